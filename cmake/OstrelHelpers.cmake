@@ -1,0 +1,79 @@
+# Helpers shared by every library's CMakeLists.txt.
+
+# ostrel_library(<target> [DIR <dir>])
+# A static library from every .cpp under <dir>/src (default: the current folder),
+# with <dir>/include as its public include folder. Link dependencies are added by
+# the caller with target_link_libraries.
+function(ostrel_library target)
+  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/src/*.cpp")
+  if(NOT sources)
+    set(sources "${OSTREL_EMPTY_SOURCE}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
+endfunction()
+
+# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# A GoogleTest program registered with CTest. Label slow suites "slow": the
+# default run leaves them out.
+function(ostrel_test target)
+  if(NOT OSTREL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    OSTREL_FIXTURES_DIR="${OSTREL_FIXTURES_DIR}"
+    OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    OSTREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  set(props "")
+  if(ARG_LABELS)
+    set(props PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# ostrel_benchmark(<target> SOURCES <files...> LIBS <libs...>)
+# A Google Benchmark program; built, never run by the tests.
+function(ostrel_benchmark target)
+  if(NOT OSTREL_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${target} PRIVATE OSTREL_FIXTURES_DIR="${OSTREL_FIXTURES_DIR}")
+endfunction()
+
+# ostrel_fuzzer(<target> SOURCES <files...> LIBS <libs...> [CORPUS <dirs...>])
+# A libFuzzer target, built only in the fuzz configuration (clang). The corpus
+# folders are recorded in <build>/fuzzers/<target>.txt for scripts/fuzz.
+function(ostrel_fuzzer target)
+  if(NOT OSTREL_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  string(REPLACE ";" "," corpus "${ARG_CORPUS}")
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzzers/${target}.txt"
+       CONTENT "$<TARGET_FILE:${target}>|${corpus}\n")
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt.
+function(ostrel_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
