@@ -82,6 +82,9 @@ endfunction()
 # One test program from every *_test.cpp in <folder> (relative to the current
 # folder); nothing when the folder has none yet.
 function(ostrel_test_folder target folder)
+  if(NOT OSTREL_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
   if(sources)
