@@ -1,0 +1,220 @@
+#pragma once
+// Handles into a garbage-collected arena and the mutation context.
+//
+// Mutation: the proof that the arena is open for changes. Arena::mutate lends
+// one to its closure; every allocation and every store of a handle takes it.
+// Nothing is collected while a mutation runs, so Gc handles in local variables,
+// arguments and containers on the C++ stack stay valid until the closure
+// returns, with no rooting. A handle must not outlive the mutation unless it is
+// reachable from the root (or stashed as a DynamicRoot): the next collection
+// frees everything else.
+//
+// Gc<T>: a pointer-sized, trivially copyable, never-null handle to an object T
+// (derived from gc::Object). Reading goes through `->` and `*` (const access);
+// changing the object goes through Gc::write (which passes the write barrier) or
+// through a GcCell inside it. Handles compare and hash by address: objects never
+// move, so the address is the identity.
+//
+// GcWeak<T>: a handle that does not keep its target alive. `upgrade(mc)` gives
+// the target while it lives and nothing once it has been collected. Weak
+// handles are reference-counted (copying one is not free), need no tracing, and
+// may be held anywhere, even outside the arena or after it is gone.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "base/fatal.hpp"
+#include "gc/heap.hpp"
+#include "gc/object.hpp"
+#include "gc/tracer.hpp"
+
+namespace gc {
+
+template <class T>
+class Gc;
+template <class T>
+class GcWeak;
+template <class T>
+class GcCell;
+template <class Root>
+class Arena;
+class DynamicRootSet;
+
+class Mutation {
+public:
+  Mutation(const Mutation&) = delete;
+  Mutation& operator=(const Mutation&) = delete;
+
+  // Allocates a T in the arena, constructed from `args`. The new object is alive
+  // at least until the end of the mutation; after that only if reachable.
+  template <class T, class... Args>
+  Gc<T> make(Args&&... args);
+
+  // Counts memory an object holds outside the arena (a string buffer, pixels)
+  // towards the next collection, so that big outside buffers are collected in
+  // time.
+  void add_external_debt(std::size_t bytes) { heap_.add_external_debt(bytes); }
+
+private:
+  template <class>
+  friend class Arena;
+  template <class>
+  friend class Gc;
+  template <class>
+  friend class GcWeak;
+  template <class>
+  friend class GcCell;
+  friend class DynamicRootSet;
+
+  explicit Mutation(Heap& heap) : heap_(heap) {}
+  Heap& heap_;
+};
+
+template <class T>
+class Gc {
+public:
+  // Upcasts are implicit: Gc<MovieClip> converts to Gc<DisplayObjectBase>.
+  template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+  Gc(Gc<U> other) : ptr_(other.ptr_) {}
+
+  const T* operator->() const noexcept { return ptr_; }
+  const T& operator*() const noexcept { return *ptr_; }
+  const T* get() const noexcept { return ptr_; }
+
+  // Mutable access to the object, passing the write barrier first. Use it for
+  // every change of a field that holds a handle (and for other fields of objects
+  // without a GcCell); the reference must not be kept past the mutation.
+  static T& write(Mutation& mc, Gc handle) {
+    mc.heap_.write_barrier(*handle.ptr_);
+    return *handle.ptr_;
+  }
+
+  // A weak handle to the same object.
+  GcWeak<T> downgrade(Mutation& mc) const;
+
+  // The handle of an object known to live in an arena (typically `this` inside
+  // a member function; not inside its constructor, which runs before the arena
+  // has adopted the object). A pointer to anything else is fatal.
+  static Gc from_raw(const T* object) {
+    if (object == nullptr || !Heap::in_arena(*object)) [[unlikely]]
+      base::fatal("Gc::from_raw of an object that is not in an arena");
+    return Gc(const_cast<T*>(object));
+  }
+
+  // Unchecked downcast, for code that has already checked the object's kind tag.
+  template <class U>
+  Gc<U> cast() const {
+    return Gc<U>(static_cast<U*>(ptr_));
+  }
+
+  static bool ptr_eq(Gc a, Gc b) { return a.ptr_ == b.ptr_; }
+  friend bool operator==(Gc a, Gc b) { return a.ptr_ == b.ptr_; }
+
+private:
+  template <class>
+  friend class Gc;
+  friend class Mutation;
+  template <class>
+  friend class GcWeak;
+  friend class DynamicRootSet;
+
+  // (Checked here rather than on the class: an object may hold handles of its
+  // own, still incomplete, type.)
+  explicit Gc(T* object) : ptr_(object) {
+    static_assert(std::is_base_of_v<Object, T>, "arena objects derive from gc::Object");
+  }
+  T* ptr_;
+};
+
+static_assert(sizeof(Gc<Object>) == sizeof(void*));
+static_assert(std::is_trivially_copyable_v<Gc<Object>>);
+
+template <class T>
+struct Trace<Gc<T>> {
+  static void trace(Tracer& tracer, Gc<T> handle) { tracer.trace_object(*handle); }
+};
+
+template <class T>
+class GcWeak {
+public:
+  // An empty weak handle, which never upgrades.
+  GcWeak() = default;
+  GcWeak(const GcWeak& other) : slot_(other.slot_) {
+    if (slot_) ++slot_->handles;
+  }
+  GcWeak(GcWeak&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
+  template <class U>
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
+  GcWeak(const GcWeak<U>& other) : slot_(other.slot_) {
+    if (slot_) ++slot_->handles;
+  }
+  GcWeak& operator=(GcWeak other) noexcept {
+    std::swap(slot_, other.slot_);
+    return *this;
+  }
+  ~GcWeak() {
+    if (slot_) Heap::release_weak_slot(slot_);
+  }
+
+  // The target while it lives. Fails once the target has been freed, and for a
+  // target that the sweep in progress is about to free.
+  std::optional<Gc<T>> upgrade(const Mutation& mc) const {
+    if (slot_ == nullptr || slot_->target == nullptr) return std::nullopt;
+    if (!mc.heap_.weak_visible(*slot_->target)) return std::nullopt;
+    return Gc<T>(static_cast<T*>(const_cast<Object*>(slot_->target)));
+  }
+
+  // Whether this is a default-made handle, made from no object at all.
+  bool is_empty() const noexcept { return slot_ == nullptr; }
+
+  // Whether both handles were made from the same object (also after its death).
+  static bool ptr_eq(const GcWeak& a, const GcWeak& b) { return a.slot_ == b.slot_; }
+
+private:
+  template <class>
+  friend class Gc;
+  template <class>
+  friend class GcWeak;
+  explicit GcWeak(detail::WeakSlot* slot) : slot_(slot) {}
+  detail::WeakSlot* slot_ = nullptr;
+};
+
+template <class T>
+struct Trace<GcWeak<T>> {
+  static void trace(Tracer&, const GcWeak<T>&) {}
+};
+
+template <class T>
+GcWeak<T> Gc<T>::downgrade(Mutation& mc) const {
+  return GcWeak<T>(mc.heap_.weak_slot(*ptr_));
+}
+
+template <class T, class... Args>
+Gc<T> Mutation::make(Args&&... args) {
+  static_assert(std::is_base_of_v<Object, T>, "arena objects derive from gc::Object");
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned arena objects are not supported");
+  void* memory = heap_.allocate(sizeof(T), alignof(T));
+  T* object;
+  if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
+    object = ::new (memory) T(std::forward<Args>(args)...);
+  } else {
+    try {
+      object = ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+      heap_.release_unadopted(memory, sizeof(T), alignof(T));
+      throw;
+    }
+  }
+  heap_.adopt(object, sizeof(T), alignof(T));
+  return Gc<T>(object);
+}
+
+}  // namespace gc
+
+template <class T>
+struct std::hash<gc::Gc<T>> {
+  std::size_t operator()(gc::Gc<T> handle) const noexcept { return std::hash<const T*>{}(handle.get()); }
+};

@@ -1,0 +1,182 @@
+#pragma once
+// The collector behind an Arena: the allocator, the list of every object, the
+// mark-and-sweep cycle, the pacing of collections and the weak-handle slots.
+// Engine code never uses Heap directly; it goes through Arena, Mutation and the
+// handles.
+//
+// Allocation: objects up to kMaxPooledSize bytes come from per-size-class free
+// lists carved out of 64 KiB chunks, so an allocation is a list pop and a free a
+// list push. Under AddressSanitizer every object is a plain operator new instead,
+// so that ASan sees each object's lifetime and reports a use after free.
+//
+// Collection is a full, non-incremental mark and sweep run only between
+// mutations. Marking uses an explicit gray stack (no recursion); sweeping walks
+// the object list, destroys the unmarked objects and clears the marks.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "gc/object.hpp"
+#include "gc/tracer.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_GC_PLAIN_ALLOCATION 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_GC_PLAIN_ALLOCATION 1
+#endif
+#endif
+
+namespace gc {
+
+namespace detail {
+// The shared slot behind every weak handle to one object. It outlives the object
+// while weak handles remain, so a weak handle can always tell that its target is
+// gone, even after the object's memory has been reused.
+struct WeakSlot {
+  const Object* target;   // nullptr once the target has been freed
+  std::uint32_t handles;  // weak handles pointing here
+};
+}  // namespace detail
+
+// Counters for pacing, tests and benchmarks.
+struct Metrics {
+  std::size_t live_bytes = 0;     // bytes held by live objects (allocator sizes)
+  std::size_t live_objects = 0;
+  std::size_t debt_bytes = 0;     // allocated since the last collection (with external bytes)
+  std::size_t threshold_bytes = 0;  // debt at which collect_debt collects
+  std::size_t collections = 0;
+  std::size_t freed_objects = 0;  // in total, over every collection
+};
+
+class Heap {
+public:
+  enum class Phase : std::uint8_t { Idle, Marking, Sweeping };
+
+  // No collection happens before this much has been allocated, so small arenas
+  // are not collected over and over.
+  static constexpr std::size_t kMinThreshold = 1 << 20;
+  static constexpr std::size_t kMaxPooledSize = 256;
+
+  Heap();
+  ~Heap();  // destroys every object
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // Raw memory for an object of `size` bytes (alignment at most that of plain
+  // operator new); the object is constructed in it and then handed to adopt().
+  // release_unadopted() gives it back if construction fails.
+  void* allocate(std::size_t size, std::size_t align) {
+#if !defined(OSTREL_GC_PLAIN_ALLOCATION)
+    if (size <= kMaxPooledSize && align <= kPoolAlign) [[likely]] {
+      const std::size_t cls = size_class(size);
+      if (FreeSlot* slot = free_[cls]) [[likely]] {
+        free_[cls] = slot->next;
+        return slot;
+      }
+      return allocate_pooled_slow(cls);
+    }
+#endif
+    return ::operator new(size);
+  }
+  void adopt(Object* object, std::size_t size, std::size_t align) {
+    const std::uint32_t taken = static_cast<std::uint32_t>(allocation_size(size, align));
+    object->gc_size_ = taken;
+    object->gc_flags_ = pooled(size, align) ? kFlagPooled : 0;
+    object->gc_next_ = objects_;
+    objects_ = object;
+    live_bytes_ += taken;
+    debt_ += taken;
+    ++live_objects_;
+  }
+  void release_unadopted(void* memory, std::size_t size, std::size_t align);
+
+  // Memory an object holds outside the arena (string buffers and the like)
+  // counts towards the next collection.
+  void add_external_debt(std::size_t bytes) { debt_ += bytes; }
+
+  // Runs a collection when the debt has reached the threshold.
+  template <class TraceRoots>
+  void collect_debt(const TraceRoots& trace_roots) {
+    if (debt_ >= threshold_) collect(trace_roots);
+  }
+  template <class TraceRoots>
+  void collect(const TraceRoots& trace_roots) {
+    collect_with(
+        [](const void* context, Tracer& tracer) { (*static_cast<const TraceRoots*>(context))(tracer); },
+        &trace_roots);
+  }
+
+  Phase phase() const { return phase_; }
+  // Whether the object was made by Mutation::make (and its constructor finished).
+  static bool in_arena(const Object& object) { return object.gc_size_ != 0; }
+  static bool is_marked(const Object& object) { return object.gc_marked_ != 0; }
+  // Whether the object is alive as far as a weak handle may see: during a sweep
+  // an unmarked object is already dead even if not yet freed.
+  bool weak_visible(const Object& object) const { return phase_ != Phase::Sweeping || is_marked(object); }
+
+  // The weak slot of an object, made on first use, with one more handle counted.
+  detail::WeakSlot* weak_slot(const Object& object);
+  // Drops one handle; the slot goes when neither handles nor its target remain.
+  static void release_weak_slot(detail::WeakSlot* slot);
+
+  // The hook every store of a handle into an object passes through. The current
+  // collector never runs during a mutation, so there is nothing to do; an
+  // incremental collector re-grays a black object here.
+  void write_barrier(const Object& object) { (void)object; }
+
+  // Whether a Mutation is open (a collection then would free live locals).
+  bool mutating() const { return mutating_; }
+  void set_mutating(bool on) { mutating_ = on; }
+
+  Metrics metrics() const;
+
+private:
+  static constexpr std::uint8_t kFlagPooled = 1;
+  static constexpr std::uint8_t kFlagHasWeakSlot = 2;
+  static constexpr std::size_t kPoolAlign = 8;
+  static constexpr std::size_t kClassCount = kMaxPooledSize / kPoolAlign;
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+
+  static constexpr std::size_t size_class(std::size_t size) { return (size + kPoolAlign - 1) / kPoolAlign - 1; }
+  static constexpr bool pooled([[maybe_unused]] std::size_t size, [[maybe_unused]] std::size_t align) {
+#if defined(OSTREL_GC_PLAIN_ALLOCATION)
+    return false;
+#else
+    return size <= kMaxPooledSize && align <= kPoolAlign;
+#endif
+  }
+  static constexpr std::size_t allocation_size(std::size_t size, std::size_t align) {
+    return pooled(size, align) ? (size_class(size) + 1) * kPoolAlign : size;
+  }
+
+  void* allocate_pooled_slow(std::size_t cls);
+  void collect_with(void (*trace_roots)(const void*, Tracer&), const void* context);
+  void sweep();
+  void destroy(Object* object);
+
+  Object* objects_ = nullptr;
+  FreeSlot* free_[kClassCount] = {};
+  std::byte* bump_ = nullptr;
+  std::byte* bump_end_ = nullptr;
+  std::vector<void*> chunks_;
+  std::vector<const Object*> gray_;
+  struct WeakTable;
+  WeakTable* weak_;  // object → its weak slot, for objects that have one
+
+  std::size_t live_bytes_ = 0;
+  std::size_t live_objects_ = 0;
+  std::size_t debt_ = 0;
+  std::size_t threshold_ = kMinThreshold;
+  std::size_t collections_ = 0;
+  std::size_t freed_objects_ = 0;
+  Phase phase_ = Phase::Idle;
+  bool mutating_ = false;
+};
+
+}  // namespace gc

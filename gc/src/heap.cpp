@@ -1,0 +1,135 @@
+#include "gc/heap.hpp"
+
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+
+namespace gc {
+
+struct Heap::WeakTable {
+  absl::flat_hash_map<const Object*, detail::WeakSlot*> slots;
+};
+
+Heap::Heap() : weak_(new WeakTable) {}
+
+Heap::~Heap() {
+  // Everything is unreachable now; weak slots still held outside learn that
+  // their targets are gone.
+  phase_ = Phase::Sweeping;
+  while (Object* object = objects_) {
+    objects_ = object->gc_next_;
+    destroy(object);
+  }
+  for (void* chunk : chunks_) ::operator delete(chunk);
+  delete weak_;
+}
+
+void Heap::release_unadopted(void* memory, std::size_t size, std::size_t align) {
+  if (pooled(size, align)) {
+    auto* slot = static_cast<FreeSlot*>(memory);
+    const std::size_t cls = size_class(size);
+    slot->next = free_[cls];
+    free_[cls] = slot;
+  } else {
+    ::operator delete(memory);
+  }
+}
+
+void* Heap::allocate_pooled_slow(std::size_t cls) {
+  const std::size_t size = (cls + 1) * kPoolAlign;
+  if (static_cast<std::size_t>(bump_end_ - bump_) < size) {
+    // The tail of the old chunk (less than one object) is left unused.
+    auto* chunk = static_cast<std::byte*>(::operator new(kChunkSize));
+    chunks_.push_back(chunk);
+    bump_ = chunk;
+    bump_end_ = chunk + kChunkSize;
+  }
+  void* memory = bump_;
+  bump_ += size;
+  return memory;
+}
+
+detail::WeakSlot* Heap::weak_slot(const Object& object) {
+  if (object.gc_flags_ & kFlagHasWeakSlot) {
+    detail::WeakSlot* slot = weak_->slots.find(&object)->second;
+    ++slot->handles;
+    return slot;
+  }
+  auto* slot = new detail::WeakSlot{&object, 1};
+  weak_->slots.emplace(&object, slot);
+  const_cast<Object&>(object).gc_flags_ |= kFlagHasWeakSlot;
+  return slot;
+}
+
+void Heap::release_weak_slot(detail::WeakSlot* slot) {
+  if (--slot->handles == 0 && slot->target == nullptr) delete slot;
+}
+
+void Heap::collect_with(void (*trace_roots)(const void*, Tracer&), const void* context) {
+  phase_ = Phase::Marking;
+  Tracer tracer(gray_);
+  trace_roots(context, tracer);
+  while (!gray_.empty()) {
+    const Object* object = gray_.back();
+    gray_.pop_back();
+    object->trace(tracer);
+  }
+  phase_ = Phase::Sweeping;
+  sweep();
+  phase_ = Phase::Idle;
+  ++collections_;
+  debt_ = 0;
+  // The next collection comes after as much has been allocated as is alive now,
+  // so the collector's work stays proportional to the allocation.
+  threshold_ = std::max(kMinThreshold, live_bytes_);
+}
+
+void Heap::sweep() {
+  Object** link = &objects_;
+  while (Object* object = *link) {
+    if (object->gc_marked_) {
+      object->gc_marked_ = 0;
+      link = &object->gc_next_;
+    } else {
+      *link = object->gc_next_;
+      destroy(object);
+    }
+  }
+}
+
+void Heap::destroy(Object* object) {
+  const std::uint32_t size = object->gc_size_;
+  const std::uint8_t flags = object->gc_flags_;
+  if (flags & kFlagHasWeakSlot) {
+    auto it = weak_->slots.find(object);
+    detail::WeakSlot* slot = it->second;
+    weak_->slots.erase(it);
+    slot->target = nullptr;
+    if (slot->handles == 0) delete slot;
+  }
+  object->~Object();
+  if (flags & kFlagPooled) {
+    auto* slot = reinterpret_cast<FreeSlot*>(object);
+    const std::size_t cls = size_class(size);
+    slot->next = free_[cls];
+    free_[cls] = slot;
+  } else {
+    ::operator delete(static_cast<void*>(object));
+  }
+  live_bytes_ -= size;
+  --live_objects_;
+  ++freed_objects_;
+}
+
+Metrics Heap::metrics() const {
+  return Metrics{
+      .live_bytes = live_bytes_,
+      .live_objects = live_objects_,
+      .debt_bytes = debt_,
+      .threshold_bytes = threshold_,
+      .collections = collections_,
+      .freed_objects = freed_objects_,
+  };
+}
+
+}  // namespace gc
