@@ -1,9 +1,11 @@
-#include "base/log.hpp"
+#include <string>
+#include <vector>
 
-#include <cstdio>
+#include "morvath/content.hpp"
+#include "morvath_windows/built_in_movie.hpp"
+#include "morvath_windows/shell.hpp"
 
 int main(int argc, char** argv) {
-  base::log::init_from_env();
-  std::fputs("Ostrel: no clock face can be played yet.\n", stdout);
-  return 0;
+  std::vector<std::string> arguments(argv, argv + argc);
+  return morvath::windows::main(arguments, [] { return morvath::Content::from_bytes(morvath::windows::built_in_movie()); });
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The application object the window event loop drives on the main thread: it
+// makes the one window on the first resume, hands it to a View, turns window
+// events into resizes, redraws and the end of the run, and decides before each
+// wait when the loop must wake up again.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/clock.hpp"
+#include "morvath/content.hpp"
+#include "morvath/renderer_factories.hpp"
+#include "morvath/settings.hpp"
+#include "morvath/view.hpp"
+#include "platform/event_loop.hpp"
+
+namespace morvath {
+
+// The screen-saver host's preview window and its inside size.
+struct PreviewParent {
+  platform::NativeWindowHandle handle;
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+};
+
+// A mouse that moves further than this from where it was first seen ends a run.
+inline constexpr double kMouseMoveLimit = 10.0;
+// The window is shown after its first frame, and at the latest this long after start.
+inline constexpr std::chrono::seconds kShowWindowAfter{3};
+// While the window is hidden the loop checks this often whether to show it.
+inline constexpr std::chrono::milliseconds kHiddenPoll{100};
+// While a face is being prepared the loading indicator turns at this pace.
+inline constexpr std::chrono::milliseconds kIndicatorFrame{16};
+
+class App final : public platform::ApplicationHandler {
+public:
+  App(Content content, std::uint64_t update_interval_ms, const base::Clock& clock = base::SystemClock::instance(),
+      RendererFactories factories = default_renderer_factories());
+
+  // The built-in movie (always SWF).
+  static App from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_interval_ms);
+  // A face file; fails with "Unsupported file format: ..." when its name gives no kind.
+  static std::expected<App, std::string> from_file(std::string path, std::uint64_t update_interval_ms);
+
+  void set_preview_parent(std::optional<PreviewParent> parent) { preview_parent_ = parent; }
+  void set_settings(const Settings& settings) { settings_ = settings; }
+  void set_full_screen(bool on) { full_screen_ = on; }
+  void set_exit_on_input(bool on) { exit_on_input_ = on; }
+  void set_factories(RendererFactories factories) { factories_ = std::move(factories); }
+
+  void resumed(platform::ActiveEventLoop& loop) override;
+  void window_event(platform::ActiveEventLoop& loop, platform::WindowId id, const platform::WindowEvent& event) override;
+  void about_to_wait(platform::ActiveEventLoop& loop) override;
+  void show_window();
+
+  // Why the run ended in failure (no window, no renderer, a failed preparation);
+  // nothing when it ended as the user wanted.
+  const std::optional<std::string>& failure() const { return failure_; }
+  bool window_shown() const { return window_shown_; }
+  const View* view() const { return view_ ? &*view_ : nullptr; }
+  const Settings& settings() const { return settings_; }
+
+private:
+  void end_on_input(platform::ActiveEventLoop& loop, std::string_view reason);
+  void fail(platform::ActiveEventLoop& loop, std::string reason);
+
+  std::optional<PreviewParent> preview_parent_;
+  std::optional<std::pair<double, double>> first_cursor_position_;
+  Content content_;
+  std::optional<View> view_;
+  const base::Clock* clock_;
+  base::Clock::Monotonic start_;
+  std::shared_ptr<platform::Window> window_;
+  std::uint64_t update_interval_ms_;
+  Settings settings_;
+  bool full_screen_ = false;
+  bool exit_on_input_ = false;
+  bool window_shown_ = false;
+  RendererFactories factories_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace morvath

@@ -1,0 +1,60 @@
+#pragma once
+// What a run shows: the kind of face and where its bytes come from.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "morvath/clock_renderer.hpp"
+#include "morvath/settings.hpp"
+#include "platform/window.hpp"
+
+namespace morvath {
+
+enum class ContentKind { Svg, Swf, Lottie, Native };
+
+// The name used in log lines ("SVG Clock (metadata-driven)", ...).
+std::string_view display_name(ContentKind kind);
+
+// The kind from a file name, ignoring case: ".svg", ".swf", ".json" and ".lottie".
+// Fails with "Unsupported file format: {path}. Supported: .svg, .swf, .json".
+std::expected<ContentKind, std::string> content_kind_from_path(std::string_view path);
+
+using NativeRendererFactory = std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(
+    const std::shared_ptr<platform::Window>& window, const Settings& settings)>;
+
+namespace source {
+struct File {
+  std::string path;
+};
+struct Text {
+  std::string text;
+};
+// Bytes that live for the whole run, such as the built-in movie.
+struct Bytes {
+  std::span<const std::uint8_t> bytes;
+};
+struct Native {
+  NativeRendererFactory factory;
+};
+}  // namespace source
+
+using ContentSource = std::variant<source::File, source::Text, source::Bytes, source::Native>;
+
+struct Content {
+  ContentSource source;
+  ContentKind kind;
+
+  // Built-in bytes are always an SWF movie. Logs "Detected format: {}" and
+  // "Embedded SWF: {} bytes".
+  static Content from_bytes(std::span<const std::uint8_t> bytes);
+  // The kind from the file name; logs "Detected format: {}".
+  static std::expected<Content, std::string> from_file(std::string path);
+  static Content native(NativeRendererFactory factory);
+};
+
+}  // namespace morvath

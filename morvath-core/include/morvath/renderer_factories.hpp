@@ -1,0 +1,56 @@
+#pragma once
+// The makers of the face renderers a view can choose from. Each face kind plugs
+// in here; the view picks one by the content's kind and source.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "morvath/clock_renderer.hpp"
+#include "morvath/settings.hpp"
+#include "platform/window.hpp"
+
+namespace morvath {
+
+// An SVG face being prepared on worker threads. The view polls it on every redraw
+// until it gives the running renderer or an error.
+class FacePreparation {
+public:
+  struct NotReady {};
+  using Poll = std::variant<NotReady, std::string, std::unique_ptr<ClockRenderer>>;
+
+  virtual ~FacePreparation() = default;
+  // Never blocks; draws a loading-indicator frame itself while not ready.
+  virtual Poll poll() = 0;
+  // When the loading indicator last drew a frame, if it has.
+  virtual std::optional<base::Clock::Monotonic> last_indicator_frame() const = 0;
+};
+
+// An SWF movie to play: a file path or bytes that live for the whole run.
+using SwfInput = std::variant<std::string, std::span<const std::uint8_t>>;
+
+struct RendererFactories {
+  using Window = std::shared_ptr<platform::Window>;
+
+  std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(const SwfInput& movie,
+                                                                               const Window& window,
+                                                                               const Settings& settings)>
+      swf;
+  std::function<std::expected<std::unique_ptr<FacePreparation>, RendererError>(std::string svg_text,
+                                                                                 const Settings& settings,
+                                                                                 const Window& window)>
+      svg;
+  // The card shown in place of the clock when there is no graphics adapter.
+  std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(
+      const Window& window, std::string title, std::vector<std::string> details)>
+      message;
+};
+
+// The renderers this build has.
+RendererFactories default_renderer_factories();
+
+}  // namespace morvath

@@ -1,0 +1,82 @@
+#pragma once
+// The view stands between the application and the face renderer: it picks and
+// makes the renderer for the content, keeps the clock's update schedule, reads
+// the local time and hands it to the renderer.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.hpp"
+#include "morvath/clock_renderer.hpp"
+#include "morvath/content.hpp"
+#include "morvath/renderer_factories.hpp"
+#include "morvath/settings.hpp"
+#include "platform/window.hpp"
+
+namespace morvath {
+
+// The clock updates 5 ms after each whole multiple of the update interval of
+// wall-clock time, so that the second shown has surely begun.
+inline constexpr std::chrono::milliseconds kClockUpdateSlack{5};
+
+// Time from a wall-clock reading (milliseconds since the Unix epoch) to the next
+// clock update: interval - (wall mod interval) + 5 ms, between 6 ms and
+// interval + 5 ms. An interval of 0 counts as 1 ms.
+std::chrono::milliseconds clock_update_delay(std::uint64_t wall_ms, std::uint64_t interval_ms);
+// Milliseconds since the Unix epoch; 0 before it.
+std::uint64_t wall_milliseconds(base::Clock::Wall wall);
+// The clock face's time for a number of seconds since local midnight.
+ClockTime clock_time_from_seconds(std::uint64_t seconds_since_midnight);
+// Seconds since local midnight of a wall-clock instant, in the system's time zone.
+std::uint64_t local_seconds_since_midnight(base::Clock::Wall wall);
+
+// The texts of the card shown when there is no graphics adapter.
+inline constexpr std::string_view kNoGpuTitle = "The screensaver cannot run on this computer";
+inline constexpr std::string_view kNoGpuDetail1 = "No graphics card is available through Vulkan, Metal or Direct3D 12.";
+inline constexpr std::string_view kNoGpuDetail2 = "This is usual in a virtual machine.";
+
+class View {
+public:
+  using Instant = base::Clock::Monotonic;
+
+  static std::expected<View, RendererError> create(const Content& content, std::shared_ptr<platform::Window> window,
+                                                   const Settings& settings, std::uint64_t update_interval_ms,
+                                                   const base::Clock& clock, const RendererFactories& factories);
+  View(View&&) noexcept = default;
+  View& operator=(View&&) noexcept = default;
+
+  // Draws if something is due. Fails only while preparing, with the preparation's error.
+  std::expected<void, std::string> render();
+  // The drawing step of a ready view.
+  void render_frame();
+
+  // A ready view resizes its renderer now; a preparing one keeps the size for
+  // the renderer it will get.
+  void resize(std::uint32_t width, std::uint32_t height);
+
+  bool preparing() const { return preparation_ != nullptr; }
+  ClockRenderer* renderer() const { return renderer_.get(); }
+  Instant next_clock_update() const { return next_clock_update_; }
+  std::optional<Instant> last_indicator_frame() const;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pending_resize() const { return pending_resize_; }
+  bool always_render() const { return always_render_; }
+
+private:
+  View(const base::Clock& clock, std::uint64_t update_interval_ms, bool always_render);
+  void recompute_next_update(Instant now);
+
+  const base::Clock* clock_;
+  std::unique_ptr<FacePreparation> preparation_;
+  std::unique_ptr<ClockRenderer> renderer_;
+  Instant next_clock_update_;
+  Instant start_;
+  std::uint64_t update_interval_ms_;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pending_resize_;
+  bool always_render_;
+  bool first_frame_rendered_ = false;
+};
+
+}  // namespace morvath

@@ -1,0 +1,141 @@
+#include "morvath_windows/shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/log.hpp"
+#include "morvath/app.hpp"
+#include "morvath_windows/command_line.hpp"
+#include "morvath_windows/config_dialog.hpp"
+#include "morvath_windows/registry_settings.hpp"
+#include "platform/desktop.hpp"
+#include "platform/event_loop.hpp"
+
+namespace morvath::windows {
+namespace {
+
+constexpr std::string_view kTarget = "morvath_windows";
+
+void set_up_logging() {
+  base::log::init_from_env();
+  if (const char* path = std::getenv("MORVATH_LOG_FILE"); path != nullptr) {
+    if (auto error = base::log::log_to_file(path)) {
+      std::fputs(fmt::format("Cannot open log file {}: {}\n", path, *error).c_str(), stderr);
+    }
+  }
+}
+
+// Runs the loop with the app; a run that ended because the face could not be
+// made or drawn is a failure, not a success.
+std::expected<void, std::string> run_loop(platform::EventLoop& loop, App& app) {
+  if (auto ran = loop.run(app); !ran) return std::unexpected(ran.error().message);
+  if (app.failure()) return std::unexpected(*app.failure());
+  return {};
+}
+
+std::expected<void, std::string> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+  auto loop = platform::EventLoop::create();
+  if (!loop) return std::unexpected(loop.error().message);
+  App app(built_in(), kUpdateIntervalMs);
+  app.set_settings(run_settings(arguments));
+  platform::set_cursor_visible(false);
+  app.set_full_screen(true);
+  app.set_exit_on_input(true);
+  return run_loop(*loop, app);
+}
+
+std::expected<void, std::string> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+  auto loop = platform::EventLoop::create();
+  if (!loop) return std::unexpected(loop.error().message);
+  App app(built_in(), kUpdateIntervalMs);
+  app.set_settings(run_settings(arguments));
+  const std::string& handle_text = arguments[1];
+  std::optional<PreviewParent> parent;
+  if (auto handle = parse_window_handle(handle_text)) {
+    if (auto size = platform::native_window_client_size(platform::NativeWindowHandle{*handle})) {
+      parent = PreviewParent{platform::NativeWindowHandle{*handle}, std::max<std::uint32_t>(size->width, 1),
+                             std::max<std::uint32_t>(size->height, 1)};
+    }
+  }
+  if (!parent) base::log::error(kTarget, "Invalid preview window handle: {}", handle_text);
+  app.set_preview_parent(parent);
+  return run_loop(*loop, app);
+}
+
+std::expected<void, std::string> run_settings_dialog() {
+  Settings stored = load_settings(kProductName);
+  auto edited = config_dialog::run(kProductName, kVersionText, kNoticeText, stored);
+  if (!edited) {
+    base::log::error(kTarget, "Cannot show settings dialog: {}", edited.error());
+    // The user asked for the dialog and got nothing: that is not a success.
+    return std::unexpected(fmt::format("Cannot show settings dialog: {}", edited.error()));
+  }
+  if (*edited) {
+    if (auto saved = save_settings(kProductName, **edited); !saved) {
+      base::log::error(kTarget, "Cannot save settings: {}", saved.error().describe());
+      return std::unexpected(fmt::format("Cannot save settings: {}", saved.error().describe()));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Settings run_settings(std::span<const std::string> arguments) {
+  return load_settings(kProductName).overridden_by(settings::apply_command_line(arguments));
+}
+
+std::expected<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+  return run_full_screen(arguments, built_in);
+}
+
+int main(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+  platform::attach_parent_console();
+  set_up_logging();
+  std::span<const std::string> after_program = arguments.empty() ? arguments : arguments.subspan(1);
+
+  std::expected<void, std::string> result;
+  std::optional<std::string> first;
+  if (!after_program.empty()) first = after_program[0];
+  ModeChoice choice = choose_mode(first, path_exists);
+  switch (choice.mode) {
+    case Mode::FullScreen:
+      result = run_screensaver(after_program, built_in);
+      break;
+    case Mode::Settings:
+      result = run_settings_dialog();
+      break;
+    case Mode::Preview:
+      if (after_program.size() < 2) {
+        base::log::error(kTarget, "Preview mode requires window handle");
+        return 1;
+      }
+      result = run_preview(after_program, built_in);
+      break;
+    case Mode::File: {
+      auto loop = platform::EventLoop::create();
+      if (!loop) {
+        result = std::unexpected(loop.error().message);
+        break;
+      }
+      auto app = App::from_file(choice.path, kUpdateIntervalMs);
+      if (!app) {
+        result = std::unexpected(app.error());
+        break;
+      }
+      app->set_settings(run_settings(after_program));
+      platform::set_cursor_visible(false);
+      app->set_full_screen(true);
+      app->set_exit_on_input(true);
+      result = run_loop(*loop, *app);
+      break;
+    }
+  }
+  if (!result) {
+    std::fputs(fmt::format("Error: {}\n", result.error()).c_str(), stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace morvath::windows

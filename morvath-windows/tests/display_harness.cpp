@@ -1,0 +1,201 @@
+#include "display_harness.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace morvath::testing {
+
+using namespace std::chrono_literals;
+
+std::optional<ChildProcess> ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
+                                                const std::map<std::string, std::string>& environment) {
+  static int counter = 0;
+  std::string base = (std::filesystem::temp_directory_path() / ("ostrel-child-" + std::to_string(getpid()) + "-" +
+                                                                std::to_string(counter++)))
+                         .string();
+  std::string out = base + ".out";
+  std::string err = base + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : environment) env[name] = value;
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return std::nullopt;
+  return ChildProcess(pid, out, err);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), status_(other.status_), out_(std::move(other.out_)), err_(std::move(other.err_)) {
+  other.pid_ = -1;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0) return;
+  if (!status_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  std::filesystem::remove(out_);
+  std::filesystem::remove(err_);
+}
+
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+bool ChildProcess::running() { return !wait(0ms).has_value(); }
+
+std::string ChildProcess::output() const {
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  return read(out_) + read(err_);
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+bool program_available(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (access((std::filesystem::path(folder) / name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::optional<Xvfb> Xvfb::start(int width, int height) {
+  // Display numbers spread by process id, so that parallel runs rarely meet.
+  int first = 200 + static_cast<int>(getpid() % 500);
+  for (int n = first; n < first + 40; ++n) {
+    if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+        std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+      continue;
+    }
+    auto server = ChildProcess::start(
+        "Xvfb", {":" + std::to_string(n), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                 "-nolisten", "tcp", "-noreset"},
+        {});
+    if (!server) return std::nullopt;
+    std::string name = ":" + std::to_string(n);
+    Display* display = nullptr;
+    wait_until(
+        [&] {
+          if (!server->running()) return true;
+          display = XOpenDisplay(name.c_str());
+          return display != nullptr;
+        },
+        5000ms);
+    if (display != nullptr) return Xvfb(n, std::move(server), display);
+  }
+  return std::nullopt;
+}
+
+Xvfb::Xvfb(Xvfb&& other) noexcept
+    : number_(other.number_), server_(std::move(other.server_)), display_(other.display_) {
+  other.display_ = nullptr;
+  other.server_.reset();
+}
+
+Xvfb::~Xvfb() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  if (server_) {
+    kill(server_->pid(), SIGTERM);
+    if (!server_->wait(2000ms)) kill(server_->pid(), SIGKILL);
+    server_->wait(2000ms);
+  }
+}
+
+bool Xvfb::xdotool(const std::vector<std::string>& arguments) {
+  auto tool = ChildProcess::start("xdotool", arguments, {{"DISPLAY", display_name()}});
+  if (!tool) return false;
+  auto status = tool->wait(5000ms);
+  return status && *status == 0;
+}
+
+std::vector<WindowInfo> child_windows(Display* display, unsigned long parent) {
+  std::vector<WindowInfo> out;
+  ::Window root_return = 0, parent_return = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  ::Window of = parent != 0 ? parent : DefaultRootWindow(display);
+  if (XQueryTree(display, of, &root_return, &parent_return, &children, &count) == 0) return out;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+    out.push_back(WindowInfo{children[i], attributes.x, attributes.y, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), attributes.map_state == IsViewable});
+  }
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+std::optional<WindowInfo> find_window(Display* display, const std::string& title) {
+  for (const auto& window : child_windows(display, 0)) {
+    char* name = nullptr;
+    if (XFetchName(display, window.id, &name) != 0 && name != nullptr) {
+      bool match = title == name;
+      XFree(name);
+      if (match && window.viewable) return window;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvath::testing

@@ -1,0 +1,71 @@
+#pragma once
+// A private X server and child processes for the display tests.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace morvath::testing {
+
+// A child process with its output in temporary files.
+class ChildProcess {
+public:
+  static std::optional<ChildProcess> start(const std::string& program, const std::vector<std::string>& arguments,
+                                           const std::map<std::string, std::string>& environment);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ~ChildProcess();
+
+  // The exit status, or nothing if it is still running after `timeout`.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  bool running();
+  std::string output() const;  // standard output and standard error, in that order
+  int pid() const { return pid_; }
+
+private:
+  ChildProcess(int pid, std::string out, std::string err) : pid_(pid), out_(std::move(out)), err_(std::move(err)) {}
+  int pid_ = -1;
+  std::optional<int> status_;
+  std::string out_;
+  std::string err_;
+};
+
+// Xvfb on a display number no one uses, stopped when released.
+class Xvfb {
+public:
+  static std::optional<Xvfb> start(int width, int height);
+  Xvfb(Xvfb&&) noexcept;
+  ~Xvfb();
+
+  std::string display_name() const { return ":" + std::to_string(number_); }
+  Display* display() const { return display_; }
+  // Runs xdotool on this display and waits for it.
+  bool xdotool(const std::vector<std::string>& arguments);
+
+private:
+  Xvfb(int number, std::optional<ChildProcess> server, Display* display)
+      : number_(number), server_(std::move(server)), display_(display) {}
+  int number_;
+  std::optional<ChildProcess> server_;
+  Display* display_;
+};
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+bool program_available(const std::string& name);
+
+struct WindowInfo {
+  unsigned long id;
+  int x, y;
+  unsigned width, height;
+  bool viewable;
+};
+// The children of a window (the root when `parent` is 0).
+std::vector<WindowInfo> child_windows(Display* display, unsigned long parent);
+// A viewable top-level window with this title.
+std::optional<WindowInfo> find_window(Display* display, const std::string& title);
+
+}  // namespace morvath::testing

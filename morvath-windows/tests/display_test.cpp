@@ -1,0 +1,228 @@
+// The shell on a private X server: full-screen runs end on input, the preview
+// lives inside its host's window and ignores input.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "display_harness.hpp"
+
+#include <X11/Xlib.h>
+
+namespace morvath::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+class DisplayTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!program_available("Xvfb") || !program_available("xdotool")) return;
+    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
+    char pattern[] = "/tmp/ostrel-display-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    config_home_ = pattern;
+  }
+  void TearDown() override {
+    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
+  }
+
+  Xvfb& x() { return **server_; }
+  std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments,
+                                  std::map<std::string, std::string> extra = {}) {
+    std::map<std::string, std::string> env{{"DISPLAY", x().display_name()},
+                                           {"MORVATH_LOG", "info"},
+                                           {"MORVATH_LOG_STYLE", "never"},
+                                           {"XDG_CONFIG_HOME", config_home_.string()},
+                                           {"LSAN_OPTIONS", "suppressions=" OSTREL_TEST_DATA_DIR "/lsan_suppressions.txt"}};
+    for (auto& [k, v] : extra) env[k] = v;
+    return ChildProcess::start(program, arguments, env);
+  }
+  std::optional<ChildProcess> host(const std::vector<std::string>& arguments) {
+    return run(OSTREL_CLEAR_FACE_HOST, arguments);
+  }
+  std::optional<WindowInfo> wait_for_window(unsigned width, unsigned height) {
+    std::optional<WindowInfo> found;
+    wait_until(
+        [&] {
+          found = find_window(x().display(), "Morvath");
+          return found && found->width == width && found->height == height;
+        },
+        10s);
+    return found;
+  }
+
+  static std::optional<Xvfb>* server_;
+  std::filesystem::path config_home_;
+};
+
+std::optional<Xvfb>* DisplayTest::server_ = nullptr;
+
+TEST_F(DisplayTest, FullScreenWindowEndsOnKey) {
+  auto process = host({"/s"});
+  ASSERT_TRUE(process.has_value());
+  auto window = wait_for_window(kScreenWidth, kScreenHeight);
+  ASSERT_TRUE(window && window->width == kScreenWidth && window->height == kScreenHeight) << process->output();
+  EXPECT_EQ(window->x, 0);
+  EXPECT_EQ(window->y, 0);
+  ASSERT_TRUE(x().xdotool({"key", "a"}));
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0) << process->output();
+  EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, FullScreenEndsWhenThePointerMovesMoreThanTenPixels) {
+  ASSERT_TRUE(x().xdotool({"mousemove", "200", "200"}));
+  auto process = host({"/s"});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_window(kScreenWidth, kScreenHeight)) << process->output();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(x().xdotool({"mousemove", "210", "200"}));  // 10 pixels from where it was first seen
+  EXPECT_FALSE(process->wait(700ms).has_value()) << process->output();
+  ASSERT_TRUE(x().xdotool({"mousemove", "211", "200"}));  // 11
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(process->output().find("Exiting: mouse moved"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, FullScreenEndsOnButton) {
+  auto process = host({"/s"});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_window(kScreenWidth, kScreenHeight)) << process->output();
+  ASSERT_TRUE(x().xdotool({"click", "1"}));
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(process->output().find("Exiting: mouse or touch input"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, PreviewIsAChildOfTheHostWindowAndIgnoresInput) {
+  Display* display = x().display();
+  ::Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 320, 240, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+
+  auto process = host({"/p", std::to_string(parent)});
+  ASSERT_TRUE(process.has_value());
+  std::optional<WindowInfo> child;
+  wait_until(
+      [&] {
+        auto children = child_windows(display, parent);
+        if (children.size() == 1 && children[0].viewable) child = children[0];
+        return child.has_value();
+      },
+      10s);
+  ASSERT_TRUE(child.has_value()) << process->output();
+  EXPECT_EQ(child->width, 320u);
+  EXPECT_EQ(child->height, 240u);
+  EXPECT_EQ(child->x, 0);
+  EXPECT_EQ(child->y, 0);
+
+  ASSERT_TRUE(x().xdotool({"mousemove", "150", "150"}));
+  ASSERT_TRUE(x().xdotool({"mousemove", "300", "250"}));
+  ASSERT_TRUE(x().xdotool({"key", "a"}));
+  ASSERT_TRUE(x().xdotool({"click", "1"}));
+  EXPECT_FALSE(process->wait(700ms).has_value()) << process->output();
+
+  // The host closing its window ends the preview.
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0) << process->output();
+  EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
+  EXPECT_EQ(process->output().find("Exiting:"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, InvalidPreviewHandleRunsInItsOwnWindowUntilClosed) {
+  auto process = host({"/p", "12a"});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_window(800, 600)) << process->output();
+  ASSERT_TRUE(x().xdotool({"key", "a"}));
+  EXPECT_FALSE(process->wait(500ms).has_value());
+  kill(process->pid(), SIGTERM);  // the toolkit turns it into a close request
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0);
+  EXPECT_NE(process->output().find("Invalid preview window handle: 12a"), std::string::npos) << process->output();
+  EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, ScreensaverWithoutAnEngineFailsAtRendererCreation) {
+  auto process = run(OSTREL_EXECUTABLE, {"/s"});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(10s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(process->output().find("Renderer creation failed: SWF faces cannot be played"), std::string::npos)
+      << process->output();
+  EXPECT_NE(process->output().find("Error: Renderer creation failed"), std::string::npos) << process->output();
+}
+
+TEST_F(DisplayTest, UnsupportedFaceFileFails) {
+  auto face = config_home_ / "face.png";
+  { std::ofstream(face) << "x"; }
+  auto process = run(OSTREL_EXECUTABLE, {face.string()});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf, .json"),
+            std::string::npos)
+      << process->output();
+}
+
+TEST_F(DisplayTest, SettingsDialogIsNotAvailableYet) {
+  auto process = run(OSTREL_EXECUTABLE, {"/c:1234"});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(process->output().find("Cannot show settings dialog: the settings dialog is not available"),
+            std::string::npos)
+      << process->output();
+}
+
+TEST_F(DisplayTest, PreviewWithoutHandleExitsWithStatusOne) {
+  auto process = run(OSTREL_EXECUTABLE, {"/P"}, {{"MORVATH_LOG_FILE", (config_home_ / "missing" / "log.txt").string()}});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  std::string output = process->output();
+  EXPECT_NE(output.find("Cannot open log file " + (config_home_ / "missing" / "log.txt").string() + ": "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("Preview mode requires window handle"), std::string::npos) << output;
+}
+
+TEST_F(DisplayTest, LogFileReceivesTheRecords) {
+  auto log = config_home_ / "ostrel.log";
+  auto process = run(OSTREL_EXECUTABLE, {"-p"}, {{"MORVATH_LOG_FILE", log.string()}});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(process->wait(10s).has_value());
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("Preview mode requires window handle"), std::string::npos) << text.str();
+  EXPECT_EQ(process->output().find("Preview mode requires window handle"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvath::testing

@@ -1,0 +1,15 @@
+#pragma once
+// A modal message box with one OK button, drawn by the dialog toolkit.
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class MessageIcon { Error, Warning, Information };
+
+// Blocks until the user closes the box. Fails when the dialog toolkit cannot
+// start (no display).
+std::expected<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon);
+
+}  // namespace platform
