@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "abc_builder.hpp"
+#include "base/log.hpp"
+#include "swf/avm1/disassemble.hpp"
+#include "swf/avm2/dump.hpp"
+#include "swf/avm2/read.hpp"
+
+namespace swf {
+namespace {
+
+TEST(Avm1DisassembleTest, ListsNestedBlocksAndStopsAtAFailure) {
+  std::vector<std::uint8_t> code{
+      0x96, 0x04, 0x00, 0x00, 'h', 'i', 0x00,                              // Push "hi"
+      0x9B, 0x08, 0x00, 'f', 0x00, 0x01, 0x00, 'x', 0x00, 0x01, 0x00,      // DefineFunction f(x)
+      0x17,                                                                // body: Pop
+      0x99, 0x02, 0x00, 0xFB, 0xFF,                                        // Jump -5
+      0x96, 0x05, 0x00, 0x07, 0x01};                                       // Push cut short
+  base::log::Capture quiet("off");
+  std::string out;
+  avm1::disassemble(Bytes(code), out);
+  EXPECT_EQ(out,
+            "     0: Push \"hi\"\n"
+            "     7: DefineFunction \"f\" (\"x\") body 1 bytes\n"
+            "        18: Pop\n"
+            "    19: Jump -5 (-> 19)\n"
+            "    24: error: Error parsing AVM1 bytecode: unterminated action Push\n");
+}
+
+TEST(Avm1DisassembleTest, DeepNestingIsSummarised) {
+  // 40 With blocks, each holding the next one.
+  std::vector<std::uint8_t> code;
+  const int depth = 40;
+  for (int i = 0; i < depth; ++i) {
+    std::uint16_t body = static_cast<std::uint16_t>(5 * (depth - 1 - i) + 1);
+    code.insert(code.end(), {0x94, 0x02, 0x00, static_cast<std::uint8_t>(body), static_cast<std::uint8_t>(body >> 8)});
+  }
+  code.push_back(0x07);
+  std::string out;
+  avm1::disassemble(Bytes(code), out);
+  EXPECT_NE(out.find("(blocks nested too deeply to list)"), std::string::npos);
+  EXPECT_EQ(out.find("Stop"), std::string::npos);
+}
+
+TEST(AbcDumpTest, ResolvesNamesInInstructions) {
+  avm2::testing::AbcBuilder b;
+  b.u16(16).u16(46).u30(0).u30(0).u30(0);
+  b.u30(4).str("flash.display").str("Sprite").str("trace");
+  b.u30(2).u8(0x16).u30(1);
+  b.u30(0);
+  b.u30(4).u8(0x07).u30(1).u30(2).u8(0x1D).u30(1).u30(1).u30(3).u8(0x07).u30(1).u30(3);
+  b.u30(1).u30(0).u30(1).u30(0).u8(0);  // method 0: no params, returns Sprite
+  b.u30(0).u30(0).u30(0);
+  b.u30(1).u30(0).u30(2).u30(1).u30(0).u30(1);
+  b.u30(8).raw({0xD0, 0x5D, 0x03, 0x46, 0x02, 0x00, 0x00, 0x47});
+  b.u30(0).u30(0);
+  auto file = avm2::read::read_abc(Bytes(b.bytes()));
+  ASSERT_TRUE(file) << file.error().message();
+  EXPECT_EQ(avm2::multiname_text(*file, avm2::types::Index<avm2::types::Multiname>(1)), "flash.display::Sprite");
+  EXPECT_EQ(avm2::multiname_text(*file, avm2::types::Index<avm2::types::Multiname>(2)),
+            "flash.display::Sprite.<flash.display::trace>");
+  std::string out;
+  avm2::disassemble(*file, Bytes(file->method_bodies[0].code), out);
+  EXPECT_EQ(out,
+            "     0: getlocal 0\n"
+            "     1: findpropstrict flash.display::trace\n"
+            "     3: callproperty flash.display::Sprite.<flash.display::trace> (0 args)\n"
+            "     6: error: Illegal opcode 0x0\n");
+}
+
+}  // namespace
+}  // namespace swf

@@ -1,0 +1,66 @@
+#include "swf/asn1.hpp"
+
+#include <gtest/gtest.h>
+
+#include "bytes.hpp"
+
+namespace swf::read {
+namespace {
+
+using testing::ByteVec;
+using testing::bytes;
+
+ByteVec block(std::uint8_t tag, const ByteVec& content) {
+  ByteVec out{tag, static_cast<std::uint8_t>(content.size())};
+  out.insert(out.end(), content.begin(), content.end());
+  return out;
+}
+ByteVec cat(std::initializer_list<ByteVec> parts) {
+  ByteVec out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// SEQUENCE { OID, [0] { SEQUENCE { INTEGER, SET, SEQUENCE { OID, [0] { inner } } } } }
+ByteVec envelope(const ByteVec& inner) {
+  ByteVec oid = block(0x06, bytes({0x2A, 0x86, 0x48}));
+  ByteVec content_info = block(0x30, cat({oid, block(0xA0, inner)}));
+  ByteVec signed_data = block(0x30, cat({block(0x02, bytes({1})), block(0x31, {}), content_info}));
+  return block(0x30, cat({oid, block(0xA0, signed_data)}));
+}
+
+TEST(ExtractAsn1Payload, FindsTheEncapsulatedOctetString) {
+  ByteVec data = envelope(block(0x04, bytes({0x61, 0x62, 0x63})));
+  auto payload = extract_asn1_payload(Bytes(data.data(), data.size()));
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(*payload, bytes({0x61, 0x62, 0x63}));
+}
+
+TEST(ExtractAsn1Payload, OtherShapesAreInvalid) {
+  const ByteVec cases[] = {
+      envelope(block(0x02, bytes({0x61, 0x62, 0x63}))),  // INTEGER in place of the octet string
+      bytes({0xFF, 0x05, 0x01}),                          // not DER
+      bytes({0x30, 0x80, 0x00, 0x00}),                    // indefinite length
+      {},
+  };
+  for (const auto& data : cases) {
+    auto payload = extract_asn1_payload(Bytes(data.data(), data.size()));
+    ASSERT_FALSE(payload);
+    EXPECT_EQ(payload.error().message(), "Invalid data: Invalid ASN1 blob");
+  }
+}
+
+TEST(ExtractAsn1Payload, DeepNestingIsRefused) {
+  // Thousands of nested sequences, with two-byte long-form lengths.
+  ByteVec deep;
+  for (int i = 0; i < 5000; ++i) {
+    ByteVec next{0x30, 0x82, static_cast<std::uint8_t>(deep.size() >> 8), static_cast<std::uint8_t>(deep.size())};
+    next.insert(next.end(), deep.begin(), deep.end());
+    deep.swap(next);
+    if (deep.size() > 60000) break;
+  }
+  EXPECT_FALSE(extract_asn1_payload(Bytes(deep.data(), deep.size())));
+}
+
+}  // namespace
+}  // namespace swf::read

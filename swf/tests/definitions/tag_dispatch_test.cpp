@@ -1,0 +1,81 @@
+// The tag reader hands each definition tag to its decoder with the right version.
+#include <gtest/gtest.h>
+
+#include "bytes.hpp"
+#include "swf/tag.hpp"
+
+namespace swf {
+namespace {
+
+using testing::Bytes;
+using testing::error_message;
+
+Bytes tag(TagCode code, const Bytes& body) {
+  Bytes out;
+  // The long header form holds any body length.
+  out.u16(static_cast<std::uint16_t>((static_cast<unsigned>(code) << 6) | 0x3F));
+  out.u32(static_cast<std::uint32_t>(body.size()));
+  for (auto byte : body.data()) out.u8(byte);
+  return out;
+}
+
+template <class Kind, class Check>
+void expect_tag(TagCode code, const Bytes& body, Check check) {
+  const Bytes bytes = tag(code, body);
+  read::Reader reader(bytes.data(), 10);
+  auto result = read::read_tag(reader);
+  ASSERT_TRUE(result) << tag_code_name(code) << ": " << error_message(result);
+  const Kind* record = result->get_if<Kind>();
+  ASSERT_NE(record, nullptr) << tag_code_name(code) << " gave " << tag_kind_name(*result);
+  check(*record);
+}
+
+TEST(TagDispatch, VersionsFollowTheTagCode) {
+  const Bytes shape = Bytes().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0);
+  expect_tag<Shape>(TagCode::DefineShape3, shape, [](const Shape& s) { EXPECT_EQ(s.version, 3); });
+  const Bytes shape4 = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0).u8(0).u8(0);
+  expect_tag<Shape>(TagCode::DefineShape4, shape4, [](const Shape& s) { EXPECT_EQ(s.version, 4); });
+
+  Bytes morph = Bytes().u16(1).raw({0, 0, 0, 0, 0}).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+  expect_tag<DefineMorphShape>(TagCode::DefineMorphShape2, morph,
+                               [](const DefineMorphShape& m) { EXPECT_EQ(m.version, 2); });
+
+  const Bytes font = Bytes().u16(1).u8(0).u8(0).u8(0).u16(0);
+  expect_tag<Font>(TagCode::DefineFont3, font, [](const Font& f) { EXPECT_EQ(f.version, 3); });
+  expect_tag<FontInfo>(TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1),
+                       [](const FontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
+
+  const Bytes text = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
+  expect_tag<DefineText2>(TagCode::DefineText2, text,
+                          [](const DefineText2& t) { EXPECT_EQ(t.records.at(0).color, (Color{1, 2, 3, 4})); });
+
+  const Bytes button = Bytes().u16(1).u8(1).u16(0).u8(0);
+  expect_tag<DefineButton2>(TagCode::DefineButton2, button,
+                            [](const DefineButton2& b) { EXPECT_TRUE(b.is_track_as_menu); });
+  expect_tag<Button>(TagCode::DefineButton, Bytes().u16(1).u8(0).u8(0x07),
+                     [](const Button& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
+  expect_tag<ButtonSounds>(TagCode::DefineButtonSound, Bytes().u16(3).u16(0),
+                           [](const ButtonSounds& s) { EXPECT_EQ(s.id, 3); });
+  expect_tag<ButtonColorTransform>(TagCode::DefineButtonCxform, Bytes().u16(3).u8(0),
+                                   [](const ButtonColorTransform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
+
+  expect_tag<DefineBitsJpeg3>(TagCode::DefineBitsJpeg4, Bytes().u16(1).u32(0).u16(0x100),
+                              [](const DefineBitsJpeg3& j) { EXPECT_EQ(j.deblocking, Fixed8{0x100}); });
+  expect_tag<DefineBitsLossless>(TagCode::DefineBitsLossless2, Bytes().u16(1).u8(5).u16(1).u16(1),
+                                 [](const DefineBitsLossless& b) { EXPECT_EQ(b.version, 2); });
+  expect_tag<SoundStreamHead2>(TagCode::SoundStreamHead2, Bytes().u8(0x2E).u8(0x2E).u16(1).u16(5),
+                               [](const SoundStreamHead2& h) { EXPECT_EQ(h.latency_seek, 5); });
+  expect_tag<VideoFrame>(TagCode::VideoFrame, Bytes().u16(1).u16(2).u8(9),
+                         [](const VideoFrame& f) { EXPECT_EQ(f.data.size(), 1u); });
+}
+
+TEST(TagDispatch, DecoderFailuresCarryTheTagCode) {
+  const Bytes bytes = tag(TagCode::DefineButton2, Bytes().u16(1).u8(0).u16(1).u8(0).u16(2).u16(0));
+  read::Reader reader(bytes.data(), 10);
+  auto result = read::read_tag(reader);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "Error parsing SWF tag DefineButton2: Invalid data: Button action length is too short");
+}
+
+}  // namespace
+}  // namespace swf
