@@ -62,6 +62,7 @@ function(ostrel_fuzzer target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(ostrel_fuzzers ${target})
   string(REPLACE ";" "," corpus "${ARG_CORPUS}")
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzzers/${target}.txt"
        CONTENT "$<TARGET_FILE:${target}>|${corpus}\n")
