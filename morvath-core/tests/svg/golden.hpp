@@ -1,0 +1,19 @@
+#pragma once
+// Compares rasterised images with reference PNGs in tests/svg/data. With
+// OSTREL_UPDATE_GOLDENS=1 in the environment the references are written instead
+// (check them by eye before keeping them).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "morvath/svg/image.hpp"
+
+namespace morvath::svg::testing {
+
+std::string data_path(std::string_view name);
+std::string read_file(std::string_view name);
+
+// Every channel of every pixel within `tolerance` of the reference.
+::testing::AssertionResult matches_golden(const Image& image, std::string_view name, int tolerance = 8);
+
+}  // namespace morvath::svg::testing
