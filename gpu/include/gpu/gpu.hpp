@@ -1,0 +1,17 @@
+#pragma once
+// The whole GPU layer.
+#include "gpu/bind_group.hpp"
+#include "gpu/buffer.hpp"
+#include "gpu/command_encoder.hpp"
+#include "gpu/device.hpp"
+#include "gpu/error.hpp"
+#include "gpu/format.hpp"
+#include "gpu/instance.hpp"
+#include "gpu/limits.hpp"
+#include "gpu/pipeline.hpp"
+#include "gpu/sampler.hpp"
+#include "gpu/shader.hpp"
+#include "gpu/staging_belt.hpp"
+#include "gpu/surface.hpp"
+#include "gpu/texture.hpp"
+#include "gpu/types.hpp"
