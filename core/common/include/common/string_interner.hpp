@@ -1,0 +1,85 @@
+#pragma once
+// The per-player string interner: interning makes equal strings one object, so
+// that names of properties, classes and namespaces compare and hash cheaply
+// and are stored once. It holds the CommonStrings strongly and every other
+// interned string weakly: a string nothing else references is collected, and
+// its entry is dropped lazily, by the next lookup that meets it or before the
+// table would grow (the collector never visits the table).
+//
+// The interner lives in the player's arena root (it is traced with it):
+//
+//   struct PlayerRoot { kestrune::AvmStringInterner strings; ...
+//     void trace(gc::Tracer& t) const { t.trace(strings); ... } };
+//   PlayerRoot{kestrune::AvmStringInterner(mc), ...}
+//
+// Every interned string carries the interned flag and has no owner.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "common/avm_string.hpp"
+#include "common/common_strings.hpp"
+#include "gc/arena.hpp"
+#include "wstr/wstr.hpp"
+
+namespace kestrune {
+
+class AvmStringInterner {
+public:
+  explicit AvmStringInterner(gc::Mutation& mc);
+  AvmStringInterner(AvmStringInterner&&) = default;
+  AvmStringInterner& operator=(AvmStringInterner&&) = default;
+
+  // The interned string equal to `string`. A string that is already interned
+  // comes back at once; otherwise an equal interned string is returned, or the
+  // string itself is interned (a dependent string as an owned copy).
+  AvmString intern(gc::Mutation& mc, AvmString string);
+  // The interned string with these units; an owned buffer is taken over when a
+  // new string is needed and released otherwise.
+  AvmString intern_wstr(gc::Mutation& mc, wstr::MaybeOwned units);
+  // The interned string of constant ASCII bytes (not copied when new).
+  AvmString intern_static(gc::Mutation& mc, std::string_view constant_bytes);
+
+  const CommonStrings& common() const { return common_; }
+
+  // Entries in the table, alive or dead but not yet dropped.
+  std::size_t entry_count() const { return count_; }
+
+  // The interner's string hash: 64-bit FNV-1a of WStr::hash's byte sequence.
+  static std::uint64_t hash(wstr::WStr units) { return wstr::fnv1a_hash(units); }
+
+  void trace(gc::Tracer& tracer) const { tracer.trace(common_); }
+
+private:
+  struct Entry {
+    std::uint64_t hash = 0;
+    gc::GcWeak<AvmStringRepr> string;  // empty in a free slot
+  };
+  struct Found {
+    std::optional<AvmString> string;
+    std::uint64_t hash;
+  };
+
+  // The live interned string equal to `key` or, when there is none, its hash.
+  Found lookup(const gc::Mutation& mc, wstr::WStr key);
+  AvmString insert_static(gc::Mutation& mc, std::string_view constant_bytes);
+  void raw_insert(gc::Mutation& mc, std::uint64_t hash, AvmString string);
+  void make_room(const gc::Mutation& mc);
+  void remove_at(std::size_t index);
+  void place(Entry&& entry);
+  static CommonStrings make_common(gc::Mutation& mc, AvmStringInterner& interner);
+
+  std::vector<Entry> entries_;  // open addressing, linear probing; size a power of two
+  std::size_t count_ = 0;
+  CommonStrings common_;        // made after the table, which it fills
+};
+
+// What string operations that may hand out common strings need: the mutation
+// and the player's interner.
+struct StringContext {
+  gc::Mutation& mc;
+  AvmStringInterner& interner;
+  const CommonStrings& common() const { return interner.common(); }
+};
+
+}  // namespace kestrune
