@@ -4,6 +4,8 @@
 // report (and its suppressions) name them.
 #include <dlfcn.h>
 
+#include <initializer_list>
+
 namespace {
 
 struct KeepDriversLoaded {
