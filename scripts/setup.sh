@@ -16,6 +16,15 @@ ostrel_install_packages() {
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
   fi
+  # The ActionScript compiler is fetched with npm. Debian ships npm apart from
+  # nodejs; a nodejs from elsewhere may bring its own npm, so install it only
+  # when the command is missing.
+  if ! command -v npm >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+  fi
 }
 
 # ostrel_build <preset>

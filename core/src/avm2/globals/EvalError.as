@@ -1,0 +1,9 @@
+package {
+  [NativeHooks(call_handler="object::call_handler")]
+  public dynamic class EvalError extends Error {
+    public function EvalError(message:String = "", id:int = 0) {
+      super(message, id);
+      this.name = "EvalError";
+    }
+  }
+}

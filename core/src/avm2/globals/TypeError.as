@@ -1,0 +1,9 @@
+package {
+  [NativeHooks(call_handler="object::call_handler")]
+  public dynamic class TypeError extends Error {
+    public function TypeError(message:String = "", id:int = 0) {
+      super(message, id);
+      this.name = "TypeError";
+    }
+  }
+}

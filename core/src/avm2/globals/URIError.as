@@ -1,0 +1,9 @@
+package {
+  [NativeHooks(call_handler="object::call_handler")]
+  public dynamic class URIError extends Error {
+    public function URIError(message:String = "", id:int = 0) {
+      super(message, id);
+      this.name = "URIError";
+    }
+  }
+}

@@ -1,0 +1,10 @@
+package {
+  [NativeHooks(call_handler="int_::call_handler", custom_constructor="int_::construct")]
+  public final class int {
+    public static const MIN_VALUE:int = -2147483648;
+    public static const MAX_VALUE:int = 2147483647;
+    public function int(value:* = 0) {}
+    public native function toString(radix:* = 10):String;
+    public native function valueOf():int;
+  }
+}

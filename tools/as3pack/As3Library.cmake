@@ -1,0 +1,74 @@
+# The built-in ActionScript 3 class library: fetching the compiler, compiling
+# core/src/avm2/globals, packing it, and embedding it in ostrel_as3_builtins.
+# Also ostrel_as3_movie() for ActionScript 3 test movies. Safe to include from
+# the root as well as from tools/as3pack, in either order.
+include_guard(GLOBAL)
+
+set(OSTREL_ROYALE_VERSION "0.9.12")
+set(OSTREL_TOOL_CACHE "$ENV{HOME}/.cache/ostrel/royale-${OSTREL_ROYALE_VERSION}"
+    CACHE PATH "Where the ActionScript compiler is installed (outside the source tree)")
+# Internal cache entries, so that ostrel_as3_movie() sees them from any folder.
+set(OSTREL_AS3_SOURCES "${CMAKE_SOURCE_DIR}/core/src/avm2/globals" CACHE INTERNAL "")
+set(OSTREL_AS3_OUT "${CMAKE_BINARY_DIR}/as3_builtins" CACHE INTERNAL "")
+set(OSTREL_AS3_LIBRARY_SWC "${OSTREL_AS3_OUT}/builtins.swc" CACHE INTERNAL "")
+set(OSTREL_AS3_LIBRARY_SWF "${OSTREL_AS3_OUT}/builtins.swf" CACHE INTERNAL "")
+set(OSTREL_AS3_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/cmake" CACHE INTERNAL "")
+set(_as3_cmake "${OSTREL_AS3_SCRIPTS}")
+
+find_program(OSTREL_JAVA java REQUIRED)
+find_program(OSTREL_NPM npm REQUIRED)
+
+# Where the compiler scripts find (or install) the compiler.
+set(OSTREL_AS3_COMPILER_ARGS -DCACHE_DIR=${OSTREL_TOOL_CACHE} -DNPM=${OSTREL_NPM}
+    -DVERSION=${OSTREL_ROYALE_VERSION} CACHE INTERNAL "")
+
+file(GLOB_RECURSE _as3_sources CONFIGURE_DEPENDS "${OSTREL_AS3_SOURCES}/*.as")
+set(_as3_generated
+  "${OSTREL_AS3_OUT}/src/tables.cpp"
+  "${OSTREL_AS3_OUT}/src/library_movie.cpp"
+  "${OSTREL_AS3_OUT}/include/as3_builtins/native_functions.inc"
+  "${OSTREL_AS3_OUT}/include/as3_builtins/allocators.inc"
+  "${OSTREL_AS3_OUT}/include/as3_builtins/call_handlers.inc"
+  "${OSTREL_AS3_OUT}/include/as3_builtins/custom_constructors.inc"
+  "${OSTREL_AS3_OUT}/include/as3_builtins/slots.hpp")
+add_custom_command(
+  OUTPUT "${OSTREL_AS3_LIBRARY_SWF}" "${OSTREL_AS3_LIBRARY_SWC}" ${_as3_generated}
+  COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS}
+          -DSOURCE_DIR=${OSTREL_AS3_SOURCES} -DOUT_DIR=${OSTREL_AS3_OUT} -DAS3PACK=$<TARGET_FILE:as3pack>
+          -P "${_as3_cmake}/compile_library.cmake"
+  DEPENDS ${_as3_sources} as3pack "${_as3_cmake}/compile_library.cmake" "${_as3_cmake}/fetch_compiler.cmake"
+  COMMENT "Compiling and packing the built-in ActionScript 3 library"
+  VERBATIM)
+
+# The generated headers are listed so that they exist before anything that
+# includes them compiles.
+add_library(ostrel_as3_builtins STATIC ${_as3_generated})
+target_include_directories(ostrel_as3_builtins PUBLIC
+  "${CMAKE_CURRENT_LIST_DIR}/builtins/include" "${OSTREL_AS3_OUT}/include")
+add_custom_target(ostrel_as3_library DEPENDS "${OSTREL_AS3_LIBRARY_SWF}")
+
+# ostrel_as3_movie(<target> SOURCE <file.as> OUTPUT <file.swf> [SWF_VERSION <n>])
+# Compiles an ActionScript 3 movie with mxmlc against the built-in library as
+# its only (external) library. Relative paths are taken from the current
+# source and binary folders.
+function(ostrel_as3_movie target)
+  cmake_parse_arguments(ARG "" "SOURCE;OUTPUT;SWF_VERSION" "" ${ARGN})
+  if(NOT ARG_SOURCE OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "ostrel_as3_movie(${target}) needs SOURCE and OUTPUT")
+  endif()
+  if(NOT ARG_SWF_VERSION)
+    set(ARG_SWF_VERSION 19)
+  endif()
+  get_filename_component(source "${ARG_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS}
+            -DLIBRARY_SWC=${OSTREL_AS3_LIBRARY_SWC} -DSOURCE=${source} -DOUTPUT=${output}
+            -DSWF_VERSION=${ARG_SWF_VERSION} -P "${OSTREL_AS3_SCRIPTS}/compile_movie.cmake"
+    DEPENDS "${source}" "${OSTREL_AS3_LIBRARY_SWC}" "${OSTREL_AS3_SCRIPTS}/compile_movie.cmake"
+    COMMENT "Compiling ActionScript 3 movie ${ARG_SOURCE}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS "${output}")
+  add_dependencies(${target} ostrel_as3_library)
+endfunction()
