@@ -1,0 +1,596 @@
+// The movie part of the format: the header line, definitions and timeline
+// tags, turned into swf::Tag records and written with the SWF writer.
+#include <cmath>
+#include <deque>
+#include <map>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "font_glyphs.hpp"
+#include "swf/write/swf_file.hpp"
+#include "swfasm/assemble.hpp"
+#include "swfasm/avm1_assembler.hpp"
+
+namespace swfasm {
+namespace {
+
+std::unexpected<Error> fail(const Line& line, std::string_view what) {
+  return std::unexpected(fmt::format("line {}: {}", line.number, what));
+}
+
+// The words of a line after its keyword: positional values and key=value
+// options (a value may be a quoted string: name="hand").
+struct Args {
+  std::vector<const Token*> positional;
+  std::map<std::string, std::string> options;
+
+  static Result<Args> of(const Line& line) {
+    Args args;
+    const auto& t = line.tokens;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+      if (t[i].kind == Token::Kind::Word) {
+        auto eq = t[i].text.find('=');
+        if (eq != std::string::npos) {
+          std::string key = t[i].text.substr(0, eq);
+          std::string value = t[i].text.substr(eq + 1);
+          if (value.empty() && i + 1 < t.size() && t[i + 1].kind == Token::Kind::String) value = t[++i].text;
+          if (!args.options.emplace(key, value).second) return fail(line, fmt::format("{} given twice", key));
+          continue;
+        }
+      }
+      args.positional.push_back(&t[i]);
+    }
+    return args;
+  }
+
+  std::optional<std::string> take(const std::string& key) {
+    auto it = options.find(key);
+    if (it == options.end()) return std::nullopt;
+    std::string v = it->second;
+    options.erase(it);
+    return v;
+  }
+
+  Result<void> done(const Line& line) const {
+    if (!options.empty()) return fail(line, fmt::format("unknown option {}", options.begin()->first));
+    return {};
+  }
+};
+
+Result<double> number(const Line& line, const std::string& text) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) {
+    return fail(line, fmt::format("expected a number, got {}", text));
+  }
+  return v;
+}
+
+Result<std::int64_t> integer(const Line& line, const std::string& text, std::int64_t lo, std::int64_t hi) {
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 0);
+  if (text.empty() || end != text.c_str() + text.size()) return fail(line, fmt::format("expected a whole number, got {}", text));
+  if (v < lo || v > hi) return fail(line, fmt::format("{} is out of range", text));
+  return v;
+}
+
+// Pixels, possibly fractional, to twips.
+Result<swf::Twips> twips(const Line& line, const std::string& text) {
+  double v = OSTREL_TRY(number(line, text));
+  if (std::abs(v) > 50'000'000) return fail(line, fmt::format("{} is too large", text));
+  return swf::Twips(static_cast<std::int32_t>(std::lround(v * 20)));
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = text.find(sep, start);
+    out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+// "#rrggbb" or "#rrggbbaa".
+Result<swf::Color> color(const Line& line, const std::string& text) {
+  if (text.size() != 7 && text.size() != 9) return fail(line, fmt::format("expected #rrggbb or #rrggbbaa, got {}", text));
+  if (text[0] != '#') return fail(line, fmt::format("expected a colour, got {}", text));
+  std::uint32_t v = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    char c = text[i];
+    int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+            : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
+                                                          : -1;
+    if (d < 0) return fail(line, fmt::format("bad colour {}", text));
+    v = v * 16 + static_cast<std::uint32_t>(d);
+  }
+  if (text.size() == 7) return swf::Color::from_rgb(v);
+  return swf::Color::from_rgb(v >> 8, static_cast<std::uint8_t>(v));
+}
+
+Result<swf::Rectangle> rectangle(const Line& line, const std::string& text) {
+  auto parts = split(text, ',');
+  if (parts.size() != 4) return fail(line, "a rectangle is x_min,y_min,x_max,y_max");
+  return swf::Rectangle{OSTREL_TRY(twips(line, parts[0])), OSTREL_TRY(twips(line, parts[2])),
+                        OSTREL_TRY(twips(line, parts[1])), OSTREL_TRY(twips(line, parts[3]))};
+}
+
+swf::Fixed16 fixed16(double v) { return swf::Fixed16::from_raw(static_cast<std::int32_t>(std::lround(v * 65536.0))); }
+
+// x, y, scale (or scalex, scaley), rotate (degrees), or a full matrix=a,b,c,d,tx,ty.
+Result<std::optional<swf::Matrix>> matrix_options(const Line& line, Args& args) {
+  if (auto m = args.take("matrix")) {
+    auto parts = split(*m, ',');
+    if (parts.size() != 6) return fail(line, "matrix=a,b,c,d,tx,ty");
+    swf::Matrix out;
+    out.a = fixed16(OSTREL_TRY(number(line, parts[0])));
+    out.b = fixed16(OSTREL_TRY(number(line, parts[1])));
+    out.c = fixed16(OSTREL_TRY(number(line, parts[2])));
+    out.d = fixed16(OSTREL_TRY(number(line, parts[3])));
+    out.tx = OSTREL_TRY(twips(line, parts[4]));
+    out.ty = OSTREL_TRY(twips(line, parts[5]));
+    return out;
+  }
+  auto x = args.take("x"), y = args.take("y"), scale = args.take("scale"), sx = args.take("scalex"),
+       sy = args.take("scaley"), rotate = args.take("rotate");
+  if (!x && !y && !scale && !sx && !sy && !rotate) return std::optional<swf::Matrix>();
+  double scale_x = 1, scale_y = 1, angle = 0;
+  if (scale) scale_x = scale_y = OSTREL_TRY(number(line, *scale));
+  if (sx) scale_x = OSTREL_TRY(number(line, *sx));
+  if (sy) scale_y = OSTREL_TRY(number(line, *sy));
+  if (rotate) angle = OSTREL_TRY(number(line, *rotate)) * std::numbers::pi / 180.0;
+  swf::Matrix m;
+  m.a = fixed16(scale_x * std::cos(angle));
+  m.b = fixed16(scale_x * std::sin(angle));
+  m.c = fixed16(-scale_y * std::sin(angle));
+  m.d = fixed16(scale_y * std::cos(angle));
+  if (x) m.tx = OSTREL_TRY(twips(line, *x));
+  if (y) m.ty = OSTREL_TRY(twips(line, *y));
+  return m;
+}
+
+// UTF-8 to code points; bytes that begin no sequence are taken as Latin-1.
+std::vector<char32_t> code_points(const std::string& text) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = c & (0x3F >> extra);
+    bool ok = extra > 0 && i + extra < text.size();
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (ok) {
+      out.push_back(cp);
+      i += extra + 1;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+class MovieAssembler {
+public:
+  explicit MovieAssembler(std::filesystem::path base) : base_(std::move(base)) {}
+
+  Result<std::vector<std::uint8_t>> run(const std::vector<Line>& lines) {
+    bool has_header = false;
+    std::vector<const Line*> body;
+    for (const Line& line : lines) {
+      if (line.tokens[0].is_word("movie")) {
+        if (has_header) return fail(line, "a second movie line");
+        OSTREL_TRY(header_line(line));
+        has_header = true;
+      } else {
+        body.push_back(&line);
+      }
+    }
+    if (!has_header) return std::unexpected(std::string("line 1: the file must have a movie line"));
+    std::uint16_t frames = 0;
+    tags_ = OSTREL_TRY(timeline(body, frames, 0));
+    if (!explicit_frames_) header_.num_frames = frames;
+    auto file = swf::write::write_swf(header_, tags_);
+    if (!file) return std::unexpected("writing the movie failed: " + file.error().message());
+    return std::move(*file);
+  }
+
+private:
+  swf::SwfStr keep(const std::string& s) {
+    storage_.emplace_back(s.begin(), s.end());
+    return swf::SwfStr(storage_.back().data(), storage_.back().size());
+  }
+  swf::Bytes keep_bytes(std::vector<std::uint8_t> bytes) {
+    storage_.push_back(std::move(bytes));
+    return swf::Bytes(storage_.back());
+  }
+
+  Result<void> header_line(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    header_.version = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, args.take("version").value_or("10"), 1, 255)));
+    swf::Twips width = OSTREL_TRY(twips(line, args.take("width").value_or("550")));
+    swf::Twips height = OSTREL_TRY(twips(line, args.take("height").value_or("400")));
+    header_.stage_size = swf::Rectangle{swf::Twips(0), width, swf::Twips(0), height};
+    double rate = OSTREL_TRY(number(line, args.take("rate").value_or("24")));
+    if (rate < 0 || rate >= 128) return fail(line, "rate must be from 0 to below 128");
+    header_.frame_rate = swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(rate * 256)));
+    std::string compression = args.take("compression").value_or("none");
+    if (compression == "none") {
+      header_.compression = swf::Compression::None;
+    } else if (compression == "zlib") {
+      header_.compression = swf::Compression::Zlib;
+    } else if (compression == "lzma") {
+      header_.compression = swf::Compression::Lzma;
+    } else {
+      return fail(line, "compression is none, zlib or lzma");
+    }
+    if (auto frames = args.take("frames")) {
+      header_.num_frames = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *frames, 0, 0xFFFF)));
+      explicit_frames_ = true;
+    }
+    if (!args.positional.empty()) return fail(line, "the movie line takes only options");
+    return args.done(line);
+  }
+
+  Result<std::uint16_t> id_arg(const Line& line, const Args& args, std::size_t i = 0) {
+    if (i >= args.positional.size()) return fail(line, "expected a character id");
+    return static_cast<std::uint16_t>(OSTREL_TRY(integer(line, args.positional[i]->text, 1, 0xFFFF)));
+  }
+
+  Result<std::vector<swf::Tag>> timeline(const std::vector<const Line*>& lines, std::uint16_t& frames, unsigned depth) {
+    std::vector<swf::Tag> tags;
+    for (const Line* l : lines) {
+      const Line& line = *l;
+      const std::string& key = line.tokens[0].text;
+      if (line.tokens[0].kind != Token::Kind::Word) return fail(line, "expected a keyword");
+      const bool takes_block = key == "shape" || key == "sprite" || key == "doaction" || key == "initaction";
+      if (!takes_block && !line.children.empty()) return fail(line, fmt::format("{} has no block", key));
+      if (key == "showframe") {
+        if (line.tokens.size() != 1) return fail(line, "showframe takes nothing");
+        tags.push_back(swf::Tag(swf::ShowFrame{}));
+        if (frames == 0xFFFF) return fail(line, "too many frames");
+        ++frames;
+      } else if (key == "background") {
+        Args args = OSTREL_TRY(Args::of(line));
+        if (args.positional.size() != 1) return fail(line, "background #rrggbb");
+        tags.push_back(swf::Tag(swf::SetBackgroundColor{OSTREL_TRY(color(line, args.positional[0]->text))}));
+      } else if (key == "fileattributes") {
+        Args args = OSTREL_TRY(Args::of(line));
+        std::uint8_t bits = 0;
+        for (const Token* t : args.positional) {
+          if (t->text == "network") {
+            bits |= swf::FileAttributes::USE_NETWORK_SANDBOX;
+          } else if (t->text == "as3") {
+            bits |= swf::FileAttributes::IS_ACTION_SCRIPT_3;
+          } else {
+            return fail(line, fmt::format("unknown file attribute {}", t->text));
+          }
+        }
+        tags.push_back(swf::Tag(swf::FileAttributes(bits)));
+      } else if (key == "shape") {
+        tags.push_back(swf::Tag(OSTREL_TRY(shape(line))));
+      } else if (key == "font") {
+        tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
+      } else if (key == "edittext") {
+        tags.push_back(swf::Tag(OSTREL_TRY(edit_text(line))));
+      } else if (key == "sprite") {
+        if (depth > 0) return fail(line, "sprites are defined on the main timeline");
+        Args args = OSTREL_TRY(Args::of(line));
+        swf::DefineSprite sprite;
+        sprite.id = OSTREL_TRY(id_arg(line, args));
+        auto explicit_frames = args.take("frames");
+        OSTREL_TRY(args.done(line));
+        std::vector<const Line*> inner;
+        for (const Line& child : line.children) inner.push_back(&child);
+        std::uint16_t sprite_frames = 0;
+        sprite.tags = OSTREL_TRY(timeline(inner, sprite_frames, depth + 1));
+        sprite.num_frames = explicit_frames
+                                ? static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *explicit_frames, 0, 0xFFFF)))
+                                : sprite_frames;
+        tags.push_back(swf::Tag(std::move(sprite)));
+      } else if (key == "place" || key == "move" || key == "replace") {
+        tags.push_back(swf::Tag(OSTREL_TRY(place(line, key))));
+      } else if (key == "remove") {
+        Args args = OSTREL_TRY(Args::of(line));
+        swf::RemoveObject remove;
+        remove.depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, args.take("depth").value_or(""), 0, 0xFFFF)));
+        OSTREL_TRY(args.done(line));
+        tags.push_back(swf::Tag(remove));
+      } else if (key == "label") {
+        Args args = OSTREL_TRY(Args::of(line));
+        if (args.positional.size() != 1 || args.positional[0]->kind != Token::Kind::String) {
+          return fail(line, "label \"name\"");
+        }
+        tags.push_back(swf::Tag(swf::FrameLabel{keep(args.positional[0]->text), false}));
+      } else if (key == "export") {
+        Args args = OSTREL_TRY(Args::of(line));
+        std::uint16_t id = OSTREL_TRY(id_arg(line, args));
+        if (args.positional.size() != 2 || args.positional[1]->kind != Token::Kind::String) {
+          return fail(line, "export <id> \"name\"");
+        }
+        swf::ExportAssets exports;
+        exports.assets.push_back({id, keep(args.positional[1]->text)});
+        tags.push_back(swf::Tag(std::move(exports)));
+      } else if (key == "doaction") {
+        if (line.tokens.size() != 1) return fail(line, "doaction takes nothing");
+        tags.push_back(swf::Tag(swf::DoAction{OSTREL_TRY(actions(line))}));
+      } else if (key == "initaction") {
+        Args args = OSTREL_TRY(Args::of(line));
+        std::uint16_t id = OSTREL_TRY(id_arg(line, args));
+        tags.push_back(swf::Tag(swf::DoInitAction{id, OSTREL_TRY(actions(line))}));
+      } else {
+        return fail(line, fmt::format("unknown keyword {}", key));
+      }
+    }
+    return tags;
+  }
+
+  // The action bytes of a doaction block, ended by the End action.
+  Result<swf::Bytes> actions(const Line& line) {
+    std::vector<std::uint8_t> code = OSTREL_TRY(assemble_actions(line.children));
+    code.push_back(0);
+    return keep_bytes(std::move(code));
+  }
+
+  Result<swf::FillStyle> fill(const Line& line, Args& args) {
+    if (args.positional.empty()) return fail(line, "fill solid|linear|radial ...");
+    const std::string& kind = args.positional[0]->text;
+    if (kind == "solid") {
+      if (args.positional.size() != 2) return fail(line, "fill solid #rrggbb[aa]");
+      return swf::FillStyle(swf::ColorFill{OSTREL_TRY(color(line, args.positional[1]->text))});
+    }
+    if (kind != "linear" && kind != "radial") return fail(line, fmt::format("unknown fill {}", kind));
+    swf::Gradient gradient;
+    // The gradient square (-16384 to 16384 twips) mapped onto box=.
+    if (auto box = args.take("box")) {
+      swf::Rectangle r = OSTREL_TRY(rectangle(line, *box));
+      const double w = r.x_max.value - r.x_min.value, h = r.y_max.value - r.y_min.value;
+      gradient.matrix.a = fixed16(w / 32768.0);
+      gradient.matrix.d = fixed16(h / 32768.0);
+      gradient.matrix.tx = swf::Twips((r.x_min.value + r.x_max.value) / 2);
+      gradient.matrix.ty = swf::Twips((r.y_min.value + r.y_max.value) / 2);
+    }
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+      auto parts = split(args.positional[i]->text, ':');
+      if (parts.size() != 2) return fail(line, "gradient stops are ratio:#colour");
+      gradient.records.push_back({static_cast<std::uint8_t>(OSTREL_TRY(integer(line, parts[0], 0, 255))),
+                                  OSTREL_TRY(color(line, parts[1]))});
+    }
+    if (gradient.records.empty() || gradient.records.size() > 15) return fail(line, "a gradient has 1 to 15 stops");
+    if (kind == "linear") return swf::FillStyle(swf::LinearGradientFill{std::move(gradient)});
+    return swf::FillStyle(swf::RadialGradientFill{std::move(gradient)});
+  }
+
+  Result<swf::Shape> shape(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::Shape shape;
+    shape.id = OSTREL_TRY(id_arg(line, args));
+    shape.version = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, args.take("version").value_or("3"), 1, 4)));
+    std::optional<swf::Rectangle> bounds;
+    if (auto b = args.take("bounds")) bounds = OSTREL_TRY(rectangle(line, *b));
+    OSTREL_TRY(args.done(line));
+    std::int32_t x = 0, y = 0;
+    std::int32_t min_x = INT32_MAX, min_y = INT32_MAX, max_x = INT32_MIN, max_y = INT32_MIN;
+    std::int32_t max_line = 0;
+    auto grow = [&](std::int32_t px, std::int32_t py) {
+      min_x = std::min(min_x, px);
+      max_x = std::max(max_x, px);
+      min_y = std::min(min_y, py);
+      max_y = std::max(max_y, py);
+    };
+    for (const Line& child : line.children) {
+      Args a = OSTREL_TRY(Args::of(child));
+      const std::string& key = child.tokens[0].text;
+      if (key == "fill") {
+        shape.styles.fill_styles.push_back(OSTREL_TRY(fill(child, a)));
+      } else if (key == "line") {
+        if (a.positional.size() != 2) return fail(child, "line <width> #colour");
+        swf::LineStyle style;
+        style.width = OSTREL_TRY(twips(child, a.positional[0]->text));
+        style.fill_style = swf::ColorFill{OSTREL_TRY(color(child, a.positional[1]->text))};
+        max_line = std::max(max_line, style.width.value);
+        shape.styles.line_styles.push_back(style);
+      } else if (key == "path") {
+        swf::StyleChangeData change;
+        auto style_index = [&](const char* name, std::size_t count) -> Result<std::optional<std::uint32_t>> {
+          auto v = a.take(name);
+          if (!v) return std::optional<std::uint32_t>();
+          return std::optional<std::uint32_t>(static_cast<std::uint32_t>(OSTREL_TRY(integer(child, *v, 0, static_cast<std::int64_t>(count)))));
+        };
+        change.fill_style_0 = OSTREL_TRY(style_index("fill0", shape.styles.fill_styles.size()));
+        change.fill_style_1 = OSTREL_TRY(style_index("fill1", shape.styles.fill_styles.size()));
+        change.line_style = OSTREL_TRY(style_index("line", shape.styles.line_styles.size()));
+        OSTREL_TRY(a.done(child));
+        // Each path starts with its styles and, from its first command, a move.
+        const bool first_is_move = !child.children.empty() && child.children[0].tokens[0].is_word("move");
+        for (const Line& cmd : child.children) {
+          Args c = OSTREL_TRY(Args::of(cmd));
+          OSTREL_TRY(c.done(cmd));
+          const std::string& op = cmd.tokens[0].text;
+          std::vector<std::int32_t> v;
+          for (const Token* t : c.positional) v.push_back(OSTREL_TRY(twips(cmd, t->text)).value);
+          if (op == "move" && v.size() == 2) {
+            if (&cmd == &child.children[0]) {
+              change.move_to = swf::Point{swf::Twips(v[0]), swf::Twips(v[1])};
+              shape.shape_records.push_back(swf::StyleChange(change));
+            } else {
+              swf::StyleChangeData m;
+              m.move_to = swf::Point{swf::Twips(v[0]), swf::Twips(v[1])};
+              shape.shape_records.push_back(swf::StyleChange(std::move(m)));
+            }
+            x = v[0];
+            y = v[1];
+            grow(x, y);
+          } else if (op == "line" && v.size() == 2) {
+            if (&cmd == &child.children[0] && !first_is_move) shape.shape_records.push_back(swf::StyleChange(change));
+            shape.shape_records.push_back(swf::StraightEdge{{swf::Twips(v[0] - x), swf::Twips(v[1] - y)}});
+            x = v[0];
+            y = v[1];
+            grow(x, y);
+          } else if (op == "curve" && v.size() == 4) {
+            if (&cmd == &child.children[0] && !first_is_move) shape.shape_records.push_back(swf::StyleChange(change));
+            shape.shape_records.push_back(
+                swf::CurvedEdge{{swf::Twips(v[0] - x), swf::Twips(v[1] - y)}, {swf::Twips(v[2] - v[0]), swf::Twips(v[3] - v[1])}});
+            grow(v[0], v[1]);
+            x = v[2];
+            y = v[3];
+            grow(x, y);
+          } else {
+            return fail(cmd, "path commands are move x y, line x y, curve cx cy x y");
+          }
+        }
+        if (child.children.empty()) return fail(child, "an empty path");
+      } else {
+        return fail(child, fmt::format("unknown shape part {}", key));
+      }
+    }
+    if (!bounds) {
+      if (min_x > max_x) {
+        bounds = swf::Rectangle{};
+      } else {
+        const std::int32_t pad = max_line / 2;
+        bounds = swf::Rectangle{swf::Twips(min_x - pad), swf::Twips(max_x + pad), swf::Twips(min_y - pad),
+                                swf::Twips(max_y + pad)};
+      }
+    }
+    shape.shape_bounds = *bounds;
+    shape.edge_bounds = *bounds;
+    return shape;
+  }
+
+  Result<swf::Font> font(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::Font font;
+    font.version = 3;
+    font.id = OSTREL_TRY(id_arg(line, args));
+    auto file = args.take("file");
+    auto chars = args.take("chars");
+    if (!file || !chars) return fail(line, "font <id> name=\"...\" file=\"...\" chars=\"...\"");
+    font.name = keep(args.take("name").value_or(""));
+    font.flags = swf::FontFlag::HAS_LAYOUT;
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+      const std::string& w = args.positional[i]->text;
+      if (w == "bold") {
+        font.flags |= swf::FontFlag::IS_BOLD;
+      } else if (w == "italic") {
+        font.flags |= swf::FontFlag::IS_ITALIC;
+      } else {
+        return fail(line, fmt::format("unexpected {}", w));
+      }
+    }
+    font.language = swf::Language::Latin;
+    OSTREL_TRY(args.done(line));
+    std::filesystem::path path(*file);
+    if (path.is_relative()) path = base_ / path;
+    auto glyphs = load_font_glyphs(path, code_points(*chars));
+    if (!glyphs) return fail(line, glyphs.error());
+    font.glyphs = std::move(glyphs->glyphs);
+    font.layout = std::move(glyphs->layout);
+    return font;
+  }
+
+  Result<swf::EditText> edit_text(const Line& line) {
+    using F = swf::EditTextFlag;
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::EditText field;
+    field.id = OSTREL_TRY(id_arg(line, args));
+    auto b = args.take("bounds");
+    if (!b) return fail(line, "edittext needs bounds=x_min,y_min,x_max,y_max");
+    field.bounds = OSTREL_TRY(rectangle(line, *b));
+    if (auto f = args.take("font")) {
+      field.flags |= F::HAS_FONT;
+      field.font_id = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *f, 1, 0xFFFF)));
+      field.height = OSTREL_TRY(twips(line, args.take("height").value_or("12")));
+    }
+    if (auto c = args.take("color")) {
+      field.flags |= F::HAS_TEXT_COLOR;
+      field.color = OSTREL_TRY(color(line, *c));
+    }
+    if (auto m = args.take("maxlength")) {
+      field.flags |= F::HAS_MAX_LENGTH;
+      field.max_length = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *m, 0, 0xFFFF)));
+    }
+    if (auto a = args.take("align")) {
+      static const std::map<std::string, swf::TextAlign> aligns = {{"left", swf::TextAlign::Left},
+                                                                   {"right", swf::TextAlign::Right},
+                                                                   {"center", swf::TextAlign::Center},
+                                                                   {"justify", swf::TextAlign::Justify}};
+      auto it = aligns.find(*a);
+      if (it == aligns.end()) return fail(line, "align is left, right, center or justify");
+      field.flags |= F::HAS_LAYOUT;
+      field.layout.align = it->second;
+    }
+    field.variable_name = keep(args.take("var").value_or(""));
+    if (auto t = args.take("text")) {
+      field.flags |= F::HAS_TEXT;
+      field.initial_text = keep(*t);
+    }
+    if (auto flags = args.take("flags")) {
+      static const std::map<std::string, std::uint16_t> names = {
+          {"readonly", F::READ_ONLY}, {"password", F::PASSWORD},   {"multiline", F::MULTILINE},
+          {"wordwrap", F::WORD_WRAP}, {"useoutlines", F::USE_OUTLINES}, {"html", F::HTML},
+          {"border", F::BORDER},      {"noselect", F::NO_SELECT},  {"autosize", F::AUTO_SIZE},
+          {"wasstatic", F::WAS_STATIC}};
+      for (const auto& name : split(*flags, ',')) {
+        auto it = names.find(name);
+        if (it == names.end()) return fail(line, fmt::format("unknown text field flag {}", name));
+        field.flags |= it->second;
+      }
+    }
+    if (args.positional.size() != 1) return fail(line, "edittext <id> options...");
+    OSTREL_TRY(args.done(line));
+    return field;
+  }
+
+  Result<swf::PlaceObject> place(const Line& line, const std::string& key) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::PlaceObject place;
+    place.version = 2;
+    if (key == "move") {
+      place.action = swf::PlaceObjectAction::modify();
+      if (!args.positional.empty()) return fail(line, "move takes no character");
+    } else {
+      std::uint16_t id = OSTREL_TRY(id_arg(line, args));
+      if (args.positional.size() != 1) return fail(line, fmt::format("{} <id> depth=N ...", key));
+      place.action = key == "place" ? swf::PlaceObjectAction::place(id) : swf::PlaceObjectAction::replace(id);
+    }
+    auto depth = args.take("depth");
+    if (!depth) return fail(line, "depth= is needed");
+    place.depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *depth, 1, 0xFFFF)));
+    if (auto name = args.take("name")) place.name = keep(*name);
+    place.matrix = OSTREL_TRY(matrix_options(line, args));
+    if (auto alpha = args.take("alpha")) {
+      swf::ColorTransform c;
+      c.a_multiply = swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(OSTREL_TRY(number(line, *alpha)) * 256)));
+      place.color_transform = c;
+    }
+    if (auto ratio = args.take("ratio")) place.ratio = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *ratio, 0, 0xFFFF)));
+    if (auto clip = args.take("clipdepth")) {
+      place.clip_depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *clip, 1, 0xFFFF)));
+    }
+    OSTREL_TRY(args.done(line));
+    return place;
+  }
+
+  std::filesystem::path base_;
+  swf::Header header_;
+  bool explicit_frames_ = false;
+  std::vector<swf::Tag> tags_;
+  std::deque<std::vector<std::uint8_t>> storage_;  // the bytes the records borrow
+};
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> assemble_movie(std::string_view source, const std::filesystem::path& base_dir) {
+  auto lines = OSTREL_TRY(parse_source(source));
+  return MovieAssembler(base_dir).run(lines);
+}
+
+}  // namespace swfasm
