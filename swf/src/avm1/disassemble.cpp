@@ -39,8 +39,14 @@ void append_push_value(std::string& out, const PushValue& value) {
           out += "null";
         } else if constexpr (std::is_same_v<T, bool>) {
           out += v ? "true" : "false";
-        } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, double>) {
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
           fmt::format_to(it, "{}", v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          // A whole double keeps a decimal point, so that the listing tells it
+          // from an Int and assembles back to the same 8-byte value.
+          std::size_t start = out.size();
+          fmt::format_to(it, "{}", v);
+          if (out.find_first_not_of("-0123456789", start) == std::string::npos) out += ".0";
         } else if constexpr (std::is_same_v<T, float>) {
           fmt::format_to(it, "{}f", v);
         } else if constexpr (std::is_same_v<T, SwfStr>) {

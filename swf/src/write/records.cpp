@@ -76,7 +76,8 @@ void Writer::write_f32(float v) { write_u32(std::bit_cast<std::uint32_t>(v)); }
 void Writer::write_f64(double v) { write_u64(std::bit_cast<std::uint64_t>(v)); }
 
 Result<void> Writer::write_string(SwfStr s) {
-  if (std::memchr(s.data(), 0, s.size()) != nullptr) return refuse("String contains a zero byte.");
+  // An empty string may have no data pointer at all.
+  if (s.size() > 0 && std::memchr(s.data(), 0, s.size()) != nullptr) return refuse("String contains a zero byte.");
   write_bytes(s.bytes());
   write_u8(0);
   return {};
