@@ -1,23 +1,44 @@
 #include "morvath/renderer_factories.hpp"
 
-namespace morvath {
+#include "base/log.hpp"
+#include "morvath/renderer/gpu_context.hpp"
+#include "morvath/renderer/message_renderer.hpp"
+#include "morvath/renderer/svg/svg_preparation.hpp"
 
-// The engine, the SVG face and the message card are not part of this build yet;
-// each maker says so, and the view reports it as a renderer-creation failure.
+namespace morvath {
+namespace {
+
+constexpr std::string_view kSwfTarget = "morvath_core::renderer::swf::renderer";
+
+base::Result<void, RendererError> probe(::gpu::Backends backends) {
+  return renderer::gpu::probe_adapter(renderer::gpu::create_instance(backends));
+}
+
+}  // namespace
+
+// The engine and the SVG face are not part of this build yet. Their makers still
+// begin as the faces do, by asking the GPU for any adapter, so that a machine
+// without one gets the message card; with one, they report that the face cannot
+// be played, and the view ends the run.
 RendererFactories default_renderer_factories() {
   RendererFactories factories;
   factories.swf = [](const SwfInput&, const RendererFactories::Window&, const Settings&)
       -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
+    if (auto primary = probe(::gpu::Backends::primary()); !primary) {
+      base::log::info(kSwfTarget, "No adapter on the primary backends ({}), trying all", primary.error().message);
+      OSTREL_TRY(probe(::gpu::Backends::all()));
+    }
     return std::unexpected(RendererError::other("SWF faces cannot be played: this build has no SWF engine"));
   };
-  factories.svg = [](std::string, const Settings&, const RendererFactories::Window&)
+  factories.svg = [](std::string svg_text, const Settings& settings, const RendererFactories::Window& window)
       -> std::expected<std::unique_ptr<FacePreparation>, RendererError> {
-    return std::unexpected(RendererError::other("SVG faces cannot be played: this build has no SVG face renderer"));
+    auto preparation = renderer::svg::SvgPreparation::start(std::move(svg_text), settings, window);
+    if (!preparation) return std::unexpected(std::move(preparation.error()));
+    return std::unique_ptr<FacePreparation>(std::move(*preparation));
   };
-  factories.message = [](const RendererFactories::Window&, std::string, std::vector<std::string>)
+  factories.message = [](const RendererFactories::Window& window, std::string title, std::vector<std::string> details)
       -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
-    return std::unexpected(
-        RendererError::other("Failed to create the drawing surface: this build has no message card"));
+    return renderer::message::MessageRenderer::create(window, std::move(title), std::move(details));
   };
   return factories;
 }

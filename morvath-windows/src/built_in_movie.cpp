@@ -2,6 +2,16 @@
 
 namespace morvath::windows {
 
-std::span<const std::uint8_t> built_in_movie() { return {}; }
+namespace {
+
+// The clock-face movie, assembled at build time from
+// morvath-core/assets/clock/clock_face.swfasm (see ClockMovie.cmake there).
+constexpr std::uint8_t kClockFace[] = {
+#include "clock_face_bytes.inc"
+};
+
+}  // namespace
+
+std::span<const std::uint8_t> built_in_movie() { return kClockFace; }
 
 }  // namespace morvath::windows

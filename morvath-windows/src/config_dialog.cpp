@@ -1,12 +1,64 @@
 #include "morvath_windows/config_dialog.hpp"
 
-namespace morvath::windows::config_dialog {
+#include "morvath_windows/config_dialog_model.hpp"
+#include "platform/dialog.hpp"
 
-// The dialog itself is not built yet; saying so lets "/c" fail visibly instead
-// of pretending the settings were edited.
-std::expected<std::optional<Settings>, std::string> run(std::string_view, std::string_view, std::string_view,
-                                                        const Settings&) {
-  return std::unexpected(std::string("the settings dialog is not available in this build"));
+namespace morvath::windows::config_dialog {
+namespace {
+
+namespace dialog = platform::dialog;
+
+// The toolkit window as the dialog logic sees it.
+class ToolkitWindow final : public DialogWindow {
+public:
+  explicit ToolkitWindow(dialog::Window& window) : window_(window) {}
+
+  bool ticked(Control check_box) const override { return window_.ticked(control_id(check_box)); }
+  std::string text(Control text_input) const override { return window_.text(control_id(text_input)); }
+  void set_text(Control text_input, std::string_view text) override { window_.set_text(control_id(text_input), text); }
+  std::optional<Rgb> choose_color(Rgb start) override {
+    auto chosen = window_.choose_color(dialog::Color{start.red, start.green, start.blue});
+    if (!chosen) return std::nullopt;
+    return Rgb{chosen->red, chosen->green, chosen->blue};
+  }
+  void show_error(std::string_view title, std::string_view text) override {
+    window_.show_message(title, text, platform::MessageIcon::Error);
+  }
+
+private:
+  dialog::Window& window_;
+};
+
+dialog::ControlId add_control(dialog::Window& window, const ControlSpec& spec) {
+  switch (spec.kind) {
+    case ControlKind::CheckBox:
+      return window.add_check_box(spec.text, spec.place, spec.ticked);
+    case ControlKind::Label:
+      return window.add_label(spec.text, spec.place);
+    case ControlKind::TextInput:
+      return window.add_text_input(spec.text, spec.placeholder, spec.place);
+    case ControlKind::Button:
+      break;
+  }
+  return window.add_button(spec.text, spec.place);
+}
+
+}  // namespace
+
+std::expected<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
+                                                        std::string_view notice, const Settings& settings) {
+  // The toolkit scales by the display's own factor; there is no process-wide
+  // DPI switch to set first here.
+  auto window = dialog::Window::create(window_title(product), kInitialFrame,
+                                       dialog::Font{std::string(kFontFamily), kFontPixelHeight});
+  if (!window) return std::unexpected(window.error());
+  for (const ControlSpec& spec : layout(version, notice, settings)) add_control(*window, spec);
+  window->set_size(kWidth, kHeight);
+
+  Model model;
+  ToolkitWindow controls(*window);
+  window->run([&](const dialog::Event& event) { return model.handle(event, controls); });
+  return model.result();
 }
 
 }  // namespace morvath::windows::config_dialog

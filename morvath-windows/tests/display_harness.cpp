@@ -198,4 +198,47 @@ std::optional<WindowInfo> find_window(Display* display, const std::string& title
   return std::nullopt;
 }
 
+bool request_close(Display* display, unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  bool sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+  XSync(display, False);
+  return sent;
+}
+
+std::optional<Image> capture_window(Display* display, unsigned long window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return std::nullopt;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  // The channel of a mask, scaled to 8 bits.
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return std::uint8_t{0};
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    unsigned long top = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / top);
+  };
+  Image out;
+  out.width = static_cast<unsigned>(image->width);
+  out.height = static_cast<unsigned>(image->height);
+  out.rgb.reserve(static_cast<std::size_t>(out.width) * out.height * 3);
+  for (unsigned y = 0; y < out.height; ++y) {
+    for (unsigned x = 0; x < out.width; ++x) {
+      unsigned long pixel = XGetPixel(image, static_cast<int>(x), static_cast<int>(y));
+      out.rgb.push_back(channel(pixel, image->red_mask));
+      out.rgb.push_back(channel(pixel, image->green_mask));
+      out.rgb.push_back(channel(pixel, image->blue_mask));
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
 }  // namespace morvath::testing

@@ -1,6 +1,8 @@
 #pragma once
 // A private X server and child processes for the display tests.
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -67,5 +69,22 @@ struct WindowInfo {
 std::vector<WindowInfo> child_windows(Display* display, unsigned long parent);
 // A viewable top-level window with this title.
 std::optional<WindowInfo> find_window(Display* display, const std::string& title);
+
+// Asks a top-level window to close, as a window manager's close box does.
+bool request_close(Display* display, unsigned long window);
+
+// What a window shows, 8-bit red, green, blue per pixel, row by row.
+struct Image {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  std::array<std::uint8_t, 3> at(unsigned x, unsigned y) const {
+    std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+// The contents of a mapped window (nothing when it cannot be read).
+std::optional<Image> capture_window(Display* display, unsigned long window);
 
 }  // namespace morvath::testing

@@ -188,17 +188,6 @@ TEST_F(DisplayTest, UnsupportedFaceFileFails) {
       << process->output();
 }
 
-TEST_F(DisplayTest, SettingsDialogIsNotAvailableYet) {
-  auto process = run(OSTREL_EXECUTABLE, {"/c:1234"});
-  ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ(*status, 1);
-  EXPECT_NE(process->output().find("Cannot show settings dialog: the settings dialog is not available"),
-            std::string::npos)
-      << process->output();
-}
-
 TEST_F(DisplayTest, PreviewWithoutHandleExitsWithStatusOne) {
   auto process = run(OSTREL_EXECUTABLE, {"/P"}, {{"MORVATH_LOG_FILE", (config_home_ / "missing" / "log.txt").string()}});
   ASSERT_TRUE(process.has_value());

@@ -5,7 +5,8 @@
 
 namespace morvath::windows {
 
-// Empty until the clock-face movie is built into the program.
+// The built-in clock face: a zlib-compressed SWF of version 7, assembled at
+// build time from morvath-core/assets/clock/clock_face.swfasm.
 std::span<const std::uint8_t> built_in_movie();
 
 }  // namespace morvath::windows

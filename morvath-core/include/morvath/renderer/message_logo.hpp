@@ -1,0 +1,22 @@
+#pragma once
+// The product logo shown on the message card, kept in the program as SVG and
+// rasterised when the card needs it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "morvath/svg/image.hpp"
+
+namespace morvath::renderer::message {
+
+// The logo is a square image of this many pixels a side.
+inline constexpr std::uint32_t kLogoSide = 512;
+
+// The logo's SVG text (the asset morvath-core/assets/logo.svg).
+std::string_view logo_svg();
+
+// The logo as a premultiplied RGBA image of kLogoSide pixels a side.
+base::Result<morvath::svg::Image, std::string> decode_logo();
+
+}  // namespace morvath::renderer::message

@@ -1,0 +1,70 @@
+#pragma once
+// The renderers of an SVG face's clock elements. A renderer turns its element into
+// GPU resources once, when it is prepared (on a worker thread, and again after
+// every resize), then on every frame works out from the clock time what to show
+// and draws it into the face's render pass (on the main thread).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/clock.hpp"
+#include "base/result.hpp"
+#include "gpu/command_encoder.hpp"
+#include "gpu/device.hpp"
+#include "morvath/clock_renderer.hpp"
+#include "morvath/metadata/clock_element.hpp"
+#include "morvath/renderer/svg/pipelines.hpp"
+#include "morvath/svg/drawing.hpp"
+
+namespace morvath::renderer::svg::element {
+
+struct GlyphSet;
+
+// The glyph sets of one preparation, by prefix: renderers of one prefix share one set.
+struct GlyphSetCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const GlyphSet>> sets;
+};
+
+// What every element renderer is prepared with; made anew for each preparation
+// and each resize.
+struct ElementPrepareContext {
+  ::gpu::Device device;
+  ::gpu::Queue queue;
+  const SvgPipelines* pipelines = nullptr;  // borrowed for the preparation
+  const std::string* svg_text = nullptr;    // the face's SVG
+  const morvath::svg::Drawing* drawing = nullptr;  // parsed from it
+  std::shared_ptr<GlyphSetCache> glyph_sets = std::make_shared<GlyphSetCache>();
+  std::uint32_t window_width = 0;
+  std::uint32_t window_height = 0;
+  std::uint32_t fitted_width = 0;  // the face fitted into the window
+  std::uint32_t fitted_height = 0;
+  float centre_x = 0;  // half the view box
+  float centre_y = 0;
+};
+
+class ElementRenderer {
+public:
+  virtual ~ElementRenderer() = default;
+  // (Re)makes the GPU resources; an error leaves what was not yet replaced.
+  virtual base::Result<void, std::string> prepare(const ElementPrepareContext& context) = 0;
+  // Works out the state for this time and writes it to GPU buffers.
+  virtual void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) = 0;
+  // Draws into the pass; the shared quad and the pipeline of pipeline_kind() are set.
+  virtual void render(::gpu::RenderPass& pass, const ClockTime& time) = 0;
+  // True while the renderer needs a frame every 16 ms.
+  virtual bool is_animating() const = 0;
+  // Whether the renderer draws into a target of its own first; none of them does.
+  virtual bool needs_own_target() const { return false; }
+  // The pipeline to set before render(): 0 static, 1 dynamic, 2 fade.
+  virtual std::uint8_t pipeline_kind() const = 0;
+};
+
+// The renderer for an element. Visibility elements have none yet. Fades are timed
+// by `clock`.
+base::Result<std::unique_ptr<ElementRenderer>, std::string> create_element_renderer(
+    metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
+
+}  // namespace morvath::renderer::svg::element

@@ -1,0 +1,33 @@
+#pragma once
+// A Sprite element without glyphs: ten frame groups "{id}_0" to "{id}_9", each
+// rasterised in its place, and the one for the current value drawn.
+#include <array>
+#include <optional>
+
+#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/svg/element/element_renderer.hpp"
+
+namespace morvath::renderer::svg::element {
+
+class SpriteRenderer final : public ElementRenderer {
+public:
+  static base::Result<std::unique_ptr<SpriteRenderer>, std::string> create(metadata::ClockElement element);
+
+  base::Result<void, std::string> prepare(const ElementPrepareContext& context) override;
+  void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  void render(::gpu::RenderPass& pass, const ClockTime& time) override;
+  bool is_animating() const override { return false; }
+  std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
+
+  std::uint32_t current_index() const { return current_; }
+
+private:
+  SpriteRenderer(metadata::ClockElement element, metadata::Expression value);
+
+  metadata::ClockElement element_;
+  metadata::Expression value_;
+  std::array<std::optional<gpu::TextureBinding>, 10> frames_;
+  std::uint32_t current_ = 0;
+};
+
+}  // namespace morvath::renderer::svg::element

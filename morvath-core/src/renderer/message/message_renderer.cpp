@@ -1,0 +1,78 @@
+#include "morvath/renderer/message_renderer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "base/log.hpp"
+#include "morvath/renderer/message_card.hpp"
+
+namespace morvath::renderer::message {
+namespace {
+
+constexpr std::string_view kTarget = "morvath_core::renderer::message";
+
+}  // namespace
+
+base::Result<std::unique_ptr<MessageRenderer>, RendererError> MessageRenderer::create(
+    const std::shared_ptr<platform::Window>& window, std::string title, std::vector<std::string> details) {
+  auto presenter = platform::create_framebuffer(window);
+  if (!presenter) {
+    return std::unexpected(
+        RendererError::other(fmt::format("Failed to create the drawing surface: {}", presenter.error().message)));
+  }
+  return create(std::move(*presenter), window->inner_size(), std::move(title), std::move(details));
+}
+
+std::unique_ptr<MessageRenderer> MessageRenderer::create(std::shared_ptr<platform::Framebuffer> presenter,
+                                                         platform::PhysicalSize size, std::string title,
+                                                         std::vector<std::string> details) {
+  std::unique_ptr<MessageRenderer> renderer(
+      new MessageRenderer(std::move(presenter), std::move(title), std::move(details)));
+  renderer->resize(size.width, size.height);
+  return renderer;
+}
+
+void MessageRenderer::resize(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return;
+  // A card that could not be made is tried again even at the same size: the
+  // failure (memory) may have passed, and the window would otherwise stay blank.
+  if (width == width_ && height == height_ && !pixels_.empty()) return;
+  platform::PhysicalSize size{width, height};
+  if (presenter_->size() != size) {
+    if (auto resized = presenter_->resize(width, height); !resized) {
+      base::log::warn(kTarget, "Could not resize the message surface: {}", resized.error().message);
+      return;
+    }
+  }
+  width_ = width;
+  height_ = height;
+  auto card = paint_card(width, height, title_, details_);
+  if (!card) {
+    base::log::warn(kTarget, "Could not make the message image: {}", card.error());
+    pixels_.clear();
+    return;
+  }
+  pixels_ = std::move(*card);
+  base::log::debug(kTarget, "Laid out the message card at {}x{}", width, height);
+}
+
+void MessageRenderer::render(const ClockTime&) {
+  if (pixels_.empty()) return;
+  auto buffer = presenter_->buffer();
+  if (!buffer) {
+    base::log::warn(kTarget, "Could not show the message: {}", buffer.error().message);
+    return;
+  }
+  if (buffer->size() != pixels_.size()) {
+    base::log::warn(kTarget, "Could not show the message: the surface holds {} pixels, the card {}", buffer->size(),
+                    pixels_.size());
+    return;
+  }
+  std::copy(pixels_.begin(), pixels_.end(), buffer->begin());
+  if (auto presented = presenter_->present(); !presented) {
+    base::log::warn(kTarget, "Could not show the message: {}", presented.error().message);
+  }
+}
+
+}  // namespace morvath::renderer::message

@@ -1,0 +1,207 @@
+#include "morvath/renderer/svg/svg_clock_renderer.hpp"
+
+#include <span>
+
+#include "base/log.hpp"
+#include "morvath/renderer/svg/svg_preparation.hpp"
+#include "morvath/svg/raster.hpp"
+#include "morvath/timing.hpp"
+
+namespace morvath::renderer::svg {
+namespace {
+
+constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+constexpr std::chrono::milliseconds kAnimationFrame{16};
+
+void full_background_worker(Sender<PreviewMessage> sender, std::string background_svg, std::uint32_t width,
+                            std::uint32_t height) {
+  auto image = morvath::svg::raster::rasterize(background_svg, width, height);
+  if (image) {
+    (void)sender.send(FullSize{std::move(*image)});
+  } else {
+    (void)sender.send(std::move(image.error()));
+  }
+}
+
+}  // namespace
+
+SvgClockRenderer::SvgClockRenderer(SvgClockParts parts, const base::Clock& clock)
+    : renderers_(std::move(parts.renderers)),
+      face_svg_(std::move(parts.face_svg)),
+      background_svg_(std::move(parts.background_svg)),
+      configuration_(std::move(parts.configuration)),
+      background_(std::move(parts.background)),
+      device_(std::move(parts.device)),
+      queue_(std::move(parts.queue)),
+      surface_(std::move(parts.surface)),
+      pipelines_(std::move(parts.pipelines)),
+      centre_x_(parts.centre_x),
+      centre_y_(parts.centre_y),
+      fitted_width_(parts.fitted_width),
+      fitted_height_(parts.fitted_height),
+      clock_(&clock),
+      last_frame_(clock.now()),
+      requested_(last_frame_),
+      workers_(std::move(parts.workers)) {}
+
+SvgClockRenderer::~SvgClockRenderer() {
+  // A worker still rasterising finds the receiver gone and frees its image.
+  receiver_.reset();
+  workers_.join_all();
+}
+
+void SvgClockRenderer::start_frame() {
+  workers_.reap();
+  if (full_size_wanted_) {
+    full_size_wanted_ = false;
+    base::log::debug(kTarget, "Rendering full size background {}x{}...", configuration_.width, configuration_.height);
+    auto [sender, receiver] = channel<PreviewMessage>();
+    const std::uint32_t width = configuration_.width;
+    const std::uint32_t height = configuration_.height;
+    if (workers_.spawn([sender = std::move(sender), text = background_svg_, width, height]() mutable {
+          full_background_worker(std::move(sender), std::move(text), width, height);
+        })) {
+      receiver_ = std::move(receiver);
+      requested_ = clock_->now();
+    } else {
+      base::log::warn(kTarget, "Full size background failed: {}", "no worker thread could be started");
+    }
+  }
+  if (receiver_) {
+    auto received = receiver_->try_receive();
+    if (auto* message = std::get_if<PreviewMessage>(&received)) {
+      if (auto* full = std::get_if<FullSize>(message)) {
+        auto binding = gpu::create_texture_bind_group(device_, queue_, full->image, "Background");
+        if (binding) {
+          background_ = std::move(*binding);
+          ++full_size_swaps_;
+          base::log::info(kTarget, "Full size background ready {} after the preview",
+                          format_duration(clock_->now() - requested_));
+        } else {
+          base::log::warn(kTarget, "Full size background failed: {}", binding.error().message);
+        }
+      } else if (auto* error = std::get_if<std::string>(message)) {
+        base::log::warn(kTarget, "Full size background failed: {}", *error);
+      }
+      receiver_.reset();
+    } else if (std::holds_alternative<Disconnected>(received)) {
+      receiver_.reset();
+    }
+  }
+  last_frame_ = clock_->now();
+}
+
+void SvgClockRenderer::render(const ClockTime& time) {
+  start_frame();
+  if (!surface_) return;
+  auto frame = surface_->get_current_texture();
+  if (!frame) {
+    (void)surface_->configure(device_, configuration_);
+    return;
+  }
+  auto view = frame->texture().create_view();
+  if (!view) return;
+  if (encode(time, *view)) (void)frame->present();
+}
+
+void SvgClockRenderer::draw_to(const ClockTime& time, const ::gpu::TextureView& target) {
+  start_frame();
+  (void)encode(time, target);
+}
+
+bool SvgClockRenderer::encode(const ClockTime& time, const ::gpu::TextureView& target) {
+  for (auto& renderer : renderers_) renderer->update(queue_, time, centre_x_, centre_y_);
+  auto encoder = device_.create_command_encoder("SvgClock Render Encoder");
+  if (!encoder) return false;
+  {
+    auto pass = encoder->begin_render_pass(
+        {"SvgClock Render Pass",
+         {::gpu::RenderPassColorAttachment{target, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::black(),
+                                           ::gpu::StoreOp::Store}},
+         std::nullopt});
+    if (!pass) return false;
+    pass->set_pipeline(pipelines_->static_pipeline);
+    pass->set_bind_group(0, background_.bind_group);
+    pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
+    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
+    pass->draw_indexed(6, 1, 0, 0, 0);
+    for (auto& renderer : renderers_) {
+      pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
+      pass->set_pipeline(pipelines_->pipeline(renderer->pipeline_kind()));
+      renderer->render(*pass, time);
+    }
+    pass->end();
+  }
+  auto commands = encoder->finish();
+  if (!commands) return false;
+  return queue_.submit(std::move(*commands)).has_value();
+}
+
+void SvgClockRenderer::write_background_quad() {
+  const Quad quad = letterbox_quad(static_cast<float>(configuration_.width) / static_cast<float>(configuration_.height),
+                                   static_cast<float>(fitted_width_) / static_cast<float>(fitted_height_));
+  (void)queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)));
+}
+
+void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return;
+  if (width == configuration_.width && height == configuration_.height) {
+    base::log::debug(kTarget, "Resize to unchanged size {}x{} - skipped", width, height);
+    return;
+  }
+  Timing timing("Resize", *clock_);
+  configuration_.width = width;
+  configuration_.height = height;
+  if (surface_) (void)surface_->configure(device_, configuration_);
+
+  auto preview = morvath::svg::raster::rasterize(background_svg_, std::max<std::uint32_t>(width / 3, 1),
+                                                 std::max<std::uint32_t>(height / 3, 1));
+  if (preview) {
+    if (auto binding = gpu::create_texture_bind_group(device_, queue_, *preview, "Background")) {
+      background_ = std::move(*binding);
+    }
+  }
+  if (auto drawing = morvath::svg::raster::parse_svg(background_svg_)) {
+    auto [fitted_width, fitted_height] = svg::fitted_size(*drawing, width, height);
+    if (fitted_width > 0 && fitted_height > 0) {
+      fitted_width_ = fitted_width;
+      fitted_height_ = fitted_height;
+    }
+  }
+  receiver_.reset();
+  full_size_wanted_ = true;
+  timing.phase("background preview");
+
+  if (auto pipelines = SvgPipelines::create(device_, configuration_.format)) {
+    pipelines_ = std::move(*pipelines);
+  } else {
+    base::log::warn(kTarget, "Failed to create pipelines on resize: {}", pipelines.error());
+  }
+  write_background_quad();
+
+  auto drawing = morvath::svg::raster::parse_svg(face_svg_);
+  if (!drawing) {
+    base::log::warn(kTarget, "Failed to parse SVG on resize: {}", drawing.error());
+    return;
+  }
+  element::ElementPrepareContext context{device_,       queue_,        pipelines_.get(), &face_svg_, &*drawing,
+                                         std::make_shared<element::GlyphSetCache>(),
+                                         width,         height,        fitted_width_,    fitted_height_,
+                                         centre_x_,     centre_y_};
+  for (auto& renderer : renderers_) {
+    if (auto prepared = renderer->prepare(context); !prepared) {
+      base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error());
+    }
+  }
+  timing.phase("element renderers");
+  timing.total();
+}
+
+std::optional<base::Clock::Monotonic> SvgClockRenderer::next_frame_time() const {
+  for (const auto& renderer : renderers_) {
+    if (renderer->is_animating()) return last_frame_ + kAnimationFrame;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvath::renderer::svg

@@ -1,0 +1,196 @@
+// The shipped face prepared on its worker threads and drawn headless: the
+// loading indicator while it prepares, then whole-face pictures at fixed times
+// compared with golden images, the swap to the full-size background, resizing
+// and the frames a fade asks for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "golden.hpp"
+#include "gpu_fixture.hpp"
+#include "morvath/renderer/svg/svg_clock_renderer.hpp"
+#include "morvath/renderer/svg/svg_preparation.hpp"
+
+namespace morvath::renderer::svg::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using morvath::svg::testing::matches_golden;
+
+std::string face_text() {
+  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SvgFaceTest : public SvgGpuTest {
+protected:
+  FaceGpu face_gpu(std::uint32_t width, std::uint32_t height) {
+    ::gpu::SurfaceConfiguration configuration;
+    configuration.format = kTargetFormat;
+    configuration.width = width;
+    configuration.height = height;
+    return FaceGpu{device(), queue(), std::nullopt, configuration};
+  }
+
+  // Polls like the view does, every few milliseconds, until the preparation gives a result.
+  std::variant<std::string, std::unique_ptr<SvgClockRenderer>> prepare(const std::string& svg, const Settings& settings,
+                                                                       std::uint32_t width, std::uint32_t height) {
+    auto preparation = SvgPreparation::start_on(svg, settings, face_gpu(width, height));
+    if (!preparation) return preparation.error().message;
+    for (int i = 0; i < 2000; ++i) {
+      auto polled = (*preparation)->poll();
+      if (auto* error = std::get_if<std::string>(&polled)) return *error;
+      if (auto* made = std::get_if<std::unique_ptr<ClockRenderer>>(&polled)) {
+        return std::unique_ptr<SvgClockRenderer>(static_cast<SvgClockRenderer*>(made->release()));
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return std::string("the preparation did not finish");
+  }
+
+  std::unique_ptr<SvgClockRenderer> ready(const Settings& settings, std::uint32_t width, std::uint32_t height) {
+    auto made = prepare(face_text(), settings, width, height);
+    if (auto* error = std::get_if<std::string>(&made)) {
+      ADD_FAILURE() << *error;
+      return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<SvgClockRenderer>>(made));
+  }
+
+  // Draws frames until the full-size background has been swapped in.
+  morvath::svg::Image full_size_frame(SvgClockRenderer& renderer, const ClockTime& time) {
+    ::gpu::Texture out = target(renderer.width(), renderer.height());
+    auto view = *out.create_view();
+    renderer.draw_to(time, view);
+    for (int i = 0; i < 2000 && renderer.full_size_pending(); ++i) {
+      std::this_thread::sleep_for(5ms);
+      renderer.draw_to(time, view);
+    }
+    EXPECT_FALSE(renderer.full_size_pending());
+    return read(out);
+  }
+};
+
+TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
+  auto renderer = ready(Settings{}, 160, 120);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->fitted_size(), (std::pair<std::uint32_t, std::uint32_t>{120, 120}));
+  EXPECT_EQ(renderer->renderers().size(), 5u);
+  base::log::Capture capture;
+  morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
+  EXPECT_EQ(renderer->full_size_swaps(), 1u);
+  EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info, "Full size background ready"));
+  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+  // Letterboxed: the bars beside the square face are the clear colour.
+  EXPECT_TRUE(near(at(frame, 5, 60), {0, 0, 0, 255}, 0)) << describe(at(frame, 5, 60));
+}
+
+TEST_F(SvgFaceTest, WithSecondsOffTheSecondHandIsNeitherDrawnNorInTheBackground) {
+  Settings settings;
+  settings.seconds = false;
+  settings.glass = false;
+  auto renderer = ready(settings, 120, 120);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->renderers().size(), 4u);
+  morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{3, 0, 20, 1});
+  EXPECT_TRUE(matches_golden(frame, "face_3_00_20_no_seconds.png"));
+}
+
+TEST_F(SvgFaceTest, ResizeRepreparesAtTheNewSizeAndRequestsANewFullSizeBackground) {
+  auto renderer = ready(Settings{}, 120, 120);
+  ASSERT_TRUE(renderer);
+  (void)full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
+  renderer->resize(120, 120);  // unchanged: nothing happens
+  EXPECT_FALSE(renderer->full_size_wanted());
+  renderer->resize(0, 50);
+  EXPECT_FALSE(renderer->full_size_wanted());
+
+  renderer->resize(160, 120);
+  EXPECT_TRUE(renderer->full_size_wanted());
+  EXPECT_EQ(renderer->fitted_size(), (std::pair<std::uint32_t, std::uint32_t>{120, 120}));
+  morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
+  EXPECT_EQ(renderer->full_size_swaps(), 2u);
+  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+}
+
+TEST_F(SvgFaceTest, AFadeAsksForFramesEvery16Milliseconds) {
+  auto renderer = ready(Settings{}, 120, 120);
+  ASSERT_TRUE(renderer);
+  ::gpu::Texture out = target(120, 120);
+  auto view = *out.create_view();
+  renderer->draw_to(ClockTime{1, 2, 3, 0}, view);
+  EXPECT_FALSE(renderer->next_frame_time());
+  renderer->draw_to(ClockTime{1, 2, 4, 0}, view);
+  auto next = renderer->next_frame_time();
+  ASSERT_TRUE(next);
+  EXPECT_LE(*next - base::SystemClock::instance().now(), 16ms);
+}
+
+TEST_F(SvgFaceTest, FaceWithoutClockElementsIsDrawnAsAStaticPicture) {
+  base::log::Capture capture;
+  auto made = prepare(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#ff0000"/></svg>)",
+                      Settings{}, 20, 20);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SvgClockRenderer>>(made)) << std::get<std::string>(made);
+  EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info,
+                               "No clock elements found in metadata - rendering as static SVG"));
+  auto& renderer = *std::get<std::unique_ptr<SvgClockRenderer>>(made);
+  EXPECT_TRUE(renderer.renderers().empty());
+  morvath::svg::Image frame = full_size_frame(renderer, ClockTime{});
+  EXPECT_TRUE(near(at(frame, 10, 10), {255, 0, 0, 255}, 0)) << describe(at(frame, 10, 10));
+}
+
+TEST_F(SvgFaceTest, AnElementWithoutRendererFailsThePreparation) {
+  auto made = prepare(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+    <morvath><element id="g" type="visibility" condition="ampm"/></morvath><g id="g"><rect width="5" height="5"/></g></svg>)",
+                      Settings{}, 20, 20);
+  ASSERT_TRUE(std::holds_alternative<std::string>(made));
+  EXPECT_EQ(std::get<std::string>(made), "Visibility transform not yet supported");
+}
+
+TEST_F(SvgFaceTest, LoadingIndicatorDrawsTheTurningLogoCentredOnTheDarkBackground) {
+  base::ManualClock clock;
+  auto preparation = SvgPreparation::start_on(face_text(), Settings{}, face_gpu(96, 64), clock);
+  ASSERT_TRUE(preparation);
+  clock.advance(300ms + 700ms);  // part way through the first turn
+  ::gpu::Texture out = target(96, 64);
+  (*preparation)->indicator().draw(*out.create_view());
+  EXPECT_EQ((*preparation)->last_indicator_frame(), clock.now());
+  morvath::svg::Image frame = read(out);
+  // Dark bars left and right of the 64 by 64 logo.
+  EXPECT_TRUE(near(at(frame, 4, 32), {2, 2, 3, 255}, 1)) << describe(at(frame, 4, 32));
+  EXPECT_TRUE(matches_golden(frame, "loading_indicator.png"));
+}
+
+TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
+  // The worker holds handles to the device; once the preparation is gone they
+  // must all be released, so no worker can outlive it.
+  const long handles = device().shared().use_count();
+  for (int i = 0; i < 3; ++i) {
+    auto preparation = SvgPreparation::start_on(face_text(), Settings{}, face_gpu(100, 100));
+    ASSERT_TRUE(preparation);
+    EXPECT_GT(device().shared().use_count(), handles);
+  }
+  (void)device().poll(::gpu::Maintain::wait());  // work the GPU still holds is released here
+  EXPECT_EQ(device().shared().use_count(), handles);
+}
+
+TEST_F(SvgFaceTest, HiddenElementsGetNoRendererAndLeaveTheBackground) {
+  Settings settings;
+  settings.seconds = false;
+  auto preparation = SvgPreparation::start_on(face_text(), settings, face_gpu(60, 60));
+  ASSERT_TRUE(preparation);
+  std::vector<std::string> ids;
+  for (const auto& element : (*preparation)->elements()) ids.push_back(element.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"hour_hand", "minute_hand", "second_tens", "second_ones"}));
+  EXPECT_EQ((*preparation)->background_svg().find("<g id=\"second_hand\""), std::string::npos);
+  EXPECT_NE((*preparation)->background_svg().find("<g id=\"glass\""), std::string::npos) << "glass is not set off";
+}
+
+}  // namespace
+}  // namespace morvath::renderer::svg::testing

@@ -1,0 +1,166 @@
+// The shipped SVG face played full screen on a private X server: the loading
+// indicator while the face prepares, then the face, the swap to the full-size
+// background, and a screenshot at a fixed time of day against a golden picture.
+#include <gtest/gtest.h>
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "display_harness.hpp"
+
+namespace morvath::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+const std::string kFace = OSTREL_SOURCE_DIR "/faces/classic.svg";
+
+// Every channel of every pixel within `tolerance` of the reference PNG in
+// tests/data; with OSTREL_UPDATE_GOLDENS=1 the reference is written instead.
+::testing::AssertionResult matches_golden(const Image& image, const std::string& name, int tolerance) {
+  const std::string path = OSTREL_TEST_DATA_DIR "/data/" + name;
+  if (const char* update = std::getenv("OSTREL_UPDATE_GOLDENS"); update != nullptr && std::string(update) == "1") {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(image.width),
+                                                          static_cast<int>(image.height));
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (unsigned y = 0; y < image.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      for (unsigned x = 0; x < image.width; ++x) {
+        auto p = image.at(x, y);
+        row[x] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+      }
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess();
+  }
+  cairo_surface_t* golden = cairo_image_surface_create_from_png(path.c_str());
+  struct Release {
+    cairo_surface_t* surface;
+    ~Release() { cairo_surface_destroy(surface); }
+  } release{golden};
+  if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS) return ::testing::AssertionFailure() << "cannot read " << path;
+  const int width = cairo_image_surface_get_width(golden);
+  const int height = cairo_image_surface_get_height(golden);
+  if (static_cast<unsigned>(width) != image.width || static_cast<unsigned>(height) != image.height) {
+    return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height << ", reference " << width
+                                         << "x" << height;
+  }
+  const unsigned char* data = cairo_image_surface_get_data(golden);
+  const int stride = cairo_image_surface_get_stride(golden);
+  std::size_t different = 0;
+  int worst = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const int expected[3] = {static_cast<int>((row[x] >> 16) & 0xFF), static_cast<int>((row[x] >> 8) & 0xFF),
+                               static_cast<int>(row[x] & 0xFF)};
+      auto actual = image.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
+      bool off = false;
+      for (int c = 0; c < 3; ++c) {
+        const int d = std::abs(int{actual[c]} - expected[c]);
+        worst = std::max(worst, d);
+        off = off || d > tolerance;
+      }
+      different += off ? 1 : 0;
+    }
+  }
+  if (different > 0) {
+    return ::testing::AssertionFailure() << different << " pixels differ from " << path << " (worst " << worst << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class SvgFaceDisplayTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!program_available("Xvfb") || !program_available("xdotool")) return;
+    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
+    char pattern[] = "/tmp/ostrel-svg-face-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    config_home_ = pattern;
+  }
+  void TearDown() override {
+    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
+  }
+
+  Xvfb& x() { return **server_; }
+  std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments) {
+    return ChildProcess::start(program, arguments,
+                               {{"DISPLAY", x().display_name()},
+                                {"MORVATH_LOG", "info,morvath_core::renderer::svg::loading=debug"},
+                                {"MORVATH_LOG_STYLE", "never"},
+                                {"XDG_CONFIG_HOME", config_home_.string()},
+                                {"TZ", "UTC"},
+                                {"LSAN_OPTIONS", "suppressions=" OSTREL_TEST_DATA_DIR "/lsan_suppressions.txt"}});
+  }
+  static bool wait_for_output(ChildProcess& process, const std::string& text) {
+    return wait_until([&] { return process.output().find(text) != std::string::npos; }, 20s);
+  }
+  void end_with_key(ChildProcess& process) {
+    ASSERT_TRUE(x().xdotool({"key", "a"}));
+    auto status = process.wait(10s);
+    ASSERT_TRUE(status.has_value()) << process.output();
+    EXPECT_EQ(*status, 0) << process.output();
+  }
+
+  static std::optional<Xvfb>* server_;
+  std::filesystem::path config_home_;
+};
+
+std::optional<Xvfb>* SvgFaceDisplayTest::server_ = nullptr;
+
+TEST_F(SvgFaceDisplayTest, FaceFileShowsTheLoadingIndicatorThenTheFaceAndSwapsToFullSize) {
+  auto process = run(OSTREL_EXECUTABLE, {kFace});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "Full size background ready")) << process->output();
+  const std::string out = process->output();
+  const auto indicator = out.find("Loading indicator frame presented");
+  const auto first = out.find("First frame rendered");
+  const auto swap = out.find("Full size background ready");
+  ASSERT_NE(indicator, std::string::npos) << out;
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_LT(indicator, first) << out;
+  EXPECT_LT(first, swap) << out;
+  EXPECT_NE(out.find("Found 5 clock elements in metadata"), std::string::npos) << out;
+
+  std::optional<WindowInfo> window;
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 10s)) << out;
+  EXPECT_EQ(window->width, static_cast<unsigned>(kScreenWidth));
+  end_with_key(*process);
+  EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
+}
+
+TEST_F(SvgFaceDisplayTest, FaceAtAFixedTimeMatchesItsGolden) {
+  // 10:08:37 in UTC, and TZ=UTC: the host's clock shows that time all the run.
+  auto process = run(OSTREL_FIXED_CLOCK_HOST, {kFace, std::to_string(10 * 3600 + 8 * 60 + 37)});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "Full size background ready")) << process->output();
+  std::optional<WindowInfo> window;
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 10s))
+      << process->output();
+  // The frame that swapped the background in is presented right after the log line.
+  std::this_thread::sleep_for(300ms);
+  auto shot = capture_window(x().display(), window->id);
+  ASSERT_TRUE(shot.has_value());
+  EXPECT_TRUE(matches_golden(*shot, "svg_face_10_08_37.png", 12));
+  end_with_key(*process);
+}
+
+}  // namespace
+}  // namespace morvath::testing
