@@ -29,18 +29,18 @@ private:
   dialog::Window& window_;
 };
 
-dialog::ControlId add_control(dialog::Window& window, const ControlSpec& spec) {
-  switch (spec.kind) {
+dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) {
+  switch (entry.kind) {
     case ControlKind::CheckBox:
-      return window.add_check_box(spec.text, spec.place, spec.ticked);
+      return window.add_check_box(entry.text, entry.place, entry.ticked);
     case ControlKind::Label:
-      return window.add_label(spec.text, spec.place);
+      return window.add_label(entry.text, entry.place);
     case ControlKind::TextInput:
-      return window.add_text_input(spec.text, spec.placeholder, spec.place);
+      return window.add_text_input(entry.text, entry.placeholder, entry.place);
     case ControlKind::Button:
       break;
   }
-  return window.add_button(spec.text, spec.place);
+  return window.add_button(entry.text, entry.place);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ std::expected<std::optional<Settings>, std::string> run(std::string_view product
   auto window = dialog::Window::create(window_title(product), kInitialFrame,
                                        dialog::Font{std::string(kFontFamily), kFontPixelHeight});
   if (!window) return std::unexpected(window.error());
-  for (const ControlSpec& spec : layout(version, notice, settings)) add_control(*window, spec);
+  for (const ControlSpec& entry : layout(version, notice, settings)) add_control(*window, entry);
   window->set_size(kWidth, kHeight);
 
   Model model;

@@ -146,10 +146,10 @@ TEST_F(ConfigDialogDisplayTest, WindowAndControlsAreWhereTheLayoutPutsThem) {
   auto background = image->at(2, 2);
   constexpr int kTolerance = 2;
   std::vector<bool> covered(image->width * image->height, false);
-  for (const auto& spec : dialog::layout(windows::kVersionText, windows::kNoticeText, Settings{})) {
-    const auto& p = spec.place;
-    SCOPED_TRACE(spec.text);
-    if (spec.kind == dialog::ControlKind::Button || spec.kind == dialog::ControlKind::TextInput) {
+  for (const auto& entry : dialog::layout(windows::kVersionText, windows::kNoticeText, Settings{})) {
+    const auto& p = entry.place;
+    SCOPED_TRACE(entry.text);
+    if (entry.kind == dialog::ControlKind::Button || entry.kind == dialog::ControlKind::TextInput) {
       // A framed control fills its place.
       Box box = drawn_box(*image, background, p.x - 4, p.y - 4, p.x + p.width + 3, p.y + p.height + 3);
       ASSERT_LE(box.left, box.right) << "nothing drawn";

@@ -20,9 +20,9 @@ namespace dialog = platform::dialog;
 class FakeWindow final : public DialogWindow {
 public:
   FakeWindow(const Settings& settings) {
-    for (const auto& spec : layout("1.0", "notice", settings)) {
-      ticked_[spec.control] = spec.ticked;
-      texts_[spec.control] = spec.text;
+    for (const auto& entry : layout("1.0", "notice", settings)) {
+      ticked_[entry.control] = entry.ticked;
+      texts_[entry.control] = entry.text;
     }
   }
   bool ticked(Control c) const override { return ticked_.at(c); }
