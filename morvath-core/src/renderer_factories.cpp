@@ -16,10 +16,10 @@ base::Result<void, RendererError> probe(::gpu::Backends backends) {
 
 }  // namespace
 
-// The engine and the SVG face are not part of this build yet. Their makers still
-// begin as the faces do, by asking the GPU for any adapter, so that a machine
-// without one gets the message card; with one, they report that the face cannot
-// be played, and the view ends the run.
+// The SWF engine is not part of this build yet. Its maker still begins as the
+// face will, by asking the GPU for an adapter, so that a machine without one gets
+// the message card; with one, it reports that the face cannot be played, and the
+// view ends the run. The SVG face prepares itself on worker threads.
 RendererFactories default_renderer_factories() {
   RendererFactories factories;
   factories.swf = [](const SwfInput&, const RendererFactories::Window&, const Settings&)

@@ -66,10 +66,6 @@ base::Result<::gpu::RenderPipeline, std::string> make_pipeline(const ::gpu::Devi
 
 }  // namespace
 
-const char* static_shader_source() { return kStaticShader; }
-const char* dynamic_shader_source() { return kDynamicShader; }
-const char* fade_shader_source() { return kFadeShader; }
-
 Quad centred_quad(float sx, float sy) {
   return {Vertex{-sx, -sy, 0, 0, 1}, Vertex{sx, -sy, 0, 1, 1}, Vertex{sx, sy, 0, 1, 0}, Vertex{-sx, sy, 0, 0, 0}};
 }

@@ -45,10 +45,4 @@ void Workers::join_all() {
   workers_.clear();
 }
 
-std::size_t Workers::running() const {
-  return static_cast<std::size_t>(std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) {
-    return !worker.done->load(std::memory_order_acquire);
-  }));
-}
-
 }  // namespace morvath::renderer::svg

@@ -69,9 +69,4 @@ struct SvgPipelines {
   const ::gpu::RenderPipeline& pipeline(std::uint8_t kind) const;
 };
 
-// The shader sources, for tests that compile them on their own.
-const char* static_shader_source();
-const char* dynamic_shader_source();
-const char* fade_shader_source();
-
 }  // namespace morvath::renderer::svg

@@ -25,7 +25,6 @@ public:
   void reap();
   // Waits for every thread.
   void join_all();
-  std::size_t running() const;
 
 private:
   struct Worker {

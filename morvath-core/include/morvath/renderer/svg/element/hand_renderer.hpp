@@ -32,7 +32,6 @@ public:
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Dynamic); }
 
-  float aspect() const { return aspect_; }
   // What the last update wrote.
   const std::optional<HandUniform>& last_uniform() const { return last_uniform_; }
 
