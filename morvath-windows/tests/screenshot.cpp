@@ -1,5 +1,7 @@
 #include "screenshot.hpp"
 
+#include "display_harness.hpp"
+
 #include <algorithm>
 #include <climits>
 
@@ -46,20 +48,18 @@ int Screenshot::baseline_row(int top, int bottom) const {
 
 std::optional<Screenshot> screenshot(Display* display, unsigned long window) {
   XSync(display, False);
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return std::nullopt;
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (image == nullptr) return std::nullopt;
+  auto image = capture_window(display, window);
+  if (!image) return std::nullopt;
   Screenshot shot;
-  shot.width = static_cast<std::uint32_t>(attributes.width);
-  shot.height = static_cast<std::uint32_t>(attributes.height);
+  shot.width = image->width;
+  shot.height = image->height;
   shot.pixels.resize(std::size_t{shot.width} * shot.height);
   for (std::uint32_t y = 0; y < shot.height; ++y) {
     for (std::uint32_t x = 0; x < shot.width; ++x) {
-      shot.pixels[std::size_t{y} * shot.width + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+      auto [r, g, b] = image->at(x, y);
+      shot.pixels[std::size_t{y} * shot.width + x] = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
     }
   }
-  XDestroyImage(image);
   return shot;
 }
 
