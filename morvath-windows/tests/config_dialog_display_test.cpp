@@ -66,7 +66,7 @@ protected:
         {"MORVATH_LOG", "info"},
         {"MORVATH_LOG_STYLE", "never"},
         {"XDG_CONFIG_HOME", config_home_.string()},
-        {"LSAN_OPTIONS", "suppressions=" OSTREL_TEST_DATA_DIR "/config_dialog_lsan_suppressions.txt"}};
+        {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}};
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(OSTREL_EXECUTABLE, {"/c"}, env);
   }

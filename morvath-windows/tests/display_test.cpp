@@ -48,7 +48,7 @@ protected:
                                            {"MORVATH_LOG", "info"},
                                            {"MORVATH_LOG_STYLE", "never"},
                                            {"XDG_CONFIG_HOME", config_home_.string()},
-                                           {"LSAN_OPTIONS", "suppressions=" OSTREL_TEST_DATA_DIR "/lsan_suppressions.txt"}};
+                                           {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}};
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(program, arguments, env);
   }

@@ -73,7 +73,7 @@ protected:
          {"MORVATH_LOG_STYLE", "never"},
          {"XDG_CONFIG_HOME", config_home_.string()},
          {"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()},
-         {"LSAN_OPTIONS", "suppressions=" OSTREL_TEST_DATA_DIR "/lsan_suppressions.txt"}});
+         {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}});
   }
   // The screensaver's window once it shows the logo where a card of this size has it.
   std::optional<Screenshot> wait_for_card(unsigned width, unsigned height, std::optional<WindowInfo>* window = nullptr) {
