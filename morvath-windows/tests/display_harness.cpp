@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,23 @@ bool program_available(const std::string& name) {
   return false;
 }
 
+namespace {
+
+// The programs under test open and close windows while the harness looks at
+// them, so a window can vanish between listing it and asking about it. Xlib's
+// default handler would end the test program for that; the query just fails.
+int ignore_vanished_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) return 0;
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+  return 0;
+}
+
+}  // namespace
+
 std::optional<Xvfb> Xvfb::start(int width, int height) {
+  XSetErrorHandler(ignore_vanished_windows);
   // Display numbers spread by process id, so that parallel runs rarely meet.
   int first = 200 + static_cast<int>(getpid() % 500);
   for (int n = first; n < first + 40; ++n) {
