@@ -22,37 +22,25 @@ using dialog::Control;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-class ConfigDialogDisplayTest : public ::testing::Test {
+class ConfigDialogDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
-  static void SetUpTestSuite() {
-    if (!program_available("Xvfb") || !program_available("xdotool")) return;
-    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
-    char pattern[] = "/tmp/ostrel-dialog-display-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_home_ = pattern;
+    XvfbTest::SetUp();
+    if (IsSkipped() || config_home_.empty()) return;
     // The tests read and write the store of this folder too.
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_home_ = old;
     setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
   }
   void TearDown() override {
-    if (config_home_.empty()) return;
-    if (saved_home_) {
-      setenv("XDG_CONFIG_HOME", saved_home_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
+    if (!config_home_.empty()) {
+      if (saved_home_) {
+        setenv("XDG_CONFIG_HOME", saved_home_->c_str(), 1);
+      } else {
+        unsetenv("XDG_CONFIG_HOME");
+      }
     }
-    std::filesystem::remove_all(config_home_);
+    XvfbTest::TearDown();
   }
-
-  Xvfb& x() { return **server_; }
 
   // The dialog with a fixed theme, no desktop services and the store in the
   // test's own folder.
@@ -95,12 +83,9 @@ protected:
 
   std::filesystem::path store_file() const { return config_home_ / "Software" / "Morvath" / "Ostrel.reg"; }
 
-  static std::optional<Xvfb>* server_;
-  std::filesystem::path config_home_;
   std::optional<std::string> saved_home_;
 };
 
-std::optional<Xvfb>* ConfigDialogDisplayTest::server_ = nullptr;
 
 struct Box {
   int left, top, right, bottom;  // inclusive; left > right when empty

@@ -1,8 +1,12 @@
 #pragma once
 // A private X server and child processes for the display tests.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -86,5 +90,36 @@ struct Image {
 };
 // The contents of a mapped window (nothing when it cannot be read).
 std::optional<Image> capture_window(Display* display, unsigned long window);
+
+// A test suite with one private X server of this size for all its tests (the
+// tests skip when Xvfb or xdotool is missing) and an empty configuration folder
+// for each test.
+template <int Width, int Height>
+class XvfbTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!program_available("Xvfb") || !program_available("xdotool")) return;
+    server_ = new std::optional<Xvfb>(Xvfb::start(Width, Height));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
+    char pattern[] = "/tmp/ostrel-display-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    config_home_ = pattern;
+  }
+  void TearDown() override {
+    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
+  }
+
+  Xvfb& x() { return **server_; }
+
+  static inline std::optional<Xvfb>* server_ = nullptr;
+  std::filesystem::path config_home_;
+};
 
 }  // namespace morvath::testing

@@ -20,28 +20,8 @@ using namespace std::chrono_literals;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
-  static void SetUpTestSuite() {
-    if (!program_available("Xvfb") || !program_available("xdotool")) return;
-    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
-    char pattern[] = "/tmp/ostrel-display-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_home_ = pattern;
-  }
-  void TearDown() override {
-    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
-  }
-
-  Xvfb& x() { return **server_; }
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments,
                                   std::map<std::string, std::string> extra = {}) {
     std::map<std::string, std::string> env{{"DISPLAY", x().display_name()},
@@ -66,11 +46,8 @@ protected:
     return found;
   }
 
-  static std::optional<Xvfb>* server_;
-  std::filesystem::path config_home_;
 };
 
-std::optional<Xvfb>* DisplayTest::server_ = nullptr;
 
 TEST_F(DisplayTest, FullScreenWindowEndsOnKey) {
   auto process = host({"/s"});

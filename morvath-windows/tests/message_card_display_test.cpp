@@ -42,28 +42,8 @@ bool logo_in_place(const Screenshot& shot, const Expected& e) {
          std::abs(box[2] - (e.logo_left + e.logo_side)) <= 2 && std::abs(box[3] - (e.logo_top + e.logo_side)) <= 2;
 }
 
-class MessageCardDisplayTest : public ::testing::Test {
+class MessageCardDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
-  static void SetUpTestSuite() {
-    if (!program_available("Xvfb") || !program_available("xdotool")) return;
-    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
-    char pattern[] = "/tmp/ostrel-card-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_home_ = pattern;
-  }
-  void TearDown() override {
-    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
-  }
-
-  Xvfb& x() { return **server_; }
   // The screensaver with no Vulkan driver to be found.
   std::optional<ChildProcess> run_without_vulkan(const std::vector<std::string>& arguments) {
     return ChildProcess::start(
@@ -97,11 +77,8 @@ protected:
     EXPECT_EQ(*status, 0) << process.output();
   }
 
-  static std::optional<Xvfb>* server_;
-  std::filesystem::path config_home_;
 };
 
-std::optional<Xvfb>* MessageCardDisplayTest::server_ = nullptr;
 
 TEST_F(MessageCardDisplayTest, FullScreenCardHasTheLayoutsGeometry) {
   auto process = run_without_vulkan({"/s"});

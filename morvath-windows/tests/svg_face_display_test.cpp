@@ -78,28 +78,8 @@ const std::string kFace = OSTREL_SOURCE_DIR "/faces/classic.svg";
   return ::testing::AssertionSuccess();
 }
 
-class SvgFaceDisplayTest : public ::testing::Test {
+class SvgFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
-  static void SetUpTestSuite() {
-    if (!program_available("Xvfb") || !program_available("xdotool")) return;
-    server_ = new std::optional<Xvfb>(Xvfb::start(kScreenWidth, kScreenHeight));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    if (!server_->has_value()) GTEST_SKIP() << "Xvfb did not start";
-    char pattern[] = "/tmp/ostrel-svg-face-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_home_ = pattern;
-  }
-  void TearDown() override {
-    if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
-  }
-
-  Xvfb& x() { return **server_; }
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments) {
     return ChildProcess::start(program, arguments,
                                {{"DISPLAY", x().display_name()},
@@ -122,11 +102,8 @@ protected:
     EXPECT_EQ(*status, 0) << process.output();
   }
 
-  static std::optional<Xvfb>* server_;
-  std::filesystem::path config_home_;
 };
 
-std::optional<Xvfb>* SvgFaceDisplayTest::server_ = nullptr;
 
 TEST_F(SvgFaceDisplayTest, FaceFileShowsTheLoadingIndicatorThenTheFaceAndSwapsToFullSize) {
   auto process = run(OSTREL_EXECUTABLE, {kFace});
