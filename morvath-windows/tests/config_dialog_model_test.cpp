@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_config_home.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -166,21 +168,6 @@ TEST(ConfigDialogModel, ChooserOpensOnTheLastChosenColourAndDefaultEmptiesTheFie
 // The store lives under a temporary XDG_CONFIG_HOME, never the real home.
 class ConfigDialogStoreTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrel-dialog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::filesystem::remove_all(root_);
-  }
   std::optional<platform::registry::RawValue> stored(std::string_view name) {
     auto key = platform::registry::Key::open("Software\\Morvath\\Ostrel", platform::registry::Access::Read);
     if (!key) return std::nullopt;
@@ -201,8 +188,8 @@ protected:
       ASSERT_TRUE(save_settings("Ostrel", *model.result()).has_value());
     }
   }
-  std::filesystem::path root_;
-  std::optional<std::string> saved_;
+  morvath::testing::TempConfigHome home_;
+  const std::filesystem::path& root_ = home_.path();
 };
 
 TEST_F(ConfigDialogStoreTest, OkWithDefaultsWritesBothFlagsAndDeletesTheColour) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_config_home.hpp"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -75,21 +77,6 @@ TEST(DecodeColor, Table) {
 // The store lives under a temporary XDG_CONFIG_HOME, never the real home.
 class StoreTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrel-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::filesystem::remove_all(root_);
-  }
   reg::Key key() {
     auto key = reg::Key::create("Software\\Morvath\\Ostrel");
     EXPECT_TRUE(key.has_value());
@@ -102,8 +89,8 @@ protected:
     if (!value) return std::nullopt;
     return *value;
   }
-  std::filesystem::path root_;
-  std::optional<std::string> saved_;
+  morvath::testing::TempConfigHome home_;
+  const std::filesystem::path& root_ = home_.path();
 };
 
 TEST_F(StoreTest, MissingKeyGivesAllFieldsAbsent) {
