@@ -134,7 +134,8 @@ private:
       properties.insert_or_assign(name, s_.slice(value_start, value_end));
       ++pos_;
     }
-    for (const wstr::WStr selector : selectors) rules.insert_or_assign(selector, properties);
+    const auto shared = std::make_shared<const CssProperties>(std::move(properties));
+    for (const wstr::WStr selector : selectors) rules.insert_or_assign(selector, shared);
     return std::nullopt;
   }
 

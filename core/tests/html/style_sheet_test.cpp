@@ -20,7 +20,7 @@ Flat flat(const CssRules& rules) {
   Flat out;
   for (const auto& [selector, properties] : rules) {
     auto& entry = out[selector.display()];
-    for (const auto& [name, value] : properties) entry[name.display()] = value.display();
+    for (const auto& [name, value] : *properties) entry[name.display()] = value.display();
   }
   return out;
 }
@@ -84,6 +84,14 @@ TEST(ParseCss, Failures) {
     EXPECT_EQ(result.error().kind, c.kind) << c.css;
     EXPECT_FALSE(result.error().message().empty());
   }
+}
+
+TEST(ParseCss, SelectorsOfARuleShareItsProperties) {
+  const auto rules = StyleSheet::parse_css(w("a, b ,c{x:1;y:2}"));
+  ASSERT_TRUE(rules);
+  ASSERT_EQ(rules->size(), 3u);
+  EXPECT_EQ(rules->at(w("a")), rules->at(w("c")));
+  EXPECT_EQ(rules->at(w("b"))->size(), 2u);
 }
 
 TEST(ParseCss, WideText) {

@@ -5,6 +5,7 @@
 // parseCSS (it hands back raw property names and values; turning them into
 // formats is the script classes' business).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -44,9 +45,11 @@ struct CssParseError {
   friend bool operator==(const CssParseError&, const CssParseError&) = default;
 };
 
-// Slices of the parsed text.
+// Slices of the parsed text. The selectors of one rule share its property
+// table, so "a,b,c,...{...}" costs the size of the text, not selectors times
+// properties.
 using CssProperties = std::unordered_map<wstr::WStr, wstr::WStr, wstr::Hash, wstr::Equal>;
-using CssRules = std::unordered_map<wstr::WStr, CssProperties, wstr::Hash, wstr::Equal>;
+using CssRules = std::unordered_map<wstr::WStr, std::shared_ptr<const CssProperties>, wstr::Hash, wstr::Equal>;
 
 // A handle to an arena object; copies share one table. Each operation borrows
 // the table for its own duration only; a conflicting borrow is fatal.
