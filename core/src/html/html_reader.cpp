@@ -156,7 +156,16 @@ private:
 
   void append_span(WStr chars, const TextFormat& f) {
     text_.push_str(chars);
-    spans_.push_back(TextSpan::with_length_and_format(chars.len(), f));
+    push_span(TextSpan::with_length_and_format(chars.len(), f));
+  }
+  // Merges with the previous span when the formats are equal, as normalising
+  // at the end would: runs of text in one format keep one span as they are read.
+  void push_span(TextSpan span) {
+    if (!spans_.empty() && spans_.back().format_eq(span)) {
+      spans_.back().span_length += span.span_length;
+      return;
+    }
+    spans_.push_back(std::move(span));
   }
   void append_break(const TextFormat& f) { append_span(WStr::from_latin1("\r"), f); }
 
@@ -295,7 +304,7 @@ private:
           span.target = SharedText();
           span.bold = span.italic = span.underline = false;
           text_.push_unit('\r');
-          spans_.push_back(std::move(span));
+          push_span(std::move(span));
         }
         paragraph_open_ = false;
         break;
