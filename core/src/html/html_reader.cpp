@@ -2,6 +2,7 @@
 // formats that each open element changes, style-sheet merges, character
 // references, the field's white-space rules, and spans appended as text goes by.
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -386,8 +387,9 @@ private:
 
   WString text_;
   std::vector<TextSpan> spans_;
-  std::vector<TextFormat> formats_;
-  std::vector<std::string> open_elements_;  // lower-cased names, as bytes
+  // Deques: deep nesting grows them by blocks, never by moving what they hold.
+  std::deque<TextFormat> formats_;
+  std::deque<std::string> open_elements_;  // lower-cased names, as bytes
   bool paragraph_open_ = false;
   bool block_ = false;
   std::optional<TextSpanFont> last_closed_font_;

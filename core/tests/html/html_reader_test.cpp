@@ -289,5 +289,22 @@ TEST(HtmlReader, HugeCharacterReferenceIsReadModulo65536) {
   EXPECT_EQ(text_of(read(html)), "A");
 }
 
+TEST(HtmlReader, DeepNestingAndLongListsStayCheap) {
+  // Every element shares the one tab-stop list; nothing recurses.
+  std::string html = "<textformat tabstops='";
+  for (int i = 0; i < 10'000; ++i) html += std::to_string(i) + ",";
+  html += "'>";
+  for (int i = 0; i < 20'000; ++i) html += "<b><font size='+1'>x";
+  TextFormat twelve;
+  twelve.size = 12;
+  const FormatSpans fs = read(html, {}, twelve);
+  EXPECT_EQ(fs.text.len(), 20'000u);
+  // Sizes 13 to 126 each get a span; from 127 on every character is alike.
+  ASSERT_EQ(fs.spans.size(), 115u);
+  EXPECT_EQ(fs.spans.back().span_length, 20'000u - 114u);
+  EXPECT_EQ(fs.spans.back().font.size, 127.0);
+  EXPECT_EQ(fs.spans.back().tab_stops.view().size(), 10'000u);
+}
+
 }  // namespace
 }  // namespace kestrune::html
