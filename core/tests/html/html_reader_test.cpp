@@ -206,6 +206,13 @@ TEST(HtmlReader, NarrowTextKeepsBomCharactersWideTextDropsTheBom) {
   EXPECT_EQ(text_of(read(wide)), "x\u20AC");
 }
 
+TEST(HtmlReader, LoneSurrogateInWideTextBecomesReplacementCharacter) {
+  const char16_t units[] = {u'<', u'b', u'>', 0xDC00, u'x', u'<', u'/', u'b', u'>'};
+  const FormatSpans fs = read(wstr::WStr::from_wide(std::u16string_view(units, 9)));
+  EXPECT_EQ(text_of(fs), "\uFFFDx");
+  EXPECT_TRUE(fs.spans[0].bold);
+}
+
 TEST(HtmlReader, WideTextAndAttributes) {
   const FormatSpans fs = read(utf8("<font face='\u65E5\u672C'>\u20AC&#x20AC;</font>"));
   EXPECT_EQ(text_of(fs), "\u20AC\u20AC");

@@ -53,6 +53,10 @@ TEST(ParseCss, Examples) {
       {"P{a:1} p{a:2}", {{"P", {{"a", "1"}}}, {"p", {{"a", "2"}}}}},
       // A ":" value without a later line break is read up to ";" or "}".
       {"a{b:c:d;e:f}", {{"a", {{"b", "c:d"}, {"e", "f"}}}}},
+      {"a{b:1:2;c:3:4}", {{"a", {{"b", "1:2"}, {"c", "3:4"}}}}},
+      {"a{b:c:d\ne:f:g\rh:i}", {{"a", {{"b", "c:d"}, {"e", "f:g"}, {"h", "i"}}}}},
+      // The line after a ":" value runs past ";" and "}".
+      {"a{b:1:2;}c{d:3}\n", {{"a", {{"b", "1:2;}c{d:3}"}}}}},
       {"p{}", {{"p", {}}}},
       {"p{", {{"p", {}}}},
   };
