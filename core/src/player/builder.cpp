@@ -32,7 +32,7 @@ std::shared_ptr<const SwfMovie> empty_movie(std::uint8_t version) {
   return movie;
 }
 
-PlayerHandle PlayerBuilder::build() && {
+PlayerHandle PlayerBuilder::build() {
   // 1. Null backends for the missing ones.
   if (!audio_) audio_ = std::make_unique<NullAudioBackend>();
   if (!log_) log_ = std::make_unique<DefaultLogBackend>();

@@ -31,7 +31,7 @@ TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure
       })
       .skip_builtins_for_tests();
   if (configure) configure(builder);
-  test.handle = std::move(builder).build();
+  test.handle = builder.build();
   return test;
 }
 

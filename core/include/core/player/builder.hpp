@@ -81,7 +81,8 @@ public:
   // libraries and without the stage's post-instantiation step.
   PlayerBuilder& skip_builtins_for_tests() { skip_builtins_ = true; return *this; }
 
-  PlayerHandle build() &&;
+  // Consumes the builder: its backends move into the player.
+  PlayerHandle build();
 
 private:
   std::shared_ptr<const SwfMovie> movie_;
