@@ -23,11 +23,20 @@ DragMatrix inverse_or_identity(const std::optional<DragMatrix>& m) {
   return DragMatrix{a, b, c, d, -(a * m->tx + c * m->ty), -(b * m->tx + d * m->ty)};
 }
 
+struct FloatPoint {
+  float x;
+  float y;
+};
+
 // x' = a x + c y (+ tx), y' = b x + d y (+ ty), in 32-bit floats.
-TwipsPoint map(const DragMatrix& m, float x, float y, bool translate) {
-  const float mx = m.a * x + m.c * y + (translate ? m.tx : 0.0f);
-  const float my = m.b * x + m.d * y + (translate ? m.ty : 0.0f);
-  return TwipsPoint{numeric::round_to_i32_ties_even(mx), numeric::round_to_i32_ties_even(my)};
+FloatPoint map(const DragMatrix& m, float x, float y, bool translate) {
+  return FloatPoint{m.a * x + m.c * y + (translate ? m.tx : 0.0f), m.b * x + m.d * y + (translate ? m.ty : 0.0f)};
+}
+
+// `base` plus `offset`, to the nearest whole twip.
+TwipsPoint offset_by(TwipsPoint base, FloatPoint offset) {
+  return TwipsPoint{numeric::round_to_i32_ties_even(static_cast<double>(base.x) + offset.x),
+                    numeric::round_to_i32_ties_even(static_cast<double>(base.y) + offset.y)};
 }
 
 std::int32_t clamp_between(std::int32_t value, std::int32_t a, std::int32_t b) {
@@ -47,12 +56,11 @@ DragStep drag_step(const std::optional<DragMatrix>& parent, TwipsPoint mouse, Tw
   const DragMatrix inverse = inverse_or_identity(parent);
   TwipsPoint target;
   if (drag.lock_center) {
-    target = map(inverse, static_cast<float>(mouse.x), static_cast<float>(mouse.y), true);
+    target = offset_by(TwipsPoint{}, map(inverse, static_cast<float>(mouse.x), static_cast<float>(mouse.y), true));
   } else {
-    const TwipsPoint moved =
+    const FloatPoint moved =
         map(inverse, diff(mouse.x, drag.last_mouse_position.x), diff(mouse.y, drag.last_mouse_position.y), false);
-    target = TwipsPoint{numeric::round_to_i32_ties_even(static_cast<double>(current.x) + moved.x),
-                        numeric::round_to_i32_ties_even(static_cast<double>(current.y) + moved.y)};
+    target = offset_by(current, moved);
   }
   if (!is_invalid_rectangle(drag.constraint)) {
     target.x = clamp_between(target.x, drag.constraint.x_min.value, drag.constraint.x_max.value);
@@ -61,9 +69,7 @@ DragStep drag_step(const std::optional<DragMatrix>& parent, TwipsPoint mouse, Tw
   TwipsPoint remembered = drag.last_mouse_position;
   if (!drag.lock_center) {
     const DragMatrix forward = parent.value_or(DragMatrix{});
-    const TwipsPoint applied = map(forward, diff(target.x, current.x), diff(target.y, current.y), false);
-    remembered.x = numeric::round_to_i32_ties_even(static_cast<double>(remembered.x) + applied.x);
-    remembered.y = numeric::round_to_i32_ties_even(static_cast<double>(remembered.y) + applied.y);
+    remembered = offset_by(remembered, map(forward, diff(target.x, current.x), diff(target.y, current.y), false));
   }
   return DragStep{target, remembered};
 }
