@@ -132,6 +132,24 @@ TEST(PlayerBuilder, LanguageComesFromTheUiBackend) {
   EXPECT_EQ(test.lock()->system_info().language, Language::German);
 }
 
+TEST(PlayerBuilder, HostRecordsAreCopied) {
+  CompatibilityRules rules{CompatibilityRuleSet{"mirror", {UrlRewriteRule{"*.a.b", "c.d", UrlRuleMode::Request, 1}}, {}}};
+  auto test = make_test_player([&](PlayerBuilder& b) {
+    b.with_key_mapping(KeyMapping{{65, 66}})
+        .with_page_url("http://page/")
+        .with_compatibility_rules(rules)
+        .with_script_time_limit(std::chrono::seconds(3));
+  });
+  auto player = test.lock();
+  EXPECT_EQ(player->input().key_mapping, (KeyMapping{{65, 66}}));
+  EXPECT_TRUE(player->input().pressed_keys.empty());
+  EXPECT_FALSE(player->input().last_click);
+  EXPECT_EQ(player->page_url(), "http://page/");
+  ASSERT_EQ(player->compat_rules().size(), 1u);
+  EXPECT_EQ(player->compat_rules()[0].name, "mirror");
+  EXPECT_EQ(player->script_time_limit(), std::chrono::seconds(3));
+}
+
 TEST(PlayerBuilder, PoisonedPlayerLockIsReported) {
   auto test = make_test_player();
   test.handle->poison_for_tests();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/log.hpp"
 #include "core/player/frame_clock.hpp"
 #include "player_fixture.hpp"
 
@@ -244,6 +245,17 @@ TEST(FrameClock, RunFrameAsksForARedrawAndRenderClearsIt) {
   EXPECT_FALSE(player->redraw_needed());
   player->run_frame();
   EXPECT_TRUE(player->redraw_needed());
+}
+
+TEST(FrameClock, FrameWorkRunsInsideDebugSpans) {
+  auto test = make_test_player([](PlayerBuilder& b) { b.with_movie(testing::one_frame_movie(25.0, 10, true)); });
+  base::log::Capture capture("debug");
+  test.lock()->run_frame();
+  test.lock()->render();
+  for (const char* text : {"run_frame enter", "run_frame exit", "render enter", "render exit"}) {
+    EXPECT_TRUE(capture.contains("kestrune_core::player", base::log::Level::Debug, text)) << text;
+  }
+  EXPECT_TRUE(capture.contains("kestrune_core::frame_lifecycle", base::log::Level::Debug, "run_all_phases_avm2 enter"));
 }
 
 TEST(FrameClock, TickEndsWithTheBackendsAndTheStreamStep) {
