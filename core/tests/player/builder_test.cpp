@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "base/log.hpp"
+#include "base/testing/fatal.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "player_fixture.hpp"
@@ -150,16 +153,27 @@ TEST(PlayerBuilder, HostRecordsAreCopied) {
   EXPECT_EQ(player->script_time_limit(), std::chrono::seconds(3));
 }
 
+// A holder that leaves by an exception may have left the player half-changed.
+void poison(const PlayerHandle& handle) {
+  try {
+    auto guard = lock_player_or_die(*handle);
+    throw std::runtime_error("host failure while the player was locked");
+  } catch (const std::runtime_error&) {
+  }
+}
+
 TEST(PlayerBuilder, PoisonedPlayerLockIsReported) {
   auto test = make_test_player();
-  test.handle->poison_for_tests();
+  EXPECT_TRUE(test.handle->lock().has_value());
+  poison(test.handle);
+  EXPECT_TRUE(test.handle->is_poisoned());
   EXPECT_FALSE(test.handle->lock().has_value());
 }
 
 TEST(PlayerBuilderDeathTest, PoisonedLockEndsLoadTasks) {
   auto test = make_test_player();
-  test.handle->poison_for_tests();
-  EXPECT_DEATH((void)lock_player_or_die(*test.handle), "poisoned");
+  poison(test.handle);
+  EXPECT_FATAL((void)lock_player_or_die(*test.handle), "the player's lock is poisoned");
 }
 
 }  // namespace

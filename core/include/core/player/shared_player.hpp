@@ -57,9 +57,6 @@ public:
   }
   void reset() { value_.reset(); }
 
-  // Poisons the mutex, as a holder leaving by an exception would.
-  void poison_for_tests() { poisoned_ = true; }
-
 private:
   std::mutex mutex_;
   bool poisoned_ = false;
