@@ -118,12 +118,17 @@ PlayerHandle PlayerBuilder::build() {
       run_hook(context.hooks.load_builtins_avm2, context);
     }
     StageState& stage = context.stage;
-    if (!stage.forced_align) stage.align = align_;
+    if (!stage.forced_align) {
+      stage.align = align_;
+      run_hook(context.hooks.update_viewport_matrices, context);
+    }
     stage.forced_align = forced_align_;
     stage.scale_mode = scale_mode_;
+    run_hook(context.hooks.update_viewport_matrices, context);
     stage.forced_scale_mode = forced_scale_mode_;
     stage.allow_fullscreen = allow_fullscreen_;
     if (!skip_builtins_) run_hook(context.hooks.stage_post_instantiation, context);
+    run_hook(context.hooks.update_viewport_matrices, context);
   });
   // 9. and 10.
   player.audio().set_frame_rate(player.frame_rate());

@@ -237,9 +237,10 @@ std::chrono::nanoseconds Player::time_til_next_frame() const {
 }
 
 void Player::set_viewport_dimensions(const ViewportDimensions& viewport) {
-  with_context([&](UpdateContext&) {
+  with_context([&](UpdateContext& context) {
     viewport_ = viewport;
     if (renderer_.set_viewport_dimensions) renderer_.set_viewport_dimensions(viewport);
+    if (hooks_.update_viewport_matrices) hooks_.update_viewport_matrices(context);
   });
 }
 

@@ -71,6 +71,7 @@ TEST(PlayerBuilder, SpoofedUrlReplacesTheMoviesUrl) {
   EXPECT_EQ(test.lock()->spoofed_url(), "http://spoofed.example/face.swf");
 }
 
+// The last matrices update is the one of the builder's first viewport.
 TEST(PlayerBuilder, BuiltinLibrariesAreSkippedOnlyByTheTestOption) {
   for (bool skip : {true, false}) {
     std::vector<std::string> steps;
@@ -78,12 +79,14 @@ TEST(PlayerBuilder, BuiltinLibrariesAreSkippedOnlyByTheTestOption) {
     hooks.load_builtins_avm1 = [&](UpdateContext&) { steps.push_back("avm1"); };
     hooks.load_builtins_avm2 = [&](UpdateContext&) { steps.push_back("avm2"); };
     hooks.stage_post_instantiation = [&](UpdateContext&) { steps.push_back("stage"); };
+    hooks.update_viewport_matrices = [&](UpdateContext&) { steps.push_back("matrices"); };
     PlayerBuilder builder;
     builder.with_engine_hooks(hooks);
     if (skip) builder.skip_builtins_for_tests();
     auto handle = builder.build();
     const std::vector<std::string> expected =
-        skip ? std::vector<std::string>{} : std::vector<std::string>{"avm1", "avm2", "stage"};
+        skip ? std::vector<std::string>{"matrices", "matrices", "matrices", "matrices"}
+             : std::vector<std::string>{"avm1", "avm2", "matrices", "matrices", "stage", "matrices", "matrices"};
     EXPECT_EQ(steps, expected);
   }
 }

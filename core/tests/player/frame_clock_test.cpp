@@ -165,6 +165,22 @@ TEST(FrameClock, UnusableRatesRunAtTwelveFramesASecond) {
   EXPECT_EQ(fast.lock()->time_til_next_frame(), std::chrono::milliseconds(1));
 }
 
+TEST(FrameClock, MovieWithTheSmallestHeaderRateRunsAtTwelve) {
+  int frames = 0;
+  auto test = make_test_player([&](PlayerBuilder& builder) {
+    builder.with_movie(testing::one_frame_movie(-128.0));  // the header word 0x8000
+    EngineHooks hooks;
+    hooks.avm1_run_frame = [&frames](UpdateContext&) { ++frames; };
+    builder.with_engine_hooks(std::move(hooks));
+  });
+  auto player = test.lock();
+  EXPECT_EQ(player->frame_rate(), -128.0);
+  player->tick(1000.0);
+  EXPECT_EQ(frames, 5);
+  player->tick(1000.0 / 12.0);
+  EXPECT_EQ(frames, 6);
+}
+
 TEST(FrameClock, NegativeOrNonFiniteElapsedTimeCountsAsNothing) {
   for (double dt : {-50.0, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
                     std::numeric_limits<double>::infinity()}) {

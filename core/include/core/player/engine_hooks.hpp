@@ -31,6 +31,8 @@ struct EngineHooks {
   Step load_builtins_avm2;
   Step stage_post_instantiation;
   std::function<void(UpdateContext&, std::shared_ptr<const SwfMovie>)> set_root_movie;
+  // Recomputes the stage's matrices after a change of viewport, alignment or scale mode.
+  Step update_viewport_matrices;
 
   // ----- AVM2 frame phases over the display tree (the unparented objects first, then the stage) -----
   Step enter_frame;
