@@ -93,7 +93,7 @@ std::optional<std::string> file_url_to_path(const std::string& url) {
   path = path.substr(0, path.find_first_of("?#"));
   std::string out;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() + 0 && hex_value(path[i + 1]) >= 0 && hex_value(path[i + 2]) >= 0) {
+    if (path[i] == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 && hex_value(path[i + 2]) >= 0) {
       const char decoded = static_cast<char>(hex_value(path[i + 1]) * 16 + hex_value(path[i + 2]));
       if (decoded == '\0') return std::nullopt;  // no path can hold a NUL
       out += decoded;
