@@ -32,13 +32,22 @@ TestPlayer counting_player(double rate, int* frames, double frame_cost_ms = 0.0,
       clock);
 }
 
-TEST(FrameClock, FirstTickRunsAtMostFiveFrames) {
-  int frames = 0;
-  auto test = counting_player(50.0, &frames);
-  test.lock()->tick(1000.0);
-  EXPECT_EQ(frames, 5);
-  // The backlog left after the limit is dropped, not carried.
-  EXPECT_EQ(test.lock()->accumulated_time(), 0.0);
+// The first tick has no durations yet, so up to 5 frames run; a backlog of a
+// whole frame or more left after the limit is dropped, a partial one carried.
+TEST(FrameClock, FirstTickRunsUpToFiveFrames) {
+  struct Case {
+    double dt_ms;
+    int frames;
+    double left_ms;
+  };
+  for (const Case c : {Case{1000.0, 5, 0.0}, Case{150.0, 5, 0.0}, Case{100.0, 5, 0.0}, Case{30.0, 1, 10.0},
+                       Case{19.0, 0, 19.0}}) {
+    int frames = 0;
+    auto test = counting_player(50.0, &frames);
+    test.lock()->tick(c.dt_ms);
+    EXPECT_EQ(frames, c.frames) << c.dt_ms;
+    EXPECT_DOUBLE_EQ(test.lock()->accumulated_time(), c.left_ms) << c.dt_ms;
+  }
 }
 
 TEST(FrameClock, FrameLimitFollowsTheMeanDuration) {
@@ -57,19 +66,17 @@ TEST(FrameClock, FrameLimitFollowsTheMeanDuration) {
 }
 
 TEST(FrameClock, FrameLimitTable) {
-  frame_clock::FrameDurations durations;
-  EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), 5u);
-  durations.push(30.0);
-  EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), 1u);  // 0 becomes 1
-  durations = {};
-  durations.push(4.0);
-  EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), 5u);
-  durations = {};
-  durations.push(10.0);
-  EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), 2u);
-  durations = {};
-  durations.push(0.0);  // frames that took no time: no limit below 5
-  EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), 5u);
+  EXPECT_EQ(frame_clock::frame_limit(frame_clock::FrameDurations{}, 20.0), 5u);
+  struct Case {
+    double mean_ms;
+    std::uint32_t limit;
+  };
+  // 30 ms frames at 20 ms give 0, raised to 1; frames of no time leave 5.
+  for (const Case c : {Case{30.0, 1}, Case{4.0, 5}, Case{10.0, 2}, Case{0.0, 5}}) {
+    frame_clock::FrameDurations durations;
+    durations.push(c.mean_ms);
+    EXPECT_EQ(frame_clock::frame_limit(durations, 20.0), c.limit) << c.mean_ms;
+  }
 }
 
 TEST(FrameClock, RingKeepsNineDurations) {
@@ -82,20 +89,10 @@ TEST(FrameClock, RingKeepsNineDurations) {
   EXPECT_DOUBLE_EQ(test.lock()->frame_durations().mean(), 3.0);
 }
 
-TEST(FrameClock, SevenAndAHalfFramesRunFiveAndDropTheRest) {
-  int frames = 0;
-  auto test = counting_player(50.0, &frames);
-  test.lock()->tick(150.0);
-  EXPECT_EQ(frames, 5);
-  EXPECT_EQ(test.lock()->accumulated_time(), 0.0);
-}
-
-TEST(FrameClock, PartialFrameIsCarried) {
+TEST(FrameClock, PartialFrameIsCarriedToTheNextTick) {
   int frames = 0;
   auto test = counting_player(50.0, &frames);
   test.lock()->tick(30.0);
-  EXPECT_EQ(frames, 1);
-  EXPECT_DOUBLE_EQ(test.lock()->accumulated_time(), 10.0);
   test.lock()->tick(10.0);
   EXPECT_EQ(frames, 2);
 }
