@@ -1,0 +1,45 @@
+#pragma once
+// Conversions from floating point to integers with the engine's rules: every
+// conversion is defined for every input (no undefined behaviour on NaN,
+// infinities or out-of-range values), so hostile numbers from a movie or a
+// script cannot crash the engine.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kestrune::numeric {
+
+// To the nearest whole number, ties to even; a non-finite value gives 0 and a
+// value outside the signed 32-bit range the smallest 32-bit integer. This is the
+// rule for twips produced by matrix products and point mappings.
+inline std::int32_t round_to_i32_ties_even(double value) {
+  if (!std::isfinite(value)) return 0;
+  const double rounded = std::nearbyint(value);  // the default rounding mode: ties to even
+  if (rounded < -2147483648.0 || rounded > 2147483647.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(rounded);
+}
+
+// Truncated towards zero; negative or NaN gives 0, too large the largest value.
+inline std::uint32_t saturating_u32(double value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(value);
+}
+
+inline std::uint64_t saturating_u64(double value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(value);
+}
+
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t sum = a + b;
+  return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+inline std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+// Two numbers differ; a NaN on either side always counts as a difference.
+inline bool differs(double a, double b) { return !(a == b); }
+
+}  // namespace kestrune::numeric

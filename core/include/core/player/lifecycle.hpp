@@ -1,0 +1,29 @@
+#pragma once
+// The player's small state enumerations.
+#include <cstdint>
+
+namespace kestrune {
+
+// The frame phase in progress; Idle between frames.
+enum class LifecyclePhase : std::uint8_t { Enter = 0, Construct = 1, FrameScripts = 2, Exit = 3, Idle = 4 };
+// Whether ticks run frames.
+enum class PlayState : std::uint8_t { Playing = 0, Paused = 1, SingleStep = 2 };
+// Whether frames run while the root movie still loads.
+enum class LoadMode : std::uint8_t { Streaming = 0, Delayed = 1, Blocking = 2 };
+
+enum class StageQuality : std::uint8_t {
+  Low = 0,
+  Medium = 1,
+  High = 2,
+  Best = 3,
+  High8x8 = 4,
+  High8x8Linear = 5,
+  High16x16 = 6,
+  High16x16Linear = 7,
+};
+enum class LetterboxMode : std::uint8_t { Off = 0, FullScreenOnly = 1, On = 2 };
+enum class ScaleMode : std::uint8_t { ExactFit = 0, NoBorder = 1, NoScale = 2, ShowAll = 3 };
+// Stage alignment bits.
+enum StageAlign : std::uint8_t { kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 4, kAlignRight = 8 };
+
+}  // namespace kestrune

@@ -1,0 +1,46 @@
+#pragma once
+// The root record of a player's arena: everything script-visible that the
+// player itself keeps. Subsystems that land later add their managers here.
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/string_interner.hpp"
+#include "core/player/drag.hpp"
+#include "core/player/external_interface.hpp"
+#include "core/player/sockets.hpp"
+#include "core/player/stage_state.hpp"
+#include "core/player/timers.hpp"
+#include "gc/arena.hpp"
+
+namespace kestrune {
+
+struct UpdateContext;
+
+// Run once at the end of the next frame, with its display object.
+struct PostFrameCallback {
+  gc::Gc<gc::Object> object;
+  std::function<void(UpdateContext&, gc::Gc<gc::Object>)> callback;
+  void trace(gc::Tracer& tracer) const { tracer.trace(object); }
+};
+
+struct PlayerRoot {
+  AvmStringInterner strings;
+  Timers timers;
+  StageState stage;
+  Sockets sockets;
+  std::vector<PostFrameCallback> post_frame_callbacks;
+  std::optional<DragState> drag;
+  ExternalInterface external_interface;
+  gc::DynamicRootSet dynamic_roots;
+
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(strings);
+    timers.trace(tracer);
+    for (const auto& entry : post_frame_callbacks) entry.trace(tracer);
+    if (drag) drag->trace(tracer);
+    tracer.trace(dynamic_roots);
+  }
+};
+
+}  // namespace kestrune

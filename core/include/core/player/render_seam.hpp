@@ -1,0 +1,39 @@
+#pragma once
+// The seam through which the player reaches its renderer. Player::render
+// decides whether and with which background a frame is drawn; the function
+// installed here draws the stage into a command list and submits it. Until a
+// render backend is wired in, the default seam keeps the viewport and draws
+// nothing.
+#include <cstdint>
+#include <functional>
+
+#include "core/player/lifecycle.hpp"
+#include "gc/arena.hpp"
+#include "swf/types.hpp"
+
+namespace kestrune {
+
+struct PlayerRoot;
+
+struct ViewportDimensions {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  double scale_factor = 1.0;
+  friend bool operator==(const ViewportDimensions&, const ViewportDimensions&) = default;
+};
+
+// One frame to draw: the arena (opened exclusively for the drawing) and the
+// background colour the render backend clears to.
+struct RenderRequest {
+  gc::Mutation& mc;
+  PlayerRoot& root;
+  swf::Color background;
+};
+
+struct RenderSeam {
+  std::function<void(const RenderRequest&)> submit_frame;
+  std::function<void(StageQuality)> set_quality;
+  std::function<void(const ViewportDimensions&)> set_viewport_dimensions;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,92 @@
+#pragma once
+// The record lent to every engine operation: it borrows the player's arena
+// once and lends the arena's managers, the player's backends and its clock
+// and input fields to one closure. Nothing may keep a reference to it, or to
+// anything it lends, past that closure.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/clock.hpp"
+#include "common/string_interner.hpp"
+#include "common/swf_movie.hpp"
+#include "core/player/backend/audio.hpp"
+#include "core/player/backend/log.hpp"
+#include "core/player/backend/navigator.hpp"
+#include "core/player/backend/storage.hpp"
+#include "core/player/backend/ui.hpp"
+#include "core/player/backend/video.hpp"
+#include "core/player/drag.hpp"
+#include "core/player/engine_hooks.hpp"
+#include "core/player/external_interface.hpp"
+#include "core/player/input_manager.hpp"
+#include "core/player/lifecycle.hpp"
+#include "core/player/player_root.hpp"
+#include "core/player/render_seam.hpp"
+#include "core/player/shared_player.hpp"
+#include "core/player/stub.hpp"
+#include "core/player/system_info.hpp"
+#include "gc/arena.hpp"
+
+namespace kestrune {
+
+struct UpdateContext {
+  // Clips whose frame scripts still have to run in this frame's frame-scripts
+  // step; whatever is left when the context ends is discarded.
+  std::deque<gc::Gc<gc::Object>> frame_script_queue;
+  base::Clock::Monotonic start_time;
+  base::Clock::Monotonic update_start;
+  std::chrono::nanoseconds script_time_limit;
+  const base::Clock& clock;
+  gc::Mutation& mc;
+  AvmStringInterner& strings;
+  StubTracker& stub_tracker;
+  bool& redraw_needed;
+  std::shared_ptr<const SwfMovie>& root_movie;
+  AudioBackend& audio;
+  NavigatorBackend& navigator;
+  RenderSeam& renderer;
+  UiBackend& ui;
+  StorageBackend& storage;
+  LogBackend& log;
+  VideoBackend& video;
+  std::uint32_t& rng;
+  StageState& stage;
+  InputManager& input;
+  TwipsPoint& mouse_position;
+  std::optional<DragState>& drag;
+  WeakPlayerHandle player;
+  SystemInfo& system_info;
+  std::optional<std::string>& page_url;
+  std::int32_t& instance_count;
+  Timers& timers;
+  ExternalInterface& external_interface;
+  std::uint32_t& faked_time;
+  double& frame_rate;
+  std::uint32_t& actions_since_time_check;
+  LifecyclePhase& phase;
+  Sockets& sockets;
+  std::vector<PostFrameCallback>& post_frame_callbacks;
+  gc::DynamicRootSet& dynamic_roots;
+  const EngineHooks& hooks;
+  std::uint32_t get_time_calls = 0;
+  bool trace_uncaught_errors;
+  bool frame_rate_forced;
+  std::uint8_t player_version;
+
+  // A strong handle to the shared player. Asking while the player is being
+  // released is a broken invariant.
+  PlayerHandle player_handle() const;
+
+  // Milliseconds since the player was built (what getTimer answers).
+  std::uint64_t elapsed_ms() const;
+  // What AVM1 GetTime answers: elapsed_ms plus the time faked for scripts that
+  // busy-wait on it. From the 20th call of one context, every fifth call fakes
+  // one more millisecond, so such a loop ends.
+  std::uint64_t avm1_get_time();
+};
+
+}  // namespace kestrune

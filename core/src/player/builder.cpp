@@ -1,0 +1,159 @@
+#include "core/player/builder.hpp"
+
+#include "base/fatal.hpp"
+#include "base/log.hpp"
+#include "core/player/i18n.hpp"
+#include "core/player/player.hpp"
+
+namespace kestrune {
+
+namespace {
+constexpr std::string_view kTarget = "kestrune_core::player";
+
+void run_hook(const EngineHooks::Step& hook, UpdateContext& context) {
+  if (hook) hook(context);
+}
+
+// The part of installing a root movie that the player itself owns, used while
+// no stage routine is installed: the movie becomes the root and the stage's
+// movie, and its frame rate is taken unless the builder fixed one.
+void install_root_movie(UpdateContext& context, std::shared_ptr<const SwfMovie> movie) {
+  if (!context.frame_rate_forced) context.frame_rate = movie->header.header.frame_rate.to_f64();
+  context.stage.movie = movie;
+  context.root_movie = std::move(movie);
+}
+}  // namespace
+
+std::shared_ptr<const SwfMovie> empty_movie(std::uint8_t version) {
+  auto movie = std::make_shared<SwfMovie>();
+  movie->header.header.version = version;
+  movie->header.header.num_frames = 1;
+  movie->is_movie = false;
+  return movie;
+}
+
+PlayerHandle PlayerBuilder::build() {
+  // 1. Null backends for the missing ones.
+  if (!audio_) audio_ = std::make_unique<NullAudioBackend>();
+  if (!log_) log_ = std::make_unique<DefaultLogBackend>();
+  if (!navigator_) navigator_ = std::make_unique<NullNavigatorBackend>();
+  if (!storage_) storage_ = std::make_unique<MemoryStorageBackend>();
+  if (!ui_) ui_ = std::make_unique<NullUiBackend>();
+  if (!video_) video_ = std::make_unique<NullVideoBackend>();
+  if (!fs_commands_) fs_commands_ = std::make_unique<NullFsCommandProvider>();
+  const base::Clock& clock = clock_ ? *clock_ : base::SystemClock::instance();
+
+  // 2. The user's language.
+  const LanguageIdentifier language = ui_->language();
+  // 3. The placeholder root movie.
+  const std::uint8_t version = player_version_.value_or(kDefaultPlayerVersion);
+  std::shared_ptr<const SwfMovie> placeholder = empty_movie(version);
+
+  // 4. The cell exists before the player, so that the player can point to it.
+  // Releasing the last strong handle flushes the shared objects first.
+  PlayerHandle cell(new PlayerCell(), [](PlayerCell* released) {
+    if (released->has_value()) {
+      if (auto guard = released->lock()) {
+        (*guard)->flush_shared_objects();
+      } else {
+        base::log::error(kTarget, "The player's lock is poisoned; its shared objects are not flushed");
+      }
+      released->reset();
+    }
+    delete released;
+  });
+
+  // 5. and 6. The player's records and its arena.
+  SystemInfo system_info;
+  system_info.language = i18n::language_from_code(language);
+  std::shared_ptr<ExternalInterfaceProvider> provider(std::move(external_provider_));
+  auto arena = std::make_unique<gc::Arena<PlayerRoot>>([&](gc::Mutation& mc) {
+    StageState stage;
+    stage.movie = placeholder;
+    stage.fullscreen = fullscreen_;
+    return PlayerRoot{AvmStringInterner(mc), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
+                      ExternalInterface(std::move(fs_commands_), provider), {}};
+  });
+
+  const bool frame_rate_forced = frame_rate_.has_value();
+  // 7. Every field into the cell.
+  cell->emplace(PlayerParts{
+      .clock = &clock,
+      .audio = std::move(audio_),
+      .navigator = std::move(navigator_),
+      .storage = std::move(storage_),
+      .ui = std::move(ui_),
+      .log = std::move(log_),
+      .video = std::move(video_),
+      .renderer = std::move(renderer_),
+      .hooks = std::move(hooks_),
+      .arena = std::move(arena),
+      .root_movie = placeholder,
+      .self_handle = cell,
+      .system_info = std::move(system_info),
+      .compat_rules = std::move(compat_rules_),
+      .page_url = std::move(page_url_),
+      .spoofed_url = spoofed_url_,
+      .key_mapping = std::move(key_mapping_),
+      .script_time_limit = script_time_limit_,
+      .viewport = viewport_,
+      .frame_rate = frame_rate_.value_or(kDefaultFrameRate),
+      .frame_rate_forced = frame_rate_forced,
+      .player_version = version,
+      .runtime_kind = runtime_kind_,
+      .trace_uncaught_errors = trace_uncaught_errors_,
+      .play_state = autoplay_ ? PlayState::Playing : PlayState::Paused,
+      .load_mode = load_mode_,
+  });
+  auto guard = lock_player_or_die(*cell);
+  Player& player = *guard;
+
+  // 8. Built-in libraries and the stage's set-up.
+  player.with_context([&](UpdateContext& context) {
+    if (!avm2_optimizer_enabled_) {
+      base::log::warn(kTarget, "AVM2 optimizer disabled, some bytecode verification will be missing");
+    }
+    if (!skip_builtins_) {
+      run_hook(context.hooks.load_builtins_avm1, context);
+      run_hook(context.hooks.load_builtins_avm2, context);
+    }
+    StageState& stage = context.stage;
+    if (!stage.forced_align) {
+      stage.align = align_;
+      run_hook(context.hooks.update_viewport_matrices, context);
+    }
+    stage.forced_align = forced_align_;
+    stage.scale_mode = scale_mode_;
+    run_hook(context.hooks.update_viewport_matrices, context);
+    stage.forced_scale_mode = forced_scale_mode_;
+    stage.allow_fullscreen = allow_fullscreen_;
+    if (!skip_builtins_) run_hook(context.hooks.stage_post_instantiation, context);
+    run_hook(context.hooks.update_viewport_matrices, context);
+  });
+  // 9. and 10.
+  player.audio().set_frame_rate(player.frame_rate());
+  player.set_letterbox(letterbox_);
+  player.set_quality(quality_);
+  player.set_viewport_dimensions(viewport_);
+
+  // 11. The movie, under its spoofed URL when one is set.
+  if (movie_) {
+    std::shared_ptr<const SwfMovie> movie = movie_;
+    if (spoofed_url_) {
+      auto spoofed = std::make_shared<SwfMovie>(*movie_);
+      spoofed->url = *spoofed_url_;
+      movie = std::move(spoofed);
+    }
+    player.with_context([&](UpdateContext& context) {
+      if (context.hooks.set_root_movie) {
+        context.hooks.set_root_movie(context, movie);
+      } else {
+        install_root_movie(context, movie);
+      }
+    });
+  }
+  // 12.
+  return cell;
+}
+
+}  // namespace kestrune

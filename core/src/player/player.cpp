@@ -1,0 +1,303 @@
+#include "core/player/player.hpp"
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/player/frame_lifecycle.hpp"
+#include "core/player/trace_span.hpp"
+
+namespace kestrune {
+
+namespace {
+constexpr std::string_view kTarget = "kestrune_core::player";
+constexpr swf::Color kTransparent{0, 0, 0, 0};
+constexpr swf::Color kWhite{255, 255, 255, 255};
+}  // namespace
+
+Player::Player(PlayerParts parts)
+    : clock_(parts.clock),
+      audio_(std::move(parts.audio)),
+      navigator_(std::move(parts.navigator)),
+      storage_(std::move(parts.storage)),
+      ui_(std::move(parts.ui)),
+      log_(std::move(parts.log)),
+      video_(std::move(parts.video)),
+      renderer_(std::move(parts.renderer)),
+      hooks_(std::move(parts.hooks)),
+      arena_(std::move(parts.arena)),
+      system_info_(std::move(parts.system_info)),
+      compat_rules_(std::move(parts.compat_rules)),
+      page_url_(std::move(parts.page_url)),
+      spoofed_url_(std::move(parts.spoofed_url)),
+      input_(std::move(parts.key_mapping)),
+      start_time_(parts.clock->now()),
+      script_time_limit_(parts.script_time_limit),
+      root_movie_(std::move(parts.root_movie)),
+      self_handle_(std::move(parts.self_handle)),
+      viewport_(parts.viewport),
+      frame_rate_(parts.frame_rate),
+      runtime_kind_(parts.runtime_kind),
+      trace_uncaught_errors_(parts.trace_uncaught_errors),
+      frame_rate_forced_(parts.frame_rate_forced),
+      play_state_(parts.play_state),
+      load_mode_(parts.load_mode),
+      player_version_(parts.player_version) {}
+
+// The arena goes before the backends: objects it destroys may still hold
+// backend handles (sounds, bitmaps) but never call into a backend.
+Player::~Player() { arena_.reset(); }
+
+UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
+  return UpdateContext{
+      .frame_script_queue = {},
+      .start_time = start_time_,
+      .update_start = clock_->now(),
+      .script_time_limit = script_time_limit_,
+      .clock = *clock_,
+      .mc = mc,
+      .strings = root.strings,
+      .stub_tracker = stubs_,
+      .redraw_needed = redraw_needed_,
+      .root_movie = root_movie_,
+      .audio = *audio_,
+      .navigator = *navigator_,
+      .renderer = renderer_,
+      .ui = *ui_,
+      .storage = *storage_,
+      .log = *log_,
+      .video = *video_,
+      .rng = random_state_,
+      .stage = root.stage,
+      .input = input_,
+      .mouse_position = mouse_position_,
+      .drag = root.drag,
+      .player = self_handle_,
+      .system_info = system_info_,
+      .page_url = page_url_,
+      .instance_count = instance_count_,
+      .timers = root.timers,
+      .external_interface = root.external_interface,
+      .faked_time = faked_time_,
+      .frame_rate = frame_rate_,
+      .actions_since_time_check = actions_since_time_check_,
+      .phase = phase_,
+      .sockets = root.sockets,
+      .post_frame_callbacks = root.post_frame_callbacks,
+      .dynamic_roots = root.dynamic_roots,
+      .hooks = hooks_,
+      .get_time_calls = 0,
+      .trace_uncaught_errors = trace_uncaught_errors_,
+      .frame_rate_forced = frame_rate_forced_,
+      .player_version = player_version_,
+  };
+}
+
+void Player::finish_context(UpdateContext& context, double rate_before) {
+  if (numeric::differs(frame_rate_, rate_before)) audio_->set_frame_rate(frame_rate_);
+  current_frame_ = hooks_.current_frame ? hooks_.current_frame(context) : std::nullopt;
+}
+
+void Player::run_step(const EngineHooks::Step& step) {
+  if (step) with_context([&](UpdateContext& context) { step(context); });
+}
+
+void Player::pay_collection_debt() {
+  if (arena_borrow_ != 0) [[unlikely]]
+    base::fatal("arena already borrowed");
+  arena_borrow_ = -1;
+  arena_->collect_debt();
+  arena_borrow_ = 0;
+}
+
+void Player::collect_all() {
+  if (arena_borrow_ != 0) [[unlikely]]
+    base::fatal("arena already borrowed");
+  arena_borrow_ = -1;
+  arena_->collect_all();
+  arena_borrow_ = 0;
+}
+
+void Player::tick(double dt_ms) {
+  if (play_state_ == PlayState::Paused) return;
+  // Time never runs backwards, and a non-number is no time at all.
+  if (!std::isfinite(dt_ms) || dt_ms < 0.0) dt_ms = 0.0;
+
+  accumulated_time_ += dt_ms;
+  const double frame_time = frame_clock::frame_time_ms(frame_rate_);
+  const std::uint32_t limit = frame_clock::frame_limit(frame_durations_, frame_time);
+  std::uint32_t frames = 0;
+  while (accumulated_time_ >= frame_time && frames < limit) {
+    const auto started = clock_->now();
+    run_frame();
+    const auto elapsed = clock_->now() - started;
+    frame_durations_.push(static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    accumulated_time_ -= frame_time;
+    ++frames;
+    if (play_state_ == PlayState::SingleStep) {
+      audio_->pause();
+      play_state_ = PlayState::Paused;
+      break;
+    }
+  }
+  // The time faked for busy-waiting scripts comes out once per tick that ran
+  // frames, however many it ran.
+  if (frames > 0) accumulated_time_ -= faked_time_;
+  faked_time_ = 0;
+  if (accumulated_time_ >= frame_time) accumulated_time_ = 0.0;
+
+  if (hooks_.stream_skew_seconds) {
+    const double skew = with_context([&](UpdateContext& context) { return hooks_.stream_skew_seconds(context); });
+    if (std::isfinite(skew)) accumulated_time_ += 1000.0 * skew;
+  }
+  run_step(hooks_.update_sockets);
+  run_step(hooks_.update_net_connections);
+  update_timers(dt_ms);
+  apply_update([&](UpdateContext& context) {
+    if (hooks_.stream_manager_tick) hooks_.stream_manager_tick(context, dt_ms);
+  });
+  audio_->tick();
+}
+
+void Player::update_timers(double dt_ms) {
+  next_timer_delay_ = with_context([&](UpdateContext& context) { return Timers::update_timers(context, dt_ms); });
+}
+
+void Player::run_frame() {
+  TraceSpan span(kTarget, "run_frame");
+  const WorkLimit limit = load_mode_ == LoadMode::Blocking ? WorkLimit::unbounded()
+                                                           : WorkLimit::bounded(frame_clock::preload_budget(frame_rate_));
+  const bool loaded = preload(limit);
+  if (!loaded && load_mode_ != LoadMode::Streaming) return;
+
+  with_context([&](UpdateContext& context) {
+    frame_lifecycle::run_all_phases_avm2(context);
+    if (hooks_.avm1_run_frame) hooks_.avm1_run_frame(context);
+    if (hooks_.dispatch_sound_complete) hooks_.dispatch_sound_complete(context);
+    if (hooks_.update_local_connections) hooks_.update_local_connections(context);
+    if (!context.post_frame_callbacks.empty()) {
+      std::vector<PostFrameCallback> callbacks = std::move(context.post_frame_callbacks);
+      context.post_frame_callbacks.clear();
+      for (auto& entry : callbacks) entry.callback(context, entry.object);
+    }
+    if (hooks_.run_actions) hooks_.run_actions(context);
+  });
+  run_step(hooks_.update_drag);
+  run_step(hooks_.update_mouse_state);
+  pay_collection_debt();
+  redraw_needed_ = true;
+}
+
+bool Player::preload(const WorkLimit& limit) {
+  return with_context([&](UpdateContext& context) {
+    const std::optional<bool> root_read = hooks_.preload_root ? hooks_.preload_root(context, limit) : std::nullopt;
+    bool answer = false;
+    if (root_read.value_or(true)) answer = hooks_.run_preloads ? hooks_.run_preloads(context, limit) : true;
+    if (hooks_.run_actions) hooks_.run_actions(context);
+    return answer;
+  });
+}
+
+void Player::render() {
+  TraceSpan span(kTarget, "render");
+  if (arena_borrow_ < 0) [[unlikely]]
+    base::fatal("arena already mutably borrowed");
+  const bool invalidated = arena_->mutate([](gc::Mutation&, PlayerRoot& root) { return root.stage.invalidated; });
+  if (invalidated) {
+    apply_update([&](UpdateContext& context) {
+      if (hooks_.broadcast_frame_event) hooks_.broadcast_frame_event(context, "render");
+      context.stage.invalidated = false;
+    });
+  }
+
+  if (arena_borrow_ != 0) [[unlikely]]
+    base::fatal("arena already borrowed");
+  arena_borrow_ = -1;
+  arena_->mutate([&](gc::Mutation& mc, PlayerRoot& root) {
+    const StageState& stage = root.stage;
+    const swf::Color background = (stage.window_mode == WindowMode::Transparent && !stage.fullscreen)
+                                      ? kTransparent
+                                      : stage.background_color.value_or(kWhite);
+    if (renderer_.submit_frame) renderer_.submit_frame(RenderRequest{mc, root, background});
+  });
+  arena_borrow_ = 0;
+  redraw_needed_ = false;
+}
+
+std::chrono::nanoseconds Player::time_til_next_frame() const {
+  const double frame_time = frame_clock::frame_time_ms(frame_rate_);
+  double t = frame_time;
+  if (accumulated_time_ >= frame_time) {
+    t = 0.0;
+  } else if (accumulated_time_ > 0.0) {
+    t = frame_time - accumulated_time_;
+  }
+  if (next_timer_delay_ && *next_timer_delay_ < t) t = *next_timer_delay_;
+  const double ns = std::max(t, 0.0) * 1e6;
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(numeric::saturating_u64(ns), INT64_MAX)));
+}
+
+void Player::set_viewport_dimensions(const ViewportDimensions& viewport) {
+  with_context([&](UpdateContext& context) {
+    viewport_ = viewport;
+    if (renderer_.set_viewport_dimensions) renderer_.set_viewport_dimensions(viewport);
+    if (hooks_.update_viewport_matrices) hooks_.update_viewport_matrices(context);
+  });
+}
+
+void Player::set_background_color(std::optional<swf::Color> color) {
+  with_context([&](UpdateContext& context) { context.stage.background_color = color; });
+}
+
+void Player::set_quality(StageQuality quality) {
+  with_context([&](UpdateContext& context) {
+    context.stage.quality = quality;
+    context.stage.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
+    if (renderer_.set_quality) renderer_.set_quality(quality);
+  });
+}
+
+void Player::set_letterbox(LetterboxMode mode) {
+  with_context([&](UpdateContext& context) { context.stage.letterbox = mode; });
+}
+
+FetchTask Player::fetch(Request request, std::uint8_t load_kind) {
+  auto check = [this, load_kind](const std::string& url, UrlRuleMode mode) {
+    return hooks_.check_url ? hooks_.check_url(url, compat_rules_, mode, load_kind) : UrlCheck{false, url, {}};
+  };
+  const UrlCheck checked = check(request.url, UrlRuleMode::Request);
+  if (checked.blocked) {
+    auto failure = std::make_shared<std::optional<FetchFailure>>(
+        FetchFailure{checked.url, fmt::format("URL blocked by the host pattern {}", checked.blocking_pattern)});
+    return [failure]() -> base::Result<Response, FetchFailure> {
+      if (!*failure) [[unlikely]]
+        base::fatal("a blocked fetch was run again after it resolved");
+      auto error = std::move(**failure);
+      failure->reset();
+      return std::unexpected(std::move(error));
+    };
+  }
+  request.url = checked.url;
+  FetchTask inner = navigator_->fetch(std::move(request));
+  return [inner = std::move(inner), weak = self_handle_, load_kind]() -> base::Result<Response, FetchFailure> {
+    auto response = inner();
+    if (!response) return response;
+    const PlayerHandle player = weak.lock();
+    if (!player) return response;
+    auto guard = lock_player_or_die(*player);
+    Player& locked = *guard;
+    if (!locked.hooks_.check_url) return response;
+    const UrlCheck final_check =
+        locked.hooks_.check_url(response->url, locked.compat_rules_, UrlRuleMode::Response, load_kind);
+    if (final_check.blocked) {
+      return std::unexpected(FetchFailure{response->url, "response URL blocked"});
+    }
+    return response;
+  };
+}
+
+void Player::flush_shared_objects() {
+  if (!hooks_.flush_shared_objects) return;
+  apply_update([&](UpdateContext& context) { hooks_.flush_shared_objects(context); });
+}
+
+}  // namespace kestrune
