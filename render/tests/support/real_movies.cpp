@@ -1,5 +1,6 @@
 #include "render/real_movies.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
