@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr swf::BitmapFormatKind KINDS[3] = {swf::BitmapFormatKind::ColorMap8, swf::BitmapFormatKind::Rgb15,
                                                        swf::BitmapFormatKind::Rgb32};
     tag.format = swf::BitmapFormat{KINDS[(data[0] >> 1) % 3], data[1]};
-    tag.width = static_cast<std::uint16_t>(data[2] << 8 | data[3]);
-    tag.height = static_cast<std::uint16_t>(data[4] << 8 | data[5]);
+    // Sizes up to 4095 x 4095 keep each run's memory small; the pixel limit
+    // itself is covered by the unit tests.
+    tag.width = static_cast<std::uint16_t>((data[2] << 8 | data[3]) & 0x0FFF);
+    tag.height = static_cast<std::uint16_t>((data[4] << 8 | data[5]) & 0x0FFF);
     tag.data = body;
     if (auto bitmap = render::utils::decode_define_bits_lossless(tag)) (void)bitmap->to_rgba();
   }

@@ -135,9 +135,11 @@ void for_each_cubic_piece(swf::Point pen, const CubicCurveTo& cubic, Visit&& vis
 }  // namespace
 
 int winding_number_line(swf::Point p, swf::Point a, swf::Point b) {
-  const std::int64_t px = p.x.value, py = p.y.value, ax = a.x.value, ay = a.y.value, bx = b.x.value, by = b.y.value;
-  const std::int64_t lhs = (py - ay) * (bx - ax);
-  const std::int64_t rhs = (px - ax) * (by - ay);
+  // Differences of twips need 33 bits, so their products need more than 64.
+  using Wide = __int128;
+  const Wide px = p.x.value, py = p.y.value, ax = a.x.value, ay = a.y.value, bx = b.x.value, by = b.y.value;
+  const Wide lhs = (py - ay) * (bx - ax);
+  const Wide rhs = (px - ax) * (by - ay);
   if (ay <= py && py < by && lhs >= rhs) return 1;
   if (by <= py && py < ay && lhs <= rhs) return -1;
   return 0;

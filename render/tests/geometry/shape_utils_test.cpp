@@ -59,6 +59,13 @@ TEST(ShapeHitTest, CurvedEdges) {
   EXPECT_FALSE(shape_hit_test(shape, pt(-10, 100), Matrix{}));
 }
 
+TEST(WindingNumberLine, ExtremeCoordinatesDoNotOverflow) {
+  const swf::Point low = pt(-2147483647 - 1, -2147483647 - 1), high = pt(2147483647, 2147483647);
+  // A downward edge counts points to its left, as the square's right edge does.
+  EXPECT_EQ(winding_number_line(pt(-2147483647 - 1, 0), low, high), 1);
+  EXPECT_EQ(winding_number_line(pt(2147483647, 0), low, high), 0);
+}
+
 TEST(DrawCommandHitTests, FillClosesTheSubPathAndCubicsCount) {
   const std::vector<DrawCommand> open_triangle = {MoveTo{pt(0, 0)}, LineTo{pt(200, 0)}, LineTo{pt(0, 200)}};
   EXPECT_TRUE(draw_command_fill_hit_test(open_triangle, FillRule::NonZero, pt(20, 20)));
