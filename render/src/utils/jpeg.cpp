@@ -18,6 +18,12 @@ namespace {
 constexpr int MAX_SCANS = 1000;
 constexpr long MAX_DECODER_MEMORY = 1024L << 20;
 
+// Huffman coding spends at least one bit on every 8 x 8 block's DC value, so a
+// stream shorter than a byte per 1024 pixels cannot hold its image: refuse it
+// before decoding hundreds of megabytes of filler.
+constexpr std::uint64_t MIN_PIXELS_CHECKED = std::uint64_t{1} << 20;
+constexpr std::uint64_t MAX_PIXELS_PER_BYTE = 1024;
+
 struct ErrorManager {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -98,7 +104,11 @@ base::Result<Bitmap, Error> decode_jpeg(std::span<const std::uint8_t> data) {
   if (!read_header(d, data)) return std::unexpected(Error::invalid_jpeg(d.errors.message));
   const std::uint32_t width = d.cinfo.image_width;
   const std::uint32_t height = d.cinfo.image_height;
-  if (std::uint64_t{width} * height >= MAX_BITMAP_PIXELS) return std::unexpected(Error::too_large());
+  const std::uint64_t pixel_count = std::uint64_t{width} * height;
+  if (pixel_count >= MAX_BITMAP_PIXELS) return std::unexpected(Error::too_large());
+  if (pixel_count >= MIN_PIXELS_CHECKED && pixel_count / MAX_PIXELS_PER_BYTE > data.size()) {
+    return std::unexpected(Error::invalid_jpeg("image data too short for its size"));
+  }
 
   const J_COLOR_SPACE source = d.cinfo.jpeg_color_space;
   const bool cmyk = source == JCS_CMYK || source == JCS_YCCK;

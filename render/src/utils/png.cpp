@@ -18,6 +18,23 @@ namespace {
 
 constexpr png_alloc_size_t MAX_CHUNK_BYTES = 0x4000000;  // 64 MiB
 
+// The bytes up to the first chunk other than image data that claims more bytes
+// than the file holds. libpng allocates (and clears) such a chunk's declared
+// length before reading it, so a small file could make it take gigabytes; cut
+// there, the file simply ends early. Image data is inflated as it is read, and a
+// cut inside it is the common truncated file, decoded as malformed.
+std::span<const std::uint8_t> whole_chunks(std::span<const std::uint8_t> data) {
+  std::size_t pos = 8;  // the signature
+  while (pos + 12 <= data.size()) {
+    const std::size_t length = (std::size_t{data[pos]} << 24) | (std::size_t{data[pos + 1]} << 16) |
+                               (std::size_t{data[pos + 2]} << 8) | data[pos + 3];
+    const bool image_data = data[pos + 4] == 'I' && data[pos + 5] == 'D' && data[pos + 6] == 'A' && data[pos + 7] == 'T';
+    if (length > data.size() - pos - 12) return image_data ? data : data.first(pos);
+    pos += 12 + length;
+  }
+  return data;
+}
+
 struct Input {
   std::span<const std::uint8_t> data;
   std::size_t pos = 0;
@@ -29,7 +46,7 @@ struct Decoder {
   Input input;
   char message[256] = {};
 
-  explicit Decoder(std::span<const std::uint8_t> data) : input{data} {
+  explicit Decoder(std::span<const std::uint8_t> data) : input{whole_chunks(data)} {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
     if (png) info = png_create_info_struct(png);
     if (png && info) {

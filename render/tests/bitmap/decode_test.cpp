@@ -78,6 +78,21 @@ TEST(DecodeJpeg, HugeHeaderIsTooLargeBeforeDecoding) {
   EXPECT_EQ(decode_define_bits_jpeg_dimensions(jpeg).error().kind(), ErrorKind::TooLarge);
 }
 
+TEST(DecodeJpeg, StreamTooShortForItsSizeIsRefused) {
+  Bytes jpeg = testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 0));
+  // 4000 x 4000 pixels cannot fit in a few hundred bytes.
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = 0x0F, jpeg[i + 6] = 0xA0, jpeg[i + 7] = 0x0F, jpeg[i + 8] = 0xA0;
+      break;
+    }
+  }
+  auto bitmap = decode_define_bits_jpeg(jpeg, std::nullopt);
+  ASSERT_FALSE(bitmap.has_value());
+  EXPECT_EQ(bitmap.error().kind(), ErrorKind::InvalidJpeg);
+  EXPECT_EQ(bitmap.error().detail(), "image data too short for its size");
+}
+
 TEST(DecodeJpeg, GarbageAfterTheSignatureIsInvalid) {
   const Bytes data = {0xFF, 0xD8, 0x00, 0x01, 0x02, 0xFF, 0xD9};
   auto bitmap = decode_define_bits_jpeg(data, std::nullopt);
@@ -132,6 +147,16 @@ TEST(DecodePng, MalformedBodyGivesATransparentImage) {
   EXPECT_EQ(bitmap->width(), 4u);
   EXPECT_EQ(pixels_of(*bitmap), Bytes(48, 0));
   EXPECT_TRUE(capture.contains("kestrune_render::utils", base::log::Level::Warn, "Malformed PNG: "));
+}
+
+TEST(DecodePng, ChunkLongerThanTheFileEndsIt) {
+  Bytes png = testing::encode_png(1, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3});
+  // A text chunk after the header that claims 1.6 GB.
+  const Bytes text = {0x64, 0x00, 0x00, 0x19, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+  png.insert(png.begin() + 33, text.begin(), text.end());
+  auto bitmap = decode_define_bits_jpeg(png, std::nullopt);
+  ASSERT_FALSE(bitmap.has_value());
+  EXPECT_EQ(bitmap.error().kind(), ErrorKind::InvalidPng);
 }
 
 TEST(DecodePng, BrokenHeaderIsInvalid) {
