@@ -23,6 +23,18 @@ void expect_near_all(const Bitmap& b, std::initializer_list<int> pixel, int tole
   }
 }
 
+// The JPEG with its frame header's height and width rewritten.
+Bytes with_frame_size(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8), jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8), jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 TEST(DecodeJpeg, GreyBecomesRgb) {
   const Bytes jpeg = testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 128));
   auto bitmap = decode_define_bits_jpeg(jpeg, std::nullopt);
@@ -64,14 +76,7 @@ TEST(DecodeJpeg, ShortAlphaPlaneIsDropped) {
 }
 
 TEST(DecodeJpeg, HugeHeaderIsTooLargeBeforeDecoding) {
-  Bytes jpeg = testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 0));
-  // Rewrite the frame header's height and width to 20000 x 20000.
-  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = 0x4E, jpeg[i + 6] = 0x20, jpeg[i + 7] = 0x4E, jpeg[i + 8] = 0x20;
-      break;
-    }
-  }
+  const Bytes jpeg = with_frame_size(testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 0)), 20000, 20000);
   auto bitmap = decode_define_bits_jpeg(jpeg, std::nullopt);
   ASSERT_FALSE(bitmap.has_value());
   EXPECT_EQ(bitmap.error().kind(), ErrorKind::TooLarge);
@@ -79,14 +84,8 @@ TEST(DecodeJpeg, HugeHeaderIsTooLargeBeforeDecoding) {
 }
 
 TEST(DecodeJpeg, StreamTooShortForItsSizeIsRefused) {
-  Bytes jpeg = testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 0));
   // 4000 x 4000 pixels cannot fit in a few hundred bytes.
-  for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-      jpeg[i + 5] = 0x0F, jpeg[i + 6] = 0xA0, jpeg[i + 7] = 0x0F, jpeg[i + 8] = 0xA0;
-      break;
-    }
-  }
+  const Bytes jpeg = with_frame_size(testing::encode_jpeg(8, 8, JpegKind::Grey, Bytes(64, 0)), 4000, 4000);
   auto bitmap = decode_define_bits_jpeg(jpeg, std::nullopt);
   ASSERT_FALSE(bitmap.has_value());
   EXPECT_EQ(bitmap.error().kind(), ErrorKind::InvalidJpeg);
