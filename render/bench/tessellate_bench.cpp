@@ -1,5 +1,5 @@
-// Tessellating every shape and glyph of the real movies at scale 1, as a
-// backend does when the movies' shapes are first drawn.
+// Tessellating every shape of the real movies at scale 1, as a backend does when
+// the movies' shapes are first drawn; and, apart, every glyph of their fonts.
 #include <benchmark/benchmark.h>
 
 #include "base/log.hpp"
@@ -9,11 +9,15 @@
 
 namespace {
 
-void BM_TessellateRealShapes(benchmark::State& state) {
+// Glyphs (argument 1) or DefineShape shapes (argument 0).
+void BM_TessellateReal(benchmark::State& state) {
   base::log::set_filter(base::log::Filter::parse("off"));
+  const bool glyphs = state.range(0) == 1;
   const auto& movies = render::testing::real_movies();
   std::vector<render::ShapePaths> paths;
-  for (const auto& shape : movies.shapes) paths.push_back(render::ShapePaths::from_swf_shape(shape.shape));
+  for (const auto& shape : movies.shapes) {
+    if (shape.is_glyph == glyphs) paths.push_back(render::ShapePaths::from_swf_shape(shape.shape));
+  }
   render::tessellator::ShapeTessellator tessellator;
   render::EmptyBitmapSource bitmaps;
   std::size_t triangles = 0;
@@ -28,7 +32,7 @@ void BM_TessellateRealShapes(benchmark::State& state) {
   state.counters["shapes"] = static_cast<double>(paths.size());
   state.counters["triangles"] = static_cast<double>(triangles);
 }
-BENCHMARK(BM_TessellateRealShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TessellateReal)->ArgName("glyphs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Converting the shapes' records into paths, which registration does first.
 void BM_ConvertRealShapes(benchmark::State& state) {

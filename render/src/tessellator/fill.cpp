@@ -96,7 +96,11 @@ std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const 
   for (const Polyline& line : polylines) {
     if (line.points.size() < 3) continue;
     gluTessBeginContour(tess);
+    // Repeated points (zero-length edges, the closing point) only make GLU merge them again.
+    const Point2* previous = &line.points.back();
     for (const Point2& p : line.points) {
+      if (p.x == previous->x && p.y == previous->y) continue;
+      previous = &p;
       const auto id = sink.add_vertex(p);
       if (!id) {
         run.too_many_vertices = true;
