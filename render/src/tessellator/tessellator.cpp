@@ -3,7 +3,6 @@
 // a solid draw whose fills are followed by strokes remembers where the fills end,
 // for drawing the shape as a mask.
 #include <cmath>
-#include <functional>
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
