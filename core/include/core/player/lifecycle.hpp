@@ -2,6 +2,8 @@
 // The player's small state enumerations.
 #include <cstdint>
 
+#include "render/backend.hpp"
+
 namespace kestrune {
 
 // The frame phase in progress; Idle between frames.
@@ -11,16 +13,8 @@ enum class PlayState : std::uint8_t { Playing = 0, Paused = 1, SingleStep = 2 };
 // Whether frames run while the root movie still loads.
 enum class LoadMode : std::uint8_t { Streaming = 0, Delayed = 1, Blocking = 2 };
 
-enum class StageQuality : std::uint8_t {
-  Low = 0,
-  Medium = 1,
-  High = 2,
-  Best = 3,
-  High8x8 = 4,
-  High8x8Linear = 5,
-  High16x16 = 6,
-  High16x16Linear = 7,
-};
+// The render quality is the renderer's own setting; the player only passes it on.
+using render::StageQuality;
 enum class LetterboxMode : std::uint8_t { Off = 0, FullScreenOnly = 1, On = 2 };
 enum class ScaleMode : std::uint8_t { ExactFit = 0, NoBorder = 1, NoScale = 2, ShowAll = 3 };
 // Stage alignment bits.

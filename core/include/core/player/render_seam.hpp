@@ -9,18 +9,14 @@
 
 #include "core/player/lifecycle.hpp"
 #include "gc/arena.hpp"
+#include "render/backend.hpp"
 #include "swf/types.hpp"
 
 namespace kestrune {
 
 struct PlayerRoot;
 
-struct ViewportDimensions {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  double scale_factor = 1.0;
-  friend bool operator==(const ViewportDimensions&, const ViewportDimensions&) = default;
-};
+using render::ViewportDimensions;
 
 // One frame to draw: the arena (opened exclusively for the drawing) and the
 // background colour the render backend clears to.
