@@ -24,7 +24,7 @@ struct Context;
 
 class ObjectBase : public gc::Object {
 public:
-  ObjectBase(gc::Gc<Class> instance_class, std::optional<Object> prototype)
+  ObjectBase(gc::Gc<Class> instance_class, std::optional<avm2::Object> prototype)
       : slots_(instance_class->instance_vtable()->default_slots()),
         instance_class_(instance_class),
         vtable_(instance_class->instance_vtable()),
@@ -33,7 +33,7 @@ public:
 
   gc::Gc<Class> instance_class() const { return instance_class_; }
   gc::Gc<VTable> vtable() const { return vtable_; }
-  std::optional<Object> prototype() const { return prototype_; }
+  std::optional<avm2::Object> prototype() const { return prototype_; }
   const BorrowCell<DynamicMap>& dynamic_values() const { return dynamic_; }
 
   Value get_slot(std::uint32_t id) const {
@@ -41,7 +41,7 @@ public:
       base::fatal("Slot index out of bounds");
     return slots_[id];
   }
-  std::optional<Object> get_bound_method(std::uint32_t disp) const {
+  std::optional<avm2::Object> get_bound_method(std::uint32_t disp) const {
     auto list = bound_methods_.borrow();
     if (disp < list->size()) return (*list)[disp];
     return std::nullopt;
@@ -52,9 +52,9 @@ private:
   std::vector<Value> slots_;
   gc::Gc<Class> instance_class_;
   gc::Gc<VTable> vtable_;
-  std::optional<Object> prototype_;
+  std::optional<avm2::Object> prototype_;
   BorrowCell<DynamicMap> dynamic_;
-  BorrowCell<std::vector<std::optional<Object>>> bound_methods_;
+  BorrowCell<std::vector<std::optional<avm2::Object>>> bound_methods_;
 };
 
 // The record of kinds without data of their own (plain objects, and the kinds
@@ -76,25 +76,25 @@ struct BoundMethod {
 
 class FunctionObjectData final : public ObjectBase {
 public:
-  FunctionObjectData(gc::Gc<Class> function_class, std::optional<Object> proto, BoundMethod bound)
+  FunctionObjectData(gc::Gc<Class> function_class, std::optional<avm2::Object> proto, BoundMethod bound)
       : ObjectBase(function_class, proto), bound_(std::move(bound)) {}
   void trace(gc::Tracer& tracer) const override;
   const BoundMethod& bound() const { return bound_; }
   // The `prototype` value of new objects made with `new f()`.
-  std::optional<Object> prototype_value() const { return prototype_value_; }
-  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, Object proto) {
+  std::optional<avm2::Object> prototype_value() const { return prototype_value_; }
+  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, avm2::Object proto) {
     gc::Gc<FunctionObjectData>::write(mc, f).prototype_value_ = proto;
   }
 
 private:
   BoundMethod bound_;
-  std::optional<Object> prototype_value_;
+  std::optional<avm2::Object> prototype_value_;
 };
 
 // A class object: the script-visible face of a Class.
 class ClassObjectData final : public ObjectBase {
 public:
-  ClassObjectData(gc::Gc<Class> class_class, std::optional<Object> proto, gc::Gc<Class> cls)
+  ClassObjectData(gc::Gc<Class> class_class, std::optional<avm2::Object> proto, gc::Gc<Class> cls)
       : ObjectBase(class_class, proto), cls_(cls) {}
   void trace(gc::Tracer& tracer) const override;
   gc::Gc<Class> inner_class() const { return cls_; }
@@ -105,7 +105,7 @@ private:
 
 class ErrorObjectData final : public ObjectBase {
 public:
-  ErrorObjectData(gc::Gc<Class> cls, std::optional<Object> proto, AvmString message, std::int32_t id,
+  ErrorObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, AvmString message, std::int32_t id,
                   CallStackSnapshot stack)
       : ObjectBase(cls, proto), message_(message), id_(id), stack_(std::move(stack)) {}
   void trace(gc::Tracer& tracer) const override;
@@ -121,7 +121,7 @@ private:
 
 class NamespaceObjectData final : public ObjectBase {
 public:
-  NamespaceObjectData(gc::Gc<Class> cls, std::optional<Object> proto, std::optional<Namespace> ns,
+  NamespaceObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, std::optional<Namespace> ns,
                       std::optional<AvmString> prefix)
       : ObjectBase(cls, proto), ns_(ns), prefix_(prefix) {}
   void trace(gc::Tracer& tracer) const override;
@@ -135,7 +135,7 @@ private:
 
 class QNameObjectData final : public ObjectBase {
 public:
-  QNameObjectData(gc::Gc<Class> cls, std::optional<Object> proto, Multiname name)
+  QNameObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, Multiname name)
       : ObjectBase(cls, proto), name_(std::move(name)) {}
   void trace(gc::Tracer& tracer) const override;
   const Multiname& name() const { return name_; }
@@ -176,14 +176,14 @@ using QNameObject = TypedObject<ObjectKind::QNameObject, QNameObjectData>;
 class ScriptObject {
 public:
   // A new plain object (kind ScriptObject) of a class, with a prototype.
-  static Object make(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<Object> prototype);
+  static Object make(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<avm2::Object> prototype);
   // A record of a kind that has no data of its own yet.
-  static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls, std::optional<Object> prototype);
+  static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls, std::optional<avm2::Object> prototype);
 
   // The dynamic-property read with the prototype walk: own map (when given),
   // then each prototype's map (and an Array prototype's elements).
   static Result<std::optional<Value>> get_dynamic_by_multiname(Context& cx, const Multiname& name,
-                                                               std::optional<Object> own, std::optional<Object> prototype,
+                                                               std::optional<avm2::Object> own, std::optional<avm2::Object> prototype,
                                                                gc::Gc<Class> class_for_errors);
   static bool has_own_dynamic_property(Object o, const Multiname& name);
   // String-named write and delete, for natives filling objects of dynamic classes.
@@ -191,7 +191,7 @@ public:
   static std::optional<Value> delete_dynamic_property(gc::Mutation& mc, Object o, AvmString name);
   static void set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value);
   static void install_bound_method(gc::Mutation& mc, Object o, std::uint32_t disp, Object function);
-  static void set_prototype(gc::Mutation& mc, Object o, std::optional<Object> prototype);
+  static void set_prototype(gc::Mutation& mc, Object o, std::optional<avm2::Object> prototype);
 
   // Enumeration of dynamic properties (1-based; 0 starts and finishes).
   static std::uint32_t next_index(gc::Mutation& mc, Object o, std::uint32_t last);

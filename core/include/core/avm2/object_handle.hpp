@@ -27,7 +27,7 @@ public:
   friend bool operator==(Object a, Object b) { return a.ptr_ == b.ptr_; }
   static bool ptr_eq(Object a, Object b) { return a.ptr_ == b.ptr_; }
 
-  void trace(gc::Tracer& tracer) const { tracer.trace(ptr_); }
+  void trace(gc::Tracer& tracer) const;
 
 private:
   ObjectKind kind_;
@@ -38,12 +38,8 @@ static_assert(sizeof(Object) == 16);
 
 class ObjectWeak {
 public:
-  ObjectWeak(gc::Mutation& mc, Object object) : kind_(object.kind()), ptr_(object.ptr().downgrade(mc)) {}
-  std::optional<Object> upgrade(const gc::Mutation& mc) const {
-    auto strong = ptr_.upgrade(mc);
-    if (!strong) return std::nullopt;
-    return Object(kind_, *strong);
-  }
+  ObjectWeak(gc::Mutation& mc, Object object);
+  std::optional<Object> upgrade(const gc::Mutation& mc) const;
   ObjectKind kind() const { return kind_; }
   void trace(gc::Tracer&) const {}
 

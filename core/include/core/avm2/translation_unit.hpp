@@ -34,6 +34,7 @@ public:
 
 private:
   friend struct PoolLoader;
+  friend Result<std::optional<Namespace>> namespace_from_abc_index(Context&, gc::Gc<TranslationUnit>, std::uint32_t);
   enum class CacheState : std::uint8_t { Empty, InProgress, Done };
   struct MultinameSlot {
     CacheState state = CacheState::Empty;

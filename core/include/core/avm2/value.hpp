@@ -124,10 +124,7 @@ public:
   Result<bool> has_public_property(AvmString name, Context& cx) const;
   Result<Value> call_public_method(AvmString name, std::span<const Value> args, Context& cx) const;
 
-  void trace(gc::Tracer& tracer) const {
-    if (tag_ == ValueTag::String) tracer.trace(s_);
-    else if (is_object()) tracer.trace(o_);
-  }
+  void trace(gc::Tracer& tracer) const;
 
 private:
   explicit Value(ValueTag tag) : tag_(tag), n_(0) {}

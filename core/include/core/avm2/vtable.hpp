@@ -34,6 +34,14 @@ struct Property {
   }
 };
 
+}  // namespace kestrune::avm2
+
+// Properties hold ids only.
+template <>
+inline constexpr bool gc::no_trace<kestrune::avm2::Property> = true;
+
+namespace kestrune::avm2 {
+
 // The declared type of a slot: untyped, one of the primitive coercions, or a class.
 struct PropertyClass {
   enum class Kind : std::uint8_t { Any, Number, Int, Uint, Boolean, String, Class };
@@ -97,7 +105,7 @@ public:
   std::optional<gc::Gc<Class>> super_class() const { return super_class_; }
   gc::Gc<VTable> instance_vtable() const { return instance_vtable_; }
   bool is_sealed() const { return sealed_; }
-  std::optional<Object> prototype() const { return prototype_; }
+  std::optional<avm2::Object> prototype() const { return prototype_; }
   // The method run to initialise new instances (error classes: message, id).
   std::optional<gc::Gc<Method>> instance_init() const { return instance_init_; }
   // What calling the class object as a function does (coercion); none: not callable yet.
@@ -106,7 +114,7 @@ public:
   // Whether this class is `other` or has it among its superclasses.
   bool has_class_in_chain(gc::Gc<Class> other) const;
 
-  static void set_prototype(gc::Mutation& mc, gc::Gc<Class> cls, Object prototype) {
+  static void set_prototype(gc::Mutation& mc, gc::Gc<Class> cls, avm2::Object prototype) {
     gc::Gc<Class>::write(mc, cls).prototype_ = prototype;
   }
   static void set_instance_init(gc::Mutation& mc, gc::Gc<Class> cls, gc::Gc<Method> init) {
@@ -121,7 +129,7 @@ private:
   std::optional<gc::Gc<Class>> super_class_;
   gc::Gc<VTable> instance_vtable_;
   bool sealed_;
-  std::optional<Object> prototype_;
+  std::optional<avm2::Object> prototype_;
   std::optional<gc::Gc<Method>> instance_init_;
   NativeMethod call_handler_ = nullptr;
 };
