@@ -223,7 +223,11 @@ Result<QName> qname_from_abc_multiname(Context& cx, gc::Gc<TranslationUnit> tu, 
   if (!m.name() || m.has_lazy_component() || m.is_attribute() || m.ns().is_single_any())
     return std::unexpected(error_messages::make_error_1033(cx));
   if (m.flags() & IS_QNAME) return QName(*m.ns().single_ns(), *m.name());
-  if (tu->is_builtins() && !m.ns().is_single() && !m.ns().list().empty()) return QName(m.ns().list().front(), *m.name());
+  if (tu->is_builtins() && m.has_multiple_ns()) {
+    // A one-member set is stored as Single.
+    if (m.ns().is_single()) return QName(*m.ns().single_ns(), *m.name());
+    if (!m.ns().list().empty()) return QName(m.ns().list().front(), *m.name());
+  }
   return std::unexpected(error_messages::make_error_1033(cx));
 }
 
