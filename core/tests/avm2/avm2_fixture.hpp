@@ -42,7 +42,7 @@ protected:
   decltype(auto) run(F&& f) {
     return arena_.mutate([&](gc::Mutation& mc, TestRoot& root) -> decltype(auto) {
       root.avm2.error_hook = [&root](const ConstructedError& e) { root.errors.push_back(e); };
-      Context cx{mc, root.strings, root.avm2};
+      Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
       return f(cx, root);
     });
   }
