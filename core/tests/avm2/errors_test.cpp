@@ -161,3 +161,23 @@ TEST_F(Avm2Test, InternalErrorsAndUndisplayableValues) {
 
 }  // namespace
 }  // namespace kestrune::avm2
+
+namespace kestrune::avm2 {
+namespace {
+using testing::Avm2Test;
+
+TEST_F(Avm2Test, ErrorObjectsSurviveCollection) {
+  run([&](Context& cx, testing::TestRoot& root) {
+    root.keep.push_back(error::make_error(cx, 1007, ErrorClassRole::TypeError).value());
+  });
+  collect();
+  run([&](Context& cx, testing::TestRoot& root) {
+    Error again = Error::from_value(cx, root.keep[0]);
+    EXPECT_EQ(testing::message_of(again), "Error #1007: Instantiation attempted on a non-constructor.");
+    EXPECT_EQ(root.keep[0].get_public_property(cx.intern("message"), cx).value().as_string().display(),
+              "Error #1007: Instantiation attempted on a non-constructor.");
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2

@@ -326,3 +326,29 @@ TEST_F(Avm2Test, TypeDescriptionObjects) {
 
 }  // namespace
 }  // namespace kestrune::avm2
+
+namespace kestrune::avm2 {
+namespace {
+using testing::Avm2Test;
+
+TEST_F(Avm2Test, WeakHandlesDoNotKeepObjectsAlive) {
+  std::optional<ObjectWeak> kept_weak, dropped_weak;
+  run([&](Context& cx, testing::TestRoot& root) {
+    const Object kept = ScriptObject::make(cx.mc, *cx.avm2.classes.object, std::nullopt);
+    const Object dropped = ScriptObject::make(cx.mc, *cx.avm2.classes.object, std::nullopt);
+    root.keep.push_back(kept);
+    kept_weak.emplace(cx.mc, kept);
+    dropped_weak.emplace(cx.mc, dropped);
+  });
+  collect();
+  run([&](Context& cx, testing::TestRoot& root) {
+    auto alive = kept_weak->upgrade(cx.mc);
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(*alive == root.keep[0].as_object());
+    EXPECT_EQ(alive->kind(), ObjectKind::ScriptObject);
+    EXPECT_FALSE(dropped_weak->upgrade(cx.mc));
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2
