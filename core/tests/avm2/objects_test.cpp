@@ -352,3 +352,39 @@ TEST_F(Avm2Test, WeakHandlesDoNotKeepObjectsAlive) {
 
 }  // namespace
 }  // namespace kestrune::avm2
+
+namespace kestrune::avm2 {
+namespace {
+using testing::Avm2Test;
+
+Result<Value> sets_marker(Context& cx, Value receiver, std::span<const Value> args) {
+  ScriptObject::set_dynamic_property(cx.mc, receiver.as_object(), cx.intern("made"), args.empty() ? Value() : args[0]);
+  return Value();
+}
+
+TEST_F(Avm2Test, ConstructingClassesThroughProperties) {
+  run([&](Context& cx, testing::TestRoot& root) {
+    Foo foo = make_foo(cx, false);
+    Class::set_instance_init(cx.mc, foo.cls, cx.mc.make<Method>("pkg::Foo()", sets_marker));
+    const Object holder = ScriptObject::make(cx.mc, *cx.avm2.classes.object, std::nullopt);
+    ScriptObject::set_dynamic_property(cx.mc, holder, cx.intern("Foo"), foo.class_object);
+    root.keep.push_back(holder);
+  });
+  collect();
+  run([&](Context& cx, testing::TestRoot& root) {
+    const Value args[] = {Value(3)};
+    const Value made = root.keep[0].construct_prop(cx.public_name(cx.intern("Foo")), args, cx).value();
+    ASSERT_TRUE(made.is_object());
+    EXPECT_EQ(made.as_object()->instance_class()->name().local_name().display(), "Foo");
+    EXPECT_EQ(made.get_public_property(cx.intern("made"), cx).value().as_integer(), 3);
+    EXPECT_EQ(made.get_public_property(cx.intern("n"), cx).value().as_integer(), 5);  // slots start at their defaults
+    const Value foo_class = root.keep[0].get_public_property(cx.intern("Foo"), cx).value();
+    EXPECT_TRUE(made.is_instance_of(foo_class.as_object(), cx).value());
+    EXPECT_TRUE(tobject::has_property(cx, made.as_object(), cx.public_name(cx.intern("m"))).value());
+    // Calling a class without a call handler is an internal failure until classes are loaded.
+    EXPECT_TRUE(foo_class.call(Value(), {}, cx).error().is_internal());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2

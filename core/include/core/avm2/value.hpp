@@ -45,6 +45,9 @@ public:
   Value(std::int32_t i) : tag_(ValueTag::Integer), i_(i) {}
   Value(AvmString s) : tag_(ValueTag::String), s_(s) {}
   Value(Object o) : tag_(static_cast<ValueTag>(o.kind())), o_(o.ptr()) {}
+  // A pointer would otherwise become a Bool.
+  template <class T>
+  Value(T*) = delete;
   // An unsigned integer: an Integer when it fits, else a Number.
   static Value from_u32(std::uint32_t u) {
     return u <= 0x7FFF'FFFFu ? Value(static_cast<std::int32_t>(u)) : Value(static_cast<double>(u));
