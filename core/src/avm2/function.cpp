@@ -30,7 +30,15 @@ Value receiver_for(const BoundMethod& bound, Value given) {
 FunctionObject function_from_method(Context& cx, BoundMethod bound) {
   const auto& function_class = cx.avm2.classes.function;
   if (!function_class) base::fatal("called `Option::unwrap()` on a `None` value");
-  return FunctionObject(cx.mc.make<FunctionObjectData>(*function_class, (*function_class)->prototype(), std::move(bound)));
+  FunctionObject f(cx.mc.make<FunctionObjectData>(*function_class, (*function_class)->prototype(), std::move(bound)));
+  // Every function gets a fresh prototype for `new f()`, pointing back at it.
+  const auto object_class = *cx.avm2.classes.object;
+  const Object prototype = ScriptObject::make(cx.mc, object_class, object_class->prototype());
+  ScriptObject::set_dynamic_property(cx.mc, prototype, cx.common().str_constructor(), Value(Object(f)));
+  prototype->dynamic_values().borrow_mut(cx.mc, prototype.ptr())->set_enumerable(
+      DynamicKey::string(cx.common().str_constructor()), false);
+  FunctionObjectData::set_prototype_value(cx.mc, f.ptr, prototype);
+  return f;
 }
 
 }  // namespace kestrune::avm2

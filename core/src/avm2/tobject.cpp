@@ -133,6 +133,14 @@ struct KindOps<ObjectKind::ClassObject> : Defaults {
   }
 };
 
+template <>
+struct KindOps<ObjectKind::FunctionObject> : Defaults {
+  static AvmString to_string(Context& cx, Object o) {
+    const auto& method = FunctionObject::from(o).value()->bound().method;
+    return AvmString::new_utf8(cx.mc, fmt::format("[object Function-{}]", method->abc_index()));
+  }
+};
+
 template <class F>
 decltype(auto) dispatch(ObjectKind kind, F&& f) {
   switch (kind) {

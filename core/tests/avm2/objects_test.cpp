@@ -232,6 +232,12 @@ TEST_F(Avm2Test, ConstructingFunctions) {
     EXPECT_TRUE(made.is_instance_of(root.keep[0].as_object(), cx).value());
     const Value other = root.keep[2].construct({}, cx).value();
     EXPECT_FALSE(other.as_object()->prototype().has_value());  // the function's own result
+    // A function's own prototype points back at it, hidden from for-in.
+    const Object own_proto = *FunctionObject::from(root.keep[2]).value()->prototype_value();
+    EXPECT_TRUE(Value(own_proto).get_public_property(cx.common().str_constructor(), cx).value().strict_equals(root.keep[2]));
+    EXPECT_FALSE(tobject::property_is_enumerable(cx, own_proto, cx.common().str_constructor()));
+    gc::Gc<Method>::write(cx.mc, FunctionObject::from(root.keep[2]).value()->bound().method).set_abc_index(12);
+    EXPECT_EQ(tobject::to_string(cx, root.keep[2].as_object()).display(), "[object Function-12]");
     install_primitive_classes(cx);
     EXPECT_FALSE(Value(5).is_instance_of(root.keep[0].as_object(), cx).value());
   });
@@ -383,6 +389,31 @@ TEST_F(Avm2Test, ConstructingClassesThroughProperties) {
     EXPECT_TRUE(tobject::has_property(cx, made.as_object(), cx.public_name(cx.intern("m"))).value());
     // Calling a class without a call handler is an internal failure until classes are loaded.
     EXPECT_TRUE(foo_class.call(Value(), {}, cx).error().is_internal());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2
+
+namespace kestrune::avm2 {
+namespace {
+using testing::Avm2Test;
+
+TEST_F(Avm2Test, MethodsReadingArgumentsGetTheirFunctionObject) {
+  run([&](Context& cx, testing::TestRoot& root) {
+    auto vt = cx.mc.make<VTable>();
+    ClassBoundMethod entry = testing::bound_entry(cx, "C/f()", returns_receiver);
+    gc::Gc<Method>::write(cx.mc, entry.method).set_needs_arguments(true);
+    const std::uint32_t disp = gc::Gc<VTable>::write(cx.mc, vt).add_method(cx.intern("f"), cx.public_namespace(), entry);
+    auto cls = testing::make_class(cx, "", "C", true, vt);
+    const Value o(ScriptObject::make(cx.mc, cls, cls->prototype()));
+    root.keep.push_back(o);
+    EXPECT_FALSE(o.as_object()->get_bound_method(disp));
+    EXPECT_TRUE(o.call_method(disp, {}, cx).value().strict_equals(o));
+    // The call made and cached the function object a read returns.
+    const auto cached = o.as_object()->get_bound_method(disp);
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(o.get_property(cx.public_name(cx.intern("f")), cx).value().strict_equals(Value(*cached)));
   });
 }
 

@@ -52,6 +52,8 @@ public:
   // The method reads `arguments` (its callee needs a function object).
   bool needs_arguments() const { return needs_arguments_; }
   Role role() const { return role_; }
+  // The method's index in the method table of its ABC file.
+  std::uint32_t abc_index() const { return abc_index_; }
   bool is_script_initializer() const { return role_ == Role::ScriptInitializer; }
   bool is_initializer() const { return role_ == Role::ScriptInitializer || role_ == Role::ClassInitializer; }
   const std::vector<ParamInfo>& params() const { return params_; }
@@ -61,6 +63,7 @@ public:
   // Set while the method is built, before it is shared.
   void set_needs_arguments(bool v) { needs_arguments_ = v; }
   void set_role(Role role) { role_ = role; }
+  void set_abc_index(std::uint32_t index) { abc_index_ = index; }
   void set_signature_types(std::vector<ParamInfo> params, std::optional<Multiname> return_type) {
     params_ = std::move(params);
     return_type_ = std::move(return_type);
@@ -75,6 +78,7 @@ private:
   NativeMethod native_;
   bool needs_arguments_ = false;
   Role role_ = Role::Plain;
+  std::uint32_t abc_index_ = 0;
   std::vector<ParamInfo> params_;
   std::optional<Multiname> return_type_;
   std::optional<ResolvedSignature> signature_;
