@@ -51,8 +51,8 @@ struct ExactDigits {
     ++dropped;
     if (digit != '0') sticky = true;
   }
-  // The decimal digits and exponent of value × 10^e as a text strtod reads
-  // exactly, correctly rounded.
+  // The decimal digits and exponent of value × 10^e as a text that
+  // std::from_chars reads correctly rounded, whatever the process locale.
   double scaled(std::int64_t e) const {
     std::string text = kept;
     std::int64_t exponent = dropped + e;
@@ -62,7 +62,9 @@ struct ExactDigits {
     }
     text += 'e';
     text += std::to_string(exponent);
-    return std::strtod(text.c_str(), nullptr);
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
   }
   // The decimal magnitude: the number of integer digits of value × 10^e.
   std::int64_t magnitude(std::int64_t e) const { return static_cast<std::int64_t>(kept.size()) + dropped + e; }
