@@ -247,7 +247,8 @@ public:
     timing.player_created = clock.now();
     timing.begin_update(clock.now());
     clock.reads = 0;
-    mutate([&](Context& cx, TestRoot& root) {
+    arena_.mutate([&](gc::Mutation& mc, TestRoot& root) {
+      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
       auto stage = cx.mc.make<FakeClip>();
       gc::Gc<FakeClip>::write(cx.mc, stage).kind = DisplayKind::Stage;
       root.clips.push_back(stage);
