@@ -310,3 +310,13 @@ inline AvmString interned(Context& cx, std::string_view s) {
 inline std::string text(AvmString s) { return s.as_wstr().to_utf8_lossy().into_string(); }
 
 }  // namespace kestrune::avm1::testing
+
+namespace kestrune::avm1::testing {
+
+// Runs code as a frame script of level 0 in a movie of the version.
+inline void run_frame(Context& cx, Harness& h, const Code& code, std::uint8_t version) {
+  gc::Gc<FakeClip>::write(cx.mc, h.level0()).swf_version = version;
+  run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", code.slice(version));
+}
+
+}  // namespace kestrune::avm1::testing
