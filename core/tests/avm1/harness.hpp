@@ -27,12 +27,15 @@ class CountingClock final : public base::Clock {
 public:
   Monotonic now() const override {
     ++reads;
+    inner.advance(step_per_read);
     return inner.now();
   }
   Wall wall_now() const override { return inner.wall_now(); }
   void advance(std::chrono::nanoseconds by) { inner.advance(by); }
-  base::ManualClock inner;
+  mutable base::ManualClock inner;
   mutable int reads = 0;
+  // How far each reading moves the clock (a script that burns time).
+  std::chrono::nanoseconds step_per_read{0};
 };
 
 // A display object of the fake display list.
