@@ -30,6 +30,8 @@ void Value::trace(gc::Tracer& tracer) const {
   }
 }
 
+void detail::set_next_property_id(std::uint32_t id) { g_next_property_id.store(id, std::memory_order_relaxed); }
+
 Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject native) {
   const bool is_super = native.is(NativeKind::Super);
   auto cell = gc::GcCell<ObjectData>::make(sc.mc);

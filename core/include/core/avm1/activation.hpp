@@ -102,6 +102,21 @@ public:
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code);
 
+  // Runs work(child) in a nested activation on a display object, its script
+  // object as `this` and as the values of a new target scope; nothing runs
+  // when the object has no script object.
+  template <class Work>
+  void run_with_child_frame_for_display_object(std::string name, DisplayHandle object, std::uint8_t version,
+                                               Work&& work) {
+    auto script_object = context_.display.avm1_object(object);
+    if (!script_object) return;
+    Environment& env = context_.avm1.environment(version);
+    const auto scope = context_.mc.make<Scope>(*script_object, env.global_scope, ScopeClass::Target);
+    Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), object,
+                     Value(*script_object));
+    work(child);
+  }
+
   // What an error that leaves a top-level run does (log, halt).
   static void handle_error(Activation& activation, const Error& error);
 

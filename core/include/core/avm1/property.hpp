@@ -42,6 +42,10 @@ inline constexpr Attribute kPlainAttributes = Attribute::DONT_ENUM | Attribute::
 // The next property id: one process-wide counter from 1, never 0 (0 means "no
 // such property" to accessor calls), so a wrap skips it.
 std::uint32_t next_property_id();
+namespace detail {
+// Moves the counter (tests of its wrap-around).
+void set_next_property_id(std::uint32_t id);
+}  // namespace detail
 
 struct Property {
   Value value;
