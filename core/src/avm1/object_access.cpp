@@ -61,24 +61,53 @@ Result<Value> call_callable(Activation& activation, Object callee, Value this_va
 
 Result<std::optional<Found>> search_prototype(Activation& activation, Value start, AvmString name, Object receiver,
                                               bool allow_resolve) {
+  // One look-up per object: the name and "__proto__" are hashed once.
+  const std::uint64_t hash = property_key_hash(name.as_wstr());
+  const AvmString proto_name = activation.common().str_dunder_proto();
+  static const std::uint64_t proto_hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
+  const bool cs = activation.is_case_sensitive();
+  const std::uint8_t version = activation.swf_version();
   Value current = start;
   std::uint8_t depth = 0;
   int examined = 0;
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    if (auto accessor = visible_accessor(activation, object, name); accessor && is_callable(*accessor->getter)) {
+    std::optional<Accessor> accessor;
+    std::optional<Value> stored;
+    std::optional<DisplayHandle> display;
+    std::optional<Value> next;
+    {
+      auto data = object.cell().borrow();
+      if (!data->native.is(NativeKind::Super)) {
+        if (const Property* p = data->properties.get_hashed(name, hash, cs); p && !p->is_hidden(version)) {
+          if (p->getter) accessor = Accessor{p->getter, p->setter, p->id};
+          stored = p->value;
+        }
+        if (!stored) display = data->native.display_object();
+        const Property* proto = data->properties.get_hashed(proto_name, proto_hash, cs);
+        next = proto ? proto->value : Value();
+      }
+    }
+    if (!next) accessor = visible_accessor(activation, object, name);  // a super object
+    if (accessor && is_callable(*accessor->getter)) {
       auto got = call_accessor(activation, *accessor->getter, receiver, {}, 1, accessor->id);
       if (got) return Found{*got, depth};
       switch (got.error().kind()) {
         case Error::Kind::ThrownValue:
         case Error::Kind::FunctionRecursionLimit: return std::unexpected(std::move(got).error());
-        case Error::Kind::PropertyRecursionLimit: break;  // as if there were no getter
+        case Error::Kind::PropertyRecursionLimit:  // as if there were no getter
+          stored = object.get_local_stored(activation, name);
+          break;
         default: return Found{Value(), depth};
       }
     }
-    if (auto stored = object.get_local_stored(activation, name)) return Found{*stored, depth};
-    current = object.proto(activation);
+    if (stored) return Found{*stored, depth};
+    if (display) {
+      if (auto v = activation.context().display.display_object_lookup(activation, *display, name))
+        return Found{*v, depth};
+    }
+    current = next ? *next : object.proto(activation);
     ++depth;
   }
   if (!allow_resolve || !start.is_object()) return std::nullopt;

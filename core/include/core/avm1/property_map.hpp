@@ -49,6 +49,12 @@ public:
   std::optional<std::size_t> find(wstr::WStr key, bool case_sensitive) const {
     return find_hashed(key, property_key_hash(key), case_sensitive);
   }
+  // The same with the key's hash already computed (walks that look one name
+  // up on many maps hash it once).
+  const V* get_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
+    auto i = find_hashed(key, hash, case_sensitive);
+    return i ? &entries_[*i].value : nullptr;
+  }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     auto i = find(key, case_sensitive);
     return i ? &entries_[*i].value : nullptr;
@@ -83,10 +89,6 @@ public:
 
   void trace(gc::Tracer& tracer) const { tracer.trace(entries_); }
 
-private:
-  static constexpr std::size_t kIndexedFrom = 12;
-  static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
-
   std::optional<std::size_t> find_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
     if (index_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -108,6 +110,10 @@ private:
     }
     return best;
   }
+
+private:
+  static constexpr std::size_t kIndexedFrom = 12;
+  static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
 
   void index_add(std::size_t pos) {
     if ((entries_.size() + 1) * 2 > index_.size()) {
