@@ -7,56 +7,13 @@
 
 #include "base/clock.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
-
-class Clip final : public gc::Object {
-public:
-  void trace(gc::Tracer&) const override {}
-};
-
-// A display list of one clip without a script object, and a player that
-// drops everything.
-class NullDisplay final : public DisplayHost {
-public:
-  DisplayKind kind(DisplayHandle) const override { return DisplayKind::MovieClip; }
-  std::optional<avm1::Object> avm1_object(DisplayHandle) const override { return std::nullopt; }
-  AvmString path(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_utf8(mc, "_level0"); }
-  bool is_removed(DisplayHandle) const override { return false; }
-  bool is_avm1_removed(DisplayHandle) const override { return false; }
-  std::optional<DisplayHandle> avm1_parent(DisplayHandle) const override { return std::nullopt; }
-  std::optional<DisplayHandle> avm1_root(DisplayHandle o) const override { return o; }
-  std::optional<DisplayHandle> child_by_name(DisplayHandle, wstr::WStr, bool) const override { return std::nullopt; }
-  std::vector<AvmString> child_names_topmost_first(DisplayHandle) const override { return {}; }
-  DisplayHandle get_or_create_level(Activation& a, std::int32_t) override { return a.base_clip(); }
-  std::uint8_t swf_version(DisplayHandle) const override { return 8; }
-  bool is_action_script_3(DisplayHandle) const override { return false; }
-  std::int32_t depth(DisplayHandle) const override { return 0; }
-  std::uint16_t frames_loaded(DisplayHandle) const override { return 1; }
-  std::uint16_t total_frames(DisplayHandle) const override { return 1; }
-  std::optional<Value> display_object_lookup(Activation&, DisplayHandle, AvmString) override { return std::nullopt; }
-  bool has_display_property(AvmString) const override { return false; }
-  std::optional<std::expected<void, Error>> set_display_property(Activation&, DisplayHandle, AvmString,
-                                                                  Value) override {
-    return std::nullopt;
-  }
-  bool is_special_name(Activation&, DisplayHandle, AvmString) override { return false; }
-};
-
-class NullPlayer final : public PlayerServices {
-public:
-  void avm_trace(std::string_view) override {}
-  void avm_warning(std::string_view) override {}
-  void end_drag() override {}
-  void stop_sounds() override {}
-  void toggle_quality() override {}
-  DisplayHandle stage() override { return *stage_handle; }
-  std::optional<DisplayHandle> stage_handle;
-};
 
 struct Root {
   AvmStringInterner strings;
@@ -81,8 +38,8 @@ struct Machine {
   void run(F&& f) {
     arena.mutate([&](gc::Mutation& mc, Root& root) {
       Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
-      const DisplayHandle clip{mc.make<Clip>()};
-      player.stage_handle = clip;
+      const DisplayHandle clip{mc.make<HeadlessClip>()};
+      player.stage_clip = clip;
       Environment& env = cx.avm1.environment(8);
       Activation act(cx, ActivationIdentifier::root("[Bench]"), 8, env.global_scope, cx.avm1.constant_pool(), clip,
                      Value(env.global()));
@@ -92,8 +49,8 @@ struct Machine {
   base::SystemClock clock;
   ScriptTiming timing;
   AvmRng rng;
-  NullDisplay display;
-  NullPlayer player;
+  HeadlessDisplay display{8};
+  HeadlessPlayer player;
   gc::Arena<Root> arena;
 };
 
