@@ -46,6 +46,62 @@ TEST(ActionQueue, PrioritiesAndRemovedClips) {
   EXPECT_EQ(h.player.traces, (std::vector<std::string>{"init", "construct", "normal", "unload"}));
 }
 
+std::optional<Object> g_this;
+std::vector<Value> g_args;
+Result<Value> record_call(Activation&, Object self, std::span<const Value> args) {
+  g_this = self;
+  g_args.assign(args.begin(), args.end());
+  return Value();
+}
+
+TEST(ActionQueue, ConstructWithARegisteredClass) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    const auto clip = h.new_clip(cx, root, "a", h.level0(), 7);
+    Environment& env = cx.avm1.environment(7);
+    const Object prototype = Object::make(cx.strings, Value(env.prototypes.object));
+    const Object constructor = function_object::make(cx.strings, Executable(record_call),
+                                                     Value(env.prototypes.function), prototype);
+    g_this.reset();
+    root.queue.queue_action(handle_of(clip), action_type::Construct{constructor, {trace("event").slice(7)}}, false);
+    run_queued_actions(cx, root.queue);
+    Activation act = make_activation(cx, h, 7);
+    const Object object = *clip->object;
+    EXPECT_TRUE(object.proto(act).as_object_unchecked() == prototype);
+    ASSERT_TRUE(g_this);
+    EXPECT_TRUE(*g_this == object);
+    EXPECT_TRUE(object.get(act, cx.common().str_dunder_constructor())->as_object_unchecked() == constructor);
+  });
+  EXPECT_EQ(h.player.traces, std::vector<std::string>{"event"});
+}
+
+TEST(ActionQueue, MethodEntriesCallWithoutResolve) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    Environment& env = cx.avm1.environment(7);
+    const Object o = Object::make(cx.strings, Value(env.prototypes.object));
+    const AvmString name = testing::str(cx, "onThing");
+    o.define_value(cx.mc, name,
+                   Value(function_object::make(cx.strings, Executable(record_call), Value(env.prototypes.function))),
+                   Attribute::None);
+    g_args.clear();
+    root.queue.queue_action(handle_of(h.level0()), action_type::Method{o, name, {Value(1), Value(2)}}, false);
+    run_queued_actions(cx, root.queue);
+  });
+  ASSERT_EQ(g_args.size(), 2u);
+  EXPECT_EQ(g_args[1].as_number_unchecked(), 2);
+}
+
+TEST(Runtime, BuiltinsRunInBothEnvironments) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code c;
+    c.constant_pool({"v"}).push_constant(0).op(Op::Trace);
+    load_builtins(cx, c.slice(8));
+  });
+  EXPECT_EQ(h.player.traces, (std::vector<std::string>{"v", "v"}));
+}
+
 TEST(Runtime, UncaughtThrowLogsAndTheMovieGoesOn) {
   Harness h;
   base::log::Capture log;
