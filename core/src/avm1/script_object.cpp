@@ -179,6 +179,14 @@ void Object::set_native(gc::Mutation& mc, NativeObject native) const {
   }
 }
 
+std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyMap<Property>& map) {
+  std::vector<std::pair<AvmString, Value>> pairs;
+  const auto& entries = map.entries();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (!has(it->value.attributes, Attribute::DONT_ENUM)) pairs.emplace_back(it->key, it->value.value);
+  return pairs;
+}
+
 NativeObject Object::native() const { return followed().cell_.borrow()->native; }
 
 std::optional<DisplayHandle> Object::as_display_object() const { return native().display_object(); }

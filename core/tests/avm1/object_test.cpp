@@ -104,6 +104,35 @@ TEST(ObjectStorage, FirstPropertyIdOfAProcessIsOne) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(ObjectStorage, AccessorsAttributesAndStoredPairs) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object o = plain(cx);
+    o.set_local_value(act, str(cx, "X"), Value(4));
+    const Object getter = Object::make(cx.strings, std::nullopt);
+    o.add_property(cx.mc, str(cx, "x"), getter, std::nullopt, Attribute::None);
+    {
+      auto data = o.cell().borrow();
+      const Property* p = data->properties.get(str(cx, "X"), true);
+      ASSERT_NE(p, nullptr);
+      EXPECT_TRUE(p->getter.has_value());
+      EXPECT_EQ(p->value.as_number_unchecked(), 4);
+      EXPECT_EQ(data->properties.size(), 2u);  // __proto__ and X
+      EXPECT_EQ(enumerable_stored_pairs(data->properties).size(), 1u);
+    }
+    o.set_attributes(cx.mc, std::nullopt, Attribute::None, Attribute::DONT_ENUM);
+    const auto pairs = enumerable_stored_pairs(o.cell().borrow()->properties);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(text(pairs[0].first), "X");
+    EXPECT_EQ(text(pairs[1].first), "__proto__");
+    // READ_ONLY keeps the value without an error.
+    o.set_attributes(cx.mc, str(cx, "x"), Attribute::READ_ONLY, Attribute::None);
+    o.set_local_value(act, str(cx, "X"), Value(9));
+    EXPECT_EQ(o.cell().borrow()->properties.get(str(cx, "X"), true)->value.as_number_unchecked(), 4);
+  });
+}
+
 TEST(ObjectStorage, SetNativeOnce) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

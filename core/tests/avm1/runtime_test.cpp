@@ -305,6 +305,14 @@ TEST(Dispatch, InvalidBytecodeHalts) {
   EXPECT_TRUE(log.contains(kActivation, base::log::Level::Error, "Couldn't parse AVM1 bytecode: "));
 }
 
+TEST(Errors, MessagesAndDebugForms) {
+  EXPECT_EQ(Error::function_recursion_limit(255).message(),
+            "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.");
+  EXPECT_EQ(Error::function_recursion_limit(255).debug(), "FunctionRecursionLimit(255)");
+  EXPECT_EQ(Error::prototype_recursion_limit().message(), "Prototype recursion limit has been exceeded");
+  EXPECT_EQ(Error::thrown(Value(1)).debug(), "ThrownValue(Number(1))");
+}
+
 TEST(Rng, StepAndSeed) {
   EXPECT_EQ(AvmRng::step(1), 0x48000000u);
   EXPECT_EQ(AvmRng::step(2), 1u);

@@ -29,6 +29,10 @@ struct ObjectData {
   }
 };
 
+// The properties without DONT_ENUM, newest first, with their stored values
+// (no getter called, version bits not consulted).
+std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyMap<Property>& map);
+
 // The case rule of operations that know the running version: with case from
 // SWF 7, without below.
 constexpr bool case_sensitive_for(std::uint8_t swf_version) { return swf_version >= 7; }
