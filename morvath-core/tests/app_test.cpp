@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "fakes.hpp"
+#include "support/fakes.hpp"
 
 namespace morvath {
 namespace {

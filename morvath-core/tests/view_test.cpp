@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
-#include "fakes.hpp"
+#include "support/fakes.hpp"
 
 namespace morvath {
 namespace {

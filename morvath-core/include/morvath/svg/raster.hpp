@@ -1,7 +1,6 @@
 #pragma once
 // Turns SVG text into drawing trees and images: the whole drawing fitted into a
 // size, one group alone in its place, or one group cropped to its own box.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "morvath/metadata/clock_element.hpp"
 #include "morvath/svg/drawing.hpp"
 #include "morvath/svg/image.hpp"
+#include "morvath/svg/system_fonts.hpp"
 
 namespace morvath::svg {
 
@@ -21,15 +21,6 @@ struct ElementRaster {
 };
 
 namespace raster {
-
-struct SystemFonts {
-  std::size_t face_count = 0;
-};
-
-// The process's font database, loaded on first use (slow: every installed font
-// is scanned) and shared read-only afterwards; generic families prefer "Times New
-// Roman", "Arial", "Comic Sans MS", "Impact" and "Courier New" when installed.
-const SystemFonts& system_fonts();
 
 // Parses SVG text; loads the system fonts first when the text holds "<text" or "<tspan".
 base::Result<Drawing, std::string> parse_svg(std::string_view text);

@@ -10,8 +10,9 @@
 #include <new>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/logo.hpp"
 #include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::message {

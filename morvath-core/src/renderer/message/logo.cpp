@@ -1,4 +1,5 @@
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/logo.hpp"
+#include "morvath/renderer/message/logo_svg.hpp"
 
 #include <fmt/format.h>
 

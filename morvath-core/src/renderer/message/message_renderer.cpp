@@ -1,11 +1,12 @@
-#include "morvath/renderer/message_renderer.hpp"
+#include "morvath/renderer/message/message_renderer.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
 
 namespace morvath::renderer::message {
 namespace {

@@ -4,7 +4,8 @@
 #include <span>
 
 #include "base/log.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 #include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg {
@@ -38,8 +39,8 @@ float loading_angle(std::chrono::nanoseconds elapsed) {
   return bezier_y((low + high) / 2) * 360.0f;
 }
 
-LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, ::gpu::Device device, ::gpu::Queue queue,
-                                   std::optional<::gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
+LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
+                                   std::optional<gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
                                    const base::Clock& clock)
     : width_(width),
       height_(height),
@@ -63,11 +64,11 @@ void LoadingIndicator::render_frame() {
   last_frame_ = clock_->now();
 }
 
-void LoadingIndicator::draw(const ::gpu::TextureView& target) {
+void LoadingIndicator::draw(const gpu::TextureView& target) {
   if (encode(target)) last_frame_ = clock_->now();
 }
 
-bool LoadingIndicator::encode(const ::gpu::TextureView& target) {
+bool LoadingIndicator::encode(const gpu::TextureView& target) {
   const float angle = loading_angle(clock_->now() - start_);
   auto image = morvath::svg::raster::rasterize(loading_logo_svg(angle), width_, height_);
   if (!image) return false;
@@ -75,19 +76,19 @@ bool LoadingIndicator::encode(const ::gpu::TextureView& target) {
                                    static_cast<float>(image->width) / static_cast<float>(image->height));
   if (!queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)))) return false;
   // Made anew each frame and released after it: the logo changes every frame.
-  auto texture = gpu::create_texture_bind_group(device_, queue_, *image, "Loading Indicator");
+  auto texture = gpu_context::create_texture_bind_group(device_, queue_, *image, "Loading Indicator");
   if (!texture) return false;
   auto encoder = device_.create_command_encoder("Loading Encoder");
   if (!encoder) return false;
   {
     auto pass = encoder->begin_render_pass(
         {"Loading Render Pass",
-         {::gpu::RenderPassColorAttachment{target, std::nullopt, ::gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0},
-                                           ::gpu::StoreOp::Store}},
+         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0},
+                                           gpu::StoreOp::Store}},
          std::nullopt});
     if (!pass) return false;
     pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
+    pass->set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
     pass->set_pipeline(pipelines_->static_pipeline);
     pass->set_bind_group(0, texture->bind_group);
     pass->draw_indexed(6, 1, 0, 0, 0);

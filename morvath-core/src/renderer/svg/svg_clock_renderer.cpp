@@ -71,7 +71,7 @@ void SvgClockRenderer::start_frame() {
     auto received = receiver_->try_receive();
     if (auto* message = std::get_if<PreviewMessage>(&received)) {
       if (auto* full = std::get_if<FullSize>(message)) {
-        auto binding = gpu::create_texture_bind_group(device_, queue_, full->image, "Background");
+        auto binding = gpu_context::create_texture_bind_group(device_, queue_, full->image, "Background");
         if (binding) {
           background_ = std::move(*binding);
           ++full_size_swaps_;
@@ -104,26 +104,26 @@ void SvgClockRenderer::render(const ClockTime& time) {
   if (encode(time, *view)) (void)frame->present();
 }
 
-void SvgClockRenderer::draw_to(const ClockTime& time, const ::gpu::TextureView& target) {
+void SvgClockRenderer::draw_to(const ClockTime& time, const gpu::TextureView& target) {
   start_frame();
   (void)encode(time, target);
 }
 
-bool SvgClockRenderer::encode(const ClockTime& time, const ::gpu::TextureView& target) {
+bool SvgClockRenderer::encode(const ClockTime& time, const gpu::TextureView& target) {
   for (auto& renderer : renderers_) renderer->update(queue_, time, centre_x_, centre_y_);
   auto encoder = device_.create_command_encoder("SvgClock Render Encoder");
   if (!encoder) return false;
   {
     auto pass = encoder->begin_render_pass(
         {"SvgClock Render Pass",
-         {::gpu::RenderPassColorAttachment{target, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::black(),
-                                           ::gpu::StoreOp::Store}},
+         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, gpu::Color::black(),
+                                           gpu::StoreOp::Store}},
          std::nullopt});
     if (!pass) return false;
     pass->set_pipeline(pipelines_->static_pipeline);
     pass->set_bind_group(0, background_.bind_group);
     pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
+    pass->set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
     pass->draw_indexed(6, 1, 0, 0, 0);
     for (auto& renderer : renderers_) {
       pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
@@ -157,7 +157,7 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   auto preview = morvath::svg::raster::rasterize(background_svg_, std::max<std::uint32_t>(width / 3, 1),
                                                  std::max<std::uint32_t>(height / 3, 1));
   if (preview) {
-    if (auto binding = gpu::create_texture_bind_group(device_, queue_, *preview, "Background")) {
+    if (auto binding = gpu_context::create_texture_bind_group(device_, queue_, *preview, "Background")) {
       background_ = std::move(*binding);
     }
   }

@@ -8,8 +8,8 @@
 #include "gpu/format.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/metadata/text_values.hpp"
-#include "morvath/renderer/gpu_context.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/context.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/svg/processor.hpp"
 #include "morvath/svg/raster.hpp"
@@ -21,7 +21,7 @@ constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
 
 void preview_worker(Sender<PreviewMessage> sender, std::string background_svg, std::string face_svg,
                     std::vector<metadata::ClockElement> elements, std::uint32_t width, std::uint32_t height,
-                    float centre_x, float centre_y, ::gpu::Device device, ::gpu::Queue queue,
+                    float centre_x, float centre_y, gpu::Device device, gpu::Queue queue,
                     std::shared_ptr<const SvgPipelines> pipelines, const base::Clock* clock,
                     std::shared_ptr<std::atomic<bool>> stop) {
   auto drawing = morvath::svg::raster::parse_svg(background_svg);
@@ -48,11 +48,11 @@ void preview_worker(Sender<PreviewMessage> sender, std::string background_svg, s
   (void)sender.send(Preview{std::move(*image), std::move(*renderers), fitted_width, fitted_height});
 }
 
-::gpu::TextureFormat pick_format(const std::vector<::gpu::TextureFormat>& formats) {
-  for (::gpu::TextureFormat format : formats) {
-    if (!::gpu::is_srgb(format)) return format;
+gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
+  for (gpu::TextureFormat format : formats) {
+    if (!gpu::is_srgb(format)) return format;
   }
-  return formats.empty() ? ::gpu::TextureFormat::Bgra8Unorm : formats.front();
+  return formats.empty() ? gpu::TextureFormat::Bgra8Unorm : formats.front();
 }
 
 }  // namespace
@@ -143,8 +143,8 @@ std::pair<std::uint32_t, std::uint32_t> fitted_size(const morvath::svg::Drawing&
 }
 
 base::Result<std::vector<std::unique_ptr<element::ElementRenderer>>, std::string> create_element_renderers(
-    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const ::gpu::Device& device,
-    const ::gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
+    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const gpu::Device& device,
+    const gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
     float centre_x, float centre_y, const base::Clock& clock, const std::atomic<bool>* stop) {
   auto drawing = morvath::svg::raster::parse_svg(face_svg);
   if (!drawing) return std::unexpected(fmt::format("Failed to parse SVG: {}", drawing.error()));
@@ -203,12 +203,12 @@ base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::sta
   Timing timing("Startup", clock);
   FaceMetadata metadata = OSTREL_TRY(read_metadata(face_svg, settings, timing));
 
-  gpu::GpuContext context = OSTREL_TRY(gpu::create_context(::gpu::Backends::all(), window));
-  gpu::DeviceAndQueue device = OSTREL_TRY(gpu::request_device(context.adapter, ::gpu::Limits::defaults()));
+  gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
+  gpu_context::DeviceAndQueue device = OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults()));
   const platform::PhysicalSize size = window->inner_size();
-  ::gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
-  ::gpu::SurfaceConfiguration configuration;
-  configuration.usage = ::gpu::TextureUsage::RenderAttachment;
+  gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
+  gpu::SurfaceConfiguration configuration;
+  configuration.usage = gpu::TextureUsage::RenderAttachment;
   configuration.format = pick_format(capabilities.formats);
   configuration.width = std::max<std::uint32_t>(size.width, 1);
   configuration.height = std::max<std::uint32_t>(size.height, 1);
@@ -301,7 +301,7 @@ FacePreparation::Poll SvgPreparation::poll() {
       static_cast<float>(gpu_.configuration.width) / static_cast<float>(gpu_.configuration.height),
       static_cast<float>(preview->fitted_width) / static_cast<float>(std::max<std::uint32_t>(preview->fitted_height, 1)));
   (void)gpu_.queue.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)));
-  auto background = gpu::create_texture_bind_group(gpu_.device, gpu_.queue, preview->image, "Background");
+  auto background = gpu_context::create_texture_bind_group(gpu_.device, gpu_.queue, preview->image, "Background");
   if (!background) return background.error().message;
 
   SvgClockParts parts{gpu_.device,        gpu_.queue,       gpu_.surface,       gpu_.configuration,

@@ -62,16 +62,16 @@ std::pair<std::uint32_t, std::uint32_t> fitted_size(const morvath::svg::Drawing&
 // Parses the face and prepares one renderer per element, in order; the first
 // failure is the result. `stop` ends the work early when the result is no longer wanted.
 base::Result<std::vector<std::unique_ptr<element::ElementRenderer>>, std::string> create_element_renderers(
-    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const ::gpu::Device& device,
-    const ::gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
+    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const gpu::Device& device,
+    const gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
     float centre_x, float centre_y, const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
 
 // The device, queue and window surface a face draws with.
 struct FaceGpu {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
-  std::optional<::gpu::Surface> surface;  // none: headless, drawn only through draw_to
-  ::gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
+  gpu::Device device;
+  gpu::Queue queue;
+  std::optional<gpu::Surface> surface;  // none: headless, drawn only through draw_to
+  gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
 };
 
 class SvgPreparation final : public FacePreparation {

@@ -34,7 +34,7 @@ base::Result<void, std::string> DigitRenderer::prepare(const ElementPrepareConte
 base::Result<void, std::string> DigitRenderer::make_texture(std::uint32_t value) {
   std::string text = morvath::svg::processor::replace_text(svg_text_, element_.id, fmt::format("{}", value));
   morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(text, window_width_, window_height_));
-  auto texture = gpu::create_texture_bind_group(*device_, *queue_, image, fmt::format("{} Texture", element_.id));
+  auto texture = gpu_context::create_texture_bind_group(*device_, *queue_, image, fmt::format("{} Texture", element_.id));
   if (!texture) return std::unexpected(texture.error().message);
   texture_ = std::move(*texture);
   shown_value_ = value;
@@ -42,7 +42,7 @@ base::Result<void, std::string> DigitRenderer::make_texture(std::uint32_t value)
   return {};
 }
 
-void DigitRenderer::update(const ::gpu::Queue&, const ClockTime& time, float, float) {
+void DigitRenderer::update(const gpu::Queue&, const ClockTime& time, float, float) {
   if (!device_) return;
   const std::uint32_t value = metadata::saturating_u32(value_.evaluate(time));
   if (shown_value_ == value) return;
@@ -50,7 +50,7 @@ void DigitRenderer::update(const ::gpu::Queue&, const ClockTime& time, float, fl
   (void)make_texture(value);
 }
 
-void DigitRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void DigitRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!texture_) return;
   pass.set_bind_group(0, texture_->bind_group);
   pass.draw_indexed(6, 1, 0, 0, 0);

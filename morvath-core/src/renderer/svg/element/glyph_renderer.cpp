@@ -78,12 +78,12 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   }
 
   std::vector<GlyphRect> rects;
-  std::vector<::gpu::Buffer> buffers;
+  std::vector<gpu::Buffer> buffers;
   for (std::size_t i = 0; i < set->glyphs.size(); ++i) {
     GlyphRect rect = glyph_rect(*set, set->glyphs[i], position_);
     Quad quad = pixel_rect_quad(rect.x, rect.y, rect.width, rect.height, context.window_width, context.window_height);
     auto buffer = context.device.create_buffer_init(
-        {fmt::format("{} Glyph {} Vertices", element_.id, i), std::as_bytes(std::span(quad)), ::gpu::BufferUsage::Vertex});
+        {fmt::format("{} Glyph {} Vertices", element_.id, i), std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
     if (!buffer) return std::unexpected(buffer.error().message);
     rects.push_back(rect);
     buffers.push_back(std::move(*buffer));
@@ -92,14 +92,14 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   std::optional<FadeResources> fade;
   if (fade_duration_) {
     auto vertices = context.device.create_buffer({fmt::format("{} Fade Vertices", element_.id), sizeof(Quad),
-                                                  ::gpu::BufferUsage::Vertex | ::gpu::BufferUsage::CopyDst, false});
+                                                  gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst, false});
     if (!vertices) return std::unexpected(vertices.error().message);
     auto uniform = context.device.create_buffer({fmt::format("{} Fade Uniform", element_.id), sizeof(FadeUniform),
-                                                 ::gpu::BufferUsage::Uniform | ::gpu::BufferUsage::CopyDst, false});
+                                                 gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
     if (!uniform) return std::unexpected(uniform.error().message);
     auto group = context.device.create_bind_group({fmt::format("{} Fade", element_.id),
                                                    context.pipelines->fade->uniform_layout,
-                                                   {{0, ::gpu::BufferBinding{*uniform, 0, 0}}}});
+                                                   {{0, gpu::BufferBinding{*uniform, 0, 0}}}});
     if (!group) return std::unexpected(group.error().message);
     fade = FadeResources{context.pipelines->fade, std::move(*vertices), std::move(*uniform), std::move(*group)};
   }
@@ -114,7 +114,7 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   return {};
 }
 
-void GlyphRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, float, float) {
+void GlyphRenderer::update(const gpu::Queue& queue, const ClockTime& time, float, float) {
   const std::uint32_t digit = std::min<std::uint32_t>(metadata::saturating_u32(value_.evaluate(time)), 9);
   const base::Clock::Monotonic now = clock_->now();
   if (!fade_duration_) {
@@ -136,7 +136,7 @@ void GlyphRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, flo
   last_progress_ = progress;
 }
 
-void GlyphRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void GlyphRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!set_ || !current_) return;
   if (fade_ && fade_resources_) {
     const std::size_t index = std::size_t{fade_->from} * 10 + *current_;

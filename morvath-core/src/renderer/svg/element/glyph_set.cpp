@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "morvath/metadata/text_values.hpp"
-#include "morvath/renderer/svg/element/glyph_renderer.hpp"
+#include "morvath/renderer/svg/element/glyph_set.hpp"
+#include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg::element {
 
@@ -28,7 +29,7 @@ base::Result<std::shared_ptr<const GlyphSet>, std::string> build_glyph_set(const
   float bottom = -INFINITY;
   for (std::size_t digit = 0; digit < rasters.size(); ++digit) {
     morvath::svg::ElementRaster& raster = rasters[digit];
-    auto texture = gpu::create_texture_bind_group(context.device, context.queue, raster.image,
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image,
                                                   fmt::format("Glyph {} Texture", prefix + " " + std::to_string(digit)));
     if (!texture) return std::unexpected(texture.error().message);
     top = std::min(top, raster.content_min.second);

@@ -41,15 +41,15 @@ HandRenderer::HandRenderer(metadata::ClockElement element, metadata::Expression 
 base::Result<void, std::string> HandRenderer::prepare(const ElementPrepareContext& context) {
   morvath::svg::Image image = OSTREL_TRY(
       morvath::svg::raster::rasterize_element(*context.drawing, element_.id, context.window_width, context.window_height));
-  auto texture = gpu::create_texture_bind_group(context.device, context.queue, image,
+  auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, image,
                                                 fmt::format("{} Texture", element_.id));
   if (!texture) return std::unexpected(texture.error().message);
   auto buffer = context.device.create_buffer({fmt::format("{} Transform Buffer", element_.id), sizeof(HandUniform),
-                                              ::gpu::BufferUsage::Uniform | ::gpu::BufferUsage::CopyDst, false});
+                                              gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
   if (!buffer) return std::unexpected(buffer.error().message);
   auto group = context.device.create_bind_group({fmt::format("{} Transform Bind Group", element_.id),
                                                  context.pipelines->transform_layout,
-                                                 {{0, ::gpu::BufferBinding{*buffer, 0, 0}}}});
+                                                 {{0, gpu::BufferBinding{*buffer, 0, 0}}}});
   if (!group) return std::unexpected(group.error().message);
   aspect_ = static_cast<float>(image.width) / static_cast<float>(image.height);
   texture_ = std::move(*texture);
@@ -58,7 +58,7 @@ base::Result<void, std::string> HandRenderer::prepare(const ElementPrepareContex
   return {};
 }
 
-void HandRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) {
+void HandRenderer::update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) {
   if (!transform_buffer_) return;
   const float angle = angle_.evaluate(time);
   auto [pivot_x, pivot_y] = hand_pivot(centre_, centre_x, centre_y);
@@ -67,7 +67,7 @@ void HandRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, floa
   last_uniform_ = uniform;
 }
 
-void HandRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void HandRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!texture_ || !transform_group_) return;
   pass.set_bind_group(0, texture_->bind_group);
   pass.set_bind_group(1, *transform_group_);

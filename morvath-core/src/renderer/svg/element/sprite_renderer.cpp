@@ -33,7 +33,7 @@ base::Result<void, std::string> SpriteRenderer::prepare(const ElementPrepareCont
     auto image = morvath::svg::raster::rasterize_element(*context.drawing, fmt::format("{}_{}", element_.id, digit),
                                                          context.window_width, context.window_height);
     if (!image) return std::unexpected(fmt::format("Failed to create sprite texture for digit {}: {}", digit, image.error()));
-    auto texture = gpu::create_texture_bind_group(context.device, context.queue, *image,
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, *image,
                                                   fmt::format("{} Sprite {} Texture", element_.id, digit));
     if (!texture) {
       return std::unexpected(
@@ -45,11 +45,11 @@ base::Result<void, std::string> SpriteRenderer::prepare(const ElementPrepareCont
   return {};
 }
 
-void SpriteRenderer::update(const ::gpu::Queue&, const ClockTime& time, float, float) {
+void SpriteRenderer::update(const gpu::Queue&, const ClockTime& time, float, float) {
   current_ = std::min<std::uint32_t>(metadata::saturating_u32(value_.evaluate(time)), 9);
 }
 
-void SpriteRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void SpriteRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!frames_[current_]) return;
   pass.set_bind_group(0, frames_[current_]->bind_group);
   pass.draw_indexed(6, 1, 0, 0, 0);

@@ -31,8 +31,8 @@ struct GlyphSetCache {
 // What every element renderer is prepared with; made anew for each preparation
 // and each resize.
 struct ElementPrepareContext {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
+  gpu::Device device;
+  gpu::Queue queue;
   const SvgPipelines* pipelines = nullptr;  // borrowed for the preparation
   const std::string* svg_text = nullptr;    // the face's SVG
   const morvath::svg::Drawing* drawing = nullptr;  // parsed from it
@@ -51,9 +51,9 @@ public:
   // (Re)makes the GPU resources; an error leaves what was not yet replaced.
   virtual base::Result<void, std::string> prepare(const ElementPrepareContext& context) = 0;
   // Works out the state for this time and writes it to GPU buffers.
-  virtual void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) = 0;
+  virtual void update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) = 0;
   // Draws into the pass; the shared quad and the pipeline of pipeline_kind() are set.
-  virtual void render(::gpu::RenderPass& pass, const ClockTime& time) = 0;
+  virtual void render(gpu::RenderPass& pass, const ClockTime& time) = 0;
   // True while the renderer needs a frame every 16 ms.
   virtual bool is_animating() const = 0;
   // Whether the renderer draws into a target of its own first; none of them does.

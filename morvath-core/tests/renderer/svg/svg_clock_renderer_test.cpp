@@ -10,8 +10,8 @@
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
-#include "golden.hpp"
-#include "gpu_fixture.hpp"
+#include "support/golden.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
@@ -21,17 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using morvath::svg::testing::matches_golden;
 
-std::string face_text() {
-  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string face_text() { return morvath::svg::testing::read_source_file("faces/classic.svg"); }
 
 class SvgFaceTest : public SvgGpuTest {
 protected:
   FaceGpu face_gpu(std::uint32_t width, std::uint32_t height) {
-    ::gpu::SurfaceConfiguration configuration;
+    gpu::SurfaceConfiguration configuration;
     configuration.format = kTargetFormat;
     configuration.width = width;
     configuration.height = height;
@@ -65,7 +60,7 @@ protected:
 
   // Draws frames until the full-size background has been swapped in.
   morvath::svg::Image full_size_frame(SvgClockRenderer& renderer, const ClockTime& time) {
-    ::gpu::Texture out = target(renderer.width(), renderer.height());
+    gpu::Texture out = target(renderer.width(), renderer.height());
     auto view = *out.create_view();
     renderer.draw_to(time, view);
     for (int i = 0; i < 2000 && renderer.full_size_pending(); ++i) {
@@ -86,7 +81,7 @@ TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
   EXPECT_EQ(renderer->full_size_swaps(), 1u);
   EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info, "Full size background ready"));
-  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_10_08_37.png"));
   // Letterboxed: the bars beside the square face are the clear colour.
   EXPECT_TRUE(near(at(frame, 5, 60), {0, 0, 0, 255}, 0)) << describe(at(frame, 5, 60));
 }
@@ -99,7 +94,7 @@ TEST_F(SvgFaceTest, WithSecondsOffTheSecondHandIsNeitherDrawnNorInTheBackground)
   ASSERT_TRUE(renderer);
   EXPECT_EQ(renderer->renderers().size(), 4u);
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{3, 0, 20, 1});
-  EXPECT_TRUE(matches_golden(frame, "face_3_00_20_no_seconds.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_3_00_20_no_seconds.png"));
 }
 
 TEST_F(SvgFaceTest, ResizeRepreparesAtTheNewSizeAndRequestsANewFullSizeBackground) {
@@ -116,13 +111,13 @@ TEST_F(SvgFaceTest, ResizeRepreparesAtTheNewSizeAndRequestsANewFullSizeBackgroun
   EXPECT_EQ(renderer->fitted_size(), (std::pair<std::uint32_t, std::uint32_t>{120, 120}));
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
   EXPECT_EQ(renderer->full_size_swaps(), 2u);
-  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_10_08_37.png"));
 }
 
 TEST_F(SvgFaceTest, AFadeAsksForFramesEvery16Milliseconds) {
   auto renderer = ready(Settings{}, 120, 120);
   ASSERT_TRUE(renderer);
-  ::gpu::Texture out = target(120, 120);
+  gpu::Texture out = target(120, 120);
   auto view = *out.create_view();
   renderer->draw_to(ClockTime{1, 2, 3, 0}, view);
   EXPECT_FALSE(renderer->next_frame_time());
@@ -158,13 +153,13 @@ TEST_F(SvgFaceTest, LoadingIndicatorDrawsTheTurningLogoCentredOnTheDarkBackgroun
   auto preparation = SvgPreparation::start_on(face_text(), Settings{}, face_gpu(96, 64), clock);
   ASSERT_TRUE(preparation);
   clock.advance(300ms + 700ms);  // part way through the first turn
-  ::gpu::Texture out = target(96, 64);
+  gpu::Texture out = target(96, 64);
   (*preparation)->indicator().draw(*out.create_view());
   EXPECT_EQ((*preparation)->last_indicator_frame(), clock.now());
   morvath::svg::Image frame = read(out);
   // Dark bars left and right of the 64 by 64 logo.
   EXPECT_TRUE(near(at(frame, 4, 32), {2, 2, 3, 255}, 1)) << describe(at(frame, 4, 32));
-  EXPECT_TRUE(matches_golden(frame, "loading_indicator.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/loading_indicator.png"));
 }
 
 TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
@@ -176,7 +171,7 @@ TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
     ASSERT_TRUE(preparation);
     EXPECT_GT(device().shared().use_count(), handles);
   }
-  (void)device().poll(::gpu::Maintain::wait());  // work the GPU still holds is released here
+  (void)device().poll(gpu::Maintain::wait());  // work the GPU still holds is released here
   EXPECT_EQ(device().shared().use_count(), handles);
 }
 

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "base/log.hpp"
-#include "fake_framebuffer.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_renderer.hpp"
+#include "support/fake_framebuffer.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/message_renderer.hpp"
 #include "morvath/view.hpp"
-#include "virtual_display.hpp"
+#include "support/virtual_display.hpp"
 
 namespace morvath::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "gpu_fixture.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/digit_renderer.hpp"
 #include "morvath/renderer/svg/element/hand_renderer.hpp"
@@ -88,7 +88,7 @@ TEST_F(ElementRenderersTest, MinuteHandAtQuarterPastPointsRightAboutItsPivot) {
   for (const Case& c : cases) {
     ClockTime time{0, c.minute, 0, 0};
     hand->update(queue(), time, 30, 30);
-    ::gpu::Texture out = target(60, 60);
+    gpu::Texture out = target(60, 60);
     draw_element(out, *hand, time);
     morvath::svg::Image pixels = read(out);
     EXPECT_GT(at(pixels, c.lit.first, c.lit.second)[0], 200) << "minute " << c.minute;
@@ -117,7 +117,7 @@ TEST_F(ElementRenderersTest, SpriteShowsTheFrameOfTheValueClampedToNine) {
     ClockTime time{c.hour, 0, 0, 0};
     sprite->update(queue(), time, 25, 5);
     EXPECT_EQ(static_cast<element::SpriteRenderer&>(*sprite).current_index(), c.frame);
-    ::gpu::Texture out = target(50, 10);
+    gpu::Texture out = target(50, 10);
     draw_element(out, *sprite, time);
     morvath::svg::Image pixels = read(out);
     for (std::uint32_t d = 0; d < 10; ++d) {

@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "base/clock.hpp"
-#include "gpu_fixture.hpp"
+#include "support/golden.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/glyph_renderer.hpp"
 #include "morvath/svg/raster.hpp"
@@ -17,12 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using element::GlyphRenderer;
 
-std::string face_text() {
-  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string face_text() { return morvath::svg::testing::read_source_file("faces/classic.svg"); }
 
 TEST(FadeProgressTest, IsTheShareOfTheDurationCappedAtOne) {
   EXPECT_FLOAT_EQ(element::fade_progress(150ms, 300ms), 0.5f);
@@ -77,7 +73,7 @@ TEST_F(GlyphRendererTest, DigitShowsTheGlyphOfItsValueCentredOnTheMarker) {
   EXPECT_EQ(ones->current_digit(), 7u);
   EXPECT_FALSE(ones->is_animating()) << "the first value is shown at once";
 
-  ::gpu::Texture out = target(300, 300);
+  gpu::Texture out = target(300, 300);
   draw_element(out, *ones, time);
   morvath::svg::Image pixels = read(out);
   auto seven = morvath::svg::raster::rasterize_element_cropped(*drawing_, "digit_7", 1.0f);
@@ -119,7 +115,7 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
   EXPECT_TRUE(ones->is_animating());
 
   // Half way, segment b of the 4 (absent from the 5) shows at half strength.
-  ::gpu::Texture out = target(300, 300);
+  gpu::Texture out = target(300, 300);
   draw_element(out, *ones, five);
   morvath::svg::Image pixels = read(out);
   const element::GlyphRect four = ones->rects()[4];

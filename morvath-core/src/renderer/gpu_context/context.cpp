@@ -1,23 +1,23 @@
 #include <fmt/format.h>
 
-#include "morvath/renderer/gpu_context.hpp"
+#include "morvath/renderer/gpu_context/context.hpp"
 
-namespace morvath::renderer::gpu {
+namespace morvath::renderer::gpu_context {
 
-::gpu::Instance create_instance(::gpu::Backends backends) {
-  ::gpu::InstanceDescriptor descriptor;
+gpu::Instance create_instance(gpu::Backends backends) {
+  gpu::InstanceDescriptor descriptor;
   descriptor.backends = backends;
-  return ::gpu::Instance(descriptor);
+  return gpu::Instance(descriptor);
 }
 
-base::Result<void, RendererError> probe_adapter(const ::gpu::Instance& instance) {
+base::Result<void, RendererError> probe_adapter(const gpu::Instance& instance) {
   // Default power preference, no forced fallback, no surface: any adapter will do.
-  auto adapter = instance.request_adapter(::gpu::RequestAdapterOptions{});
+  auto adapter = instance.request_adapter(gpu::RequestAdapterOptions{});
   if (!adapter) return std::unexpected(RendererError::no_adapter(fmt::format("Failed to find adapter: {}", adapter.error().message)));
   return {};
 }
 
-base::Result<::gpu::Surface, RendererError> create_surface(const ::gpu::Instance& instance,
+base::Result<gpu::Surface, RendererError> create_surface(const gpu::Instance& instance,
                                                            const std::shared_ptr<platform::Window>& window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
   auto surface = instance.create_surface(toolkit_window, window);
@@ -27,30 +27,30 @@ base::Result<::gpu::Surface, RendererError> create_surface(const ::gpu::Instance
   return std::move(*surface);
 }
 
-base::Result<::gpu::Adapter, RendererError> request_adapter(const ::gpu::Instance& instance,
-                                                            const ::gpu::Surface& surface) {
-  ::gpu::RequestAdapterOptions options;
+base::Result<gpu::Adapter, RendererError> request_adapter(const gpu::Instance& instance,
+                                                            const gpu::Surface& surface) {
+  gpu::RequestAdapterOptions options;
   options.compatible_surface = &surface;
   auto adapter = instance.request_adapter(options);
   if (!adapter) return std::unexpected(RendererError::no_adapter(fmt::format("Failed to find adapter: {}", adapter.error().message)));
   return std::move(*adapter);
 }
 
-base::Result<DeviceAndQueue, RendererError> request_device(const ::gpu::Adapter& adapter,
-                                                           const ::gpu::Limits& required_limits) {
-  auto device = adapter.request_device({"", ::gpu::Features::None, required_limits});
+base::Result<DeviceAndQueue, RendererError> request_device(const gpu::Adapter& adapter,
+                                                           const gpu::Limits& required_limits) {
+  auto device = adapter.request_device({"", gpu::Features::None, required_limits});
   if (!device) return std::unexpected(RendererError::other(fmt::format("Failed to create device: {}", device.error().message)));
   return DeviceAndQueue{std::move(device->first), std::move(device->second)};
 }
 
-base::Result<GpuContext, RendererError> create_context(::gpu::Backends backends,
+base::Result<GpuContext, RendererError> create_context(gpu::Backends backends,
                                                        const std::shared_ptr<platform::Window>& window) {
-  ::gpu::Instance instance = create_instance(backends);
+  gpu::Instance instance = create_instance(backends);
   // A machine without any adapter fails before a surface is made on its window.
   OSTREL_TRY(probe_adapter(instance));
-  ::gpu::Surface surface = OSTREL_TRY(create_surface(instance, window));
-  ::gpu::Adapter adapter = OSTREL_TRY(request_adapter(instance, surface));
+  gpu::Surface surface = OSTREL_TRY(create_surface(instance, window));
+  gpu::Adapter adapter = OSTREL_TRY(request_adapter(instance, surface));
   return GpuContext{std::move(instance), std::move(surface), std::move(adapter)};
 }
 
-}  // namespace morvath::renderer::gpu
+}  // namespace morvath::renderer::gpu_context

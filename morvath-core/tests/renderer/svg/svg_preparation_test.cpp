@@ -6,6 +6,7 @@
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/channel.hpp"
 #include "morvath/renderer/svg/loading_indicator.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 #include "morvath/svg/raster.hpp"
 

@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/logo.hpp"
+#include "morvath/renderer/message/logo_svg.hpp"
 #include "morvath/svg/raster.hpp"
 #include "morvath/view.hpp"
+#include "support/golden.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -186,11 +189,9 @@ TEST(PaintCard, ImageThatCannotBeMadeIsAnError) {
 }
 
 TEST(Logo, EmbeddedTextIsTheAsset) {
-  std::ifstream in(OSTREL_SOURCE_DIR "/morvath-core/assets/logo.svg", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::stringstream asset;
-  asset << in.rdbuf();
-  EXPECT_EQ(logo_svg(), asset.str()) << "run morvath-core/assets/embed_logo.sh after changing the logo";
+  const std::string asset = morvath::svg::testing::read_source_file("morvath-core/assets/logo.svg");
+  ASSERT_FALSE(asset.empty());
+  EXPECT_EQ(logo_svg(), asset) << "run morvath-core/assets/embed_logo.sh after changing the logo";
 }
 
 TEST(Logo, DecodesToAnOpaqueSquareOfItsSide) {

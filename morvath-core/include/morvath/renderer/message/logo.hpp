@@ -3,7 +3,6 @@
 // rasterised when the card needs it.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "base/result.hpp"
 #include "morvath/svg/image.hpp"
@@ -12,9 +11,6 @@ namespace morvath::renderer::message {
 
 // The logo is a square image of this many pixels a side.
 inline constexpr std::uint32_t kLogoSide = 512;
-
-// The logo's SVG text (the asset morvath-core/assets/logo.svg).
-std::string_view logo_svg();
 
 // The logo as a premultiplied RGBA image of kLogoSide pixels a side.
 base::Result<morvath::svg::Image, std::string> decode_logo();
