@@ -229,7 +229,7 @@ TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
 TEST_F(AppTest, PreparationFailureOnRedrawEndsTheRun) {
   App app(Content{source::Text{"<svg/>"}, ContentKind::Svg}, 1000, clock_, factories_.make());
   app.resumed(loop_);
-  factories_.preparation->result = std::string("Renderer preparation panicked");
+  factories_.preparation->result = RendererError::other("Renderer preparation panicked");
   app.window_event(loop_, loop_.window->id(), ev::RedrawRequested{});
   EXPECT_TRUE(loop_.exited);
   EXPECT_EQ(app.failure(), "Renderer preparation failed: Renderer preparation panicked");

@@ -237,10 +237,10 @@ TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
   base::log::Capture capture("error");
   auto view = make(Content{source::Text{"<svg/>"}, ContentKind::Svg});
   ASSERT_TRUE(view.has_value());
-  factories_.preparation->result = std::string("Failed to parse SVG: bad");
+  factories_.preparation->result = RendererError::other("Failed to parse SVG: bad");
   auto rendered = view->render();
   ASSERT_FALSE(rendered.has_value());
-  EXPECT_EQ(rendered.error(), "Failed to parse SVG: bad");
+  EXPECT_EQ(rendered.error().message, "Failed to parse SVG: bad");
   EXPECT_TRUE(capture.contains("morvath_core::view", base::log::Level::Error,
                                "Renderer preparation failed: Failed to parse SVG: bad"));
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/renderer_error_printer.hpp"
 #include "morvath/svg/image.hpp"
 
 namespace morvath::svg::testing {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gpu/gpu.hpp"
+#include "support/renderer_error_printer.hpp"
 #include "morvath/renderer/svg/element/element_renderer.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
 #include "morvath/svg/drawing.hpp"

@@ -22,12 +22,21 @@ struct ElementRaster {
 
 namespace raster {
 
-// Parses SVG text; loads the system fonts first when the text holds "<text" or "<tspan".
+// Loads the system fonts when the text holds "<text" or "<tspan", so that a
+// drawing made from it can shape its text.
+void load_fonts_for(std::string_view text);
+
+// Parses SVG text; loads the system fonts first when the text needs them.
 base::Result<Drawing, std::string> parse_svg(std::string_view text);
 
 // The whole drawing fitted into width by height: the image keeps the drawing's
 // proportions. A fitted side of 0 pixels, or beyond the image limits, is an error.
 base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height);
+// The same for a drawing already parsed.
+base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
+
+// The drawing's size scaled to fit width by height, in whole pixels (saturated).
+std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
 
 // The group `id` alone, in its place, in an image of the fitted size.
 base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,

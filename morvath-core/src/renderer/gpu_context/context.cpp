@@ -1,5 +1,3 @@
-#include <fmt/format.h>
-
 #include "morvath/renderer/gpu_context/context.hpp"
 
 namespace morvath::renderer::gpu_context {
@@ -10,40 +8,40 @@ gpu::Instance create_instance(gpu::Backends backends) {
   return gpu::Instance(descriptor);
 }
 
-base::Result<void, RendererError> probe_adapter(const gpu::Instance& instance) {
+RendererResult<void> probe_adapter(const gpu::Instance& instance) {
   // Default power preference, no forced fallback, no surface: any adapter will do.
   auto adapter = instance.request_adapter(gpu::RequestAdapterOptions{});
-  if (!adapter) return std::unexpected(RendererError::no_adapter(fmt::format("Failed to find adapter: {}", adapter.error().message)));
+  if (!adapter) return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
   return {};
 }
 
-base::Result<gpu::Surface, RendererError> create_surface(const gpu::Instance& instance,
+RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
                                                            const std::shared_ptr<platform::Window>& window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
   auto surface = instance.create_surface(toolkit_window, window);
   if (!surface) {
-    return std::unexpected(RendererError::no_adapter(fmt::format("Failed to create surface: {}", surface.error().message)));
+    return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", surface.error()));
   }
   return std::move(*surface);
 }
 
-base::Result<gpu::Adapter, RendererError> request_adapter(const gpu::Instance& instance,
+RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
                                                             const gpu::Surface& surface) {
   gpu::RequestAdapterOptions options;
   options.compatible_surface = &surface;
   auto adapter = instance.request_adapter(options);
-  if (!adapter) return std::unexpected(RendererError::no_adapter(fmt::format("Failed to find adapter: {}", adapter.error().message)));
+  if (!adapter) return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
   return std::move(*adapter);
 }
 
-base::Result<DeviceAndQueue, RendererError> request_device(const gpu::Adapter& adapter,
+RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
                                                            const gpu::Limits& required_limits) {
   auto device = adapter.request_device({"", gpu::Features::None, required_limits});
-  if (!device) return std::unexpected(RendererError::other(fmt::format("Failed to create device: {}", device.error().message)));
+  if (!device) return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Failed to create device", device.error()));
   return DeviceAndQueue{std::move(device->first), std::move(device->second)};
 }
 
-base::Result<GpuContext, RendererError> create_context(gpu::Backends backends,
+RendererResult<GpuContext> create_context(gpu::Backends backends,
                                                        const std::shared_ptr<platform::Window>& window) {
   gpu::Instance instance = create_instance(backends);
   // A machine without any adapter fails before a surface is made on its window.

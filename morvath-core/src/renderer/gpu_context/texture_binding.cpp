@@ -15,7 +15,7 @@ gpu::BindGroupLayoutDescriptor texture_bind_group_layout_descriptor() {
   return descriptor;
 }
 
-base::Result<TextureBinding, gpu::Error> create_texture_bind_group(const gpu::Device& device,
+RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device,
                                                                      const gpu::Queue& queue,
                                                                      const morvath::svg::Image& image,
                                                                      std::string_view label) {

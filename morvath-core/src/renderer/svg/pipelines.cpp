@@ -20,8 +20,8 @@ constexpr const char* kFadeShader =
     ;
 
 template <class T>
-base::Result<T, std::string> named(base::Result<T, gpu::Error> result, std::string_view what) {
-  if (!result) return std::unexpected(fmt::format("{}: {}", what, result.error().message));
+RendererResult<T> named(base::Result<T, gpu::Error> result, std::string_view what) {
+  if (!result) return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, what, result.error()));
   return std::move(*result);
 }
 
@@ -31,7 +31,7 @@ gpu::VertexBufferLayout vertex_layout() {
           {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x2, 12, 1}}};
 }
 
-base::Result<gpu::ShaderModule, std::string> shader(const gpu::Device& device, std::string label,
+RendererResult<gpu::ShaderModule> shader(const gpu::Device& device, std::string label,
                                                       const char* source) {
   gpu::ShaderModuleDescriptor descriptor{
       label, source, {{gpu::ShaderStage::Vertex, "vs_main"}, {gpu::ShaderStage::Fragment, "fs_main"}}};
@@ -40,7 +40,7 @@ base::Result<gpu::ShaderModule, std::string> shader(const gpu::Device& device, s
 
 // Premultiplied "over", back faces culled, one sample, no depth: the same state for
 // all three pipelines.
-base::Result<gpu::RenderPipeline, std::string> make_pipeline(const gpu::Device& device, std::string label,
+RendererResult<gpu::RenderPipeline> make_pipeline(const gpu::Device& device, std::string label,
                                                           const gpu::PipelineLayout& layout,
                                                           const gpu::ShaderModule& module,
                                                           gpu::TextureFormat format) {
@@ -87,7 +87,7 @@ Quad pixel_rect_quad(std::int32_t x, std::int32_t y, std::uint32_t width, std::u
           Vertex{left, top, 0, 0, 0}};
 }
 
-base::Result<FadePipeline, std::string> FadePipeline::create(const gpu::Device& device,
+RendererResult<FadePipeline> FadePipeline::create(const gpu::Device& device,
                                                              gpu::TextureFormat format) {
   gpu::ShaderModule module = OSTREL_TRY(shader(device, "Fade Shader", kFadeShader));
   gpu::BindGroupLayout digits = OSTREL_TRY(named(
@@ -114,7 +114,7 @@ base::Result<FadePipeline, std::string> FadePipeline::create(const gpu::Device& 
   return FadePipeline{std::move(fade), std::move(digits), std::move(uniform), std::move(sampler)};
 }
 
-base::Result<std::shared_ptr<const SvgPipelines>, std::string> SvgPipelines::create(const gpu::Device& device,
+RendererResult<std::shared_ptr<const SvgPipelines>> SvgPipelines::create(const gpu::Device& device,
                                                                                      gpu::TextureFormat format) {
   gpu::ShaderModule static_module = OSTREL_TRY(shader(device, "Static Shader", kStaticShader));
   gpu::ShaderModule dynamic_module = OSTREL_TRY(shader(device, "Dynamic Shader", kDynamicShader));

@@ -206,7 +206,7 @@ TEST_F(TextureBindingTest, ImageWhoseBytesDoNotMatchItsSizeIsRefused) {
   image.pixels.resize(4 * 4 * 4 - 4);
   auto binding = renderer::gpu_context::create_texture_bind_group(device_->device, device_->queue, image, "short");
   ASSERT_FALSE(binding);
-  EXPECT_EQ(binding.error().kind, gpu::ErrorKind::Validation) << binding.error().message;
+  EXPECT_EQ(binding.error().gpu_kind, gpu::ErrorKind::Validation) << binding.error().message;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ struct Card {
 
 Card paint(std::uint32_t width, std::uint32_t height, std::string_view title, const std::vector<std::string>& details) {
   auto pixels = paint_card(width, height, title, details);
-  EXPECT_TRUE(pixels) << (pixels ? "" : pixels.error());
+  EXPECT_TRUE(pixels) << (pixels ? "" : pixels.error().message);
   return Card{width, height, pixels ? std::move(*pixels) : std::vector<std::uint32_t>(std::size_t{width} * height)};
 }
 

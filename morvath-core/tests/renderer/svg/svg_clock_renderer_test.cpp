@@ -40,7 +40,7 @@ protected:
     if (!preparation) return preparation.error().message;
     for (int i = 0; i < 2000; ++i) {
       auto polled = (*preparation)->poll();
-      if (auto* error = std::get_if<std::string>(&polled)) return *error;
+      if (auto* error = std::get_if<RendererError>(&polled)) return error->message;
       if (auto* made = std::get_if<std::unique_ptr<ClockRenderer>>(&polled)) {
         return std::unique_ptr<SvgClockRenderer>(static_cast<SvgClockRenderer*>(made->release()));
       }

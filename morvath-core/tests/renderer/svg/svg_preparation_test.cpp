@@ -71,10 +71,11 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
   const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 600 400" width="600" height="400">
 <morvath><element id="h" type="rotate" angle="minute * 6"/><option name="glass" hide="glass"/></morvath>
 <rect id="dial" width="600" height="400"/><g id="h"><rect width="1" height="1"/></g><g id="glass"/></svg>)";
-  auto elements = metadata::parse_elements(svg);
-  ASSERT_TRUE(elements);
+  auto face = FaceDocument::read(svg);
+  ASSERT_TRUE(face) << face.error();
+  const std::vector<metadata::ClockElement>* elements = &face->metadata.elements;
   std::vector<std::string> hidden{"glass"};
-  BackgroundSvg background = make_background_svg(svg, *elements, hidden);
+  BackgroundSvg background = make_background_svg(*face, *elements, hidden);
   EXPECT_EQ(background.text.find("<g id=\"h\""), std::string::npos);
   EXPECT_EQ(background.text.find("<g id=\"glass\""), std::string::npos);
   EXPECT_NE(background.text.find("id=\"dial\""), std::string::npos);
@@ -91,8 +92,8 @@ TEST(FittedSizeTest, KeepsTheDrawingsProportions) {
   auto drawing = morvath::svg::raster::parse_svg(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><rect width="1" height="1"/></svg>)");
   ASSERT_TRUE(drawing);
-  EXPECT_EQ(fitted_size(*drawing, 1920, 1080), (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
-  EXPECT_EQ(fitted_size(*drawing, 2, 2), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
+  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 1920, 1080), (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
+  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 2, 2), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 }
 
 TEST(LetterboxQuadTest, ContainsTheImageWithoutCropping) {

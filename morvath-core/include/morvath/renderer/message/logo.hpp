@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "morvath/renderer_error.hpp"
 #include "morvath/svg/image.hpp"
 
 namespace morvath::renderer::message {
@@ -13,6 +14,6 @@ namespace morvath::renderer::message {
 inline constexpr std::uint32_t kLogoSide = 512;
 
 // The logo as a premultiplied RGBA image of kLogoSide pixels a side.
-base::Result<morvath::svg::Image, std::string> decode_logo();
+RendererResult<morvath::svg::Image> decode_logo();
 
 }  // namespace morvath::renderer::message

@@ -11,6 +11,7 @@
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
+#include "morvath/renderer_error.hpp"
 
 namespace morvath::renderer::svg {
 
@@ -24,14 +25,14 @@ public:
                    const base::Clock& clock = base::SystemClock::instance());
 
   // Draws and presents one frame unless the last one was less than 16 ms ago.
-  void render_frame();
+  [[nodiscard]] RendererResult<void> render_frame();
   // The frame drawn into `target` instead of the window (no throttle, no present).
-  void draw(const gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> draw(const gpu::TextureView& target);
 
   const std::optional<base::Clock::Monotonic>& last_frame() const { return last_frame_; }
 
 private:
-  bool encode(const gpu::TextureView& target);
+  RendererResult<void> encode(const gpu::TextureView& target);
 
   std::optional<base::Clock::Monotonic> last_frame_;
   std::uint32_t width_;

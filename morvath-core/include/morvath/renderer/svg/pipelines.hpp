@@ -15,6 +15,7 @@
 #include "gpu/format.hpp"
 #include "gpu/pipeline.hpp"
 #include "gpu/sampler.hpp"
+#include "morvath/renderer_error.hpp"
 
 namespace morvath::renderer::svg {
 
@@ -48,7 +49,7 @@ struct FadePipeline {
   gpu::BindGroupLayout uniform_layout;  // "Fade Uniform Layout": the Fade uniform
   gpu::Sampler sampler;                 // "Fade Sampler"
 
-  static base::Result<FadePipeline, std::string> create(const gpu::Device& device, gpu::TextureFormat format);
+  static RendererResult<FadePipeline> create(const gpu::Device& device, gpu::TextureFormat format);
 };
 
 struct SvgPipelines {
@@ -62,7 +63,7 @@ struct SvgPipelines {
 
   // The shaders are ours and fixed, so a failure here means the device cannot do
   // what every face needs; the text says which object failed.
-  static base::Result<std::shared_ptr<const SvgPipelines>, std::string> create(const gpu::Device& device,
+  static RendererResult<std::shared_ptr<const SvgPipelines>> create(const gpu::Device& device,
                                                                                 gpu::TextureFormat format);
 
   // The pipeline for an element renderer's kind (a kind beyond Fade counts as static).

@@ -30,6 +30,8 @@ struct SvgClockParts {
   std::shared_ptr<const SvgPipelines> pipelines;
   std::string face_svg;
   std::string background_svg;
+  morvath::svg::Drawing face;        // parsed once from face_svg
+  morvath::svg::Drawing background_drawing;  // parsed once from background_svg
   float centre_x = 300;
   float centre_y = 300;
   std::uint32_t fitted_width = 0;
@@ -44,12 +46,12 @@ public:
   SvgClockRenderer(SvgClockParts parts, const base::Clock& clock = base::SystemClock::instance());
   ~SvgClockRenderer() override;
 
-  void render(const ClockTime& time) override;
+  RendererResult<void> render(const ClockTime& time) override;
   void resize(std::uint32_t width, std::uint32_t height) override;
-  std::optional<base::Clock::Monotonic> next_frame_time() const override;
+  [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override;
 
   // One frame into `target` (of the window's size) instead of the window.
-  void draw_to(const ClockTime& time, const gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> draw_to(const ClockTime& time, const gpu::TextureView& target);
 
   bool full_size_pending() const { return receiver_.has_value(); }
   bool full_size_wanted() const { return full_size_wanted_; }
@@ -62,7 +64,7 @@ public:
 
 private:
   void start_frame();
-  bool encode(const ClockTime& time, const gpu::TextureView& target);
+  RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
   void write_background_quad();
 
   std::optional<Receiver<PreviewMessage>> receiver_;
@@ -70,6 +72,8 @@ private:
   std::vector<std::unique_ptr<element::ElementRenderer>> renderers_;
   std::string face_svg_;
   std::string background_svg_;
+  morvath::svg::Drawing face_;
+  morvath::svg::Drawing background_drawing_;
   gpu::SurfaceConfiguration configuration_;
   gpu_context::TextureBinding background_;
   gpu::Device device_;

@@ -138,7 +138,7 @@ TEST_F(ElementRenderersTest, SpriteWithAMissingFrameFailsNamingThatDigit) {
   auto sprite = renderer_for(svg);
   auto prepared = sprite->prepare(context(svg, *drawing, 50, 10));
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error(), "Failed to create sprite texture for digit 7: Element 's_7' not found in SVG");
+  EXPECT_EQ(prepared.error().message, "Failed to create sprite texture for digit 7: Element 's_7' not found in SVG");
 }
 
 TEST_F(ElementRenderersTest, TextDigitIsRasterisedOnlyWhenItsValueChanges) {
@@ -165,7 +165,7 @@ TEST(ElementFactoryTest, VisibilityElementsHaveNoRenderer) {
   auto made = element::create_element_renderer(
       metadata::ClockElement{"glass", metadata::Visibility{metadata::Expression::parse("ampm")}});
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error(), "Visibility transform not yet supported");
+  EXPECT_EQ(made.error().message, "Visibility transform not yet supported");
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(GlyphRendererTest, MissingGlyphFailsThePreparation) {
   element::ElementPrepareContext ctx = context(svg_, *drawing_, 300, 300);
   auto prepared = (*made)->prepare(ctx);
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error(), "Element 'nothing_0' not found in SVG");
+  EXPECT_EQ(prepared.error().message, "Element 'nothing_0' not found in SVG");
   EXPECT_TRUE(ctx.glyph_sets->sets.empty());
 }
 
@@ -217,7 +217,7 @@ TEST(GlyphRendererCreateTest, UnresolvedMarkerIsAnError) {
                                                           metadata::GlyphPlacement{"digit", "slot", std::nullopt, {}}}};
   auto made = GlyphRenderer::create(element);
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error(), "Marker 'slot' of element 'tens' was not resolved");
+  EXPECT_EQ(made.error().message, "Marker 'slot' of element 'tens' was not resolved");
 }
 
 }  // namespace
