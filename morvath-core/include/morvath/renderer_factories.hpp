@@ -1,7 +1,6 @@
 #pragma once
 // The makers of the face renderers a view can choose from. Each face kind plugs
 // in here; the view picks one by the content's kind and source.
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -70,7 +70,7 @@ private:
   View(const base::Clock& clock, std::uint64_t update_interval_ms, bool always_render);
   void recompute_next_update(Instant now);
   // The renderer for content of every kind but SVG, which prepares instead.
-  static RendererResult<std::unique_ptr<ClockRenderer>> make_renderer(const Content& content,
+  [[nodiscard]] static RendererResult<std::unique_ptr<ClockRenderer>> make_renderer(const Content& content,
                                                                       const std::shared_ptr<platform::Window>& window,
                                                                       const Settings& settings,
                                                                       const RendererFactories& factories);

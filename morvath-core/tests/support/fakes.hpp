@@ -34,7 +34,7 @@ public:
 
 class FakeLoop final : public platform::ActiveEventLoop {
 public:
-  std::expected<std::shared_ptr<platform::Window>, platform::LoopError> create_window(
+  base::Result<std::shared_ptr<platform::Window>, platform::LoopError> create_window(
       const platform::WindowAttributes& a) override {
     attributes = a;
     if (fail_window) return std::unexpected(platform::LoopError{"no display"});

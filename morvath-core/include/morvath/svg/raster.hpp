@@ -27,24 +27,24 @@ namespace raster {
 void load_fonts_for(std::string_view text);
 
 // Parses SVG text; loads the system fonts first when the text needs them.
-base::Result<Drawing, std::string> parse_svg(std::string_view text);
+[[nodiscard]] base::Result<Drawing, std::string> parse_svg(std::string_view text);
 
 // The whole drawing fitted into width by height: the image keeps the drawing's
 // proportions. A fitted side of 0 pixels, or beyond the image limits, is an error.
-base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height);
 // The same for a drawing already parsed.
-base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
 
 // The drawing's size scaled to fit width by height, in whole pixels (saturated).
 std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
 
 // The group `id` alone, in its place, in an image of the fitted size.
-base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
+[[nodiscard]] base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
                                                    std::uint32_t height);
 
 // The group `id` alone, cropped to its layer box at `scale` pixels per canvas unit,
 // with the bounds of its visible pixels (alpha 16 and above).
-base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id,
+[[nodiscard]] base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id,
                                                                     float scale);
 
 }  // namespace raster

@@ -62,15 +62,24 @@ protected:
   morvath::svg::Image full_size_frame(SvgClockRenderer& renderer, const ClockTime& time) {
     gpu::Texture out = target(renderer.width(), renderer.height());
     auto view = *out.create_view();
-    renderer.draw_to(time, view);
+    EXPECT_TRUE(renderer.draw_to(time, view));
     for (int i = 0; i < 2000 && renderer.full_size_pending(); ++i) {
       std::this_thread::sleep_for(5ms);
-      renderer.draw_to(time, view);
+      EXPECT_TRUE(renderer.draw_to(time, view));
     }
     EXPECT_FALSE(renderer.full_size_pending());
     return read(out);
   }
 };
+
+TEST_F(SvgFaceTest, FaceWhoseDrawingTheRasteriserRefusesFailsThePreparation) {
+  // The metadata reads (no element needs a marker), the drawing has no usable size.
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0">
+<morvath><element id="m" type="rotate" angle="minute * 6"/></morvath><g id="m"/></svg>)";
+  auto result = prepare(svg, Settings{}, 64, 64);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_TRUE(std::get<std::string>(result).starts_with("Failed to parse SVG: ")) << std::get<std::string>(result);
+}
 
 TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
   auto renderer = ready(Settings{}, 160, 120);
@@ -119,9 +128,9 @@ TEST_F(SvgFaceTest, AFadeAsksForFramesEvery16Milliseconds) {
   ASSERT_TRUE(renderer);
   gpu::Texture out = target(120, 120);
   auto view = *out.create_view();
-  renderer->draw_to(ClockTime{1, 2, 3, 0}, view);
+  EXPECT_TRUE(renderer->draw_to(ClockTime{1, 2, 3, 0}, view));
   EXPECT_FALSE(renderer->next_frame_time());
-  renderer->draw_to(ClockTime{1, 2, 4, 0}, view);
+  EXPECT_TRUE(renderer->draw_to(ClockTime{1, 2, 4, 0}, view));
   auto next = renderer->next_frame_time();
   ASSERT_TRUE(next);
   EXPECT_LE(*next - base::SystemClock::instance().now(), 16ms);
@@ -154,7 +163,7 @@ TEST_F(SvgFaceTest, LoadingIndicatorDrawsTheTurningLogoCentredOnTheDarkBackgroun
   ASSERT_TRUE(preparation);
   clock.advance(300ms + 700ms);  // part way through the first turn
   gpu::Texture out = target(96, 64);
-  (*preparation)->indicator().draw(*out.create_view());
+  EXPECT_TRUE((*preparation)->indicator().draw(*out.create_view()));
   EXPECT_EQ((*preparation)->last_indicator_frame(), clock.now());
   morvath::svg::Image frame = read(out);
   // Dark bars left and right of the 64 by 64 logo.

@@ -88,6 +88,43 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
   EXPECT_EQ(kept.front().id, "h");
 }
 
+TEST(FaceDocumentTest, OneReadGivesTheMetadataTheIndexAndTheDrawing) {
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100">
+<morvath><element id="h" type="rotate" angle="minute * 6" pivot="pin"/><option name="seconds" hide="s"/></morvath>
+<g id="h"><rect width="10" height="10"/></g><circle id="pin" cx="40" cy="60" r="2"/><g id="s"/></svg>)";
+  auto face = FaceDocument::read(svg);
+  ASSERT_TRUE(face) << face.error();
+  ASSERT_TRUE(face->drawing) << face->drawing.error();
+  EXPECT_EQ(&face->drawing->source(), face->index.get()) << "the drawing shares the face's index";
+  ASSERT_EQ(face->metadata.elements.size(), 1u);
+  const auto& rotate = std::get<metadata::Rotate>(face->metadata.elements[0].transform);
+  ASSERT_TRUE(rotate.center);
+  EXPECT_NEAR(rotate.center->first, 40, 0.01);
+  EXPECT_NEAR(rotate.center->second, 60, 0.01);
+  ASSERT_EQ(face->metadata.options.size(), 1u);
+  EXPECT_EQ(face->metadata.options[0].hide, (std::vector<std::string>{"s"}));
+  EXPECT_NE(face->index->find_by_id("pin"), nullptr);
+}
+
+TEST(FaceDocumentTest, DrawingTheRasteriserRefusesFailsOnlyWhereItIsNeeded) {
+  // Well-formed XML whose size the rasteriser cannot use.
+  const std::string no_size = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0">
+<morvath><element id="m" type="rotate" angle="minute * 6"/></morvath><g id="m"/></svg>)";
+  auto face = FaceDocument::read(no_size);
+  ASSERT_TRUE(face) << "the metadata needs no drawing: the preview worker reports it";
+  EXPECT_FALSE(face->drawing);
+
+  std::string with_marker = no_size;
+  with_marker.replace(with_marker.find("angle="), 0, "pivot=\"p\" ");
+  auto marked = FaceDocument::read(with_marker);
+  ASSERT_FALSE(marked);
+  EXPECT_TRUE(marked.error().starts_with("Failed to parse SVG for markers: ")) << marked.error();
+
+  auto broken = FaceDocument::read("<svg><g></svg>");
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("Failed to parse SVG: ")) << broken.error();
+}
+
 TEST(FittedSizeTest, KeepsTheDrawingsProportions) {
   auto drawing = morvath::svg::raster::parse_svg(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><rect width="1" height="1"/></svg>)");

@@ -22,16 +22,16 @@ gpu::Instance create_instance(gpu::Backends backends);
 
 // Succeeds when the instance can give any adapter at all; the adapter is released
 // at once. No adapter: NoAdapter "Failed to find adapter: {}".
-RendererResult<void> probe_adapter(const gpu::Instance& instance);
+[[nodiscard]] RendererResult<void> probe_adapter(const gpu::Instance& instance);
 
 // A surface for the window, which it keeps alive. Failure: NoAdapter "Failed to
 // create surface: {}".
-RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
+[[nodiscard]] RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
                                                            const std::shared_ptr<platform::Window>& window);
 
 // An adapter that can present to the surface. Failure: NoAdapter "Failed to find
 // adapter: {}".
-RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
+[[nodiscard]] RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
                                                             const gpu::Surface& surface);
 
 struct DeviceAndQueue {
@@ -41,7 +41,7 @@ struct DeviceAndQueue {
 
 // A device and its queue with no label and no optional features. Failure: Other
 // "Failed to create device: {}".
-RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
+[[nodiscard]] RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
                                                            const gpu::Limits& required_limits);
 
 // The instance, the window surface and the adapter that presents to it.
@@ -54,7 +54,7 @@ struct GpuContext {
 // The first steps in the order both faces follow: instance, probe, surface,
 // compatible adapter. The caller then requests its device and configures the
 // surface for its own drawing.
-RendererResult<GpuContext> create_context(gpu::Backends backends,
+[[nodiscard]] RendererResult<GpuContext> create_context(gpu::Backends backends,
                                                        const std::shared_ptr<platform::Window>& window);
 
 }  // namespace morvath::renderer::gpu_context

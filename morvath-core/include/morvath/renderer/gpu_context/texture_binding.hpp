@@ -37,7 +37,7 @@ struct TextureBinding {
 // sides of at least 1 within the device's limits and exactly 4 x width x height
 // bytes; an image that breaks this, or a device that fails, gives the GPU layer's
 // error.
-RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device,
+[[nodiscard]] RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device,
                                                                      const gpu::Queue& queue,
                                                                      const morvath::svg::Image& image,
                                                                      std::string_view label);

@@ -16,7 +16,7 @@ namespace morvath::renderer::message {
 // The finished card as 0x00RRGGBB pixels, rows from the top. A logo or text that
 // cannot be drawn is logged and left out; an error only when the card's image
 // itself cannot be made.
-RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height,
+[[nodiscard]] RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height,
                                                                  std::string_view title,
                                                                  std::span<const std::string> details);
 

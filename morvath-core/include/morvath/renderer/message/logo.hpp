@@ -14,6 +14,6 @@ namespace morvath::renderer::message {
 inline constexpr std::uint32_t kLogoSide = 512;
 
 // The logo as a premultiplied RGBA image of kLogoSide pixels a side.
-RendererResult<morvath::svg::Image> decode_logo();
+[[nodiscard]] RendererResult<morvath::svg::Image> decode_logo();
 
 }  // namespace morvath::renderer::message

@@ -32,7 +32,7 @@ public:
   const std::optional<base::Clock::Monotonic>& last_frame() const { return last_frame_; }
 
 private:
-  RendererResult<void> encode(const gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> encode(const gpu::TextureView& target);
 
   std::optional<base::Clock::Monotonic> last_frame_;
   std::uint32_t width_;

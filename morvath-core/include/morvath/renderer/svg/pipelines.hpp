@@ -49,7 +49,7 @@ struct FadePipeline {
   gpu::BindGroupLayout uniform_layout;  // "Fade Uniform Layout": the Fade uniform
   gpu::Sampler sampler;                 // "Fade Sampler"
 
-  static RendererResult<FadePipeline> create(const gpu::Device& device, gpu::TextureFormat format);
+  [[nodiscard]] static RendererResult<FadePipeline> create(const gpu::Device& device, gpu::TextureFormat format);
 };
 
 struct SvgPipelines {
@@ -63,7 +63,7 @@ struct SvgPipelines {
 
   // The shaders are ours and fixed, so a failure here means the device cannot do
   // what every face needs; the text says which object failed.
-  static RendererResult<std::shared_ptr<const SvgPipelines>> create(const gpu::Device& device,
+  [[nodiscard]] static RendererResult<std::shared_ptr<const SvgPipelines>> create(const gpu::Device& device,
                                                                                 gpu::TextureFormat format);
 
   // The pipeline for an element renderer's kind (a kind beyond Fade counts as static).

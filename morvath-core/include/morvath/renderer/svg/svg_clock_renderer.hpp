@@ -46,7 +46,7 @@ public:
   SvgClockRenderer(SvgClockParts parts, const base::Clock& clock = base::SystemClock::instance());
   ~SvgClockRenderer() override;
 
-  RendererResult<void> render(const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> render(const ClockTime& time) override;
   void resize(std::uint32_t width, std::uint32_t height) override;
   [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override;
 
@@ -64,7 +64,7 @@ public:
 
 private:
   void start_frame();
-  RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
   void write_background_quad();
 
   std::optional<Receiver<PreviewMessage>> receiver_;

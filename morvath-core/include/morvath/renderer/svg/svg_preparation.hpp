@@ -106,7 +106,7 @@ enum class OnFailure { Stop, WarnAndGoOn };
 // prepared for the size. Renderers for `create` are made first, one before each
 // preparation, and appended to `renderers`; otherwise the renderers there are
 // prepared again. `stop` ends the work early when the result is no longer wanted.
-RendererResult<void> prepare_for_size(const FaceAtSize& face, std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
+[[nodiscard]] RendererResult<void> prepare_for_size(const FaceAtSize& face, std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
                                       std::span<const metadata::ClockElement> create, OnFailure on_failure,
                                       const std::function<void(SizedBackground&)>& background_ready,
                                       const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
@@ -122,11 +122,11 @@ struct FaceGpu {
 class SvgPreparation final : public FacePreparation {
 public:
   // Reads the metadata, sets up the GPU for the window and starts the preview worker.
-  static RendererResult<std::unique_ptr<SvgPreparation>> start(
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> start(
       std::string face_svg, const Settings& settings, const std::shared_ptr<platform::Window>& window,
       const base::Clock& clock = base::SystemClock::instance());
   // The same on a device and surface made by the caller.
-  static RendererResult<std::unique_ptr<SvgPreparation>> start_on(
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> start_on(
       std::string face_svg, const Settings& settings, FaceGpu gpu,
       const base::Clock& clock = base::SystemClock::instance());
   ~SvgPreparation() override;
@@ -143,8 +143,8 @@ private:
     FaceDocument document;
     std::vector<std::string> hidden;
   };
-  static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings, Timing& timing);
-  static RendererResult<std::unique_ptr<SvgPreparation>> begin(ShownFace face, FaceGpu gpu, Timing timing,
+  [[nodiscard]] static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings, Timing& timing);
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> begin(ShownFace face, FaceGpu gpu, Timing timing,
                                                                const base::Clock& clock);
   SvgPreparation(FaceGpu gpu, const base::Clock& clock, Timing timing);
   // One loading-indicator frame; one that cannot be drawn is tried again at the next poll.

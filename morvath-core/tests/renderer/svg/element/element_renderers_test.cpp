@@ -153,10 +153,10 @@ TEST_F(ElementRenderersTest, TextDigitIsRasterisedOnlyWhenItsValueChanges) {
   ASSERT_TRUE(digit.prepare(context(svg, *drawing, 40, 20)));
   EXPECT_EQ(digit.shown_value(), 0u);
   EXPECT_EQ(digit.textures_made(), 1u);
-  for (std::uint32_t second = 0; second < 30; ++second) digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10);
+  for (std::uint32_t second = 0; second < 30; ++second) ASSERT_TRUE(digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10));
   EXPECT_EQ(digit.shown_value(), 7u);
   EXPECT_EQ(digit.textures_made(), 2u);
-  digit.update(queue(), ClockTime{0, 8, 0, 0}, 20, 10);
+  EXPECT_TRUE(digit.update(queue(), ClockTime{0, 8, 0, 0}, 20, 10));
   EXPECT_EQ(digit.shown_value(), 8u);
   EXPECT_EQ(digit.textures_made(), 3u);
 }

@@ -69,7 +69,7 @@ TEST_F(GlyphRendererTest, DigitShowsTheGlyphOfItsValueCentredOnTheMarker) {
   element::ElementPrepareContext ctx = context(svg_, *drawing_, 300, 300);
   ASSERT_TRUE(ones->prepare(ctx));
   const ClockTime time{0, 0, 37, 0};
-  ones->update(queue(), time, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), time, 150, 150));
   EXPECT_EQ(ones->current_digit(), 7u);
   EXPECT_FALSE(ones->is_animating()) << "the first value is shown at once";
 
@@ -100,9 +100,9 @@ TEST_F(GlyphRendererTest, DigitShowsTheGlyphOfItsValueCentredOnTheMarker) {
 TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
   auto ones = glyphs("second_ones");
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
   clock_.advance(1s);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   ASSERT_TRUE(ones->fade());
   EXPECT_EQ(ones->fade()->from, 4u);
   EXPECT_TRUE(ones->is_animating());
@@ -110,7 +110,7 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
 
   clock_.advance(150ms);
   const ClockTime five{0, 0, 5, 0};
-  ones->update(queue(), five, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), five, 150, 150));
   EXPECT_FLOAT_EQ(*ones->last_progress(), 0.5f);
   EXPECT_TRUE(ones->is_animating());
 
@@ -124,7 +124,7 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
   EXPECT_TRUE(near(b, {64, 112, 128, 255}, 4)) << describe(b);
 
   clock_.advance(150ms);
-  ones->update(queue(), five, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), five, 150, 150));
   EXPECT_FALSE(ones->fade());
   EXPECT_FALSE(ones->is_animating());
 }
@@ -132,10 +132,10 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
 TEST_F(GlyphRendererTest, ASecondChangeRestartsTheFadeFromTheCurrentDigit) {
   auto ones = glyphs("second_ones");
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   clock_.advance(100ms);
-  ones->update(queue(), ClockTime{0, 0, 6, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 6, 0}, 150, 150));
   ASSERT_TRUE(ones->fade());
   EXPECT_EQ(ones->fade()->from, 5u);
   EXPECT_FLOAT_EQ(*ones->last_progress(), 0.0f);
@@ -144,8 +144,8 @@ TEST_F(GlyphRendererTest, ASecondChangeRestartsTheFadeFromTheCurrentDigit) {
 TEST_F(GlyphRendererTest, WithoutAFadeTheDigitSwitchesAtOnce) {
   auto ones = glyphs("second_ones", std::nullopt, true);
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_EQ(ones->current_digit(), 5u);
   EXPECT_FALSE(ones->is_animating());
 }
@@ -153,11 +153,11 @@ TEST_F(GlyphRendererTest, WithoutAFadeTheDigitSwitchesAtOnce) {
 TEST_F(GlyphRendererTest, AZeroFadeShowsTheNewGlyphWithFullProgressThenEnds) {
   auto ones = glyphs("second_ones", metadata::FadeDuration(0), true);
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_FLOAT_EQ(*ones->last_progress(), 1.0f);
   EXPECT_TRUE(ones->is_animating());
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_FALSE(ones->is_animating());
 }
 
@@ -166,7 +166,7 @@ TEST_F(GlyphRendererTest, ValuesAreClampedToTheTenGlyphs) {
                                                          metadata::GlyphPlacement{"digit", "ones_slot", metadata::Point{161, 210}, {}}}};
   auto made = GlyphRenderer::create(element, clock_);
   ASSERT_TRUE(made);
-  (*made)->update(queue(), ClockTime{0, 23, 0, 0}, 150, 150);
+  EXPECT_TRUE((*made)->update(queue(), ClockTime{0, 23, 0, 0}, 150, 150));
   EXPECT_EQ((*made)->current_digit(), 9u);
 }
 

@@ -10,10 +10,10 @@ namespace morvath::renderer::svg::element {
 
 class DigitRenderer final : public ElementRenderer {
 public:
-  static RendererResult<std::unique_ptr<DigitRenderer>> create(metadata::ClockElement element);
+  [[nodiscard]] static RendererResult<std::unique_ptr<DigitRenderer>> create(metadata::ClockElement element);
 
-  RendererResult<void> prepare(const ElementPrepareContext& context) override;
-  RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
@@ -24,7 +24,7 @@ public:
 
 private:
   DigitRenderer(metadata::ClockElement element, metadata::Expression value);
-  RendererResult<void> make_texture(std::uint32_t value);
+  [[nodiscard]] RendererResult<void> make_texture(std::uint32_t value);
 
   std::optional<gpu::Device> device_;
   std::optional<gpu::Queue> queue_;

@@ -66,7 +66,7 @@ public:
 
 // The renderer for an element. Visibility elements have none yet. Fades are timed
 // by `clock`.
-RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(
+[[nodiscard]] RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(
     metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
 
 }  // namespace morvath::renderer::svg::element

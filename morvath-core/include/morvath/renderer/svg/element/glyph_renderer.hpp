@@ -26,11 +26,11 @@ float fade_progress(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds d
 
 class GlyphRenderer final : public ElementRenderer {
 public:
-  static RendererResult<std::unique_ptr<GlyphRenderer>> create(
+  [[nodiscard]] static RendererResult<std::unique_ptr<GlyphRenderer>> create(
       metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
 
-  RendererResult<void> prepare(const ElementPrepareContext& context) override;
-  RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return fade_.has_value(); }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }

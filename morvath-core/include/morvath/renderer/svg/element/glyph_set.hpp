@@ -33,7 +33,7 @@ struct GlyphSet {
   float scale = 1;         // window pixels per canvas unit
 };
 
-RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
+[[nodiscard]] RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
                                                                           const ElementPrepareContext& context);
 
 // Window-pixel rectangle, y downwards.
