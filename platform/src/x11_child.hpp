@@ -1,12 +1,13 @@
 #pragma once
 // Child windows inside another program's X11 window (the host of a preview).
 #include <cstdint>
-#include "base/result.hpp"
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <SDL2/SDL.h>
+
+#include "base/result.hpp"
 
 namespace platform::x11 {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The settings dialog of "/c": edits a Settings record; its caller loads and saves it.
-#include "base/result.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/settings.hpp"
 
 namespace morvath::windows::config_dialog {

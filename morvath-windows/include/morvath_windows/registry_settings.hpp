@@ -2,11 +2,11 @@
 // The user's settings in the per-user registry, key "Software\Morvath\<product>":
 // "Seconds" and "Glass" as 32-bit numbers (non-zero: on) and "BackgroundColor" as
 // the text "#rrggbb". A missing or unreadable value is an absent setting.
-#include "base/result.hpp"
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/settings.hpp"
 #include "platform/registry.hpp"
 

@@ -1,12 +1,12 @@
 #pragma once
 // The process entry of the screensaver: console, logging, the choice of mode, and
 // at most one event-loop run on the main thread.
-#include "base/result.hpp"
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/content.hpp"
 #include "morvath/settings.hpp"
 

@@ -5,13 +5,13 @@
 // loop on the calling thread until the event handler asks it to stop.
 #include <cstddef>
 #include <cstdint>
-#include "base/result.hpp"
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "platform/message_box.hpp"
 
 namespace platform::dialog {

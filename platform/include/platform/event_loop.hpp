@@ -2,10 +2,10 @@
 // The window event loop: runs on the main thread, delivers window events to an
 // application handler, and sleeps between events until the instant the handler
 // asks for. Other threads wake it through a proxy.
-#include "base/result.hpp"
 #include <memory>
 #include <string>
 
+#include "base/result.hpp"
 #include "platform/window.hpp"
 
 namespace platform {

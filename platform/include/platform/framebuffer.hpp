@@ -3,12 +3,12 @@
 // the top, copied to the window when presented. For what must be shown where no
 // GPU can draw.
 #include <cstdint>
-#include "base/result.hpp"
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "base/result.hpp"
 #include "platform/window.hpp"
 
 namespace platform {

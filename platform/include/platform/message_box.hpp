@@ -1,8 +1,9 @@
 #pragma once
 // A modal message box with one OK button, drawn by the dialog toolkit.
-#include "base/result.hpp"
 #include <string>
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace platform {
 

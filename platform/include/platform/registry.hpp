@@ -4,12 +4,13 @@
 // On Linux the hive is a folder under $XDG_CONFIG_HOME (default ~/.config); every
 // key is one small text file there, rewritten atomically on each change.
 #include <cstdint>
-#include "base/result.hpp"
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace platform::registry {
 

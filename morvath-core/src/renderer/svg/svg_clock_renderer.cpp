@@ -16,6 +16,8 @@ constexpr std::chrono::milliseconds kAnimationFrame{16};
 
 void full_background_worker(Sender<PreviewMessage> sender, std::string background_svg, std::uint32_t width,
                             std::uint32_t height) {
+  // The worker parses a copy of its own: a drawing is used by one thread at a
+  // time, and the renderer keeps its own for resizes on the main thread.
   auto image = morvath::svg::raster::rasterize(background_svg, width, height);
   PreviewMessage message = image ? PreviewMessage(FullSize{std::move(*image)})
                                  : PreviewMessage(RendererError::other(std::move(image.error())));
