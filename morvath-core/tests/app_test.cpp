@@ -131,7 +131,9 @@ TEST_F(AppTest, InputEndsFullScreenRunsButNeverThePreview) {
       for (const auto& e : c.events) app.window_event(loop, loop.window->id(), e);
       bool expect_exit = full_screen && c.ends_full_screen;
       EXPECT_EQ(loop.exited, expect_exit) << c.name << (full_screen ? " (full screen)" : " (preview)");
-      if (expect_exit) EXPECT_TRUE(capture.contains(kTarget, base::log::Level::Info, c.reason)) << c.name;
+      if (expect_exit) {
+        EXPECT_TRUE(capture.contains(kTarget, base::log::Level::Info, c.reason)) << c.name;
+      }
       EXPECT_FALSE(app.failure().has_value());
     }
   }
