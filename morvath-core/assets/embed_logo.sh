@@ -6,7 +6,7 @@ here=$(dirname "$0")
 out="$here/../src/renderer/message/logo_svg.cpp"
 {
   echo '// Written by morvath-core/assets/embed_logo.sh from morvath-core/assets/logo.svg.'
-  echo '#include "morvath/renderer/message_logo.hpp"'
+  echo '#include "morvath/renderer/message/logo_svg.hpp"'
   echo
   echo 'namespace morvath::renderer::message {'
   echo

@@ -29,7 +29,7 @@ App App::from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_in
   return App(Content::from_bytes(bytes), update_interval_ms);
 }
 
-std::expected<App, std::string> App::from_file(std::string path, std::uint64_t update_interval_ms) {
+base::Result<App, std::string> App::from_file(std::string path, std::uint64_t update_interval_ms) {
   auto content = Content::from_file(std::move(path));
   if (!content) return std::unexpected(content.error());
   return App(std::move(*content), update_interval_ms);
@@ -66,7 +66,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   if (full_screen_) shared->set_borderless_fullscreen();
   timing.phase("window creation");
 
-  auto view = View::create(content_, shared, settings_, update_interval_ms_, *clock_, factories_);
+  auto view = View::create(content_, shared, settings_, update_interval_ms_, *clock_, factories_, read_file_);
   if (!view) {
     base::log::error(kTarget, "Renderer creation failed: {}", view.error().message);
     // Part of the window may already be on screen; end without a frame.
@@ -84,7 +84,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
     show_window();
     window_->request_redraw();
   } else {
-    fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error()));
+    fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
   }
 }
 
@@ -130,7 +130,7 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
                  [&](const ev::RedrawRequested&) {
                    if (view_) {
                      if (auto rendered = view_->render(); !rendered) {
-                       fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error()));
+                       fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
                      }
                    }
                    show_window();

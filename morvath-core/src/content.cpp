@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 #include "base/log.hpp"
 #include "morvath/text.hpp"
 
@@ -24,7 +29,7 @@ std::string_view display_name(ContentKind kind) {
   return "unknown";
 }
 
-std::expected<ContentKind, std::string> content_kind_from_path(std::string_view path) {
+base::Result<ContentKind, std::string> content_kind_from_path(std::string_view path) {
   std::string lower = text::to_lower(path);
   std::string_view name = lower;
   if (name.size() >= 4) {
@@ -35,13 +40,22 @@ std::expected<ContentKind, std::string> content_kind_from_path(std::string_view 
   return std::unexpected(fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", path));
 }
 
+base::Result<std::string, std::string> read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(std::string(std::strerror(errno)));
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return std::unexpected(std::string(std::strerror(errno)));
+  return buffer.str();
+}
+
 Content Content::from_bytes(std::span<const std::uint8_t> bytes) {
   base::log::info(kTarget, "Detected format: {}", display_name(ContentKind::Swf));
   base::log::info(kTarget, "Embedded SWF: {} bytes", bytes.size());
   return Content{source::Bytes{bytes}, ContentKind::Swf};
 }
 
-std::expected<Content, std::string> Content::from_file(std::string path) {
+base::Result<Content, std::string> Content::from_file(std::string path) {
   auto kind = content_kind_from_path(path);
   if (!kind) return std::unexpected(kind.error());
   base::log::info(kTarget, "Detected format: {}", display_name(*kind));

@@ -1,8 +1,8 @@
 #include "morvath/renderer_factories.hpp"
 
 #include "base/log.hpp"
-#include "morvath/renderer/gpu_context.hpp"
-#include "morvath/renderer/message_renderer.hpp"
+#include "morvath/renderer/gpu_context/context.hpp"
+#include "morvath/renderer/message/message_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
 namespace morvath {
@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kSwfTarget = "morvath_core::renderer::swf::renderer";
 
-base::Result<void, RendererError> probe(::gpu::Backends backends) {
-  return renderer::gpu::probe_adapter(renderer::gpu::create_instance(backends));
+base::Result<void, RendererError> probe(gpu::Backends backends) {
+  return renderer::gpu_context::probe_adapter(renderer::gpu_context::create_instance(backends));
 }
 
 }  // namespace
@@ -23,21 +23,21 @@ base::Result<void, RendererError> probe(::gpu::Backends backends) {
 RendererFactories default_renderer_factories() {
   RendererFactories factories;
   factories.swf = [](const SwfInput&, const RendererFactories::Window&, const Settings&)
-      -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
-    if (auto primary = probe(::gpu::Backends::primary()); !primary) {
+      -> RendererResult<std::unique_ptr<ClockRenderer>> {
+    if (auto primary = probe(gpu::Backends::primary()); !primary) {
       base::log::info(kSwfTarget, "No adapter on the primary backends ({}), trying all", primary.error().message);
-      OSTREL_TRY(probe(::gpu::Backends::all()));
+      OSTREL_TRY(probe(gpu::Backends::all()));
     }
     return std::unexpected(RendererError::other("SWF faces cannot be played: this build has no SWF engine"));
   };
   factories.svg = [](std::string svg_text, const Settings& settings, const RendererFactories::Window& window)
-      -> std::expected<std::unique_ptr<FacePreparation>, RendererError> {
+      -> RendererResult<std::unique_ptr<FacePreparation>> {
     auto preparation = renderer::svg::SvgPreparation::start(std::move(svg_text), settings, window);
     if (!preparation) return std::unexpected(std::move(preparation.error()));
     return std::unique_ptr<FacePreparation>(std::move(*preparation));
   };
   factories.message = [](const RendererFactories::Window& window, std::string title, std::vector<std::string> details)
-      -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
+      -> RendererResult<std::unique_ptr<ClockRenderer>> {
     return renderer::message::MessageRenderer::create(window, std::move(title), std::move(details));
   };
   return factories;

@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
+#include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "morvath/timing.hpp"
 
@@ -18,13 +15,17 @@ namespace {
 constexpr std::string_view kTarget = "morvath_core::view";
 constexpr std::string_view kSvgTarget = "morvath_core::renderer::svg::renderer";
 
-std::expected<std::string, std::string> read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::string(std::strerror(errno)));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string(std::strerror(errno)));
-  return buffer.str();
+// The SVG face's text: the file's contents from the caller's reader, or the text itself.
+RendererResult<std::string> svg_text(const ContentSource& source, const ReadFile& read_file) {
+  if (const auto* file = std::get_if<source::File>(&source)) {
+    base::log::info(kSvgTarget, "Loading SVG file: {}", file->path);
+    auto read = read_file(file->path);
+    if (!read) return std::unexpected(RendererError::other(fmt::format("Failed to load SVG: {}", read.error())));
+    base::log::info(kSvgTarget, "SVG loaded: {} bytes", read->size());
+    return std::move(*read);
+  }
+  if (const auto* owned = std::get_if<source::Text>(&source)) return owned->text;
+  return std::unexpected(RendererError::other("SVG content cannot be loaded from raw bytes"));
 }
 
 }  // namespace
@@ -61,50 +62,45 @@ View::View(const base::Clock& clock, std::uint64_t update_interval_ms, bool alwa
       update_interval_ms_(update_interval_ms),
       always_render_(always_render) {}
 
-std::expected<View, RendererError> View::create(const Content& content, std::shared_ptr<platform::Window> window,
-                                                const Settings& settings, std::uint64_t update_interval_ms,
-                                                const base::Clock& clock, const RendererFactories& factories) {
-  View view(clock, update_interval_ms, content.kind == ContentKind::Swf || content.kind == ContentKind::Native);
-  std::expected<std::unique_ptr<ClockRenderer>, RendererError> made =
-      std::unexpected(RendererError::other("no renderer"));
-  if (const auto* native = std::get_if<source::Native>(&content.source)) {
-    made = native->factory(window, settings);
-  } else if (content.kind == ContentKind::Swf) {
-    if (const auto* file = std::get_if<source::File>(&content.source)) {
-      made = factories.swf(SwfInput(file->path), window, settings);
-    } else if (const auto* bytes = std::get_if<source::Bytes>(&content.source)) {
-      made = factories.swf(SwfInput(bytes->bytes), window, settings);
-    } else {
-      made = std::unexpected(RendererError::other("SWF content cannot be loaded from a string"));
-    }
-  } else if (content.kind == ContentKind::Lottie) {
-    made = std::unexpected(RendererError::other("Lottie format not yet implemented"));
-  } else if (content.kind == ContentKind::Native) {
-    made = std::unexpected(RendererError::other("A native face is created before this point"));
-  } else {
-    std::expected<std::string, RendererError> text = std::unexpected(RendererError::other(""));
-    if (const auto* file = std::get_if<source::File>(&content.source)) {
-      base::log::info(kSvgTarget, "Loading SVG file: {}", file->path);
-      auto read = read_text_file(file->path);
-      if (read) {
-        base::log::info(kSvgTarget, "SVG loaded: {} bytes", read->size());
-        text = std::move(*read);
-      } else {
-        text = std::unexpected(RendererError::other(fmt::format("Failed to load SVG: {}", read.error())));
+RendererResult<std::unique_ptr<ClockRenderer>> View::make_renderer(const Content& content,
+                                                                   const std::shared_ptr<platform::Window>& window,
+                                                                   const Settings& settings,
+                                                                   const RendererFactories& factories) {
+  if (const auto* native = std::get_if<source::Native>(&content.source)) return native->factory(window, settings);
+  switch (content.kind) {
+    case ContentKind::Swf:
+      if (const auto* file = std::get_if<source::File>(&content.source)) {
+        return factories.swf(SwfInput(file->path), window, settings);
       }
-    } else if (const auto* owned = std::get_if<source::Text>(&content.source)) {
-      text = owned->text;
-    } else {
-      text = std::unexpected(RendererError::other("SVG content cannot be loaded from raw bytes"));
-    }
-    if (!text) return std::unexpected(text.error());
-    auto preparation = factories.svg(std::move(*text), settings, window);
-    if (!preparation) {
-      made = std::unexpected(preparation.error());
-    } else {
+      if (const auto* bytes = std::get_if<source::Bytes>(&content.source)) {
+        return factories.swf(SwfInput(bytes->bytes), window, settings);
+      }
+      return std::unexpected(RendererError::other("SWF content cannot be loaded from a string"));
+    case ContentKind::Lottie:
+      return std::unexpected(RendererError::other("Lottie format not yet implemented"));
+    case ContentKind::Native:
+      return std::unexpected(RendererError::other("A native face is created before this point"));
+    case ContentKind::Svg:
+      break;
+  }
+  base::fatal("an SVG face has no renderer of its own: it is prepared");
+}
+
+RendererResult<View> View::create(const Content& content, std::shared_ptr<platform::Window> window,
+                                  const Settings& settings, std::uint64_t update_interval_ms, const base::Clock& clock,
+                                  const RendererFactories& factories, const ReadFile& read_file) {
+  View view(clock, update_interval_ms, content.kind == ContentKind::Swf || content.kind == ContentKind::Native);
+  RendererResult<std::unique_ptr<ClockRenderer>> made = std::unexpected(RendererError::other("no renderer"));
+  if (content.kind == ContentKind::Svg && !std::holds_alternative<source::Native>(content.source)) {
+    std::string text = OSTREL_TRY(svg_text(content.source, read_file));
+    auto preparation = factories.svg(std::move(text), settings, window);
+    if (preparation) {
       view.preparation_ = std::move(*preparation);
       return view;
     }
+    made = std::unexpected(std::move(preparation.error()));
+  } else {
+    made = make_renderer(content, window, settings, factories);
   }
   if (!made && made.error().kind == RendererError::Kind::NoAdapter) {
     base::log::error(kTarget, "No GPU, showing a message instead of the clock: {}", made.error().message);
@@ -112,8 +108,7 @@ std::expected<View, RendererError> View::create(const Content& content, std::sha
                              {std::string(kNoGpuDetail1), std::string(kNoGpuDetail2)});
     view.always_render_ = false;
   }
-  if (!made) return std::unexpected(made.error());
-  view.renderer_ = std::move(*made);
+  view.renderer_ = OSTREL_TRY(std::move(made));
   return view;
 }
 
@@ -129,12 +124,12 @@ void View::resize(std::uint32_t width, std::uint32_t height) {
   }
 }
 
-std::expected<void, std::string> View::render() {
+RendererResult<void> View::render() {
   if (preparation_) {
     auto polled = preparation_->poll();
     if (std::holds_alternative<FacePreparation::NotReady>(polled)) return {};
-    if (auto* error = std::get_if<std::string>(&polled)) {
-      base::log::error(kTarget, "Renderer preparation failed: {}", *error);
+    if (auto* error = std::get_if<RendererError>(&polled)) {
+      base::log::error(kTarget, "Renderer preparation failed: {}", error->message);
       return std::unexpected(std::move(*error));
     }
     renderer_ = std::move(std::get<std::unique_ptr<ClockRenderer>>(polled));
@@ -171,7 +166,11 @@ void View::render_frame() {
   }
   ClockTime time = clock_time_from_seconds(local_seconds_since_midnight(clock_->wall_now()));
   base::log::debug(kTarget, "Time: {:02}:{:02}:{:02}", time.hour, time.minute, time.second);
-  renderer_->render(time);
+  // A frame that could not be drawn has been logged by its renderer where that
+  // says more; the schedule goes on and the next frame tries again.
+  if (auto drawn = renderer_->render(time); !drawn) {
+    base::log::debug(kTarget, "Frame not drawn: {}", drawn.error().message);
+  }
   if (first) {
     first_frame_rendered_ = true;
     base::log::info(kTarget, "First frame rendered {} after start", format_duration(now - start_));

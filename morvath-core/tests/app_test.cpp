@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "fakes.hpp"
+#include "support/fakes.hpp"
 
 namespace morvath {
 namespace {
@@ -131,7 +131,9 @@ TEST_F(AppTest, InputEndsFullScreenRunsButNeverThePreview) {
       for (const auto& e : c.events) app.window_event(loop, loop.window->id(), e);
       bool expect_exit = full_screen && c.ends_full_screen;
       EXPECT_EQ(loop.exited, expect_exit) << c.name << (full_screen ? " (full screen)" : " (preview)");
-      if (expect_exit) EXPECT_TRUE(capture.contains(kTarget, base::log::Level::Info, c.reason)) << c.name;
+      if (expect_exit) {
+        EXPECT_TRUE(capture.contains(kTarget, base::log::Level::Info, c.reason)) << c.name;
+      }
       EXPECT_FALSE(app.failure().has_value());
     }
   }
@@ -229,7 +231,7 @@ TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
 TEST_F(AppTest, PreparationFailureOnRedrawEndsTheRun) {
   App app(Content{source::Text{"<svg/>"}, ContentKind::Svg}, 1000, clock_, factories_.make());
   app.resumed(loop_);
-  factories_.preparation->result = std::string("Renderer preparation panicked");
+  factories_.preparation->result = RendererError::other("Renderer preparation panicked");
   app.window_event(loop_, loop_.window->id(), ev::RedrawRequested{});
   EXPECT_TRUE(loop_.exited);
   EXPECT_EQ(app.failure(), "Renderer preparation failed: Renderer preparation panicked");

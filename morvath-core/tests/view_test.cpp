@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
-#include "fakes.hpp"
+#include "support/fakes.hpp"
 
 namespace morvath {
 namespace {
@@ -97,8 +97,9 @@ TEST(ContentKindTest, DisplayNames) {
 
 class ViewTest : public ::testing::Test {
 protected:
-  std::expected<View, RendererError> make(const Content& content, Settings settings = {}) {
-    return View::create(content, window_, settings, 1000, clock_, factories_.make());
+  base::Result<View, RendererError> make(const Content& content, Settings settings = {},
+                                         const ReadFile& read_file = read_text_file) {
+    return View::create(content, window_, settings, 1000, clock_, factories_.make(), read_file);
   }
   base::ManualClock clock_{base::Clock::Wall(std::chrono::milliseconds(1'700'000'000'300))};
   std::shared_ptr<FakeWindow> window_ = std::make_shared<FakeWindow>();
@@ -168,6 +169,41 @@ TEST_F(ViewTest, SvgFileIsReadForThePreparation) {
   EXPECT_EQ(missing.error().message, "Failed to load SVG: No such file or directory");
 }
 
+TEST_F(ViewTest, FaceFilesComeFromTheCallersReader) {
+  std::vector<std::string> asked;
+  ReadFile reader = [&](const std::string& path) -> base::Result<std::string, std::string> {
+    asked.push_back(path);
+    if (path == "gone.svg") return std::unexpected(std::string("Permission denied"));
+    return std::string("<svg id='from-reader'/>");
+  };
+  auto view = make(Content{source::File{"face.svg"}, ContentKind::Svg}, {}, reader);
+  ASSERT_TRUE(view.has_value()) << view.error();
+  EXPECT_EQ(factories_.last_svg_text, "<svg id='from-reader'/>");
+
+  auto refused = make(Content{source::File{"gone.svg"}, ContentKind::Svg}, {}, reader);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "Failed to load SVG: Permission denied");
+
+  // Kinds that fail before any file is needed, and SWF files, which their renderer opens itself.
+  EXPECT_FALSE(make(Content{source::File{"a.json"}, ContentKind::Lottie}, {}, reader).has_value());
+  EXPECT_TRUE(make(Content{source::File{"clock.swf"}, ContentKind::Swf}, {}, reader).has_value());
+  EXPECT_EQ(asked, (std::vector<std::string>{"face.svg", "gone.svg"}));
+}
+
+TEST_F(ViewTest, FrameThatFailsIsLoggedAndTheScheduleGoesOn) {
+  base::log::Capture capture("debug");
+  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  ASSERT_TRUE(view.has_value());
+  factories_.swf_log->frame_error = RendererError::other("surface lost");
+  view->render_frame();
+  EXPECT_EQ(factories_.swf_log->frames.size(), 1u);
+  EXPECT_TRUE(capture.contains("morvath_core::view", base::log::Level::Debug, "Frame not drawn: surface lost"));
+  factories_.swf_log->frame_error.reset();
+  view->render_frame();
+  EXPECT_EQ(factories_.swf_log->frames.size(), 2u) << "the next frame is drawn as before";
+  EXPECT_TRUE(view->render().has_value()) << "a failed frame does not end the run";
+}
+
 TEST_F(ViewTest, ClockDrivenRendererDrawsOnFirstFrameAndWhenDue) {
   // The message card: no frame time of its own, frames only as the clock changes.
   factories_.swf_error = RendererError::no_adapter("none");
@@ -227,7 +263,7 @@ TEST_F(ViewTest, ResizeWhilePreparingIsAppliedOnceBeforeTheFirstFrame) {
   ASSERT_EQ(log->resizes.size(), 1u);
   EXPECT_EQ(log->resizes[0], std::pair(1024u, 768u));
   EXPECT_EQ(log->frames.size(), 1u);
-  view->render();
+  EXPECT_TRUE(view->render());
   EXPECT_EQ(log->resizes.size(), 1u);
   view->resize(10, 10);
   EXPECT_EQ(log->resizes.size(), 2u);  // a ready view resizes at once
@@ -237,10 +273,10 @@ TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
   base::log::Capture capture("error");
   auto view = make(Content{source::Text{"<svg/>"}, ContentKind::Svg});
   ASSERT_TRUE(view.has_value());
-  factories_.preparation->result = std::string("Failed to parse SVG: bad");
+  factories_.preparation->result = RendererError::other("Failed to parse SVG: bad");
   auto rendered = view->render();
   ASSERT_FALSE(rendered.has_value());
-  EXPECT_EQ(rendered.error(), "Failed to parse SVG: bad");
+  EXPECT_EQ(rendered.error().message, "Failed to parse SVG: bad");
   EXPECT_TRUE(capture.contains("morvath_core::view", base::log::Level::Error,
                                "Renderer preparation failed: Failed to parse SVG: bad"));
 }

@@ -5,7 +5,7 @@ namespace morvath::windows {
 namespace {
 
 // The clock-face movie, assembled at build time from
-// morvath-core/assets/clock/clock_face.swfasm (see ClockMovie.cmake there).
+// morvath-windows/assets/clock/clock_face.swfasm (see ClockMovie.cmake there).
 constexpr std::uint8_t kClockFace[] = {
 #include "clock_face_bytes.inc"
 };

@@ -45,7 +45,7 @@ dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) 
 
 }  // namespace
 
-std::expected<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
+base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
                                                         std::string_view notice, const Settings& settings) {
   // The toolkit scales by the display's own factor; there is no process-wide
   // DPI switch to set first here.

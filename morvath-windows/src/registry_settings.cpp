@@ -48,7 +48,7 @@ std::u32string decode_utf16le(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Deleting what is already gone is what we wanted.
-std::expected<void, reg::Error> delete_if_present(reg::Key& key, std::string_view name) {
+base::Result<void, reg::Error> delete_if_present(reg::Key& key, std::string_view name) {
   auto deleted = key.delete_value(name);
   if (!deleted && deleted.error().kind == reg::ErrorClass::NotFound) return {};
   return deleted;
@@ -99,10 +99,10 @@ Settings load_settings(std::string_view product) {
   return settings;
 }
 
-std::expected<void, reg::Error> save_settings(std::string_view product, const Settings& settings) {
+base::Result<void, reg::Error> save_settings(std::string_view product, const Settings& settings) {
   auto key = reg::Key::create(settings_key_path(product));
   if (!key) return std::unexpected(key.error());
-  auto save_flag = [&](std::string_view name, std::optional<bool> flag) -> std::expected<void, reg::Error> {
+  auto save_flag = [&](std::string_view name, std::optional<bool> flag) -> base::Result<void, reg::Error> {
     if (flag) return key->set_dword(name, *flag ? 1 : 0);
     return delete_if_present(*key, name);
   };

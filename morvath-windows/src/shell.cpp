@@ -27,13 +27,13 @@ void set_up_logging() {
 
 // Runs the loop with the app; a run that ended because the face could not be
 // made or drawn is a failure, not a success.
-std::expected<void, std::string> run_loop(platform::EventLoop& loop, App& app) {
+base::Result<void, std::string> run_loop(platform::EventLoop& loop, App& app) {
   if (auto ran = loop.run(app); !ran) return std::unexpected(ran.error().message);
   if (app.failure()) return std::unexpected(*app.failure());
   return {};
 }
 
-std::expected<void, std::string> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+base::Result<void, std::string> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(loop.error().message);
   App app(built_in(), kUpdateIntervalMs);
@@ -44,7 +44,7 @@ std::expected<void, std::string> run_full_screen(std::span<const std::string> ar
   return run_loop(*loop, app);
 }
 
-std::expected<void, std::string> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+base::Result<void, std::string> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(loop.error().message);
   App app(built_in(), kUpdateIntervalMs);
@@ -62,7 +62,7 @@ std::expected<void, std::string> run_preview(std::span<const std::string> argume
   return run_loop(*loop, app);
 }
 
-std::expected<void, std::string> run_settings_dialog() {
+base::Result<void, std::string> run_settings_dialog() {
   Settings stored = load_settings(kProductName);
   auto edited = config_dialog::run(kProductName, kVersionText, kNoticeText, stored);
   if (!edited) {
@@ -85,7 +85,7 @@ Settings run_settings(std::span<const std::string> arguments) {
   return load_settings(kProductName).overridden_by(settings::apply_command_line(arguments));
 }
 
-std::expected<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+base::Result<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   return run_full_screen(arguments, built_in);
 }
 
@@ -94,7 +94,7 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
   set_up_logging();
   std::span<const std::string> after_program = arguments.empty() ? arguments : arguments.subspan(1);
 
-  std::expected<void, std::string> result;
+  base::Result<void, std::string> result;
   std::optional<std::string> first;
   if (!after_program.empty()) first = after_program[0];
   ModeChoice choice = choose_mode(first, path_exists);

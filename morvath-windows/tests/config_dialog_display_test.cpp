@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "display_harness.hpp"
+#include "support/display_harness.hpp"
 #include "morvath_windows/config_dialog_model.hpp"
 #include "morvath_windows/registry_settings.hpp"
 #include "morvath_windows/shell.hpp"

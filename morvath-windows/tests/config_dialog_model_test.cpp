@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_config_home.hpp"
+#include "support/temp_config_home.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "display_harness.hpp"
+#include "support/display_harness.hpp"
 
 #include <X11/Xlib.h>
 

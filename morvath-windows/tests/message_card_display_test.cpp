@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display_harness.hpp"
-#include "screenshot.hpp"
+#include "support/display_harness.hpp"
+#include "support/screenshot.hpp"
 
 namespace morvath::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "display_harness.hpp"
+#include "support/display_harness.hpp"
 
 namespace morvath::testing {
 namespace {

@@ -22,7 +22,7 @@ public:
 
   std::optional<PhysicalSize> size() const override { return size_; }
 
-  std::expected<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) override {
+  base::Result<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) override {
     if (width == 0 || height == 0) {
       return std::unexpected(FramebufferError{fmt::format("cannot size the framebuffer {}x{}: a side is 0", width, height)});
     }
@@ -39,7 +39,7 @@ public:
     return {};
   }
 
-  std::expected<std::span<std::uint32_t>, FramebufferError> buffer() override {
+  base::Result<std::span<std::uint32_t>, FramebufferError> buffer() override {
     if (!size_) return std::unexpected(FramebufferError{"the framebuffer has no size yet"});
     if (!source_) {
       if (std::uint64_t{size_->width} * 4 > INT_MAX) {
@@ -63,7 +63,7 @@ public:
     return std::span<std::uint32_t>(pixels_);
   }
 
-  std::expected<void, FramebufferError> present() override {
+  base::Result<void, FramebufferError> present() override {
     if (!source_) return std::unexpected(FramebufferError{"the framebuffer has not been drawn"});
     SDL_Window* window = window_->sdl_window();
     SDL_Surface* target = SDL_GetWindowSurface(window);
@@ -86,7 +86,7 @@ private:
 
 }  // namespace
 
-std::expected<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window) {
+base::Result<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
   if (toolkit_window == nullptr) return std::unexpected(FramebufferError{"the window is not a toolkit window"});
   if (SDL_GetWindowSurface(toolkit_window) == nullptr) {

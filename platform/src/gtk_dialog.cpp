@@ -140,7 +140,7 @@ struct Window::Impl {
   }
 };
 
-std::expected<Window, std::string> Window::create(std::string_view title, Rect frame_at_96_dpi, const Font& font) {
+base::Result<Window, std::string> Window::create(std::string_view title, Rect frame_at_96_dpi, const Font& font) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return std::unexpected(std::string("cannot start the dialog toolkit (is there a display?)"));
   }

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::expected<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon) {
+base::Result<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return std::unexpected(std::string("cannot start the dialog toolkit (is there a display?)"));
   }

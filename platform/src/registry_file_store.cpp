@@ -190,7 +190,7 @@ std::vector<std::uint8_t> utf16le_with_nul(std::string_view utf8) {
 
 namespace {
 
-std::expected<std::vector<ParsedLine>, Error> read_key_file(const std::filesystem::path& file) {
+base::Result<std::vector<ParsedLine>, Error> read_key_file(const std::filesystem::path& file) {
   std::error_code ec;
   auto status = std::filesystem::status(file, ec);
   if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot open {}", file.string())));
@@ -224,7 +224,7 @@ std::expected<std::vector<ParsedLine>, Error> read_key_file(const std::filesyste
 
 }  // namespace
 
-std::expected<Key, Error> Key::open(std::string_view path, Access access) {
+base::Result<Key, Error> Key::open(std::string_view path, Access access) {
   auto file = key_file(path);
   if (file.empty()) return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
   auto lines = read_key_file(file);
@@ -234,7 +234,7 @@ std::expected<Key, Error> Key::open(std::string_view path, Access access) {
   return Key(std::move(file), access, std::move(entries));
 }
 
-std::expected<Key, Error> Key::create(std::string_view path) {
+base::Result<Key, Error> Key::create(std::string_view path) {
   auto file = key_file(path);
   if (file.empty()) return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
   std::error_code ec;
@@ -248,7 +248,7 @@ std::expected<Key, Error> Key::create(std::string_view path) {
   return open(path, Access::ReadWrite);
 }
 
-std::expected<void, Error> Key::reload() {
+base::Result<void, Error> Key::reload() {
   auto lines = read_key_file(file_);
   if (!lines) {
     // A key file removed behind our back is an empty key that the next write recreates.
@@ -270,14 +270,14 @@ Key::Entry* Key::find(std::string_view name) {
   return nullptr;
 }
 
-std::expected<RawValue, Error> Key::query(std::string_view name) const {
+base::Result<RawValue, Error> Key::query(std::string_view name) const {
   for (const auto& entry : entries_) {
     if (names_equal(entry.name, name)) return entry.value;
   }
   return std::unexpected(Error{ErrorClass::NotFound, ENOENT, fmt::format("value {} not found", name)});
 }
 
-std::expected<void, Error> Key::write_out() const {
+base::Result<void, Error> Key::write_out() const {
   std::string text(kHeader);
   text += '\n';
   for (const auto& entry : entries_) {
@@ -314,7 +314,7 @@ std::expected<void, Error> Key::write_out() const {
   return {};
 }
 
-std::expected<void, Error> Key::set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data) {
+base::Result<void, Error> Key::set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data) {
   if (access_ != Access::ReadWrite) {
     return std::unexpected(Error{ErrorClass::AccessDenied, EACCES, "key opened for reading only"});
   }
@@ -328,17 +328,17 @@ std::expected<void, Error> Key::set(std::string_view name, std::uint32_t type, s
   return write_out();
 }
 
-std::expected<void, Error> Key::set_dword(std::string_view name, std::uint32_t value) {
+base::Result<void, Error> Key::set_dword(std::string_view name, std::uint32_t value) {
   std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   return set(name, static_cast<std::uint32_t>(ValueType::Dword), bytes);
 }
 
-std::expected<void, Error> Key::set_string(std::string_view name, std::string_view utf8) {
+base::Result<void, Error> Key::set_string(std::string_view name, std::string_view utf8) {
   return set(name, static_cast<std::uint32_t>(ValueType::Sz), utf16le_with_nul(utf8));
 }
 
-std::expected<void, Error> Key::delete_value(std::string_view name) {
+base::Result<void, Error> Key::delete_value(std::string_view name) {
   if (access_ != Access::ReadWrite) {
     return std::unexpected(Error{ErrorClass::AccessDenied, EACCES, "key opened for reading only"});
   }

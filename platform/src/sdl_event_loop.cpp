@@ -21,7 +21,7 @@ class ActiveLoop final : public ActiveEventLoop {
 public:
   explicit ActiveLoop(std::uint32_t destroyed_event) : destroyed_event_(destroyed_event) {}
 
-  std::expected<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) override {
+  base::Result<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) override {
     auto window = sdl::SdlWindow::create(attributes, destroyed_event_);
     if (!window) return std::unexpected(window.error());
     windows_[(*window)->id()] = *window;
@@ -176,7 +176,7 @@ void EventLoopProxy::wake() const {
   SDL_PushEvent(&e);
 }
 
-std::expected<EventLoop, LoopError> EventLoop::create() {
+base::Result<EventLoop, LoopError> EventLoop::create() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::unexpected(LoopError{"an event loop already exists"});
   x11::prepare();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -216,7 +216,7 @@ EventLoop::~EventLoop() {
   if (owns_video_) SDL_Quit();
 }
 
-std::expected<void, LoopError> EventLoop::run(ApplicationHandler& handler) {
+base::Result<void, LoopError> EventLoop::run(ApplicationHandler& handler) {
   const std::uint32_t destroyed_event = wake_event_ + 1;
   ActiveLoop loop(destroyed_event);
   handler.resumed(loop);

@@ -25,7 +25,7 @@ int clamp_int(std::uint32_t value) { return static_cast<int>(std::min<std::uint3
 
 }  // namespace
 
-std::expected<std::shared_ptr<SdlWindow>, LoopError> SdlWindow::create(const WindowAttributes& attributes,
+base::Result<std::shared_ptr<SdlWindow>, LoopError> SdlWindow::create(const WindowAttributes& attributes,
                                                                         std::uint32_t destroyed_event) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   // A child is shown only once it sits inside its parent.

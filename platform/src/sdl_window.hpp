@@ -2,7 +2,7 @@
 // The toolkit window behind platform::Window.
 #include <SDL2/SDL.h>
 
-#include <expected>
+#include "base/result.hpp"
 #include <memory>
 
 #include "platform/event_loop.hpp"
@@ -14,7 +14,7 @@ namespace platform::sdl {
 class SdlWindow final : public Window {
 public:
   // `destroyed_event` is the event type posted when a parent window vanishes.
-  static std::expected<std::shared_ptr<SdlWindow>, LoopError> create(const WindowAttributes& attributes,
+  [[nodiscard]] static base::Result<std::shared_ptr<SdlWindow>, LoopError> create(const WindowAttributes& attributes,
                                                                      std::uint32_t destroyed_event);
   ~SdlWindow() override;
 

@@ -40,7 +40,7 @@ void install_tolerant_error_handler() {
 
 }  // namespace
 
-std::expected<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y) {
+base::Result<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return std::unexpected(std::string(SDL_GetError()));
@@ -88,7 +88,7 @@ struct ParentWatch::State {
   }
 };
 
-std::expected<std::unique_ptr<ParentWatch>, std::string> ParentWatch::start(std::uint64_t parent,
+base::Result<std::unique_ptr<ParentWatch>, std::string> ParentWatch::start(std::uint64_t parent,
                                                                             std::uint32_t child_id,
                                                                             std::uint32_t event_type) {
   install_tolerant_error_handler();

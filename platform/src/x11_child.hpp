@@ -1,24 +1,25 @@
 #pragma once
 // Child windows inside another program's X11 window (the host of a preview).
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <SDL2/SDL.h>
 
+#include "base/result.hpp"
+
 namespace platform::x11 {
 
 // Moves the toolkit window into `parent` at (x, y). The toolkit must run on X11.
-std::expected<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y);
+[[nodiscard]] base::Result<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y);
 
 // Watches a parent window from a connection of its own and posts `event_type`
 // (with the child's window id in `window.windowID`) when the parent is destroyed.
 // Stops when released.
 class ParentWatch {
 public:
-  static std::expected<std::unique_ptr<ParentWatch>, std::string> start(std::uint64_t parent, std::uint32_t child_id,
+  [[nodiscard]] static base::Result<std::unique_ptr<ParentWatch>, std::string> start(std::uint64_t parent, std::uint32_t child_id,
                                                                          std::uint32_t event_type);
   ~ParentWatch();
   bool parent_gone() const;

@@ -5,13 +5,13 @@
 // wait when the loop must wake up again.
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "base/clock.hpp"
+#include "base/result.hpp"
 #include "morvath/content.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
@@ -44,13 +44,15 @@ public:
   // The built-in movie (always SWF).
   static App from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_interval_ms);
   // A face file; fails with "Unsupported file format: ..." when its name gives no kind.
-  static std::expected<App, std::string> from_file(std::string path, std::uint64_t update_interval_ms);
+  [[nodiscard]] static base::Result<App, std::string> from_file(std::string path, std::uint64_t update_interval_ms);
 
   void set_preview_parent(std::optional<PreviewParent> parent) { preview_parent_ = parent; }
   void set_settings(const Settings& settings) { settings_ = settings; }
   void set_full_screen(bool on) { full_screen_ = on; }
   void set_exit_on_input(bool on) { exit_on_input_ = on; }
   void set_factories(RendererFactories factories) { factories_ = std::move(factories); }
+  // Where face files are read from (the disk unless a test says otherwise).
+  void set_file_reader(ReadFile read_file) { read_file_ = std::move(read_file); }
 
   void resumed(platform::ActiveEventLoop& loop) override;
   void window_event(platform::ActiveEventLoop& loop, platform::WindowId id, const platform::WindowEvent& event) override;
@@ -81,6 +83,7 @@ private:
   bool exit_on_input_ = false;
   bool window_shown_ = false;
   RendererFactories factories_;
+  ReadFile read_file_ = read_text_file;
   std::optional<std::string> failure_;
 };
 

@@ -2,9 +2,9 @@
 // The contract between the view and the code that draws a clock face.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "base/clock.hpp"
+#include "morvath/renderer_error.hpp"
 
 namespace morvath {
 
@@ -20,26 +20,15 @@ struct ClockTime {
 class ClockRenderer {
 public:
   virtual ~ClockRenderer() = default;
-  // Draws and presents one frame.
-  virtual void render(const ClockTime& time) = 0;
-  // Adapts to a new window size in physical pixels.
+  // Draws and presents one frame. A frame that could not be drawn is reported;
+  // the next one tries again.
+  [[nodiscard]] virtual RendererResult<void> render(const ClockTime& time) = 0;
+  // Adapts to a new window size in physical pixels. Never fails: what cannot be
+  // redone for the new size is logged and the old state drawn on.
   virtual void resize(std::uint32_t width, std::uint32_t height) = 0;
   // When the renderer wants its next frame; nothing when it needs frames only as
   // the clock changes.
-  virtual std::optional<base::Clock::Monotonic> next_frame_time() const = 0;
-};
-
-// Why a renderer could not be made.
-struct RendererError {
-  enum class Kind {
-    NoAdapter,  // no usable graphics adapter or window surface: the message card replaces the clock
-    Other,      // anything else: the run ends
-  };
-  Kind kind;
-  std::string message;
-
-  static RendererError no_adapter(std::string message) { return {Kind::NoAdapter, std::move(message)}; }
-  static RendererError other(std::string message) { return {Kind::Other, std::move(message)}; }
+  [[nodiscard]] virtual std::optional<base::Clock::Monotonic> next_frame_time() const = 0;
 };
 
 }  // namespace morvath

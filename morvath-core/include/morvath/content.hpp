@@ -1,7 +1,6 @@
 #pragma once
 // What a run shows: the kind of face and where its bytes come from.
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <span>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/result.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/settings.hpp"
 #include "platform/window.hpp"
@@ -22,9 +22,9 @@ std::string_view display_name(ContentKind kind);
 
 // The kind from a file name, ignoring case: ".svg", ".swf", ".json" and ".lottie".
 // Fails with "Unsupported file format: {path}. Supported: .svg, .swf, .json".
-std::expected<ContentKind, std::string> content_kind_from_path(std::string_view path);
+[[nodiscard]] base::Result<ContentKind, std::string> content_kind_from_path(std::string_view path);
 
-using NativeRendererFactory = std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(
+using NativeRendererFactory = std::function<RendererResult<std::unique_ptr<ClockRenderer>>(
     const std::shared_ptr<platform::Window>& window, const Settings& settings)>;
 
 namespace source {
@@ -45,6 +45,11 @@ struct Native {
 
 using ContentSource = std::variant<source::File, source::Text, source::Bytes, source::Native>;
 
+// Gives a face file's whole contents, or the system's error text.
+using ReadFile = std::function<base::Result<std::string, std::string>(const std::string& path)>;
+// Reads the file from disk.
+[[nodiscard]] base::Result<std::string, std::string> read_text_file(const std::string& path);
+
 struct Content {
   ContentSource source;
   ContentKind kind;
@@ -53,7 +58,7 @@ struct Content {
   // "Embedded SWF: {} bytes".
   static Content from_bytes(std::span<const std::uint8_t> bytes);
   // The kind from the file name; logs "Detected format: {}".
-  static std::expected<Content, std::string> from_file(std::string path);
+  [[nodiscard]] static base::Result<Content, std::string> from_file(std::string path);
   static Content native(NativeRendererFactory factory);
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 // The makers of the face renderers a view can choose from. Each face kind plugs
 // in here; the view picks one by the content's kind and source.
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,13 +20,13 @@ namespace morvath {
 class FacePreparation {
 public:
   struct NotReady {};
-  using Poll = std::variant<NotReady, std::string, std::unique_ptr<ClockRenderer>>;
+  using Poll = std::variant<NotReady, RendererError, std::unique_ptr<ClockRenderer>>;
 
   virtual ~FacePreparation() = default;
   // Never blocks; draws a loading-indicator frame itself while not ready.
-  virtual Poll poll() = 0;
+  [[nodiscard]] virtual Poll poll() = 0;
   // When the loading indicator last drew a frame, if it has.
-  virtual std::optional<base::Clock::Monotonic> last_indicator_frame() const = 0;
+  [[nodiscard]] virtual std::optional<base::Clock::Monotonic> last_indicator_frame() const = 0;
 };
 
 // An SWF movie to play: a file path or bytes that live for the whole run.
@@ -36,16 +35,16 @@ using SwfInput = std::variant<std::string, std::span<const std::uint8_t>>;
 struct RendererFactories {
   using Window = std::shared_ptr<platform::Window>;
 
-  std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(const SwfInput& movie,
+  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(const SwfInput& movie,
                                                                                const Window& window,
                                                                                const Settings& settings)>
       swf;
-  std::function<std::expected<std::unique_ptr<FacePreparation>, RendererError>(std::string svg_text,
+  std::function<RendererResult<std::unique_ptr<FacePreparation>>(std::string svg_text,
                                                                                  const Settings& settings,
                                                                                  const Window& window)>
       svg;
   // The card shown in place of the clock when there is no graphics adapter.
-  std::function<std::expected<std::unique_ptr<ClockRenderer>, RendererError>(
+  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(
       const Window& window, std::string title, std::vector<std::string> details)>
       message;
 };

@@ -4,7 +4,6 @@
 // the local time and hands it to the renderer.
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,14 +41,17 @@ class View {
 public:
   using Instant = base::Clock::Monotonic;
 
-  static std::expected<View, RendererError> create(const Content& content, std::shared_ptr<platform::Window> window,
+  // A face file's contents come from `read_file`.
+  [[nodiscard]] static RendererResult<View> create(const Content& content, std::shared_ptr<platform::Window> window,
                                                    const Settings& settings, std::uint64_t update_interval_ms,
-                                                   const base::Clock& clock, const RendererFactories& factories);
+                                                   const base::Clock& clock, const RendererFactories& factories,
+                                                   const ReadFile& read_file = read_text_file);
   View(View&&) noexcept = default;
   View& operator=(View&&) noexcept = default;
 
-  // Draws if something is due. Fails only while preparing, with the preparation's error.
-  std::expected<void, std::string> render();
+  // Draws if something is due. Fails only while preparing, with the preparation's
+  // error; a frame that could not be drawn is logged and the next one tries again.
+  [[nodiscard]] RendererResult<void> render();
   // The drawing step of a ready view.
   void render_frame();
 
@@ -60,13 +62,18 @@ public:
   bool preparing() const { return preparation_ != nullptr; }
   ClockRenderer* renderer() const { return renderer_.get(); }
   Instant next_clock_update() const { return next_clock_update_; }
-  std::optional<Instant> last_indicator_frame() const;
+  [[nodiscard]] std::optional<Instant> last_indicator_frame() const;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pending_resize() const { return pending_resize_; }
   bool always_render() const { return always_render_; }
 
 private:
   View(const base::Clock& clock, std::uint64_t update_interval_ms, bool always_render);
   void recompute_next_update(Instant now);
+  // The renderer for content of every kind but SVG, which prepares instead.
+  [[nodiscard]] static RendererResult<std::unique_ptr<ClockRenderer>> make_renderer(const Content& content,
+                                                                      const std::shared_ptr<platform::Window>& window,
+                                                                      const Settings& settings,
+                                                                      const RendererFactories& factories);
 
   const base::Clock* clock_;
   std::unique_ptr<FacePreparation> preparation_;

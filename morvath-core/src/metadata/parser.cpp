@@ -17,9 +17,7 @@ using svg::SourceIndex;
 using svg::SourceNode;
 
 base::Result<SourceIndex, std::string> read_document(std::string_view text) {
-  svg::SourceOptions options;
-  options.keep_metadata_attributes = true;
-  base::Result<SourceIndex, std::string> index = SourceIndex::read(text, options);
+  base::Result<SourceIndex, std::string> index = SourceIndex::read(text, metadata_source_options());
   if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
   return index;
 }
@@ -114,9 +112,9 @@ Point centre(const svg::Box& box) {
   return {box.width() * 0.5f + box.left, box.height() * 0.5f + box.top};
 }
 
-base::Result<void, std::string> resolve_markers(std::string_view text, std::vector<ClockElement>& elements) {
+base::Result<void, std::string> resolve_markers(const base::Result<svg::Drawing, std::string>& drawing,
+                                               std::vector<ClockElement>& elements) {
   if (!needs_markers(elements)) return {};
-  base::Result<svg::Drawing, std::string> drawing = svg::Drawing::parse(text);
   if (!drawing) return std::unexpected(fmt::format("Failed to parse SVG for markers: {}", drawing.error()));
   for (ClockElement& element : elements) {
     if (auto* rotate = std::get_if<Rotate>(&element.transform); rotate && rotate->pivot) {
@@ -138,20 +136,15 @@ base::Result<void, std::string> resolve_markers(std::string_view text, std::vect
   return {};
 }
 
-}  // namespace
-
-base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg) {
-  SourceIndex index = OSTREL_TRY(read_document(svg));
+std::vector<ClockElement> read_elements(const SourceIndex& index) {
   std::vector<ClockElement> elements;
   for_each_metadata_child(index, "element", [&](const SourceNode& node) {
     if (std::optional<ClockElement> element = parse_element(node)) elements.push_back(std::move(*element));
   });
-  OSTREL_TRY(resolve_markers(svg, elements));
   return elements;
 }
 
-base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg) {
-  SourceIndex index = OSTREL_TRY(read_document(svg));
+std::vector<ClockOption> read_options(const SourceIndex& index) {
   std::vector<ClockOption> options;
   for_each_metadata_child(index, "option", [&](const SourceNode& node) {
     const std::string* name = node.attribute("name");
@@ -165,6 +158,34 @@ base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_vi
     options.push_back(std::move(option));
   });
   return options;
+}
+
+}  // namespace
+
+svg::SourceOptions metadata_source_options() {
+  svg::SourceOptions options;
+  options.keep_metadata_attributes = true;
+  return options;
+}
+
+base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
+                                                      const base::Result<svg::Drawing, std::string>& drawing) {
+  FaceMetadata metadata{read_elements(index), {}};
+  OSTREL_TRY(resolve_markers(drawing, metadata.elements));
+  metadata.options = read_options(index);
+  return metadata;
+}
+
+base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg) {
+  auto index = std::make_shared<const SourceIndex>(OSTREL_TRY(read_document(svg)));
+  std::vector<ClockElement> elements = read_elements(*index);
+  // The rasteriser's tree is made only for faces that place elements by markers.
+  if (needs_markers(elements)) OSTREL_TRY(resolve_markers(svg::Drawing::from_index(svg, index), elements));
+  return elements;
+}
+
+base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg) {
+  return read_options(OSTREL_TRY(read_document(svg)));
 }
 
 }  // namespace morvath::metadata

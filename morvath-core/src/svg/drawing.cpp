@@ -13,7 +13,7 @@ namespace morvath::svg {
 
 void Drawing::HandleDeleter::operator()(_RsvgHandle* handle) const { g_object_unref(handle); }
 
-Drawing::Drawing(Handle handle, std::string text, SourceIndex source, float width, float height)
+Drawing::Drawing(Handle handle, std::string text, std::shared_ptr<const SourceIndex> source, float width, float height)
     : handle_(std::move(handle)), text_(std::move(text)), source_(std::move(source)), width_(width), height_(height) {}
 Drawing::Drawing(Drawing&&) noexcept = default;
 Drawing& Drawing::operator=(Drawing&&) noexcept = default;
@@ -130,7 +130,12 @@ base::Result<Drawing, std::string> Drawing::parse(std::string_view text) {
   // The index enforces the node, depth and entity limits before the rasteriser's
   // own parser sees the text.
   SourceIndex source = OSTREL_TRY(SourceIndex::read(text));
+  return from_index(text, std::make_shared<const SourceIndex>(std::move(source)));
+}
 
+base::Result<Drawing, std::string> Drawing::from_index(std::string_view text,
+                                                       std::shared_ptr<const SourceIndex> shared_source) {
+  const SourceIndex& source = *shared_source;
   const SourceNode* root = source.nodes().empty() ? nullptr : &source.nodes().front();
   if (const std::string* view_box = root != nullptr ? root->attribute("viewBox") : nullptr) {
     if (std::optional<std::pair<double, double>> size = view_box_size(*view_box); size && !(size->first > 0 && size->second > 0)) {
@@ -153,7 +158,8 @@ base::Result<Drawing, std::string> Drawing::parse(std::string_view text) {
   if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w < 1e9 && h < 1e9)) {
     return std::unexpected(fmt::format("the drawing has no usable size ({}x{})", w, h));
   }
-  return Drawing(std::move(handle), std::string(text), std::move(source), static_cast<float>(w), static_cast<float>(h));
+  return Drawing(std::move(handle), std::string(text), std::move(shared_source), static_cast<float>(w),
+                 static_cast<float>(h));
 }
 
 base::Result<_RsvgHandle*, std::string> Drawing::isolate(const SourceNode& element) const {
@@ -161,12 +167,12 @@ base::Result<_RsvgHandle*, std::string> Drawing::isolate(const SourceNode& eleme
   for (std::string_view effect : {"opacity", "clip-path", "mask", "filter"}) {
     has_effects = has_effects || text_.find(effect) != std::string::npos;
   }
-  const std::vector<SourceNode>& nodes = source_.nodes();
+  const std::vector<SourceNode>& nodes = source_->nodes();
   if (!has_effects || nodes.empty() || element.parent == SourceNode::kNoParent) return handle_.get();
   if (auto found = isolated_.find(element.parent); found != isolated_.end()) return found->second.get();
 
   std::vector<Edit> edits;
-  remove_metadata(source_, edits);
+  remove_metadata(*source_, edits);
   for (std::uint32_t i = element.parent; i != SourceNode::kNoParent; i = nodes[i].parent) {
     const SourceNode& ancestor = nodes[i];
     std::size_t after_name = ancestor.begin + 1 + tag_name(text_, ancestor.begin).size();

@@ -13,9 +13,12 @@ namespace morvath::svg::processor {
 base::Result<std::string, std::string> remove_elements(std::string_view svg, std::span<const std::string> ids) {
   base::Result<SourceIndex, std::string> index = SourceIndex::read(svg);
   if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+  return remove_elements(svg, *index, ids);
+}
 
+std::string remove_elements(std::string_view svg, const SourceIndex& index, std::span<const std::string> ids) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  for (const SourceNode& node : index->nodes()) {
+  for (const SourceNode& node : index.nodes()) {
     if (node.kind != SourceNode::Kind::Element || !node.has_id) continue;
     if (std::find(ids.begin(), ids.end(), node.id) != ids.end()) ranges.emplace_back(node.begin, node.end);
   }

@@ -93,15 +93,28 @@ std::uint32_t ceil_u32(float value) { return metadata::saturating_u32(std::ceil(
 
 }  // namespace
 
-base::Result<Drawing, std::string> parse_svg(std::string_view text) {
+void load_fonts_for(std::string_view text) {
   if (text.find("<text") != std::string_view::npos || text.find("<tspan") != std::string_view::npos) {
     system_fonts();
   }
+}
+
+base::Result<Drawing, std::string> parse_svg(std::string_view text) {
+  load_fonts_for(text);
   return Drawing::parse(text);
+}
+
+std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
+  Fit fitted = fit(drawing, width, height);
+  return {fitted.width, fitted.height};
 }
 
 base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height) {
   Drawing drawing = OSTREL_TRY(parse_svg(text));
+  return rasterize(drawing, width, height);
+}
+
+base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
   Fit fitted = fit(drawing, width, height);
   Image image = OSTREL_TRY(Image::create(fitted.width, fitted.height));
   if (!draw(drawing, drawing.handle(), {}, image, fitted.scale, 0, 0)) return std::unexpected(std::string("the drawing could not be drawn"));

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "base/log.hpp"
-#include "morvath/svg/raster.hpp"
+#include "morvath/svg/system_fonts.hpp"
 
 namespace morvath::svg::raster {
 

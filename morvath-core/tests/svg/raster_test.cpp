@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "golden.hpp"
+#include "support/golden.hpp"
 #include "morvath/svg/processor.hpp"
 
 namespace morvath::svg {
@@ -106,49 +106,49 @@ TEST(RasterizeTest, FitsTheDrawingKeepingItsProportions) {
 }
 
 TEST(RasterizeGoldenTest, WholeFace) {
-  auto image = raster::rasterize(read_file("face.svg"), 240, 180);
+  auto image = raster::rasterize(read_file("svg/data/face.svg"), 240, 180);
   ASSERT_TRUE(image.has_value()) << image.error();
   EXPECT_EQ(image->width, 180u);
-  EXPECT_TRUE(matches_golden(*image, "face_whole.png"));
+  EXPECT_TRUE(matches_golden(*image, "svg/data/face_whole.png"));
 }
 
 // The face's metadata names "day" before the drawing's group of that id: the
 // group's text is the one replaced.
 TEST(RasterizeGoldenTest, TextReplaced) {
-  std::string svg = processor::replace_text(read_file("face.svg"), "day", "7");
+  std::string svg = processor::replace_text(read_file("svg/data/face.svg"), "day", "7");
   ASSERT_NE(svg.find(">7</text>"), std::string::npos);
   auto image = raster::rasterize(svg, 120, 120);
   ASSERT_TRUE(image.has_value()) << image.error();
-  EXPECT_TRUE(matches_golden(*image, "face_text_7.png"));
+  EXPECT_TRUE(matches_golden(*image, "svg/data/face_text_7.png"));
 }
 
 TEST(RasterizeGoldenTest, NestedRemoval) {
   // ticks sits inside dial: both go, the rest of the face stays.
   std::vector<std::string> ids{"ticks", "dial", "hour", "pin"};
-  auto svg = processor::remove_elements(read_file("face.svg"), ids);
+  auto svg = processor::remove_elements(read_file("svg/data/face.svg"), ids);
   ASSERT_TRUE(svg.has_value()) << svg.error();
   auto image = raster::rasterize(*svg, 120, 120);
   ASSERT_TRUE(image.has_value()) << image.error();
-  EXPECT_TRUE(matches_golden(*image, "face_background.png"));
+  EXPECT_TRUE(matches_golden(*image, "svg/data/face_background.png"));
 }
 
 // The hand's parent moves it to the centre; the metadata's own "hour" entry is
 // not a node of the drawing.
 TEST(RasterizeElementGoldenTest, OneHandInItsPlace) {
-  auto drawing = raster::parse_svg(read_file("face.svg"));
+  auto drawing = raster::parse_svg(read_file("svg/data/face.svg"));
   ASSERT_TRUE(drawing.has_value()) << drawing.error();
   auto image = raster::rasterize_element(*drawing, "hour", 240, 240);
   ASSERT_TRUE(image.has_value()) << image.error();
   EXPECT_EQ(image->width, 240u);
-  EXPECT_TRUE(matches_golden(*image, "face_hour.png"));
+  EXPECT_TRUE(matches_golden(*image, "svg/data/face_hour.png"));
 }
 
 TEST(RasterizeElementGoldenTest, CroppedDigit) {
-  auto drawing = raster::parse_svg(read_file("face.svg"));
+  auto drawing = raster::parse_svg(read_file("svg/data/face.svg"));
   ASSERT_TRUE(drawing.has_value()) << drawing.error();
   auto raster = raster::rasterize_element_cropped(*drawing, "digit_1", 2.0f);
   ASSERT_TRUE(raster.has_value()) << raster.error();
-  EXPECT_TRUE(matches_golden(raster->image, "face_digit_1.png"));
+  EXPECT_TRUE(matches_golden(raster->image, "svg/data/face_digit_1.png"));
   // The layer box holds the path (30..34, 40..56) with its stroke and the miter
   // of the sharp corner at the top; the visible pixels lie inside it.
   const auto [left, top] = raster->origin;
@@ -198,7 +198,7 @@ TEST(RasterizeElementTest, OnlyTheAncestorsTransformsCount) {
 }
 
 TEST(RasterizeElementTest, Errors) {
-  auto drawing = raster::parse_svg(read_file("face.svg"));
+  auto drawing = raster::parse_svg(read_file("svg/data/face.svg"));
   ASSERT_TRUE(drawing.has_value()) << drawing.error();
   auto missing = raster::rasterize_element(*drawing, "minute", 100, 100);
   ASSERT_FALSE(missing.has_value());

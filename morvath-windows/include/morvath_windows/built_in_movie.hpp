@@ -6,7 +6,7 @@
 namespace morvath::windows {
 
 // The built-in clock face: a zlib-compressed SWF of version 7, assembled at
-// build time from morvath-core/assets/clock/clock_face.swfasm.
+// build time from morvath-windows/assets/clock/clock_face.swfasm.
 std::span<const std::uint8_t> built_in_movie();
 
 }  // namespace morvath::windows

@@ -1,17 +1,17 @@
 #pragma once
 // The settings dialog of "/c": edits a Settings record; its caller loads and saves it.
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/settings.hpp"
 
 namespace morvath::windows::config_dialog {
 
 // Shows the dialog and blocks until it closes: the edited settings (OK), nothing
 // (cancelled), or why the dialog could not be shown.
-std::expected<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
+[[nodiscard]] base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
                                                         std::string_view notice, const Settings& settings);
 
 }  // namespace morvath::windows::config_dialog

@@ -2,11 +2,11 @@
 // The user's settings in the per-user registry, key "Software\Morvath\<product>":
 // "Seconds" and "Glass" as 32-bit numbers (non-zero: on) and "BackgroundColor" as
 // the text "#rrggbb". A missing or unreadable value is an absent setting.
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/settings.hpp"
 #include "platform/registry.hpp"
 
@@ -18,7 +18,7 @@ std::string settings_key_path(std::string_view product);
 Settings load_settings(std::string_view product);
 // Writes every present setting and deletes the value of every absent one; stops
 // at the first failure.
-std::expected<void, platform::registry::Error> save_settings(std::string_view product, const Settings& settings);
+[[nodiscard]] base::Result<void, platform::registry::Error> save_settings(std::string_view product, const Settings& settings);
 
 // How one stored value reads as a setting.
 std::optional<bool> decode_flag(const platform::registry::RawValue& value);

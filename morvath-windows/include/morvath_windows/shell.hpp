@@ -1,12 +1,12 @@
 #pragma once
 // The process entry of the screensaver: console, logging, the choice of mode, and
 // at most one event-loop run on the main thread.
-#include <expected>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "morvath/content.hpp"
 #include "morvath/settings.hpp"
 
@@ -28,6 +28,6 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
 // the command line (all arguments after the program name).
 Settings run_settings(std::span<const std::string> arguments);
 
-std::expected<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in);
+[[nodiscard]] base::Result<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in);
 
 }  // namespace morvath::windows

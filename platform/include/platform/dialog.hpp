@@ -5,13 +5,13 @@
 // loop on the calling thread until the event handler asks it to stop.
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "platform/message_box.hpp"
 
 namespace platform::dialog {
@@ -62,7 +62,7 @@ public:
   // Starts the toolkit when needed, sets `font` as its default and makes a
   // fixed-size window with a close box at `frame`, centred on the work area of
   // the monitor it falls on. Fails when the toolkit cannot start (no display).
-  static std::expected<Window, std::string> create(std::string_view title, Rect frame, const Font& font);
+  [[nodiscard]] static base::Result<Window, std::string> create(std::string_view title, Rect frame, const Font& font);
 
   Window(Window&&) noexcept;
   Window& operator=(Window&&) noexcept;

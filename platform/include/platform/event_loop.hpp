@@ -2,10 +2,10 @@
 // The window event loop: runs on the main thread, delivers window events to an
 // application handler, and sleeps between events until the instant the handler
 // asks for. Other threads wake it through a proxy.
-#include <expected>
 #include <memory>
 #include <string>
 
+#include "base/result.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
@@ -18,7 +18,7 @@ struct LoopError {
 class ActiveEventLoop {
 public:
   virtual ~ActiveEventLoop() = default;
-  virtual std::expected<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) = 0;
+  [[nodiscard]] virtual base::Result<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) = 0;
   // Ends the run once the current handler call returns.
   virtual void exit() = 0;
   virtual bool exiting() const = 0;
@@ -53,12 +53,12 @@ class EventLoop {
 public:
   // Starts the window system. One loop per process, made and run on the main
   // thread; every window it made must be released before the loop is.
-  static std::expected<EventLoop, LoopError> create();
+  [[nodiscard]] static base::Result<EventLoop, LoopError> create();
   EventLoop(EventLoop&& other) noexcept;
   EventLoop& operator=(EventLoop&&) = delete;
   ~EventLoop();
 
-  std::expected<void, LoopError> run(ApplicationHandler& handler);
+  [[nodiscard]] base::Result<void, LoopError> run(ApplicationHandler& handler);
   EventLoopProxy create_proxy() const { return EventLoopProxy(wake_event_); }
 
   // The shortest sleep between two passes: an instant already in the past, or a

@@ -3,12 +3,12 @@
 // the top, copied to the window when presented. For what must be shown where no
 // GPU can draw.
 #include <cstdint>
-#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "base/result.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
@@ -23,14 +23,14 @@ public:
   // Nothing until the first resize.
   virtual std::optional<PhysicalSize> size() const = 0;
   // Width and height must be at least 1 and fit in a signed 32-bit number.
-  virtual std::expected<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) = 0;
+  [[nodiscard]] virtual base::Result<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) = 0;
   // Exactly width x height pixels of the current size; kept between presents.
-  virtual std::expected<std::span<std::uint32_t>, FramebufferError> buffer() = 0;
+  [[nodiscard]] virtual base::Result<std::span<std::uint32_t>, FramebufferError> buffer() = 0;
   // Shows the buffer in the window (clipped to the window where sizes differ).
-  virtual std::expected<void, FramebufferError> present() = 0;
+  [[nodiscard]] virtual base::Result<void, FramebufferError> present() = 0;
 };
 
 // A framebuffer for a toolkit window, which it keeps alive.
-std::expected<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window);
+[[nodiscard]] base::Result<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window);
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #pragma once
 // A modal message box with one OK button, drawn by the dialog toolkit.
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "base/result.hpp"
 
 namespace platform {
 
@@ -10,6 +11,6 @@ enum class MessageIcon { Error, Warning, Information };
 
 // Blocks until the user closes the box. Fails when the dialog toolkit cannot
 // start (no display).
-std::expected<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon);
+[[nodiscard]] base::Result<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon);
 
 }  // namespace platform

@@ -4,12 +4,13 @@
 // On Linux the hive is a folder under $XDG_CONFIG_HOME (default ~/.config); every
 // key is one small text file there, rewritten atomically on each change.
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/result.hpp"
 
 namespace platform::registry {
 
@@ -54,17 +55,17 @@ enum class Access { Read, ReadWrite };
 class Key {
 public:
   // Opens an existing key. A missing key gives ErrorClass::NotFound.
-  static std::expected<Key, Error> open(std::string_view path, Access access);
+  [[nodiscard]] static base::Result<Key, Error> open(std::string_view path, Access access);
   // Opens the key, creating it (and its parents) when missing.
-  static std::expected<Key, Error> create(std::string_view path);
+  [[nodiscard]] static base::Result<Key, Error> create(std::string_view path);
 
-  std::expected<RawValue, Error> query(std::string_view name) const;
-  std::expected<void, Error> set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data);
-  std::expected<void, Error> set_dword(std::string_view name, std::uint32_t value);
+  [[nodiscard]] base::Result<RawValue, Error> query(std::string_view name) const;
+  [[nodiscard]] base::Result<void, Error> set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data);
+  [[nodiscard]] base::Result<void, Error> set_dword(std::string_view name, std::uint32_t value);
   // Stores the text as UTF-16 little-endian with a terminating NUL, as REG_SZ.
-  std::expected<void, Error> set_string(std::string_view name, std::string_view utf8);
+  [[nodiscard]] base::Result<void, Error> set_string(std::string_view name, std::string_view utf8);
   // Deleting a value that is not there gives ErrorClass::NotFound.
-  std::expected<void, Error> delete_value(std::string_view name);
+  [[nodiscard]] base::Result<void, Error> delete_value(std::string_view name);
 
   // The file that holds this key (for tests and diagnostics).
   const std::filesystem::path& file() const { return file_; }
@@ -76,8 +77,8 @@ private:
   };
   Key(std::filesystem::path file, Access access, std::vector<Entry> entries)
       : file_(std::move(file)), access_(access), entries_(std::move(entries)) {}
-  std::expected<void, Error> reload();
-  std::expected<void, Error> write_out() const;
+  [[nodiscard]] base::Result<void, Error> reload();
+  [[nodiscard]] base::Result<void, Error> write_out() const;
   Entry* find(std::string_view name);
 
   std::filesystem::path file_;

@@ -7,15 +7,32 @@
 
 #include "base/result.hpp"
 #include "morvath/metadata/clock_element.hpp"
+#include "morvath/svg/drawing.hpp"
+#include "morvath/svg/source_index.hpp"
 
 namespace morvath::metadata {
 
-// The clock elements in document order, with pivot and glyph markers resolved
-// against the drawing. Incomplete elements are skipped (some with a warning);
-// broken XML, an unparsable drawing or a missing marker is an error text.
-base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg);
-// The options in document order; an option without name or hide is skipped
-// with a warning.
-base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg);
+// The clock metadata of a face, read from one parse of its text.
+struct FaceMetadata {
+  std::vector<ClockElement> elements;
+  std::vector<ClockOption> options;
+};
+
+// The clock metadata from the face's index (read with the metadata's
+// attributes kept) and the drawing made from it. Pivot and glyph markers are
+// resolved against the drawing; a drawing that could not be made (its error
+// text) is an error only when an element names a marker. Incomplete elements
+// and options are skipped (some with a warning); a missing marker is an error text.
+[[nodiscard]] base::Result<FaceMetadata, std::string> read_metadata(
+    const svg::SourceIndex& index, const base::Result<svg::Drawing, std::string>& drawing);
+
+// The clock elements in document order, read from text; broken XML, an
+// unparsable drawing or a missing marker is an error text.
+[[nodiscard]] base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg);
+// The options in document order, read from text.
+[[nodiscard]] base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg);
+
+// How a face's index must be read for its metadata.
+svg::SourceOptions metadata_source_options();
 
 }  // namespace morvath::metadata

@@ -33,7 +33,10 @@ public:
   // missing one, which is 100%) is taken of the viewBox, or of 100 by 100 units
   // without one. A size that is not positive and finite is an error, as are the
   // source limits of SourceIndex.
-  static base::Result<Drawing, std::string> parse(std::string_view text);
+  [[nodiscard]] static base::Result<Drawing, std::string> parse(std::string_view text);
+  // The same on an index already read from `text`, which the drawing shares.
+  [[nodiscard]] static base::Result<Drawing, std::string> from_index(std::string_view text,
+                                                       std::shared_ptr<const SourceIndex> source);
 
   Drawing(Drawing&&) noexcept;
   Drawing& operator=(Drawing&&) noexcept;
@@ -41,7 +44,7 @@ public:
 
   float width() const { return width_; }
   float height() const { return height_; }
-  const SourceIndex& source() const { return source_; }
+  const SourceIndex& source() const { return *source_; }
 
   // Whether the rasteriser drew an element with this id.
   bool has_node(std::string_view id) const;
@@ -65,15 +68,15 @@ public:
   // off (the element's own stay, as do the properties it inherits). Drawings
   // that use none of those effects get the main tree. Trees are kept per parent,
   // so that sibling groups (the ten glyphs of a set) share one.
-  base::Result<_RsvgHandle*, std::string> isolate(const SourceNode& element) const;
+  [[nodiscard]] base::Result<_RsvgHandle*, std::string> isolate(const SourceNode& element) const;
 
 private:
-  Drawing(Handle handle, std::string text, SourceIndex source, float width, float height);
+  Drawing(Handle handle, std::string text, std::shared_ptr<const SourceIndex> source, float width, float height);
 
   Handle handle_;
   std::string text_;  // the source, kept for isolating elements
   mutable std::unordered_map<std::uint32_t, Handle> isolated_;  // by parent index
-  SourceIndex source_;
+  std::shared_ptr<const SourceIndex> source_;
   float width_ = 0;
   float height_ = 0;
 };

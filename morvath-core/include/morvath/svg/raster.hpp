@@ -1,7 +1,6 @@
 #pragma once
 // Turns SVG text into drawing trees and images: the whole drawing fitted into a
 // size, one group alone in its place, or one group cropped to its own box.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "morvath/metadata/clock_element.hpp"
 #include "morvath/svg/drawing.hpp"
 #include "morvath/svg/image.hpp"
+#include "morvath/svg/system_fonts.hpp"
 
 namespace morvath::svg {
 
@@ -22,29 +22,29 @@ struct ElementRaster {
 
 namespace raster {
 
-struct SystemFonts {
-  std::size_t face_count = 0;
-};
+// Loads the system fonts when the text holds "<text" or "<tspan", so that a
+// drawing made from it can shape its text.
+void load_fonts_for(std::string_view text);
 
-// The process's font database, loaded on first use (slow: every installed font
-// is scanned) and shared read-only afterwards; generic families prefer "Times New
-// Roman", "Arial", "Comic Sans MS", "Impact" and "Courier New" when installed.
-const SystemFonts& system_fonts();
-
-// Parses SVG text; loads the system fonts first when the text holds "<text" or "<tspan".
-base::Result<Drawing, std::string> parse_svg(std::string_view text);
+// Parses SVG text; loads the system fonts first when the text needs them.
+[[nodiscard]] base::Result<Drawing, std::string> parse_svg(std::string_view text);
 
 // The whole drawing fitted into width by height: the image keeps the drawing's
 // proportions. A fitted side of 0 pixels, or beyond the image limits, is an error.
-base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height);
+[[nodiscard]] base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height);
+// The same for a drawing already parsed.
+[[nodiscard]] base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
+
+// The drawing's size scaled to fit width by height, in whole pixels (saturated).
+std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std::uint32_t width, std::uint32_t height);
 
 // The group `id` alone, in its place, in an image of the fitted size.
-base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
+[[nodiscard]] base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
                                                    std::uint32_t height);
 
 // The group `id` alone, cropped to its layer box at `scale` pixels per canvas unit,
 // with the bounds of its visible pixels (alpha 16 and above).
-base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id,
+[[nodiscard]] base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id,
                                                                     float scale);
 
 }  // namespace raster

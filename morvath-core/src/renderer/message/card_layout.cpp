@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "morvath/renderer/message_card.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
 
 namespace morvath::renderer::message {
 

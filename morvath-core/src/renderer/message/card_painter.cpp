@@ -10,8 +10,9 @@
 #include <new>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/logo.hpp"
 #include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::message {
@@ -55,10 +56,10 @@ Surface surface_from_image(const morvath::svg::Image& image) {
 }
 
 void draw_logo(cairo_t* cr, const CardLayout& layout) {
-  base::Result<morvath::svg::Image, std::string> logo = decode_logo();
+  RendererResult<morvath::svg::Image> logo = decode_logo();
   Surface source = logo ? surface_from_image(*logo) : nullptr;
   if (!source) {
-    base::log::warn(kTarget, "Could not decode the logo: {}", logo ? "no memory for the logo" : logo.error());
+    base::log::warn(kTarget, "Could not decode the logo: {}", logo ? std::string("no memory for the logo") : logo.error().message);
     return;
   }
   double scale = layout.logo_side / static_cast<double>(logo->height);
@@ -74,7 +75,7 @@ void draw_logo(cairo_t* cr, const CardLayout& layout) {
 }
 
 void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, std::span<const std::string> details) {
-  base::Result<morvath::svg::Drawing, std::string> drawing = morvath::svg::raster::parse_svg(card_document(layout, title, details));
+  auto drawing = morvath::svg::raster::parse_svg(card_document(layout, title, details));
   if (!drawing) {
     base::log::warn(kTarget, "Could not lay out the message: {}", drawing.error());
     return;
@@ -101,7 +102,7 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
 
 }  // namespace
 
-base::Result<std::vector<std::uint32_t>, std::string> paint_card(std::uint32_t width, std::uint32_t height,
+RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height,
                                                                  std::string_view title,
                                                                  std::span<const std::string> details) {
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {

@@ -1,4 +1,5 @@
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/logo.hpp"
+#include "morvath/renderer/message/logo_svg.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +7,7 @@
 
 namespace morvath::renderer::message {
 
-base::Result<morvath::svg::Image, std::string> decode_logo() {
+RendererResult<morvath::svg::Image> decode_logo() {
   morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(logo_svg(), kLogoSide, kLogoSide));
   if (image.width != kLogoSide || image.height != kLogoSide) {
     return std::unexpected(fmt::format("the logo is {}x{} pixels, not {}x{}", image.width, image.height, kLogoSide, kLogoSide));

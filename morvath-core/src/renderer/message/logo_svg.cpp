@@ -1,5 +1,5 @@
 // Written by morvath-core/assets/embed_logo.sh from morvath-core/assets/logo.svg.
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/logo_svg.hpp"
 
 namespace morvath::renderer::message {
 

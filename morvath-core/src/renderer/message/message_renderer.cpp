@@ -1,11 +1,12 @@
-#include "morvath/renderer/message_renderer.hpp"
+#include "morvath/renderer/message/message_renderer.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
 
 namespace morvath::renderer::message {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::string_view kTarget = "morvath_core::renderer::message";
 
 }  // namespace
 
-base::Result<std::unique_ptr<MessageRenderer>, RendererError> MessageRenderer::create(
+RendererResult<std::unique_ptr<MessageRenderer>> MessageRenderer::create(
     const std::shared_ptr<platform::Window>& window, std::string title, std::vector<std::string> details) {
   auto presenter = platform::create_framebuffer(window);
   if (!presenter) {
@@ -49,7 +50,7 @@ void MessageRenderer::resize(std::uint32_t width, std::uint32_t height) {
   height_ = height;
   auto card = paint_card(width, height, title_, details_);
   if (!card) {
-    base::log::warn(kTarget, "Could not make the message image: {}", card.error());
+    base::log::warn(kTarget, "Could not make the message image: {}", card.error().message);
     pixels_.clear();
     return;
   }
@@ -57,22 +58,25 @@ void MessageRenderer::resize(std::uint32_t width, std::uint32_t height) {
   base::log::debug(kTarget, "Laid out the message card at {}x{}", width, height);
 }
 
-void MessageRenderer::render(const ClockTime&) {
-  if (pixels_.empty()) return;
+RendererResult<void> MessageRenderer::render(const ClockTime&) {
+  if (pixels_.empty()) return {};
+  auto shown = show();
+  if (!shown) base::log::warn(kTarget, "{}", shown.error().message);
+  return shown;
+}
+
+RendererResult<void> MessageRenderer::show() {
   auto buffer = presenter_->buffer();
-  if (!buffer) {
-    base::log::warn(kTarget, "Could not show the message: {}", buffer.error().message);
-    return;
-  }
+  if (!buffer) return std::unexpected(RendererError::other(fmt::format("Could not show the message: {}", buffer.error().message)));
   if (buffer->size() != pixels_.size()) {
-    base::log::warn(kTarget, "Could not show the message: the surface holds {} pixels, the card {}", buffer->size(),
-                    pixels_.size());
-    return;
+    return std::unexpected(RendererError::other(fmt::format(
+        "Could not show the message: the surface holds {} pixels, the card {}", buffer->size(), pixels_.size())));
   }
   std::copy(pixels_.begin(), pixels_.end(), buffer->begin());
   if (auto presented = presenter_->present(); !presented) {
-    base::log::warn(kTarget, "Could not show the message: {}", presented.error().message);
+    return std::unexpected(RendererError::other(fmt::format("Could not show the message: {}", presented.error().message)));
   }
+  return {};
 }
 
 }  // namespace morvath::renderer::message

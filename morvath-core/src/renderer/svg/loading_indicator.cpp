@@ -4,7 +4,8 @@
 #include <span>
 
 #include "base/log.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 #include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg {
@@ -38,8 +39,8 @@ float loading_angle(std::chrono::nanoseconds elapsed) {
   return bezier_y((low + high) / 2) * 360.0f;
 }
 
-LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, ::gpu::Device device, ::gpu::Queue queue,
-                                   std::optional<::gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
+LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
+                                   std::optional<gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
                                    const base::Clock& clock)
     : width_(width),
       height_(height),
@@ -50,52 +51,51 @@ LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, ::
       clock_(&clock),
       start_(clock.now()) {}
 
-void LoadingIndicator::render_frame() {
+RendererResult<void> LoadingIndicator::render_frame() {
   const auto now = clock_->now();
-  if (last_frame_ && now - *last_frame_ < kFrameInterval) return;
-  if (!surface_) return;
-  auto frame = surface_->get_current_texture();
-  if (!frame) return;
-  auto view = frame->texture().create_view();
-  if (!view || !encode(*view)) return;
-  (void)frame->present();
+  if (last_frame_ && now - *last_frame_ < kFrameInterval) return {};
+  if (!surface_) return {};
+  gpu::SurfaceTexture frame = OSTREL_TRY(surface_->get_current_texture());
+  gpu::TextureView view = OSTREL_TRY(frame.texture().create_view());
+  OSTREL_TRY(encode(view));
+  OSTREL_TRY(frame.present());
   base::log::debug(kTarget, "Loading indicator frame presented");
   last_frame_ = clock_->now();
+  return {};
 }
 
-void LoadingIndicator::draw(const ::gpu::TextureView& target) {
-  if (encode(target)) last_frame_ = clock_->now();
+RendererResult<void> LoadingIndicator::draw(const gpu::TextureView& target) {
+  OSTREL_TRY(encode(target));
+  last_frame_ = clock_->now();
+  return {};
 }
 
-bool LoadingIndicator::encode(const ::gpu::TextureView& target) {
+RendererResult<void> LoadingIndicator::encode(const gpu::TextureView& target) {
   const float angle = loading_angle(clock_->now() - start_);
-  auto image = morvath::svg::raster::rasterize(loading_logo_svg(angle), width_, height_);
-  if (!image) return false;
+  morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(loading_logo_svg(angle), width_, height_));
   const Quad quad = letterbox_quad(static_cast<float>(width_) / static_cast<float>(height_),
-                                   static_cast<float>(image->width) / static_cast<float>(image->height));
-  if (!queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)))) return false;
+                                   static_cast<float>(image.width) / static_cast<float>(image.height));
+  OSTREL_TRY(queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))));
   // Made anew each frame and released after it: the logo changes every frame.
-  auto texture = gpu::create_texture_bind_group(device_, queue_, *image, "Loading Indicator");
-  if (!texture) return false;
-  auto encoder = device_.create_command_encoder("Loading Encoder");
-  if (!encoder) return false;
+  gpu_context::TextureBinding texture =
+      OSTREL_TRY(gpu_context::create_texture_bind_group(device_, queue_, image, "Loading Indicator"));
+  gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("Loading Encoder"));
   {
-    auto pass = encoder->begin_render_pass(
+    gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
         {"Loading Render Pass",
-         {::gpu::RenderPassColorAttachment{target, std::nullopt, ::gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0},
-                                           ::gpu::StoreOp::Store}},
-         std::nullopt});
-    if (!pass) return false;
-    pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
-    pass->set_pipeline(pipelines_->static_pipeline);
-    pass->set_bind_group(0, texture->bind_group);
-    pass->draw_indexed(6, 1, 0, 0, 0);
-    pass->end();
+         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0},
+                                         gpu::StoreOp::Store}},
+         std::nullopt}));
+    pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
+    pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
+    pass.set_pipeline(pipelines_->static_pipeline);
+    pass.set_bind_group(0, texture.bind_group);
+    pass.draw_indexed(6, 1, 0, 0, 0);
+    pass.end();
   }
-  auto commands = encoder->finish();
-  if (!commands) return false;
-  return queue_.submit(std::move(*commands)).has_value();
+  gpu::CommandBuffer commands = OSTREL_TRY(encoder.finish());
+  OSTREL_TRY(queue_.submit(std::move(commands)));
+  return {};
 }
 
 }  // namespace morvath::renderer::svg

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "morvath/renderer/svg/loading_indicator.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 
 namespace morvath::renderer::svg {
 

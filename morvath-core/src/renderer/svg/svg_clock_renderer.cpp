@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/svg/raster.hpp"
 #include "morvath/timing.hpp"
 
@@ -15,12 +16,13 @@ constexpr std::chrono::milliseconds kAnimationFrame{16};
 
 void full_background_worker(Sender<PreviewMessage> sender, std::string background_svg, std::uint32_t width,
                             std::uint32_t height) {
+  // The worker parses a copy of its own: a drawing is used by one thread at a
+  // time, and the renderer keeps its own for resizes on the main thread.
   auto image = morvath::svg::raster::rasterize(background_svg, width, height);
-  if (image) {
-    (void)sender.send(FullSize{std::move(*image)});
-  } else {
-    (void)sender.send(std::move(image.error()));
-  }
+  PreviewMessage message = image ? PreviewMessage(FullSize{std::move(*image)})
+                                 : PreviewMessage(RendererError::other(std::move(image.error())));
+  // A receiver dropped by a resize no longer wants this size; the image is freed here.
+  if (!sender.send(std::move(message))) base::log::debug(kTarget, "Full size background dropped after a resize");
 }
 
 }  // namespace
@@ -29,6 +31,8 @@ SvgClockRenderer::SvgClockRenderer(SvgClockParts parts, const base::Clock& clock
     : renderers_(std::move(parts.renderers)),
       face_svg_(std::move(parts.face_svg)),
       background_svg_(std::move(parts.background_svg)),
+      face_(std::move(parts.face)),
+      background_drawing_(std::move(parts.background_drawing)),
       configuration_(std::move(parts.configuration)),
       background_(std::move(parts.background)),
       device_(std::move(parts.device)),
@@ -71,7 +75,7 @@ void SvgClockRenderer::start_frame() {
     auto received = receiver_->try_receive();
     if (auto* message = std::get_if<PreviewMessage>(&received)) {
       if (auto* full = std::get_if<FullSize>(message)) {
-        auto binding = gpu::create_texture_bind_group(device_, queue_, full->image, "Background");
+        auto binding = gpu_context::create_texture_bind_group(device_, queue_, full->image, "Background");
         if (binding) {
           background_ = std::move(*binding);
           ++full_size_swaps_;
@@ -80,8 +84,8 @@ void SvgClockRenderer::start_frame() {
         } else {
           base::log::warn(kTarget, "Full size background failed: {}", binding.error().message);
         }
-      } else if (auto* error = std::get_if<std::string>(message)) {
-        base::log::warn(kTarget, "Full size background failed: {}", *error);
+      } else if (auto* error = std::get_if<RendererError>(message)) {
+        base::log::warn(kTarget, "Full size background failed: {}", error->message);
       }
       receiver_.reset();
     } else if (std::holds_alternative<Disconnected>(received)) {
@@ -91,56 +95,66 @@ void SvgClockRenderer::start_frame() {
   last_frame_ = clock_->now();
 }
 
-void SvgClockRenderer::render(const ClockTime& time) {
+RendererResult<void> SvgClockRenderer::render(const ClockTime& time) {
   start_frame();
-  if (!surface_) return;
+  if (!surface_) return {};
   auto frame = surface_->get_current_texture();
   if (!frame) {
-    (void)surface_->configure(device_, configuration_);
-    return;
-  }
-  auto view = frame->texture().create_view();
-  if (!view) return;
-  if (encode(time, *view)) (void)frame->present();
-}
-
-void SvgClockRenderer::draw_to(const ClockTime& time, const ::gpu::TextureView& target) {
-  start_frame();
-  (void)encode(time, target);
-}
-
-bool SvgClockRenderer::encode(const ClockTime& time, const ::gpu::TextureView& target) {
-  for (auto& renderer : renderers_) renderer->update(queue_, time, centre_x_, centre_y_);
-  auto encoder = device_.create_command_encoder("SvgClock Render Encoder");
-  if (!encoder) return false;
-  {
-    auto pass = encoder->begin_render_pass(
-        {"SvgClock Render Pass",
-         {::gpu::RenderPassColorAttachment{target, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::black(),
-                                           ::gpu::StoreOp::Store}},
-         std::nullopt});
-    if (!pass) return false;
-    pass->set_pipeline(pipelines_->static_pipeline);
-    pass->set_bind_group(0, background_.bind_group);
-    pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
-    pass->draw_indexed(6, 1, 0, 0, 0);
-    for (auto& renderer : renderers_) {
-      pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-      pass->set_pipeline(pipelines_->pipeline(renderer->pipeline_kind()));
-      renderer->render(*pass, time);
+    // The surface changed under us or was lost: configure it again and skip the frame.
+    if (auto configured = surface_->configure(device_, configuration_); !configured) {
+      return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Failed to configure the surface",
+                                                     configured.error()));
     }
-    pass->end();
+    return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Frame skipped", frame.error()));
   }
-  auto commands = encoder->finish();
-  if (!commands) return false;
-  return queue_.submit(std::move(*commands)).has_value();
+  gpu::TextureView view = OSTREL_TRY(frame->texture().create_view());
+  OSTREL_TRY(encode(time, view));
+  OSTREL_TRY(frame->present());
+  return {};
+}
+
+RendererResult<void> SvgClockRenderer::draw_to(const ClockTime& time, const gpu::TextureView& target) {
+  start_frame();
+  return encode(time, target);
+}
+
+RendererResult<void> SvgClockRenderer::encode(const ClockTime& time, const gpu::TextureView& target) {
+  for (auto& renderer : renderers_) {
+    // An element whose new state could not be written draws its old one.
+    if (auto updated = renderer->update(queue_, time, centre_x_, centre_y_); !updated) {
+      base::log::debug(kTarget, "Element not updated: {}", updated.error().message);
+    }
+  }
+  gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("SvgClock Render Encoder"));
+  {
+    gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
+        {"SvgClock Render Pass",
+         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, gpu::Color::black(),
+                                         gpu::StoreOp::Store}},
+         std::nullopt}));
+    pass.set_pipeline(pipelines_->static_pipeline);
+    pass.set_bind_group(0, background_.bind_group);
+    pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
+    pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
+    pass.draw_indexed(6, 1, 0, 0, 0);
+    for (auto& renderer : renderers_) {
+      pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
+      pass.set_pipeline(pipelines_->pipeline(renderer->pipeline_kind()));
+      renderer->render(pass, time);
+    }
+    pass.end();
+  }
+  gpu::CommandBuffer commands = OSTREL_TRY(encoder.finish());
+  OSTREL_TRY(queue_.submit(std::move(commands)));
+  return {};
 }
 
 void SvgClockRenderer::write_background_quad() {
   const Quad quad = letterbox_quad(static_cast<float>(configuration_.width) / static_cast<float>(configuration_.height),
                                    static_cast<float>(fitted_width_) / static_cast<float>(fitted_height_));
-  (void)queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)));
+  if (auto written = queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))); !written) {
+    base::log::warn(kTarget, "Failed to place the background: {}", written.error().message);
+  }
 }
 
 void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
@@ -152,46 +166,41 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   Timing timing("Resize", *clock_);
   configuration_.width = width;
   configuration_.height = height;
-  if (surface_) (void)surface_->configure(device_, configuration_);
-
-  auto preview = morvath::svg::raster::rasterize(background_svg_, std::max<std::uint32_t>(width / 3, 1),
-                                                 std::max<std::uint32_t>(height / 3, 1));
-  if (preview) {
-    if (auto binding = gpu::create_texture_bind_group(device_, queue_, *preview, "Background")) {
-      background_ = std::move(*binding);
+  if (surface_) {
+    if (auto configured = surface_->configure(device_, configuration_); !configured) {
+      // The next frame configures it again when it cannot get a window image.
+      base::log::warn(kTarget, "Failed to configure the surface on resize: {}", configured.error().message);
     }
   }
-  if (auto drawing = morvath::svg::raster::parse_svg(background_svg_)) {
-    auto [fitted_width, fitted_height] = svg::fitted_size(*drawing, width, height);
-    if (fitted_width > 0 && fitted_height > 0) {
-      fitted_width_ = fitted_width;
-      fitted_height_ = fitted_height;
-    }
-  }
-  receiver_.reset();
-  full_size_wanted_ = true;
-  timing.phase("background preview");
-
+  // The element renderers are prepared with the pipelines they will be drawn with.
   if (auto pipelines = SvgPipelines::create(device_, configuration_.format)) {
     pipelines_ = std::move(*pipelines);
   } else {
-    base::log::warn(kTarget, "Failed to create pipelines on resize: {}", pipelines.error());
+    base::log::warn(kTarget, "Failed to create pipelines on resize: {}", pipelines.error().message);
   }
-  write_background_quad();
 
-  auto drawing = morvath::svg::raster::parse_svg(face_svg_);
-  if (!drawing) {
-    base::log::warn(kTarget, "Failed to parse SVG on resize: {}", drawing.error());
-    return;
-  }
-  element::ElementPrepareContext context{device_,       queue_,        pipelines_.get(), &face_svg_, &*drawing,
-                                         std::make_shared<element::GlyphSetCache>(),
-                                         width,         height,        fitted_width_,    fitted_height_,
-                                         centre_x_,     centre_y_};
-  for (auto& renderer : renderers_) {
-    if (auto prepared = renderer->prepare(context); !prepared) {
-      base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error());
+  auto background_ready = [&](SizedBackground& sized) {
+    if (sized.preview) {
+      if (auto binding = gpu_context::create_texture_bind_group(device_, queue_, *sized.preview, "Background")) {
+        background_ = std::move(*binding);
+      } else {
+        base::log::warn(kTarget, "Background preview failed: {}", binding.error().message);
+      }
     }
+    if (sized.fitted_width > 0 && sized.fitted_height > 0) {
+      fitted_width_ = sized.fitted_width;
+      fitted_height_ = sized.fitted_height;
+    }
+    receiver_.reset();
+    full_size_wanted_ = true;
+    write_background_quad();
+    timing.phase("background preview");
+  };
+  const FaceAtSize face{background_drawing_, face_,  face_svg_, device_,  queue_, *pipelines_,
+                        width,               height, centre_x_, centre_y_};
+  if (auto prepared = prepare_for_size(face, renderers_, {}, OnFailure::WarnAndGoOn, background_ready, *clock_);
+      !prepared) {
+    base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
   }
   timing.phase("element renderers");
   timing.total();

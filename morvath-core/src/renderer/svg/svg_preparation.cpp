@@ -8,8 +8,8 @@
 #include "gpu/format.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/metadata/text_values.hpp"
-#include "morvath/renderer/gpu_context.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/context.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/svg/processor.hpp"
 #include "morvath/svg/raster.hpp"
@@ -19,43 +19,75 @@ namespace {
 
 constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
 
-void preview_worker(Sender<PreviewMessage> sender, std::string background_svg, std::string face_svg,
-                    std::vector<metadata::ClockElement> elements, std::uint32_t width, std::uint32_t height,
-                    float centre_x, float centre_y, ::gpu::Device device, ::gpu::Queue queue,
-                    std::shared_ptr<const SvgPipelines> pipelines, const base::Clock* clock,
-                    std::shared_ptr<std::atomic<bool>> stop) {
-  auto drawing = morvath::svg::raster::parse_svg(background_svg);
-  if (!drawing) {
-    (void)sender.send(fmt::format("Failed to parse SVG: {}", drawing.error()));
-    return;
-  }
-  auto [fitted_width, fitted_height] = fitted_size(*drawing, width, height);
-  base::log::debug(kTarget, "Rendering preview background...");
-  auto image = morvath::svg::raster::rasterize(background_svg, std::max<std::uint32_t>(width / 3, 1),
-                                               std::max<std::uint32_t>(height / 3, 1));
-  if (!image) {
-    // A face whose fitted background has no pixels cannot be shown at all.
-    (void)sender.send(std::move(image.error()));
-    return;
-  }
-  base::log::debug(kTarget, "Creating element renderers...");
-  auto renderers = create_element_renderers(face_svg, elements, device, queue, *pipelines, width, height, centre_x,
-                                            centre_y, *clock, stop.get());
-  if (!renderers) {
-    (void)sender.send(std::move(renderers.error()));
-    return;
-  }
-  (void)sender.send(Preview{std::move(*image), std::move(*renderers), fitted_width, fitted_height});
+// What the preview worker owns: copies of the texts and elements, the face's
+// drawing (moved in; it goes on to the renderer with the preview) and shared
+// handles to the GPU objects.
+struct PreviewWork {
+  Sender<PreviewMessage> sender;
+  std::string background_svg;
+  std::string face_svg;
+  base::Result<morvath::svg::Drawing, std::string> face_drawing;
+  std::vector<metadata::ClockElement> elements;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float centre_x = 300;
+  float centre_y = 300;
+  gpu::Device device;
+  gpu::Queue queue;
+  std::shared_ptr<const SvgPipelines> pipelines;
+  const base::Clock* clock = nullptr;
+  std::shared_ptr<std::atomic<bool>> stop;
+};
+
+void send(Sender<PreviewMessage>& sender, PreviewMessage message) {
+  // A receiver that has gone no longer wants the result; the message is freed here.
+  if (!sender.send(std::move(message))) base::log::debug(kTarget, "Preparation result dropped: nobody waits for it");
 }
 
-::gpu::TextureFormat pick_format(const std::vector<::gpu::TextureFormat>& formats) {
-  for (::gpu::TextureFormat format : formats) {
-    if (!::gpu::is_srgb(format)) return format;
+void preview_worker(PreviewWork work) {
+  auto background = morvath::svg::raster::parse_svg(work.background_svg);
+  if (!background) {
+    send(work.sender, RendererError::other(fmt::format("Failed to parse SVG: {}", background.error())));
+    return;
   }
-  return formats.empty() ? ::gpu::TextureFormat::Bgra8Unorm : formats.front();
+  std::optional<SizedBackground> sized;
+  auto sized_background = [&](SizedBackground& ready) { sized = std::move(ready); };
+  std::vector<std::unique_ptr<element::ElementRenderer>> renderers;
+  if (!work.face_drawing) {
+    send(work.sender, RendererError::other(fmt::format("Failed to parse SVG: {}", work.face_drawing.error())));
+    return;
+  }
+  // The face's drawing was made on the main thread without the fonts its text may need.
+  morvath::svg::raster::load_fonts_for(work.face_svg);
+  const FaceAtSize face{*background, *work.face_drawing, work.face_svg, work.device, work.queue, *work.pipelines,
+                        work.width,  work.height,        work.centre_x, work.centre_y};
+  auto prepared = prepare_for_size(face, renderers, work.elements, OnFailure::Stop, sized_background, *work.clock,
+                                   work.stop.get());
+  if (!prepared) {
+    send(work.sender, std::move(prepared.error()));
+    return;
+  }
+  send(work.sender, Preview{std::move(*sized->preview), std::move(renderers), sized->fitted_width,
+                            sized->fitted_height, std::move(*work.face_drawing), std::move(*background)});
+}
+
+gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
+  for (gpu::TextureFormat format : formats) {
+    if (!gpu::is_srgb(format)) return format;
+  }
+  return formats.empty() ? gpu::TextureFormat::Bgra8Unorm : formats.front();
 }
 
 }  // namespace
+
+base::Result<FaceDocument, std::string> FaceDocument::read(std::string text) {
+  auto index = morvath::svg::SourceIndex::read(text, metadata::metadata_source_options());
+  if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+  auto shared = std::make_shared<const morvath::svg::SourceIndex>(std::move(*index));
+  auto drawing = morvath::svg::Drawing::from_index(text, shared);
+  metadata::FaceMetadata metadata = OSTREL_TRY(metadata::read_metadata(*shared, drawing));
+  return FaceDocument{std::move(text), std::move(shared), std::move(drawing), std::move(metadata)};
+}
 
 std::vector<std::string> hidden_option_ids(std::span<const metadata::ClockOption> options, const Settings& settings) {
   std::vector<std::string> hidden;
@@ -121,49 +153,70 @@ std::pair<float, float> view_box_centre(std::string_view svg) {
   return {half(parts[2]), half(parts[3])};
 }
 
-BackgroundSvg make_background_svg(const std::string& face_svg, std::span<const metadata::ClockElement> elements,
+BackgroundSvg make_background_svg(const FaceDocument& face, std::span<const metadata::ClockElement> elements,
                                   std::span<const std::string> hidden) {
   std::vector<std::string> ids = collect_layer_ids(elements, hidden);
   BackgroundSvg background;
-  if (auto cut = morvath::svg::processor::remove_elements(face_svg, ids)) {
-    background.text = std::move(*cut);
-  } else {
-    base::log::warn(kTarget, "Clock elements stay in the background: {}", cut.error());
-    background.text = face_svg;
-  }
+  background.text = morvath::svg::processor::remove_elements(face.text, *face.index, ids);
   std::tie(background.centre_x, background.centre_y) = view_box_centre(background.text);
   return background;
 }
 
-std::pair<std::uint32_t, std::uint32_t> fitted_size(const morvath::svg::Drawing& drawing, std::uint32_t width,
-                                                    std::uint32_t height) {
-  const float scale =
-      std::min(static_cast<float>(width) / drawing.width(), static_cast<float>(height) / drawing.height());
-  return {metadata::saturating_u32(drawing.width() * scale), metadata::saturating_u32(drawing.height() * scale)};
-}
+RendererResult<void> prepare_for_size(const FaceAtSize& face,
+                                      std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
+                                      std::span<const metadata::ClockElement> create, OnFailure on_failure,
+                                      const std::function<void(SizedBackground&)>& background_ready,
+                                      const base::Clock& clock, const std::atomic<bool>* stop) {
+  SizedBackground sized;
+  std::tie(sized.fitted_width, sized.fitted_height) =
+      morvath::svg::raster::fitted_size(face.background, face.width, face.height);
+  base::log::debug(kTarget, "Rendering preview background...");
+  auto preview = morvath::svg::raster::rasterize(face.background, std::max<std::uint32_t>(face.width / 3, 1),
+                                                 std::max<std::uint32_t>(face.height / 3, 1));
+  if (preview) {
+    sized.preview = std::move(*preview);
+  } else if (on_failure == OnFailure::Stop) {
+    // A face whose fitted background has no pixels cannot be shown at all.
+    return std::unexpected(RendererError::other(std::move(preview.error())));
+  } else {
+    base::log::warn(kTarget, "Background preview failed: {}", preview.error());
+  }
+  background_ready(sized);
 
-base::Result<std::vector<std::unique_ptr<element::ElementRenderer>>, std::string> create_element_renderers(
-    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const ::gpu::Device& device,
-    const ::gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
-    float centre_x, float centre_y, const base::Clock& clock, const std::atomic<bool>* stop) {
-  auto drawing = morvath::svg::raster::parse_svg(face_svg);
-  if (!drawing) return std::unexpected(fmt::format("Failed to parse SVG: {}", drawing.error()));
-  auto [fitted_width, fitted_height] = fitted_size(*drawing, width, height);
-  element::ElementPrepareContext context{device,       queue,         &pipelines, &face_svg, &*drawing,
-                                         std::make_shared<element::GlyphSetCache>(),
-                                         width,        height,        fitted_width, fitted_height,
-                                         centre_x,     centre_y};
-  std::vector<std::unique_ptr<element::ElementRenderer>> renderers;
-  for (const auto& element : elements) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::unexpected(std::string("Preparation stopped"));
+  base::log::debug(kTarget, "Creating element renderers...");
+  const element::ElementPrepareContext context{face.device,
+                                               face.queue,
+                                               &face.pipelines,
+                                               &face.face_svg,
+                                               &face.face,
+                                               std::make_shared<element::GlyphSetCache>(),
+                                               face.width,
+                                               face.height,
+                                               sized.fitted_width,
+                                               sized.fitted_height,
+                                               face.centre_x,
+                                               face.centre_y};
+  auto prepare = [&](element::ElementRenderer& renderer) -> RendererResult<void> {
+    auto prepared = renderer.prepare(context);
+    if (prepared || on_failure == OnFailure::Stop) return prepared;
+    base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
+    return {};
+  };
+  for (const auto& element : create) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return std::unexpected(RendererError::other("Preparation stopped"));
+    }
     base::log::debug(kTarget, "  Creating renderer for element '{}'", element.id);
     const auto started = clock.now();
     auto renderer = OSTREL_TRY(element::create_element_renderer(element, clock));
-    OSTREL_TRY(renderer->prepare(context));
+    OSTREL_TRY(prepare(*renderer));
     renderers.push_back(std::move(renderer));
     base::log::debug(kTarget, "  Element '{}' prepared in {}", element.id, format_duration(clock.now() - started));
   }
-  return renderers;
+  if (create.empty()) {
+    for (auto& renderer : renderers) OSTREL_TRY(prepare(*renderer));
+  }
+  return {};
 }
 
 SvgPreparation::SvgPreparation(FaceGpu gpu, const base::Clock& clock, Timing timing)
@@ -175,40 +228,40 @@ SvgPreparation::~SvgPreparation() {
   workers_.join_all();
 }
 
-base::Result<SvgPreparation::FaceMetadata, RendererError> SvgPreparation::read_metadata(const std::string& face_svg,
-                                                                                         const Settings& settings,
-                                                                                         Timing& timing) {
+RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string face_svg, const Settings& settings,
+                                                                    Timing& timing) {
   base::log::debug(kTarget, "Parsing metadata...");
-  auto elements = metadata::parse_elements(face_svg);
-  if (!elements) return std::unexpected(RendererError::other(elements.error()));
-  auto options = metadata::parse_options(face_svg);
-  if (!options) return std::unexpected(RendererError::other(options.error()));
-  FaceMetadata metadata{std::move(*elements), hidden_option_ids(*options, settings)};
+  auto document = FaceDocument::read(std::move(face_svg));
+  if (!document) return std::unexpected(RendererError::other(std::move(document.error())));
+  ShownFace face{std::move(*document), {}};
+  face.hidden = hidden_option_ids(face.document.metadata.options, settings);
   timing.phase("metadata parse");
-  if (!metadata.elements.empty()) {
-    base::log::info(kTarget, "Found {} clock elements in metadata", metadata.elements.size());
-    for (const auto& element : metadata.elements) {
+  const auto& elements = face.document.metadata.elements;
+  if (!elements.empty()) {
+    base::log::info(kTarget, "Found {} clock elements in metadata", elements.size());
+    for (const auto& element : elements) {
       base::log::debug(kTarget, "  - {}: {}", element.id, metadata::debug_text(element.transform));
     }
   } else {
     base::log::info(kTarget, "No clock elements found in metadata - rendering as static SVG");
   }
-  return metadata;
+  return face;
 }
 
-base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::start(
-    std::string face_svg, const Settings& settings, const std::shared_ptr<platform::Window>& window,
-    const base::Clock& clock) {
+RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::string face_svg, const Settings& settings,
+                                                                       const std::shared_ptr<platform::Window>& window,
+                                                                       const base::Clock& clock) {
   base::log::debug(kTarget, "Using SVG content: {} bytes", face_svg.size());
   Timing timing("Startup", clock);
-  FaceMetadata metadata = OSTREL_TRY(read_metadata(face_svg, settings, timing));
+  ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
 
-  gpu::GpuContext context = OSTREL_TRY(gpu::create_context(::gpu::Backends::all(), window));
-  gpu::DeviceAndQueue device = OSTREL_TRY(gpu::request_device(context.adapter, ::gpu::Limits::defaults()));
+  gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
+  gpu_context::DeviceAndQueue device =
+      OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults()));
   const platform::PhysicalSize size = window->inner_size();
-  ::gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
-  ::gpu::SurfaceConfiguration configuration;
-  configuration.usage = ::gpu::TextureUsage::RenderAttachment;
+  gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
+  gpu::SurfaceConfiguration configuration;
+  configuration.usage = gpu::TextureUsage::RenderAttachment;
   configuration.format = pick_format(capabilities.formats);
   configuration.width = std::max<std::uint32_t>(size.width, 1);
   configuration.height = std::max<std::uint32_t>(size.height, 1);
@@ -216,30 +269,27 @@ base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::sta
   if (!capabilities.alpha_modes.empty()) configuration.alpha_mode = capabilities.alpha_modes.front();
   configuration.desired_maximum_frame_latency = 2;
   if (auto configured = context.surface.configure(device.device, configuration); !configured) {
-    return std::unexpected(RendererError::no_adapter(fmt::format("Failed to create surface: {}", configured.error().message)));
+    return std::unexpected(
+        RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", configured.error()));
   }
   timing.phase("GPU initialisation");
-  return begin(std::move(face_svg), std::move(metadata),
+  return begin(std::move(face),
                FaceGpu{std::move(device.device), std::move(device.queue), std::move(context.surface), configuration},
                std::move(timing), clock);
 }
 
-base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::start_on(std::string face_svg,
-                                                                                      const Settings& settings,
-                                                                                      FaceGpu gpu,
-                                                                                      const base::Clock& clock) {
+RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::string face_svg,
+                                                                          const Settings& settings, FaceGpu gpu,
+                                                                          const base::Clock& clock) {
   Timing timing("Startup", clock);
-  FaceMetadata metadata = OSTREL_TRY(read_metadata(face_svg, settings, timing));
-  return begin(std::move(face_svg), std::move(metadata), std::move(gpu), std::move(timing), clock);
+  ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
+  return begin(std::move(face), std::move(gpu), std::move(timing), clock);
 }
 
-base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::begin(std::string face_svg,
-                                                                                   FaceMetadata metadata, FaceGpu gpu,
-                                                                                   Timing timing,
-                                                                                   const base::Clock& clock) {
+RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace face, FaceGpu gpu, Timing timing,
+                                                                       const base::Clock& clock) {
   base::log::debug(kTarget, "Creating render pipeline...");
-  auto pipelines = SvgPipelines::create(gpu.device, gpu.configuration.format);
-  if (!pipelines) return std::unexpected(RendererError::other(pipelines.error()));
+  std::shared_ptr<const SvgPipelines> pipelines = OSTREL_TRY(SvgPipelines::create(gpu.device, gpu.configuration.format));
   base::log::debug(kTarget, "Pipeline created");
   timing.phase("pipeline creation");
 
@@ -247,31 +297,38 @@ base::Result<std::unique_ptr<SvgPreparation>, RendererError> SvgPreparation::beg
   const std::uint32_t height = gpu.configuration.height;
   std::unique_ptr<SvgPreparation> preparation(new SvgPreparation(std::move(gpu), clock, std::move(timing)));
   SvgPreparation& self = *preparation;
-  self.pipelines_ = std::move(*pipelines);
+  self.pipelines_ = std::move(pipelines);
   self.indicator_ = std::make_unique<LoadingIndicator>(width, height, self.gpu_.device, self.gpu_.queue,
                                                        self.gpu_.surface, self.pipelines_, clock);
-  self.indicator_->render_frame();
+  self.draw_indicator();
 
-  BackgroundSvg background = make_background_svg(face_svg, metadata.elements, metadata.hidden);
+  const std::vector<metadata::ClockElement>& elements = face.document.metadata.elements;
+  BackgroundSvg background = make_background_svg(face.document, elements, face.hidden);
   self.background_svg_ = std::move(background.text);
   self.centre_x_ = background.centre_x;
   self.centre_y_ = background.centre_y;
-  self.elements_ = remove_hidden_elements(std::move(metadata.elements), metadata.hidden);
-  self.face_svg_ = std::move(face_svg);
+  self.elements_ = remove_hidden_elements(std::move(face.document.metadata.elements), face.hidden);
+  self.face_svg_ = face.document.text;
 
   auto [sender, receiver] = channel<PreviewMessage>();
-  const bool started = self.workers_.spawn(
-      [sender = std::move(sender), background_svg = self.background_svg_, face = self.face_svg_,
-       elements = self.elements_, width, height, centre_x = self.centre_x_, centre_y = self.centre_y_,
-       device = self.gpu_.device, queue = self.gpu_.queue, pipelines = self.pipelines_, clock = &clock,
-       stop = self.stop_]() mutable {
-        preview_worker(std::move(sender), std::move(background_svg), std::move(face), std::move(elements), width,
-                       height, centre_x, centre_y, std::move(device), std::move(queue), std::move(pipelines), clock,
-                       std::move(stop));
-      });
-  if (!started) return std::unexpected(RendererError::other("Failed to start the SVG preparation thread"));
+  // The work is held by a shared pointer: the drawing it owns cannot be copied,
+  // and a thread's function must be.
+  auto work = std::make_shared<PreviewWork>(PreviewWork{std::move(sender), self.background_svg_,
+                                                        std::move(face.document.text), std::move(face.document.drawing),
+                                                        self.elements_, width, height, self.centre_x_,
+                                                        self.centre_y_, self.gpu_.device, self.gpu_.queue,
+                                                        self.pipelines_, &clock, self.stop_});
+  if (!self.workers_.spawn([work] { preview_worker(std::move(*work)); })) {
+    return std::unexpected(RendererError::other("Failed to start the SVG preparation thread"));
+  }
   self.receiver_ = std::move(receiver);
   return preparation;
+}
+
+void SvgPreparation::draw_indicator() {
+  if (auto drawn = indicator_->render_frame(); !drawn) {
+    base::log::debug(kTarget, "Loading indicator frame not drawn: {}", drawn.error().message);
+  }
 }
 
 std::optional<base::Clock::Monotonic> SvgPreparation::last_indicator_frame() const {
@@ -282,32 +339,46 @@ FacePreparation::Poll SvgPreparation::poll() {
   if (!receiver_) return NotReady{};
   auto received = receiver_->try_receive();
   if (std::holds_alternative<Empty>(received)) {
-    indicator_->render_frame();
+    draw_indicator();
     return NotReady{};
   }
   if (std::holds_alternative<Disconnected>(received)) {
     receiver_.reset();
-    return std::string("Renderer preparation panicked");
+    return RendererError::other("Renderer preparation panicked");
   }
   PreviewMessage message = std::move(std::get<PreviewMessage>(received));
   receiver_.reset();
-  if (auto* error = std::get_if<std::string>(&message)) return std::move(*error);
+  if (auto* error = std::get_if<RendererError>(&message)) return std::move(*error);
   auto* preview = std::get_if<Preview>(&message);
-  if (preview == nullptr) return std::string("Renderer preparation panicked");
+  if (preview == nullptr) return RendererError::other("Renderer preparation panicked");
 
   timing_.phase("preview preparation");
   timing_.total();
   const Quad quad = letterbox_quad(
       static_cast<float>(gpu_.configuration.width) / static_cast<float>(gpu_.configuration.height),
       static_cast<float>(preview->fitted_width) / static_cast<float>(std::max<std::uint32_t>(preview->fitted_height, 1)));
-  (void)gpu_.queue.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad)));
-  auto background = gpu::create_texture_bind_group(gpu_.device, gpu_.queue, preview->image, "Background");
-  if (!background) return background.error().message;
+  if (auto written = gpu_.queue.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))); !written) {
+    base::log::warn(kTarget, "Failed to place the background: {}", written.error().message);
+  }
+  auto background = gpu_context::create_texture_bind_group(gpu_.device, gpu_.queue, preview->image, "Background");
+  if (!background) return std::move(background.error());
 
-  SvgClockParts parts{gpu_.device,        gpu_.queue,       gpu_.surface,       gpu_.configuration,
-                      pipelines_,         face_svg_,        background_svg_,    centre_x_,
-                      centre_y_,          preview->fitted_width, preview->fitted_height,
-                      std::move(preview->renderers), std::move(*background), std::move(workers_)};
+  SvgClockParts parts{gpu_.device,
+                      gpu_.queue,
+                      gpu_.surface,
+                      gpu_.configuration,
+                      pipelines_,
+                      std::move(face_svg_),
+                      std::move(background_svg_),
+                      std::move(preview->face),
+                      std::move(preview->background),
+                      centre_x_,
+                      centre_y_,
+                      preview->fitted_width,
+                      preview->fitted_height,
+                      std::move(preview->renderers),
+                      std::move(*background),
+                      std::move(workers_)};
   return std::unique_ptr<ClockRenderer>(std::make_unique<SvgClockRenderer>(std::move(parts), *clock_));
 }
 

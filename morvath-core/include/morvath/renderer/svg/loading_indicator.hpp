@@ -6,47 +6,40 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "base/clock.hpp"
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
+#include "morvath/renderer_error.hpp"
 
 namespace morvath::renderer::svg {
-
-// 1300 by 1300 units; "{MIDDLE}" and "{OUTER}" are the rings' angles in degrees.
-extern const std::string_view kLoadingLogoSvg;
 
 // The rings' angle `elapsed` after the indicator was made: still for 0.3 s, then
 // one eased turn every 2.2 s.
 float loading_angle(std::chrono::nanoseconds elapsed);
-// The logo with the middle ring at `angle` and the outer ring at -angle.
-std::string loading_logo_svg(float angle);
-
 class LoadingIndicator {
 public:
-  LoadingIndicator(std::uint32_t width, std::uint32_t height, ::gpu::Device device, ::gpu::Queue queue,
-                   std::optional<::gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
+  LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
+                   std::optional<gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
                    const base::Clock& clock = base::SystemClock::instance());
 
   // Draws and presents one frame unless the last one was less than 16 ms ago.
-  void render_frame();
+  [[nodiscard]] RendererResult<void> render_frame();
   // The frame drawn into `target` instead of the window (no throttle, no present).
-  void draw(const ::gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> draw(const gpu::TextureView& target);
 
   const std::optional<base::Clock::Monotonic>& last_frame() const { return last_frame_; }
 
 private:
-  bool encode(const ::gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> encode(const gpu::TextureView& target);
 
   std::optional<base::Clock::Monotonic> last_frame_;
   std::uint32_t width_;
   std::uint32_t height_;
-  ::gpu::Device device_;
-  ::gpu::Queue queue_;
-  std::optional<::gpu::Surface> surface_;
+  gpu::Device device_;
+  gpu::Queue queue_;
+  std::optional<gpu::Surface> surface_;
   std::shared_ptr<const SvgPipelines> pipelines_;
   const base::Clock* clock_;
   base::Clock::Monotonic start_;

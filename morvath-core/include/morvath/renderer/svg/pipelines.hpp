@@ -15,6 +15,7 @@
 #include "gpu/format.hpp"
 #include "gpu/pipeline.hpp"
 #include "gpu/sampler.hpp"
+#include "morvath/renderer_error.hpp"
 
 namespace morvath::renderer::svg {
 
@@ -43,30 +44,30 @@ Quad pixel_rect_quad(std::int32_t x, std::int32_t y, std::uint32_t width, std::u
                      std::uint32_t window_width, std::uint32_t window_height);
 
 struct FadePipeline {
-  ::gpu::RenderPipeline pipeline;
-  ::gpu::BindGroupLayout digits_layout;   // "Fade Digits Layout": the two glyph textures and the sampler
-  ::gpu::BindGroupLayout uniform_layout;  // "Fade Uniform Layout": the Fade uniform
-  ::gpu::Sampler sampler;                 // "Fade Sampler"
+  gpu::RenderPipeline pipeline;
+  gpu::BindGroupLayout digits_layout;   // "Fade Digits Layout": the two glyph textures and the sampler
+  gpu::BindGroupLayout uniform_layout;  // "Fade Uniform Layout": the Fade uniform
+  gpu::Sampler sampler;                 // "Fade Sampler"
 
-  static base::Result<FadePipeline, std::string> create(const ::gpu::Device& device, ::gpu::TextureFormat format);
+  [[nodiscard]] static RendererResult<FadePipeline> create(const gpu::Device& device, gpu::TextureFormat format);
 };
 
 struct SvgPipelines {
-  ::gpu::RenderPipeline static_pipeline;
-  ::gpu::RenderPipeline dynamic_pipeline;
+  gpu::RenderPipeline static_pipeline;
+  gpu::RenderPipeline dynamic_pipeline;
   std::shared_ptr<const FadePipeline> fade;
-  ::gpu::Buffer vertex_buffer;  // "Vertex Buffer": one quad, rewritten with the letterbox
-  ::gpu::Buffer index_buffer;   // "Index Buffer": kQuadIndices
-  ::gpu::BindGroupLayout texture_layout;
-  ::gpu::BindGroupLayout transform_layout;  // "transform_bind_group_layout"
+  gpu::Buffer vertex_buffer;  // "Vertex Buffer": one quad, rewritten with the letterbox
+  gpu::Buffer index_buffer;   // "Index Buffer": kQuadIndices
+  gpu::BindGroupLayout texture_layout;
+  gpu::BindGroupLayout transform_layout;  // "transform_bind_group_layout"
 
   // The shaders are ours and fixed, so a failure here means the device cannot do
   // what every face needs; the text says which object failed.
-  static base::Result<std::shared_ptr<const SvgPipelines>, std::string> create(const ::gpu::Device& device,
-                                                                                ::gpu::TextureFormat format);
+  [[nodiscard]] static RendererResult<std::shared_ptr<const SvgPipelines>> create(const gpu::Device& device,
+                                                                                gpu::TextureFormat format);
 
   // The pipeline for an element renderer's kind (a kind beyond Fade counts as static).
-  const ::gpu::RenderPipeline& pipeline(std::uint8_t kind) const;
+  const gpu::RenderPipeline& pipeline(std::uint8_t kind) const;
 };
 
 }  // namespace morvath::renderer::svg

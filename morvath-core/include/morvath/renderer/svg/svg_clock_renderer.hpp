@@ -13,7 +13,7 @@
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
 #include "morvath/clock_renderer.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/channel.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
 #include "morvath/renderer/svg/preview_message.hpp"
@@ -23,19 +23,21 @@ namespace morvath::renderer::svg {
 
 // What the renderer is built from when the preview arrives.
 struct SvgClockParts {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
-  std::optional<::gpu::Surface> surface;  // none: drawn only through draw_to
-  ::gpu::SurfaceConfiguration configuration;
+  gpu::Device device;
+  gpu::Queue queue;
+  std::optional<gpu::Surface> surface;  // none: drawn only through draw_to
+  gpu::SurfaceConfiguration configuration;
   std::shared_ptr<const SvgPipelines> pipelines;
   std::string face_svg;
   std::string background_svg;
+  morvath::svg::Drawing face;        // parsed once from face_svg
+  morvath::svg::Drawing background_drawing;  // parsed once from background_svg
   float centre_x = 300;
   float centre_y = 300;
   std::uint32_t fitted_width = 0;
   std::uint32_t fitted_height = 0;
   std::vector<std::unique_ptr<element::ElementRenderer>> renderers;
-  gpu::TextureBinding background;
+  gpu_context::TextureBinding background;
   Workers workers;  // the preparation's threads, joined when the renderer goes
 };
 
@@ -44,12 +46,12 @@ public:
   SvgClockRenderer(SvgClockParts parts, const base::Clock& clock = base::SystemClock::instance());
   ~SvgClockRenderer() override;
 
-  void render(const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> render(const ClockTime& time) override;
   void resize(std::uint32_t width, std::uint32_t height) override;
-  std::optional<base::Clock::Monotonic> next_frame_time() const override;
+  [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override;
 
   // One frame into `target` (of the window's size) instead of the window.
-  void draw_to(const ClockTime& time, const ::gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> draw_to(const ClockTime& time, const gpu::TextureView& target);
 
   bool full_size_pending() const { return receiver_.has_value(); }
   bool full_size_wanted() const { return full_size_wanted_; }
@@ -62,7 +64,7 @@ public:
 
 private:
   void start_frame();
-  bool encode(const ClockTime& time, const ::gpu::TextureView& target);
+  [[nodiscard]] RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
   void write_background_quad();
 
   std::optional<Receiver<PreviewMessage>> receiver_;
@@ -70,11 +72,13 @@ private:
   std::vector<std::unique_ptr<element::ElementRenderer>> renderers_;
   std::string face_svg_;
   std::string background_svg_;
-  ::gpu::SurfaceConfiguration configuration_;
-  gpu::TextureBinding background_;
-  ::gpu::Device device_;
-  ::gpu::Queue queue_;
-  std::optional<::gpu::Surface> surface_;
+  morvath::svg::Drawing face_;
+  morvath::svg::Drawing background_drawing_;
+  gpu::SurfaceConfiguration configuration_;
+  gpu_context::TextureBinding background_;
+  gpu::Device device_;
+  gpu::Queue queue_;
+  std::optional<gpu::Surface> surface_;
   std::shared_ptr<const SvgPipelines> pipelines_;
   float centre_x_;
   float centre_y_;

@@ -1,10 +1,11 @@
 #pragma once
 // Getting an SVG face on screen in stages that keep the window alive: the main
-// thread reads the metadata, sets up the GPU, cuts the clock elements out of the
-// drawing and starts a worker; the worker rasterises a small preview of the
+// thread reads the face once (metadata, node index, drawing), sets up the GPU,
+// cuts the clock elements out of the drawing and starts a worker; the worker rasterises a small preview of the
 // background and prepares the element renderers; meanwhile the loading indicator
 // turns, until the worker's message makes the running SvgClockRenderer.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "gpu/surface.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/metadata/clock_element.hpp"
+#include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/channel.hpp"
 #include "morvath/renderer/svg/loading_indicator.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
@@ -25,10 +27,27 @@
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
 #include "morvath/svg/drawing.hpp"
+#include "morvath/svg/image.hpp"
+#include "morvath/svg/source_index.hpp"
 #include "morvath/timing.hpp"
 #include "platform/window.hpp"
 
 namespace morvath::renderer::svg {
+
+// A face's SVG read once: its text, the index of its nodes, the rasteriser's
+// tree made from them (or why the rasteriser refused the text, which the
+// preview worker reports), and the clock metadata. Everything later that needs
+// the face (the background, the element renderers, every resize) uses these.
+struct FaceDocument {
+  std::string text;
+  std::shared_ptr<const morvath::svg::SourceIndex> index;
+  base::Result<morvath::svg::Drawing, std::string> drawing;
+  metadata::FaceMetadata metadata;
+
+  // Broken XML gives "Failed to parse SVG: {}"; a missing marker, or a drawing
+  // that does not parse while an element names a marker, the metadata's error.
+  [[nodiscard]] static base::Result<FaceDocument, std::string> read(std::string text);
+};
 
 // The ids the user's settings hide: those of the "glass" and "seconds" options
 // whose setting is explicitly off, in option order.
@@ -50,60 +69,86 @@ struct BackgroundSvg {
   float centre_y = 300;
 };
 // The face without what the element renderers draw and what the options hide.
-BackgroundSvg make_background_svg(const std::string& face_svg, std::span<const metadata::ClockElement> elements,
+BackgroundSvg make_background_svg(const FaceDocument& face, std::span<const metadata::ClockElement> elements,
                                   std::span<const std::string> hidden);
 // Half the third and fourth numbers of the first viewBox; (300, 300) without one.
 std::pair<float, float> view_box_centre(std::string_view svg);
 
-// The drawing's size scaled to fit the window, in whole pixels.
-std::pair<std::uint32_t, std::uint32_t> fitted_size(const morvath::svg::Drawing& drawing, std::uint32_t width,
-                                                    std::uint32_t height);
+// The face at one window size: what the preview worker works out when the face
+// starts and the renderer again at every resize.
+struct FaceAtSize {
+  const morvath::svg::Drawing& background;
+  const morvath::svg::Drawing& face;
+  const std::string& face_svg;
+  const gpu::Device& device;
+  const gpu::Queue& queue;
+  const SvgPipelines& pipelines;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float centre_x = 300;
+  float centre_y = 300;
+};
 
-// Parses the face and prepares one renderer per element, in order; the first
-// failure is the result. `stop` ends the work early when the result is no longer wanted.
-base::Result<std::vector<std::unique_ptr<element::ElementRenderer>>, std::string> create_element_renderers(
-    const std::string& face_svg, std::span<const metadata::ClockElement> elements, const ::gpu::Device& device,
-    const ::gpu::Queue& queue, const SvgPipelines& pipelines, std::uint32_t width, std::uint32_t height,
-    float centre_x, float centre_y, const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
+// The background rasterised at a third of the window size (at least 1 by 1) and
+// the drawing fitted into the window.
+struct SizedBackground {
+  std::optional<morvath::svg::Image> preview;  // none when it failed and the resize went on
+  std::uint32_t fitted_width = 0;
+  std::uint32_t fitted_height = 0;
+};
+
+// What a failure does: the preparation stops at the first; a resize logs each
+// and goes on with the rest.
+enum class OnFailure { Stop, WarnAndGoOn };
+
+// The one routine for a window size: the sized background, handed to
+// `background_ready` before anything else is done, then every element renderer
+// prepared for the size. Renderers for `create` are made first, one before each
+// preparation, and appended to `renderers`; otherwise the renderers there are
+// prepared again. `stop` ends the work early when the result is no longer wanted.
+[[nodiscard]] RendererResult<void> prepare_for_size(const FaceAtSize& face, std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
+                                      std::span<const metadata::ClockElement> create, OnFailure on_failure,
+                                      const std::function<void(SizedBackground&)>& background_ready,
+                                      const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
 
 // The device, queue and window surface a face draws with.
 struct FaceGpu {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
-  std::optional<::gpu::Surface> surface;  // none: headless, drawn only through draw_to
-  ::gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
+  gpu::Device device;
+  gpu::Queue queue;
+  std::optional<gpu::Surface> surface;  // none: headless, drawn only through draw_to
+  gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
 };
 
 class SvgPreparation final : public FacePreparation {
 public:
   // Reads the metadata, sets up the GPU for the window and starts the preview worker.
-  static base::Result<std::unique_ptr<SvgPreparation>, RendererError> start(
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> start(
       std::string face_svg, const Settings& settings, const std::shared_ptr<platform::Window>& window,
       const base::Clock& clock = base::SystemClock::instance());
   // The same on a device and surface made by the caller.
-  static base::Result<std::unique_ptr<SvgPreparation>, RendererError> start_on(
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> start_on(
       std::string face_svg, const Settings& settings, FaceGpu gpu,
       const base::Clock& clock = base::SystemClock::instance());
   ~SvgPreparation() override;
 
-  Poll poll() override;
-  std::optional<base::Clock::Monotonic> last_indicator_frame() const override;
+  [[nodiscard]] Poll poll() override;
+  [[nodiscard]] std::optional<base::Clock::Monotonic> last_indicator_frame() const override;
 
   LoadingIndicator& indicator() { return *indicator_; }
   const std::string& background_svg() const { return background_svg_; }
   const std::vector<metadata::ClockElement>& elements() const { return elements_; }
 
 private:
-  struct FaceMetadata {
-    std::vector<metadata::ClockElement> elements;
+  struct ShownFace {
+    FaceDocument document;
     std::vector<std::string> hidden;
   };
-  static base::Result<FaceMetadata, RendererError> read_metadata(const std::string& face_svg, const Settings& settings,
-                                                                 Timing& timing);
-  static base::Result<std::unique_ptr<SvgPreparation>, RendererError> begin(std::string face_svg,
-                                                                            FaceMetadata metadata, FaceGpu gpu,
-                                                                            Timing timing, const base::Clock& clock);
+  [[nodiscard]] static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings, Timing& timing);
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> begin(ShownFace face, FaceGpu gpu, Timing timing,
+                                                               const base::Clock& clock);
   SvgPreparation(FaceGpu gpu, const base::Clock& clock, Timing timing);
+  // One loading-indicator frame; one that cannot be drawn is tried again at the next poll.
+  void draw_indicator();
 
   std::optional<Receiver<PreviewMessage>> receiver_;
   std::unique_ptr<LoadingIndicator> indicator_;

@@ -8,7 +8,7 @@
 
 namespace morvath::renderer::svg::element {
 
-base::Result<std::unique_ptr<DigitRenderer>, std::string> DigitRenderer::create(metadata::ClockElement element) {
+RendererResult<std::unique_ptr<DigitRenderer>> DigitRenderer::create(metadata::ClockElement element) {
   const auto* text = std::get_if<metadata::Text>(&element.transform);
   if (text == nullptr) {
     return std::unexpected(
@@ -21,7 +21,7 @@ base::Result<std::unique_ptr<DigitRenderer>, std::string> DigitRenderer::create(
 DigitRenderer::DigitRenderer(metadata::ClockElement element, metadata::Expression value)
     : element_(std::move(element)), value_(std::move(value)) {}
 
-base::Result<void, std::string> DigitRenderer::prepare(const ElementPrepareContext& context) {
+RendererResult<void> DigitRenderer::prepare(const ElementPrepareContext& context) {
   svg_text_ = *context.svg_text;
   window_width_ = context.window_width;
   window_height_ = context.window_height;
@@ -31,26 +31,26 @@ base::Result<void, std::string> DigitRenderer::prepare(const ElementPrepareConte
   return {};
 }
 
-base::Result<void, std::string> DigitRenderer::make_texture(std::uint32_t value) {
+RendererResult<void> DigitRenderer::make_texture(std::uint32_t value) {
   std::string text = morvath::svg::processor::replace_text(svg_text_, element_.id, fmt::format("{}", value));
   morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(text, window_width_, window_height_));
-  auto texture = gpu::create_texture_bind_group(*device_, *queue_, image, fmt::format("{} Texture", element_.id));
-  if (!texture) return std::unexpected(texture.error().message);
+  auto texture = gpu_context::create_texture_bind_group(*device_, *queue_, image, fmt::format("{} Texture", element_.id));
+  if (!texture) return std::unexpected(std::move(texture.error()));
   texture_ = std::move(*texture);
   shown_value_ = value;
   ++textures_made_;
   return {};
 }
 
-void DigitRenderer::update(const ::gpu::Queue&, const ClockTime& time, float, float) {
-  if (!device_) return;
+RendererResult<void> DigitRenderer::update(const gpu::Queue&, const ClockTime& time, float, float) {
+  if (!device_) return {};
   const std::uint32_t value = metadata::saturating_u32(value_.evaluate(time));
-  if (shown_value_ == value) return;
-  // A value whose picture cannot be made keeps the old picture; the next change tries again.
-  (void)make_texture(value);
+  if (shown_value_ == value) return {};
+  // A value whose picture cannot be made keeps the old picture; the next frame tries again.
+  return make_texture(value);
 }
 
-void DigitRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void DigitRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!texture_) return;
   pass.set_bind_group(0, texture_->bind_group);
   pass.draw_indexed(6, 1, 0, 0, 0);

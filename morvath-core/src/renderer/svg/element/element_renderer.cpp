@@ -8,13 +8,13 @@
 namespace morvath::renderer::svg::element {
 namespace {
 template <class T>
-base::Result<std::unique_ptr<ElementRenderer>, std::string> boxed(base::Result<std::unique_ptr<T>, std::string> made) {
+RendererResult<std::unique_ptr<ElementRenderer>> boxed(RendererResult<std::unique_ptr<T>> made) {
   if (!made) return std::unexpected(std::move(made.error()));
   return std::unique_ptr<ElementRenderer>(std::move(*made));
 }
 }  // namespace
 
-base::Result<std::unique_ptr<ElementRenderer>, std::string> create_element_renderer(metadata::ClockElement element,
+RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(metadata::ClockElement element,
                                                                                     const base::Clock& clock) {
   if (std::holds_alternative<metadata::Rotate>(element.transform)) return boxed(HandRenderer::create(std::move(element)));
   if (std::holds_alternative<metadata::Text>(element.transform)) return boxed(DigitRenderer::create(std::move(element)));
@@ -22,7 +22,7 @@ base::Result<std::unique_ptr<ElementRenderer>, std::string> create_element_rende
     if (sprite->glyphs) return boxed(GlyphRenderer::create(std::move(element), clock));
     return boxed(SpriteRenderer::create(std::move(element)));
   }
-  return std::unexpected(std::string("Visibility transform not yet supported"));
+  return std::unexpected(RendererError::other("Visibility transform not yet supported"));
 }
 
 }  // namespace morvath::renderer::svg::element

@@ -32,7 +32,7 @@ float fade_progress(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds d
   return std::min(seconds(elapsed) / seconds(duration), 1.0f);
 }
 
-base::Result<std::unique_ptr<GlyphRenderer>, std::string> GlyphRenderer::create(metadata::ClockElement element,
+RendererResult<std::unique_ptr<GlyphRenderer>> GlyphRenderer::create(metadata::ClockElement element,
                                                                                  const base::Clock& clock) {
   const auto* sprite = std::get_if<metadata::Sprite>(&element.transform);
   if (sprite == nullptr || !sprite->glyphs) {
@@ -63,7 +63,7 @@ GlyphRenderer::GlyphRenderer(metadata::ClockElement element, metadata::GlyphPlac
   }
 }
 
-base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareContext& context) {
+RendererResult<void> GlyphRenderer::prepare(const ElementPrepareContext& context) {
   std::shared_ptr<const GlyphSet> set;
   {
     // Held while a set is built, so that two renderers of one prefix never build it twice.
@@ -78,13 +78,13 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   }
 
   std::vector<GlyphRect> rects;
-  std::vector<::gpu::Buffer> buffers;
+  std::vector<gpu::Buffer> buffers;
   for (std::size_t i = 0; i < set->glyphs.size(); ++i) {
     GlyphRect rect = glyph_rect(*set, set->glyphs[i], position_);
     Quad quad = pixel_rect_quad(rect.x, rect.y, rect.width, rect.height, context.window_width, context.window_height);
     auto buffer = context.device.create_buffer_init(
-        {fmt::format("{} Glyph {} Vertices", element_.id, i), std::as_bytes(std::span(quad)), ::gpu::BufferUsage::Vertex});
-    if (!buffer) return std::unexpected(buffer.error().message);
+        {fmt::format("{} Glyph {} Vertices", element_.id, i), std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
+    if (!buffer) return std::unexpected(std::move(buffer.error()));
     rects.push_back(rect);
     buffers.push_back(std::move(*buffer));
   }
@@ -92,15 +92,15 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   std::optional<FadeResources> fade;
   if (fade_duration_) {
     auto vertices = context.device.create_buffer({fmt::format("{} Fade Vertices", element_.id), sizeof(Quad),
-                                                  ::gpu::BufferUsage::Vertex | ::gpu::BufferUsage::CopyDst, false});
-    if (!vertices) return std::unexpected(vertices.error().message);
+                                                  gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst, false});
+    if (!vertices) return std::unexpected(std::move(vertices.error()));
     auto uniform = context.device.create_buffer({fmt::format("{} Fade Uniform", element_.id), sizeof(FadeUniform),
-                                                 ::gpu::BufferUsage::Uniform | ::gpu::BufferUsage::CopyDst, false});
-    if (!uniform) return std::unexpected(uniform.error().message);
+                                                 gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
+    if (!uniform) return std::unexpected(std::move(uniform.error()));
     auto group = context.device.create_bind_group({fmt::format("{} Fade", element_.id),
                                                    context.pipelines->fade->uniform_layout,
-                                                   {{0, ::gpu::BufferBinding{*uniform, 0, 0}}}});
-    if (!group) return std::unexpected(group.error().message);
+                                                   {{0, gpu::BufferBinding{*uniform, 0, 0}}}});
+    if (!group) return std::unexpected(std::move(group.error()));
     fade = FadeResources{context.pipelines->fade, std::move(*vertices), std::move(*uniform), std::move(*group)};
   }
 
@@ -114,7 +114,7 @@ base::Result<void, std::string> GlyphRenderer::prepare(const ElementPrepareConte
   return {};
 }
 
-void GlyphRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, float, float) {
+RendererResult<void> GlyphRenderer::update(const gpu::Queue& queue, const ClockTime& time, float, float) {
   const std::uint32_t digit = std::min<std::uint32_t>(metadata::saturating_u32(value_.evaluate(time)), 9);
   const base::Clock::Monotonic now = clock_->now();
   if (!fade_duration_) {
@@ -126,17 +126,18 @@ void GlyphRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, flo
   }
   current_ = digit;
 
-  if (!fade_ || !fade_resources_ || fade_->from >= rects_.size() || digit >= rects_.size()) return;
+  if (!fade_ || !fade_resources_ || fade_->from >= rects_.size() || digit >= rects_.size()) return {};
   const float progress = fade_progress(now - fade_->start, *fade_duration_);
   FadeUniform uniform{rect_floats(rects_[fade_->from]), rect_floats(rects_[digit]), progress, {0, 0, 0}};
-  (void)queue.write_buffer(fade_resources_->uniform, 0, std::as_bytes(std::span(&uniform, 1)));
+  OSTREL_TRY(queue.write_buffer(fade_resources_->uniform, 0, std::as_bytes(std::span(&uniform, 1))));
   GlyphRect both = union_rect(rects_[fade_->from], rects_[digit]);
   Quad quad = pixel_rect_quad(both.x, both.y, both.width, both.height, window_width_, window_height_);
-  (void)queue.write_buffer(fade_resources_->vertices, 0, std::as_bytes(std::span(quad)));
+  OSTREL_TRY(queue.write_buffer(fade_resources_->vertices, 0, std::as_bytes(std::span(quad))));
   last_progress_ = progress;
+  return {};
 }
 
-void GlyphRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void GlyphRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!set_ || !current_) return;
   if (fade_ && fade_resources_) {
     const std::size_t index = std::size_t{fade_->from} * 10 + *current_;

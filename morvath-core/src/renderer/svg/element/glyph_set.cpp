@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "morvath/metadata/text_values.hpp"
-#include "morvath/renderer/svg/element/glyph_renderer.hpp"
+#include "morvath/renderer/svg/element/glyph_set.hpp"
+#include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg::element {
 
-base::Result<std::shared_ptr<const GlyphSet>, std::string> build_glyph_set(const std::string& prefix,
+RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
                                                                           const ElementPrepareContext& context) {
   const morvath::svg::Drawing& drawing = *context.drawing;
   const float scale = std::min(static_cast<float>(context.window_width) / drawing.width(),
@@ -28,9 +29,9 @@ base::Result<std::shared_ptr<const GlyphSet>, std::string> build_glyph_set(const
   float bottom = -INFINITY;
   for (std::size_t digit = 0; digit < rasters.size(); ++digit) {
     morvath::svg::ElementRaster& raster = rasters[digit];
-    auto texture = gpu::create_texture_bind_group(context.device, context.queue, raster.image,
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image,
                                                   fmt::format("Glyph {} Texture", prefix + " " + std::to_string(digit)));
-    if (!texture) return std::unexpected(texture.error().message);
+    if (!texture) return std::unexpected(std::move(texture.error()));
     top = std::min(top, raster.content_min.second);
     bottom = std::max(bottom, raster.content_max.second);
     set->glyphs.push_back(Glyph{raster.content_min, raster.content_max, raster.origin, raster.image.width,
@@ -46,7 +47,7 @@ base::Result<std::shared_ptr<const GlyphSet>, std::string> build_glyph_set(const
           {fmt::format("{} Fade {} to {}", prefix, from, to),
            context.pipelines->fade->digits_layout,
            {{0, set->glyphs[from].texture.view}, {1, set->glyphs[to].texture.view}, {2, context.pipelines->fade->sampler}}});
-      if (!group) return std::unexpected(group.error().message);
+      if (!group) return std::unexpected(std::move(group.error()));
       set->fade_groups.push_back(std::move(*group));
     }
   }

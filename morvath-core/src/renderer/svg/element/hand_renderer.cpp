@@ -23,7 +23,7 @@ std::pair<float, float> hand_pivot(const std::optional<metadata::Point>& centre,
   return {centre->first / (2.0f * centre_x), centre->second / (2.0f * centre_y)};
 }
 
-base::Result<std::unique_ptr<HandRenderer>, std::string> HandRenderer::create(metadata::ClockElement element) {
+RendererResult<std::unique_ptr<HandRenderer>> HandRenderer::create(metadata::ClockElement element) {
   const auto* rotate = std::get_if<metadata::Rotate>(&element.transform);
   if (rotate == nullptr) {
     return std::unexpected(
@@ -38,19 +38,19 @@ HandRenderer::HandRenderer(metadata::ClockElement element, metadata::Expression 
                            std::optional<metadata::Point> centre)
     : element_(std::move(element)), angle_(std::move(angle)), centre_(centre) {}
 
-base::Result<void, std::string> HandRenderer::prepare(const ElementPrepareContext& context) {
+RendererResult<void> HandRenderer::prepare(const ElementPrepareContext& context) {
   morvath::svg::Image image = OSTREL_TRY(
       morvath::svg::raster::rasterize_element(*context.drawing, element_.id, context.window_width, context.window_height));
-  auto texture = gpu::create_texture_bind_group(context.device, context.queue, image,
+  auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, image,
                                                 fmt::format("{} Texture", element_.id));
-  if (!texture) return std::unexpected(texture.error().message);
+  if (!texture) return std::unexpected(std::move(texture.error()));
   auto buffer = context.device.create_buffer({fmt::format("{} Transform Buffer", element_.id), sizeof(HandUniform),
-                                              ::gpu::BufferUsage::Uniform | ::gpu::BufferUsage::CopyDst, false});
-  if (!buffer) return std::unexpected(buffer.error().message);
+                                              gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
   auto group = context.device.create_bind_group({fmt::format("{} Transform Bind Group", element_.id),
                                                  context.pipelines->transform_layout,
-                                                 {{0, ::gpu::BufferBinding{*buffer, 0, 0}}}});
-  if (!group) return std::unexpected(group.error().message);
+                                                 {{0, gpu::BufferBinding{*buffer, 0, 0}}}});
+  if (!group) return std::unexpected(std::move(group.error()));
   aspect_ = static_cast<float>(image.width) / static_cast<float>(image.height);
   texture_ = std::move(*texture);
   transform_group_ = std::move(*group);
@@ -58,16 +58,18 @@ base::Result<void, std::string> HandRenderer::prepare(const ElementPrepareContex
   return {};
 }
 
-void HandRenderer::update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) {
-  if (!transform_buffer_) return;
+RendererResult<void> HandRenderer::update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
+                                          float centre_y) {
+  if (!transform_buffer_) return {};
   const float angle = angle_.evaluate(time);
   auto [pivot_x, pivot_y] = hand_pivot(centre_, centre_x, centre_y);
   HandUniform uniform = hand_uniform(angle, pivot_x, pivot_y, aspect_);
-  (void)queue.write_buffer(*transform_buffer_, 0, std::as_bytes(std::span(&uniform, 1)));
+  OSTREL_TRY(queue.write_buffer(*transform_buffer_, 0, std::as_bytes(std::span(&uniform, 1))));
   last_uniform_ = uniform;
+  return {};
 }
 
-void HandRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void HandRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!texture_ || !transform_group_) return;
   pass.set_bind_group(0, texture_->bind_group);
   pass.set_bind_group(1, *transform_group_);

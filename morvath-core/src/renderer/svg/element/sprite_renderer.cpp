@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kTarget = "morvath_core::renderer::svg::element::sprite";
 }
 
-base::Result<std::unique_ptr<SpriteRenderer>, std::string> SpriteRenderer::create(metadata::ClockElement element) {
+RendererResult<std::unique_ptr<SpriteRenderer>> SpriteRenderer::create(metadata::ClockElement element) {
   const auto* sprite = std::get_if<metadata::Sprite>(&element.transform);
   if (sprite == nullptr) {
     return std::unexpected(
@@ -26,18 +26,17 @@ base::Result<std::unique_ptr<SpriteRenderer>, std::string> SpriteRenderer::creat
 SpriteRenderer::SpriteRenderer(metadata::ClockElement element, metadata::Expression value)
     : element_(std::move(element)), value_(std::move(value)) {}
 
-base::Result<void, std::string> SpriteRenderer::prepare(const ElementPrepareContext& context) {
+RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& context) {
   base::log::debug(kTarget, "Preparing sprite textures for element '{}'...", element_.id);
   for (std::uint32_t digit = 0; digit < 10; ++digit) {
     base::log::debug(kTarget, "  Rendering sprite texture for digit {}", digit);
     auto image = morvath::svg::raster::rasterize_element(*context.drawing, fmt::format("{}_{}", element_.id, digit),
                                                          context.window_width, context.window_height);
     if (!image) return std::unexpected(fmt::format("Failed to create sprite texture for digit {}: {}", digit, image.error()));
-    auto texture = gpu::create_texture_bind_group(context.device, context.queue, *image,
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, *image,
                                                   fmt::format("{} Sprite {} Texture", element_.id, digit));
     if (!texture) {
-      return std::unexpected(
-          fmt::format("Failed to create sprite texture for digit {}: {}", digit, texture.error().message));
+      return std::unexpected(texture.error().within(fmt::format("Failed to create sprite texture for digit {}", digit)));
     }
     frames_[digit] = std::move(*texture);
   }
@@ -45,11 +44,12 @@ base::Result<void, std::string> SpriteRenderer::prepare(const ElementPrepareCont
   return {};
 }
 
-void SpriteRenderer::update(const ::gpu::Queue&, const ClockTime& time, float, float) {
+RendererResult<void> SpriteRenderer::update(const gpu::Queue&, const ClockTime& time, float, float) {
   current_ = std::min<std::uint32_t>(metadata::saturating_u32(value_.evaluate(time)), 9);
+  return {};
 }
 
-void SpriteRenderer::render(::gpu::RenderPass& pass, const ClockTime&) {
+void SpriteRenderer::render(gpu::RenderPass& pass, const ClockTime&) {
   if (!frames_[current_]) return;
   pass.set_bind_group(0, frames_[current_]->bind_group);
   pass.draw_indexed(6, 1, 0, 0, 0);

@@ -3,18 +3,18 @@
 // rasterised with it, again only when the value changes.
 #include <optional>
 
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/element/element_renderer.hpp"
 
 namespace morvath::renderer::svg::element {
 
 class DigitRenderer final : public ElementRenderer {
 public:
-  static base::Result<std::unique_ptr<DigitRenderer>, std::string> create(metadata::ClockElement element);
+  [[nodiscard]] static RendererResult<std::unique_ptr<DigitRenderer>> create(metadata::ClockElement element);
 
-  base::Result<void, std::string> prepare(const ElementPrepareContext& context) override;
-  void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
-  void render(::gpu::RenderPass& pass, const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
 
@@ -24,14 +24,14 @@ public:
 
 private:
   DigitRenderer(metadata::ClockElement element, metadata::Expression value);
-  base::Result<void, std::string> make_texture(std::uint32_t value);
+  [[nodiscard]] RendererResult<void> make_texture(std::uint32_t value);
 
-  std::optional<::gpu::Device> device_;
-  std::optional<::gpu::Queue> queue_;
+  std::optional<gpu::Device> device_;
+  std::optional<gpu::Queue> queue_;
   metadata::ClockElement element_;
   metadata::Expression value_;
   std::string svg_text_;
-  std::optional<gpu::TextureBinding> texture_;
+  std::optional<gpu_context::TextureBinding> texture_;
   std::optional<std::uint32_t> shown_value_;
   std::uint32_t window_width_ = 0;
   std::uint32_t window_height_ = 0;

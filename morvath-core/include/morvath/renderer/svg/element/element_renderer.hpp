@@ -31,8 +31,8 @@ struct GlyphSetCache {
 // What every element renderer is prepared with; made anew for each preparation
 // and each resize.
 struct ElementPrepareContext {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
+  gpu::Device device;
+  gpu::Queue queue;
   const SvgPipelines* pipelines = nullptr;  // borrowed for the preparation
   const std::string* svg_text = nullptr;    // the face's SVG
   const morvath::svg::Drawing* drawing = nullptr;  // parsed from it
@@ -49,11 +49,13 @@ class ElementRenderer {
 public:
   virtual ~ElementRenderer() = default;
   // (Re)makes the GPU resources; an error leaves what was not yet replaced.
-  virtual base::Result<void, std::string> prepare(const ElementPrepareContext& context) = 0;
-  // Works out the state for this time and writes it to GPU buffers.
-  virtual void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) = 0;
+  [[nodiscard]] virtual RendererResult<void> prepare(const ElementPrepareContext& context) = 0;
+  // Works out the state for this time and writes it to GPU buffers. A write that
+  // failed is reported; the element then draws with what it showed before.
+  [[nodiscard]] virtual RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
+                                                    float centre_y) = 0;
   // Draws into the pass; the shared quad and the pipeline of pipeline_kind() are set.
-  virtual void render(::gpu::RenderPass& pass, const ClockTime& time) = 0;
+  virtual void render(gpu::RenderPass& pass, const ClockTime& time) = 0;
   // True while the renderer needs a frame every 16 ms.
   virtual bool is_animating() const = 0;
   // Whether the renderer draws into a target of its own first; none of them does.
@@ -64,7 +66,7 @@ public:
 
 // The renderer for an element. Visibility elements have none yet. Fades are timed
 // by `clock`.
-base::Result<std::unique_ptr<ElementRenderer>, std::string> create_element_renderer(
+[[nodiscard]] RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(
     metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
 
 }  // namespace morvath::renderer::svg::element

@@ -7,49 +7,10 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
 #include "morvath/renderer/svg/element/element_renderer.hpp"
-#include "morvath/svg/raster.hpp"
+#include "morvath/renderer/svg/element/glyph_set.hpp"
 
 namespace morvath::renderer::svg::element {
-
-struct Glyph {
-  metadata::Point content_min;  // visible pixels, canvas units
-  metadata::Point content_max;
-  metadata::Point origin;       // top-left corner of the layer box, canvas units
-  std::uint32_t width = 0;      // the glyph image, pixels
-  std::uint32_t height = 0;
-  gpu::TextureBinding texture;
-};
-
-// The ten glyphs of one prefix at one scale, shared by every renderer of that
-// prefix in one preparation; never changed once made.
-struct GlyphSet {
-  std::vector<Glyph> glyphs;
-  std::vector<::gpu::BindGroup> fade_groups;  // "{prefix} Fade {from} to {to}", index from * 10 + to
-  float centre_y = 0;  // the middle of all glyphs' visible pixels, canvas units
-  metadata::Point offset;  // the fitted drawing's top-left corner in the window, pixels
-  float scale = 1;         // window pixels per canvas unit
-};
-
-base::Result<std::shared_ptr<const GlyphSet>, std::string> build_glyph_set(const std::string& prefix,
-                                                                          const ElementPrepareContext& context);
-
-// Window-pixel rectangle, y downwards.
-struct GlyphRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool operator==(const GlyphRect&) const = default;
-};
-
-// Where glyph `glyph` of `set` goes for a marker at `position`: its visible
-// pixels centred on the marker's x, and the middle of all glyphs' joint height on
-// the marker's y.
-GlyphRect glyph_rect(const GlyphSet& set, const Glyph& glyph, metadata::Point position);
-// The smallest rectangle holding both.
-GlyphRect union_rect(const GlyphRect& a, const GlyphRect& b);
 
 // The Fade uniform of the fade shader (48 bytes by the uniform layout rules).
 struct FadeUniform {
@@ -65,12 +26,12 @@ float fade_progress(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds d
 
 class GlyphRenderer final : public ElementRenderer {
 public:
-  static base::Result<std::unique_ptr<GlyphRenderer>, std::string> create(
+  [[nodiscard]] static RendererResult<std::unique_ptr<GlyphRenderer>> create(
       metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
 
-  base::Result<void, std::string> prepare(const ElementPrepareContext& context) override;
-  void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
-  void render(::gpu::RenderPass& pass, const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return fade_.has_value(); }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
 
@@ -91,9 +52,9 @@ private:
 
   struct FadeResources {
     std::shared_ptr<const FadePipeline> pipeline;
-    ::gpu::Buffer vertices;
-    ::gpu::Buffer uniform;
-    ::gpu::BindGroup uniform_group;
+    gpu::Buffer vertices;
+    gpu::Buffer uniform;
+    gpu::BindGroup uniform_group;
   };
 
   metadata::ClockElement element_;
@@ -104,7 +65,7 @@ private:
   metadata::Expression value_;
   const base::Clock* clock_;
   std::vector<GlyphRect> rects_;
-  std::vector<::gpu::Buffer> vertex_buffers_;
+  std::vector<gpu::Buffer> vertex_buffers_;
   std::optional<std::uint32_t> current_;
   std::optional<FadeState> fade_;
   std::shared_ptr<const GlyphSet> set_;

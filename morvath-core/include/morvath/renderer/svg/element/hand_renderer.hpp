@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/element/element_renderer.hpp"
 
 namespace morvath::renderer::svg::element {
@@ -24,11 +24,11 @@ std::pair<float, float> hand_pivot(const std::optional<metadata::Point>& centre,
 
 class HandRenderer final : public ElementRenderer {
 public:
-  static base::Result<std::unique_ptr<HandRenderer>, std::string> create(metadata::ClockElement element);
+  [[nodiscard]] static RendererResult<std::unique_ptr<HandRenderer>> create(metadata::ClockElement element);
 
-  base::Result<void, std::string> prepare(const ElementPrepareContext& context) override;
-  void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
-  void render(::gpu::RenderPass& pass, const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Dynamic); }
 
@@ -39,10 +39,10 @@ private:
   HandRenderer(metadata::ClockElement element, metadata::Expression angle, std::optional<metadata::Point> centre);
 
   metadata::ClockElement element_;
-  std::optional<gpu::TextureBinding> texture_;
+  std::optional<gpu_context::TextureBinding> texture_;
   metadata::Expression angle_;
-  std::optional<::gpu::BindGroup> transform_group_;
-  std::optional<::gpu::Buffer> transform_buffer_;
+  std::optional<gpu::BindGroup> transform_group_;
+  std::optional<gpu::Buffer> transform_buffer_;
   std::optional<metadata::Point> centre_;
   float aspect_ = 1.0f;
   std::optional<HandUniform> last_uniform_;

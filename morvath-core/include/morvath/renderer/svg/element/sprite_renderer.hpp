@@ -4,18 +4,18 @@
 #include <array>
 #include <optional>
 
-#include "morvath/renderer/gpu_texture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/element/element_renderer.hpp"
 
 namespace morvath::renderer::svg::element {
 
 class SpriteRenderer final : public ElementRenderer {
 public:
-  static base::Result<std::unique_ptr<SpriteRenderer>, std::string> create(metadata::ClockElement element);
+  [[nodiscard]] static RendererResult<std::unique_ptr<SpriteRenderer>> create(metadata::ClockElement element);
 
-  base::Result<void, std::string> prepare(const ElementPrepareContext& context) override;
-  void update(const ::gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
-  void render(::gpu::RenderPass& pass, const ClockTime& time) override;
+  [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }
 
@@ -26,7 +26,7 @@ private:
 
   metadata::ClockElement element_;
   metadata::Expression value_;
-  std::array<std::optional<gpu::TextureBinding>, 10> frames_;
+  std::array<std::optional<gpu_context::TextureBinding>, 10> frames_;
   std::uint32_t current_ = 0;
 };
 

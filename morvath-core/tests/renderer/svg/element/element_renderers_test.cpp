@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "gpu_fixture.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/digit_renderer.hpp"
 #include "morvath/renderer/svg/element/hand_renderer.hpp"
@@ -88,7 +88,7 @@ TEST_F(ElementRenderersTest, MinuteHandAtQuarterPastPointsRightAboutItsPivot) {
   for (const Case& c : cases) {
     ClockTime time{0, c.minute, 0, 0};
     hand->update(queue(), time, 30, 30);
-    ::gpu::Texture out = target(60, 60);
+    gpu::Texture out = target(60, 60);
     draw_element(out, *hand, time);
     morvath::svg::Image pixels = read(out);
     EXPECT_GT(at(pixels, c.lit.first, c.lit.second)[0], 200) << "minute " << c.minute;
@@ -117,7 +117,7 @@ TEST_F(ElementRenderersTest, SpriteShowsTheFrameOfTheValueClampedToNine) {
     ClockTime time{c.hour, 0, 0, 0};
     sprite->update(queue(), time, 25, 5);
     EXPECT_EQ(static_cast<element::SpriteRenderer&>(*sprite).current_index(), c.frame);
-    ::gpu::Texture out = target(50, 10);
+    gpu::Texture out = target(50, 10);
     draw_element(out, *sprite, time);
     morvath::svg::Image pixels = read(out);
     for (std::uint32_t d = 0; d < 10; ++d) {
@@ -138,7 +138,7 @@ TEST_F(ElementRenderersTest, SpriteWithAMissingFrameFailsNamingThatDigit) {
   auto sprite = renderer_for(svg);
   auto prepared = sprite->prepare(context(svg, *drawing, 50, 10));
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error(), "Failed to create sprite texture for digit 7: Element 's_7' not found in SVG");
+  EXPECT_EQ(prepared.error().message, "Failed to create sprite texture for digit 7: Element 's_7' not found in SVG");
 }
 
 TEST_F(ElementRenderersTest, TextDigitIsRasterisedOnlyWhenItsValueChanges) {
@@ -153,10 +153,10 @@ TEST_F(ElementRenderersTest, TextDigitIsRasterisedOnlyWhenItsValueChanges) {
   ASSERT_TRUE(digit.prepare(context(svg, *drawing, 40, 20)));
   EXPECT_EQ(digit.shown_value(), 0u);
   EXPECT_EQ(digit.textures_made(), 1u);
-  for (std::uint32_t second = 0; second < 30; ++second) digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10);
+  for (std::uint32_t second = 0; second < 30; ++second) ASSERT_TRUE(digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10));
   EXPECT_EQ(digit.shown_value(), 7u);
   EXPECT_EQ(digit.textures_made(), 2u);
-  digit.update(queue(), ClockTime{0, 8, 0, 0}, 20, 10);
+  EXPECT_TRUE(digit.update(queue(), ClockTime{0, 8, 0, 0}, 20, 10));
   EXPECT_EQ(digit.shown_value(), 8u);
   EXPECT_EQ(digit.textures_made(), 3u);
 }
@@ -165,7 +165,7 @@ TEST(ElementFactoryTest, VisibilityElementsHaveNoRenderer) {
   auto made = element::create_element_renderer(
       metadata::ClockElement{"glass", metadata::Visibility{metadata::Expression::parse("ampm")}});
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error(), "Visibility transform not yet supported");
+  EXPECT_EQ(made.error().message, "Visibility transform not yet supported");
 }
 
 }  // namespace

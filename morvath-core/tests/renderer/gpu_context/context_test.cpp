@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "gpu/gpu.hpp"
-#include "morvath/renderer/gpu_context.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
-#include "virtual_display.hpp"
+#include "morvath/renderer/gpu_context/context.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
+#include "support/virtual_display.hpp"
 
 namespace morvath::testing {
 namespace {
-
-namespace rgpu = renderer::gpu;
 
 class GpuContextTest : public ::testing::Test {
 protected:
@@ -34,20 +32,20 @@ protected:
 VirtualDisplay* GpuContextTest::display_ = nullptr;
 
 TEST_F(GpuContextTest, SoftwareDriverGivesAContextAndADevice) {
-  auto context = rgpu::create_context(::gpu::Backends::primary(), window_);
+  auto context = renderer::gpu_context::create_context(gpu::Backends::primary(), window_);
   ASSERT_TRUE(context) << context.error().message;
-  EXPECT_EQ(context->adapter.info().backend, ::gpu::Backend::Vulkan);
+  EXPECT_EQ(context->adapter.info().backend, gpu::Backend::Vulkan);
   EXPECT_TRUE(context->adapter.is_surface_supported(context->surface));
 
-  auto device = rgpu::request_device(context->adapter, context->adapter.limits());
+  auto device = renderer::gpu_context::request_device(context->adapter, context->adapter.limits());
   ASSERT_TRUE(device) << device.error().message;
   EXPECT_EQ(device->device.limits().max_texture_dimension_2d, context->adapter.limits().max_texture_dimension_2d);
-  EXPECT_EQ(device->device.features(), ::gpu::Features::None);
+  EXPECT_EQ(device->device.features(), gpu::Features::None);
 
   // The surface is usable with the device: it configures and gives a frame.
   auto capabilities = context->surface.capabilities(context->adapter);
   ASSERT_FALSE(capabilities.formats.empty());
-  ::gpu::SurfaceConfiguration configuration;
+  gpu::SurfaceConfiguration configuration;
   configuration.format = capabilities.formats.front();
   configuration.width = 64;
   configuration.height = 48;
@@ -58,11 +56,11 @@ TEST_F(GpuContextTest, SoftwareDriverGivesAContextAndADevice) {
 }
 
 TEST_F(GpuContextTest, DeviceRequestBeyondTheAdaptersLimitsEndsTheRun) {
-  auto context = rgpu::create_context(::gpu::Backends::all(), window_);
+  auto context = renderer::gpu_context::create_context(gpu::Backends::all(), window_);
   ASSERT_TRUE(context) << context.error().message;
-  ::gpu::Limits limits = context->adapter.limits();
+  gpu::Limits limits = context->adapter.limits();
   limits.max_texture_dimension_2d += 1;
-  auto device = rgpu::request_device(context->adapter, limits);
+  auto device = renderer::gpu_context::request_device(context->adapter, limits);
   ASSERT_FALSE(device);
   EXPECT_EQ(device.error().kind, RendererError::Kind::Other);
   EXPECT_TRUE(device.error().message.starts_with("Failed to create device: ")) << device.error().message;
@@ -70,29 +68,29 @@ TEST_F(GpuContextTest, DeviceRequestBeyondTheAdaptersLimitsEndsTheRun) {
 
 // Back-end sets without Vulkan have no adapter, as a machine without a driver.
 TEST(GpuContextWithoutAdapter, ProbeFailsBeforeAnySurfaceIsMade) {
-  ::gpu::Instance instance = rgpu::create_instance(::gpu::Backends(::gpu::Backend::Gl));
-  auto probed = rgpu::probe_adapter(instance);
+  gpu::Instance instance = renderer::gpu_context::create_instance(gpu::Backends(gpu::Backend::Gl));
+  auto probed = renderer::gpu_context::probe_adapter(instance);
   ASSERT_FALSE(probed);
   EXPECT_EQ(probed.error().kind, RendererError::Kind::NoAdapter);
   EXPECT_TRUE(probed.error().message.starts_with("Failed to find adapter: ")) << probed.error().message;
 
   // A window no surface can be made for: had the surface come first, this would
   // say "Failed to create surface".
-  auto context = rgpu::create_context(::gpu::Backends(::gpu::Backend::Gl), std::make_shared<PlainWindow>());
+  auto context = renderer::gpu_context::create_context(gpu::Backends(gpu::Backend::Gl), std::make_shared<PlainWindow>());
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error().kind, RendererError::Kind::NoAdapter);
   EXPECT_TRUE(context.error().message.starts_with("Failed to find adapter: ")) << context.error().message;
 }
 
 TEST(GpuContextWithoutAdapter, WindowWithoutSurfaceShowsTheCard) {
-  ::gpu::Instance instance = rgpu::create_instance(::gpu::Backends::all());
-  ASSERT_TRUE(rgpu::probe_adapter(instance)) << "the software Vulkan driver is not installed";
-  auto surface = rgpu::create_surface(instance, std::make_shared<PlainWindow>());
+  gpu::Instance instance = renderer::gpu_context::create_instance(gpu::Backends::all());
+  ASSERT_TRUE(renderer::gpu_context::probe_adapter(instance)) << "the software Vulkan driver is not installed";
+  auto surface = renderer::gpu_context::create_surface(instance, std::make_shared<PlainWindow>());
   ASSERT_FALSE(surface);
   EXPECT_EQ(surface.error().kind, RendererError::Kind::NoAdapter);
   EXPECT_TRUE(surface.error().message.starts_with("Failed to create surface: ")) << surface.error().message;
 
-  auto context = rgpu::create_context(::gpu::Backends::all(), std::make_shared<PlainWindow>());
+  auto context = renderer::gpu_context::create_context(gpu::Backends::all(), std::make_shared<PlainWindow>());
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error().kind, RendererError::Kind::NoAdapter);
   EXPECT_TRUE(context.error().message.starts_with("Failed to create surface: ")) << context.error().message;
@@ -119,33 +117,33 @@ void main_fragment() {
 #endif
 )";
 
-std::vector<std::uint8_t> sample(const ::gpu::Device& device, const ::gpu::Queue& queue,
-                                 const rgpu::TextureBinding& binding) {
+std::vector<std::uint8_t> sample(const gpu::Device& device, const gpu::Queue& queue,
+                                 const renderer::gpu_context::TextureBinding& binding) {
   auto check = [](auto result) {
     if (!result) ADD_FAILURE() << result.error().message;
     return std::move(result).value();
   };
-  ::gpu::ShaderModule module = check(device.create_shader_module({"sample", kSampleShader, {}}));
-  ::gpu::BindGroupLayout group_layout =
-      check(device.create_bind_group_layout(rgpu::texture_bind_group_layout_descriptor()));
-  ::gpu::PipelineLayout layout = check(device.create_pipeline_layout({"sample", {group_layout}}));
-  ::gpu::RenderPipeline pipeline = check(device.create_render_pipeline(
+  gpu::ShaderModule module = check(device.create_shader_module({"sample", kSampleShader, {}}));
+  gpu::BindGroupLayout group_layout =
+      check(device.create_bind_group_layout(renderer::gpu_context::texture_bind_group_layout_descriptor()));
+  gpu::PipelineLayout layout = check(device.create_pipeline_layout({"sample", {group_layout}}));
+  gpu::RenderPipeline pipeline = check(device.create_render_pipeline(
       {"sample", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
-       ::gpu::FragmentState{module, "main_fragment", {}, {::gpu::ColorTargetState{::gpu::TextureFormat::Rgba8Unorm}}}}));
-  ::gpu::Texture target = check(device.create_texture(
-      {"target", {binding.width, binding.height, 1}, 1, 1, ::gpu::TextureDimension::D2, ::gpu::TextureFormat::Rgba8Unorm,
-       ::gpu::TextureUsage::RenderAttachment | ::gpu::TextureUsage::CopySrc, {}}));
-  ::gpu::TextureView target_view = check(target.create_view());
+       gpu::FragmentState{module, "main_fragment", {}, {gpu::ColorTargetState{gpu::TextureFormat::Rgba8Unorm}}}}));
+  gpu::Texture target = check(device.create_texture(
+      {"target", {binding.width, binding.height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
+       gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc, {}}));
+  gpu::TextureView target_view = check(target.create_view());
   std::uint32_t row = binding.width * 4;
-  std::uint32_t padded = (row + ::gpu::kCopyBytesPerRowAlignment - 1) / ::gpu::kCopyBytesPerRowAlignment *
-                         ::gpu::kCopyBytesPerRowAlignment;
-  ::gpu::Buffer read_back = check(device.create_buffer({"read-back", std::uint64_t{padded} * binding.height,
-                                                        ::gpu::BufferUsage::MapRead | ::gpu::BufferUsage::CopyDst, false}));
-  ::gpu::CommandEncoder encoder = check(device.create_command_encoder());
+  std::uint32_t padded = (row + gpu::kCopyBytesPerRowAlignment - 1) / gpu::kCopyBytesPerRowAlignment *
+                         gpu::kCopyBytesPerRowAlignment;
+  gpu::Buffer read_back = check(device.create_buffer({"read-back", std::uint64_t{padded} * binding.height,
+                                                        gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst, false}));
+  gpu::CommandEncoder encoder = check(device.create_command_encoder());
   {
-    ::gpu::RenderPass pass = check(encoder.begin_render_pass(
+    gpu::RenderPass pass = check(encoder.begin_render_pass(
         {"sample",
-         {::gpu::RenderPassColorAttachment{target_view, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::transparent()}},
+         {gpu::RenderPassColorAttachment{target_view, std::nullopt, gpu::LoadOp::Clear, gpu::Color::transparent()}},
          {}}));
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, binding.bind_group);
@@ -153,11 +151,11 @@ std::vector<std::uint8_t> sample(const ::gpu::Device& device, const ::gpu::Queue
   }
   check(encoder.copy_texture_to_buffer({target}, read_back, {0, padded, binding.height},
                                        {binding.width, binding.height, 1}));
-  ::gpu::SubmissionIndex index = check(queue.submit(check(encoder.finish())));
+  gpu::SubmissionIndex index = check(queue.submit(check(encoder.finish())));
   bool mapped = false;
-  read_back.map_async(::gpu::MapMode::Read, 0, read_back.size(),
-                      [&](base::Result<void, ::gpu::Error> result) { mapped = result.has_value(); });
-  check(device.poll(::gpu::Maintain::wait_for(index)));
+  read_back.map_async(gpu::MapMode::Read, 0, read_back.size(),
+                      [&](base::Result<void, gpu::Error> result) { mapped = result.has_value(); });
+  check(device.poll(gpu::Maintain::wait_for(index)));
   std::vector<std::uint8_t> out(std::size_t{row} * binding.height);
   if (!mapped) {
     ADD_FAILURE() << "the read-back buffer was not mapped";
@@ -174,14 +172,14 @@ std::vector<std::uint8_t> sample(const ::gpu::Device& device, const ::gpu::Queue
 class TextureBindingTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ::gpu::Instance instance = rgpu::create_instance(::gpu::Backends::all());
+    gpu::Instance instance = renderer::gpu_context::create_instance(gpu::Backends::all());
     auto adapter = instance.request_adapter();
     ASSERT_TRUE(adapter) << adapter.error().message;
-    auto device = rgpu::request_device(*adapter, ::gpu::Limits::defaults());
+    auto device = renderer::gpu_context::request_device(*adapter, gpu::Limits::defaults());
     ASSERT_TRUE(device) << device.error().message;
     device_.emplace(std::move(*device));
   }
-  std::optional<rgpu::DeviceAndQueue> device_;
+  std::optional<renderer::gpu_context::DeviceAndQueue> device_;
 };
 
 TEST_F(TextureBindingTest, ImagesSampleBackThroughTheSharedLayout) {
@@ -192,12 +190,12 @@ TEST_F(TextureBindingTest, ImagesSampleBackThroughTheSharedLayout) {
     svg::Image image = svg::Image::create(c.width, c.height).value();
     for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(17 * i + 5);
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-    auto binding = rgpu::create_texture_bind_group(device_->device, device_->queue, image, "image");
+    auto binding = renderer::gpu_context::create_texture_bind_group(device_->device, device_->queue, image, "image");
     ASSERT_TRUE(binding) << binding.error().message;
     EXPECT_EQ(binding->width, c.width);
     EXPECT_EQ(binding->height, c.height);
     EXPECT_EQ(binding->texture.width(), c.width);
-    EXPECT_EQ(binding->texture.format(), ::gpu::TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(binding->texture.format(), gpu::TextureFormat::Rgba8Unorm);
     // Sampled at texel centres, linear filtering gives each texel back.
     EXPECT_EQ(sample(device_->device, device_->queue, *binding), image.pixels) << c.width << "x" << c.height;
   }
@@ -206,9 +204,9 @@ TEST_F(TextureBindingTest, ImagesSampleBackThroughTheSharedLayout) {
 TEST_F(TextureBindingTest, ImageWhoseBytesDoNotMatchItsSizeIsRefused) {
   svg::Image image = svg::Image::create(4, 4).value();
   image.pixels.resize(4 * 4 * 4 - 4);
-  auto binding = rgpu::create_texture_bind_group(device_->device, device_->queue, image, "short");
+  auto binding = renderer::gpu_context::create_texture_bind_group(device_->device, device_->queue, image, "short");
   ASSERT_FALSE(binding);
-  EXPECT_EQ(binding.error().kind, ::gpu::ErrorKind::Validation) << binding.error().message;
+  EXPECT_EQ(binding.error().gpu_kind, gpu::ErrorKind::Validation) << binding.error().message;
 }
 
 }  // namespace

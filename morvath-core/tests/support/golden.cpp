@@ -1,4 +1,4 @@
-#include "golden.hpp"
+#include "support/golden.hpp"
 
 #include <cairo.h>
 
@@ -10,16 +10,16 @@
 
 namespace morvath::svg::testing {
 
-std::string data_path(std::string_view name) { return fmt::format("{}/data/{}", OSTREL_TEST_FOLDER, name); }
+std::string data_path(std::string_view name) { return fmt::format("{}/{}", OSTREL_TEST_DATA_DIR, name); }
 
-std::string read_file(std::string_view name) {
-  std::ifstream in(data_path(name), std::ios::binary);
+namespace {
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
-
-namespace {
 
 // Images are premultiplied RGBA bytes; cairo's ARGB32 is premultiplied too.
 cairo_surface_t* to_surface(const Image& image) {
@@ -38,6 +38,10 @@ cairo_surface_t* to_surface(const Image& image) {
 }
 
 }  // namespace
+
+std::string read_file(std::string_view name) { return read_whole(data_path(name)); }
+
+std::string read_source_file(std::string_view path) { return read_whole(fmt::format("{}/{}", OSTREL_SOURCE_DIR, path)); }
 
 ::testing::AssertionResult matches_golden(const Image& image, std::string_view name, int tolerance) {
   std::string path = data_path(name);

@@ -6,6 +6,7 @@
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/channel.hpp"
 #include "morvath/renderer/svg/loading_indicator.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 #include "morvath/svg/raster.hpp"
 
@@ -70,10 +71,11 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
   const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 600 400" width="600" height="400">
 <morvath><element id="h" type="rotate" angle="minute * 6"/><option name="glass" hide="glass"/></morvath>
 <rect id="dial" width="600" height="400"/><g id="h"><rect width="1" height="1"/></g><g id="glass"/></svg>)";
-  auto elements = metadata::parse_elements(svg);
-  ASSERT_TRUE(elements);
+  auto face = FaceDocument::read(svg);
+  ASSERT_TRUE(face) << face.error();
+  const std::vector<metadata::ClockElement>* elements = &face->metadata.elements;
   std::vector<std::string> hidden{"glass"};
-  BackgroundSvg background = make_background_svg(svg, *elements, hidden);
+  BackgroundSvg background = make_background_svg(*face, *elements, hidden);
   EXPECT_EQ(background.text.find("<g id=\"h\""), std::string::npos);
   EXPECT_EQ(background.text.find("<g id=\"glass\""), std::string::npos);
   EXPECT_NE(background.text.find("id=\"dial\""), std::string::npos);
@@ -86,12 +88,49 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
   EXPECT_EQ(kept.front().id, "h");
 }
 
+TEST(FaceDocumentTest, OneReadGivesTheMetadataTheIndexAndTheDrawing) {
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100">
+<morvath><element id="h" type="rotate" angle="minute * 6" pivot="pin"/><option name="seconds" hide="s"/></morvath>
+<g id="h"><rect width="10" height="10"/></g><circle id="pin" cx="40" cy="60" r="2"/><g id="s"/></svg>)";
+  auto face = FaceDocument::read(svg);
+  ASSERT_TRUE(face) << face.error();
+  ASSERT_TRUE(face->drawing) << face->drawing.error();
+  EXPECT_EQ(&face->drawing->source(), face->index.get()) << "the drawing shares the face's index";
+  ASSERT_EQ(face->metadata.elements.size(), 1u);
+  const auto& rotate = std::get<metadata::Rotate>(face->metadata.elements[0].transform);
+  ASSERT_TRUE(rotate.center);
+  EXPECT_NEAR(rotate.center->first, 40, 0.01);
+  EXPECT_NEAR(rotate.center->second, 60, 0.01);
+  ASSERT_EQ(face->metadata.options.size(), 1u);
+  EXPECT_EQ(face->metadata.options[0].hide, (std::vector<std::string>{"s"}));
+  EXPECT_NE(face->index->find_by_id("pin"), nullptr);
+}
+
+TEST(FaceDocumentTest, DrawingTheRasteriserRefusesFailsOnlyWhereItIsNeeded) {
+  // Well-formed XML whose size the rasteriser cannot use.
+  const std::string no_size = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0">
+<morvath><element id="m" type="rotate" angle="minute * 6"/></morvath><g id="m"/></svg>)";
+  auto face = FaceDocument::read(no_size);
+  ASSERT_TRUE(face) << "the metadata needs no drawing: the preview worker reports it";
+  EXPECT_FALSE(face->drawing);
+
+  std::string with_marker = no_size;
+  with_marker.replace(with_marker.find("angle="), 0, "pivot=\"p\" ");
+  auto marked = FaceDocument::read(with_marker);
+  ASSERT_FALSE(marked);
+  EXPECT_TRUE(marked.error().starts_with("Failed to parse SVG for markers: ")) << marked.error();
+
+  auto broken = FaceDocument::read("<svg><g></svg>");
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("Failed to parse SVG: ")) << broken.error();
+}
+
 TEST(FittedSizeTest, KeepsTheDrawingsProportions) {
   auto drawing = morvath::svg::raster::parse_svg(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><rect width="1" height="1"/></svg>)");
   ASSERT_TRUE(drawing);
-  EXPECT_EQ(fitted_size(*drawing, 1920, 1080), (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
-  EXPECT_EQ(fitted_size(*drawing, 2, 2), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
+  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 1920, 1080), (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
+  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 2, 2), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 }
 
 TEST(LetterboxQuadTest, ContainsTheImageWithoutCropping) {

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "gpu_fixture.hpp"
-#include "morvath/renderer/gpu_texture.hpp"
+#include "support/gpu_fixture.hpp"
+#include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "morvath/renderer/svg/element/glyph_renderer.hpp"
 #include "morvath/renderer/svg/element/hand_renderer.hpp"
 
@@ -29,17 +29,17 @@ void fill(morvath::svg::Image& image, std::uint32_t x0, std::uint32_t y0, std::u
 
 class ShadersTest : public SvgGpuTest {
 protected:
-  gpu::TextureBinding texture(const morvath::svg::Image& image) {
-    auto binding = gpu::create_texture_bind_group(device(), queue(), image, "test texture");
+  gpu_context::TextureBinding texture(const morvath::svg::Image& image) {
+    auto binding = gpu_context::create_texture_bind_group(device(), queue(), image, "test texture");
     EXPECT_TRUE(binding) << binding.error().message;
     return *binding;
   }
-  ::gpu::BindGroup transform(const element::HandUniform& uniform) {
+  gpu::BindGroup transform(const element::HandUniform& uniform) {
     auto buffer = device().create_buffer_init({"transform", std::as_bytes(std::span(&uniform, 1)),
-                                               ::gpu::BufferUsage::Uniform});
+                                               gpu::BufferUsage::Uniform});
     EXPECT_TRUE(buffer);
     auto group = device().create_bind_group(
-        {"transform", pipelines().transform_layout, {{0, ::gpu::BufferBinding{*buffer, 0, 0}}}});
+        {"transform", pipelines().transform_layout, {{0, gpu::BufferBinding{*buffer, 0, 0}}}});
     EXPECT_TRUE(group);
     return *group;
   }
@@ -49,9 +49,9 @@ TEST_F(ShadersTest, StaticShaderSamplesTheTextureUnchangedAndBlendsPremultiplied
   morvath::svg::Image image = solid(8, 8, {0, 0, 0, 0});
   fill(image, 0, 0, 4, 4, {255, 0, 0, 255});
   fill(image, 4, 4, 8, 8, {0, 64, 0, 128});  // half-transparent green, premultiplied
-  gpu::TextureBinding binding = texture(image);
-  ::gpu::Texture out = target(8, 8);
-  draw(out, [&](::gpu::RenderPass& pass) {
+  gpu_context::TextureBinding binding = texture(image);
+  gpu::Texture out = target(8, 8);
+  draw(out, [&](gpu::RenderPass& pass) {
     pass.set_pipeline(pipelines().static_pipeline);
     pass.set_bind_group(0, binding.bind_group);
     pass.draw_indexed(6);
@@ -66,10 +66,10 @@ TEST_F(ShadersTest, StaticShaderSamplesTheTextureUnchangedAndBlendsPremultiplied
 TEST_F(ShadersTest, DynamicShaderWithIdentityLeavesTheImageUnchanged) {
   morvath::svg::Image image = solid(16, 8, {0, 0, 0, 0});
   fill(image, 2, 1, 5, 3, {0, 0, 255, 255});
-  gpu::TextureBinding binding = texture(image);
-  ::gpu::BindGroup identity = transform(element::hand_uniform(0.0f, 0.3f, 0.8f, 2.0f));
-  ::gpu::Texture out = target(16, 8);
-  draw(out, [&](::gpu::RenderPass& pass) {
+  gpu_context::TextureBinding binding = texture(image);
+  gpu::BindGroup identity = transform(element::hand_uniform(0.0f, 0.3f, 0.8f, 2.0f));
+  gpu::Texture out = target(16, 8);
+  draw(out, [&](gpu::RenderPass& pass) {
     pass.set_pipeline(pipelines().dynamic_pipeline);
     pass.set_bind_group(0, binding.bind_group);
     pass.set_bind_group(1, identity);
@@ -91,10 +91,10 @@ TEST_F(ShadersTest, DynamicShaderTurnsAWideTextureClockwiseWithoutShearing) {
   // if the turn were made in texture units).
   morvath::svg::Image image = solid(32, 16, {0, 0, 0, 0});
   fill(image, 19, 7, 21, 9, {255, 255, 255, 255});
-  gpu::TextureBinding binding = texture(image);
-  ::gpu::BindGroup turn = transform(element::hand_uniform(90.0f, 0.5f, 0.5f, 2.0f));
-  ::gpu::Texture out = target(32, 16);
-  draw(out, [&](::gpu::RenderPass& pass) {
+  gpu_context::TextureBinding binding = texture(image);
+  gpu::BindGroup turn = transform(element::hand_uniform(90.0f, 0.5f, 0.5f, 2.0f));
+  gpu::Texture out = target(32, 16);
+  draw(out, [&](gpu::RenderPass& pass) {
     pass.set_pipeline(pipelines().dynamic_pipeline);
     pass.set_bind_group(0, binding.bind_group);
     pass.set_bind_group(1, turn);
@@ -114,10 +114,10 @@ TEST_F(ShadersTest, DynamicShaderTurnsAWideTextureClockwiseWithoutShearing) {
 }
 
 TEST_F(ShadersTest, FadeShaderMixesTwoGlyphsAtTheirRectangles) {
-  gpu::TextureBinding red = texture(solid(4, 4, {255, 0, 0, 255}));
+  gpu_context::TextureBinding red = texture(solid(4, 4, {255, 0, 0, 255}));
   morvath::svg::Image hollow = solid(4, 4, {0, 0, 255, 255});
   fill(hollow, 1, 1, 3, 3, {0, 0, 0, 0});
-  gpu::TextureBinding blue = texture(hollow);
+  gpu_context::TextureBinding blue = texture(hollow);
   auto digits = device().create_bind_group({"digits",
                                             pipelines().fade->digits_layout,
                                             {{0, red.view}, {1, blue.view}, {2, pipelines().fade->sampler}}});
@@ -134,13 +134,13 @@ TEST_F(ShadersTest, FadeShaderMixesTwoGlyphsAtTheirRectangles) {
   };
   for (const Case& c : cases) {
     element::FadeUniform uniform{{2, 2, 4, 4}, {10, 4, 4, 4}, c.progress, {0, 0, 0}};
-    auto buffer = device().create_buffer_init({"fade", std::as_bytes(std::span(&uniform, 1)), ::gpu::BufferUsage::Uniform});
+    auto buffer = device().create_buffer_init({"fade", std::as_bytes(std::span(&uniform, 1)), gpu::BufferUsage::Uniform});
     ASSERT_TRUE(buffer);
     auto group = device().create_bind_group(
-        {"fade", pipelines().fade->uniform_layout, {{0, ::gpu::BufferBinding{*buffer, 0, 0}}}});
+        {"fade", pipelines().fade->uniform_layout, {{0, gpu::BufferBinding{*buffer, 0, 0}}}});
     ASSERT_TRUE(group);
-    ::gpu::Texture out = target(16, 16);
-    draw(out, [&](::gpu::RenderPass& pass) {
+    gpu::Texture out = target(16, 16);
+    draw(out, [&](gpu::RenderPass& pass) {
       pass.set_pipeline(pipelines().fade->pipeline);
       pass.set_bind_group(0, *digits);
       pass.set_bind_group(1, *group);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/renderer_error_printer.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "platform/event_loop.hpp"
@@ -33,7 +34,7 @@ public:
 
 class FakeLoop final : public platform::ActiveEventLoop {
 public:
-  std::expected<std::shared_ptr<platform::Window>, platform::LoopError> create_window(
+  base::Result<std::shared_ptr<platform::Window>, platform::LoopError> create_window(
       const platform::WindowAttributes& a) override {
     attributes = a;
     if (fail_window) return std::unexpected(platform::LoopError{"no display"});
@@ -55,12 +56,17 @@ struct RendererLog {
   std::vector<ClockTime> frames;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> resizes;
   std::optional<base::Clock::Monotonic> next_frame;
+  std::optional<RendererError> frame_error;  // every frame fails with it while set
 };
 
 class FakeRenderer final : public ClockRenderer {
 public:
   explicit FakeRenderer(std::shared_ptr<RendererLog> log) : log_(std::move(log)) {}
-  void render(const ClockTime& time) override { log_->frames.push_back(time); }
+  RendererResult<void> render(const ClockTime& time) override {
+    log_->frames.push_back(time);
+    if (log_->frame_error) return std::unexpected(*log_->frame_error);
+    return {};
+  }
   void resize(std::uint32_t w, std::uint32_t h) override { log_->resizes.emplace_back(w, h); }
   std::optional<base::Clock::Monotonic> next_frame_time() const override { return log_->next_frame; }
 
@@ -103,17 +109,17 @@ struct FakeFactories {
   RendererFactories make() {
     RendererFactories f;
     f.swf = [this](const SwfInput&, const RendererFactories::Window&,
-                   const Settings&) -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
+                   const Settings&) -> RendererResult<std::unique_ptr<ClockRenderer>> {
       if (swf_error) return std::unexpected(*swf_error);
       return std::make_unique<FakeRenderer>(swf_log);
     };
     f.svg = [this](std::string text, const Settings&, const RendererFactories::Window&)
-        -> std::expected<std::unique_ptr<FacePreparation>, RendererError> {
+        -> RendererResult<std::unique_ptr<FacePreparation>> {
       last_svg_text = text;
       return std::make_unique<FakePreparation>(preparation);
     };
     f.message = [this](const RendererFactories::Window&, std::string title,
-                       std::vector<std::string>) -> std::expected<std::unique_ptr<ClockRenderer>, RendererError> {
+                       std::vector<std::string>) -> RendererResult<std::unique_ptr<ClockRenderer>> {
       message_title = title;
       return std::make_unique<FakeRenderer>(message_log);
     };

@@ -3,9 +3,9 @@
 // rasterised when the card needs it.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "base/result.hpp"
+#include "morvath/renderer_error.hpp"
 #include "morvath/svg/image.hpp"
 
 namespace morvath::renderer::message {
@@ -13,10 +13,7 @@ namespace morvath::renderer::message {
 // The logo is a square image of this many pixels a side.
 inline constexpr std::uint32_t kLogoSide = 512;
 
-// The logo's SVG text (the asset morvath-core/assets/logo.svg).
-std::string_view logo_svg();
-
 // The logo as a premultiplied RGBA image of kLogoSide pixels a side.
-base::Result<morvath::svg::Image, std::string> decode_logo();
+[[nodiscard]] RendererResult<morvath::svg::Image> decode_logo();
 
 }  // namespace morvath::renderer::message

@@ -15,46 +15,46 @@
 #include "morvath/clock_renderer.hpp"
 #include "platform/window.hpp"
 
-namespace morvath::renderer::gpu {
+namespace morvath::renderer::gpu_context {
 
 // An instance with these back-ends and every other option at its default.
-::gpu::Instance create_instance(::gpu::Backends backends);
+gpu::Instance create_instance(gpu::Backends backends);
 
 // Succeeds when the instance can give any adapter at all; the adapter is released
 // at once. No adapter: NoAdapter "Failed to find adapter: {}".
-base::Result<void, RendererError> probe_adapter(const ::gpu::Instance& instance);
+[[nodiscard]] RendererResult<void> probe_adapter(const gpu::Instance& instance);
 
 // A surface for the window, which it keeps alive. Failure: NoAdapter "Failed to
 // create surface: {}".
-base::Result<::gpu::Surface, RendererError> create_surface(const ::gpu::Instance& instance,
+[[nodiscard]] RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
                                                            const std::shared_ptr<platform::Window>& window);
 
 // An adapter that can present to the surface. Failure: NoAdapter "Failed to find
 // adapter: {}".
-base::Result<::gpu::Adapter, RendererError> request_adapter(const ::gpu::Instance& instance,
-                                                            const ::gpu::Surface& surface);
+[[nodiscard]] RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
+                                                            const gpu::Surface& surface);
 
 struct DeviceAndQueue {
-  ::gpu::Device device;
-  ::gpu::Queue queue;
+  gpu::Device device;
+  gpu::Queue queue;
 };
 
 // A device and its queue with no label and no optional features. Failure: Other
 // "Failed to create device: {}".
-base::Result<DeviceAndQueue, RendererError> request_device(const ::gpu::Adapter& adapter,
-                                                           const ::gpu::Limits& required_limits);
+[[nodiscard]] RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
+                                                           const gpu::Limits& required_limits);
 
 // The instance, the window surface and the adapter that presents to it.
 struct GpuContext {
-  ::gpu::Instance instance;
-  ::gpu::Surface surface;
-  ::gpu::Adapter adapter;
+  gpu::Instance instance;
+  gpu::Surface surface;
+  gpu::Adapter adapter;
 };
 
 // The first steps in the order both faces follow: instance, probe, surface,
 // compatible adapter. The caller then requests its device and configures the
 // surface for its own drawing.
-base::Result<GpuContext, RendererError> create_context(::gpu::Backends backends,
+[[nodiscard]] RendererResult<GpuContext> create_context(gpu::Backends backends,
                                                        const std::shared_ptr<platform::Window>& window);
 
-}  // namespace morvath::renderer::gpu
+}  // namespace morvath::renderer::gpu_context

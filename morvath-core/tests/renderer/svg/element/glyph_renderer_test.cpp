@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "base/clock.hpp"
-#include "gpu_fixture.hpp"
+#include "support/golden.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/glyph_renderer.hpp"
 #include "morvath/svg/raster.hpp"
@@ -17,12 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using element::GlyphRenderer;
 
-std::string face_text() {
-  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string face_text() { return morvath::svg::testing::read_source_file("faces/classic.svg"); }
 
 TEST(FadeProgressTest, IsTheShareOfTheDurationCappedAtOne) {
   EXPECT_FLOAT_EQ(element::fade_progress(150ms, 300ms), 0.5f);
@@ -73,11 +69,11 @@ TEST_F(GlyphRendererTest, DigitShowsTheGlyphOfItsValueCentredOnTheMarker) {
   element::ElementPrepareContext ctx = context(svg_, *drawing_, 300, 300);
   ASSERT_TRUE(ones->prepare(ctx));
   const ClockTime time{0, 0, 37, 0};
-  ones->update(queue(), time, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), time, 150, 150));
   EXPECT_EQ(ones->current_digit(), 7u);
   EXPECT_FALSE(ones->is_animating()) << "the first value is shown at once";
 
-  ::gpu::Texture out = target(300, 300);
+  gpu::Texture out = target(300, 300);
   draw_element(out, *ones, time);
   morvath::svg::Image pixels = read(out);
   auto seven = morvath::svg::raster::rasterize_element_cropped(*drawing_, "digit_7", 1.0f);
@@ -104,9 +100,9 @@ TEST_F(GlyphRendererTest, DigitShowsTheGlyphOfItsValueCentredOnTheMarker) {
 TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
   auto ones = glyphs("second_ones");
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
   clock_.advance(1s);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   ASSERT_TRUE(ones->fade());
   EXPECT_EQ(ones->fade()->from, 4u);
   EXPECT_TRUE(ones->is_animating());
@@ -114,12 +110,12 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
 
   clock_.advance(150ms);
   const ClockTime five{0, 0, 5, 0};
-  ones->update(queue(), five, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), five, 150, 150));
   EXPECT_FLOAT_EQ(*ones->last_progress(), 0.5f);
   EXPECT_TRUE(ones->is_animating());
 
   // Half way, segment b of the 4 (absent from the 5) shows at half strength.
-  ::gpu::Texture out = target(300, 300);
+  gpu::Texture out = target(300, 300);
   draw_element(out, *ones, five);
   morvath::svg::Image pixels = read(out);
   const element::GlyphRect four = ones->rects()[4];
@@ -128,7 +124,7 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
   EXPECT_TRUE(near(b, {64, 112, 128, 255}, 4)) << describe(b);
 
   clock_.advance(150ms);
-  ones->update(queue(), five, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), five, 150, 150));
   EXPECT_FALSE(ones->fade());
   EXPECT_FALSE(ones->is_animating());
 }
@@ -136,10 +132,10 @@ TEST_F(GlyphRendererTest, FadeIsHalfWay150MillisecondsAfterAChange) {
 TEST_F(GlyphRendererTest, ASecondChangeRestartsTheFadeFromTheCurrentDigit) {
   auto ones = glyphs("second_ones");
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   clock_.advance(100ms);
-  ones->update(queue(), ClockTime{0, 0, 6, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 6, 0}, 150, 150));
   ASSERT_TRUE(ones->fade());
   EXPECT_EQ(ones->fade()->from, 5u);
   EXPECT_FLOAT_EQ(*ones->last_progress(), 0.0f);
@@ -148,8 +144,8 @@ TEST_F(GlyphRendererTest, ASecondChangeRestartsTheFadeFromTheCurrentDigit) {
 TEST_F(GlyphRendererTest, WithoutAFadeTheDigitSwitchesAtOnce) {
   auto ones = glyphs("second_ones", std::nullopt, true);
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_EQ(ones->current_digit(), 5u);
   EXPECT_FALSE(ones->is_animating());
 }
@@ -157,11 +153,11 @@ TEST_F(GlyphRendererTest, WithoutAFadeTheDigitSwitchesAtOnce) {
 TEST_F(GlyphRendererTest, AZeroFadeShowsTheNewGlyphWithFullProgressThenEnds) {
   auto ones = glyphs("second_ones", metadata::FadeDuration(0), true);
   ASSERT_TRUE(ones->prepare(context(svg_, *drawing_, 300, 300)));
-  ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150);
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 4, 0}, 150, 150));
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_FLOAT_EQ(*ones->last_progress(), 1.0f);
   EXPECT_TRUE(ones->is_animating());
-  ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150);
+  EXPECT_TRUE(ones->update(queue(), ClockTime{0, 0, 5, 0}, 150, 150));
   EXPECT_FALSE(ones->is_animating());
 }
 
@@ -170,7 +166,7 @@ TEST_F(GlyphRendererTest, ValuesAreClampedToTheTenGlyphs) {
                                                          metadata::GlyphPlacement{"digit", "ones_slot", metadata::Point{161, 210}, {}}}};
   auto made = GlyphRenderer::create(element, clock_);
   ASSERT_TRUE(made);
-  (*made)->update(queue(), ClockTime{0, 23, 0, 0}, 150, 150);
+  EXPECT_TRUE((*made)->update(queue(), ClockTime{0, 23, 0, 0}, 150, 150));
   EXPECT_EQ((*made)->current_digit(), 9u);
 }
 
@@ -212,7 +208,7 @@ TEST_F(GlyphRendererTest, MissingGlyphFailsThePreparation) {
   element::ElementPrepareContext ctx = context(svg_, *drawing_, 300, 300);
   auto prepared = (*made)->prepare(ctx);
   ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error(), "Element 'nothing_0' not found in SVG");
+  EXPECT_EQ(prepared.error().message, "Element 'nothing_0' not found in SVG");
   EXPECT_TRUE(ctx.glyph_sets->sets.empty());
 }
 
@@ -221,7 +217,7 @@ TEST(GlyphRendererCreateTest, UnresolvedMarkerIsAnError) {
                                                           metadata::GlyphPlacement{"digit", "slot", std::nullopt, {}}}};
   auto made = GlyphRenderer::create(element);
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error(), "Marker 'slot' of element 'tens' was not resolved");
+  EXPECT_EQ(made.error().message, "Marker 'slot' of element 'tens' was not resolved");
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "base/log.hpp"
-#include "fake_framebuffer.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_renderer.hpp"
+#include "support/fake_framebuffer.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/message_renderer.hpp"
 #include "morvath/view.hpp"
-#include "virtual_display.hpp"
+#include "support/virtual_display.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -41,8 +42,8 @@ TEST(MessageRenderer, LaysOutAtCreationAndPresentsEveryFrame) {
   EXPECT_FALSE(renderer->next_frame_time());
   EXPECT_EQ(framebuffer->presents, 0) << "nothing is shown before the first frame";
 
-  renderer->render({});
-  renderer->render({1, 2, 3, 0});
+  EXPECT_TRUE(renderer->render({}));
+  EXPECT_TRUE(renderer->render({1, 2, 3, 0}));
   EXPECT_EQ(framebuffer->presents, 2);
   EXPECT_EQ(framebuffer->presented, renderer->pixels());
   EXPECT_EQ(at(framebuffer->presented, 200, 0, 0), 0u) << "black background";
@@ -68,7 +69,7 @@ TEST(MessageRenderer, SameSizeLaysOutOnceAndZeroSizeKeepsTheCard) {
   renderer->resize(640, 480);
   EXPECT_EQ(renderer->pixels().size(), 640u * 480u);
   EXPECT_EQ(framebuffer->size(), (platform::PhysicalSize{640, 480}));
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   EXPECT_EQ(framebuffer->presented, renderer->pixels());
 }
 
@@ -81,7 +82,7 @@ TEST(MessageRenderer, SurfaceThatRefusesTheSizeKeepsTheOldCard) {
   EXPECT_EQ(count(capture, base::log::Level::Warn, "Could not resize the message surface: refused size"), 1u);
   EXPECT_EQ(renderer->pixels(), before);
   EXPECT_EQ(renderer->layout_size(), (platform::PhysicalSize{320, 240}));
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   EXPECT_EQ(framebuffer->presented, before) << "the old card is still shown";
 
   // A refusal is not remembered: the same size is asked for again.
@@ -98,7 +99,7 @@ TEST(MessageRenderer, CardImageThatFailedIsMadeAgainOnTheNextResize) {
   auto renderer = MessageRenderer::create(framebuffer, {40000, 10}, "title", {});
   EXPECT_TRUE(renderer->pixels().empty());
   EXPECT_EQ(count(capture, base::log::Level::Warn, "Could not make the message image"), 1u);
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   EXPECT_EQ(framebuffer->presents, 0) << "no card, nothing shown";
 
   // Not remembered as done: the same size is tried again.
@@ -107,7 +108,7 @@ TEST(MessageRenderer, CardImageThatFailedIsMadeAgainOnTheNextResize) {
 
   renderer->resize(200, 150);
   ASSERT_EQ(renderer->pixels().size(), 200u * 150u);
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   EXPECT_EQ(framebuffer->presents, 1);
   EXPECT_EQ(framebuffer->presented, renderer->pixels());
 }
@@ -117,10 +118,10 @@ TEST(MessageRenderer, PresentingFailureIsLoggedAndTheNextFrameTriesAgain) {
   auto framebuffer = std::make_shared<FakeFramebuffer>();
   auto renderer = MessageRenderer::create(framebuffer, {100, 100}, "title", {});
   framebuffer->fail_present = true;
-  renderer->render({});
+  EXPECT_FALSE(renderer->render({}));
   EXPECT_EQ(count(capture, base::log::Level::Warn, "Could not show the message: window gone"), 1u);
   framebuffer->fail_present = false;
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   EXPECT_EQ(framebuffer->presents, 1);
 }
 
@@ -154,7 +155,7 @@ TEST(MessageRendererOnAWindow, CardReachesTheWindowAndFollowsItsSize) {
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
     return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
   };
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   for (auto [x, y] : {std::pair{0u, 0u}, std::pair{160u, 80u}, std::pair{150u, 110u}, std::pair{319u, 239u}}) {
     EXPECT_EQ(shown(x, y), at(renderer->pixels(), 320, x, y)) << x << "," << y;
   }
@@ -162,7 +163,7 @@ TEST(MessageRendererOnAWindow, CardReachesTheWindowAndFollowsItsSize) {
   SDL_SetWindowSize(window->sdl_window(), 500, 400);
   SDL_PumpEvents();
   renderer->resize(500, 400);
-  renderer->render({});
+  EXPECT_TRUE(renderer->render({}));
   ASSERT_EQ(renderer->pixels().size(), 500u * 400u);
   // The logo is 80 pixels a side from (210, 120).
   EXPECT_NE(shown(250, 160), 0u);

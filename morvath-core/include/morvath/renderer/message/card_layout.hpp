@@ -1,14 +1,11 @@
 #pragma once
-// The message card shown in place of the clock when no GPU can draw it: the
-// product logo on black with a title and explanatory lines under it, all drawn
-// on the CPU at layout time.
+// Where the message card's logo and lines go for a window size, and the card's
+// lines as an SVG document.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "base/result.hpp"
 
 namespace morvath::renderer::message {
 
@@ -42,12 +39,5 @@ std::string escape_text(std::string_view text);
 // The card's lines as an SVG document of the card's size: one text element per
 // line, the title first, centred on the card.
 std::string card_document(const CardLayout& layout, std::string_view title, std::span<const std::string> details);
-
-// The finished card as 0x00RRGGBB pixels, rows from the top. A logo or text that
-// cannot be drawn is logged and left out; an error only when the card's image
-// itself cannot be made.
-base::Result<std::vector<std::uint32_t>, std::string> paint_card(std::uint32_t width, std::uint32_t height,
-                                                                 std::string_view title,
-                                                                 std::span<const std::string> details);
 
 }  // namespace morvath::renderer::message

@@ -10,7 +10,7 @@ namespace morvath::testing {
 class FakeFramebuffer final : public platform::Framebuffer {
 public:
   std::optional<platform::PhysicalSize> size() const override { return size_; }
-  std::expected<void, platform::FramebufferError> resize(std::uint32_t width, std::uint32_t height) override {
+  base::Result<void, platform::FramebufferError> resize(std::uint32_t width, std::uint32_t height) override {
     ++resizes;
     if (fail_resize || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {
       return std::unexpected(platform::FramebufferError{"refused size"});
@@ -19,11 +19,11 @@ public:
     buffer_.assign(std::size_t{width} * height, 0);
     return {};
   }
-  std::expected<std::span<std::uint32_t>, platform::FramebufferError> buffer() override {
+  base::Result<std::span<std::uint32_t>, platform::FramebufferError> buffer() override {
     if (!size_) return std::unexpected(platform::FramebufferError{"no size"});
     return std::span<std::uint32_t>(buffer_);
   }
-  std::expected<void, platform::FramebufferError> present() override {
+  base::Result<void, platform::FramebufferError> present() override {
     if (fail_present) return std::unexpected(platform::FramebufferError{"window gone"});
     presented = buffer_;
     ++presents;

@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "base/log.hpp"
-#include "morvath/renderer/message_card.hpp"
-#include "morvath/renderer/message_logo.hpp"
+#include "morvath/renderer/message/card_layout.hpp"
+#include "morvath/renderer/message/card_painter.hpp"
+#include "morvath/renderer/message/logo.hpp"
+#include "morvath/renderer/message/logo_svg.hpp"
 #include "morvath/svg/raster.hpp"
 #include "morvath/view.hpp"
+#include "support/golden.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -103,7 +106,7 @@ struct Card {
 
 Card paint(std::uint32_t width, std::uint32_t height, std::string_view title, const std::vector<std::string>& details) {
   auto pixels = paint_card(width, height, title, details);
-  EXPECT_TRUE(pixels) << (pixels ? "" : pixels.error());
+  EXPECT_TRUE(pixels) << (pixels ? "" : pixels.error().message);
   return Card{width, height, pixels ? std::move(*pixels) : std::vector<std::uint32_t>(std::size_t{width} * height)};
 }
 
@@ -186,11 +189,9 @@ TEST(PaintCard, ImageThatCannotBeMadeIsAnError) {
 }
 
 TEST(Logo, EmbeddedTextIsTheAsset) {
-  std::ifstream in(OSTREL_SOURCE_DIR "/morvath-core/assets/logo.svg", std::ios::binary);
-  ASSERT_TRUE(in);
-  std::stringstream asset;
-  asset << in.rdbuf();
-  EXPECT_EQ(logo_svg(), asset.str()) << "run morvath-core/assets/embed_logo.sh after changing the logo";
+  const std::string asset = morvath::svg::testing::read_source_file("morvath-core/assets/logo.svg");
+  ASSERT_FALSE(asset.empty());
+  EXPECT_EQ(logo_svg(), asset) << "run morvath-core/assets/embed_logo.sh after changing the logo";
 }
 
 TEST(Logo, DecodesToAnOpaqueSquareOfItsSide) {

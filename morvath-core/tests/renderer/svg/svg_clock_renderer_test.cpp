@@ -10,8 +10,8 @@
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
-#include "golden.hpp"
-#include "gpu_fixture.hpp"
+#include "support/golden.hpp"
+#include "support/gpu_fixture.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
@@ -21,17 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 using morvath::svg::testing::matches_golden;
 
-std::string face_text() {
-  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string face_text() { return morvath::svg::testing::read_source_file("faces/classic.svg"); }
 
 class SvgFaceTest : public SvgGpuTest {
 protected:
   FaceGpu face_gpu(std::uint32_t width, std::uint32_t height) {
-    ::gpu::SurfaceConfiguration configuration;
+    gpu::SurfaceConfiguration configuration;
     configuration.format = kTargetFormat;
     configuration.width = width;
     configuration.height = height;
@@ -45,7 +40,7 @@ protected:
     if (!preparation) return preparation.error().message;
     for (int i = 0; i < 2000; ++i) {
       auto polled = (*preparation)->poll();
-      if (auto* error = std::get_if<std::string>(&polled)) return *error;
+      if (auto* error = std::get_if<RendererError>(&polled)) return error->message;
       if (auto* made = std::get_if<std::unique_ptr<ClockRenderer>>(&polled)) {
         return std::unique_ptr<SvgClockRenderer>(static_cast<SvgClockRenderer*>(made->release()));
       }
@@ -65,17 +60,26 @@ protected:
 
   // Draws frames until the full-size background has been swapped in.
   morvath::svg::Image full_size_frame(SvgClockRenderer& renderer, const ClockTime& time) {
-    ::gpu::Texture out = target(renderer.width(), renderer.height());
+    gpu::Texture out = target(renderer.width(), renderer.height());
     auto view = *out.create_view();
-    renderer.draw_to(time, view);
+    EXPECT_TRUE(renderer.draw_to(time, view));
     for (int i = 0; i < 2000 && renderer.full_size_pending(); ++i) {
       std::this_thread::sleep_for(5ms);
-      renderer.draw_to(time, view);
+      EXPECT_TRUE(renderer.draw_to(time, view));
     }
     EXPECT_FALSE(renderer.full_size_pending());
     return read(out);
   }
 };
+
+TEST_F(SvgFaceTest, FaceWhoseDrawingTheRasteriserRefusesFailsThePreparation) {
+  // The metadata reads (no element needs a marker), the drawing has no usable size.
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 0 0">
+<morvath><element id="m" type="rotate" angle="minute * 6"/></morvath><g id="m"/></svg>)";
+  auto result = prepare(svg, Settings{}, 64, 64);
+  ASSERT_TRUE(std::holds_alternative<std::string>(result));
+  EXPECT_TRUE(std::get<std::string>(result).starts_with("Failed to parse SVG: ")) << std::get<std::string>(result);
+}
 
 TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
   auto renderer = ready(Settings{}, 160, 120);
@@ -86,7 +90,7 @@ TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
   EXPECT_EQ(renderer->full_size_swaps(), 1u);
   EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info, "Full size background ready"));
-  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_10_08_37.png"));
   // Letterboxed: the bars beside the square face are the clear colour.
   EXPECT_TRUE(near(at(frame, 5, 60), {0, 0, 0, 255}, 0)) << describe(at(frame, 5, 60));
 }
@@ -99,7 +103,7 @@ TEST_F(SvgFaceTest, WithSecondsOffTheSecondHandIsNeitherDrawnNorInTheBackground)
   ASSERT_TRUE(renderer);
   EXPECT_EQ(renderer->renderers().size(), 4u);
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{3, 0, 20, 1});
-  EXPECT_TRUE(matches_golden(frame, "face_3_00_20_no_seconds.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_3_00_20_no_seconds.png"));
 }
 
 TEST_F(SvgFaceTest, ResizeRepreparesAtTheNewSizeAndRequestsANewFullSizeBackground) {
@@ -116,17 +120,17 @@ TEST_F(SvgFaceTest, ResizeRepreparesAtTheNewSizeAndRequestsANewFullSizeBackgroun
   EXPECT_EQ(renderer->fitted_size(), (std::pair<std::uint32_t, std::uint32_t>{120, 120}));
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
   EXPECT_EQ(renderer->full_size_swaps(), 2u);
-  EXPECT_TRUE(matches_golden(frame, "face_10_08_37.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_10_08_37.png"));
 }
 
 TEST_F(SvgFaceTest, AFadeAsksForFramesEvery16Milliseconds) {
   auto renderer = ready(Settings{}, 120, 120);
   ASSERT_TRUE(renderer);
-  ::gpu::Texture out = target(120, 120);
+  gpu::Texture out = target(120, 120);
   auto view = *out.create_view();
-  renderer->draw_to(ClockTime{1, 2, 3, 0}, view);
+  EXPECT_TRUE(renderer->draw_to(ClockTime{1, 2, 3, 0}, view));
   EXPECT_FALSE(renderer->next_frame_time());
-  renderer->draw_to(ClockTime{1, 2, 4, 0}, view);
+  EXPECT_TRUE(renderer->draw_to(ClockTime{1, 2, 4, 0}, view));
   auto next = renderer->next_frame_time();
   ASSERT_TRUE(next);
   EXPECT_LE(*next - base::SystemClock::instance().now(), 16ms);
@@ -158,13 +162,13 @@ TEST_F(SvgFaceTest, LoadingIndicatorDrawsTheTurningLogoCentredOnTheDarkBackgroun
   auto preparation = SvgPreparation::start_on(face_text(), Settings{}, face_gpu(96, 64), clock);
   ASSERT_TRUE(preparation);
   clock.advance(300ms + 700ms);  // part way through the first turn
-  ::gpu::Texture out = target(96, 64);
-  (*preparation)->indicator().draw(*out.create_view());
+  gpu::Texture out = target(96, 64);
+  EXPECT_TRUE((*preparation)->indicator().draw(*out.create_view()));
   EXPECT_EQ((*preparation)->last_indicator_frame(), clock.now());
   morvath::svg::Image frame = read(out);
   // Dark bars left and right of the 64 by 64 logo.
   EXPECT_TRUE(near(at(frame, 4, 32), {2, 2, 3, 255}, 1)) << describe(at(frame, 4, 32));
-  EXPECT_TRUE(matches_golden(frame, "loading_indicator.png"));
+  EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/loading_indicator.png"));
 }
 
 TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
@@ -176,7 +180,7 @@ TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
     ASSERT_TRUE(preparation);
     EXPECT_GT(device().shared().use_count(), handles);
   }
-  (void)device().poll(::gpu::Maintain::wait());  // work the GPU still holds is released here
+  (void)device().poll(gpu::Maintain::wait());  // work the GPU still holds is released here
   EXPECT_EQ(device().shared().use_count(), handles);
 }
 

@@ -1,4 +1,4 @@
-#include "gpu_fixture.hpp"
+#include "support/gpu_fixture.hpp"
 
 #include <fmt/format.h>
 
@@ -7,43 +7,43 @@
 namespace morvath::renderer::svg::testing {
 
 void SvgGpuTest::SetUp() {
-  instance_.emplace(::gpu::InstanceDescriptor{::gpu::Backends::all(), ::gpu::InstanceFlags::Validation});
+  instance_.emplace(gpu::InstanceDescriptor{gpu::Backends::all(), gpu::InstanceFlags::Validation});
   auto adapter = instance_->request_adapter();
   ASSERT_TRUE(adapter) << adapter.error().message;
-  auto made = adapter->request_device({"svg face test", ::gpu::Features::None, ::gpu::Limits::defaults()});
+  auto made = adapter->request_device({"svg face test", gpu::Features::None, gpu::Limits::defaults()});
   ASSERT_TRUE(made) << made.error().message;
   device_.emplace(made->first);
   queue_.emplace(made->second);
   auto pipelines = SvgPipelines::create(*device_, kTargetFormat);
   ASSERT_TRUE(pipelines) << pipelines.error();
   pipelines_ = *pipelines;
-  messages_before_ = ::gpu::validation_message_count();
+  messages_before_ = gpu::validation_message_count();
 }
 
 void SvgGpuTest::TearDown() {
-  if (device_) (void)device_->poll(::gpu::Maintain::wait());
-  EXPECT_EQ(::gpu::validation_message_count(), messages_before_) << "the validation layers reported problems";
+  if (device_) (void)device_->poll(gpu::Maintain::wait());
+  EXPECT_EQ(gpu::validation_message_count(), messages_before_) << "the validation layers reported problems";
 }
 
-::gpu::Texture SvgGpuTest::target(std::uint32_t width, std::uint32_t height) {
+gpu::Texture SvgGpuTest::target(std::uint32_t width, std::uint32_t height) {
   auto texture = device().create_texture({"target",
                                           {width, height, 1},
                                           1,
                                           1,
-                                          ::gpu::TextureDimension::D2,
+                                          gpu::TextureDimension::D2,
                                           kTargetFormat,
-                                          ::gpu::TextureUsage::RenderAttachment | ::gpu::TextureUsage::CopySrc,
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
                                           {}});
   EXPECT_TRUE(texture) << texture.error().message;
   return *texture;
 }
 
-morvath::svg::Image SvgGpuTest::read(const ::gpu::Texture& texture) {
+morvath::svg::Image SvgGpuTest::read(const gpu::Texture& texture) {
   const std::uint32_t row = texture.width() * 4;
-  const std::uint32_t padded = (row + ::gpu::kCopyBytesPerRowAlignment - 1) / ::gpu::kCopyBytesPerRowAlignment *
-                               ::gpu::kCopyBytesPerRowAlignment;
+  const std::uint32_t padded = (row + gpu::kCopyBytesPerRowAlignment - 1) / gpu::kCopyBytesPerRowAlignment *
+                               gpu::kCopyBytesPerRowAlignment;
   auto buffer = device().create_buffer({"read-back", std::uint64_t{padded} * texture.height(),
-                                        ::gpu::BufferUsage::MapRead | ::gpu::BufferUsage::CopyDst, false});
+                                        gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst, false});
   EXPECT_TRUE(buffer);
   auto encoder = device().create_command_encoder();
   EXPECT_TRUE(encoder);
@@ -52,10 +52,10 @@ morvath::svg::Image SvgGpuTest::read(const ::gpu::Texture& texture) {
   auto index = queue().submit(*encoder->finish());
   EXPECT_TRUE(index);
   bool mapped = false;
-  buffer->map_async(::gpu::MapMode::Read, 0, buffer->size(), [&](base::Result<void, ::gpu::Error> result) {
+  buffer->map_async(gpu::MapMode::Read, 0, buffer->size(), [&](base::Result<void, gpu::Error> result) {
     mapped = result.has_value();
   });
-  (void)device().poll(::gpu::Maintain::wait_for(*index));
+  (void)device().poll(gpu::Maintain::wait_for(*index));
   EXPECT_TRUE(mapped);
   morvath::svg::Image image{texture.width(), texture.height(), std::vector<std::uint8_t>(std::size_t{row} * texture.height())};
   std::span<std::byte> range = buffer->mapped_range();
@@ -81,17 +81,17 @@ element::ElementPrepareContext SvgGpuTest::context(const std::string& svg_text, 
   return context;
 }
 
-void SvgGpuTest::draw(const ::gpu::Texture& texture, const std::function<void(::gpu::RenderPass&)>& record) {
+void SvgGpuTest::draw(const gpu::Texture& texture, const std::function<void(gpu::RenderPass&)>& record) {
   auto view = texture.create_view();
   ASSERT_TRUE(view);
   auto encoder = device().create_command_encoder();
   ASSERT_TRUE(encoder);
   {
     auto pass = encoder->begin_render_pass(
-        {"test", {::gpu::RenderPassColorAttachment{*view, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::black()}}, {}});
+        {"test", {gpu::RenderPassColorAttachment{*view, std::nullopt, gpu::LoadOp::Clear, gpu::Color::black()}}, {}});
     ASSERT_TRUE(pass) << pass.error().message;
     pass->set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass->set_index_buffer(pipelines_->index_buffer, ::gpu::IndexFormat::Uint16);
+    pass->set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
     record(*pass);
   }
   auto commands = encoder->finish();
@@ -99,8 +99,8 @@ void SvgGpuTest::draw(const ::gpu::Texture& texture, const std::function<void(::
   ASSERT_TRUE(queue().submit(std::move(*commands)));
 }
 
-void SvgGpuTest::draw_element(const ::gpu::Texture& texture, element::ElementRenderer& renderer, const ClockTime& time) {
-  draw(texture, [&](::gpu::RenderPass& pass) {
+void SvgGpuTest::draw_element(const gpu::Texture& texture, element::ElementRenderer& renderer, const ClockTime& time) {
+  draw(texture, [&](gpu::RenderPass& pass) {
     pass.set_pipeline(pipelines_->pipeline(renderer.pipeline_kind()));
     renderer.render(pass, time);
   });

@@ -15,13 +15,14 @@ class ClearColorRenderer final : public morvath::ClockRenderer {
 public:
   explicit ClearColorRenderer(std::shared_ptr<platform::Window> window) : window_(std::move(window)) {}
 
-  void render(const morvath::ClockTime&) override {
+  morvath::RendererResult<void> render(const morvath::ClockTime&) override {
     SDL_Window* window = window_->sdl_window();
-    if (window == nullptr) return;
+    if (window == nullptr) return std::unexpected(morvath::RendererError::other("no toolkit window"));
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return std::unexpected(morvath::RendererError::other(SDL_GetError()));
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x20, 0x60, 0xa0));
-    SDL_UpdateWindowSurface(window);
+    if (SDL_UpdateWindowSurface(window) != 0) return std::unexpected(morvath::RendererError::other(SDL_GetError()));
+    return {};
   }
   void resize(std::uint32_t, std::uint32_t) override {}
   std::optional<base::Clock::Monotonic> next_frame_time() const override { return std::nullopt; }
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   return morvath::windows::main(arguments, [] {
     return morvath::Content::native([](const std::shared_ptr<platform::Window>& window, const morvath::Settings&)
-                                        -> std::expected<std::unique_ptr<morvath::ClockRenderer>, morvath::RendererError> {
+                                        -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
       return std::make_unique<ClearColorRenderer>(window);
     });
   });
