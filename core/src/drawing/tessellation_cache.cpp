@@ -48,7 +48,7 @@ void TessellationCache::insert(float scale, render::ShapeHandle handle) {
 }
 
 void TessellationCache::log_retessellated(std::uint16_t id, float scale) const {
-  base::log::debug(LOG_TARGET_GRAPHIC, "Graphic id={} retessellated: new_scale={:.2}, cache_size={}", id, scale,
+  base::log::debug(LOG_TARGET_GRAPHIC, "Graphic id={} retessellated: new_scale={:.2f}, cache_size={}", id, scale,
                    count_);
 }
 
