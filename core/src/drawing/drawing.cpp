@@ -31,8 +31,9 @@ swf::Rectangle unite(const swf::Rectangle& a, const swf::Rectangle& b) {
                         std::max(a.y_max, b.y_max)};
 }
 
+// A negative width (from a script) spreads nothing rather than turning the rectangle inside out.
 swf::Rectangle point_bounds(swf::Point p, swf::Twips width) {
-  const std::int64_t half = width.value / 2;
+  const std::int64_t half = std::max(0, width.value / 2);
   return swf::Rectangle{swf::Twips(saturating_offset(p.x.value, -half)), swf::Twips(saturating_offset(p.x.value, half)),
                         swf::Twips(saturating_offset(p.y.value, -half)),
                         swf::Twips(saturating_offset(p.y.value, half))};
@@ -196,7 +197,8 @@ void Drawing::start_fill(std::optional<swf::FillStyle> fill, std::optional<FillR
   fill_start_ = cursor_;
 }
 
-std::uint16_t Drawing::add_bitmap(DrawingBitmap bitmap) {
+std::optional<std::uint16_t> Drawing::add_bitmap(DrawingBitmap bitmap) {
+  if (bitmaps_.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
   bitmaps_.push_back(std::move(bitmap));
   changed();
   return static_cast<std::uint16_t>(bitmaps_.size() - 1);

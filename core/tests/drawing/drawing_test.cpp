@@ -44,6 +44,8 @@ TEST(DrawingTest, BoundsGrowByHalfTheStrokeWidth) {
       {20, {move(MAX - 5, 0), line(MAX, 0)}, rect(MAX - 15, MAX, -10, 10), rect(MAX - 5, MAX, 0, 0)},
       // A curve's bounds hold its extreme, not its control point.
       {0, {move(0, 0), render::QuadraticCurveTo{pt(50, 100), pt(100, 0)}}, rect(0, 100, 0, 50), rect(0, 100, 0, 50)},
+      // A negative width from a script spreads nothing.
+      {-40, {move(0, 0), line(100, 0)}, rect(0, 100, 0, 0), rect(0, 100, 0, 0)},
   };
   for (const BoundsCase& c : cases) {
     Drawing drawing;
@@ -185,8 +187,8 @@ TEST(DrawingTest, BitmapFillIdsIndexTheDrawingsOwnList) {
   Drawing drawing;
   const render::BitmapHandle first = *backend.register_bitmap(render::Bitmap::make(2, 3, render::BitmapFormat::Rgba, {}));
   const render::BitmapHandle second = *backend.register_bitmap(render::Bitmap::make(4, 5, render::BitmapFormat::Rgba, {}));
-  EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{first, 2, 3}), 0);
-  EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{second, 4, 5}), 1);
+  EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{first, 2, 3}), std::optional<std::uint16_t>(0));
+  EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{second, 4, 5}), std::optional<std::uint16_t>(1));
 
   EXPECT_EQ(drawing.bitmap_size(1), (render::BitmapSize{4, 5}));
   EXPECT_EQ(drawing.bitmap_handle(1, backend), second);
@@ -197,6 +199,11 @@ TEST(DrawingTest, BitmapFillIdsIndexTheDrawingsOwnList) {
   // The clone shares the bitmaps.
   Drawing copy = drawing.clone();
   EXPECT_EQ(copy.bitmap_handle(0, backend), first);
+
+  // Ids are 16-bit: the list stops growing once every id is taken.
+  for (std::size_t i = drawing.bitmaps().size(); i <= 0xFFFF; ++i) ASSERT_TRUE(drawing.add_bitmap({first, 2, 3}));
+  EXPECT_EQ(drawing.add_bitmap({second, 4, 5}), std::nullopt);
+  EXPECT_EQ(drawing.bitmaps().size(), 65536u);
 }
 
 TEST(DrawingTest, AFullDrawingIgnoresFurtherDrawingWithOneWarning) {

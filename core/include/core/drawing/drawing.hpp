@@ -66,8 +66,9 @@ public:
   void push_command(const DrawCommand& command);
   // Back to the subpath's start with a line, when the pen is elsewhere.
   void close_fill_path();
-  // Appends a bitmap for bitmap fills; its index is the fill's id.
-  std::uint16_t add_bitmap(DrawingBitmap bitmap);
+  // Appends a bitmap for bitmap fills; its index is the fill's id. None once
+  // every 16-bit id is taken.
+  std::optional<std::uint16_t> add_bitmap(DrawingBitmap bitmap);
 
   // The shape registered with the backend, built on first need after a change.
   render::ShapeHandle render_handle(render::RenderBackend& backend) const;
