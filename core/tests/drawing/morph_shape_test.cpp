@@ -152,7 +152,7 @@ TEST(MorphShapeTest, FocalPointsAndBitmapFills) {
   swf::Matrix moved;
   moved.tx = swf::Twips(200);
   const swf::FillStyle bitmap_e = swf::BitmapFill{9, moved, false, true};
-  const auto& b = std::get<swf::BitmapFill>(lerp_fill(bitmap_s, bitmap_e, MorphWeights::at_ratio(32768)));
+  const auto b = std::get<swf::BitmapFill>(lerp_fill(bitmap_s, bitmap_e, MorphWeights::at_ratio(32768)));
   EXPECT_EQ(b.id, 4);
   EXPECT_TRUE(b.is_smoothed);
   EXPECT_FALSE(b.is_repeating);
