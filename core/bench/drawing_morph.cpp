@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/support/morph_fixtures.hpp"
+#include "morph_fixtures.hpp"
 #include "core/drawing/morph_shape_static.hpp"
 
 namespace kestrune {

@@ -7,5 +7,8 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without deduction of aggregate templates.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace kestrune

@@ -6,7 +6,7 @@
 
 #include "core/drawing/morph_shape_static.hpp"
 #include "morph_fixtures.hpp"
-#include "render_recording.hpp"
+#include "render/recording_backend.hpp"
 
 namespace kestrune {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "render_recording.hpp"
+#include "render/recording_backend.hpp"
 
 namespace kestrune {
 namespace {
