@@ -4,14 +4,13 @@
 
 #include <vector>
 
+#include "bytes.hpp"
 #include "swf/read.hpp"
 
 namespace swf::read {
 namespace {
 
-Reader reader_of(const std::vector<std::uint8_t>& bytes, std::uint8_t version = 10) {
-  return Reader(Bytes(bytes.data(), bytes.size()), version);
-}
+using testing::reader_of;
 
 TEST(BitCursor, ReadsMostSignificantBitFirstAcrossBytes) {
   std::vector<std::uint8_t> bytes{0b1011'0011, 0b0101'1111, 0xAB};

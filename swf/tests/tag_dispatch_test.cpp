@@ -7,11 +7,11 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
-Bytes tag(TagCode code, const Bytes& body) {
-  Bytes out;
+ByteBuilder tag(TagCode code, const ByteBuilder& body) {
+  ByteBuilder out;
   // The long header form holds any body length.
   out.u16(static_cast<std::uint16_t>((static_cast<unsigned>(code) << 6) | 0x3F));
   out.u32(static_cast<std::uint32_t>(body.size()));
@@ -20,8 +20,8 @@ Bytes tag(TagCode code, const Bytes& body) {
 }
 
 template <class Kind, class Check>
-void expect_tag(TagCode code, const Bytes& body, Check check) {
-  const Bytes bytes = tag(code, body);
+void expect_tag(TagCode code, const ByteBuilder& body, Check check) {
+  const ByteBuilder bytes = tag(code, body);
   read::Reader reader(bytes.data(), 10);
   auto result = read::read_tag(reader);
   ASSERT_TRUE(result) << tag_code_name(code) << ": " << error_message(result);
@@ -31,41 +31,41 @@ void expect_tag(TagCode code, const Bytes& body, Check check) {
 }
 
 TEST(TagDispatch, VersionsFollowTheTagCode) {
-  const Bytes shape = Bytes().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0);
+  const ByteBuilder shape = ByteBuilder().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0);
   expect_tag<DefineShape>(TagCode::DefineShape3, shape, [](const DefineShape& s) { EXPECT_EQ(s.version, 3); });
-  const Bytes shape4 = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0).u8(0).u8(0);
+  const ByteBuilder shape4 = ByteBuilder().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0).u8(0).u8(0);
   expect_tag<DefineShape>(TagCode::DefineShape4, shape4, [](const DefineShape& s) { EXPECT_EQ(s.version, 4); });
 
-  Bytes morph = Bytes().u16(1).raw({0, 0, 0, 0, 0}).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
+  ByteBuilder morph = ByteBuilder().u16(1).raw({0, 0, 0, 0, 0}).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
   expect_tag<DefineMorphShape>(TagCode::DefineMorphShape2, morph,
                                [](const DefineMorphShape& m) { EXPECT_EQ(m.version, 2); });
 
-  const Bytes font = Bytes().u16(1).u8(0).u8(0).u8(0).u16(0);
+  const ByteBuilder font = ByteBuilder().u16(1).u8(0).u8(0).u8(0).u16(0);
   expect_tag<DefineFont2>(TagCode::DefineFont3, font, [](const DefineFont2& f) { EXPECT_EQ(f.version, 3); });
-  expect_tag<DefineFontInfo>(TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1),
+  expect_tag<DefineFontInfo>(TagCode::DefineFontInfo2, ByteBuilder().u16(1).u8(0).u8(0).u8(1),
                        [](const DefineFontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
 
-  const Bytes text = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
+  const ByteBuilder text = ByteBuilder().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
   expect_tag<DefineText2>(TagCode::DefineText2, text,
                           [](const DefineText2& t) { EXPECT_EQ(t.records.at(0).color, (Color{1, 2, 3, 4})); });
 
-  const Bytes button = Bytes().u16(1).u8(1).u16(0).u8(0);
+  const ByteBuilder button = ByteBuilder().u16(1).u8(1).u16(0).u8(0);
   expect_tag<DefineButton2>(TagCode::DefineButton2, button,
                             [](const DefineButton2& b) { EXPECT_TRUE(b.is_track_as_menu); });
-  expect_tag<DefineButton>(TagCode::DefineButton, Bytes().u16(1).u8(0).u8(0x07),
+  expect_tag<DefineButton>(TagCode::DefineButton, ByteBuilder().u16(1).u8(0).u8(0x07),
                      [](const DefineButton& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
-  expect_tag<DefineButtonSound>(TagCode::DefineButtonSound, Bytes().u16(3).u16(0),
+  expect_tag<DefineButtonSound>(TagCode::DefineButtonSound, ByteBuilder().u16(3).u16(0),
                            [](const DefineButtonSound& s) { EXPECT_EQ(s.id, 3); });
-  expect_tag<DefineButtonCxform>(TagCode::DefineButtonCxform, Bytes().u16(3).u8(0),
+  expect_tag<DefineButtonCxform>(TagCode::DefineButtonCxform, ByteBuilder().u16(3).u8(0),
                                    [](const DefineButtonCxform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
 
-  expect_tag<DefineBitsJpeg3>(TagCode::DefineBitsJpeg4, Bytes().u16(1).u32(0).u16(0x100),
+  expect_tag<DefineBitsJpeg3>(TagCode::DefineBitsJpeg4, ByteBuilder().u16(1).u32(0).u16(0x100),
                               [](const DefineBitsJpeg3& j) { EXPECT_EQ(j.deblocking, Fixed8{0x100}); });
-  expect_tag<DefineBitsLossless>(TagCode::DefineBitsLossless2, Bytes().u16(1).u8(5).u16(1).u16(1),
+  expect_tag<DefineBitsLossless>(TagCode::DefineBitsLossless2, ByteBuilder().u16(1).u8(5).u16(1).u16(1),
                                  [](const DefineBitsLossless& b) { EXPECT_EQ(b.version, 2); });
-  expect_tag<SoundStreamHead2>(TagCode::SoundStreamHead2, Bytes().u8(0x2E).u8(0x2E).u16(1).u16(5),
+  expect_tag<SoundStreamHead2>(TagCode::SoundStreamHead2, ByteBuilder().u8(0x2E).u8(0x2E).u16(1).u16(5),
                                [](const SoundStreamHead2& h) { EXPECT_EQ(h.latency_seek, 5); });
-  expect_tag<VideoFrame>(TagCode::VideoFrame, Bytes().u16(1).u16(2).u8(9),
+  expect_tag<VideoFrame>(TagCode::VideoFrame, ByteBuilder().u16(1).u16(2).u8(9),
                          [](const VideoFrame& f) { EXPECT_EQ(f.data.size(), 1u); });
 }
 
@@ -73,21 +73,21 @@ TEST(TagDispatch, VersionsFollowTheTagCode) {
 TEST(TagDispatch, KindNamesAreTheRecordNames) {
   struct Case {
     TagCode code;
-    Bytes body;
+    ByteBuilder body;
     std::string_view kind;
   };
   const Case cases[] = {
-      {TagCode::DefineShape3, Bytes().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0), "DefineShape"},
-      {TagCode::DefineFont3, Bytes().u16(1).u8(0).u8(0).u8(0).u16(0), "DefineFont2"},
-      {TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1), "DefineFontInfo"},
-      {TagCode::DefineButtonCxform, Bytes().u16(3).u8(0), "DefineButtonCxform"},
-      {TagCode::DefineBitsJpeg4, Bytes().u16(1).u32(0).u16(0x100), "DefineBitsJpeg3"},
-      {TagCode::SoundStreamHead2, Bytes().u8(0x2E).u8(0x2E).u16(1).u16(5), "SoundStreamHead2"},
-      {TagCode::RemoveObject2, Bytes().u16(7), "RemoveObject"},
-      {TagCode::ShowFrame, Bytes(), "ShowFrame"},
+      {TagCode::DefineShape3, ByteBuilder().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0), "DefineShape"},
+      {TagCode::DefineFont3, ByteBuilder().u16(1).u8(0).u8(0).u8(0).u16(0), "DefineFont2"},
+      {TagCode::DefineFontInfo2, ByteBuilder().u16(1).u8(0).u8(0).u8(1), "DefineFontInfo"},
+      {TagCode::DefineButtonCxform, ByteBuilder().u16(3).u8(0), "DefineButtonCxform"},
+      {TagCode::DefineBitsJpeg4, ByteBuilder().u16(1).u32(0).u16(0x100), "DefineBitsJpeg3"},
+      {TagCode::SoundStreamHead2, ByteBuilder().u8(0x2E).u8(0x2E).u16(1).u16(5), "SoundStreamHead2"},
+      {TagCode::RemoveObject2, ByteBuilder().u16(7), "RemoveObject"},
+      {TagCode::ShowFrame, ByteBuilder(), "ShowFrame"},
   };
   for (const auto& c : cases) {
-    const Bytes bytes = tag(c.code, c.body);
+    const ByteBuilder bytes = tag(c.code, c.body);
     read::Reader reader(bytes.data(), 10);
     auto result = read::read_tag(reader);
     ASSERT_TRUE(result) << tag_code_name(c.code) << ": " << error_message(result);
@@ -96,7 +96,7 @@ TEST(TagDispatch, KindNamesAreTheRecordNames) {
 }
 
 TEST(TagDispatch, DecoderFailuresCarryTheTagCode) {
-  const Bytes bytes = tag(TagCode::DefineButton2, Bytes().u16(1).u8(0).u16(1).u8(0).u16(2).u16(0));
+  const ByteBuilder bytes = tag(TagCode::DefineButton2, ByteBuilder().u16(1).u8(0).u16(1).u8(0).u16(2).u16(0));
   read::Reader reader(bytes.data(), 10);
   auto result = read::read_tag(reader);
   ASSERT_FALSE(result);

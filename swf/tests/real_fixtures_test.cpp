@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "fixtures.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
 #include "swf/tag_code.hpp"
@@ -20,10 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_file;
+using testing::real_fixture_files;
 
 // Walks the tag headers of a stream and of every sprite in it; returns the
 // first failure's text, or empty.
@@ -47,26 +46,24 @@ std::string walk_headers(Bytes data, std::uint8_t version, int& tags) {
 }
 
 TEST(RealFixtures, EveryMovieHeaderAndTagHeaderReads) {
-  const fs::path root = fs::path(OSTREL_FIXTURES_DIR) / "real";
   const std::set<std::string> encrypted = {"harman_encrypted.swf", "inside_xored.swf"};
   base::log::Capture quiet("off");
   int movies = 0;
   int tags = 0;
   int failed_as_expected = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    std::vector<std::uint8_t> bytes = read_file(entry.path());
+  for (const fs::path& path : real_fixture_files({".swf"})) {
+    std::vector<std::uint8_t> bytes = read_file(path);
     auto swf = decompress_swf(Bytes(bytes.data(), bytes.size()));
-    if (encrypted.contains(entry.path().filename().string())) {
-      ASSERT_FALSE(swf) << entry.path();
-      EXPECT_EQ(swf.error().message(), "Invalid data: Invalid SWF") << entry.path();
+    if (encrypted.contains(path.filename().string())) {
+      ASSERT_FALSE(swf) << path;
+      EXPECT_EQ(swf.error().message(), "Invalid data: Invalid SWF") << path;
       ++failed_as_expected;
       continue;
     }
-    ASSERT_TRUE(swf) << entry.path() << ": " << swf.error().message();
-    EXPECT_GT(swf->header.header.version, 0) << entry.path();
+    ASSERT_TRUE(swf) << path << ": " << swf.error().message();
+    EXPECT_GT(swf->header.header.version, 0) << path;
     std::string failure = walk_headers(Bytes(swf->data.data(), swf->data.size()), swf->header.header.version, tags);
-    EXPECT_EQ(failure, "") << entry.path();
+    EXPECT_EQ(failure, "") << path;
     ++movies;
   }
   EXPECT_EQ(failed_as_expected, 2);
@@ -77,19 +74,17 @@ TEST(RealFixtures, EveryMovieHeaderAndTagHeaderReads) {
 // Decoding every tag record of the real movies: only a few known body
 // failures, which the files really contain, are allowed.
 TEST(RealFixtures, EveryTagRecordDecodes) {
-  const fs::path root = fs::path(OSTREL_FIXTURES_DIR) / "real";
   base::log::Capture quiet("off");
   std::vector<std::string> failures;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    std::vector<std::uint8_t> bytes = read_file(entry.path());
+  for (const fs::path& path : real_fixture_files({".swf"})) {
+    std::vector<std::uint8_t> bytes = read_file(path);
     auto swf = decompress_swf(Bytes(bytes.data(), bytes.size()));
     if (!swf) continue;
     Reader reader(Bytes(swf->data.data(), swf->data.size()), swf->header.header.version);
     while (!reader.empty()) {
       auto tag = read_tag(reader);
       if (!tag) {
-        failures.push_back(entry.path().filename().string() + ": " + tag.error().message());
+        failures.push_back(path.filename().string() + ": " + tag.error().message());
         if (tag.error().kind() != ErrorKind::SwfParseError) break;
         continue;
       }

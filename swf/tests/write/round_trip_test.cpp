@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "fixtures.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
 #include "swf/write/swf_file.hpp"
@@ -23,10 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using swf::testing::read_file;
+using swf::testing::real_fixture_files;
 
 // Codes whose bodies hold no bit-packed field, so one record has one encoding.
 // Left out although fixed-layout: EnableDebugger2 (64), DefineFontAlignZones
@@ -157,16 +156,14 @@ void check_stream(Bytes data, std::uint8_t version, const fs::path& file, Stats&
 }
 
 TEST(WriterRoundTrip, EveryDecodedTagOfTheRealMoviesWritesBack) {
-  const fs::path root = fs::path(OSTREL_FIXTURES_DIR) / "real";
   base::log::Capture quiet("off");
   Stats stats;
   int movies = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    std::vector<std::uint8_t> bytes = read_file(entry.path());
+  for (const fs::path& path : real_fixture_files({".swf"})) {
+    std::vector<std::uint8_t> bytes = read_file(path);
     auto swf = read::decompress_swf(Bytes(bytes));
     if (!swf) continue;
-    check_stream(Bytes(swf->data), swf->header.header.version, entry.path(), stats);
+    check_stream(Bytes(swf->data), swf->header.header.version, path, stats);
     ++movies;
   }
   std::string differing;
@@ -181,7 +178,7 @@ TEST(WriterRoundTrip, EveryDecodedTagOfTheRealMoviesWritesBack) {
 // A whole movie read, written with each compression and read again keeps its
 // header and its tag stream.
 TEST(WriterRoundTrip, WholeMovieSurvivesEachCompression) {
-  const fs::path path = fs::path(OSTREL_FIXTURES_DIR) / "real" / "timeline" / "timeline.swf";
+  const fs::path path = swf::testing::real_fixtures_root() / "timeline" / "timeline.swf";
   if (!fs::exists(path)) GTEST_SKIP() << "fixture missing";
   std::vector<std::uint8_t> bytes = read_file(path);
   base::log::Capture quiet("off");

@@ -7,23 +7,13 @@
 
 #include "base/log.hpp"
 #include "base/testing/fatal.hpp"
+#include "bytes.hpp"
 
 namespace kestrune {
 namespace {
 
-using ByteVec = std::vector<std::uint8_t>;
-
-void append_u16(ByteVec& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-ByteVec tag(std::uint16_t code, const ByteVec& body) {
-  ByteVec out;
-  append_u16(out, static_cast<std::uint16_t>((code << 6) | body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
+using swf::testing::ByteVec;
+using swf::testing::tag;
 
 ByteVec concat(std::initializer_list<ByteVec> parts) {
   ByteVec out;

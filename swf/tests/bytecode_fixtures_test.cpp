@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "fixtures.hpp"
 #include "swf/avm1/read.hpp"
 #include "swf/avm2/read.hpp"
 #include "swf/container.hpp"
@@ -24,10 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_file;
+using testing::real_fixture_files;
 
 struct Tally {
   // Top-level action blocks by where they came from.
@@ -148,19 +147,16 @@ void walk_movie(const std::string& name, Bytes file_bytes, Tally& tally) {
 }
 
 TEST(BytecodeFixturesTest, EveryScriptDecodes) {
-  const fs::path root = fs::path(OSTREL_FIXTURES_DIR) / "real";
-  ASSERT_TRUE(fs::is_directory(root));
+  const fs::path root = testing::real_fixtures_root();
   // The action reader warns about harmless oddities of real files; keep them quiet.
   base::log::Capture quiet("off");
   Tally tally;
   std::size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::string ext = entry.path().extension().string();
-    if (ext != ".swf" && ext != ".abc") continue;
+  for (const fs::path& path : real_fixture_files({".swf", ".abc"})) {
+    std::string ext = path.extension().string();
     ++files;
-    std::string name = fs::relative(entry.path(), root).string();
-    std::vector<std::uint8_t> bytes = read_file(entry.path());
+    std::string name = fs::relative(path, root).string();
+    std::vector<std::uint8_t> bytes = read_file(path);
     if (ext == ".abc") {
       if (auto failure = walk_abc(Bytes(bytes), tally)) tally.failures.emplace(name, *failure);
     } else {
