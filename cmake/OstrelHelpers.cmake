@@ -17,15 +17,22 @@ function(ostrel_library target)
   target_include_directories(${target} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
 endfunction()
 
-# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [UNITY])
 # A GoogleTest program registered with CTest. Label slow suites "slow": the
-# default run leaves them out.
+# default run leaves them out. UNITY compiles its files in batches (with
+# OSTREL_UNITY_TESTS on): test files are small and share heavy headers
+# (GoogleTest, the libraries' records), which a batch parses once. Its files
+# then share one namespace per batch: helpers in anonymous namespaces need
+# names of their own.
 function(ostrel_test target)
   if(NOT OSTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_UNITY AND OSTREL_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     OSTREL_FIXTURES_DIR="${OSTREL_FIXTURES_DIR}"
@@ -79,20 +86,24 @@ function(ostrel_add_subfolders)
   endforeach()
 endfunction()
 
-# ostrel_test_folder(<target> <folder> LIBS <libs...> [LABELS <labels...>])
+# ostrel_test_folder(<target> <folder> LIBS <libs...> [LABELS <labels...>] [UNITY])
 # One test program from every *_test.cpp in <folder> (relative to the current
 # folder); nothing when the folder has none yet.
 function(ostrel_test_folder target folder)
   if(NOT OSTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
   if(sources)
+    set(unity "")
+    if(ARG_UNITY)
+      set(unity UNITY)
+    endif()
     if(ARG_LABELS)
-      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS} ${unity})
     else()
-      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS})
+      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} ${unity})
     endif()
     target_compile_definitions(${target} PRIVATE OSTREL_TEST_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
   endif()
@@ -130,7 +141,7 @@ function(ostrel_test_tree prefix folder)
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${child}/*_test.cpp")
     if(sources)
-      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS})
+      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS} UNITY)
       target_compile_definitions(${prefix}_${name}_tests PRIVATE OSTREL_TEST_FOLDER="${child}")
       if(TARGET ${prefix}_test_support)
         target_link_libraries(${prefix}_${name}_tests PRIVATE ${prefix}_test_support)

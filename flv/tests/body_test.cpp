@@ -8,13 +8,13 @@
 namespace flv {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 
 std::vector<std::uint8_t> to_vector(flv::Bytes bytes) { return {bytes.begin(), bytes.end()}; }
 
 TEST(FlvAudio, SplitsTheFirstByteAndKeepsTheRest) {
   // MP3 (2), 44 kHz (3), 16-bit (1), stereo (1).
-  Bytes data = {0x2f, 0xaa, 0xbb};
+  ByteBuilder data = {0x2f, 0xaa, 0xbb};
   Reader reader(data.span());
   auto audio = AudioData::parse(reader, 3);
   ASSERT_TRUE(audio) << audio.error().message();
@@ -29,14 +29,14 @@ TEST(FlvAudio, SplitsTheFirstByteAndKeepsTheRest) {
 }
 
 TEST(FlvAudio, AacPacketTypes) {
-  Bytes header = {0xaf, 0x00, 0x12, 0x10};
+  ByteBuilder header = {0xaf, 0x00, 0x12, 0x10};
   Reader reader(header.span());
   auto sequence = AudioData::parse(reader, 4);
   ASSERT_TRUE(sequence);
   EXPECT_EQ(sequence->data.kind, AudioDataType::Kind::AacSequenceHeader);
   EXPECT_EQ(to_vector(sequence->data.bytes), (std::vector<std::uint8_t>{0x12, 0x10}));
 
-  Bytes raw = {0xaf, 0x01, 0x21};
+  ByteBuilder raw = {0xaf, 0x01, 0x21};
   Reader raw_reader(raw.span());
   auto frame = AudioData::parse(raw_reader, 3);
   ASSERT_TRUE(frame);
@@ -47,7 +47,7 @@ TEST(FlvAudio, AacPacketTypes) {
 TEST(FlvAudio, Failures) {
   struct Case {
     const char* name;
-    Bytes data;
+    ByteBuilder data;
     std::uint32_t data_size;
     Error error;
   };
@@ -73,7 +73,7 @@ TEST(FlvAudio, Failures) {
 
 TEST(FlvVideo, Packets) {
   {
-    Bytes data = {0x14, 0x3c, 9, 9};  // key frame, VP6: adjustments 3 and 12
+    ByteBuilder data = {0x14, 0x3c, 9, 9};  // key frame, VP6: adjustments 3 and 12
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 4);
     ASSERT_TRUE(video);
@@ -86,7 +86,7 @@ TEST(FlvVideo, Packets) {
     EXPECT_EQ(reader.position(), 4u);
   }
   {
-    Bytes data = {0x17, 0x01, 0xff, 0xff, 0xfe, 0x65, 0x88};  // AVC NALU, offset -2
+    ByteBuilder data = {0x17, 0x01, 0xff, 0xff, 0xfe, 0x65, 0x88};  // AVC NALU, offset -2
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 7);
     ASSERT_TRUE(video);
@@ -95,14 +95,14 @@ TEST(FlvVideo, Packets) {
     EXPECT_EQ(to_vector(nalu.data), (std::vector<std::uint8_t>{0x65, 0x88}));
   }
   {
-    Bytes data = {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x64};
+    ByteBuilder data = {0x17, 0x00, 0x00, 0x00, 0x00, 0x01, 0x64};
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 7);
     ASSERT_TRUE(video);
     EXPECT_EQ(std::get<AvcSequenceHeader>(video->packet).data.size(), 2u);
   }
   {
-    Bytes data = {0x17, 0x02, 0x00, 0x00, 0x00};
+    ByteBuilder data = {0x17, 0x02, 0x00, 0x00, 0x00};
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 5);
     ASSERT_TRUE(video);
@@ -110,14 +110,14 @@ TEST(FlvVideo, Packets) {
   }
   {
     // Frame type 5 wins over the codec: a command frame even for AVC.
-    Bytes data = {0x57, 0x01};
+    ByteBuilder data = {0x57, 0x01};
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 2);
     ASSERT_TRUE(video);
     EXPECT_EQ(std::get<CommandFrame>(video->packet), CommandFrame::EndOfClientSideSeek);
   }
   {
-    Bytes data = {0x33, 1, 2, 3};  // disposable inter frame, screen video
+    ByteBuilder data = {0x33, 1, 2, 3};  // disposable inter frame, screen video
     Reader reader(data.span());
     auto video = VideoData::parse(reader, 4);
     ASSERT_TRUE(video);
@@ -128,7 +128,7 @@ TEST(FlvVideo, Packets) {
 TEST(FlvVideo, Failures) {
   struct Case {
     const char* name;
-    Bytes data;
+    ByteBuilder data;
     std::uint32_t data_size;
     Error error;
   };

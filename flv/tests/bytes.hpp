@@ -10,38 +10,38 @@
 
 namespace flv::testing {
 
-class Bytes {
+class ByteBuilder {
 public:
-  Bytes() = default;
-  Bytes(std::initializer_list<std::uint8_t> bytes) : data_(bytes) {}
+  ByteBuilder() = default;
+  ByteBuilder(std::initializer_list<std::uint8_t> bytes) : data_(bytes) {}
 
-  Bytes& u8(std::uint8_t v) {
+  ByteBuilder& u8(std::uint8_t v) {
     data_.push_back(v);
     return *this;
   }
-  Bytes& u16(std::uint16_t v) { return u8(v >> 8).u8(v & 0xff); }
-  Bytes& u24(std::uint32_t v) { return u8((v >> 16) & 0xff).u16(v & 0xffff); }
-  Bytes& u32(std::uint32_t v) { return u16(v >> 16).u16(v & 0xffff); }
-  Bytes& f64(double v) {
+  ByteBuilder& u16(std::uint16_t v) { return u8(v >> 8).u8(v & 0xff); }
+  ByteBuilder& u24(std::uint32_t v) { return u8((v >> 16) & 0xff).u16(v & 0xffff); }
+  ByteBuilder& u32(std::uint32_t v) { return u16(v >> 16).u16(v & 0xffff); }
+  ByteBuilder& f64(double v) {
     auto raw = std::bit_cast<std::uint64_t>(v);
     for (int shift = 56; shift >= 0; shift -= 8) u8((raw >> shift) & 0xff);
     return *this;
   }
-  Bytes& text(std::string_view s) {
+  ByteBuilder& text(std::string_view s) {
     data_.insert(data_.end(), s.begin(), s.end());
     return *this;
   }
-  Bytes& raw(std::initializer_list<std::uint8_t> bytes) {
+  ByteBuilder& raw(std::initializer_list<std::uint8_t> bytes) {
     data_.insert(data_.end(), bytes);
     return *this;
   }
-  Bytes& append(const Bytes& other) {
+  ByteBuilder& append(const ByteBuilder& other) {
     data_.insert(data_.end(), other.data_.begin(), other.data_.end());
     return *this;
   }
   // A whole tag: previous tag size, type, data size, timestamp, stream id 0,
   // then the body.
-  Bytes& tag(std::uint32_t previous_size, std::uint8_t type, std::uint32_t timestamp, const Bytes& body) {
+  ByteBuilder& tag(std::uint32_t previous_size, std::uint8_t type, std::uint32_t timestamp, const ByteBuilder& body) {
     u32(previous_size).u8(type).u24(static_cast<std::uint32_t>(body.size()));
     u24(timestamp & 0xffffff).u8(timestamp >> 24).u24(0);
     return append(body);
@@ -51,8 +51,8 @@ public:
   const std::vector<std::uint8_t>& vector() const { return data_; }
   flv::Bytes span() const { return flv::Bytes(data_); }
   // A copy without the last `count` bytes: a stream that has not fully arrived.
-  Bytes without_last(std::size_t count) const {
-    Bytes cut;
+  ByteBuilder without_last(std::size_t count) const {
+    ByteBuilder cut;
     cut.data_.assign(data_.begin(), data_.end() - static_cast<std::ptrdiff_t>(count));
     return cut;
   }
@@ -60,5 +60,10 @@ public:
 private:
   std::vector<std::uint8_t> data_;
 };
+
+// The bytes as text, for comparing decoded strings.
+inline std::string_view text_of(flv::Bytes bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace flv::testing

@@ -11,10 +11,10 @@
 namespace flv {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 
 TEST(FlvReader, SeeksFromEachOrigin) {
-  Bytes data = Bytes().text("0123456789");
+  ByteBuilder data = ByteBuilder().text("0123456789");
   Reader reader(data.span(), 3);
 
   EXPECT_EQ(reader.seek(SeekFrom::Current, 0), 3u);
@@ -28,7 +28,7 @@ TEST(FlvReader, SeeksFromEachOrigin) {
 }
 
 TEST(FlvReader, RefusesSeeksBeforeTheStartAndStays) {
-  Bytes data = Bytes().text("0123456789");
+  ByteBuilder data = ByteBuilder().text("0123456789");
   Reader reader(data.span(), 5);
   const Error invalid = Error::io(IoErrorKind::InvalidInput, "invalid seek to a negative or overflowing position");
 
@@ -40,7 +40,7 @@ TEST(FlvReader, RefusesSeeksBeforeTheStartAndStays) {
 }
 
 TEST(FlvReader, ReadsBigEndianNumbers) {
-  Bytes data = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xff, 0xc4, 0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
+  ByteBuilder data = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xff, 0xc4, 0x3f, 0xf0, 0, 0, 0, 0, 0, 0};
   Reader reader(data.span());
   EXPECT_EQ(reader.read_u24(), 0x123456u);
   EXPECT_EQ(reader.read_u16(), 0x789au);
@@ -50,7 +50,7 @@ TEST(FlvReader, ReadsBigEndianNumbers) {
 }
 
 TEST(FlvReader, ShortReadFailsWithItsSizeAndStays) {
-  Bytes data = {1, 2, 3};
+  ByteBuilder data = {1, 2, 3};
   Reader reader(data.span(), 1);
   EXPECT_EQ(reader.read_u32(), std::unexpected(Error::end_of_data(4)));
   EXPECT_EQ(reader.position(), 1u);
@@ -58,7 +58,7 @@ TEST(FlvReader, ShortReadFailsWithItsSizeAndStays) {
 }
 
 TEST(FlvReader, PositionArithmeticOverflowIsItsOwnError) {
-  Bytes data = {1, 2, 3};
+  ByteBuilder data = {1, 2, 3};
   Reader reader(data.span(), std::numeric_limits<std::uint64_t>::max() - 1);
   EXPECT_EQ(reader.read_u32(), std::unexpected(Error::position_overflow()));
   EXPECT_EQ(reader.read_u8(), std::unexpected(Error::end_of_data(1)));
@@ -67,7 +67,7 @@ TEST(FlvReader, PositionArithmeticOverflowIsItsOwnError) {
 }
 
 TEST(FlvHeader, ParsesAndMovesToTheDataOffset) {
-  Bytes data = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9};
+  ByteBuilder data = {'F', 'L', 'V', 1, 5, 0, 0, 0, 9};
   Reader reader(data.span());
   auto header = Header::parse(reader);
   ASSERT_TRUE(header) << header.error().message();
@@ -76,7 +76,7 @@ TEST(FlvHeader, ParsesAndMovesToTheDataOffset) {
 }
 
 TEST(FlvHeader, LongerHeaderIsSkippedAsAnAbsoluteOffset) {
-  Bytes data = {'F', 'L', 'V', 1, 1, 0, 0, 0, 13, 0xaa, 0xbb, 0xcc, 0xdd};
+  ByteBuilder data = {'F', 'L', 'V', 1, 1, 0, 0, 0, 13, 0xaa, 0xbb, 0xcc, 0xdd};
   Reader reader(data.span());
   ASSERT_TRUE(Header::parse(reader));
   EXPECT_EQ(reader.position(), 13u);
@@ -85,7 +85,7 @@ TEST(FlvHeader, LongerHeaderIsSkippedAsAnAbsoluteOffset) {
 TEST(FlvHeader, Failures) {
   struct Case {
     const char* name;
-    Bytes data;
+    ByteBuilder data;
     std::uint64_t position;
     Error error;
   };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.hpp"
 #include "flv/flv.hpp"
 
 namespace flv {
@@ -20,7 +21,7 @@ std::vector<std::uint8_t> read_fixture() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string_view text(flv::Bytes bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+using testing::text_of;
 
 struct Summary {
   std::uint64_t start;
@@ -89,11 +90,11 @@ TEST_F(FramesWide, DecodesTheScriptData) {
   ASSERT_TRUE(metadata_tag);
   const auto& metadata = std::get<ScriptData>(metadata_tag->data);
   ASSERT_EQ(metadata.variables.size(), 1u);
-  EXPECT_EQ(text(metadata.variables[0].name), "onMetaData");
+  EXPECT_EQ(text_of(metadata.variables[0].name), "onMetaData");
 
   std::map<std::string, const Value*> fields;
   for (const Variable& entry : std::get<EcmaArray>(metadata.variables[0].value.data).entries) {
-    fields[std::string(text(entry.name))] = &entry.value;
+    fields[std::string(text_of(entry.name))] = &entry.value;
   }
   EXPECT_EQ(fields.size(), 10u);
   auto number = [&](const char* name) { return std::get<Number>(fields.at(name)->data).value; };
@@ -110,11 +111,11 @@ TEST_F(FramesWide, DecodesTheScriptData) {
   ASSERT_TRUE(xmp_tag);
   const auto& xmp = std::get<ScriptData>(xmp_tag->data);
   ASSERT_EQ(xmp.variables.size(), 1u);
-  EXPECT_EQ(text(xmp.variables[0].name), "onXMPData");
+  EXPECT_EQ(text_of(xmp.variables[0].name), "onXMPData");
   const auto& xmp_entries = std::get<EcmaArray>(xmp.variables[0].value.data).entries;
   ASSERT_EQ(xmp_entries.size(), 1u);
-  EXPECT_EQ(text(xmp_entries[0].name), "liveXML");
-  std::string_view xml = text(std::get<String>(xmp_entries[0].value.data).bytes);
+  EXPECT_EQ(text_of(xmp_entries[0].name), "liveXML");
+  std::string_view xml = text_of(std::get<String>(xmp_entries[0].value.data).bytes);
   EXPECT_TRUE(xml.starts_with("<?xpacket begin=")) << xml.substr(0, 40);
   EXPECT_EQ(xml.size(), 4237u);
   // The packet is stored with its terminating NUL.

@@ -9,13 +9,13 @@
 namespace flv {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 
 const Error* invalid_of(const Tag& tag) { return std::get_if<Error>(&tag.data); }
 
 TEST(FlvTag, ReadsHeaderFieldsAndMovesPastTheBody) {
   // Timestamp 00 00 01 with extension 01: 2^24 + 1 ms. Stream id kept as read.
-  Bytes data = Bytes().u32(0).u8(8).u24(3).raw({0, 0, 1, 1}).u24(0x000102).raw({0x2f, 0xaa, 0xbb});
+  ByteBuilder data = ByteBuilder().u32(0).u8(8).u24(3).raw({0, 0, 1, 1}).u24(0x000102).raw({0x2f, 0xaa, 0xbb});
   data.u32(14);
   Reader reader(data.span());
   auto tag = Tag::parse(reader);
@@ -27,7 +27,7 @@ TEST(FlvTag, ReadsHeaderFieldsAndMovesPastTheBody) {
 }
 
 TEST(FlvTag, IncompleteHeaderReportsTheFieldThatDidNotFitAndStays) {
-  Bytes full = Bytes().tag(0, 9, 0, Bytes{0x12, 0x00});
+  ByteBuilder full = ByteBuilder().tag(0, 9, 0, ByteBuilder{0x12, 0x00});
   // Cutting from the end of the 15-byte header: stream id (3), extension (1),
   // timestamp (3), data size (3), type (1), previous tag size (4).
   const struct {
@@ -35,7 +35,7 @@ TEST(FlvTag, IncompleteHeaderReportsTheFieldThatDidNotFitAndStays) {
     std::uint64_t size;
   } cases[] = {{14, 3}, {12, 3}, {11, 1}, {9, 3}, {5, 3}, {4, 1}, {3, 4}, {0, 4}};
   for (const auto& c : cases) {
-    Bytes cut = full.without_last(full.size() - c.keep);
+    ByteBuilder cut = full.without_last(full.size() - c.keep);
     Reader reader(cut.span());
     EXPECT_EQ(Tag::parse(reader), std::unexpected(Error::end_of_data(c.size))) << c.keep;
     EXPECT_EQ(reader.position(), 0u) << c.keep;
@@ -44,8 +44,8 @@ TEST(FlvTag, IncompleteHeaderReportsTheFieldThatDidNotFitAndStays) {
 
 TEST(FlvTag, BodyShortOfDataKeepsThePositionUntilItArrives) {
   // An audio tag whose header is complete but whose body is two bytes short.
-  Bytes full = Bytes().text("pad").tag(0, 8, 0, Bytes{0x2f, 1, 2, 3, 4});
-  Bytes partial = full.without_last(2);
+  ByteBuilder full = ByteBuilder().text("pad").tag(0, 8, 0, ByteBuilder{0x2f, 1, 2, 3, 4});
+  ByteBuilder partial = full.without_last(2);
   Reader reader(partial.span(), 3);
   EXPECT_EQ(Tag::parse(reader), std::unexpected(Error::end_of_data(4)));
   EXPECT_EQ(reader.position(), 3u);
@@ -60,7 +60,7 @@ TEST(FlvTag, BodyShortOfDataKeepsThePositionUntilItArrives) {
 }
 
 TEST(FlvTag, UnknownCodecIsInvalidAndTheNextTagReadsNormally) {
-  Bytes data = Bytes().tag(0, 9, 40, Bytes{0x18, 1, 2, 3}).tag(15, 9, 80, Bytes{0x22, 7, 7});
+  ByteBuilder data = ByteBuilder().tag(0, 9, 40, ByteBuilder{0x18, 1, 2, 3}).tag(15, 9, 80, ByteBuilder{0x22, 7, 7});
   Reader reader(data.span());
   auto first = Tag::parse(reader);
   ASSERT_TRUE(first);
@@ -80,7 +80,7 @@ TEST(FlvTag, UnknownCodecIsInvalidAndTheNextTagReadsNormally) {
 }
 
 TEST(FlvTag, Vp6TagOfOneByteIsInvalidAsTooShort) {
-  Bytes data = Bytes().tag(0, 9, 0, Bytes{0x14});
+  ByteBuilder data = ByteBuilder().tag(0, 9, 0, ByteBuilder{0x14});
   Reader reader(data.span());
   auto tag = Tag::parse(reader);
   ASSERT_TRUE(tag);
@@ -93,7 +93,7 @@ TEST(FlvTag, UnreadableBodyNotYetArrivedStillMovesToItsDeclaredEnd) {
   // Codec 8, and an unknown tag type: both are known to be invalid without the
   // body, so the position moves past the buffer's end and the next read waits.
   for (std::uint8_t type : {std::uint8_t{9}, std::uint8_t{7}}) {
-    Bytes data = Bytes().tag(0, type, 0, Bytes{0x18, 1, 2, 3, 4, 5, 6, 7, 8, 9}).without_last(8);
+    ByteBuilder data = ByteBuilder().tag(0, type, 0, ByteBuilder{0x18, 1, 2, 3, 4, 5, 6, 7, 8, 9}).without_last(8);
     Reader reader(data.span());
     auto tag = Tag::parse(reader);
     ASSERT_TRUE(tag) << int(type);
@@ -109,15 +109,15 @@ TEST(FlvTag, UnreadableBodyNotYetArrivedStillMovesToItsDeclaredEnd) {
 }
 
 TEST(FlvTag, RefusesPositionsAtOrBeyondTwoToTheSixtyThree) {
-  Bytes data = Bytes().tag(0, 8, 0, Bytes{0x20});
+  ByteBuilder data = ByteBuilder().tag(0, 8, 0, ByteBuilder{0x20});
   Reader reader(data.span(), std::uint64_t{1} << 63);
   EXPECT_EQ(Tag::parse(reader),
             std::unexpected(Error::io(IoErrorKind::InvalidInput, "read position beyond the largest signed offset")));
 }
 
 TEST(FlvTag, SkipBackMovesToThePreviousTag) {
-  Bytes data = Bytes().text("FLV\x01\x05").u32(9);
-  data.tag(0, 8, 0, Bytes{0x2f, 1}).tag(13, 9, 0, Bytes{0x12, 1, 2}).u32(14);
+  ByteBuilder data = ByteBuilder().text("FLV\x01\x05").u32(9);
+  data.tag(0, 8, 0, ByteBuilder{0x2f, 1}).tag(13, 9, 0, ByteBuilder{0x12, 1, 2}).u32(14);
   Reader reader(data.span());
   ASSERT_TRUE(reader.seek(SeekFrom::End, 4));
   ASSERT_TRUE(Tag::skip_back(reader));
@@ -135,7 +135,7 @@ TEST(FlvTag, SkipBackMovesToThePreviousTag) {
 TEST(FlvTag, SkipBackFailures) {
   // A previous tag size reaching before the start: invalid input, left just
   // past the field read.
-  Bytes data = Bytes().text("xx").u32(3);
+  ByteBuilder data = ByteBuilder().text("xx").u32(3);
   Reader reader(data.span(), 2);
   EXPECT_EQ(Tag::skip_back(reader),
             std::unexpected(Error::io(IoErrorKind::InvalidInput, "previous tag starts before the stream")));

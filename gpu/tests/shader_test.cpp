@@ -1,6 +1,7 @@
 // Shader modules: compile errors as values, entry points and override constants.
 #include <gtest/gtest.h>
 
+#include "full_screen_shader.hpp"
 #include "gpu_test_support.hpp"
 
 namespace gpu::testing {
@@ -37,23 +38,12 @@ TEST_F(ShaderTest, EntryPointsAreListed) {
 
 TEST_F(ShaderTest, OverrideConstantsChangeTheResult) {
   // A boolean override like the bitmap shader's late saturation, by name and by id.
-  const char* source = R"(
-#version 450
-layout(constant_id = 7) const bool late_saturate = false;
-#ifdef OSTREL_VERTEX
-void main_vertex() {
-  vec2 corner = vec2(float((gl_VertexIndex << 1) & 2), float(gl_VertexIndex & 2));
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef OSTREL_FRAGMENT
-layout(location = 0) out vec4 color;
+  const std::string source = full_screen_shader("layout(constant_id = 7) const bool late_saturate = false;\n", R"(
 void main_fragment() {
   color = vec4(0.0, 0.0, 0.0, 1.0);
   if (late_saturate) color = vec4(1.0);
 }
-#endif
-)";
+)");
   ShaderModule module = shader(source);
   PipelineLayout layout = GPU_OK(device().create_pipeline_layout({}));
   auto draw_with = [&](OverrideConstants constants) -> std::optional<Rgba> {

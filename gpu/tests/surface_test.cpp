@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "gpu_test_support.hpp"
-#include "support/x11_window_pixel.hpp"
+#include "x11_window_pixel.hpp"
 
 extern char** environ;
 

@@ -2,52 +2,37 @@
 // by drawing with them.
 #include <gtest/gtest.h>
 
+#include "full_screen_shader.hpp"
 #include "gpu_test_support.hpp"
 
 namespace gpu::testing {
 namespace {
 
 // A full-target triangle that samples the bound texture at the pixel's centre.
-constexpr const char* kSample2dShader = R"(
-#version 450
+const std::string kSample2dShader = full_screen_shader(R"(
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform sampler source_sampler;
-#ifdef OSTREL_VERTEX
-void main_vertex() {
-  vec2 corner = vec2(float((gl_VertexIndex << 1) & 2), float(gl_VertexIndex & 2));
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef OSTREL_FRAGMENT
-layout(location = 0) out vec4 color;
+)",
+                                                        R"(
 void main_fragment() {
   vec2 size = vec2(textureSize(sampler2D(source, source_sampler), 0));
   color = texture(sampler2D(source, source_sampler), gl_FragCoord.xy / size);
 }
-#endif
-)";
+)");
 
 // Pixel x of a 6-pixel row looks along the major axis of face x (+X, -X, +Y, -Y, +Z, -Z).
-constexpr const char* kSampleCubeShader = R"(
-#version 450
+const std::string kSampleCubeShader = full_screen_shader(R"(
 layout(set = 0, binding = 0) uniform textureCube source;
 layout(set = 0, binding = 1) uniform sampler source_sampler;
-#ifdef OSTREL_VERTEX
-void main_vertex() {
-  vec2 corner = vec2(float((gl_VertexIndex << 1) & 2), float(gl_VertexIndex & 2));
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef OSTREL_FRAGMENT
-layout(location = 0) out vec4 color;
+)",
+                                                          R"(
 void main_fragment() {
   int face = int(gl_FragCoord.x);
   vec3 direction = vec3(0.0);
   direction[face / 2] = (face % 2 == 0) ? 1.0 : -1.0;
   color = texture(samplerCube(source, source_sampler), direction);
 }
-#endif
-)";
+)");
 
 class TextureTest : public GpuTest {
 protected:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/bytecode/abc_builder.hpp"
+#include "../tests/support/abc_builder.hpp"
 #include "swf/avm2/read.hpp"
 
 namespace {

@@ -7,22 +7,22 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
 TEST(DefineBits, IdAndTheRest) {
-  auto empty = swf::read_define_bits(Bytes().u16(4).data());
+  auto empty = swf::read_define_bits(ByteBuilder().u16(4).data());
   ASSERT_TRUE(empty) << error_message(empty);
   EXPECT_EQ(empty->id, 4);
   EXPECT_TRUE(empty->data.empty());
-  auto bits = swf::read_define_bits(Bytes().u16(4).raw({0xFF, 0xD8}).data());
+  auto bits = swf::read_define_bits(ByteBuilder().u16(4).raw({0xFF, 0xD8}).data());
   ASSERT_TRUE(bits);
   EXPECT_EQ(bits->data.size(), 2u);
-  EXPECT_EQ(error_message(swf::read_define_bits(Bytes().u8(4).data())), "unexpected end of file");
+  EXPECT_EQ(error_message(swf::read_define_bits(ByteBuilder().u8(4).data())), "unexpected end of file");
 }
 
 TEST(DefineBitsJpeg3, SplitsImageAndAlpha) {
-  Bytes body = Bytes().u16(8).u32(3).raw({1, 2, 3, 4, 5});
+  ByteBuilder body = ByteBuilder().u16(8).u32(3).raw({1, 2, 3, 4, 5});
   auto jpeg = swf::read_define_bits_jpeg_3_or_4(body.data(), 3);
   ASSERT_TRUE(jpeg) << error_message(jpeg);
   EXPECT_EQ(jpeg->deblocking, Fixed8{});
@@ -30,14 +30,14 @@ TEST(DefineBitsJpeg3, SplitsImageAndAlpha) {
   EXPECT_EQ(jpeg->alpha_data.size(), 2u);
 
   // The offset equal to what remains: no alpha; beyond it: a failure.
-  auto no_alpha = swf::read_define_bits_jpeg_3_or_4(Bytes().u16(8).u32(2).raw({1, 2}).data(), 3);
+  auto no_alpha = swf::read_define_bits_jpeg_3_or_4(ByteBuilder().u16(8).u32(2).raw({1, 2}).data(), 3);
   ASSERT_TRUE(no_alpha);
   EXPECT_TRUE(no_alpha->alpha_data.empty());
-  EXPECT_EQ(error_message(swf::read_define_bits_jpeg_3_or_4(Bytes().u16(8).u32(3).raw({1, 2}).data(), 3)),
+  EXPECT_EQ(error_message(swf::read_define_bits_jpeg_3_or_4(ByteBuilder().u16(8).u32(3).raw({1, 2}).data(), 3)),
             "unexpected end of file");
 
   // Version 4 reads the deblocking value before the image.
-  Bytes body4 = Bytes().u16(8).u32(1).u16(0x0080).raw({9, 7});
+  ByteBuilder body4 = ByteBuilder().u16(8).u32(1).u16(0x0080).raw({9, 7});
   auto jpeg4 = swf::read_define_bits_jpeg_3_or_4(body4.data(), 4);
   ASSERT_TRUE(jpeg4) << error_message(jpeg4);
   EXPECT_EQ(jpeg4->version, 4);
@@ -47,7 +47,7 @@ TEST(DefineBitsJpeg3, SplitsImageAndAlpha) {
 }
 
 TEST(DefineBitsLossless, Formats) {
-  auto body = [](std::uint8_t format) { return Bytes().u16(1).u8(format).u16(10).u16(20).raw({0x78, 0x9C}); };
+  auto body = [](std::uint8_t format) { return ByteBuilder().u16(1).u8(format).u16(10).u16(20).raw({0x78, 0x9C}); };
   auto map = swf::read_define_bits_lossless(body(3).data(), 2);
   ASSERT_TRUE(map) << error_message(map);
   EXPECT_EQ(map->format, (BitmapFormat{BitmapFormatKind::ColorMap8, 0x78}));  // the table size comes first
@@ -68,7 +68,7 @@ TEST(DefineBitsLossless, Formats) {
     EXPECT_EQ(error_message(swf::read_define_bits_lossless(body(format).data(), 1)),
               "Invalid data: Invalid bitmap format.");
   }
-  EXPECT_EQ(error_message(swf::read_define_bits_lossless(Bytes().u16(1).u8(5).u16(10).data(), 1)),
+  EXPECT_EQ(error_message(swf::read_define_bits_lossless(ByteBuilder().u16(1).u8(5).u16(10).data(), 1)),
             "unexpected end of file");
 }
 

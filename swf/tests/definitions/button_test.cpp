@@ -7,19 +7,19 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
 std::vector<std::uint8_t> to_vector(swf::Bytes bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A record with the given flags showing character 2 at depth 1, identity matrix.
-void append_record(Bytes& body, std::uint8_t flags, bool with_cxform) {
+void append_record(ByteBuilder& body, std::uint8_t flags, bool with_cxform) {
   body.u8(flags).u16(2).u16(1).empty_record();
   if (with_cxform) body.empty_record();
 }
 
 TEST(DefineButton, OneReleaseActionWithTheRestOfTheBody) {
-  Bytes body = Bytes().u16(10);
+  ByteBuilder body = ByteBuilder().u16(10);
   append_record(body, ButtonState::UP | ButtonState::HIT_TEST | 0xC0, false);
   body.u8(0);
   auto empty = swf::read_define_button(body.data());
@@ -40,7 +40,7 @@ TEST(DefineButton, OneReleaseActionWithTheRestOfTheBody) {
 
 TEST(ButtonRecord, FiltersAndBlendModeFollowTheFlagsInEitherVersion) {
   // A blur filter (id 1): blur x, blur y, passes.
-  Bytes body = Bytes().u16(10);
+  ByteBuilder body = ByteBuilder().u16(10);
   append_record(body, 0x10 | 0x20 | ButtonState::DOWN, false);
   body.u8(1).u8(1).u32(0x10000).u32(0x20000).u8(1 << 3);
   body.u8(3);  // Multiply
@@ -54,28 +54,28 @@ TEST(ButtonRecord, FiltersAndBlendModeFollowTheFlagsInEitherVersion) {
   EXPECT_EQ(record.states, ButtonState::DOWN);
 
   for (auto [code, mode] : {std::pair{1, BlendMode::Normal}, std::pair{14, BlendMode::HardLight}}) {
-    Bytes blend = Bytes().u16(10);
+    ByteBuilder blend = ByteBuilder().u16(10);
     append_record(blend, 0x20 | ButtonState::UP, false);
     blend.u8(static_cast<std::uint8_t>(code)).u8(0);
     auto b = swf::read_define_button(blend.data());
     ASSERT_TRUE(b) << error_message(b);
     EXPECT_EQ(b->records.at(0).blend_mode, mode);
   }
-  Bytes bad = Bytes().u16(10);
+  ByteBuilder bad = ByteBuilder().u16(10);
   append_record(bad, 0x20 | ButtonState::UP, false);
   bad.u8(15).u8(0);
   EXPECT_EQ(error_message(swf::read_define_button(bad.data())), "Invalid data: Invalid blend mode");
 }
 
-Bytes button2_header(std::uint16_t action_offset, std::uint8_t flags = 0) {
-  Bytes body = Bytes().u16(11).u8(flags).u16(action_offset);
+ByteBuilder button2_header(std::uint16_t action_offset, std::uint8_t flags = 0) {
+  ByteBuilder body = ByteBuilder().u16(11).u8(flags).u16(action_offset);
   append_record(body, ButtonState::OVER, true);
   body.u8(0);
   return body;
 }
 
 TEST(DefineButton2, ConditionActions) {
-  Bytes body = button2_header(99, 0x01);  // an offset pointing elsewhere is not used
+  ByteBuilder body = button2_header(99, 0x01);  // an offset pointing elsewhere is not used
   body.u16(6).u16(0x0001 | (13 << 9)).raw({0x01, 0x02});
   body.u16(0).u16(ButtonActionCondition::OVER_DOWN_TO_IDLE).raw({0x03, 0x04, 0x05});
   auto button = swf::read_define_button_2(body.data());
@@ -91,7 +91,7 @@ TEST(DefineButton2, ConditionActions) {
 
 TEST(DefineButton2, ActionSizes) {
   // Offset 0: no actions, whatever follows.
-  Bytes none = button2_header(0);
+  ByteBuilder none = button2_header(0);
   none.raw({1, 2, 3, 4, 5});
   auto no_actions = swf::read_define_button_2(none.data());
   ASSERT_TRUE(no_actions) << error_message(no_actions);
@@ -107,13 +107,13 @@ TEST(DefineButton2, ActionSizes) {
                         Case{3, 4, "Invalid data: Button action length is too short"},
                         Case{10, 0, "unexpected end of file"},
                         Case{10, 6, "unexpected end of file"}}) {
-    Bytes body = button2_header(1);
+    ByteBuilder body = button2_header(1);
     body.u16(c.size).u16(8);
     for (std::size_t i = 0; i < c.data_bytes; ++i) body.u8(0);
     EXPECT_EQ(error_message(swf::read_define_button_2(body.data())), c.error) << c.size;
   }
   // Size 4 is an empty action; it is not the last, so a size-0 action must follow.
-  Bytes four = button2_header(1);
+  ByteBuilder four = button2_header(1);
   four.u16(4).u16(8).u16(0).u16(1);
   auto b = swf::read_define_button_2(four.data());
   ASSERT_TRUE(b) << error_message(b);
@@ -123,7 +123,7 @@ TEST(DefineButton2, ActionSizes) {
 }
 
 TEST(DefineButton2, TruncatedRecords) {
-  Bytes body = button2_header(0);
+  ByteBuilder body = button2_header(0);
   // The record's MATRIX and CXFORMWITHALPHA are bit-level; its id and the end marker byte-level.
   EXPECT_EQ(error_message(swf::read_define_button_2(body.prefix(7))), "unexpected end of file");
   EXPECT_EQ(error_message(swf::read_define_button_2(body.prefix(10))), "failed to fill whole buffer");
@@ -132,12 +132,12 @@ TEST(DefineButton2, TruncatedRecords) {
 }
 
 TEST(DefineButtonCxform, KeepsEveryCompleteTransform) {
-  Bytes body = Bytes().u16(4);
+  ByteBuilder body = ByteBuilder().u16(4);
   // Three transforms: mult terms with 8 bits (2 bytes + ...), an identity, an add term.
   body.bit(0).bit(1).ubits(4, 9).sbits(9, 128).sbits(9, 256).sbits(9, 0).align();
   body.u8(0x00);
   body.bit(1).bit(0).ubits(4, 4).sbits(4, -1).sbits(4, 2).sbits(4, 3).align();
-  Bytes stray = body;
+  ByteBuilder stray = body;
   stray.u8(0x7C);  // mult terms with 15 bits: incomplete
   auto three = swf::read_define_button_cxform(stray.data());
   ASSERT_TRUE(three) << error_message(three);
@@ -151,19 +151,19 @@ TEST(DefineButtonCxform, KeepsEveryCompleteTransform) {
   auto four = swf::read_define_button_cxform(body.data());
   ASSERT_TRUE(four);
   EXPECT_EQ(four->color_transforms.size(), 4u);
-  EXPECT_EQ(error_message(swf::read_define_button_cxform(Bytes().u8(4).data())), "unexpected end of file");
+  EXPECT_EQ(error_message(swf::read_define_button_cxform(ByteBuilder().u8(4).data())), "unexpected end of file");
 }
 
 TEST(DefineButtonSound, MissingEntriesAreAbsent) {
-  auto id_only = swf::read_define_button_sound(Bytes().u16(4).data());
+  auto id_only = swf::read_define_button_sound(ByteBuilder().u16(4).data());
   ASSERT_TRUE(id_only) << error_message(id_only);
   EXPECT_FALSE(id_only->over_up_to_idle || id_only->idle_to_over_up || id_only->over_up_to_over_down ||
                id_only->over_down_to_over_up);
-  auto zero = swf::read_define_button_sound(Bytes().u16(4).u16(0).data());
+  auto zero = swf::read_define_button_sound(ByteBuilder().u16(4).u16(0).data());
   ASSERT_TRUE(zero);
   EXPECT_FALSE(zero->over_up_to_idle);
 
-  Bytes body = Bytes().u16(4).u16(0).u16(7).u8(0x04).u16(3).u16(0).u8(1);
+  ByteBuilder body = ByteBuilder().u16(4).u16(0).u16(7).u8(0x04).u16(3).u16(0).u8(1);
   auto sounds = swf::read_define_button_sound(body.data());
   ASSERT_TRUE(sounds) << error_message(sounds);
   EXPECT_FALSE(sounds->over_up_to_idle);
@@ -173,7 +173,7 @@ TEST(DefineButtonSound, MissingEntriesAreAbsent) {
   EXPECT_FALSE(sounds->over_up_to_over_down);
   EXPECT_FALSE(sounds->over_down_to_over_up);  // one byte is not an id
 
-  EXPECT_EQ(error_message(swf::read_define_button_sound(Bytes().u16(4).u16(7).data())), "unexpected end of file");
+  EXPECT_EQ(error_message(swf::read_define_button_sound(ByteBuilder().u16(4).u16(7).data())), "unexpected end of file");
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
 // A glyph outline of four bytes: 0 index bits, one horizontal line of dx (4-bit
 // field), then the end record.
-void append_outline(Bytes& body, std::int32_t dx) {
+void append_outline(ByteBuilder& body, std::int32_t dx) {
   body.u8(0x00);
   body.bit(1).bit(1).ubits(4, 2).bit(0).bit(0).sbits(4, dx);
   body.bit(0).ubits(5, 0).align();
@@ -23,7 +23,7 @@ std::int32_t outline_dx(const std::vector<ShapeRecord>& records) {
 }
 
 TEST(DefineFont, ReadsOutlinesOneAfterAnotherWhateverTheOffsets) {
-  Bytes body = Bytes().u16(9).u16(6).u16(0xFFFF).u16(1);
+  ByteBuilder body = ByteBuilder().u16(9).u16(6).u16(0xFFFF).u16(1);
   append_outline(body, 1);
   append_outline(body, 2);
   append_outline(body, 3);
@@ -37,7 +37,7 @@ TEST(DefineFont, ReadsOutlinesOneAfterAnotherWhateverTheOffsets) {
 
 TEST(DefineFont, FirstOffsetBelow2MeansNoGlyphs) {
   for (std::uint16_t first : {0, 1}) {
-    Bytes body = Bytes().u16(9).u16(first).u8(0xFF);
+    ByteBuilder body = ByteBuilder().u16(9).u16(first).u8(0xFF);
     auto font = swf::read_define_font(body.data(), 8);
     ASSERT_TRUE(font) << error_message(font);
     EXPECT_TRUE(font->glyphs.empty());
@@ -45,13 +45,13 @@ TEST(DefineFont, FirstOffsetBelow2MeansNoGlyphs) {
 }
 
 // DefineFont2 header up to the glyph count.
-Bytes font2_header(std::uint8_t flags, std::uint16_t num_glyphs, std::uint8_t language = 1) {
-  Bytes body = Bytes().u16(4).u8(flags).u8(language).u8(4).raw({'A', 'b', 0, 'z'}).u16(num_glyphs);
+ByteBuilder font2_header(std::uint8_t flags, std::uint16_t num_glyphs, std::uint8_t language = 1) {
+  ByteBuilder body = ByteBuilder().u16(4).u8(flags).u8(language).u8(4).raw({'A', 'b', 0, 'z'}).u16(num_glyphs);
   return body;
 }
 
 TEST(DefineFont2, ReadsGlyphsAtTheirOwnOffsetsCodesAndLayout) {
-  Bytes body = font2_header(FontFlag::HAS_LAYOUT | FontFlag::HAS_WIDE_CODES, 2);
+  ByteBuilder body = font2_header(FontFlag::HAS_LAYOUT | FontFlag::HAS_WIDE_CODES, 2);
   // Table: offsets 2 + 2 + 2 bytes; glyph 0 placed second, glyph 1 first.
   body.u16(6 + 4).u16(6).u16(6 + 8);
   append_outline(body, 7);  // at 6: glyph 1
@@ -81,7 +81,7 @@ TEST(DefineFont2, ReadsGlyphsAtTheirOwnOffsetsCodesAndLayout) {
 }
 
 TEST(DefineFont2, WideOffsetsAndNarrowCodes) {
-  Bytes body = font2_header(FontFlag::HAS_WIDE_OFFSETS, 1);
+  ByteBuilder body = font2_header(FontFlag::HAS_WIDE_OFFSETS, 1);
   body.u32(8).u32(8 + 4);
   append_outline(body, -2);
   body.u8(0x7A);
@@ -93,13 +93,13 @@ TEST(DefineFont2, WideOffsetsAndNarrowCodes) {
 }
 
 TEST(DefineFont2, GlyphOffsetAtTheEndOfTheBodyFails) {
-  Bytes body = font2_header(0, 1);
+  ByteBuilder body = font2_header(0, 1);
   body.u16(4).u16(8);
   append_outline(body, 1);
   body.u8(0x41);
   ASSERT_TRUE(swf::read_define_font_2(body.data(), 8, 2));
   // The table holds 4 + 4 + 1 bytes; offset 9 is the end of the body.
-  Bytes bad = font2_header(0, 1);
+  ByteBuilder bad = font2_header(0, 1);
   bad.u16(9).u16(8);
   append_outline(bad, 1);
   bad.u8(0x41);
@@ -112,7 +112,7 @@ TEST(DefineFont2, NoGlyphs) {
   ASSERT_TRUE(bare) << error_message(bare);
   EXPECT_TRUE(bare->glyphs.empty());
   // With layout: the code-table offset is skipped; kerning only if bytes remain.
-  Bytes body = font2_header(FontFlag::HAS_LAYOUT, 0);
+  ByteBuilder body = font2_header(FontFlag::HAS_LAYOUT, 0);
   body.u16(0).u16(1).u16(2).u16(3);
   auto font = swf::read_define_font_2(body.data(), 8, 3);
   ASSERT_TRUE(font) << error_message(font);
@@ -122,7 +122,7 @@ TEST(DefineFont2, NoGlyphs) {
 }
 
 TEST(DefineFont3, LayoutEndingAfterTheAdvancesHasNoBoundsOrKerning) {
-  Bytes body = font2_header(FontFlag::HAS_LAYOUT, 1);
+  ByteBuilder body = font2_header(FontFlag::HAS_LAYOUT, 1);
   body.u16(4).u16(8);
   append_outline(body, 1);
   body.u8(0x41);
@@ -142,7 +142,7 @@ TEST(DefineFont3, LayoutEndingAfterTheAdvancesHasNoBoundsOrKerning) {
 TEST(DefineFont2, LanguageAbove5IsInvalid) {
   EXPECT_EQ(error_message(swf::read_define_font_2(font2_header(0, 0, 6).data(), 8, 2)),
             "Invalid data: Invalid language code");
-  Bytes info = Bytes().u16(1).u8(0).u8(0).u8(6);
+  ByteBuilder info = ByteBuilder().u16(1).u8(0).u8(0).u8(6);
   EXPECT_EQ(error_message(swf::read_define_font_info(info.data(), 2)), "Invalid data: Invalid language code");
   // Version 1 reads no language: the 6 is a code.
   auto v1 = swf::read_define_font_info(info.data(), 1);
@@ -152,7 +152,7 @@ TEST(DefineFont2, LanguageAbove5IsInvalid) {
 }
 
 TEST(DefineFont2, DeclaredGlyphCountMustFitTheBody) {
-  Bytes body = font2_header(FontFlag::HAS_WIDE_OFFSETS, 0xFFFF);
+  ByteBuilder body = font2_header(FontFlag::HAS_WIDE_OFFSETS, 0xFFFF);
   body.u32(0);
   EXPECT_EQ(error_message(swf::read_define_font_2(body.data(), 8, 2)), "unexpected end of file");
 }
@@ -161,7 +161,7 @@ TEST(DefineFont2, OffsetsRereadingTheSameOutlineAreBounded) {
   // Every glyph points at one long outline: the records would grow with the
   // square of the body.
   const std::uint16_t count = 2000;
-  Bytes body = font2_header(0, count);
+  ByteBuilder body = font2_header(0, count);
   const std::uint32_t outline_at = 2 * count + 2;
   for (std::uint16_t i = 0; i < count; ++i) body.u16(static_cast<std::uint16_t>(outline_at));
   body.u16(0);
@@ -172,7 +172,7 @@ TEST(DefineFont2, OffsetsRereadingTheSameOutlineAreBounded) {
             "Invalid data: Glyph outlines overlap beyond the size of the font");
 
   // A few glyphs sharing an outline are fine.
-  Bytes shared = font2_header(0, 3);
+  ByteBuilder shared = font2_header(0, 3);
   shared.u16(8).u16(8).u16(8).u16(12);
   append_outline(shared, 4);
   shared.raw({1, 2, 3});
@@ -183,7 +183,7 @@ TEST(DefineFont2, OffsetsRereadingTheSameOutlineAreBounded) {
 }
 
 TEST(DefineFont4, DataOnlyWhenFlagged) {
-  Bytes with = Bytes().u16(2).u8(0x07).str("Serif").raw({1, 2, 3});
+  ByteBuilder with = ByteBuilder().u16(2).u8(0x07).str("Serif").raw({1, 2, 3});
   auto font = swf::read_define_font_4(with.data());
   ASSERT_TRUE(font) << error_message(font);
   EXPECT_TRUE(font->is_bold);
@@ -192,18 +192,18 @@ TEST(DefineFont4, DataOnlyWhenFlagged) {
   ASSERT_TRUE(font->data);
   EXPECT_EQ(font->data->size(), 3u);
 
-  Bytes without = Bytes().u16(2).u8(0x01).str("Sans").raw({1, 2, 3});
+  ByteBuilder without = ByteBuilder().u16(2).u8(0x01).str("Sans").raw({1, 2, 3});
   auto plain = swf::read_define_font_4(without.data());
   ASSERT_TRUE(plain) << error_message(plain);
   EXPECT_FALSE(plain->data);
   EXPECT_FALSE(plain->is_italic);
 
-  Bytes unterminated = Bytes().u16(2).u8(0).raw({'a', 'b'});
+  ByteBuilder unterminated = ByteBuilder().u16(2).u8(0).raw({'a', 'b'});
   EXPECT_EQ(error_message(swf::read_define_font_4(unterminated.data())), "unexpected end of file");
 }
 
 TEST(DefineFontInfo, CodeTables) {
-  Bytes wide = Bytes().u16(3).u8(2).raw({'X', 'Y'}).u8(0xC0 | FontInfoFlag::HAS_WIDE_CODES | FontInfoFlag::IS_BOLD);
+  ByteBuilder wide = ByteBuilder().u16(3).u8(2).raw({'X', 'Y'}).u8(0xC0 | FontInfoFlag::HAS_WIDE_CODES | FontInfoFlag::IS_BOLD);
   wide.u8(2).u16(0x41).u16(0x3042).u8(0x99);
   auto info = swf::read_define_font_info(wide.data(), 2);
   ASSERT_TRUE(info) << error_message(info);
@@ -212,22 +212,22 @@ TEST(DefineFontInfo, CodeTables) {
   EXPECT_EQ(info->language, Language::Japanese);
   EXPECT_EQ(info->code_table, (std::vector<std::uint16_t>{0x41, 0x3042}));  // the odd byte stays unread
 
-  Bytes narrow = Bytes().u16(3).u8(0).u8(0).raw({'a', 'b', 'c'});
+  ByteBuilder narrow = ByteBuilder().u16(3).u8(0).u8(0).raw({'a', 'b', 'c'});
   auto narrow_info = swf::read_define_font_info(narrow.data(), 1);
   ASSERT_TRUE(narrow_info) << error_message(narrow_info);
   EXPECT_EQ(narrow_info->code_table, (std::vector<std::uint16_t>{'a', 'b', 'c'}));
 }
 
 TEST(DefineFontName, TwoStrings) {
-  Bytes body = Bytes().u16(8).str("Font").str("(c) nobody");
+  ByteBuilder body = ByteBuilder().u16(8).str("Font").str("(c) nobody");
   auto name = swf::read_define_font_name(body.data());
   ASSERT_TRUE(name) << error_message(name);
   EXPECT_EQ(name->legal_notice, std::string_view("(c) nobody"));
-  EXPECT_EQ(error_message(swf::read_define_font_name(Bytes().u16(8).str("Font").data())), "unexpected end of file");
+  EXPECT_EQ(error_message(swf::read_define_font_name(ByteBuilder().u16(8).str("Font").data())), "unexpected end of file");
 }
 
 TEST(DefineFontAlignZones, WholeRecordsOnly) {
-  Bytes body = Bytes().u16(6).u8(0x80 | 0x3F);
+  ByteBuilder body = ByteBuilder().u16(6).u8(0x80 | 0x3F);
   body.u8(2).u16(1).u16(2).u16(3).u16(4).u8(3);
   body.u8(2).u16(5).u16(6).u16(7).u16(8).u8(3);
   body.raw({2, 0, 0, 0, 0});
@@ -238,13 +238,13 @@ TEST(DefineFontAlignZones, WholeRecordsOnly) {
   ASSERT_EQ(zones->zones.size(), 2u);
   EXPECT_EQ(zones->zones[1], (FontAlignZone{5, 6, 7, 8}));
 
-  EXPECT_EQ(error_message(swf::read_define_font_align_zones(Bytes().u16(6).u8(0xC0).data())),
+  EXPECT_EQ(error_message(swf::read_define_font_align_zones(ByteBuilder().u16(6).u8(0xC0).data())),
             "Invalid data: Invalid font thickness type.");
 }
 
 TEST(CsmTextSettings, GridFitAndAdvancedRendering) {
   auto body = [](std::uint8_t flags, bool reserved = true) {
-    Bytes b = Bytes().u16(11).u8(flags).u32(0x3F800000).u32(0x40000000);
+    ByteBuilder b = ByteBuilder().u16(11).u8(flags).u32(0x3F800000).u32(0x40000000);
     if (reserved) b.u8(0);
     return b;
   };

@@ -7,12 +7,12 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
 // id, bounds, (version 2: edge bounds and flags), the end-edges offset.
-Bytes morph_header(std::uint8_t version, std::uint32_t end_offset = 0, std::uint8_t flags = 0) {
-  Bytes body;
+ByteBuilder morph_header(std::uint8_t version, std::uint32_t end_offset = 0, std::uint8_t flags = 0) {
+  ByteBuilder body;
   body.u16(5).empty_record();
   body.ubits(5, 2).sbits(2, 1).sbits(2, 1).sbits(2, 1).sbits(2, 1).align();  // end bounds: all 1
   if (version >= 2) body.empty_record().empty_record().u8(flags);
@@ -22,7 +22,7 @@ Bytes morph_header(std::uint8_t version, std::uint32_t end_offset = 0, std::uint
 
 // Start edges with index widths 1/1: fill 0 = 1, an edge (2, 3); end edges with
 // a fill flag that reads no bits and an edge (4, 5).
-void append_edges(Bytes& body) {
+void append_edges(ByteBuilder& body) {
   body.ubits(4, 1).ubits(4, 1);
   body.bit(0).ubits(5, 0x02).ubits(1, 1);
   body.bit(1).bit(1).ubits(4, 2).bit(1).sbits(4, 2).sbits(4, 3);
@@ -33,8 +33,8 @@ void append_edges(Bytes& body) {
   body.bit(0).ubits(5, 0).align();
 }
 
-Bytes basic_morph(std::uint32_t end_offset) {
-  Bytes body = morph_header(1, end_offset);
+ByteBuilder basic_morph(std::uint32_t end_offset) {
+  ByteBuilder body = morph_header(1, end_offset);
   body.u8(1).u8(0x00).rgba(1, 2, 3, 4).rgba(5, 6, 7, 8);
   body.u8(1).u16(20).u16(40).rgba(9, 9, 9, 9).rgba(8, 8, 8, 8);
   append_edges(body);
@@ -42,7 +42,7 @@ Bytes basic_morph(std::uint32_t end_offset) {
 }
 
 TEST(DefineMorphShape, Version1PairsStylesAndReadsBothEdgeLists) {
-  Bytes body = basic_morph(0);
+  ByteBuilder body = basic_morph(0);
   auto morph = swf::read_define_morph_shape(body.data(), 6, 1);
   ASSERT_TRUE(morph) << error_message(morph);
   EXPECT_EQ(morph->id, 5);
@@ -75,7 +75,7 @@ TEST(DefineMorphShape, EndEdgesOffsetIsIgnored) {
 }
 
 TEST(DefineMorphShape, StyleCountEscapeHoldsInVersion1) {
-  Bytes body = morph_header(1);
+  ByteBuilder body = morph_header(1);
   body.u8(0xFF).u16(2);
   for (int i = 0; i < 2; ++i) body.u8(0x00).rgba(1, 1, 1, 1).rgba(2, 2, 2, 2);
   body.u8(0);
@@ -87,7 +87,7 @@ TEST(DefineMorphShape, StyleCountEscapeHoldsInVersion1) {
 }
 
 TEST(MorphFillStyle, GradientsWithoutRecordsStayGradients) {
-  Bytes body = Bytes().u8(0x10).empty_record().empty_record().u8(0x40);
+  ByteBuilder body = ByteBuilder().u8(0x10).empty_record().empty_record().u8(0x40);
   read::Reader reader(body.data(), 8);
   auto fills = read::read_morph_fill_style(reader);
   ASSERT_TRUE(fills) << error_message(fills);
@@ -100,7 +100,7 @@ TEST(MorphFillStyle, GradientsWithoutRecordsStayGradients) {
 }
 
 TEST(MorphFillStyle, GradientRecordsAlternateStartAndEnd) {
-  Bytes body = Bytes().u8(0x13).empty_record().empty_record().u8(0x11);
+  ByteBuilder body = ByteBuilder().u8(0x13).empty_record().empty_record().u8(0x11);
   body.u8(10).rgba(1, 2, 3, 4).u8(20).rgba(5, 6, 7, 8).u16(0x0040).u16(0xFFC0);
   read::Reader reader(body.data(), 8);
   auto fills = read::read_morph_fill_style(reader);
@@ -115,7 +115,7 @@ TEST(MorphFillStyle, GradientRecordsAlternateStartAndEnd) {
 }
 
 TEST(MorphFillStyle, BitmapFillsSmoothInEveryMovieVersion) {
-  Bytes body = Bytes().u8(0x40).u16(3).empty_record().ubits(1, 0).ubits(1, 0).ubits(5, 2).sbits(2, 1).sbits(2, -1);
+  ByteBuilder body = ByteBuilder().u8(0x40).u16(3).empty_record().ubits(1, 0).ubits(1, 0).ubits(5, 2).sbits(2, 1).sbits(2, -1);
   read::Reader reader(body.data(), 6);
   auto fills = read::read_morph_fill_style(reader);
   ASSERT_TRUE(fills) << error_message(fills);
@@ -128,13 +128,13 @@ TEST(MorphFillStyle, BitmapFillsSmoothInEveryMovieVersion) {
   EXPECT_EQ(end.matrix.tx, Twips(1));
   EXPECT_EQ(end.matrix.ty, Twips(-1));
 
-  Bytes bad = Bytes().u8(0x11);
+  ByteBuilder bad = ByteBuilder().u8(0x11);
   read::Reader bad_reader(bad.data(), 6);
   EXPECT_EQ(error_message(read::read_morph_fill_style(bad_reader)), "Invalid data: Invalid fill style.");
 }
 
 TEST(DefineMorphShape, Version2FlagsAndLineStyles) {
-  Bytes body = morph_header(2, 0, 0x07);
+  ByteBuilder body = morph_header(2, 0, 0x07);
   body.u8(0);
   // A miter line with a fill, then a plain line with an invalid join.
   body.u8(2);
@@ -155,9 +155,9 @@ TEST(DefineMorphShape, Version2FlagsAndLineStyles) {
 }
 
 TEST(DefineMorphShape, TruncatedBodies) {
-  Bytes body = basic_morph(0);
+  ByteBuilder body = basic_morph(0);
   // The start edges take the 1 + 3 bytes after the styles (widths, records).
-  Bytes prefix = morph_header(1);
+  ByteBuilder prefix = morph_header(1);
   prefix.u8(1).u8(0x00).rgba(1, 2, 3, 4).rgba(5, 6, 7, 8);
   prefix.u8(1).u16(20).u16(40).rgba(9, 9, 9, 9).rgba(8, 8, 8, 8);
   const std::size_t styles_end = prefix.size();
@@ -170,7 +170,7 @@ TEST(DefineMorphShape, TruncatedBodies) {
   EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(styles_end + 2), 6, 1)),
             "failed to fill whole buffer");
   // Right after the start edges' end record: the end shape's width byte is missing.
-  Bytes start_only = prefix;
+  ByteBuilder start_only = prefix;
   start_only.ubits(4, 1).ubits(4, 1);
   start_only.bit(0).ubits(5, 0x02).ubits(1, 1);
   start_only.bit(1).bit(1).ubits(4, 2).bit(1).sbits(4, 2).sbits(4, 3);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.hpp"
 #include "swf/container.hpp"
 #include "swf/definitions/bitmap.hpp"
 #include "swf/definitions/button.hpp"
@@ -105,19 +106,16 @@ void walk_tags(Bytes data, std::uint8_t version, const std::string& file, Walk& 
 }
 
 TEST(RealFixtures, EveryDefinitionTagDecodes) {
-  const std::filesystem::path root = std::filesystem::path(OSTREL_FIXTURES_DIR) / "real";
-  ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
+  const std::filesystem::path root = testing::real_fixtures_root();
   Walk walk;
   int movies = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::filesystem::path& path : testing::real_fixture_files({".swf"})) {
+    std::vector<std::uint8_t> file = testing::read_file(path);
     auto movie = read::decompress_swf(Bytes(file.data(), file.size()));
     if (!movie) continue;  // the deliberately broken movies fail in the container reader
     ++movies;
     walk_tags(Bytes(movie->data.data(), movie->data.size()), movie->header.header.version,
-              std::filesystem::relative(entry.path(), root).string(), walk);
+              std::filesystem::relative(path, root).string(), walk);
   }
   EXPECT_GT(movies, 50);
   for (const auto& failure : walk.failures) ADD_FAILURE() << failure;

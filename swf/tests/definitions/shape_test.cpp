@@ -8,16 +8,16 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
 const StyleChangeData& style_change(const ShapeRecord& record) { return *std::get<StyleChange>(record); }
 
 // id 1, an empty RECT, and the given style arrays; records follow.
-Bytes shape_header(std::uint16_t id = 1) { return std::move(Bytes().u16(id).empty_record()); }
+ByteBuilder shape_header(std::uint16_t id = 1) { return std::move(ByteBuilder().u16(id).empty_record()); }
 
 TEST(DefineShape, ReadsStylesAndEveryKindOfRecord) {
-  Bytes body = shape_header(7);
+  ByteBuilder body = shape_header(7);
   body.u8(1).u8(0x00).rgb(255, 0, 0);     // one solid fill
   body.u8(1).u16(20).rgb(0, 255, 0);      // one line, 1 pixel wide
   body.u8(0x11);                          // 1 fill bit, 1 line bit
@@ -60,7 +60,7 @@ TEST(DefineShape, ReadsStylesAndEveryKindOfRecord) {
 
 TEST(DefineShape, StyleCountEscapeDependsOnVersion) {
   // Version 1: 0xFF is 255 styles; version 2: 0xFF announces a u16 count.
-  Bytes v1 = shape_header();
+  ByteBuilder v1 = shape_header();
   v1.u8(0xFF);
   for (int i = 0; i < 255; ++i) v1.u8(0x00).rgb(1, 2, 3);
   v1.u8(0).u8(0).u8(0);
@@ -68,7 +68,7 @@ TEST(DefineShape, StyleCountEscapeDependsOnVersion) {
   ASSERT_TRUE(shape1) << error_message(shape1);
   EXPECT_EQ(shape1->styles.fill_styles.size(), 255u);
 
-  Bytes v2 = shape_header();
+  ByteBuilder v2 = shape_header();
   v2.u8(0xFF).u16(2).u8(0x00).rgb(1, 2, 3).u8(0x00).rgb(4, 5, 6);
   v2.u8(0xFF).u16(1).u16(40).rgb(7, 8, 9);
   v2.u8(0).u8(0);
@@ -81,14 +81,14 @@ TEST(DefineShape, StyleCountEscapeDependsOnVersion) {
 }
 
 TEST(DefineShape, ColoursAreRgbaFromVersion3) {
-  Bytes rgba = shape_header();
+  ByteBuilder rgba = shape_header();
   rgba.u8(1).u8(0x00).rgba(1, 2, 3, 4).u8(1).u16(20).rgba(5, 6, 7, 8).u8(0).u8(0);
   auto shape3 = swf::read_define_shape(rgba.data(), 8, 3);
   ASSERT_TRUE(shape3) << error_message(shape3);
   EXPECT_EQ(shape3->styles.fill_styles[0], FillStyle(ColorFill{Color{1, 2, 3, 4}}));
   EXPECT_EQ(shape3->styles.line_styles[0].fill_style, FillStyle(ColorFill{Color{5, 6, 7, 8}}));
 
-  Bytes rgb = shape_header();
+  ByteBuilder rgb = shape_header();
   rgb.u8(1).u8(0x00).rgb(1, 2, 3).u8(1).u16(20).rgb(5, 6, 7).u8(0).u8(0);
   for (std::uint8_t version : {1, 2}) {
     auto shape = swf::read_define_shape(rgb.data(), 8, version);
@@ -98,11 +98,11 @@ TEST(DefineShape, ColoursAreRgbaFromVersion3) {
   }
 }
 
-read::Reader reader_of(const Bytes& bytes, std::uint8_t swf_version = 8) { return read::Reader(bytes.data(), swf_version); }
+read::Reader reader_of(const ByteBuilder& bytes, std::uint8_t swf_version = 8) { return read::Reader(bytes.data(), swf_version); }
 
 TEST(FillStyle, GradientWithoutRecordsIsOpaqueBlack) {
   const FillStyle black = ColorFill{Color{0, 0, 0, 255}};
-  Bytes linear = Bytes().u8(0x10).empty_record().u8(0x00).u8(0xAB);
+  ByteBuilder linear = ByteBuilder().u8(0x10).empty_record().u8(0x00).u8(0xAB);
   auto reader = reader_of(linear);
   auto fill = read::read_fill_style(reader, 3);
   ASSERT_TRUE(fill) << error_message(fill);
@@ -110,7 +110,7 @@ TEST(FillStyle, GradientWithoutRecordsIsOpaqueBlack) {
   EXPECT_EQ(reader.size(), 1u);
 
   // The focal point is still read, then dropped.
-  Bytes focal = Bytes().u8(0x13).empty_record().u8(0x00).u16(0x0080).u8(0xAB);
+  ByteBuilder focal = ByteBuilder().u8(0x13).empty_record().u8(0x00).u16(0x0080).u8(0xAB);
   auto focal_reader = reader_of(focal);
   auto focal_fill = read::read_fill_style(focal_reader, 3);
   ASSERT_TRUE(focal_fill) << error_message(focal_fill);
@@ -130,7 +130,7 @@ TEST(FillStyle, GradientFlagsAndRecords) {
                         Case{0xC0, GradientSpread::Pad, GradientInterpolation::Rgb},
                         Case{0x30, GradientSpread::Pad, GradientInterpolation::Rgb},
                         Case{0x20, GradientSpread::Pad, GradientInterpolation::Rgb}}) {
-    Bytes body = Bytes().u8(0x12).empty_record().u8(c.flags_high | 2).u8(0).rgb(10, 20, 30).u8(255).rgb(40, 50, 60);
+    ByteBuilder body = ByteBuilder().u8(0x12).empty_record().u8(c.flags_high | 2).u8(0).rgb(10, 20, 30).u8(255).rgb(40, 50, 60);
     auto reader = reader_of(body);
     auto fill = read::read_fill_style(reader, 2);
     ASSERT_TRUE(fill) << error_message(fill);
@@ -146,7 +146,7 @@ TEST(FillStyle, GradientFlagsAndRecords) {
 }
 
 TEST(FillStyle, FocalGradientKeepsItsFocalPoint) {
-  Bytes body = Bytes().u8(0x13).empty_record().u8(1).u8(0).rgba(1, 2, 3, 4).u16(0xFF80);
+  ByteBuilder body = ByteBuilder().u8(0x13).empty_record().u8(1).u8(0).rgba(1, 2, 3, 4).u16(0xFF80);
   auto reader = reader_of(body);
   auto fill = read::read_fill_style(reader, 4);
   ASSERT_TRUE(fill) << error_message(fill);
@@ -165,7 +165,7 @@ TEST(FillStyle, BitmapFillsSmoothOnlyFromMovieVersion8) {
   };
   for (const Case& c : {Case{0x40, 7, true, false}, Case{0x40, 8, true, true}, Case{0x41, 8, false, true},
                         Case{0x42, 8, true, false}, Case{0x43, 8, false, false}, Case{0x41, 6, false, false}}) {
-    Bytes body = Bytes().u8(c.type).u16(42).empty_record();
+    ByteBuilder body = ByteBuilder().u8(c.type).u16(42).empty_record();
     auto reader = reader_of(body, c.swf_version);
     // The shape version does not matter; the movie's does.
     auto fill = read::read_fill_style(reader, 4);
@@ -180,7 +180,7 @@ TEST(FillStyle, BitmapFillsSmoothOnlyFromMovieVersion8) {
 
 TEST(FillStyle, UnknownTypeIsInvalid) {
   for (std::uint8_t type : {0x01, 0x11, 0x14, 0x44, 0xFF}) {
-    Bytes body = Bytes().u8(type).raw({0, 0, 0, 0, 0, 0});
+    ByteBuilder body = ByteBuilder().u8(type).raw({0, 0, 0, 0, 0, 0});
     auto reader = reader_of(body);
     auto fill = read::read_fill_style(reader, 3);
     EXPECT_EQ(error_message(fill), "Invalid data: Invalid fill style.") << int(type);
@@ -191,7 +191,7 @@ TEST(LineStyle2, JoinsCapsAndFills) {
   // Invalid join 0x30: warning, round join, no miter limit read.
   {
     base::log::Capture capture("warn");
-    Bytes body = shape_header();
+    ByteBuilder body = shape_header();
     body.empty_record().u8(0);  // edge bounds, flags
     body.u8(0).u8(1).u16(20).u16(0x0030).rgba(1, 2, 3, 4).u8(0).u8(0);
     auto shape = swf::read_define_shape(body.data(), 10, 4);
@@ -205,7 +205,7 @@ TEST(LineStyle2, JoinsCapsAndFills) {
   // Invalid caps are cleared with their own warnings; the other bits stay.
   {
     base::log::Capture capture("warn");
-    Bytes body = shape_header();
+    ByteBuilder body = shape_header();
     body.empty_record().u8(0);
     body.u8(0).u8(1).u16(20).u16(0xF8C5 | 0x0300).rgba(1, 2, 3, 4).u8(0).u8(0);
     auto shape = swf::read_define_shape(body.data(), 10, 4);
@@ -216,7 +216,7 @@ TEST(LineStyle2, JoinsCapsAndFills) {
   }
   // Miter join with a fill: width, flags, miter limit, then a fill style.
   {
-    Bytes body = shape_header();
+    ByteBuilder body = shape_header();
     body.empty_record().u8(0);
     body.u8(0).u8(1).u16(60).u16(LineStyleFlag::MITER | LineStyleFlag::HAS_FILL).u16(0x0300);
     body.u8(0x42).u16(9).empty_record();
@@ -232,7 +232,7 @@ TEST(LineStyle2, JoinsCapsAndFills) {
   }
   // Miter join without a fill: an RGBA colour after the miter limit.
   {
-    Bytes body = shape_header();
+    ByteBuilder body = shape_header();
     body.empty_record().u8(0);
     body.u8(0).u8(1).u16(60).u16(LineStyleFlag::MITER).u16(0x0100).rgba(9, 8, 7, 6).u8(0).u8(0);
     auto shape = swf::read_define_shape(body.data(), 10, 4);
@@ -243,7 +243,7 @@ TEST(LineStyle2, JoinsCapsAndFills) {
 }
 
 TEST(DefineShape, Version4ReadsEdgeBoundsAndFlags) {
-  Bytes body = Bytes().u16(3);
+  ByteBuilder body = ByteBuilder().u16(3);
   body.ubits(5, 2).sbits(2, 1).sbits(2, 1).sbits(2, 0).sbits(2, -1).align();  // shape bounds
   body.ubits(5, 2).sbits(2, 0).sbits(2, 1).sbits(2, 0).sbits(2, 0).align();   // edge bounds
   body.u8(0xFD);  // only the low three bits count
@@ -256,7 +256,7 @@ TEST(DefineShape, Version4ReadsEdgeBoundsAndFlags) {
 }
 
 TEST(ShapeRecord, EdgeWidthsRunFrom2To17Bits) {
-  Bytes body = shape_header();
+  ByteBuilder body = shape_header();
   body.u8(0).u8(0).u8(0);
   body.bit(1).bit(1).ubits(4, 0).bit(1).sbits(2, -2).sbits(2, 1);
   body.bit(1).bit(1).ubits(4, 15).bit(1).sbits(17, -65536).sbits(17, 65535);
@@ -269,7 +269,7 @@ TEST(ShapeRecord, EdgeWidthsRunFrom2To17Bits) {
 }
 
 TEST(ShapeRecord, NewStylesAreByteAlignedAndChangeIndexWidths) {
-  Bytes body = shape_header();
+  ByteBuilder body = shape_header();
   body.u8(0).u8(0).u8(0x00);  // no styles, 0 index bits
   // New styles with fill style 0: the index is read with the old width (0 bits).
   body.bit(0).ubits(5, 0x12).align();
@@ -291,7 +291,7 @@ TEST(ShapeRecord, NewStylesAreByteAlignedAndChangeIndexWidths) {
 }
 
 TEST(ShapeRecord, NewStylesUseTheContextsMovieVersion) {
-  Bytes bytes = Bytes().bit(0).ubits(5, 0x10).align().u8(1).u8(0x40).u16(5).empty_record().u8(0).u8(0);
+  ByteBuilder bytes = ByteBuilder().bit(0).ubits(5, 0x10).align().u8(1).u8(0x40).u16(5).empty_record().u8(0).u8(0);
   bytes.bit(0).ubits(5, 0);
   read::Reader reader(bytes.data(), 6);
   read::BitCursor bits(reader);
@@ -308,7 +308,7 @@ TEST(ShapeRecord, NewStylesUseTheContextsMovieVersion) {
 }
 
 TEST(DefineShape, TruncatedBodiesFailWithTheTextOfTheReadThatRanShort) {
-  Bytes body = shape_header();
+  ByteBuilder body = shape_header();
   body.u8(2).u8(0x00).rgb(1, 2, 3).u8(0x00).rgb(4, 5, 6);
   body.u8(0).u8(0x00);
   const std::size_t styles_end = body.size();

@@ -7,15 +7,15 @@
 namespace swf {
 namespace {
 
-using testing::Bytes;
+using testing::ByteBuilder;
 using testing::error_message;
 
-Bytes text_header(std::uint8_t glyph_bits, std::uint8_t advance_bits) {
-  return std::move(Bytes().u16(12).empty_record().empty_record().u8(glyph_bits).u8(advance_bits));
+ByteBuilder text_header(std::uint8_t glyph_bits, std::uint8_t advance_bits) {
+  return std::move(ByteBuilder().u16(12).empty_record().empty_record().u8(glyph_bits).u8(advance_bits));
 }
 
 TEST(DefineText, ReadsRecordsAndGlyphEntries) {
-  Bytes body = text_header(6, 7);
+  ByteBuilder body = text_header(6, 7);
   body.u8(0x8F).u16(3).rgb(10, 20, 30).u16(0xFFFE).u16(400).u16(240);
   body.u8(2).ubits(6, 33).sbits(7, -5).ubits(6, 1).sbits(7, 60);
   body.u8(0x80).u8(1).ubits(6, 2).sbits(7, 0);  // no style bits
@@ -38,7 +38,7 @@ TEST(DefineText, ReadsRecordsAndGlyphEntries) {
 }
 
 TEST(DefineText2, ColoursAreRgba) {
-  Bytes body = text_header(1, 1);
+  ByteBuilder body = text_header(1, 1);
   body.u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
   auto text = swf::read_define_text(body.data(), 2);
   ASSERT_TRUE(text) << error_message(text);
@@ -47,31 +47,31 @@ TEST(DefineText2, ColoursAreRgba) {
 
 TEST(DefineText, BitCountsAndTruncation) {
   // Glyph bits above 32 fail when a glyph is read, and only then.
-  Bytes wide = text_header(40, 1);
+  ByteBuilder wide = text_header(40, 1);
   wide.u8(0x80).u8(1).raw({0, 0, 0, 0, 0, 0}).u8(0);
   EXPECT_EQ(error_message(swf::read_define_text(wide.data(), 1)), "excessive bits for type read");
-  Bytes no_glyphs = text_header(40, 200);
+  ByteBuilder no_glyphs = text_header(40, 200);
   no_glyphs.u8(0x80).u8(0).u8(0x80).u8(0).u8(0);
   EXPECT_TRUE(swf::read_define_text(no_glyphs.data(), 1));
 
   // A record whose glyphs run past the body; a body without the final 0.
-  Bytes short_glyphs = text_header(16, 16);
+  ByteBuilder short_glyphs = text_header(16, 16);
   short_glyphs.u8(0x80).u8(2).u16(0).u8(0);
   EXPECT_EQ(error_message(swf::read_define_text(short_glyphs.data(), 1)), "failed to fill whole buffer");
-  Bytes unterminated = text_header(8, 8);
+  ByteBuilder unterminated = text_header(8, 8);
   unterminated.u8(0x80).u8(1).u8(1).u8(2);
   EXPECT_EQ(error_message(swf::read_define_text(unterminated.data(), 1)), "unexpected end of file");
 }
 
 TEST(DefineText, ZeroWidthGlyphEntriesAreBoundedByTheBody) {
   // With no index and no advance bits every record of two bytes holds 255 glyphs.
-  Bytes many = text_header(0, 0);
+  ByteBuilder many = text_header(0, 0);
   for (int i = 0; i < 1000; ++i) many.u8(0x80).u8(255);
   many.u8(0);
   EXPECT_EQ(error_message(swf::read_define_text(many.data(), 1)),
             "Invalid data: Too many glyph entries for the size of the text");
   // One such record is still read.
-  Bytes one = text_header(0, 0);
+  ByteBuilder one = text_header(0, 0);
   one.u8(0x80).u8(255).u8(0);
   auto text = swf::read_define_text(one.data(), 1);
   ASSERT_TRUE(text) << error_message(text);
@@ -80,7 +80,7 @@ TEST(DefineText, ZeroWidthGlyphEntriesAreBoundedByTheBody) {
 }
 
 TEST(DefineEditText, DefaultsWhenFlagsAreClear) {
-  Bytes body = Bytes().u16(20).empty_record().u16(0).str("myVar");
+  ByteBuilder body = ByteBuilder().u16(20).empty_record().u16(0).str("myVar");
   auto field = swf::read_define_edit_text(body.data());
   ASSERT_TRUE(field) << error_message(field);
   EXPECT_EQ(field->color, (Color{0, 0, 0, 255}));
@@ -94,7 +94,7 @@ TEST(DefineEditText, EveryOptionalPart) {
   const std::uint16_t flags = EditTextFlag::HAS_FONT | EditTextFlag::HAS_FONT_CLASS | EditTextFlag::HAS_TEXT_COLOR |
                               EditTextFlag::HAS_MAX_LENGTH | EditTextFlag::HAS_LAYOUT | EditTextFlag::HAS_TEXT |
                               EditTextFlag::HTML;
-  Bytes body = Bytes().u16(20).empty_record().u16(flags).u16(2).str("Font").u16(360).rgba(1, 2, 3, 4).u16(50);
+  ByteBuilder body = ByteBuilder().u16(20).empty_record().u16(flags).u16(2).str("Font").u16(360).rgba(1, 2, 3, 4).u16(50);
   body.u8(2).u16(40).u16(60).u16(0xFFF0).u16(2).str("").str("<b>hi</b>");
   auto field = swf::read_define_edit_text(body.data());
   ASSERT_TRUE(field) << error_message(field);
@@ -109,11 +109,11 @@ TEST(DefineEditText, EveryOptionalPart) {
 }
 
 TEST(DefineEditText, Failures) {
-  Bytes align = Bytes().u16(20).empty_record().u16(EditTextFlag::HAS_LAYOUT).u8(4);
+  ByteBuilder align = ByteBuilder().u16(20).empty_record().u16(EditTextFlag::HAS_LAYOUT).u8(4);
   EXPECT_EQ(error_message(swf::read_define_edit_text(align.data())), "Invalid data: Invalid edit text alignment");
-  Bytes no_text = Bytes().u16(20).empty_record().u16(EditTextFlag::HAS_TEXT).str("v").raw({'a'});
+  ByteBuilder no_text = ByteBuilder().u16(20).empty_record().u16(EditTextFlag::HAS_TEXT).str("v").raw({'a'});
   EXPECT_EQ(error_message(swf::read_define_edit_text(no_text.data())), "unexpected end of file");
-  EXPECT_EQ(error_message(swf::read_define_edit_text(Bytes().u16(20).data())), "failed to fill whole buffer");
+  EXPECT_EQ(error_message(swf::read_define_edit_text(ByteBuilder().u16(20).data())), "failed to fill whole buffer");
 }
 
 }  // namespace

@@ -10,17 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures.hpp"
 #include "swf/avm2/read.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
 
 namespace as3pack::testing {
 
-inline std::vector<std::uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using swf::testing::read_file;
 
 // The ABC blocks of a movie, in tag order.
 inline std::vector<std::vector<std::uint8_t>> abc_blocks(const std::vector<std::uint8_t>& movie) {

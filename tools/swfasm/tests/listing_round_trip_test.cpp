@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/log.hpp"
+#include "fixtures.hpp"
 #include "swf/avm1/disassemble.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
@@ -68,16 +69,14 @@ void walk(const std::vector<swf::Tag>& tags, const std::string& file, Counts& co
 TEST(ListingRoundTrip, RealFrameScriptsAssembleBack) {
   base::log::Capture quiet("off");
   Counts counts;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(OSTREL_FIXTURES_DIR) / "real")) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (const fs::path& path : swf::testing::real_fixture_files({".swf"})) {
+    std::vector<std::uint8_t> bytes = swf::testing::read_file(path);
     auto swf = swf::read::decompress_swf(swf::Bytes(bytes));
     if (!swf) continue;
     swf::read::Reader reader(swf::Bytes(swf->data), swf->header.header.version);
     auto tags = swf::read::read_tag_list(reader);
     if (!tags) continue;
-    walk(*tags, entry.path().string(), counts);
+    walk(*tags, path.string(), counts);
   }
   std::printf("%d scripts: %d exact, %d through a lossy listing (%d of them listed alike), %d not assemblable\n",
               counts.scripts, counts.exact, counts.lossy, counts.same_listing, counts.unassemblable);
