@@ -25,39 +25,6 @@ bool TextureFormatFeatures::sample_count_supported(std::uint32_t count) const {
 namespace detail {
 namespace {
 
-// Vulkan formats for each format, the first one the device supports winning.
-// Depth and stencil formats fall back to the combined formats some devices
-// offer instead.
-std::vector<VkFormat> candidates(TextureFormat format) {
-  using F = TextureFormat;
-  switch (format) {
-    case F::R8Unorm: return {VK_FORMAT_R8_UNORM};
-    case F::Rg8Unorm: return {VK_FORMAT_R8G8_UNORM};
-    case F::Rgba8Unorm: return {VK_FORMAT_R8G8B8A8_UNORM};
-    case F::Rgba8UnormSrgb: return {VK_FORMAT_R8G8B8A8_SRGB};
-    case F::Bgra8Unorm: return {VK_FORMAT_B8G8R8A8_UNORM};
-    case F::Bgra8UnormSrgb: return {VK_FORMAT_B8G8R8A8_SRGB};
-    case F::R16Float: return {VK_FORMAT_R16_SFLOAT};
-    case F::Rgba16Float: return {VK_FORMAT_R16G16B16A16_SFLOAT};
-    case F::R32Float: return {VK_FORMAT_R32_SFLOAT};
-    case F::Rg32Float: return {VK_FORMAT_R32G32_SFLOAT};
-    case F::Rgba32Float: return {VK_FORMAT_R32G32B32A32_SFLOAT};
-    case F::Bc1RgbaUnorm: return {VK_FORMAT_BC1_RGBA_UNORM_BLOCK};
-    case F::Bc1RgbaUnormSrgb: return {VK_FORMAT_BC1_RGBA_SRGB_BLOCK};
-    case F::Bc2RgbaUnorm: return {VK_FORMAT_BC2_UNORM_BLOCK};
-    case F::Bc2RgbaUnormSrgb: return {VK_FORMAT_BC2_SRGB_BLOCK};
-    case F::Bc3RgbaUnorm: return {VK_FORMAT_BC3_UNORM_BLOCK};
-    case F::Bc3RgbaUnormSrgb: return {VK_FORMAT_BC3_SRGB_BLOCK};
-    case F::Bc7RgbaUnorm: return {VK_FORMAT_BC7_UNORM_BLOCK};
-    case F::Bc7RgbaUnormSrgb: return {VK_FORMAT_BC7_SRGB_BLOCK};
-    case F::Stencil8: return {VK_FORMAT_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT};
-    case F::Depth24Plus: return {VK_FORMAT_X8_D24_UNORM_PACK32, VK_FORMAT_D32_SFLOAT};
-    case F::Depth24PlusStencil8: return {VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT};
-    case F::Depth32Float: return {VK_FORMAT_D32_SFLOAT};
-  }
-  return {};
-}
-
 DeviceType device_type(VkPhysicalDeviceType type) {
   switch (type) {
     case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceType::IntegratedGpu;
@@ -203,7 +170,8 @@ std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared
 
   for (int i = 0; i < kTextureFormatCount; ++i) {
     auto format = static_cast<TextureFormat>(i);
-    for (VkFormat candidate : candidates(format)) {
+    // The first Vulkan format the device supports wins.
+    for (VkFormat candidate : vk_format_candidates(format)) {
       VkFormatProperties format_properties{};
       vkGetPhysicalDeviceFormatProperties(physical, candidate, &format_properties);
       VkFormatFeatureFlags needed = is_depth_stencil(format) ? VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT

@@ -84,18 +84,6 @@ struct SurfaceFrame {
 
 namespace {
 
-struct FormatPair {
-  TextureFormat format;
-  VkFormat vk;
-};
-constexpr FormatPair kSurfaceFormats[] = {
-    {TextureFormat::Rgba8Unorm, VK_FORMAT_R8G8B8A8_UNORM},
-    {TextureFormat::Rgba8UnormSrgb, VK_FORMAT_R8G8B8A8_SRGB},
-    {TextureFormat::Bgra8Unorm, VK_FORMAT_B8G8R8A8_UNORM},
-    {TextureFormat::Bgra8UnormSrgb, VK_FORMAT_B8G8R8A8_SRGB},
-    {TextureFormat::Rgba16Float, VK_FORMAT_R16G16B16A16_SFLOAT},
-};
-
 std::optional<PresentMode> present_mode(VkPresentModeKHR mode) {
   switch (mode) {
     case VK_PRESENT_MODE_FIFO_KHR: return PresentMode::Fifo;
@@ -294,11 +282,9 @@ SurfaceCapabilities Surface::capabilities(const Adapter& adapter) const {
   vkGetPhysicalDeviceSurfaceFormatsKHR(physical, surface, &count, formats.data());
   for (const VkSurfaceFormatKHR& format : formats) {
     if (format.colorSpace != VK_COLOR_SPACE_SRGB_NONLINEAR_KHR) continue;
-    for (const auto& pair : detail::kSurfaceFormats) {
-      if (pair.vk == format.format &&
-          std::find(out.formats.begin(), out.formats.end(), pair.format) == out.formats.end()) {
-        out.formats.push_back(pair.format);
-      }
+    auto known = detail::surface_format_from_vk(format.format);
+    if (known && std::find(out.formats.begin(), out.formats.end(), *known) == out.formats.end()) {
+      out.formats.push_back(*known);
     }
   }
   vkGetPhysicalDeviceSurfacePresentModesKHR(physical, surface, &count, nullptr);

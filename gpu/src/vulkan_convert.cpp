@@ -213,16 +213,4 @@ VkShaderStageFlags vk_stages(ShaderStages stages) {
   return out;
 }
 
-TextureFormat format_from_vk(VkFormat format, bool* known) {
-  *known = true;
-  switch (format) {
-    case VK_FORMAT_R8G8B8A8_UNORM: return TextureFormat::Rgba8Unorm;
-    case VK_FORMAT_R8G8B8A8_SRGB: return TextureFormat::Rgba8UnormSrgb;
-    case VK_FORMAT_B8G8R8A8_UNORM: return TextureFormat::Bgra8Unorm;
-    case VK_FORMAT_B8G8R8A8_SRGB: return TextureFormat::Bgra8UnormSrgb;
-    case VK_FORMAT_R16G16B16A16_SFLOAT: return TextureFormat::Rgba16Float;
-    default: *known = false; return TextureFormat::Rgba8Unorm;
-  }
-}
-
 }  // namespace gpu::detail

@@ -245,6 +245,11 @@ VkFormat vk_vertex_format(VertexFormat format);
 VkImageUsageFlags vk_texture_usage(TextureUsage usage, bool depth_stencil);
 VkBufferUsageFlags vk_buffer_usage(BufferUsage usage);
 VkShaderStageFlags vk_stages(ShaderStages stages);
-TextureFormat format_from_vk(VkFormat format, bool* known);
+// From the format table: the Vulkan format of a format, the Vulkan formats to
+// try for it on a device (that one first), and the format a surface's Vulkan
+// format stands for, if the format is offered for surfaces.
+VkFormat vk_format_of(TextureFormat format);
+std::vector<VkFormat> vk_format_candidates(TextureFormat format);
+std::optional<TextureFormat> surface_format_from_vk(VkFormat format);
 
 }  // namespace gpu::detail

@@ -1,15 +1,16 @@
 #pragma once
-// swf::Tag: one read tag, a variant over the 57 tag kinds, and the tag-stream
-// readers read_tag and read_tag_list (swf::read). A kind that serves several
-// codes records which one in its record's version (DefineShape 1-4, PlaceObject
-// 1-4, ...); EnableDebugger, ImportAssets and RemoveObject give one record for
-// both their codes; Unknown keeps an unnamed code with its raw body.
+// swf::Tag: one read tag, a variant over the tag kinds of the tag table
+// (tag_table.hpp), and the tag-stream readers read_tag and read_tag_list
+// (swf::read). A kind that serves several codes records which one in its
+// record's version (DefineShape 1-4, PlaceObject 1-4, ...); EnableDebugger,
+// ImportAssets and RemoveObject give one record for both their codes; Unknown
+// keeps an unnamed code with its raw body.
 //
 // Each kind's record lives beside its reader (display_list.hpp, asset_tags.hpp,
-// definitions/*.hpp); the dispatch from code to reader is one line per code in
-// tag.cpp.
+// definitions/*.hpp); the dispatch from code to reader comes from the table.
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "swf/display_list.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_code.hpp"
+#include "swf/tag_table.hpp"
 #include "swf/types.hpp"
 
 namespace swf {
@@ -48,20 +50,49 @@ struct Unknown {
 
 // Kinds that share one body layout with another kind.
 struct DefineBitsJpeg2 : DefineBits {};
-struct DefineButton2 : Button {};
-struct DefineText2 : Text {};
+struct DefineButton2 : DefineButton {};
+struct DefineText2 : DefineText {};
 struct SoundStreamHead2 : SoundStreamHead {};
 
-using TagVariant = std::variant<
-    ExportAssets, ScriptLimits, ShowFrame, Protect, CsmTextSettings, DebugId, DefineBinaryData, DefineBits,
-    DefineBitsJpeg2, DefineBitsJpeg3, DefineBitsLossless, Button, DefineButton2, ButtonColorTransform,
-    ButtonSounds, EditText, FontV1, Font, Font4, FontAlignZones, FontInfo, FontName, DefineMorphShape, DefineScalingGrid, Shape, Sound, DefineSprite, Text, DefineText2, DefineVideoStream, DoAbc,
-    DoAbc2, DoAction, DoInitAction, EnableDebugger, EnableTelemetry, End, Metadata, ImportAssets, JpegTables,
-    NameCharacter, SetBackgroundColor, SetTabIndex, SoundStreamBlock, SoundStreamHead, SoundStreamHead2,
-    StartSound, StartSound2, SymbolClass, PlaceObject, RemoveObject, VideoFrame, FileAttributes, FrameLabel,
-    DefineSceneAndFrameLabelData, ProductInfo, Unknown>;
+// Former names still used by the application's tests; they go once those use
+// the tag names.
+using EditText = DefineEditText;
+using Font = DefineFont2;
 
-static_assert(std::variant_size_v<TagVariant> == 57);
+namespace detail {
+template <class... Ts>
+struct TypeList {};
+
+// The list with T appended unless it already holds it.
+template <class List, class T>
+struct AppendUnique;
+template <class... Ts, class T>
+struct AppendUnique<TypeList<Ts...>, T> {
+  using type = std::conditional_t<(std::is_same_v<T, Ts> || ...), TypeList<Ts...>, TypeList<Ts..., T>>;
+};
+
+// Ts without repeats, in the order of their first appearance.
+template <class List, class... Ts>
+struct Unique {
+  using type = List;
+};
+template <class List, class T, class... Ts>
+struct Unique<List, T, Ts...> : Unique<typename AppendUnique<List, T>::type, Ts...> {};
+
+template <class List>
+struct VariantOf;
+template <class... Ts>
+struct VariantOf<TypeList<Ts...>> {
+  using type = std::variant<Ts...>;
+};
+}  // namespace detail
+
+// One alternative per record of the tag table, in the order of the codes, and
+// Unknown last.
+#define OSTREL_SWF_TAG_RECORD(name, code, record, reader) record,
+using TagVariant =
+    detail::VariantOf<detail::Unique<detail::TypeList<>, OSTREL_SWF_TAGS(OSTREL_SWF_TAG_RECORD) Unknown>::type>::type;
+#undef OSTREL_SWF_TAG_RECORD
 
 struct Tag : TagVariant {
   using TagVariant::TagVariant;

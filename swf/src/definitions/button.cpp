@@ -46,8 +46,8 @@ Result<std::optional<ButtonRecord>> read_button_record(Reader& reader, std::uint
   return std::optional<ButtonRecord>(std::move(record));
 }
 
-Result<Button> read_define_button_1(Reader& reader) {
-  Button button;
+Result<DefineButton> read_define_button_1(Reader& reader) {
+  DefineButton button;
   button.version = 1;
   button.id = OSTREL_TRY(reader.read_u16());
   button.records = OSTREL_TRY(read_button_records(reader, 1));
@@ -56,8 +56,8 @@ Result<Button> read_define_button_1(Reader& reader) {
   return button;
 }
 
-Result<Button> read_define_button_2(Reader& reader) {
-  Button button;
+Result<DefineButton> read_define_button_2(Reader& reader) {
+  DefineButton button;
   button.version = 2;
   button.id = OSTREL_TRY(reader.read_u16());
   button.is_track_as_menu = (OSTREL_TRY(reader.read_u8()) & 0x1) != 0;
@@ -78,8 +78,8 @@ Result<Button> read_define_button_2(Reader& reader) {
   return button;
 }
 
-Result<ButtonColorTransform> read_define_button_cxform(Reader& reader) {
-  ButtonColorTransform cxform;
+Result<DefineButtonCxform> read_define_button_cxform(Reader& reader) {
+  DefineButtonCxform cxform;
   cxform.id = OSTREL_TRY(reader.read_u16());
   // Every complete transform counts; a trailing partial one is ignored.
   while (auto transform = reader.read_color_transform(false)) {
@@ -89,8 +89,8 @@ Result<ButtonColorTransform> read_define_button_cxform(Reader& reader) {
   return cxform;
 }
 
-Result<ButtonSounds> read_define_button_sound(Reader& reader) {
-  ButtonSounds sounds;
+Result<DefineButtonSound> read_define_button_sound(Reader& reader) {
+  DefineButtonSound sounds;
   sounds.id = OSTREL_TRY(reader.read_u16());
   // Missing trailing entries are absent, not an error.
   for (auto* entry : {&sounds.over_up_to_idle, &sounds.idle_to_over_up, &sounds.over_up_to_over_down,
@@ -105,22 +105,22 @@ Result<ButtonSounds> read_define_button_sound(Reader& reader) {
 
 namespace swf {
 
-base::Result<Button, Error> read_define_button(std::span<const std::uint8_t> body) {
+base::Result<DefineButton, Error> read_define_button(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_button_1(reader);
 }
 
-base::Result<Button, Error> read_define_button_2(std::span<const std::uint8_t> body) {
+base::Result<DefineButton, Error> read_define_button_2(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_button_2(reader);
 }
 
-base::Result<ButtonColorTransform, Error> read_define_button_cxform(std::span<const std::uint8_t> body) {
+base::Result<DefineButtonCxform, Error> read_define_button_cxform(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_button_cxform(reader);
 }
 
-base::Result<ButtonSounds, Error> read_define_button_sound(std::span<const std::uint8_t> body) {
+base::Result<DefineButtonSound, Error> read_define_button_sound(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_button_sound(reader);
 }

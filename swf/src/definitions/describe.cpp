@@ -75,7 +75,7 @@ const char* format_kind_name(BitmapFormatKind kind) {
 
 }  // namespace
 
-std::string describe_definition(const Shape& shape) {
+std::string describe_definition(const DefineShape& shape) {
   return fmt::format("id={} version={} bounds={} fills={} lines={} {}", shape.id, shape.version,
                      rect(shape.shape_bounds), shape.styles.fill_styles.size(), shape.styles.line_styles.size(),
                      records_summary(shape.shape_records));
@@ -87,11 +87,11 @@ std::string describe_definition(const DefineMorphShape& morph) {
                      records_summary(morph.start.shape_records), records_summary(morph.end.shape_records));
 }
 
-std::string describe_definition(const FontV1& font) {
+std::string describe_definition(const DefineFont& font) {
   return fmt::format("id={} glyphs={}", font.id, font.glyphs.size());
 }
 
-std::string describe_definition(const Font& font) {
+std::string describe_definition(const DefineFont2& font) {
   std::string out = fmt::format("id={} version={} name={} flags={:#04x} glyphs={}", font.id, font.version,
                                 quoted(font.name), font.flags, font.glyphs.size());
   if (font.layout) {
@@ -101,21 +101,21 @@ std::string describe_definition(const Font& font) {
   return out;
 }
 
-std::string describe_definition(const Font4& font) {
+std::string describe_definition(const DefineFont4& font) {
   return fmt::format("id={} name={} bold={} italic={} data={} bytes", font.id, quoted(font.name), font.is_bold,
                      font.is_italic, font.data ? font.data->size() : 0);
 }
 
-std::string describe_definition(const FontInfo& info) {
+std::string describe_definition(const DefineFontInfo& info) {
   return fmt::format("font={} version={} name={} flags={:#04x} codes={}", info.id, info.version, quoted(info.name),
                      info.flags, info.code_table.size());
 }
 
-std::string describe_definition(const FontName& name) {
+std::string describe_definition(const DefineFontName& name) {
   return fmt::format("font={} name={} legal_notice={}", name.id, quoted(name.name), quoted(name.legal_notice));
 }
 
-std::string describe_definition(const FontAlignZones& zones) {
+std::string describe_definition(const DefineFontAlignZones& zones) {
   return fmt::format("font={} thickness={} zones={}", zones.id, static_cast<int>(zones.thickness), zones.zones.size());
 }
 
@@ -125,14 +125,14 @@ std::string describe_definition(const CsmTextSettings& settings) {
                      settings.sharpness);
 }
 
-std::string describe_definition(const Text& text) {
+std::string describe_definition(const DefineText& text) {
   std::size_t glyphs = 0;
   for (const auto& record : text.records) glyphs += record.glyphs.size();
   return fmt::format("id={} version={} bounds={} records={} glyphs={}", text.id, text.version, rect(text.bounds),
                      text.records.size(), glyphs);
 }
 
-std::string describe_definition(const EditText& field) {
+std::string describe_definition(const DefineEditText& field) {
   std::string out = fmt::format("id={} bounds={} flags={:#06x}", field.id, rect(field.bounds), field.flags);
   if (field.flags & EditTextFlag::HAS_FONT) out += fmt::format(" font={}", field.font_id);
   if (field.flags & EditTextFlag::HAS_FONT_CLASS) out += " font_class=" + quoted(field.font_class);
@@ -141,18 +141,18 @@ std::string describe_definition(const EditText& field) {
   return out;
 }
 
-std::string describe_definition(const Button& button) {
+std::string describe_definition(const DefineButton& button) {
   std::size_t action_bytes = 0;
   for (const auto& action : button.actions) action_bytes += action.action_data.size();
   return fmt::format("id={} version={} menu={} records={} actions={} ({} bytes)", button.id, button.version,
                      button.is_track_as_menu, button.records.size(), button.actions.size(), action_bytes);
 }
 
-std::string describe_definition(const ButtonColorTransform& cxform) {
+std::string describe_definition(const DefineButtonCxform& cxform) {
   return fmt::format("button={} transforms={}", cxform.id, cxform.color_transforms.size());
 }
 
-std::string describe_definition(const ButtonSounds& sounds) {
+std::string describe_definition(const DefineButtonSound& sounds) {
   std::string out = fmt::format("button={}", sounds.id);
   const std::pair<const char*, const std::optional<ButtonSound>*> entries[] = {
       {"over_up_to_idle", &sounds.over_up_to_idle},
@@ -183,7 +183,7 @@ std::string describe_definition(const DefineBitsLossless& bitmap) {
   return out + fmt::format(" {} compressed bytes", bitmap.data.size());
 }
 
-std::string describe_definition(const Sound& sound) {
+std::string describe_definition(const DefineSound& sound) {
   return fmt::format("id={} {} samples={} {} bytes", sound.id, format(sound.format), sound.num_samples,
                      sound.data.size());
 }

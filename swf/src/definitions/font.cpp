@@ -51,8 +51,8 @@ Result<KerningRecord> read_kerning_record(Reader& reader, bool has_wide_codes) {
   return record;
 }
 
-Result<FontV1> read_define_font_1(Reader& reader) {
-  FontV1 font;
+Result<DefineFont> read_define_font_1(Reader& reader) {
+  DefineFont font;
   font.id = OSTREL_TRY(reader.read_u16());
   std::uint16_t first_offset = OSTREL_TRY(reader.read_u16());
   std::size_t count = first_offset / 2;
@@ -66,9 +66,9 @@ Result<FontV1> read_define_font_1(Reader& reader) {
   return font;
 }
 
-Result<Font> read_define_font_2(Reader& reader, std::uint8_t version) {
+Result<DefineFont2> read_define_font_2(Reader& reader, std::uint8_t version) {
   const std::size_t body_size = reader.size();
-  Font font;
+  DefineFont2 font;
   font.version = version;
   font.id = OSTREL_TRY(reader.read_u16());
   font.flags = OSTREL_TRY(reader.read_u8());
@@ -133,8 +133,8 @@ Result<Font> read_define_font_2(Reader& reader, std::uint8_t version) {
   return font;
 }
 
-Result<Font4> read_define_font_4(Reader& reader) {
-  Font4 font;
+Result<DefineFont4> read_define_font_4(Reader& reader) {
+  DefineFont4 font;
   font.id = OSTREL_TRY(reader.read_u16());
   std::uint8_t flags = OSTREL_TRY(reader.read_u8());
   font.is_bold = (flags & 0x1) != 0;
@@ -144,8 +144,8 @@ Result<Font4> read_define_font_4(Reader& reader) {
   return font;
 }
 
-Result<FontInfo> read_define_font_info(Reader& reader, std::uint8_t version) {
-  FontInfo info;
+Result<DefineFontInfo> read_define_font_info(Reader& reader, std::uint8_t version) {
+  DefineFontInfo info;
   info.version = version;
   info.id = OSTREL_TRY(reader.read_u16());
   info.name = OSTREL_TRY(reader.read_str_with_len());
@@ -163,16 +163,16 @@ Result<FontInfo> read_define_font_info(Reader& reader, std::uint8_t version) {
   return info;
 }
 
-Result<FontName> read_define_font_name(Reader& reader) {
-  FontName font_name;
+Result<DefineFontName> read_define_font_name(Reader& reader) {
+  DefineFontName font_name;
   font_name.id = OSTREL_TRY(reader.read_u16());
   font_name.name = OSTREL_TRY(reader.read_str());
   font_name.legal_notice = OSTREL_TRY(reader.read_str());
   return font_name;
 }
 
-Result<FontAlignZones> read_define_font_align_zones(Reader& reader) {
-  FontAlignZones zones;
+Result<DefineFontAlignZones> read_define_font_align_zones(Reader& reader) {
+  DefineFontAlignZones zones;
   zones.id = OSTREL_TRY(reader.read_u16());
   std::uint8_t flags = OSTREL_TRY(reader.read_u8());
   if ((flags >> 6) == 3) return std::unexpected(Error::invalid_data("Invalid font thickness type."));
@@ -211,33 +211,33 @@ Result<CsmTextSettings> read_csm_text_settings(Reader& reader) {
 
 namespace swf {
 
-base::Result<FontV1, Error> read_define_font(std::span<const std::uint8_t> body, std::uint8_t swf_version) {
+base::Result<DefineFont, Error> read_define_font(std::span<const std::uint8_t> body, std::uint8_t swf_version) {
   read::Reader reader(body, swf_version);
   return read::read_define_font_1(reader);
 }
 
-base::Result<Font, Error> read_define_font_2(std::span<const std::uint8_t> body, std::uint8_t swf_version,
+base::Result<DefineFont2, Error> read_define_font_2(std::span<const std::uint8_t> body, std::uint8_t swf_version,
                                              std::uint8_t font_version) {
   read::Reader reader(body, swf_version);
   return read::read_define_font_2(reader, font_version);
 }
 
-base::Result<Font4, Error> read_define_font_4(std::span<const std::uint8_t> body) {
+base::Result<DefineFont4, Error> read_define_font_4(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_font_4(reader);
 }
 
-base::Result<FontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body, std::uint8_t info_version) {
+base::Result<DefineFontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body, std::uint8_t info_version) {
   read::Reader reader(body, 0);
   return read::read_define_font_info(reader, info_version);
 }
 
-base::Result<FontName, Error> read_define_font_name(std::span<const std::uint8_t> body) {
+base::Result<DefineFontName, Error> read_define_font_name(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_font_name(reader);
 }
 
-base::Result<FontAlignZones, Error> read_define_font_align_zones(std::span<const std::uint8_t> body) {
+base::Result<DefineFontAlignZones, Error> read_define_font_align_zones(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_font_align_zones(reader);
 }

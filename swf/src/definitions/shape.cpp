@@ -212,8 +212,8 @@ Result<std::vector<ShapeRecord>> read_shape_records(Reader& reader, ShapeContext
   return records;
 }
 
-Result<Shape> read_define_shape(Reader& reader, std::uint8_t version) {
-  Shape shape;
+Result<DefineShape> read_define_shape(Reader& reader, std::uint8_t version) {
+  DefineShape shape;
   shape.version = version;
   shape.id = OSTREL_TRY(reader.read_u16());
   shape.shape_bounds = OSTREL_TRY(reader.read_rectangle());
@@ -235,7 +235,7 @@ Result<Shape> read_define_shape(Reader& reader, std::uint8_t version) {
 
 namespace swf {
 
-base::Result<Shape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
+base::Result<DefineShape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
                                              std::uint8_t shape_version) {
   read::Reader reader(body, swf_version);
   return read::read_define_shape(reader, shape_version);

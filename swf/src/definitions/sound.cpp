@@ -17,8 +17,8 @@ Result<SoundFormat> read_sound_format(Reader& reader) {
   return format;
 }
 
-Result<Sound> read_define_sound(Reader& reader) {
-  Sound sound;
+Result<DefineSound> read_define_sound(Reader& reader) {
+  DefineSound sound;
   sound.id = OSTREL_TRY(reader.read_u16());
   sound.format = OSTREL_TRY(read_sound_format(reader));
   sound.num_samples = OSTREL_TRY(reader.read_u32());
@@ -83,7 +83,7 @@ Result<StartSound2> read_start_sound_2(Reader& reader) {
 
 namespace swf {
 
-base::Result<Sound, Error> read_define_sound(std::span<const std::uint8_t> body) {
+base::Result<DefineSound, Error> read_define_sound(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_sound(reader);
 }

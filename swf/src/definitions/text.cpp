@@ -14,9 +14,9 @@ std::size_t max_glyph_entries(std::size_t body_size) { return body_size * 8 + 25
 
 }  // namespace
 
-Result<Text> read_define_text(Reader& reader, std::uint8_t version) {
+Result<DefineText> read_define_text(Reader& reader, std::uint8_t version) {
   std::size_t entry_budget = max_glyph_entries(reader.size());
-  Text text;
+  DefineText text;
   text.version = version;
   text.id = OSTREL_TRY(reader.read_u16());
   text.bounds = OSTREL_TRY(reader.read_rectangle());
@@ -50,8 +50,8 @@ Result<Text> read_define_text(Reader& reader, std::uint8_t version) {
   return text;
 }
 
-Result<EditText> read_define_edit_text(Reader& reader) {
-  EditText field;
+Result<DefineEditText> read_define_edit_text(Reader& reader) {
+  DefineEditText field;
   field.id = OSTREL_TRY(reader.read_u16());
   field.bounds = OSTREL_TRY(reader.read_rectangle());
   field.flags = OSTREL_TRY(reader.read_u16());
@@ -81,12 +81,12 @@ Result<EditText> read_define_edit_text(Reader& reader) {
 
 namespace swf {
 
-base::Result<Text, Error> read_define_text(std::span<const std::uint8_t> body, std::uint8_t text_version) {
+base::Result<DefineText, Error> read_define_text(std::span<const std::uint8_t> body, std::uint8_t text_version) {
   read::Reader reader(body, 0);
   return read::read_define_text(reader, text_version);
 }
 
-base::Result<EditText, Error> read_define_edit_text(std::span<const std::uint8_t> body) {
+base::Result<DefineEditText, Error> read_define_edit_text(std::span<const std::uint8_t> body) {
   read::Reader reader(body, 0);
   return read::read_define_edit_text(reader);
 }

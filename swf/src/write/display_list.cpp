@@ -143,7 +143,7 @@ Result<void> Writer::write_button_record(const ButtonRecord& record, std::uint8_
   return {};
 }
 
-Result<void> Writer::write_define_button_1(const Button& button) {
+Result<void> Writer::write_define_button_1(const DefineButton& button) {
   if (button.actions.size() > 1) return refuse("DefineButton holds one action list.");
   std::vector<std::uint8_t> body;
   Writer w(body, version());
@@ -155,7 +155,7 @@ Result<void> Writer::write_define_button_1(const Button& button) {
   return write_scratch_tag(static_cast<std::uint16_t>(TagCode::DefineButton), body);
 }
 
-Result<void> Writer::write_define_button_2(const Button& button) {
+Result<void> Writer::write_define_button_2(const DefineButton& button) {
   std::vector<std::uint8_t> records;
   Writer r(records, version());
   for (const auto& record : button.records) OSTREL_TRY(r.write_button_record(record, 2));
@@ -178,7 +178,7 @@ Result<void> Writer::write_define_button_2(const Button& button) {
   return write_scratch_tag(static_cast<std::uint16_t>(TagCode::DefineButton2), body);
 }
 
-Result<void> Writer::write_define_button_cxform(const ButtonColorTransform& cxform) {
+Result<void> Writer::write_define_button_cxform(const DefineButtonCxform& cxform) {
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(cxform.id);
@@ -186,7 +186,7 @@ Result<void> Writer::write_define_button_cxform(const ButtonColorTransform& cxfo
   return write_scratch_tag(static_cast<std::uint16_t>(TagCode::DefineButtonCxform), body);
 }
 
-Result<void> Writer::write_define_button_sound(const ButtonSounds& sounds) {
+Result<void> Writer::write_define_button_sound(const DefineButtonSound& sounds) {
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(sounds.id);
@@ -203,7 +203,7 @@ Result<void> Writer::write_define_button_sound(const ButtonSounds& sounds) {
   return write_scratch_tag(static_cast<std::uint16_t>(TagCode::DefineButtonSound), body);
 }
 
-Result<void> Writer::write_define_sound(const Sound& sound) {
+Result<void> Writer::write_define_sound(const DefineSound& sound) {
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(sound.id);

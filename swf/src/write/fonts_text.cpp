@@ -39,7 +39,7 @@ Result<GlyphData> write_glyphs(std::uint8_t swf_version, std::size_t count, Outl
 
 }  // namespace
 
-Result<void> Writer::write_define_font_1(const FontV1& font) {
+Result<void> Writer::write_define_font_1(const DefineFont& font) {
   GlyphData data = OSTREL_TRY(write_glyphs(version(), font.glyphs.size(), [&](std::size_t i) -> const auto& {
     return font.glyphs[i];
   }));
@@ -52,7 +52,7 @@ Result<void> Writer::write_define_font_1(const FontV1& font) {
   return {};
 }
 
-Result<void> Writer::write_define_font_2(const Font& font) {
+Result<void> Writer::write_define_font_2(const DefineFont2& font) {
   if (font.glyphs.size() > 0xFFFF) return refuse("Too many glyphs in a font.");
   const bool has_layout = font.layout.has_value();
   if (has_layout != ((font.flags & FontFlag::HAS_LAYOUT) != 0)) {
@@ -134,7 +134,7 @@ Result<void> Writer::write_define_font_2(const Font& font) {
                            body);
 }
 
-Result<void> Writer::write_define_font_4(const Font4& font) {
+Result<void> Writer::write_define_font_4(const DefineFont4& font) {
   const std::size_t data_len = font.data ? font.data->size() : 0;
   // The name is a terminated string; the font data is whatever follows it.
   std::vector<std::uint8_t> probe;
@@ -148,7 +148,7 @@ Result<void> Writer::write_define_font_4(const Font4& font) {
   return {};
 }
 
-Result<void> Writer::write_define_font_info(const FontInfo& info) {
+Result<void> Writer::write_define_font_info(const DefineFontInfo& info) {
   const bool wide = version() >= 6 || info.version >= 2 || (info.flags & FontInfoFlag::HAS_WIDE_CODES) != 0;
   if (!wide) {
     for (std::uint16_t code : info.code_table) {
@@ -176,7 +176,7 @@ Result<void> Writer::write_define_font_info(const FontInfo& info) {
   return {};
 }
 
-Result<void> Writer::write_define_font_align_zones(const FontAlignZones& zones) {
+Result<void> Writer::write_define_font_align_zones(const DefineFontAlignZones& zones) {
   write_tag_header(TagCode::DefineFontAlignZones, static_cast<std::uint32_t>(10 * zones.zones.size() + 3));
   write_u16(zones.id);
   write_u8(static_cast<std::uint8_t>(static_cast<unsigned>(zones.thickness) << 6));
@@ -191,7 +191,7 @@ Result<void> Writer::write_define_font_align_zones(const FontAlignZones& zones) 
   return {};
 }
 
-Result<void> Writer::write_define_font_name(const FontName& name) {
+Result<void> Writer::write_define_font_name(const DefineFontName& name) {
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(name.id);
@@ -211,7 +211,7 @@ Result<void> Writer::write_csm_text_settings(const CsmTextSettings& settings) {
   return {};
 }
 
-Result<void> Writer::write_define_text(const Text& text) {
+Result<void> Writer::write_define_text(const DefineText& text) {
   unsigned glyph_bits = 0;
   unsigned advance_bits = 0;
   for (const auto& record : text.records) {
@@ -261,7 +261,7 @@ Result<void> Writer::write_define_text(const Text& text) {
                            body);
 }
 
-Result<void> Writer::write_define_edit_text(const EditText& field) {
+Result<void> Writer::write_define_edit_text(const DefineEditText& field) {
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(field.id);

@@ -206,7 +206,7 @@ Result<void> write_records(Writer& w, const std::vector<ShapeRecord>& records, S
 
 }  // namespace
 
-Result<void> Writer::write_define_shape(const Shape& shape) {
+Result<void> Writer::write_define_shape(const DefineShape& shape) {
   static constexpr TagCode CODES[] = {TagCode::DefineShape, TagCode::DefineShape2, TagCode::DefineShape3,
                                       TagCode::DefineShape4};
   if (shape.version < 1 || shape.version > 4) return refuse("Invalid DefineShape version.");

@@ -211,184 +211,300 @@ Result<void> Writer::write_tag(const Tag& tag) {
   return std::visit(
       [&](const auto& t) -> Result<void> {
         using T = std::decay_t<decltype(t)>;
-        if constexpr (std::is_same_v<T, End>) {
-          write_tag_code_and_length(0, 0);
-          return {};
-        } else if constexpr (std::is_same_v<T, ShowFrame>) {
-          write_tag_header(TagCode::ShowFrame, 0);
-          return {};
-        } else if constexpr (std::is_same_v<T, DefineSprite>) {
-          return write_define_sprite(t);
-        } else if constexpr (std::is_same_v<T, Unknown>) {
-          // The code fills the upper ten bits of the header word.
-          if (t.tag_code >= 1024) return refuse("Tag codes of 1024 or more cannot be written.");
-          write_tag_code_and_length(t.tag_code, OSTREL_TRY(body_length(t.data.size())));
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, Shape>) {
-          return write_define_shape(t);
-        } else if constexpr (std::is_same_v<T, DefineMorphShape>) {
-          return write_define_morph_shape(t);
-        } else if constexpr (std::is_same_v<T, FontV1>) {
-          return write_define_font_1(t);
-        } else if constexpr (std::is_same_v<T, Font>) {
-          return write_define_font_2(t);
-        } else if constexpr (std::is_same_v<T, Font4>) {
-          return write_define_font_4(t);
-        } else if constexpr (std::is_same_v<T, FontInfo>) {
-          return write_define_font_info(t);
-        } else if constexpr (std::is_same_v<T, FontAlignZones>) {
-          return write_define_font_align_zones(t);
-        } else if constexpr (std::is_same_v<T, FontName>) {
-          return write_define_font_name(t);
-        } else if constexpr (std::is_same_v<T, CsmTextSettings>) {
-          return write_csm_text_settings(t);
-        } else if constexpr (std::is_same_v<T, Text>) {
-          Text text = t;
-          text.version = 1;
-          return write_define_text(text);
-        } else if constexpr (std::is_same_v<T, DefineText2>) {
-          Text text = t;
-          text.version = 2;
-          return write_define_text(text);
-        } else if constexpr (std::is_same_v<T, EditText>) {
-          return write_define_edit_text(t);
-        } else if constexpr (std::is_same_v<T, Button>) {
-          return write_define_button_1(t);
-        } else if constexpr (std::is_same_v<T, DefineButton2>) {
-          return write_define_button_2(t);
-        } else if constexpr (std::is_same_v<T, ButtonColorTransform>) {
-          return write_define_button_cxform(t);
-        } else if constexpr (std::is_same_v<T, ButtonSounds>) {
-          return write_define_button_sound(t);
-        } else if constexpr (std::is_same_v<T, Sound>) {
-          return write_define_sound(t);
-        } else if constexpr (std::is_same_v<T, StartSound>) {
-          return write_start_sound(t);
-        } else if constexpr (std::is_same_v<T, StartSound2>) {
-          return write_start_sound_2(t);
-        } else if constexpr (std::is_same_v<T, SoundStreamHead2>) {
-          return write_sound_stream_head(t, 2);
-        } else if constexpr (std::is_same_v<T, SoundStreamHead>) {
-          return write_sound_stream_head(t, 1);
-        } else if constexpr (std::is_same_v<T, SoundStreamBlock>) {
-          write_tag_header(TagCode::SoundStreamBlock, OSTREL_TRY(body_length(t.data.size())));
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, PlaceObject>) {
-          if (t.version == 1) return write_place_object(t);
-          if (t.version >= 2 && t.version <= 4) return write_place_object_2_3_4(t);
-          return refuse("Invalid PlaceObject version.");
-        } else if constexpr (std::is_same_v<T, RemoveObject>) {
-          return write_remove_object(t);
-        } else if constexpr (std::is_same_v<T, FrameLabel>) {
-          return write_frame_label(t);
-        } else if constexpr (std::is_same_v<T, DefineSceneAndFrameLabelData>) {
-          return write_define_scene_and_frame_label_data(t);
-        } else if constexpr (std::is_same_v<T, SetTabIndex>) {
-          write_tag_header(TagCode::SetTabIndex, 4);
-          write_u16(t.depth);
-          write_u16(t.tab_index);
-          return {};
-        } else if constexpr (std::is_same_v<T, FileAttributes>) {
-          write_tag_header(TagCode::FileAttributes, 4);
-          write_u32(t.bits());
-          return {};
-        } else if constexpr (std::is_same_v<T, ScriptLimits>) {
-          write_tag_header(TagCode::ScriptLimits, 4);
-          write_u16(t.max_recursion_depth);
-          write_u16(t.timeout_in_seconds);
-          return {};
-        } else if constexpr (std::is_same_v<T, SetBackgroundColor>) {
-          write_tag_header(TagCode::SetBackgroundColor, 3);
-          write_rgb(t.color);
-          return {};
-        } else if constexpr (std::is_same_v<T, Metadata>) {
-          write_tag_header(TagCode::Metadata, OSTREL_TRY(body_length(OSTREL_TRY(string_size(t.text)))));
-          return write_string(t.text);
-        } else if constexpr (std::is_same_v<T, Protect>) {
-          if (!t.password_hash) {
-            write_tag_header(TagCode::Protect, 0);
-            return {};
-          }
-          write_tag_header(TagCode::Protect, OSTREL_TRY(body_length(OSTREL_TRY(string_size(*t.password_hash)) + 2)));
-          write_u16(0);
-          return write_string(*t.password_hash);
-        } else if constexpr (std::is_same_v<T, EnableDebugger>) {
-          const bool v2 = version() >= 6;
-          const std::size_t n = OSTREL_TRY(string_size(t.password_hash)) + (v2 ? 2 : 0);
-          write_tag_header(v2 ? TagCode::EnableDebugger2 : TagCode::EnableDebugger, OSTREL_TRY(body_length(n)));
-          if (v2) write_u16(0);
-          return write_string(t.password_hash);
-        } else if constexpr (std::is_same_v<T, EnableTelemetry>) {
-          return write_enable_telemetry(t);
-        } else if constexpr (std::is_same_v<T, ProductInfo>) {
-          return write_product_info(t);
-        } else if constexpr (std::is_same_v<T, DebugId>) {
-          return write_debug_id(t);
-        } else if constexpr (std::is_same_v<T, NameCharacter>) {
-          return write_name_character(t);
-        } else if constexpr (std::is_same_v<T, ExportAssets>) {
-          return write_export_assets(t.assets, TagCode::ExportAssets);
-        } else if constexpr (std::is_same_v<T, SymbolClass>) {
-          return write_export_assets(t.classes, TagCode::SymbolClass);
-        } else if constexpr (std::is_same_v<T, ImportAssets>) {
-          return write_import_assets(t);
-        } else if constexpr (std::is_same_v<T, DefineBinaryData>) {
-          return write_define_binary_data(t);
-        } else if constexpr (std::is_same_v<T, DoAction>) {
-          write_tag_header(TagCode::DoAction, OSTREL_TRY(body_length(t.action_data.size())));
-          write_bytes(t.action_data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DoInitAction>) {
-          write_tag_header(TagCode::DoInitAction, OSTREL_TRY(body_length(t.action_data.size() + 2)));
-          write_u16(t.id);
-          write_bytes(t.action_data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DoAbc>) {
-          write_tag_header(TagCode::DoAbc, OSTREL_TRY(body_length(t.data.size())));
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DoAbc2>) {
-          const std::size_t n = 4 + OSTREL_TRY(string_size(t.name)) + t.data.size();
-          write_tag_header(TagCode::DoAbc2, OSTREL_TRY(body_length(n)));
-          write_u32(t.flags);
-          OSTREL_TRY(write_string(t.name));
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, JpegTables>) {
-          write_tag_header(TagCode::JpegTables, OSTREL_TRY(body_length(t.data.size())));
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DefineBitsJpeg2>) {
-          write_tag_header(TagCode::DefineBitsJpeg2, OSTREL_TRY(body_length(t.data.size() + 2)));
-          write_u16(t.id);
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DefineBits>) {
-          write_tag_header(TagCode::DefineBits, OSTREL_TRY(body_length(t.data.size() + 2)));
-          write_u16(t.id);
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DefineBitsJpeg3>) {
-          return write_define_bits_jpeg_3(t);
-        } else if constexpr (std::is_same_v<T, DefineBitsLossless>) {
-          return write_define_bits_lossless(t);
-        } else if constexpr (std::is_same_v<T, DefineVideoStream>) {
-          return write_define_video_stream(t);
-        } else if constexpr (std::is_same_v<T, VideoFrame>) {
-          write_tag_header(TagCode::VideoFrame, OSTREL_TRY(body_length(t.data.size() + 4)));
-          write_u16(t.stream_id);
-          write_u16(t.frame_num);
-          write_bytes(t.data);
-          return {};
-        } else if constexpr (std::is_same_v<T, DefineScalingGrid>) {
-          return write_define_scaling_grid(t);
-        } else {
-          static_assert(sizeof(T) == 0, "a tag kind without a writer");
-        }
+        // An exact overload for every kind: a derived record (DefineText2)
+        // must not fall back on its base's writer.
+        static_assert(requires { static_cast<Result<void> (Writer::*)(const T&)>(&Writer::write_record); },
+                      "a tag kind without a writer");
+        return write_record(t);
       },
       tag.variant());
+}
+
+Result<void> Writer::write_record(const End& t) {
+  write_tag_code_and_length(0, 0);
+  return {};
+}
+
+Result<void> Writer::write_record(const ShowFrame& t) {
+  write_tag_header(TagCode::ShowFrame, 0);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineSprite& t) {
+  return write_define_sprite(t);
+}
+
+Result<void> Writer::write_record(const Unknown& t) {
+  // The code fills the upper ten bits of the header word.
+  if (t.tag_code >= 1024) return refuse("Tag codes of 1024 or more cannot be written.");
+  write_tag_code_and_length(t.tag_code, OSTREL_TRY(body_length(t.data.size())));
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineShape& t) {
+  return write_define_shape(t);
+}
+
+Result<void> Writer::write_record(const DefineMorphShape& t) {
+  return write_define_morph_shape(t);
+}
+
+Result<void> Writer::write_record(const DefineFont& t) {
+  return write_define_font_1(t);
+}
+
+Result<void> Writer::write_record(const DefineFont2& t) {
+  return write_define_font_2(t);
+}
+
+Result<void> Writer::write_record(const DefineFont4& t) {
+  return write_define_font_4(t);
+}
+
+Result<void> Writer::write_record(const DefineFontInfo& t) {
+  return write_define_font_info(t);
+}
+
+Result<void> Writer::write_record(const DefineFontAlignZones& t) {
+  return write_define_font_align_zones(t);
+}
+
+Result<void> Writer::write_record(const DefineFontName& t) {
+  return write_define_font_name(t);
+}
+
+Result<void> Writer::write_record(const CsmTextSettings& t) {
+  return write_csm_text_settings(t);
+}
+
+Result<void> Writer::write_record(const DefineText& t) {
+  DefineText text = t;
+  text.version = 1;
+  return write_define_text(text);
+}
+
+Result<void> Writer::write_record(const DefineText2& t) {
+  DefineText text = t;
+  text.version = 2;
+  return write_define_text(text);
+}
+
+Result<void> Writer::write_record(const DefineEditText& t) {
+  return write_define_edit_text(t);
+}
+
+Result<void> Writer::write_record(const DefineButton& t) {
+  return write_define_button_1(t);
+}
+
+Result<void> Writer::write_record(const DefineButton2& t) {
+  return write_define_button_2(t);
+}
+
+Result<void> Writer::write_record(const DefineButtonCxform& t) {
+  return write_define_button_cxform(t);
+}
+
+Result<void> Writer::write_record(const DefineButtonSound& t) {
+  return write_define_button_sound(t);
+}
+
+Result<void> Writer::write_record(const DefineSound& t) {
+  return write_define_sound(t);
+}
+
+Result<void> Writer::write_record(const StartSound& t) {
+  return write_start_sound(t);
+}
+
+Result<void> Writer::write_record(const StartSound2& t) {
+  return write_start_sound_2(t);
+}
+
+Result<void> Writer::write_record(const SoundStreamHead2& t) {
+  return write_sound_stream_head(t, 2);
+}
+
+Result<void> Writer::write_record(const SoundStreamHead& t) {
+  return write_sound_stream_head(t, 1);
+}
+
+Result<void> Writer::write_record(const SoundStreamBlock& t) {
+  write_tag_header(TagCode::SoundStreamBlock, OSTREL_TRY(body_length(t.data.size())));
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const PlaceObject& t) {
+  if (t.version == 1) return write_place_object(t);
+  if (t.version >= 2 && t.version <= 4) return write_place_object_2_3_4(t);
+  return refuse("Invalid PlaceObject version.");
+}
+
+Result<void> Writer::write_record(const RemoveObject& t) {
+  return write_remove_object(t);
+}
+
+Result<void> Writer::write_record(const FrameLabel& t) {
+  return write_frame_label(t);
+}
+
+Result<void> Writer::write_record(const DefineSceneAndFrameLabelData& t) {
+  return write_define_scene_and_frame_label_data(t);
+}
+
+Result<void> Writer::write_record(const SetTabIndex& t) {
+  write_tag_header(TagCode::SetTabIndex, 4);
+  write_u16(t.depth);
+  write_u16(t.tab_index);
+  return {};
+}
+
+Result<void> Writer::write_record(const FileAttributes& t) {
+  write_tag_header(TagCode::FileAttributes, 4);
+  write_u32(t.bits());
+  return {};
+}
+
+Result<void> Writer::write_record(const ScriptLimits& t) {
+  write_tag_header(TagCode::ScriptLimits, 4);
+  write_u16(t.max_recursion_depth);
+  write_u16(t.timeout_in_seconds);
+  return {};
+}
+
+Result<void> Writer::write_record(const SetBackgroundColor& t) {
+  write_tag_header(TagCode::SetBackgroundColor, 3);
+  write_rgb(t.color);
+  return {};
+}
+
+Result<void> Writer::write_record(const Metadata& t) {
+  write_tag_header(TagCode::Metadata, OSTREL_TRY(body_length(OSTREL_TRY(string_size(t.text)))));
+  return write_string(t.text);
+}
+
+Result<void> Writer::write_record(const Protect& t) {
+  if (!t.password_hash) {
+    write_tag_header(TagCode::Protect, 0);
+    return {};
+  }
+  write_tag_header(TagCode::Protect, OSTREL_TRY(body_length(OSTREL_TRY(string_size(*t.password_hash)) + 2)));
+  write_u16(0);
+  return write_string(*t.password_hash);
+}
+
+Result<void> Writer::write_record(const EnableDebugger& t) {
+  const bool v2 = version() >= 6;
+  const std::size_t n = OSTREL_TRY(string_size(t.password_hash)) + (v2 ? 2 : 0);
+  write_tag_header(v2 ? TagCode::EnableDebugger2 : TagCode::EnableDebugger, OSTREL_TRY(body_length(n)));
+  if (v2) write_u16(0);
+  return write_string(t.password_hash);
+}
+
+Result<void> Writer::write_record(const EnableTelemetry& t) {
+  return write_enable_telemetry(t);
+}
+
+Result<void> Writer::write_record(const ProductInfo& t) {
+  return write_product_info(t);
+}
+
+Result<void> Writer::write_record(const DebugId& t) {
+  return write_debug_id(t);
+}
+
+Result<void> Writer::write_record(const NameCharacter& t) {
+  return write_name_character(t);
+}
+
+Result<void> Writer::write_record(const ExportAssets& t) {
+  return write_export_assets(t.assets, TagCode::ExportAssets);
+}
+
+Result<void> Writer::write_record(const SymbolClass& t) {
+  return write_export_assets(t.classes, TagCode::SymbolClass);
+}
+
+Result<void> Writer::write_record(const ImportAssets& t) {
+  return write_import_assets(t);
+}
+
+Result<void> Writer::write_record(const DefineBinaryData& t) {
+  return write_define_binary_data(t);
+}
+
+Result<void> Writer::write_record(const DoAction& t) {
+  write_tag_header(TagCode::DoAction, OSTREL_TRY(body_length(t.action_data.size())));
+  write_bytes(t.action_data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DoInitAction& t) {
+  write_tag_header(TagCode::DoInitAction, OSTREL_TRY(body_length(t.action_data.size() + 2)));
+  write_u16(t.id);
+  write_bytes(t.action_data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DoAbc& t) {
+  write_tag_header(TagCode::DoAbc, OSTREL_TRY(body_length(t.data.size())));
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DoAbc2& t) {
+  const std::size_t n = 4 + OSTREL_TRY(string_size(t.name)) + t.data.size();
+  write_tag_header(TagCode::DoAbc2, OSTREL_TRY(body_length(n)));
+  write_u32(t.flags);
+  OSTREL_TRY(write_string(t.name));
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const JpegTables& t) {
+  write_tag_header(TagCode::JpegTables, OSTREL_TRY(body_length(t.data.size())));
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineBitsJpeg2& t) {
+  write_tag_header(TagCode::DefineBitsJpeg2, OSTREL_TRY(body_length(t.data.size() + 2)));
+  write_u16(t.id);
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineBits& t) {
+  write_tag_header(TagCode::DefineBits, OSTREL_TRY(body_length(t.data.size() + 2)));
+  write_u16(t.id);
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineBitsJpeg3& t) {
+  return write_define_bits_jpeg_3(t);
+}
+
+Result<void> Writer::write_record(const DefineBitsLossless& t) {
+  return write_define_bits_lossless(t);
+}
+
+Result<void> Writer::write_record(const DefineVideoStream& t) {
+  return write_define_video_stream(t);
+}
+
+Result<void> Writer::write_record(const VideoFrame& t) {
+  write_tag_header(TagCode::VideoFrame, OSTREL_TRY(body_length(t.data.size() + 4)));
+  write_u16(t.stream_id);
+  write_u16(t.frame_num);
+  write_bytes(t.data);
+  return {};
+}
+
+Result<void> Writer::write_record(const DefineScalingGrid& t) {
+  return write_define_scaling_grid(t);
 }
 
 }  // namespace swf::write

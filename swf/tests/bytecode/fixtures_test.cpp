@@ -129,7 +129,7 @@ void walk_movie(const std::string& name, Bytes file_bytes, Tally& tally) {
           note(walk_actions(record.action_data, tally));
         }
       }
-    } else if (const auto* b = tag.get_if<Button>()) {
+    } else if (const auto* b = tag.get_if<DefineButton>()) {
       for (const auto& action : b->actions) {
         ++tally.button_actions;
         note(walk_actions(action.action_data, tally));

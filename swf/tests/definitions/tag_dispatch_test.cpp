@@ -32,18 +32,18 @@ void expect_tag(TagCode code, const Bytes& body, Check check) {
 
 TEST(TagDispatch, VersionsFollowTheTagCode) {
   const Bytes shape = Bytes().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0);
-  expect_tag<Shape>(TagCode::DefineShape3, shape, [](const Shape& s) { EXPECT_EQ(s.version, 3); });
+  expect_tag<DefineShape>(TagCode::DefineShape3, shape, [](const DefineShape& s) { EXPECT_EQ(s.version, 3); });
   const Bytes shape4 = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0).u8(0).u8(0);
-  expect_tag<Shape>(TagCode::DefineShape4, shape4, [](const Shape& s) { EXPECT_EQ(s.version, 4); });
+  expect_tag<DefineShape>(TagCode::DefineShape4, shape4, [](const DefineShape& s) { EXPECT_EQ(s.version, 4); });
 
   Bytes morph = Bytes().u16(1).raw({0, 0, 0, 0, 0}).u32(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0);
   expect_tag<DefineMorphShape>(TagCode::DefineMorphShape2, morph,
                                [](const DefineMorphShape& m) { EXPECT_EQ(m.version, 2); });
 
   const Bytes font = Bytes().u16(1).u8(0).u8(0).u8(0).u16(0);
-  expect_tag<Font>(TagCode::DefineFont3, font, [](const Font& f) { EXPECT_EQ(f.version, 3); });
-  expect_tag<FontInfo>(TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1),
-                       [](const FontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
+  expect_tag<DefineFont2>(TagCode::DefineFont3, font, [](const DefineFont2& f) { EXPECT_EQ(f.version, 3); });
+  expect_tag<DefineFontInfo>(TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1),
+                       [](const DefineFontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
 
   const Bytes text = Bytes().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
   expect_tag<DefineText2>(TagCode::DefineText2, text,
@@ -52,12 +52,12 @@ TEST(TagDispatch, VersionsFollowTheTagCode) {
   const Bytes button = Bytes().u16(1).u8(1).u16(0).u8(0);
   expect_tag<DefineButton2>(TagCode::DefineButton2, button,
                             [](const DefineButton2& b) { EXPECT_TRUE(b.is_track_as_menu); });
-  expect_tag<Button>(TagCode::DefineButton, Bytes().u16(1).u8(0).u8(0x07),
-                     [](const Button& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
-  expect_tag<ButtonSounds>(TagCode::DefineButtonSound, Bytes().u16(3).u16(0),
-                           [](const ButtonSounds& s) { EXPECT_EQ(s.id, 3); });
-  expect_tag<ButtonColorTransform>(TagCode::DefineButtonCxform, Bytes().u16(3).u8(0),
-                                   [](const ButtonColorTransform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
+  expect_tag<DefineButton>(TagCode::DefineButton, Bytes().u16(1).u8(0).u8(0x07),
+                     [](const DefineButton& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
+  expect_tag<DefineButtonSound>(TagCode::DefineButtonSound, Bytes().u16(3).u16(0),
+                           [](const DefineButtonSound& s) { EXPECT_EQ(s.id, 3); });
+  expect_tag<DefineButtonCxform>(TagCode::DefineButtonCxform, Bytes().u16(3).u8(0),
+                                   [](const DefineButtonCxform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
 
   expect_tag<DefineBitsJpeg3>(TagCode::DefineBitsJpeg4, Bytes().u16(1).u32(0).u16(0x100),
                               [](const DefineBitsJpeg3& j) { EXPECT_EQ(j.deblocking, Fixed8{0x100}); });
@@ -67,6 +67,32 @@ TEST(TagDispatch, VersionsFollowTheTagCode) {
                                [](const SoundStreamHead2& h) { EXPECT_EQ(h.latency_seek, 5); });
   expect_tag<VideoFrame>(TagCode::VideoFrame, Bytes().u16(1).u16(2).u8(9),
                          [](const VideoFrame& f) { EXPECT_EQ(f.data.size(), 1u); });
+}
+
+// A kind's name is its record's: codes that share a record share the name.
+TEST(TagDispatch, KindNamesAreTheRecordNames) {
+  struct Case {
+    TagCode code;
+    Bytes body;
+    std::string_view kind;
+  };
+  const Case cases[] = {
+      {TagCode::DefineShape3, Bytes().u16(1).empty_record().u8(0).u8(0).u8(0).u8(0), "DefineShape"},
+      {TagCode::DefineFont3, Bytes().u16(1).u8(0).u8(0).u8(0).u16(0), "DefineFont2"},
+      {TagCode::DefineFontInfo2, Bytes().u16(1).u8(0).u8(0).u8(1), "DefineFontInfo"},
+      {TagCode::DefineButtonCxform, Bytes().u16(3).u8(0), "DefineButtonCxform"},
+      {TagCode::DefineBitsJpeg4, Bytes().u16(1).u32(0).u16(0x100), "DefineBitsJpeg3"},
+      {TagCode::SoundStreamHead2, Bytes().u8(0x2E).u8(0x2E).u16(1).u16(5), "SoundStreamHead2"},
+      {TagCode::RemoveObject2, Bytes().u16(7), "RemoveObject"},
+      {TagCode::ShowFrame, Bytes(), "ShowFrame"},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes = tag(c.code, c.body);
+    read::Reader reader(bytes.data(), 10);
+    auto result = read::read_tag(reader);
+    ASSERT_TRUE(result) << tag_code_name(c.code) << ": " << error_message(result);
+    EXPECT_EQ(tag_kind_name(*result), c.kind) << tag_code_name(c.code);
+  }
 }
 
 TEST(TagDispatch, DecoderFailuresCarryTheTagCode) {

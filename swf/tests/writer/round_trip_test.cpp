@@ -45,18 +45,18 @@ bool same_bytes(Bytes a, Bytes b) { return std::equal(a.begin(), a.end(), b.begi
 
 // The records of the kinds that the writer re-encodes most, compared field by
 // field (kinds with operator== are compared with it).
-bool same_record(const Font& a, const Font& b) {
+bool same_record(const DefineFont2& a, const DefineFont2& b) {
   constexpr std::uint8_t width_bits = FontFlag::HAS_WIDE_CODES | FontFlag::HAS_WIDE_OFFSETS;
   return a.version == b.version && a.id == b.id && a.name == b.name && a.language == b.language &&
          (a.flags & ~width_bits) == (b.flags & ~width_bits) && a.layout == b.layout && a.glyphs == b.glyphs;
 }
 
-bool same_record(const Text& a, const Text& b) {
+bool same_record(const DefineText& a, const DefineText& b) {
   return a.version == b.version && a.id == b.id && a.bounds == b.bounds && a.matrix == b.matrix &&
          a.records == b.records;
 }
 
-bool same_record(const FontV1& a, const FontV1& b) { return a.id == b.id && a.glyphs == b.glyphs; }
+bool same_record(const DefineFont& a, const DefineFont& b) { return a.id == b.id && a.glyphs == b.glyphs; }
 
 bool same_record(const PlaceObject& a, const PlaceObject& b) {
   bool clips = a.clip_actions.has_value() == b.clip_actions.has_value();

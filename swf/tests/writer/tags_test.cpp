@@ -70,8 +70,8 @@ TEST(ShapeWriterTest, FailuresOfRecords) {
             "Invalid data: A style change record must change something.");
 }
 
-Shape simple_shape(std::uint8_t version) {
-  Shape shape;
+DefineShape simple_shape(std::uint8_t version) {
+  DefineShape shape;
   shape.version = version;
   shape.id = 1;
   return shape;
@@ -81,25 +81,25 @@ TEST(ShapeWriterTest, EmptyShapeAndStyleRules) {
   // id, empty rect, counts 0 and 0, bit byte 0, end record: 7 bytes.
   EXPECT_EQ(bytes_of(Tag(simple_shape(1))), (ByteVec{0x87, 0x00, 1, 0, 0x00, 0x00, 0x00, 0x00, 0x00}));
 
-  Shape v3 = simple_shape(3);
+  DefineShape v3 = simple_shape(3);
   LineStyle line;
   line.fill_style = LinearGradientFill{};
   v3.styles.line_styles.push_back(line);
   EXPECT_EQ(refusal(Tag(v3)), "Invalid data: Complex line styles can only be used in DefineShape4 tags");
-  Shape v4 = v3;
+  DefineShape v4 = v3;
   v4.version = 4;
   EXPECT_EQ(refusal(Tag(v4)), "Invalid data: Unexpected line style fill type");
   v4.styles.line_styles[0].flags = LineStyleFlag::HAS_FILL;
   EXPECT_EQ(refusal(Tag(v4)), "written");
 
   // A version-1 shape reads the count byte 255 as 255 itself: no escape there.
-  Shape many = simple_shape(1);
+  DefineShape many = simple_shape(1);
   many.styles.fill_styles.assign(255, ColorFill{});
   EXPECT_EQ(refusal(Tag(many)), "Invalid data: DefineShape (version 1) can have at most 254 fill or line styles.");
   many.version = 2;
   ByteVec out = bytes_of(Tag(many));  // a long header: 6 bytes, then id and rect
   EXPECT_EQ((ByteVec(out.begin() + 9, out.begin() + 12)), (ByteVec{0xFF, 0xFF, 0x00}));
-  Shape bad = simple_shape(5);
+  DefineShape bad = simple_shape(5);
   EXPECT_EQ(refusal(Tag(bad)), "Invalid data: Invalid DefineShape version.");
 }
 
@@ -199,7 +199,7 @@ TEST(ButtonWriterTest, ActionOffsetsAndVersion1Records) {
   button.actions.push_back({0x0008, Bytes(code)});
   EXPECT_EQ(bytes_of(Tag(button)), (ByteVec{0x8C, 0x08, 3, 0, 0, 3, 0, 0, 0, 0, 0x08, 0, 0x07, 0x00}));
 
-  Button v1;
+  DefineButton v1;
   v1.id = 4;
   ButtonRecord record;
   record.states = ButtonState::UP;
@@ -220,7 +220,7 @@ TEST(SoundWriterTest, StreamHeadLatencyOnlyForMp3) {
 }
 
 TEST(FontWriterTest, CodeWidthsAndOffsets) {
-  Font font;
+  DefineFont2 font;
   font.version = 2;
   font.id = 1;
   font.flags = FontFlag::IS_ANSI;
@@ -242,7 +242,7 @@ TEST(FontWriterTest, CodeWidthsAndOffsets) {
 }
 
 TEST(FontWriterTest, WideOffsetsWhenAnyOffsetNeedsThem) {
-  Font font;
+  DefineFont2 font;
   font.version = 3;
   // Glyph outlines of 5 bytes each (the bit-count byte, a horizontal line of
   // 8,000 twips and the end record): 11,000 of them and their offsets pass
@@ -263,14 +263,14 @@ TEST(FontWriterTest, WideOffsetsWhenAnyOffsetNeedsThem) {
 }
 
 TEST(FontWriterTest, FontInfoCodesFollowTheVersion) {
-  FontInfo info;
+  DefineFontInfo info;
   info.code_table = {'a', 'b'};
   EXPECT_EQ(bytes_of(Tag(info), 5), (ByteVec{0x46, 0x03, 0, 0, 0, 0x00, 'a', 'b'}));
   EXPECT_EQ(bytes_of(Tag(info), 6), (ByteVec{0x48, 0x03, 0, 0, 0, 0x01, 'a', 0, 'b', 0}));
 }
 
 TEST(TextWriterTest, GlyphAndAdvanceBits) {
-  Text text;
+  DefineText text;
   TextRecord record;
   for (std::uint32_t i = 0; i <= 5; ++i) record.glyphs.push_back({i, Twips(i == 0 ? -10 : 200)});
   text.records.push_back(record);
@@ -284,7 +284,7 @@ TEST(TextWriterTest, GlyphAndAdvanceBits) {
 }
 
 TEST(TextWriterTest, EditTextWritesOnlyFlaggedFields) {
-  EditText field;
+  DefineEditText field;
   field.id = 2;
   field.flags = EditTextFlag::HAS_TEXT;
   field.font_id = 9;  // not flagged: not written

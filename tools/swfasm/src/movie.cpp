@@ -368,9 +368,9 @@ private:
     return swf::FillStyle(swf::RadialGradientFill{std::move(gradient)});
   }
 
-  Result<swf::Shape> shape(const Line& line) {
+  Result<swf::DefineShape> shape(const Line& line) {
     Args args = OSTREL_TRY(Args::of(line));
-    swf::Shape shape;
+    swf::DefineShape shape;
     shape.id = OSTREL_TRY(id_arg(line, args));
     shape.version = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, args.take("version").value_or("3"), 1, 4)));
     std::optional<swf::Rectangle> bounds;
@@ -465,9 +465,9 @@ private:
     return shape;
   }
 
-  Result<swf::Font> font(const Line& line) {
+  Result<swf::DefineFont2> font(const Line& line) {
     Args args = OSTREL_TRY(Args::of(line));
-    swf::Font font;
+    swf::DefineFont2 font;
     font.version = 3;
     font.id = OSTREL_TRY(id_arg(line, args));
     auto file = args.take("file");
@@ -496,10 +496,10 @@ private:
     return font;
   }
 
-  Result<swf::EditText> edit_text(const Line& line) {
+  Result<swf::DefineEditText> edit_text(const Line& line) {
     using F = swf::EditTextFlag;
     Args args = OSTREL_TRY(Args::of(line));
-    swf::EditText field;
+    swf::DefineEditText field;
     field.id = OSTREL_TRY(id_arg(line, args));
     auto b = args.take("bounds");
     if (!b) return fail(line, "edittext needs bounds=x_min,y_min,x_max,y_max");

@@ -57,7 +57,7 @@ TEST_F(AssembledMovie, HeaderAndTagsAreTheSourcesOwn) {
                                                   "DoAction", "ShowFrame"}));
   EXPECT_EQ(tags_[0].get_if<swf::SetBackgroundColor>()->color, swf::Color::from_rgb(0x336699));
 
-  const auto& shape = *tags_[1].get_if<swf::Shape>();
+  const auto& shape = *tags_[1].get_if<swf::DefineShape>();
   EXPECT_EQ(shape.id, 1);
   EXPECT_EQ(shape.version, 3);
   ASSERT_EQ(shape.styles.fill_styles.size(), 2u);
@@ -78,7 +78,7 @@ TEST_F(AssembledMovie, HeaderAndTagsAreTheSourcesOwn) {
   EXPECT_EQ(curve.anchor_delta, (swf::PointDelta{swf::Twips(-2000), swf::Twips(0)}));
   EXPECT_EQ(shape.shape_bounds, (swf::Rectangle{swf::Twips(-20), swf::Twips(2020), swf::Twips(-20), swf::Twips(2020)}));
 
-  const auto& font = *tags_[2].get_if<swf::Font>();
+  const auto& font = *tags_[2].get_if<swf::DefineFont2>();
   EXPECT_EQ(font.version, 3);
   EXPECT_EQ(font.name, "Clock Sans");
   ASSERT_EQ(font.glyphs.size(), 11u);
@@ -91,7 +91,7 @@ TEST_F(AssembledMovie, HeaderAndTagsAreTheSourcesOwn) {
     EXPECT_GT(glyph.advance, 0) << glyph.code;
   }
 
-  const auto& field = *tags_[3].get_if<swf::EditText>();
+  const auto& field = *tags_[3].get_if<swf::DefineEditText>();
   using F = swf::EditTextFlag;
   EXPECT_EQ(field.flags, F::HAS_FONT | F::HAS_TEXT_COLOR | F::HAS_LAYOUT | F::HAS_TEXT | F::READ_ONLY | F::NO_SELECT |
                              F::USE_OUTLINES);

@@ -58,7 +58,7 @@ void print_code(const swf::Tag& tag, unsigned indent) {
   if (const auto* t = tag.get_if<swf::PlaceObject>(); t && t->clip_actions) {
     for (const auto& record : t->clip_actions->records) actions(record.action_data);
   }
-  if (const auto* t = tag.get_if<swf::Button>()) {
+  if (const auto* t = tag.get_if<swf::DefineButton>()) {
     for (const auto& action : t->actions) actions(action.action_data);
   }
   if (const auto* t = tag.get_if<swf::DefineButton2>()) {

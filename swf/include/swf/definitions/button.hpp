@@ -53,7 +53,7 @@ struct ButtonAction {
 };
 
 // DefineButton (version 1) and DefineButton2 (version 2).
-struct Button {
+struct DefineButton {
   std::uint8_t version = 1;
   std::uint16_t id = 0;
   bool is_track_as_menu = false;
@@ -62,7 +62,7 @@ struct Button {
 };
 
 // DefineButtonCxform: one transform per button record, in record order.
-struct ButtonColorTransform {
+struct DefineButtonCxform {
   std::uint16_t id = 0;
   std::vector<ColorTransform> color_transforms;
 };
@@ -73,7 +73,7 @@ struct ButtonSound {
 };
 
 // DefineButtonSound.
-struct ButtonSounds {
+struct DefineButtonSound {
   std::uint16_t id = 0;
   std::optional<ButtonSound> over_up_to_idle;
   std::optional<ButtonSound> idle_to_over_up;
@@ -83,19 +83,19 @@ struct ButtonSounds {
 
 namespace read {
 
-[[nodiscard]] base::Result<Button, Error> read_define_button_1(Reader& reader);
-[[nodiscard]] base::Result<Button, Error> read_define_button_2(Reader& reader);
+[[nodiscard]] base::Result<DefineButton, Error> read_define_button_1(Reader& reader);
+[[nodiscard]] base::Result<DefineButton, Error> read_define_button_2(Reader& reader);
 // Absent at the end marker.
 [[nodiscard]] base::Result<std::optional<ButtonRecord>, Error> read_button_record(Reader& reader,
                                                                                   std::uint8_t version);
-[[nodiscard]] base::Result<ButtonColorTransform, Error> read_define_button_cxform(Reader& reader);
-[[nodiscard]] base::Result<ButtonSounds, Error> read_define_button_sound(Reader& reader);
+[[nodiscard]] base::Result<DefineButtonCxform, Error> read_define_button_cxform(Reader& reader);
+[[nodiscard]] base::Result<DefineButtonSound, Error> read_define_button_sound(Reader& reader);
 
 }  // namespace read
 
-[[nodiscard]] base::Result<Button, Error> read_define_button(std::span<const std::uint8_t> body);
-[[nodiscard]] base::Result<Button, Error> read_define_button_2(std::span<const std::uint8_t> body);
-[[nodiscard]] base::Result<ButtonColorTransform, Error> read_define_button_cxform(std::span<const std::uint8_t> body);
-[[nodiscard]] base::Result<ButtonSounds, Error> read_define_button_sound(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineButton, Error> read_define_button(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineButton, Error> read_define_button_2(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineButtonCxform, Error> read_define_button_cxform(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineButtonSound, Error> read_define_button_sound(std::span<const std::uint8_t> body);
 
 }  // namespace swf

@@ -25,7 +25,7 @@ enum class Language : std::uint8_t {
 };
 
 // DefineFont: one outline per glyph.
-struct FontV1 {
+struct DefineFont {
   std::uint16_t id = 0;
   std::vector<std::vector<ShapeRecord>> glyphs;
 };
@@ -65,7 +65,7 @@ struct FontLayout {
 };
 
 // DefineFont2 (version 2) and DefineFont3 (version 3).
-struct Font {
+struct DefineFont2 {
   std::uint8_t version = 2;
   std::uint16_t id = 0;
   SwfStr name;
@@ -76,7 +76,7 @@ struct Font {
 };
 
 // DefineFont4: an embedded OpenType/CFF font file.
-struct Font4 {
+struct DefineFont4 {
   std::uint16_t id = 0;
   bool is_italic = false;
   bool is_bold = false;
@@ -94,7 +94,7 @@ struct FontInfoFlag {
 };
 
 // DefineFontInfo (version 1) and DefineFontInfo2 (version 2).
-struct FontInfo {
+struct DefineFontInfo {
   std::uint16_t id = 0;  // the font described
   std::uint8_t version = 1;
   SwfStr name;
@@ -103,7 +103,7 @@ struct FontInfo {
   std::vector<std::uint16_t> code_table;  // one code per glyph of the font
 };
 
-struct FontName {
+struct DefineFontName {
   std::uint16_t id = 0;
   SwfStr name;
   SwfStr legal_notice;
@@ -121,7 +121,7 @@ struct FontAlignZone {
   friend bool operator==(const FontAlignZone&, const FontAlignZone&) = default;
 };
 
-struct FontAlignZones {
+struct DefineFontAlignZones {
   std::uint16_t id = 0;
   FontThickness thickness = FontThickness::Thin;
   std::vector<FontAlignZone> zones;
@@ -139,12 +139,12 @@ struct CsmTextSettings {
 
 namespace read {
 
-[[nodiscard]] base::Result<FontV1, Error> read_define_font_1(Reader& reader);
-[[nodiscard]] base::Result<Font, Error> read_define_font_2(Reader& reader, std::uint8_t version);
-[[nodiscard]] base::Result<Font4, Error> read_define_font_4(Reader& reader);
-[[nodiscard]] base::Result<FontInfo, Error> read_define_font_info(Reader& reader, std::uint8_t version);
-[[nodiscard]] base::Result<FontName, Error> read_define_font_name(Reader& reader);
-[[nodiscard]] base::Result<FontAlignZones, Error> read_define_font_align_zones(Reader& reader);
+[[nodiscard]] base::Result<DefineFont, Error> read_define_font_1(Reader& reader);
+[[nodiscard]] base::Result<DefineFont2, Error> read_define_font_2(Reader& reader, std::uint8_t version);
+[[nodiscard]] base::Result<DefineFont4, Error> read_define_font_4(Reader& reader);
+[[nodiscard]] base::Result<DefineFontInfo, Error> read_define_font_info(Reader& reader, std::uint8_t version);
+[[nodiscard]] base::Result<DefineFontName, Error> read_define_font_name(Reader& reader);
+[[nodiscard]] base::Result<DefineFontAlignZones, Error> read_define_font_align_zones(Reader& reader);
 [[nodiscard]] base::Result<CsmTextSettings, Error> read_csm_text_settings(Reader& reader);
 [[nodiscard]] base::Result<KerningRecord, Error> read_kerning_record(Reader& reader, bool has_wide_codes);
 // `count` glyphs with no records, code 0, advance 0 and no bounds.
@@ -152,16 +152,16 @@ namespace read {
 
 }  // namespace read
 
-[[nodiscard]] base::Result<FontV1, Error> read_define_font(std::span<const std::uint8_t> body, std::uint8_t swf_version);
+[[nodiscard]] base::Result<DefineFont, Error> read_define_font(std::span<const std::uint8_t> body, std::uint8_t swf_version);
 // DefineFont2 (version 2) and DefineFont3 (version 3).
-[[nodiscard]] base::Result<Font, Error> read_define_font_2(std::span<const std::uint8_t> body,
+[[nodiscard]] base::Result<DefineFont2, Error> read_define_font_2(std::span<const std::uint8_t> body,
                                                            std::uint8_t swf_version, std::uint8_t font_version);
-[[nodiscard]] base::Result<Font4, Error> read_define_font_4(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineFont4, Error> read_define_font_4(std::span<const std::uint8_t> body);
 // DefineFontInfo (version 1) and DefineFontInfo2 (version 2).
-[[nodiscard]] base::Result<FontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body,
+[[nodiscard]] base::Result<DefineFontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body,
                                                                   std::uint8_t info_version);
-[[nodiscard]] base::Result<FontName, Error> read_define_font_name(std::span<const std::uint8_t> body);
-[[nodiscard]] base::Result<FontAlignZones, Error> read_define_font_align_zones(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineFontName, Error> read_define_font_name(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineFontAlignZones, Error> read_define_font_align_zones(std::span<const std::uint8_t> body);
 [[nodiscard]] base::Result<CsmTextSettings, Error> read_csm_text_settings(std::span<const std::uint8_t> body);
 
 }  // namespace swf

@@ -119,7 +119,7 @@ struct CurvedEdge {
 using StyleChange = Box<StyleChangeData>;
 using ShapeRecord = std::variant<StyleChange, StraightEdge, CurvedEdge>;
 
-struct Shape {
+struct DefineShape {
   std::uint8_t version = 1;  // 1 to 4
   std::uint16_t id = 0;
   Rectangle shape_bounds;
@@ -127,7 +127,7 @@ struct Shape {
   std::uint8_t flags = ShapeFlag::HAS_NON_SCALING_STROKES;
   ShapeStyles styles;
   std::vector<ShapeRecord> shape_records;  // without the end record
-  friend bool operator==(const Shape&, const Shape&) = default;
+  friend bool operator==(const DefineShape&, const DefineShape&) = default;
 };
 
 namespace read {
@@ -147,7 +147,7 @@ struct ShapeStylesWithBits {
   std::uint8_t num_line_bits = 0;
 };
 
-[[nodiscard]] base::Result<Shape, Error> read_define_shape(Reader& reader, std::uint8_t version);
+[[nodiscard]] base::Result<DefineShape, Error> read_define_shape(Reader& reader, std::uint8_t version);
 [[nodiscard]] base::Result<ShapeStylesWithBits, Error> read_shape_styles(Reader& reader, std::uint8_t shape_version);
 [[nodiscard]] base::Result<FillStyle, Error> read_fill_style(Reader& reader, std::uint8_t shape_version);
 // A gradient whose record count is 0 comes back with no records (a fill style
@@ -164,7 +164,7 @@ std::uint16_t clean_line_style_flags(std::uint16_t flags);
 
 // The tag body of DefineShape (version 1), DefineShape2 (2), DefineShape3 (3) or
 // DefineShape4 (4), in a movie of the given SWF version.
-[[nodiscard]] base::Result<Shape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
+[[nodiscard]] base::Result<DefineShape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
                                                            std::uint8_t shape_version);
 
 }  // namespace swf

@@ -37,7 +37,7 @@ struct SoundFormat {
 };
 
 // DefineSound.
-struct Sound {
+struct DefineSound {
   std::uint16_t id = 0;
   SoundFormat format;
   std::uint32_t num_samples = 0;  // sample frames
@@ -89,7 +89,7 @@ struct StartSound2 {
 namespace read {
 
 [[nodiscard]] base::Result<SoundFormat, Error> read_sound_format(Reader& reader);
-[[nodiscard]] base::Result<Sound, Error> read_define_sound(Reader& reader);
+[[nodiscard]] base::Result<DefineSound, Error> read_define_sound(Reader& reader);
 [[nodiscard]] base::Result<SoundStreamHead, Error> read_sound_stream_head(Reader& reader);
 [[nodiscard]] base::Result<SoundInfo, Error> read_sound_info(Reader& reader);
 [[nodiscard]] base::Result<StartSound, Error> read_start_sound(Reader& reader);
@@ -97,7 +97,7 @@ namespace read {
 
 }  // namespace read
 
-[[nodiscard]] base::Result<Sound, Error> read_define_sound(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineSound, Error> read_define_sound(std::span<const std::uint8_t> body);
 // SoundStreamHead and SoundStreamHead2.
 [[nodiscard]] base::Result<SoundStreamHead, Error> read_sound_stream_head(std::span<const std::uint8_t> body);
 [[nodiscard]] SoundStreamBlock read_sound_stream_block(std::span<const std::uint8_t> body);

@@ -29,7 +29,7 @@ struct TextRecord {
 };
 
 // DefineText (version 1) and DefineText2 (version 2, RGBA colours).
-struct Text {
+struct DefineText {
   std::uint8_t version = 1;
   std::uint16_t id = 0;
   Rectangle bounds;
@@ -68,7 +68,7 @@ struct TextLayout {
 };
 
 // A field's optional parts hold these defaults when their flag is clear.
-struct EditText {
+struct DefineEditText {
   std::uint16_t id = 0;
   Rectangle bounds;
   std::uint16_t flags = 0;  // EditTextFlag bits
@@ -84,13 +84,13 @@ struct EditText {
 
 namespace read {
 
-[[nodiscard]] base::Result<Text, Error> read_define_text(Reader& reader, std::uint8_t version);
-[[nodiscard]] base::Result<EditText, Error> read_define_edit_text(Reader& reader);
+[[nodiscard]] base::Result<DefineText, Error> read_define_text(Reader& reader, std::uint8_t version);
+[[nodiscard]] base::Result<DefineEditText, Error> read_define_edit_text(Reader& reader);
 
 }  // namespace read
 
 // DefineText (version 1) and DefineText2 (version 2).
-[[nodiscard]] base::Result<Text, Error> read_define_text(std::span<const std::uint8_t> body, std::uint8_t text_version);
-[[nodiscard]] base::Result<EditText, Error> read_define_edit_text(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineText, Error> read_define_text(std::span<const std::uint8_t> body, std::uint8_t text_version);
+[[nodiscard]] base::Result<DefineEditText, Error> read_define_edit_text(std::span<const std::uint8_t> body);
 
 }  // namespace swf

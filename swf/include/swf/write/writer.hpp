@@ -101,6 +101,65 @@ public:
   }
   void write_tag_code_and_length(std::uint16_t code, std::uint32_t length);
   Result<void> write_tag(const Tag& tag);
+  // One writer per tag kind, picked by the record's type; write_tag refuses to
+  // build while a kind of swf::Tag has none.
+  Result<void> write_record(const End& t);
+  Result<void> write_record(const ShowFrame& t);
+  Result<void> write_record(const DefineSprite& t);
+  Result<void> write_record(const Unknown& t);
+  Result<void> write_record(const DefineShape& t);
+  Result<void> write_record(const DefineMorphShape& t);
+  Result<void> write_record(const DefineFont& t);
+  Result<void> write_record(const DefineFont2& t);
+  Result<void> write_record(const DefineFont4& t);
+  Result<void> write_record(const DefineFontInfo& t);
+  Result<void> write_record(const DefineFontAlignZones& t);
+  Result<void> write_record(const DefineFontName& t);
+  Result<void> write_record(const CsmTextSettings& t);
+  Result<void> write_record(const DefineText& t);
+  Result<void> write_record(const DefineText2& t);
+  Result<void> write_record(const DefineEditText& t);
+  Result<void> write_record(const DefineButton& t);
+  Result<void> write_record(const DefineButton2& t);
+  Result<void> write_record(const DefineButtonCxform& t);
+  Result<void> write_record(const DefineButtonSound& t);
+  Result<void> write_record(const DefineSound& t);
+  Result<void> write_record(const StartSound& t);
+  Result<void> write_record(const StartSound2& t);
+  Result<void> write_record(const SoundStreamHead2& t);
+  Result<void> write_record(const SoundStreamHead& t);
+  Result<void> write_record(const SoundStreamBlock& t);
+  Result<void> write_record(const PlaceObject& t);
+  Result<void> write_record(const RemoveObject& t);
+  Result<void> write_record(const FrameLabel& t);
+  Result<void> write_record(const DefineSceneAndFrameLabelData& t);
+  Result<void> write_record(const SetTabIndex& t);
+  Result<void> write_record(const FileAttributes& t);
+  Result<void> write_record(const ScriptLimits& t);
+  Result<void> write_record(const SetBackgroundColor& t);
+  Result<void> write_record(const Metadata& t);
+  Result<void> write_record(const Protect& t);
+  Result<void> write_record(const EnableDebugger& t);
+  Result<void> write_record(const EnableTelemetry& t);
+  Result<void> write_record(const ProductInfo& t);
+  Result<void> write_record(const DebugId& t);
+  Result<void> write_record(const NameCharacter& t);
+  Result<void> write_record(const ExportAssets& t);
+  Result<void> write_record(const SymbolClass& t);
+  Result<void> write_record(const ImportAssets& t);
+  Result<void> write_record(const DefineBinaryData& t);
+  Result<void> write_record(const DoAction& t);
+  Result<void> write_record(const DoInitAction& t);
+  Result<void> write_record(const DoAbc& t);
+  Result<void> write_record(const DoAbc2& t);
+  Result<void> write_record(const JpegTables& t);
+  Result<void> write_record(const DefineBitsJpeg2& t);
+  Result<void> write_record(const DefineBits& t);
+  Result<void> write_record(const DefineBitsJpeg3& t);
+  Result<void> write_record(const DefineBitsLossless& t);
+  Result<void> write_record(const DefineVideoStream& t);
+  Result<void> write_record(const VideoFrame& t);
+  Result<void> write_record(const DefineScalingGrid& t);
   // Each tag, then one End tag.
   Result<void> write_tag_list(std::span<const Tag> tags);
   Result<void> write_define_sprite(const DefineSprite& sprite);
@@ -110,21 +169,21 @@ public:
   Result<void> write_gradient(const Gradient& gradient, std::uint8_t shape_version);
   Result<StyleBits> write_shape_styles(const ShapeStyles& styles, std::uint8_t shape_version);
   Result<void> write_shape_record(const ShapeRecord& record, BitPacker& bits, ShapeWriteState& state);
-  Result<void> write_define_shape(const Shape& shape);
+  Result<void> write_define_shape(const DefineShape& shape);
   Result<void> write_morph_fill_style(const FillStyle& start, const FillStyle& end);
   Result<void> write_morph_gradient(const Gradient& start, const Gradient& end);
   Result<void> write_define_morph_shape(const DefineMorphShape& morph);
 
   // Fonts and text.
-  Result<void> write_define_font_1(const FontV1& font);
-  Result<void> write_define_font_2(const Font& font);
-  Result<void> write_define_font_4(const Font4& font);
-  Result<void> write_define_font_info(const FontInfo& info);
-  Result<void> write_define_font_align_zones(const FontAlignZones& zones);
-  Result<void> write_define_font_name(const FontName& name);
+  Result<void> write_define_font_1(const DefineFont& font);
+  Result<void> write_define_font_2(const DefineFont2& font);
+  Result<void> write_define_font_4(const DefineFont4& font);
+  Result<void> write_define_font_info(const DefineFontInfo& info);
+  Result<void> write_define_font_align_zones(const DefineFontAlignZones& zones);
+  Result<void> write_define_font_name(const DefineFontName& name);
   Result<void> write_csm_text_settings(const CsmTextSettings& settings);
-  Result<void> write_define_text(const Text& text);
-  Result<void> write_define_edit_text(const EditText& field);
+  Result<void> write_define_text(const DefineText& text);
+  Result<void> write_define_edit_text(const DefineEditText& field);
 
   // Display list, buttons, sounds.
   Result<void> write_place_object(const PlaceObject& place);
@@ -132,11 +191,11 @@ public:
   Result<void> write_clip_actions(const ClipActions& actions);
   Result<void> write_remove_object(const RemoveObject& remove);
   Result<void> write_button_record(const ButtonRecord& record, std::uint8_t button_version);
-  Result<void> write_define_button_1(const Button& button);
-  Result<void> write_define_button_2(const Button& button);
-  Result<void> write_define_button_cxform(const ButtonColorTransform& cxform);
-  Result<void> write_define_button_sound(const ButtonSounds& sounds);
-  Result<void> write_define_sound(const Sound& sound);
+  Result<void> write_define_button_1(const DefineButton& button);
+  Result<void> write_define_button_2(const DefineButton& button);
+  Result<void> write_define_button_cxform(const DefineButtonCxform& cxform);
+  Result<void> write_define_button_sound(const DefineButtonSound& sounds);
+  Result<void> write_define_sound(const DefineSound& sound);
   Result<void> write_start_sound(const StartSound& start);
   Result<void> write_start_sound_2(const StartSound2& start);
   // stream_version 1 writes SoundStreamHead, 2 SoundStreamHead2.
