@@ -132,8 +132,7 @@ base::Result<std::shared_ptr<const Pipelines>, ::gpu::Error> Descriptors::pipeli
   std::lock_guard lock(pipelines_mutex_);
   const Key key{sample_count, format};
   if (auto found = pipelines_.find(key); found != pipelines_.end()) return found->second;
-  auto set = std::make_shared<const Pipelines>(
-      OSTREL_TRY(Pipelines::create(device, shaders, format, sample_count, bind_layouts)));
+  std::shared_ptr<const Pipelines> set = OSTREL_TRY(Pipelines::create(device, shaders, format, sample_count, bind_layouts));
   pipelines_.emplace(key, set);
   return set;
 }

@@ -1,5 +1,7 @@
 #include "render/gpu/pipelines.hpp"
 
+#include <mutex>
+
 #include "render/gpu/descriptors.hpp"
 
 namespace render::gpu {
@@ -88,58 +90,107 @@ base::Result<MaskedPipeline, ::gpu::Error> MaskedPipeline::build(const ::gpu::De
   return out;
 }
 
-base::Result<Pipelines, ::gpu::Error> Pipelines::create(const ::gpu::Device& device, const Shaders& shaders,
-                                                        ::gpu::TextureFormat format, std::uint32_t sample_count,
-                                                        const BindLayouts& layouts) {
-  auto layout_of = [&](const ::gpu::BindGroupLayout& group2) {
+Pipelines::Pipelines(::gpu::Device device, Shaders shaders, ::gpu::TextureFormat format, std::uint32_t sample_count,
+                     Layouts layouts)
+    : device_(std::move(device)),
+      shaders_(std::move(shaders)),
+      format_(format),
+      sample_count_(sample_count),
+      layouts_(std::move(layouts)) {}
+
+base::Result<std::shared_ptr<Pipelines>, ::gpu::Error> Pipelines::create(const ::gpu::Device& device,
+                                                                         const Shaders& shaders,
+                                                                         ::gpu::TextureFormat format,
+                                                                         std::uint32_t sample_count,
+                                                                         const BindLayouts& layouts) {
+  auto layout_of = [&](std::vector<::gpu::BindGroupLayout> group2) {
     std::vector<::gpu::BindGroupLayout> groups{layouts.globals, layouts.transforms};
-    if (group2.impl()) groups.push_back(group2);
+    groups.insert(groups.end(), group2.begin(), group2.end());
     return device.create_pipeline_layout({{}, std::move(groups)});
   };
+  Layouts made{OSTREL_TRY(layout_of({})), OSTREL_TRY(layout_of({layouts.bitmap})),
+               OSTREL_TRY(layout_of({layouts.gradient})), OSTREL_TRY(layout_of({layouts.blend})),
+               OSTREL_TRY(layout_of({layouts.alpha_mask}))};
+  return std::make_shared<Pipelines>(device, shaders, format, sample_count, std::move(made));
+}
+
+base::Result<MaskedPipeline, ::gpu::Error> Pipelines::build(PipelineFamily family) const {
   const BlendState over = BlendState::premultiplied_alpha_blending();
   auto masked = [&](const ::gpu::ShaderModule& module, const ::gpu::PipelineLayout& layout,
                     ::gpu::VertexBufferLayout vertices, BlendState blend,
                     ::gpu::PrimitiveTopology topology = ::gpu::PrimitiveTopology::TriangleList) {
-    return MaskedPipeline::build(device, {format, sample_count, &module, {std::move(vertices)}, &layout, blend, topology});
+    return MaskedPipeline::build(device_,
+                                 {format_, sample_count_, &module, {std::move(vertices)}, &layout, blend, topology});
   };
-
-  const ::gpu::PipelineLayout color_layout = OSTREL_TRY(layout_of(::gpu::BindGroupLayout(nullptr)));
-  MaskedPipeline color = OSTREL_TRY(masked(shaders.color, color_layout, position_color_layout(), over));
-  MaskedPipeline lines = OSTREL_TRY(
-      masked(shaders.color, color_layout, position_color_layout(), over, ::gpu::PrimitiveTopology::LineStrip));
-
-  const ::gpu::PipelineLayout gradient_layout = OSTREL_TRY(layout_of(layouts.gradient));
-  MaskedPipeline gradient = OSTREL_TRY(masked(shaders.gradient, gradient_layout, position_layout(), over));
-
-  const ::gpu::PipelineLayout blend_layout = OSTREL_TRY(layout_of(layouts.blend));
-  std::vector<MaskedPipeline> complex_blend;
-  for (std::size_t i = 0; i < kComplexBlendCount; ++i) {
-    complex_blend.push_back(OSTREL_TRY(masked(shaders.blend(i), blend_layout, position_layout(), BlendState::replace())));
+  const auto index = static_cast<std::size_t>(family);
+  switch (family) {
+    case PipelineFamily::Color: return masked(shaders_.color, layouts_.color, position_color_layout(), over);
+    case PipelineFamily::Lines:
+      return masked(shaders_.color, layouts_.color, position_color_layout(), over, ::gpu::PrimitiveTopology::LineStrip);
+    case PipelineFamily::Gradient: return masked(shaders_.gradient, layouts_.gradient, position_layout(), over);
+    case PipelineFamily::AlphaMask: return masked(shaders_.alpha_mask, layouts_.alpha_mask, position_layout(), over);
+    case PipelineFamily::BitmapNormal:
+    case PipelineFamily::BitmapAdd:
+    case PipelineFamily::BitmapSubtract:
+    case PipelineFamily::BitmapScreen:
+      return masked(shaders_.bitmap, layouts_.bitmap, position_layout(),
+                    pipeline_blend_state(static_cast<PipelineBlend>(index - static_cast<std::size_t>(PipelineFamily::BitmapNormal))));
+    case PipelineFamily::BitmapOpaque: {
+      // Opaque bitmaps replace colour and never touch the destination's alpha.
+      ::gpu::RenderPipelineDescriptor opaque =
+          describe(shaders_.bitmap, layouts_.bitmap, {position_layout()}, format_, sample_count_, BlendState::replace(),
+                   ColorWrites::Color, ::gpu::PrimitiveTopology::TriangleList);
+      opaque.fragment->constants = {{"late_saturate", 1.0}};
+      MaskedPipeline pair;
+      pair.pipelines.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
+      opaque.fragment->constants.clear();
+      opaque.depth_stencil = stencil_state({}, 0);
+      pair.pipelines.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
+      return pair;
+    }
+    default: break;
   }
+  const std::size_t blend = index - static_cast<std::size_t>(PipelineFamily::Multiply);
+  return masked(shaders_.blend(blend), layouts_.blend, position_layout(), BlendState::replace());
+}
 
-  const ::gpu::PipelineLayout bitmap_layout = OSTREL_TRY(layout_of(layouts.bitmap));
-  std::vector<MaskedPipeline> bitmap;
-  for (std::size_t i = 0; i < kPipelineBlendCount; ++i) {
-    bitmap.push_back(OSTREL_TRY(masked(shaders.bitmap, bitmap_layout, position_layout(),
-                                       pipeline_blend_state(static_cast<PipelineBlend>(i)))));
+base::Result<const MaskedPipeline*, ::gpu::Error> Pipelines::family(PipelineFamily family) const {
+  std::lock_guard lock(mutex_);
+  std::optional<MaskedPipeline>& slot = families_[static_cast<std::size_t>(family)];
+  if (!slot) slot.emplace(OSTREL_TRY(build(family)));
+  return &*slot;
+}
+
+base::Result<const MaskedPipeline*, ::gpu::Error> Pipelines::bitmap(PipelineBlend blend) const {
+  return family(static_cast<PipelineFamily>(static_cast<std::size_t>(PipelineFamily::BitmapNormal) +
+                                            static_cast<std::size_t>(blend)));
+}
+
+base::Result<const MaskedPipeline*, ::gpu::Error> Pipelines::complex_blend(ComplexBlend blend) const {
+  return family(static_cast<PipelineFamily>(static_cast<std::size_t>(PipelineFamily::Multiply) +
+                                            static_cast<std::size_t>(blend)));
+}
+
+base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> Pipelines::bitmap_opaque() const {
+  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->pipelines[0];
+}
+
+base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> Pipelines::bitmap_opaque_dummy_stencil() const {
+  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->pipelines[1];
+}
+
+base::Result<std::size_t, ::gpu::Error> Pipelines::build_all() const {
+  for (std::size_t i = 0; i < kPipelineFamilyCount; ++i) OSTREL_TRY(family(static_cast<PipelineFamily>(i)));
+  return built_pipeline_count();
+}
+
+std::size_t Pipelines::built_pipeline_count() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& slot : families_) {
+    if (slot) count += slot->pipelines.size();
   }
-
-  // Opaque bitmaps replace colour and never touch the destination's alpha.
-  ::gpu::RenderPipelineDescriptor opaque = describe(shaders.bitmap, bitmap_layout, {position_layout()}, format,
-                                                    sample_count, BlendState::replace(), ColorWrites::Color,
-                                                    ::gpu::PrimitiveTopology::TriangleList);
-  opaque.fragment->constants = {{"late_saturate", 1.0}};
-  ::gpu::RenderPipeline bitmap_opaque = OSTREL_TRY(device.create_render_pipeline(opaque));
-  opaque.fragment->constants.clear();
-  opaque.depth_stencil = stencil_state({}, 0);
-  ::gpu::RenderPipeline bitmap_opaque_dummy_stencil = OSTREL_TRY(device.create_render_pipeline(opaque));
-
-  const ::gpu::PipelineLayout alpha_mask_layout = OSTREL_TRY(layout_of(layouts.alpha_mask));
-  MaskedPipeline alpha_mask = OSTREL_TRY(masked(shaders.alpha_mask, alpha_mask_layout, position_layout(), over));
-
-  return Pipelines{std::move(color),         std::move(lines),    std::move(bitmap_opaque),
-                   std::move(bitmap_opaque_dummy_stencil), std::move(bitmap), std::move(gradient),
-                   std::move(complex_blend), std::move(alpha_mask)};
+  return count;
 }
 
 base::Result<::gpu::RenderPipeline, ::gpu::Error> create_copy_pipeline(const ::gpu::Device& device,

@@ -10,14 +10,6 @@ namespace {
 using DescriptorsTest = testing::DescriptorsTest;
 using ::gpu::TextureFormat;
 
-std::size_t pipeline_count(const Pipelines& p) {
-  std::size_t n = 2;  // bitmap_opaque and its dummy-stencil twin
-  for (const MaskedPipeline* m : {&p.color, &p.lines, &p.gradient, &p.alpha_mask}) n += m->pipelines.size();
-  for (const MaskedPipeline& m : p.bitmap) n += m.pipelines.size();
-  for (const MaskedPipeline& m : p.complex_blend) n += m.pipelines.size();
-  return n;
-}
-
 TEST_F(DescriptorsTest, EveryShaderSourceStartsWithItsPrefix) {
   for (std::size_t i = 0; i < kShaderCount; ++i) {
     const std::string source = shader_source(static_cast<ShaderId>(i));
@@ -37,11 +29,15 @@ TEST_F(DescriptorsTest, PipelineSetsBuildForOneAndFourSamples) {
   for (const Case c : {Case{1, TextureFormat::Rgba8Unorm}, Case{4, TextureFormat::Bgra8Unorm}}) {
     auto set = descriptors().pipelines(c.samples, c.format);
     ASSERT_TRUE(set) << set.error().message;
-    EXPECT_EQ(pipeline_count(**set), 87u);
-    std::set<const void*> distinct;
     const Pipelines& p = **set;
-    for (const MaskedPipeline& m : p.complex_blend) {
-      for (const auto& pipeline : m.pipelines) distinct.insert(pipeline.impl().get());
+    auto built = p.build_all();
+    ASSERT_TRUE(built) << built.error().message;
+    EXPECT_EQ(*built, 87u);
+    std::set<const void*> distinct;
+    for (std::size_t i = 0; i < kComplexBlendCount; ++i) {
+      for (const auto& pipeline : (*p.complex_blend(static_cast<ComplexBlend>(i)))->pipelines) {
+        distinct.insert(pipeline.impl().get());
+      }
     }
     EXPECT_EQ(distinct.size(), 45u);
     auto copy = descriptors().copy_pipeline(c.format, c.samples);
@@ -60,6 +56,22 @@ TEST_F(DescriptorsTest, ASecondRequestForAKeyBuildsNothing) {
   auto copy_b = descriptors().copy_pipeline(TextureFormat::Rgba8Unorm, 1);
   ASSERT_TRUE(copy_a && copy_b);
   EXPECT_EQ(copy_a->get(), copy_b->get());
+}
+
+TEST_F(DescriptorsTest, FamiliesAreBuiltOnFirstUseAndKept) {
+  auto set = Pipelines::create(device(), descriptors().shaders, TextureFormat::Rgba8Unorm, 1, descriptors().bind_layouts);
+  ASSERT_TRUE(set) << set.error().message;
+  EXPECT_EQ((*set)->built_pipeline_count(), 0u);
+  auto color = (*set)->color();
+  auto again = (*set)->color();
+  ASSERT_TRUE(color && again);
+  EXPECT_EQ(*color, *again);
+  EXPECT_EQ((*set)->built_pipeline_count(), 5u);
+  auto opaque = (*set)->bitmap_opaque();
+  auto dummy = (*set)->bitmap_opaque_dummy_stencil();
+  ASSERT_TRUE(opaque && dummy);
+  EXPECT_NE(*opaque, *dummy);
+  EXPECT_EQ((*set)->built_pipeline_count(), 7u);
 }
 
 TEST_F(DescriptorsTest, FillSamplersFollowRepeatAndSmoothing) {

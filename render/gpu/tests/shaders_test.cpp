@@ -142,7 +142,7 @@ TEST_F(ShaderTest, ATransparentTexelStaysTransparentUnderAnAddition) {
   // The opaque black texel beside it shows that the addition is applied.
   ::gpu::Texture texture = texel_texture({{0, 0, 0, 0}, {0, 0, 0, 255}});
   auto pixels = draw(2, {0, 0, 0, 0},
-                     {{&pipelines().bitmap_for(PipelineBlend::Normal).stencilless(),
+                     {{&GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
                        {transforms(2, 1, {1, 1, 1, 1}, {0.5, 0.5, 0.5, 0.5}),
                         bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest())}}});
   EXPECT_EQ(pixels[0], (Rgba{0, 0, 0, 0}));
@@ -154,11 +154,11 @@ TEST_F(ShaderTest, LateSaturationClampsAfterTheAlphaMultiply) {
   ::gpu::Texture texture = texel_texture({{128, 128, 128, 128}});
   auto group = [&] { return bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest()); };
   auto early = draw(1, {0, 0, 0, 0},
-                    {{&pipelines().bitmap_for(PipelineBlend::Normal).stencilless(),
+                    {{&GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
                       {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(early[0], {0.5, 0.5, 0.5, 128 / 255.0f}, "without late saturation");
   // bitmap_opaque saturates late and never writes alpha.
-  auto late = draw(1, {0, 0, 0, 0.2f}, {{&pipelines().bitmap_opaque, {transforms(1, 1, {2, 2, 2, 1}), group()}}});
+  auto late = draw(1, {0, 0, 0, 0.2f}, {{GPU_OK(pipelines().bitmap_opaque()), {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(late[0], {1, 1, 1, 0.2f}, "with late saturation");
 }
 
@@ -185,7 +185,7 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
           {1, ::gpu::BufferBinding{uniform_of(record), 0, 16}},
           {2, view(ramp)},
           {3, descriptors().bitmap_samplers.for_fill(false, true)}}}));
-    auto pixels = draw(1, {0, 0, 0, 0}, {{&pipelines().gradient.stencilless(), {transforms(1, 1), group}}});
+    auto pixels = draw(1, {0, 0, 0, 0}, {{&GPU_OK(pipelines().gradient())->stencilless(), {transforms(1, 1), group}}});
     expect_near(pixels[0], {c.expected, c.expected, c.expected, 1},
                 "spread " + std::to_string(c.repeat) + " at " + std::to_string(c.t));
   }
@@ -194,7 +194,7 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
 TEST_F(ShaderTest, SubtractTakesTheSourceFromTheDestination) {
   ::gpu::Texture texture = texel_texture({{77, 77, 77, 255}});
   auto pixels = draw(1, {204 / 255.0, 204 / 255.0, 204 / 255.0, 1},
-                     {{&pipelines().bitmap_for(PipelineBlend::Subtract).stencilless(),
+                     {{&GPU_OK(pipelines().bitmap(PipelineBlend::Subtract))->stencilless(),
                        {transforms(1, 1), bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest())}}});
   expect_near(pixels[0], {127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1}, "0.8 - 0.3");
 }
@@ -237,7 +237,7 @@ protected:
         {"blend",
          descriptors().bind_layouts.blend,
          {{0, view(parent)}, {1, view(current)}, {2, descriptors().bitmap_samplers.clamp_nearest()}}}));
-    return draw(1, clear, {{&pipelines().complex_blend_for(mode).stencilless(), {transforms(1, 1), group}}})[0];
+    return draw(1, clear, {{&GPU_OK(pipelines().complex_blend(mode))->stencilless(), {transforms(1, 1), group}}})[0];
   }
 };
 
@@ -275,7 +275,7 @@ TEST_F(ShaderTest, StencilWritingStatesWriteNoColour) {
   for (const Case c : {Case{MaskState::DrawMaskStencil, false}, Case{MaskState::ClearMaskStencil, false},
                        Case{MaskState::DrawMaskedContent, true}, Case{MaskState::NoMask, true}}) {
     auto pixels = draw(1, {0, 0, 1, 1},
-                       {{&pipelines().color.for_mask_state(c.state), {transforms(1, 1)},
+                       {{&GPU_OK(pipelines().color())->for_mask_state(c.state), {transforms(1, 1)},
                          &descriptors().quad.vertices_pos_color, true}});
     EXPECT_EQ(pixels[0], (c.writes ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255}))
         << "mask state " << int(c.state);

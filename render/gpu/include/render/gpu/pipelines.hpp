@@ -4,10 +4,13 @@
 // blend state, nine are shaders.
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/result.hpp"
 #include "gpu/device.hpp"
+#include "render/gpu/guarded_mutex.hpp"
 #include "render/gpu/shaders.hpp"
 
 namespace render::gpu {
@@ -54,24 +57,68 @@ struct MaskedPipeline {
   std::vector<::gpu::RenderPipeline> pipelines;  // stencilless, then the four mask states
 };
 
-struct Pipelines {
-  static base::Result<Pipelines, ::gpu::Error> create(const ::gpu::Device& device, const Shaders& shaders,
-                                                      ::gpu::TextureFormat format, std::uint32_t sample_count,
-                                                      const BindLayouts& layouts);
+// The families of a set, each built whole on its first use, so that start-up
+// does not pay for the pipelines of blend modes and masks a movie never uses.
+#define OSTREL_RENDER_GPU_PIPELINE_FAMILIES(X) \
+  X(Color) X(Lines) X(BitmapOpaque) X(BitmapNormal) X(BitmapAdd) X(BitmapSubtract) X(BitmapScreen) X(Gradient) \
+  X(Multiply) X(Lighten) X(Darken) X(Difference) X(Invert) X(Alpha) X(Erase) X(Overlay) X(HardLight) X(AlphaMask)
 
-  MaskedPipeline color;
-  MaskedPipeline lines;
-  ::gpu::RenderPipeline bitmap_opaque;
-  ::gpu::RenderPipeline bitmap_opaque_dummy_stencil;
-  std::vector<MaskedPipeline> bitmap;         // by PipelineBlend
-  MaskedPipeline gradient;
-  std::vector<MaskedPipeline> complex_blend;  // by ComplexBlend
-  MaskedPipeline alpha_mask;
+enum class PipelineFamily : std::uint8_t {
+#define OSTREL_RENDER_GPU_FAMILY_ENUM(name) name,
+  OSTREL_RENDER_GPU_PIPELINE_FAMILIES(OSTREL_RENDER_GPU_FAMILY_ENUM)
+#undef OSTREL_RENDER_GPU_FAMILY_ENUM
+};
+inline constexpr std::size_t kPipelineFamilyCount = 18;
+static_assert(kPipelineFamilyCount == static_cast<std::size_t>(PipelineFamily::AlphaMask) + 1);
 
-  const MaskedPipeline& bitmap_for(PipelineBlend blend) const { return bitmap[static_cast<std::size_t>(blend)]; }
-  const MaskedPipeline& complex_blend_for(ComplexBlend blend) const {
-    return complex_blend[static_cast<std::size_t>(blend)];
-  }
+class Pipelines {
+public:
+  // Makes the pipeline layouts; the pipelines themselves come on first use.
+  static base::Result<std::shared_ptr<Pipelines>, ::gpu::Error> create(const ::gpu::Device& device,
+                                                                       const Shaders& shaders,
+                                                                       ::gpu::TextureFormat format,
+                                                                       std::uint32_t sample_count,
+                                                                       const BindLayouts& layouts);
+
+  // The family's pipelines: a MaskedPipeline, or for BitmapOpaque the pair
+  // (bitmap_opaque, bitmap_opaque_dummy_stencil).
+  base::Result<const MaskedPipeline*, ::gpu::Error> family(PipelineFamily family) const;
+
+  base::Result<const MaskedPipeline*, ::gpu::Error> color() const { return family(PipelineFamily::Color); }
+  base::Result<const MaskedPipeline*, ::gpu::Error> lines() const { return family(PipelineFamily::Lines); }
+  base::Result<const MaskedPipeline*, ::gpu::Error> gradient() const { return family(PipelineFamily::Gradient); }
+  base::Result<const MaskedPipeline*, ::gpu::Error> alpha_mask() const { return family(PipelineFamily::AlphaMask); }
+  base::Result<const MaskedPipeline*, ::gpu::Error> bitmap(PipelineBlend blend) const;
+  base::Result<const MaskedPipeline*, ::gpu::Error> complex_blend(ComplexBlend blend) const;
+  // Late saturation, red, green and blue written, no stencil.
+  base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> bitmap_opaque() const;
+  // Early saturation, with a stencil attachment that it never tests or writes.
+  base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> bitmap_opaque_dummy_stencil() const;
+
+  // Every family; the number of pipelines of the set.
+  base::Result<std::size_t, ::gpu::Error> build_all() const;
+  std::size_t built_pipeline_count() const;
+
+  struct Layouts {
+    ::gpu::PipelineLayout color;
+    ::gpu::PipelineLayout bitmap;
+    ::gpu::PipelineLayout gradient;
+    ::gpu::PipelineLayout blend;
+    ::gpu::PipelineLayout alpha_mask;
+  };
+  Pipelines(::gpu::Device device, Shaders shaders, ::gpu::TextureFormat format, std::uint32_t sample_count,
+            Layouts layouts);
+
+private:
+  base::Result<MaskedPipeline, ::gpu::Error> build(PipelineFamily family) const;
+
+  ::gpu::Device device_;
+  Shaders shaders_;
+  ::gpu::TextureFormat format_;
+  std::uint32_t sample_count_;
+  Layouts layouts_;
+  mutable GuardedMutex mutex_{"Pipelines should not be already locked"};
+  mutable std::array<std::optional<MaskedPipeline>, kPipelineFamilyCount> families_;
 };
 
 // The plain texture copy: copy shader, replace blending, no stencil.
