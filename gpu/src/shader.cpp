@@ -73,13 +73,27 @@ struct Compiled {
   std::vector<std::uint32_t> words;
 };
 
+// One compiler for the process: the compiler's built-in symbol tables are made
+// while a compiler lives, and remaking them for every module costs far more than
+// the compile itself. Compiles on one compiler may run concurrently.
+struct ProcessCompiler {
+  shaderc_compiler_t compiler = shaderc_compiler_initialize();
+  ~ProcessCompiler() {
+    if (compiler) shaderc_compiler_release(compiler);
+  }
+};
+
+shaderc_compiler_t process_compiler() {
+  static ProcessCompiler shared;
+  return shared.compiler;
+}
+
 base::Result<Compiled, Error> compile(const std::string& label, const std::string& source, ShaderStage stage,
                                       const std::string& entry_point) {
-  shaderc_compiler_t compiler = shaderc_compiler_initialize();
+  shaderc_compiler_t compiler = process_compiler();
   shaderc_compile_options_t options = shaderc_compile_options_initialize();
   if (!compiler || !options) {
     if (options) shaderc_compile_options_release(options);
-    if (compiler) shaderc_compiler_release(compiler);
     return std::unexpected(Error(ErrorKind::ShaderCompile, "the shader compiler could not be started"));
   }
   shaderc_compile_options_set_source_language(options, shaderc_source_language_glsl);
@@ -108,7 +122,6 @@ base::Result<Compiled, Error> compile(const std::string& label, const std::strin
   }
   if (result) shaderc_result_release(result);
   shaderc_compile_options_release(options);
-  shaderc_compiler_release(compiler);
   return out;
 }
 

@@ -77,14 +77,14 @@ void join_segment(std::vector<Segment>& list, Segment segment) {
 
 class ShapeConverter {
 public:
-  explicit ShapeConverter(const swf::Shape& shape)
+  explicit ShapeConverter(const swf::DefineShape& shape)
       : winding_(shape.flags & swf::ShapeFlag::NON_ZERO_WINDING_RULE ? FillRule::NonZero : FillRule::EvenOdd) {
     set_styles(shape.styles);
     for (SegmentBuilder* b : {&fill0_, &fill1_, &line_}) b->restart(pen_);
     out_.reserve(512);
   }
 
-  std::vector<DrawPath> convert(const swf::Shape& shape) {
+  std::vector<DrawPath> convert(const swf::DefineShape& shape) {
     for (const swf::ShapeRecord& record : shape.shape_records) {
       if (const auto* edge = std::get_if<swf::StraightEdge>(&record)) {
         pen_ = advance(pen_, edge->delta);
@@ -202,7 +202,7 @@ std::optional<FillRule> fill_rule_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-ShapePaths ShapePaths::from_swf_shape(const swf::Shape& shape) {
+ShapePaths ShapePaths::from_swf_shape(const swf::DefineShape& shape) {
   ShapePaths paths;
   paths.id = shape.id;
   paths.shape_bounds = shape.shape_bounds;

@@ -216,7 +216,7 @@ bool quadratic_stroke_hit(swf::Point point, double h, swf::Point start, swf::Poi
   return best <= h * h;
 }
 
-bool shape_hit_test(const swf::Shape& shape, swf::Point point, const Matrix& stage_to_shape) {
+bool shape_hit_test(const swf::DefineShape& shape, swf::Point point, const Matrix& stage_to_shape) {
   if (shape.shape_records.empty()) return false;
   const double min_width = 20.0 * axis_scale(stage_to_shape);
   const FillRule rule =
@@ -381,8 +381,8 @@ swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf
   return widen(x_lo, x_hi, y_lo, y_hi, stroke_width);
 }
 
-swf::Shape glyph_to_shape(const swf::Glyph& glyph) {
-  swf::Shape shape;
+swf::DefineShape glyph_to_shape(const swf::Glyph& glyph) {
+  swf::DefineShape shape;
   shape.version = 2;
   shape.id = 0;
   const bool usable_bounds =

@@ -59,7 +59,7 @@ struct ShapePaths {
 
   // An SWF shape's records as paths: fill segments joined per style, fill 0
   // reversed, one layer per new style list. Borrows the shape's styles.
-  static ShapePaths from_swf_shape(const swf::Shape& shape);
+  static ShapePaths from_swf_shape(const swf::DefineShape& shape);
 };
 
 }  // namespace render

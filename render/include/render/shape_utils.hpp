@@ -14,7 +14,7 @@ namespace render::shape_utils {
 
 // The point (twips, in the shape's space) against the shape's fills and strokes;
 // the stage-to-shape matrix sets how wide a hairline is (half a stage pixel each side).
-bool shape_hit_test(const swf::Shape& shape, swf::Point point, const Matrix& stage_to_shape);
+bool shape_hit_test(const swf::DefineShape& shape, swf::Point point, const Matrix& stage_to_shape);
 
 bool draw_command_fill_hit_test(std::span<const DrawCommand> commands, FillRule winding_rule, swf::Point point);
 bool draw_command_stroke_hit_test(std::span<const DrawCommand> commands, swf::Twips line_width, swf::Point point,
@@ -26,7 +26,7 @@ swf::Rectangle quadratic_curve_bounds(swf::Point start, swf::Twips stroke_width,
 swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control_a,
                                   swf::Point control_b, swf::Point end);
 
-swf::Shape glyph_to_shape(const swf::Glyph& glyph);
+swf::DefineShape glyph_to_shape(const swf::Glyph& glyph);
 
 // Winding contributions of one edge for the point (+1 upward crossing to its
 // right, -1 downward).

@@ -20,8 +20,8 @@ swf::ShapeRecord style(std::optional<swf::Point> move, std::optional<std::uint32
 }
 swf::ShapeRecord edge(int dx, int dy) { return swf::StraightEdge{swf::PointDelta{Twips(dx), Twips(dy)}}; }
 
-swf::Shape shape_with(std::size_t fills, std::size_t lines, std::vector<swf::ShapeRecord> records) {
-  swf::Shape shape;
+swf::DefineShape shape_with(std::size_t fills, std::size_t lines, std::vector<swf::ShapeRecord> records) {
+  swf::DefineShape shape;
   for (std::size_t i = 0; i < fills; ++i) shape.styles.fill_styles.push_back(swf::ColorFill{});
   for (std::size_t i = 0; i < lines; ++i) shape.styles.line_styles.push_back(swf::LineStyle{});
   shape.shape_records = std::move(records);
@@ -39,7 +39,7 @@ std::vector<DrawCommand> commands_of(const ShapePaths& paths, std::size_t i) {
 }
 
 TEST(FromSwfShape, FillOneSquareInOrderFillZeroReversed) {
-  const swf::Shape one = shape_with(1, 0, square(false));
+  const swf::DefineShape one = shape_with(1, 0, square(false));
   const ShapePaths paths = ShapePaths::from_swf_shape(one);
   ASSERT_EQ(paths.paths.size(), 1u);
   const std::vector<DrawCommand> clockwise = {MoveTo{pt(0, 0)}, LineTo{pt(100, 0)}, LineTo{pt(100, 100)},
@@ -55,7 +55,7 @@ TEST(FromSwfShape, FillOneSquareInOrderFillZeroReversed) {
 
 TEST(FromSwfShape, RunsMeetingEndToStartAreJoined) {
   // The second half of the square comes first; the first half ends where it begins.
-  const swf::Shape shape = shape_with(1, 0,
+  const swf::DefineShape shape = shape_with(1, 0,
                                       {style(pt(100, 100), std::nullopt, 1), edge(-100, 0), edge(0, -100),
                                        style(pt(0, 0), std::nullopt, 1), edge(100, 0), edge(0, 100)});
   const ShapePaths paths = ShapePaths::from_swf_shape(shape);
@@ -67,7 +67,7 @@ TEST(FromSwfShape, RunsMeetingEndToStartAreJoined) {
 }
 
 TEST(FromSwfShape, StyleIndexPastTheListFillsNothing) {
-  const swf::Shape shape = shape_with(3, 0, {style(pt(0, 0), std::nullopt, 5), edge(100, 0), edge(0, 100), edge(-100, -100)});
+  const swf::DefineShape shape = shape_with(3, 0, {style(pt(0, 0), std::nullopt, 5), edge(100, 0), edge(0, 100), edge(-100, -100)});
   EXPECT_TRUE(ShapePaths::from_swf_shape(shape).paths.empty());
 }
 
@@ -84,7 +84,7 @@ TEST(FromSwfShape, StrokesKnowWhetherTheyClose) {
 }
 
 TEST(FromSwfShape, CurvesBecomeQuadratics) {
-  const swf::Shape shape = shape_with(
+  const swf::DefineShape shape = shape_with(
       1, 0,
       {style(pt(0, 0), std::nullopt, 1),
        swf::CurvedEdge{swf::PointDelta{Twips(50), Twips(0)}, swf::PointDelta{Twips(50), Twips(50)}}, edge(-100, -50)});
@@ -101,7 +101,7 @@ TEST(FromSwfShape, NewStylesStartALayer) {
   std::vector<swf::ShapeRecord> records = square(false);
   records.push_back(swf::StyleChange(change));
   records.insert(records.end(), {edge(100, 0), edge(0, 100), edge(-100, -100)});
-  const swf::Shape shape = shape_with(1, 0, records);
+  const swf::DefineShape shape = shape_with(1, 0, records);
   const ShapePaths paths = ShapePaths::from_swf_shape(shape);
   ASSERT_EQ(paths.paths.size(), 2u);
   EXPECT_EQ(std::get<FillPath>(paths.paths[1]).style, &(*std::get<swf::StyleChange>(shape.shape_records[5])->new_styles).fill_styles[0]);

@@ -19,26 +19,26 @@ swf::ShapeRecord style(std::optional<swf::Point> move, std::optional<std::uint32
 }
 swf::ShapeRecord edge(int dx, int dy) { return swf::StraightEdge{swf::PointDelta{Twips(dx), Twips(dy)}}; }
 
-swf::Shape square_shape() {
-  swf::Shape shape;
+swf::DefineShape square_shape() {
+  swf::DefineShape shape;
   shape.styles.fill_styles.push_back(swf::ColorFill{});
   shape.shape_records = {style(pt(0, 0), 1), edge(100, 0), edge(0, 100), edge(-100, 0), edge(0, -100)};
   return shape;
 }
 
 TEST(ShapeHitTest, CrossingRuleOnTheBoundary) {
-  const swf::Shape shape = square_shape();
+  const swf::DefineShape shape = square_shape();
   struct Case {
     swf::Point p;
     bool hit;
   };
   const Case cases[] = {{pt(50, 50), true}, {pt(50, 0), true}, {pt(50, 100), false}, {pt(150, 50), false}};
   for (const Case& c : cases) EXPECT_EQ(shape_hit_test(shape, c.p, Matrix{}), c.hit) << c.p.x.value << "," << c.p.y.value;
-  EXPECT_FALSE(shape_hit_test(swf::Shape{}, pt(0, 0), Matrix{}));
+  EXPECT_FALSE(shape_hit_test(swf::DefineShape{}, pt(0, 0), Matrix{}));
 }
 
 TEST(ShapeHitTest, HairlineIsHalfAStagePixelWide) {
-  swf::Shape shape;
+  swf::DefineShape shape;
   shape.styles.line_styles.push_back(swf::LineStyle{});
   shape.shape_records = {style(pt(0, 0), std::nullopt, 1), edge(1000, 0)};
   Matrix half;
@@ -48,7 +48,7 @@ TEST(ShapeHitTest, HairlineIsHalfAStagePixelWide) {
 }
 
 TEST(ShapeHitTest, CurvedEdges) {
-  swf::Shape shape;
+  swf::DefineShape shape;
   shape.styles.fill_styles.push_back(swf::ColorFill{});
   // A lens: a curve out to the right and a straight line back.
   shape.shape_records = {style(pt(0, 0), 1),
@@ -96,7 +96,7 @@ TEST(CurveBounds, QuadraticAndCubic) {
 }
 
 TEST(CalculateShapeBounds, FromTheRecords) {
-  swf::Shape shape;
+  swf::DefineShape shape;
   shape.shape_records = {style(pt(20, 20), std::nullopt),
                          swf::CurvedEdge{swf::PointDelta{Twips(100), Twips(200)}, swf::PointDelta{Twips(100), Twips(-200)}}};
   EXPECT_EQ(calculate_shape_bounds(shape.shape_records), (swf::Rectangle{Twips(20), Twips(220), Twips(20), Twips(120)}));
@@ -107,7 +107,7 @@ TEST(GlyphToShape, BoundsFromRecordsWhenAPoint) {
   swf::Glyph glyph;
   glyph.shape_records = square_shape().shape_records;
   glyph.bounds = swf::Rectangle{};
-  const swf::Shape shape = glyph_to_shape(glyph);
+  const swf::DefineShape shape = glyph_to_shape(glyph);
   EXPECT_EQ(shape.shape_bounds, (swf::Rectangle{Twips(0), Twips(100), Twips(0), Twips(100)}));
   EXPECT_EQ(shape.flags, 5);
   EXPECT_EQ(shape.version, 2);

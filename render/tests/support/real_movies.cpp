@@ -31,7 +31,7 @@ void collect(const std::vector<swf::Tag>& tags, const std::string& movie, RealMo
     } else if (const auto* lossless = tag.get_if<swf::DefineBitsLossless>()) {
       out.bitmaps.push_back(
           RealBitmap{movie, lossless->id, BitmapTagKind::DefineBitsLossless, copy(lossless->data), {}, {}, *lossless});
-    } else if (const auto* shape = tag.get_if<swf::Shape>()) {
+    } else if (const auto* shape = tag.get_if<swf::DefineShape>()) {
       out.shapes.push_back(RealShape{movie, *shape, false});
     } else if (const auto* font = tag.get_if<swf::Font>()) {
       for (const swf::Glyph& glyph : font->glyphs) {

@@ -25,7 +25,7 @@ struct RealBitmap {
 
 struct RealShape {
   std::string movie;
-  swf::Shape shape;  // glyphs come as glyph_to_shape shapes with id 0
+  swf::DefineShape shape;  // glyphs come as glyph_to_shape shapes with id 0
   bool is_glyph = false;
 };
 
