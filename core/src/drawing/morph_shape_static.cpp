@@ -12,10 +12,10 @@
 
 namespace kestrune {
 
-swf::Shape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
+swf::DefineShape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
                              std::uint16_t ratio) {
   const MorphWeights weights = MorphWeights::at_ratio(ratio);
-  swf::Shape shape;
+  swf::DefineShape shape;
   shape.version = 4;
   shape.id = 0;
   shape.flags = swf::ShapeFlag::HAS_SCALING_STROKES;

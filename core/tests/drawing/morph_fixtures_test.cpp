@@ -30,7 +30,7 @@ TEST(MorphFixturesTest, EveryMorphShapeRegistersAtBothEndsAndHalfWay) {
       morph.render_handle(ratio, backend, library);
       ASSERT_EQ(backend.shapes().size(), before + 1) << fixture.movie << " id " << fixture.morph.id;
       const render::ShapePaths& paths = backend.shapes().back().paths;
-      const swf::Shape& frame = morph.frame_at_ratio(ratio).shape;
+      const swf::DefineShape& frame = morph.frame_at_ratio(ratio).shape;
       EXPECT_EQ(paths.paths.empty(), frame.shape_records.empty()) << fixture.movie << " id " << fixture.morph.id;
       const swf::MorphShapeState& side = ratio == 0 ? fixture.morph.start : fixture.morph.end;
       if (ratio != 32768 && !frame.shape_records.empty()) {

@@ -50,10 +50,10 @@ TEST(MorphShapeTest, TheEndRatiosGiveExactlyTheStartAndTheEnd) {
       state({solid(10, 20, 30)}, {move_to(100, 200), straight(300, -40), curved(17, 3, -9, 1234567)});
   const swf::MorphShapeState end =
       state({solid(200, 100, 0, 7)}, {move_to(-5000, 9), straight(-1, 77777), curved(-3, 88, 40, -31)});
-  const swf::Shape at_start = interpolate_morph(start, end, 0);
+  const swf::DefineShape at_start = interpolate_morph(start, end, 0);
   EXPECT_EQ(at_start.shape_records, start.shape_records);
   EXPECT_EQ(at_start.styles.fill_styles, start.fill_styles);
-  const swf::Shape at_end = interpolate_morph(start, end, 65535);
+  const swf::DefineShape at_end = interpolate_morph(start, end, 65535);
   // The end's style change carries its own move; the copy keeps the start's style indices.
   EXPECT_EQ(std::get<swf::StyleChange>(at_end.shape_records[0])->move_to, pt(-5000, 9));
   EXPECT_EQ(std::vector(at_end.shape_records.begin() + 1, at_end.shape_records.end()),
@@ -74,14 +74,14 @@ TEST(MorphShapeTest, HalfWayRoundsTwipsAndTruncatesColours) {
   EXPECT_EQ(lerp_twips(0, 100, MorphWeights::at_ratio(0)), 0);
   EXPECT_EQ(lerp_twips(0, 100, MorphWeights::at_ratio(65535)), 100);
 
-  const swf::Shape frame = interpolate_morph(state({solid(0)}, {move_to(0, 0), straight(10, 0)}),
+  const swf::DefineShape frame = interpolate_morph(state({solid(0)}, {move_to(0, 0), straight(10, 0)}),
                                              state({solid(255)}, {move_to(101, 0), straight(10, 0)}), 32768);
   EXPECT_EQ(std::get<swf::StyleChange>(frame.shape_records[0])->move_to, pt(51, 0));
   EXPECT_EQ(frame.styles.fill_styles[0], solid(127, 0, 0, 255));
 }
 
 TEST(MorphShapeTest, AStraightEdgeAgainstACurveBendsAtItsMiddle) {
-  const swf::Shape frame = interpolate_morph(state({}, {straight(3, 0)}), state({}, {curved(10, 10, 10, -10)}), 0);
+  const swf::DefineShape frame = interpolate_morph(state({}, {straight(3, 0)}), state({}, {curved(10, 10, 10, -10)}), 0);
   ASSERT_EQ(frame.shape_records.size(), 1u);
   // Control at pen + (3 / 2, 0) = (1, 0), anchor at (3, 0).
   EXPECT_EQ(frame.shape_records[0], curved(1, 0, 2, 0));
@@ -89,7 +89,7 @@ TEST(MorphShapeTest, AStraightEdgeAgainstACurveBendsAtItsMiddle) {
 
 TEST(MorphShapeTest, RecordsPairUntilTheShorterListEnds) {
   // A style change against an edge advances only its own side.
-  const swf::Shape frame =
+  const swf::DefineShape frame =
       interpolate_morph(state({}, {straight(10, 0), move_to(50, 50), straight(0, 10), straight(5, 5)}),
                         state({}, {straight(20, 0), straight(0, 20)}), 65535);
   ASSERT_EQ(frame.shape_records.size(), 3u);
@@ -100,7 +100,7 @@ TEST(MorphShapeTest, RecordsPairUntilTheShorterListEnds) {
 }
 
 TEST(MorphShapeTest, StyleListsPairToTheShorterList) {
-  const swf::Shape frame =
+  const swf::DefineShape frame =
       interpolate_morph(state({solid(1), solid(2), solid(3)}, {}), state({solid(1), solid(2)}, {}), 100);
   EXPECT_EQ(frame.styles.fill_styles.size(), 2u);
 }

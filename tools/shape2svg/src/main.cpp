@@ -49,7 +49,7 @@ std::string paint(const swf::FillStyle& fill, std::string_view kind) {
   return fmt::format("{}=\"#888\"", kind);
 }
 
-void write_shape(const swf::Shape& shape) {
+void write_shape(const swf::DefineShape& shape) {
   const render::ShapePaths paths = render::ShapePaths::from_swf_shape(shape);
   std::printf("<g id=\"shape%u\">\n", shape.id);
   for (const render::DrawPath& path : paths.paths) {
@@ -70,7 +70,7 @@ void write_shape(const swf::Shape& shape) {
 
 void write_tags(const std::vector<swf::Tag>& tags) {
   for (const swf::Tag& tag : tags) {
-    if (const auto* shape = tag.get_if<swf::Shape>()) write_shape(*shape);
+    if (const auto* shape = tag.get_if<swf::DefineShape>()) write_shape(*shape);
     if (const auto* sprite = tag.get_if<swf::DefineSprite>()) write_tags(sprite->tags);
   }
 }

@@ -27,12 +27,12 @@ namespace kestrune {
 // The shape at one ratio: version 4, id 0, scaling strokes, both bounds those
 // of the interpolated records' geometry.
 struct MorphFrame {
-  swf::Shape shape;
+  swf::DefineShape shape;
   std::optional<render::ShapeHandle> render_handle;
 };
 
 // The frame of two states at a ratio, without caching.
-swf::Shape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
+swf::DefineShape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
                              std::uint16_t ratio);
 
 class MorphShapeStatic {

@@ -2,7 +2,7 @@
 
 namespace kestrune {
 
-base::Result<SoundHandle, AudioError> NullAudioBackend::register_sound(const swf::Sound& sound) {
+base::Result<SoundHandle, AudioError> NullAudioBackend::register_sound(const swf::DefineSound& sound) {
   const bool is_mp3 = sound.format.compression == swf::AudioCompression::Mp3;
   // An MP3 sound begins with a two-byte seek-sample count.
   if (is_mp3 && sound.data.size() < 2) {

@@ -9,8 +9,8 @@
 namespace kestrune {
 namespace {
 
-swf::Sound sound(swf::AudioCompression compression, std::uint32_t samples, const std::vector<std::uint8_t>& data) {
-  return swf::Sound{1, swf::SoundFormat{compression, 44100, false, false}, samples, data};
+swf::DefineSound sound(swf::AudioCompression compression, std::uint32_t samples, const std::vector<std::uint8_t>& data) {
+  return swf::DefineSound{1, swf::SoundFormat{compression, 44100, false, false}, samples, data};
 }
 
 TEST(NullAudio, RegisteredSoundKeepsDurationSizeAndFormat) {
@@ -41,7 +41,7 @@ TEST(NullAudio, Mp3ShorterThanItsSeekWordIsRefused) {
 
 TEST(NullAudio, ZeroSampleRateGivesZeroDuration) {
   NullAudioBackend audio;
-  swf::Sound odd = sound(swf::AudioCompression::UncompressedLittleEndian, 100, {1, 2});
+  swf::DefineSound odd = sound(swf::AudioCompression::UncompressedLittleEndian, 100, {1, 2});
   odd.format.sample_rate = 0;
   EXPECT_EQ(audio.sound_duration(*audio.register_sound(odd)), 0.0);
 }

@@ -62,7 +62,7 @@ public:
   virtual BackendTypeId type_id() const = 0;
   virtual void play() = 0;
   virtual void pause() = 0;
-  virtual base::Result<SoundHandle, AudioError> register_sound(const swf::Sound& sound) = 0;
+  virtual base::Result<SoundHandle, AudioError> register_sound(const swf::DefineSound& sound) = 0;
   virtual base::Result<SoundHandle, AudioError> register_mp3(std::span<const std::uint8_t> data) = 0;
   virtual base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound,
                                                                     const swf::SoundInfo& settings) = 0;
@@ -96,7 +96,7 @@ public:
   BackendTypeId type_id() const override { return backend_type_id<NullAudioBackend>(); }
   void play() override {}
   void pause() override {}
-  base::Result<SoundHandle, AudioError> register_sound(const swf::Sound& sound) override;
+  base::Result<SoundHandle, AudioError> register_sound(const swf::DefineSound& sound) override;
   base::Result<SoundHandle, AudioError> register_mp3(std::span<const std::uint8_t> data) override;
   // Starts nothing: an instance handle would stand for a sound that never ends,
   // and two entries of the player's sound list would share the null handle.
