@@ -1,0 +1,106 @@
+#pragma once
+// ShapeTessellator: a shape's paths as triangles ready for the GPU, grouped into
+// draws by fill kind (solid colour, gradient, bitmap), with the shape's gradients
+// collected once each. Fills go through the GLU tessellator, strokes through our
+// own stroker; one tessellator serves every shape of a backend.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "render/bitmap_source.hpp"
+#include "render/shape_paths.hpp"
+#include "swf/definitions/shape.hpp"
+
+namespace render::tessellator {
+
+// Position in pixels of the shape's space; colour bytes r, g, b, a from low to
+// high, not premultiplied.
+struct Vertex {
+  float x = 0;
+  float y = 0;
+  std::uint32_t color = 0;
+  bool operator==(const Vertex&) const = default;
+};
+static_assert(sizeof(Vertex) == 12);
+
+// Column by column; maps (x, y, 1) to texture coordinates (u, v, 1).
+using TextureMatrix = std::array<float, 9>;
+
+enum class GradientType : std::uint8_t { Linear, Radial, Focal };
+
+struct Gradient {
+  GradientType gradient_type = GradientType::Linear;
+  std::vector<swf::GradientRecord> records;
+  swf::GradientSpread repeat_mode = swf::GradientSpread::Pad;
+  swf::Fixed8 focal_point{};  // 0 unless Focal
+  swf::GradientInterpolation interpolation = swf::GradientInterpolation::Rgb;
+  bool operator==(const Gradient&) const = default;
+};
+
+struct ColorDraw {
+  bool operator==(const ColorDraw&) const = default;
+};
+struct GradientDraw {
+  TextureMatrix matrix{};
+  std::uint32_t gradient = 0;  // index into the mesh's gradients
+  bool operator==(const GradientDraw&) const = default;
+};
+struct BitmapDraw {
+  TextureMatrix matrix{};
+  std::uint16_t id = 0;
+  bool is_smoothed = false;
+  bool is_repeating = false;
+  bool operator==(const BitmapDraw&) const = default;
+};
+using DrawType = std::variant<ColorDraw, GradientDraw, BitmapDraw>;
+
+struct Draw {
+  DrawType draw_type;
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;  // three per triangle
+  // How many leading indices draw the shape as a mask: a solid draw's fills
+  // without the strokes that follow them; otherwise all.
+  std::uint32_t mask_index_count = 0;
+};
+
+struct Mesh {
+  std::vector<Draw> draws;
+  std::vector<Gradient> gradients;
+};
+
+// The smallest curve tolerance in pixels, whatever the scale: a huge scale must
+// not flatten one curve into millions of segments.
+inline constexpr float MIN_TOLERANCE = 0.001f;
+
+class ShapeTessellator {
+public:
+  ShapeTessellator();
+  ~ShapeTessellator();
+  ShapeTessellator(const ShapeTessellator&) = delete;
+  ShapeTessellator& operator=(const ShapeTessellator&) = delete;
+
+  Mesh tessellate_shape_with_scale(const ShapePaths& shape, const BitmapSource& bitmap_source, float scale);
+
+  struct FillKit;
+
+private:
+  enum class PathKind : std::uint8_t { Fill, Stroke };
+
+  void flush_draw(DrawType draw_type);
+  std::uint32_t add_gradient(Gradient gradient);
+
+  std::unique_ptr<FillKit> fill_kit_;
+  std::vector<Draw> draws_;
+  std::vector<Gradient> gradients_;
+  std::unordered_multimap<std::size_t, std::uint32_t> gradient_index_;
+  std::vector<Vertex> vertices_;
+  std::vector<std::uint32_t> indices_;
+  std::optional<std::uint32_t> mask_index_count_;
+  PathKind last_kind_ = PathKind::Fill;
+};
+
+}  // namespace render::tessellator

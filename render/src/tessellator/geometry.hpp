@@ -1,0 +1,59 @@
+#pragma once
+// The tessellator's inner stages: paths flattened to polylines in pixels, fills
+// through the GLU tessellator, strokes through our stroker. Both write into the
+// current vertex and index lists and report failure as text.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/shape_paths.hpp"
+#include "render/tessellator.hpp"
+
+namespace render::tessellator {
+
+struct Point2 {
+  float x = 0;
+  float y = 0;
+};
+
+struct Polyline {
+  std::vector<Point2> points;
+  bool closed = false;
+};
+
+// Sub-paths in pixels, curves flattened within `tolerance` pixels. `close_all`
+// closes every sub-path (fills); otherwise only the last is closed, when `close_last`.
+std::vector<Polyline> flatten_path(const std::vector<DrawCommand>& commands, float tolerance, bool close_all,
+                                   bool close_last);
+
+enum class LineCap : std::uint8_t { Butt, Round, Square };
+enum class LineJoin : std::uint8_t { Round, Bevel, Miter };
+
+struct StrokeOptions {
+  float width = 1.0f;
+  LineCap start_cap = LineCap::Round;
+  LineCap end_cap = LineCap::Round;
+  LineJoin join = LineJoin::Round;
+  float miter_limit = 4.0f;
+  float tolerance = 0.1f;
+};
+
+// Where a path's geometry goes: its vertices take `color`.
+struct GeometrySink {
+  std::vector<Vertex>& vertices;
+  std::vector<std::uint32_t>& indices;
+  std::uint32_t color = 0;
+
+  // Index of the new vertex, or none when the list is full.
+  std::optional<std::uint32_t> add_vertex(Point2 p);
+  void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+};
+
+// Failure text, or none.
+std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
+                                          FillRule rule, GeometrySink& sink);
+std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,
+                                            GeometrySink& sink);
+
+}  // namespace render::tessellator
