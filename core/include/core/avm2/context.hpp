@@ -1,0 +1,102 @@
+#pragma once
+// What the runtime's operations are lent while they run: the mutation, the
+// interner, the Avm2 state and what the running method contributes. The
+// interpreter's Activation widens this; natives and property access take it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/string_interner.hpp"
+#include "core/avm2/error_roles.hpp"
+#include "core/avm2/namespace.hpp"
+#include "core/avm2/property_map.hpp"
+#include "core/avm2/vtable.hpp"
+#include "gc/arena.hpp"
+
+namespace kestrune::avm2 {
+
+// The classes the engine uses by role, filled at start-up. Error classes are
+// provisional (made by Avm2) until the built-in library replaces them.
+struct SystemClasses {
+  std::optional<gc::Gc<Class>> object;
+  std::optional<gc::Gc<Class>> function;
+  std::optional<gc::Gc<Class>> class_class;
+  std::optional<gc::Gc<Class>> boolean;
+  std::optional<gc::Gc<Class>> number;
+  std::optional<gc::Gc<Class>> int_class;
+  std::optional<gc::Gc<Class>> uint_class;
+  std::optional<gc::Gc<Class>> string;
+  std::optional<gc::Gc<Class>> namespace_class;
+  std::optional<gc::Gc<Class>> qname;
+  std::optional<gc::Gc<Class>> errors[kErrorClassRoleCount];
+
+  std::optional<gc::Gc<Class>>& error(ErrorClassRole role) { return errors[static_cast<std::size_t>(role)]; }
+  void trace(gc::Tracer& tracer) const;
+};
+
+// The definitions of one application domain (the class table only, so far).
+class Domain final : public gc::Object {
+public:
+  explicit Domain(std::optional<gc::Gc<Domain>> parent) : parent_(parent) {}
+  void trace(gc::Tracer& tracer) const override {
+    tracer.trace(parent_);
+    tracer.trace(classes_);
+  }
+  // The class of a name here or in a parent domain.
+  std::optional<gc::Gc<Class>> get_class(const Multiname& name) const;
+  static void export_class(gc::Mutation& mc, gc::Gc<Domain> domain, gc::Gc<Class> cls);
+
+private:
+  std::optional<gc::Gc<Domain>> parent_;
+  PropertyMap<gc::Gc<Class>> classes_;
+};
+
+// An error the runtime built, as the test hook sees it.
+struct ConstructedError {
+  ErrorClassRole role;
+  std::uint32_t id;
+  std::string message;
+};
+
+// The state of the AVM2 runtime that values, names and errors need.
+class Avm2 {
+public:
+  Avm2(gc::Mutation& mc, AvmStringInterner& interner);
+
+  CommonNamespaces namespaces;
+  PlayerRuntime player_runtime = PlayerRuntime::FlashPlayer;
+  std::uint8_t root_api_version = kMaxApiVersion;
+  std::uint8_t root_swf_version = 19;
+  SystemClasses classes;
+  // The methods being executed, outermost first.
+  std::vector<gc::Gc<Method>> call_stack;
+  std::optional<gc::Gc<Domain>> builtins_domain;
+  // Called for every error object the runtime constructs (tests).
+  std::function<void(const ConstructedError&)> error_hook;
+
+  Namespace public_namespace() const { return namespaces.public_namespace(root_api_version); }
+
+  void trace(gc::Tracer& tracer) const;
+};
+
+struct Context {
+  gc::Mutation& mc;
+  AvmStringInterner& interner;
+  Avm2& avm2;
+  // The domain class names resolve in.
+  std::optional<gc::Gc<Domain>> domain;
+  // The running method is a class or script initialiser.
+  bool in_initializer = false;
+  // The running method's association flag (set for class-side initialisers).
+  bool association_flag = false;
+
+  StringContext strings() { return StringContext{mc, interner}; }
+  const CommonStrings& common() const { return interner.common(); }
+  AvmString intern(std::string_view ascii) { return interner.intern_wstr(mc, wstr::WStr::from_latin1(ascii)); }
+  Namespace public_namespace() const { return avm2.public_namespace(); }
+  Multiname public_name(AvmString name) const { return Multiname::qualified(public_namespace(), name); }
+};
+
+}  // namespace kestrune::avm2

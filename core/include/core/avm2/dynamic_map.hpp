@@ -1,0 +1,112 @@
+#pragma once
+// DynamicMap: the dynamic properties of one script object, keyed by string,
+// unsigned index or object, each with an enumerable flag, and the cursor
+// behind for-in. Entries keep their storage position until the map is
+// compacted, so removing the entry a for-in stands on leaves the following
+// ones where they were and the loop goes on with the next. (The listed hash
+// maps either move entries on removal or hide their slot positions, which the
+// 1-based enumeration indices are counted over.)
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "common/avm_string.hpp"
+#include "core/avm2/object_handle.hpp"
+#include "core/avm2/value.hpp"
+
+namespace kestrune::avm2 {
+
+class DynamicKey {
+public:
+  enum class Form : std::uint8_t { String = 0, Uint = 1, Object = 2 };
+
+  static DynamicKey string(AvmString s) { return DynamicKey(s); }
+  static DynamicKey index(std::uint32_t i) { return DynamicKey(i); }
+  static DynamicKey object(Object o) { return DynamicKey(o); }
+  // A name becomes an index key when it reads as a decimal u32 (digits, an
+  // optional "+", leading zeros allowed), else a string key.
+  static DynamicKey from_name(AvmString name);
+  // The decimal u32 a name reads as, if it does.
+  static std::optional<std::uint32_t> parse_index(wstr::WStr name);
+
+  Form form() const { return static_cast<Form>(v_.index()); }
+  AvmString as_string() const { return std::get<AvmString>(v_); }
+  std::uint32_t as_index() const { return std::get<std::uint32_t>(v_); }
+  Object as_object() const { return std::get<Object>(v_); }
+  // The key as a value: a String, a Number for an index, the object.
+  Value to_value() const;
+
+  std::uint64_t hash() const;
+  friend bool operator==(const DynamicKey& a, const DynamicKey& b);
+
+  void trace(gc::Tracer& tracer) const { std::visit([&](const auto& x) { tracer.trace(x); }, v_); }
+
+private:
+  explicit DynamicKey(AvmString s) : v_(s) {}
+  explicit DynamicKey(std::uint32_t i) : v_(i) {}
+  explicit DynamicKey(Object o) : v_(o) {}
+  std::variant<AvmString, std::uint32_t, Object> v_;
+};
+
+class DynamicMap {
+public:
+  struct Entry {
+    DynamicKey key;
+    Value value;
+    bool enumerable;
+    void trace(gc::Tracer& tracer) const {
+      key.trace(tracer);
+      value.trace(tracer);
+    }
+  };
+  struct Removed {
+    Value value;
+    bool enumerable;
+  };
+
+  bool contains_key(const DynamicKey& key) const { return index_.contains(key); }
+  const Value* get(const DynamicKey& key) const;
+  // A new key is enumerable; a replaced value keeps its flag.
+  void insert(const DynamicKey& key, Value value);
+  std::optional<Removed> remove(const DynamicKey& key);
+  bool set_enumerable(const DynamicKey& key, bool enumerable);
+  bool is_enumerable(const DynamicKey& key) const;
+
+  // The for-in step: 0 starts; nullopt when there is no further entry.
+  std::optional<std::uint32_t> next_index(std::uint32_t last);
+  // The entry at a 1-based enumeration index (the cursor's slot when the
+  // index is the cursor's), without moving the cursor.
+  const Entry* entry_at(std::uint32_t index) const;
+
+  std::size_t size() const { return index_.size(); }
+  bool empty() const { return index_.empty(); }
+  // Live entries in storage order.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const auto& slot : slots_)
+      if (slot) f(*slot);
+  }
+
+  void trace(gc::Tracer& tracer) const {
+    for (const auto& slot : slots_)
+      if (slot) slot->trace(tracer);
+  }
+
+private:
+  struct KeyHash {
+    std::size_t operator()(const DynamicKey& k) const noexcept { return k.hash(); }
+  };
+  std::optional<std::uint32_t> nth_enumerable_slot(std::uint32_t n) const;
+  std::optional<std::uint32_t> next_enumerable_slot(std::uint32_t from) const;
+  void compact();
+
+  std::vector<std::optional<Entry>> slots_;  // storage positions; nullopt: removed
+  std::unordered_map<DynamicKey, std::uint32_t, KeyHash> index_;
+  std::uint32_t removed_ = 0;
+  std::uint32_t cursor_index_ = 0;
+  std::uint32_t cursor_slot_ = 0;
+};
+
+}  // namespace kestrune::avm2

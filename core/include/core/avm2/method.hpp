@@ -1,0 +1,83 @@
+#pragma once
+// A method as the runtime calls it: its display name, how it runs (a native
+// function for now; bytecode bodies arrive with the interpreter), its flags
+// and its declared signature, resolved to classes before the first call.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/avm2/error.hpp"
+#include "core/avm2/multiname.hpp"
+#include "core/avm2/value.hpp"
+
+namespace kestrune::avm2 {
+
+class Class;
+struct Context;
+
+// A native method: receiver and arguments, result or error.
+using NativeMethod = Result<Value> (*)(Context& cx, Value receiver, std::span<const Value> args);
+
+struct ParamInfo {
+  std::optional<Multiname> type;  // none: untyped
+  bool has_default = false;
+  void trace(gc::Tracer& tracer) const { tracer.trace(type); }
+};
+
+struct ResolvedSignature {
+  std::vector<std::optional<gc::Gc<Class>>> params;
+  std::optional<gc::Gc<Class>> return_class;
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(params);
+    tracer.trace(return_class);
+  }
+};
+
+class Method final : public gc::Object {
+public:
+  enum class Role : std::uint8_t { Plain, ScriptInitializer, ClassInitializer, InstanceInitializer };
+
+  Method(std::string display_name, NativeMethod native) : display_name_(std::move(display_name)), native_(native) {}
+
+  void trace(gc::Tracer& tracer) const override {
+    tracer.trace(params_);
+    tracer.trace(return_type_);
+    tracer.trace(signature_);
+  }
+
+  const std::string& display_name() const { return display_name_; }
+  NativeMethod native() const { return native_; }
+  // The method reads `arguments` (its callee needs a function object).
+  bool needs_arguments() const { return needs_arguments_; }
+  Role role() const { return role_; }
+  bool is_script_initializer() const { return role_ == Role::ScriptInitializer; }
+  bool is_initializer() const { return role_ == Role::ScriptInitializer || role_ == Role::ClassInitializer; }
+  const std::vector<ParamInfo>& params() const { return params_; }
+  const std::optional<Multiname>& return_type() const { return return_type_; }
+  const std::optional<ResolvedSignature>& signature() const { return signature_; }
+
+  // Set while the method is built, before it is shared.
+  void set_needs_arguments(bool v) { needs_arguments_ = v; }
+  void set_role(Role role) { role_ = role; }
+  void set_signature_types(std::vector<ParamInfo> params, std::optional<Multiname> return_type) {
+    params_ = std::move(params);
+    return_type_ = std::move(return_type);
+  }
+
+  // Resolves the declared types through the context's domain, once; on
+  // failure (VerifyError #1014) nothing is stored and the next call retries.
+  static Result<void> resolve_signature(Context& cx, gc::Gc<Method> method);
+
+private:
+  std::string display_name_;
+  NativeMethod native_;
+  bool needs_arguments_ = false;
+  Role role_ = Role::Plain;
+  std::vector<ParamInfo> params_;
+  std::optional<Multiname> return_type_;
+  std::optional<ResolvedSignature> signature_;
+};
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,78 @@
+// The Avm2 state record, the system-class table and domains' class tables.
+#include "core/avm2/context.hpp"
+
+namespace kestrune::avm2 {
+
+void SystemClasses::trace(gc::Tracer& tracer) const {
+  tracer.trace(object);
+  tracer.trace(function);
+  tracer.trace(class_class);
+  tracer.trace(boolean);
+  tracer.trace(number);
+  tracer.trace(int_class);
+  tracer.trace(uint_class);
+  tracer.trace(string);
+  tracer.trace(namespace_class);
+  tracer.trace(qname);
+  for (const auto& e : errors) tracer.trace(e);
+}
+
+namespace {
+
+// The error classes the runtime raises before the built-in library has been
+// loaded: dynamic classes with the right names and no members. Start-up
+// replaces them with the library's classes.
+void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes) {
+  std::optional<gc::Gc<Class>> base;
+  for (std::size_t i = 0; i < kErrorClassRoleCount; ++i) {
+    const auto role = static_cast<ErrorClassRole>(i);
+    const ErrorClassInfo info = error_class_info(role);
+    const AvmString uri = interner.intern_static(mc, info.package);
+    const AvmString name = interner.intern_static(mc, info.name);
+    const Namespace ns = Namespace::make(mc, NamespaceKind::Namespace, uri, 0);
+    auto cls = mc.make<Class>(QName(ns, name), base, mc.make<VTable>(), false);
+    if (!base) base = cls;
+    classes.error(role) = cls;
+  }
+}
+
+// Object, Function and Class as empty dynamic classes, so that objects,
+// bound methods and class objects can be made before start-up has loaded the
+// library's own.
+void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes,
+                                      Namespace public_ns) {
+  auto make = [&](std::string_view name, std::optional<gc::Gc<Class>> super) {
+    return mc.make<Class>(QName(public_ns, interner.intern_static(mc, name)), super, mc.make<VTable>(), false);
+  };
+  classes.object = make("Object", std::nullopt);
+  classes.function = make("Function", classes.object);
+  classes.class_class = make("Class", classes.object);
+}
+
+}  // namespace
+
+Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
+  install_provisional_core_classes(mc, interner, classes, namespaces.public_all());
+  install_provisional_error_classes(mc, interner, classes);
+}
+
+
+void Avm2::trace(gc::Tracer& tracer) const {
+  tracer.trace(namespaces);
+  tracer.trace(classes);
+  tracer.trace(call_stack);
+  tracer.trace(builtins_domain);
+}
+
+std::optional<gc::Gc<Class>> Domain::get_class(const Multiname& name) const {
+  for (const Domain* d = this; d; d = d->parent_ ? d->parent_->get() : nullptr) {
+    if (const auto* found = d->classes_.get_for_multiname(name)) return *found;
+  }
+  return std::nullopt;
+}
+
+void Domain::export_class(gc::Mutation& mc, gc::Gc<Domain> domain, gc::Gc<Class> cls) {
+  gc::Gc<Domain>::write(mc, domain).classes_.insert(cls->name().local_name(), cls->name().ns(), cls);
+}
+
+}  // namespace kestrune::avm2

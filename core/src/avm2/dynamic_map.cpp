@@ -1,0 +1,176 @@
+// Keys of dynamic properties and the map that holds them.
+#include "core/avm2/dynamic_map.hpp"
+
+#include "wstr/hash.hpp"
+
+namespace kestrune::avm2 {
+
+std::optional<std::uint32_t> DynamicKey::parse_index(wstr::WStr name) {
+  std::uint32_t i = 0;
+  const std::uint32_t n = name.len();
+  if (n > 0 && name[0] == '+') i = 1;
+  if (i == n) return std::nullopt;
+  std::uint64_t value = 0;
+  for (; i < n; ++i) {
+    const std::uint16_t u = name[i];
+    if (u < '0' || u > '9') return std::nullopt;
+    value = value * 10 + (u - '0');
+    if (value > 0xFFFF'FFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+DynamicKey DynamicKey::from_name(AvmString name) {
+  if (auto index = parse_index(name.as_wstr())) return DynamicKey::index(*index);
+  return DynamicKey::string(name);
+}
+
+Value DynamicKey::to_value() const {
+  switch (form()) {
+    case Form::String: return Value(as_string());
+    case Form::Uint: return Value(static_cast<double>(as_index()));
+    case Form::Object: return Value(as_object());
+  }
+  return Value();
+}
+
+std::uint64_t DynamicKey::hash() const {
+  wstr::Fnv1a64 h;
+  const std::uint64_t form_number = static_cast<std::uint64_t>(form());
+  std::uint8_t bytes[8];
+  for (int k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(form_number >> (8 * k));
+  h.write(bytes, 8);
+  switch (form()) {
+    case Form::String: as_string().as_wstr().hash(h); break;
+    case Form::Uint: {
+      const std::uint32_t i = as_index();
+      for (int k = 0; k < 4; ++k) bytes[k] = static_cast<std::uint8_t>(i >> (8 * k));
+      h.write(bytes, 4);
+      break;
+    }
+    case Form::Object: {
+      const std::uint64_t id = as_object().identity();
+      for (int k = 0; k < 8; ++k) bytes[k] = static_cast<std::uint8_t>(id >> (8 * k));
+      h.write(bytes, 8);
+      break;
+    }
+  }
+  return h.finish();
+}
+
+bool operator==(const DynamicKey& a, const DynamicKey& b) {
+  if (a.form() != b.form()) return false;
+  switch (a.form()) {
+    case DynamicKey::Form::String: {
+      const AvmString x = a.as_string(), y = b.as_string();
+      if (AvmString::ptr_eq(x, y)) return true;
+      if (x.is_interned() && y.is_interned()) return false;
+      return x.as_wstr() == y.as_wstr();
+    }
+    case DynamicKey::Form::Uint: return a.as_index() == b.as_index();
+    case DynamicKey::Form::Object: return a.as_object() == b.as_object();
+  }
+  return false;
+}
+
+const Value* DynamicMap::get(const DynamicKey& key) const {
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  return &slots_[it->second]->value;
+}
+
+void DynamicMap::insert(const DynamicKey& key, Value value) {
+  auto [it, inserted] = index_.try_emplace(key, static_cast<std::uint32_t>(slots_.size()));
+  if (!inserted) {
+    slots_[it->second]->value = value;
+    return;
+  }
+  slots_.emplace_back(Entry{key, value, true});
+}
+
+std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return std::nullopt;
+  const std::uint32_t slot = it->second;
+  index_.erase(it);
+  Removed removed{slots_[slot]->value, slots_[slot]->enumerable};
+  slots_[slot].reset();
+  ++removed_;
+  // Removed slots are reclaimed once they outnumber the live entries; the
+  // positions change then, as any growth of a hash table changes them.
+  if (removed_ > 32 && removed_ > index_.size()) compact();
+  return removed;
+}
+
+bool DynamicMap::set_enumerable(const DynamicKey& key, bool enumerable) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return false;
+  slots_[it->second]->enumerable = enumerable;
+  return true;
+}
+
+bool DynamicMap::is_enumerable(const DynamicKey& key) const {
+  auto it = index_.find(key);
+  return it != index_.end() && slots_[it->second]->enumerable;
+}
+
+std::optional<std::uint32_t> DynamicMap::next_enumerable_slot(std::uint32_t from) const {
+  for (std::uint32_t s = from; s < slots_.size(); ++s)
+    if (slots_[s] && slots_[s]->enumerable) return s;
+  return std::nullopt;
+}
+
+// The slot of the n-th (1-based) enumerable entry.
+std::optional<std::uint32_t> DynamicMap::nth_enumerable_slot(std::uint32_t n) const {
+  std::uint32_t seen = 0;
+  for (std::uint32_t s = 0; s < slots_.size(); ++s) {
+    if (slots_[s] && slots_[s]->enumerable && ++seen == n) return s;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> DynamicMap::next_index(std::uint32_t last) {
+  std::uint32_t from;
+  if (last == 0) {
+    from = 0;
+  } else if (last == cursor_index_) {
+    from = cursor_slot_ + 1;
+  } else {
+    auto slot = nth_enumerable_slot(last);
+    if (!slot) {
+      cursor_index_ = cursor_slot_ = 0;
+      return std::nullopt;
+    }
+    from = *slot + 1;
+  }
+  auto next = next_enumerable_slot(from);
+  if (!next) return std::nullopt;
+  cursor_index_ = last + 1;
+  cursor_slot_ = *next;
+  return cursor_index_;
+}
+
+const DynamicMap::Entry* DynamicMap::entry_at(std::uint32_t index) const {
+  if (index == 0) return nullptr;
+  if (index == cursor_index_ && cursor_slot_ < slots_.size()) {
+    const auto& slot = slots_[cursor_slot_];
+    return slot && slot->enumerable ? &*slot : nullptr;
+  }
+  auto slot = nth_enumerable_slot(index);
+  return slot ? &*slots_[*slot] : nullptr;
+}
+
+void DynamicMap::compact() {
+  std::vector<std::optional<Entry>> live;
+  live.reserve(index_.size());
+  for (auto& slot : slots_)
+    if (slot) {
+      index_[slot->key] = static_cast<std::uint32_t>(live.size());
+      live.push_back(std::move(slot));
+    }
+  slots_ = std::move(live);
+  removed_ = 0;
+  cursor_index_ = cursor_slot_ = 0;
+}
+
+}  // namespace kestrune::avm2

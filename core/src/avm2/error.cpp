@@ -1,0 +1,145 @@
+// The error type, the class constructors and the log text of errors.
+#include "core/avm2/error.hpp"
+
+#include <fmt/format.h>
+
+#include "base/fatal.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/function.hpp"
+#include "core/avm2/object.hpp"
+
+namespace kestrune::avm2 {
+
+struct ErrorRecord {
+  Error::Kind kind;
+  Value value;
+  CallStackSnapshot stack;  // value form only
+  std::string message;      // internal form only
+};
+
+Error::Error(std::unique_ptr<ErrorRecord> record) : record_(std::move(record)) {}
+Error::Error(Error&&) noexcept = default;
+Error& Error::operator=(Error&&) noexcept = default;
+Error::~Error() = default;
+
+Error Error::from_value(Context& cx, Value value) {
+  if (auto error_object = ErrorObject::from(value)) return from_error_object(*error_object);
+  return Error(std::make_unique<ErrorRecord>(ErrorRecord{Kind::AvmValue, value, cx.avm2.call_stack, {}}));
+}
+
+Error Error::from_error_object(Object error_object) {
+  if (error_object.kind() != ObjectKind::ErrorObject) base::fatal("Error::from_error_object of a non-error object");
+  return Error(std::make_unique<ErrorRecord>(ErrorRecord{Kind::AvmObject, Value(error_object), {}, {}}));
+}
+
+Error Error::internal_from_str(std::string_view message) {
+  return Error(std::make_unique<ErrorRecord>(ErrorRecord{Kind::Internal, Value(), {}, std::string(message)}));
+}
+
+Error::Kind Error::kind() const { return record_->kind; }
+
+Value Error::value() const {
+  if (record_->kind == Kind::Internal) base::fatal("an internal error has no script value");
+  return record_->value;
+}
+
+const CallStackSnapshot& Error::call_stack() const {
+  if (record_->kind == Kind::AvmObject) return ErrorObject::from(record_->value).value()->call_stack();
+  return record_->stack;
+}
+
+const std::string& Error::internal_message() const { return record_->message; }
+
+namespace {
+
+std::string quoted_debug(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
+        else out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string Error::fmt(Context& cx) const {
+  if (record_->kind == Kind::Internal) return "InternalError(" + quoted_debug(record_->message) + ")";
+  auto text = record_->value.coerce_to_string(cx);
+  if (!text) return "<failed to display AVM error>";
+  std::string out = text->display();
+  const CallStackSnapshot& stack = call_stack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    out += "\n\tat ";
+    out += (*it)->is_script_initializer() ? std::string("global$init()") : (*it)->display_name();
+  }
+  return out;
+}
+
+std::string Error::debug() const {
+  if (record_->kind == Kind::Internal) return "InternalError(" + quoted_debug(record_->message) + ")";
+  return "AvmError";
+}
+
+ErrorClassInfo error_class_info(ErrorClassRole role) {
+  static constexpr ErrorClassInfo kInfo[] = {
+#define KESTRUNE_AVM2_ERROR_INFO(role, ctor, package, name) {package, name},
+      KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_INFO)
+#undef KESTRUNE_AVM2_ERROR_INFO
+  };
+  return kInfo[static_cast<std::size_t>(role)];
+}
+
+namespace error {
+
+Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_view message, std::uint32_t id) {
+  const auto& cls = cx.avm2.classes.error(role);
+  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
+  const AvmString text = AvmString::new_utf8(cx.mc, message);
+  auto record = cx.mc.make<ErrorObjectData>(*cls, (*cls)->prototype(), text, static_cast<std::int32_t>(id),
+                                            cx.avm2.call_stack);
+  const Object object = ErrorObject(record);
+  if (auto init = (*cls)->instance_init()) {
+    const Value args[] = {Value(text), Value(static_cast<std::int32_t>(id))};
+    BoundMethod bound{*init, std::nullopt, {}, std::nullopt, *cls};
+    if (!function::exec(cx, bound, Value(object), args)) base::fatal("Error constructors are infallible");
+  } else {
+    // Until the built-in library supplies the classes' initialisers, the
+    // provisional classes keep message and name as dynamic properties.
+    ScriptObject::set_dynamic_property(cx.mc, object, cx.intern("message"), Value(text));
+    ScriptObject::set_dynamic_property(cx.mc, object, cx.intern("name"),
+                                       Value(cx.intern(error_class_info(role).name)));
+  }
+  if (cx.avm2.error_hook) cx.avm2.error_hook(ConstructedError{role, id, std::string(message)});
+  return object;
+}
+
+#define KESTRUNE_AVM2_ERROR_CTOR_DEF(role, ctor, package, name)                               \
+  Result<Object> ctor(Context& cx, std::string_view message, std::uint32_t id) {             \
+    return construct_error(cx, ErrorClassRole::role, message, id);                           \
+  }
+KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_CTOR_DEF)
+#undef KESTRUNE_AVM2_ERROR_CTOR_DEF
+
+Error make_error_with(Context& cx, std::uint32_t id, ErrorClassRole role, std::span<const error_messages::ErrorArg> args) {
+  auto tmpl = error_messages::message_template(id);
+  if (!tmpl) base::fatal("called `Option::unwrap()` on a `None` value");
+  auto object = construct_error(cx, role, error_messages::format_error(id, *tmpl, args), id);
+  if (!object) return std::move(object).error();
+  return Error::from_error_object(*object);
+}
+
+Error make_error(Context& cx, std::uint32_t id, ErrorClassRole role) { return make_error_with(cx, id, role, {}); }
+
+}  // namespace error
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,15 @@
+#include "core/avm2/object_kind.hpp"
+
+namespace kestrune::avm2 {
+
+std::string_view object_kind_name(ObjectKind kind) {
+  switch (kind) {
+#define KESTRUNE_AVM2_KIND_NAME(tag, name) \
+  case ObjectKind::name: return #name;
+    KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_KIND_NAME)
+#undef KESTRUNE_AVM2_KIND_NAME
+  }
+  return "?";
+}
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,229 @@
+// The per-kind operations: one switch on the kind tag (generated from the
+// kind table) selects the kind's answers; a kind that has none of its own
+// for an operation runs the shared default on its ObjectBase.
+#include "core/avm2/tobject.hpp"
+
+#include <fmt/format.h>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+
+namespace kestrune::avm2::tobject {
+
+namespace {
+
+using error_messages::ReferenceErrorKind;
+
+std::optional<DynamicKey> plain_key(const Multiname& name) {
+  if (!name.is_public_plain_name()) return std::nullopt;
+  return DynamicKey::from_name(*name.name());
+}
+
+Result<Value> read_dynamic(Context& cx, Object o, const Multiname& name) {
+  auto found = OSTREL_TRY(ScriptObject::get_dynamic_by_multiname(cx, name, o, o->prototype(), o->instance_class()));
+  if (found) return *found;
+  if (o->instance_class()->is_sealed())
+    return std::unexpected(
+        error_messages::make_reference_error(cx, ReferenceErrorKind::PropertyNotFound, name, o->instance_class()));
+  return Value();
+}
+
+// The shared answers, working on ObjectBase only.
+struct Defaults {
+  static bool has_own_property(Context&, Object o, const Multiname& name) {
+    if (!name.is_attribute() && o->vtable()->get_trait(name)) return true;
+    return ScriptObject::has_own_dynamic_property(o, name);
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    return read_dynamic(cx, o, name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    auto key = plain_key(name);
+    if (!key || o->instance_class()->is_sealed())
+      return std::unexpected(
+          error_messages::make_reference_error(cx, ReferenceErrorKind::CreateProperty, name, o->instance_class()));
+    o->dynamic_values().borrow_mut(cx.mc, o.ptr())->insert(*key, value);
+    return {};
+  }
+  static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
+    Value callee = OSTREL_TRY(read_dynamic(cx, o, name));
+    return callee.call(Value(o), args, cx);
+  }
+  static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
+    auto key = plain_key(name);
+    if (!key) return false;
+    o->dynamic_values().borrow_mut(cx.mc, o.ptr())->remove(*key);
+    return true;
+  }
+  static std::optional<Value> get_index_property(Context&, Object, std::size_t) { return std::nullopt; }
+  static std::optional<Result<void>> set_index_property(Context&, Object, std::size_t, Value) { return std::nullopt; }
+  static Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
+    return ScriptObject::next_index(cx.mc, o, last);
+  }
+  static Result<Value> get_enumerant_name(Context&, Object o, std::uint32_t index) {
+    return ScriptObject::key_at(o, index);
+  }
+  // get_enumerant_value is composed in the dispatcher: it reads the kind's own name.
+  static bool property_is_enumerable(Context&, Object o, AvmString name) {
+    return o->dynamic_values().borrow()->is_enumerable(DynamicKey::from_name(name));
+  }
+  static void set_local_property_is_enumerable(Context& cx, Object o, AvmString name, bool enumerable) {
+    o->dynamic_values().borrow_mut(cx.mc, o.ptr())->set_enumerable(DynamicKey::from_name(name), enumerable);
+  }
+  static AvmString to_string(Context& cx, Object o) {
+    return AvmString::new_utf8(cx.mc, fmt::format("[object {}]", o->instance_class()->name().local_name()));
+  }
+  static Result<Object> apply_type(Context& cx, Object, std::span<const Value>) {
+    return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+  }
+  static std::optional<Object> xml_descendants(Context&, Object, const Multiname&) { return std::nullopt; }
+  static constexpr bool kOwnEnumerantValue = false;
+};
+
+template <ObjectKind K>
+struct KindOps : Defaults {};
+
+// Namespace objects enumerate "uri" and "prefix".
+template <>
+struct KindOps<ObjectKind::NamespaceObject> : Defaults {
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last < 2 ? last + 1 : 0; }
+  static Result<Value> get_enumerant_name(Context& cx, Object, std::uint32_t index) {
+    if (index == 1) return Value(cx.common().str_uri());
+    if (index == 2) return Value(cx.common().str_prefix());
+    return Value::null();
+  }
+  static constexpr bool kOwnEnumerantValue = true;
+  static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
+    auto ns = NamespaceObject::from(o).value();
+    if (index == 1) return Value(ns->ns() ? ns->ns()->uri() : cx.common().empty_string());
+    if (index == 2 && ns->prefix()) return Value(*ns->prefix());
+    return Value();
+  }
+  static bool property_is_enumerable(Context&, Object, AvmString name) {
+    return name.as_wstr() == wstr::WStr::from_latin1("prefix") || name.as_wstr() == wstr::WStr::from_latin1("uri");
+  }
+};
+
+// QName objects enumerate "uri" and "localName".
+template <>
+struct KindOps<ObjectKind::QNameObject> : Defaults {
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last < 2 ? last + 1 : 0; }
+  static Result<Value> get_enumerant_name(Context& cx, Object, std::uint32_t index) {
+    if (index == 1) return Value(cx.common().str_uri());
+    if (index == 2) return Value(cx.common().str_localName());
+    return Value::null();
+  }
+  static constexpr bool kOwnEnumerantValue = true;
+  static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
+    const Multiname& name = QNameObject::from(o).value()->name();
+    if (index == 1) {
+      if (auto only = name.ns().only()) return Value(only->uri());
+      return Value::null();
+    }
+    if (index == 2) return Value(name.name() ? *name.name() : cx.common().ascii_char('*'));
+    return Value();
+  }
+};
+
+template <>
+struct KindOps<ObjectKind::ClassObject> : Defaults {
+  static AvmString to_string(Context& cx, Object o) {
+    auto cls = ClassObject::from(o).value()->inner_class();
+    return AvmString::new_utf8(cx.mc, fmt::format("[class {}]", cls->name().local_name()));
+  }
+};
+
+template <class F>
+decltype(auto) dispatch(ObjectKind kind, F&& f) {
+  switch (kind) {
+#define KESTRUNE_AVM2_TOBJECT_ARM(tag, name) \
+  case ObjectKind::name: return f(KindOps<ObjectKind::name>{});
+    KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_TOBJECT_ARM)
+#undef KESTRUNE_AVM2_TOBJECT_ARM
+  }
+  base::fatal("internal error: entered unreachable code");
+}
+
+#define KESTRUNE_AVM2_DISPATCH(op, ...) \
+  dispatch(o.kind(), [&]<class Ops>(Ops) { return Ops::op(__VA_ARGS__); })
+
+}  // namespace
+
+bool has_own_property(Context& cx, Object o, const Multiname& name) {
+  return KESTRUNE_AVM2_DISPATCH(has_own_property, cx, o, name);
+}
+
+Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
+  for (std::optional<Object> p = o; p; p = (*p)->prototype())
+    if (has_own_property(cx, *p, name)) return true;
+  return false;
+}
+
+Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
+  return has_own_property(cx, o, cx.public_name(name));
+}
+
+Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+  return KESTRUNE_AVM2_DISPATCH(get_property_local, cx, o, name);
+}
+
+Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+  return KESTRUNE_AVM2_DISPATCH(set_property_local, cx, o, name, value);
+}
+
+Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
+  return KESTRUNE_AVM2_DISPATCH(call_property_local, cx, o, name, args);
+}
+
+Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
+  return KESTRUNE_AVM2_DISPATCH(delete_property_local, cx, o, name);
+}
+
+std::optional<Value> get_index_property(Context& cx, Object o, std::size_t index) {
+  return KESTRUNE_AVM2_DISPATCH(get_index_property, cx, o, index);
+}
+
+std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
+  return KESTRUNE_AVM2_DISPATCH(set_index_property, cx, o, index, value);
+}
+
+Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
+  return KESTRUNE_AVM2_DISPATCH(get_next_enumerant, cx, o, last);
+}
+
+Result<Value> get_enumerant_name(Context& cx, Object o, std::uint32_t index) {
+  return KESTRUNE_AVM2_DISPATCH(get_enumerant_name, cx, o, index);
+}
+
+Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
+  return dispatch(o.kind(), [&]<class Ops>(Ops) -> Result<Value> {
+    if constexpr (Ops::kOwnEnumerantValue) {
+      return Ops::get_enumerant_value(cx, o, index);
+    } else {
+      // The kind's own name, then a full property read by that name.
+      Value name = OSTREL_TRY(Ops::get_enumerant_name(cx, o, index));
+      AvmString text = OSTREL_TRY(name.coerce_to_string(cx));
+      return Value(o).get_property(cx.public_name(text), cx);
+    }
+  });
+}
+
+bool property_is_enumerable(Context& cx, Object o, AvmString name) {
+  return KESTRUNE_AVM2_DISPATCH(property_is_enumerable, cx, o, name);
+}
+
+void set_local_property_is_enumerable(Context& cx, Object o, AvmString name, bool enumerable) {
+  KESTRUNE_AVM2_DISPATCH(set_local_property_is_enumerable, cx, o, name, enumerable);
+}
+
+AvmString to_string(Context& cx, Object o) { return KESTRUNE_AVM2_DISPATCH(to_string, cx, o); }
+
+Result<Object> apply_type(Context& cx, Object o, std::span<const Value> params) {
+  return KESTRUNE_AVM2_DISPATCH(apply_type, cx, o, params);
+}
+
+std::optional<Object> xml_descendants(Context& cx, Object o, const Multiname& name) {
+  return KESTRUNE_AVM2_DISPATCH(xml_descendants, cx, o, name);
+}
+
+}  // namespace kestrune::avm2::tobject

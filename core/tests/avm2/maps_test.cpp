@@ -1,0 +1,132 @@
+// PropertyMap lookups and DynamicMap keys, flags and enumeration.
+#include <set>
+#include <string>
+
+#include "avm2_fixture.hpp"
+#include "core/avm2/dynamic_map.hpp"
+#include "core/avm2/property_map.hpp"
+
+namespace kestrune::avm2 {
+namespace {
+
+using testing::Avm2Test;
+
+TEST_F(Avm2Test, NarrowAndWideNamesHashAlike) {
+  run([&](Context& cx, testing::TestRoot&) {
+    const std::u16string wide = u"length";
+    const AvmString narrow = testing::str(cx, "length");
+    const AvmString widened = AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(wide));
+    ASSERT_TRUE(widened.is_wide());
+    EXPECT_EQ(NameHash{}(narrow), NameHash{}(widened));
+    EXPECT_TRUE(NameEq{}(narrow, widened));
+    EXPECT_EQ(DynamicKey::string(narrow).hash(), DynamicKey::string(widened).hash());
+
+    PropertyMap<int> map;
+    map.insert(cx.intern("length"), cx.public_namespace(), 1);
+    EXPECT_NE(map.get_for_multiname(Multiname::qualified(cx.public_namespace(), widened)), nullptr);
+  });
+}
+
+TEST_F(Avm2Test, FirstInsertedMatchWins) {
+  run([&](Context& cx, testing::TestRoot&) {
+    const Namespace a = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("a"), 0);
+    const Namespace b = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("b"), 0);
+    PropertyMap<int> map;
+    map.insert(cx.intern("x"), b, 2);
+    map.insert(cx.intern("x"), a, 1);
+    map.insert(cx.intern("x"), cx.avm2.namespaces.as3(), 3);
+    const Multiname either(NamespaceSet::make(cx.mc, {a, b}), cx.intern("x"), HAS_MULTIPLE_NS);
+    EXPECT_EQ(*map.get_for_multiname(either), 2);
+    EXPECT_EQ(*map.get_for_multiname(Multiname::qualified(cx.avm2.namespaces.as3(), cx.intern("x"))), 3);
+    EXPECT_EQ(map.get_for_multiname(Multiname::any_namespace(cx.intern("x"))), nullptr);
+    EXPECT_EQ(map.get_for_multiname(Multiname(NamespaceSet::single(a), std::nullopt)), nullptr);
+  });
+}
+
+TEST_F(Avm2Test, HigherVersionInsertReplaces) {
+  run([&](Context& cx, testing::TestRoot&) {
+    const auto& ns = cx.avm2.namespaces;
+    PropertyMap<int> map;
+    EXPECT_EQ(map.insert(cx.intern("f"), ns.public_namespace(10), 1), std::nullopt);
+    EXPECT_EQ(map.insert(cx.intern("f"), ns.public_namespace(12), 2), 1);
+    // The entry keeps its namespace: still visible at version 10.
+    EXPECT_EQ(*map.get_for_qname(QName(ns.public_namespace(10), cx.intern("f"))), 2);
+    int entries = 0;
+    map.for_each([&](AvmString, Namespace, int) { ++entries; });
+    EXPECT_EQ(entries, 1);
+  });
+}
+
+TEST_F(Avm2Test, IndexLikeNamesBecomeIndexKeys) {
+  run([&](Context& cx, testing::TestRoot&) {
+    EXPECT_EQ(DynamicKey::from_name(testing::str(cx, "007")), DynamicKey::index(7));
+    EXPECT_EQ(DynamicKey::from_name(testing::str(cx, "+7")), DynamicKey::index(7));
+    EXPECT_EQ(DynamicKey::from_name(testing::str(cx, "4294967295")), DynamicKey::index(4294967295u));
+    for (const char* name : {"-1", "4294967296", "", "+", "7a"})
+      EXPECT_EQ(DynamicKey::from_name(testing::str(cx, name)).form(), DynamicKey::Form::String) << name;
+  });
+}
+
+TEST_F(Avm2Test, ForInDeletingItsCurrentEntryGoesOn) {
+  run([&](Context& cx, testing::TestRoot&) {
+    DynamicMap map;
+    for (const char* name : {"a", "b", "c", "d"}) map.insert(DynamicKey::string(cx.intern(name)), Value(1));
+    std::set<std::string> seen;
+    std::uint32_t i = 0;
+    while (auto next = map.next_index(i)) {
+      i = *next;
+      const DynamicMap::Entry* entry = map.entry_at(i);
+      ASSERT_NE(entry, nullptr);
+      const std::string name = entry->key.as_string().display();
+      seen.insert(name);
+      map.remove(entry->key);
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.next_index(0), std::nullopt);
+  });
+}
+
+TEST_F(Avm2Test, EnumerationSkipsHiddenEntriesAndRecountsOutOfOrder) {
+  run([&](Context& cx, testing::TestRoot&) {
+    DynamicMap map;
+    map.insert(DynamicKey::index(1), Value(10));
+    map.insert(DynamicKey::index(2), Value(20));
+    map.insert(DynamicKey::index(3), Value(30));
+    EXPECT_TRUE(map.set_enumerable(DynamicKey::index(2), false));
+    EXPECT_FALSE(map.set_enumerable(DynamicKey::index(9), false));
+    // Replacing a hidden entry's value keeps it hidden.
+    map.insert(DynamicKey::index(2), Value(21));
+    EXPECT_FALSE(map.is_enumerable(DynamicKey::index(2)));
+    EXPECT_EQ(map.get(DynamicKey::index(2))->as_integer(), 21);
+
+    EXPECT_EQ(map.next_index(0), 1u);
+    EXPECT_EQ(map.next_index(1), 2u);
+    EXPECT_EQ(map.entry_at(2)->value.as_integer(), 30);
+    EXPECT_EQ(map.next_index(2), std::nullopt);
+    // Out of order: counted from the start.
+    EXPECT_EQ(map.next_index(1), 2u);
+    EXPECT_EQ(map.next_index(5), std::nullopt);
+    EXPECT_EQ(map.next_index(0), 1u);
+  });
+}
+
+TEST_F(Avm2Test, ManyRemovalsCompactTheMap) {
+  run([&](Context& cx, testing::TestRoot&) {
+    DynamicMap map;
+    for (std::uint32_t i = 0; i < 100; ++i) map.insert(DynamicKey::index(i), Value(static_cast<std::int32_t>(i)));
+    for (std::uint32_t i = 0; i < 90; ++i) ASSERT_TRUE(map.remove(DynamicKey::index(i)));
+    EXPECT_EQ(map.size(), 10u);
+    std::uint32_t count = 0;
+    std::uint32_t i = 0;
+    while (auto next = map.next_index(i)) {
+      i = *next;
+      ++count;
+    }
+    EXPECT_EQ(count, 10u);
+    for (std::uint32_t i = 90; i < 100; ++i) EXPECT_EQ(map.get(DynamicKey::index(i))->as_integer(), static_cast<std::int32_t>(i));
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2
