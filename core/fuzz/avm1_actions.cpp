@@ -1,0 +1,58 @@
+// Runs arbitrary bytes as a frame script: the first byte picks the SWF
+// version, the rest is the action code. Nothing may crash, hang or grow
+// without bound; a run is cut off after 50 ms of script time.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "base/clock.hpp"
+#include "core/avm1/headless_host.hpp"
+#include "core/avm1/runtime.hpp"
+
+using namespace kestrune;
+using namespace kestrune::avm1;
+
+namespace {
+struct FuzzRoot {
+  AvmStringInterner strings;
+  Avm1 avm1;
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(strings);
+    tracer.trace(avm1);
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::uint8_t version = data[0] % 12;
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data.assign(data + 1, data + size);
+  const SwfSlice code(movie, 0, movie->data.size());
+
+  gc::Arena<FuzzRoot> arena([](gc::Mutation& mc) {
+    AvmStringInterner strings(mc);
+    StringContext sc{mc, strings};
+    Avm1 avm1(sc, 32);
+    return FuzzRoot{std::move(strings), std::move(avm1)};
+  });
+  const base::SystemClock& clock = base::SystemClock::instance();
+  ScriptTiming timing;
+  timing.max_execution_duration = std::chrono::milliseconds(50);
+  timing.begin_update(clock.now());
+  AvmRng rng(1);
+  HeadlessDisplay display(version);
+  HeadlessPlayer player;
+  for (int frame = 0; frame < 2; ++frame) {
+    arena.mutate([&](gc::Mutation& mc, FuzzRoot& root) {
+      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
+      const DisplayHandle clip{mc.make<HeadlessClip>()};
+      player.stage_clip = clip;
+      run_stack_frame_for_action(cx, clip, "[Frame]", code);
+    });
+    arena.collect_all();
+    player.traces.clear();
+  }
+  return 0;
+}

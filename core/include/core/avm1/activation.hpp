@@ -1,0 +1,146 @@
+#pragma once
+// avm1::Activation: one AVM1 stack frame on the host stack: the code's clips,
+// its identifier in the chain of running frames, scope chain, `this`,
+// registers, constant pool and the borrowed player context. do_next_action
+// runs one action; the run loop repeats it until a return or an error.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/runtime.hpp"
+#include "swf/avm1/read.hpp"
+#include "swf/avm1/types.hpp"
+
+namespace kestrune::avm1 {
+
+// The chain of running frames, for the recursion limits and diagnostics.
+struct ActivationIdentifier {
+  ExecutionReason reason = ExecutionReason::Special;
+  std::uint32_t property_id = 0;
+  std::string name;
+  const ActivationIdentifier* parent = nullptr;
+  std::uint16_t depth = 0;
+  std::uint16_t function_count = 0;
+  std::uint8_t special_count = 0;
+
+  static ActivationIdentifier root(std::string name) {
+    ActivationIdentifier id;
+    id.name = std::move(name);
+    return id;
+  }
+  ActivationIdentifier child(std::string child_name) const {
+    ActivationIdentifier id = *this;
+    id.name = std::move(child_name);
+    id.parent = this;
+    id.depth = static_cast<std::uint16_t>(depth + 1);
+    return id;
+  }
+};
+
+// What an action answers: go on, or return (implicitly at the end of the
+// code, or explicitly with a value).
+struct FrameControl {
+  enum class Kind : std::uint8_t { Continue, ReturnImplicit, ReturnExplicit };
+  Kind kind = Kind::Continue;
+  Value value;
+
+  static FrameControl next() { return {}; }
+  static FrameControl return_implicit() { return {Kind::ReturnImplicit, Value()}; }
+  static FrameControl return_explicit(Value v) { return {Kind::ReturnExplicit, v}; }
+  bool is_continue() const { return kind == Kind::Continue; }
+};
+
+// The code being run and the reader walking it.
+struct CodeCursor {
+  const SwfSlice& code;
+  swf::avm1::read::Reader& reader;
+};
+
+class Activation {
+public:
+  Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
+             ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
+             std::optional<Object> callee = std::nullopt, std::vector<Value> local_registers = {});
+  Activation(const Activation&) = delete;
+  Activation& operator=(const Activation&) = delete;
+
+  Context& context() const { return context_; }
+  gc::Mutation& mc() const { return context_.mc; }
+  StringContext& strings() const { return context_.strings; }
+  const CommonStrings& common() const { return context_.common(); }
+  Avm1& avm1() const { return context_.avm1; }
+  const ActivationIdentifier& id() const { return id_; }
+  std::uint8_t swf_version() const { return swf_version_; }
+  bool is_case_sensitive() const { return swf_version_ >= 7; }
+  Environment& environment() const { return context_.avm1.environment(swf_version_); }
+  SystemPrototypes& prototypes() const { return environment().prototypes; }
+
+  DisplayHandle base_clip() const { return base_clip_; }
+  std::optional<DisplayHandle> target_clip() const { return target_clip_; }
+  void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
+  DisplayHandle target_clip_or_root() const;
+  Value this_value() const { return this_; }
+  void set_this(Value v) { this_ = v; }
+  gc::Gc<Scope> scope() const { return scope_; }
+  ConstantPool constant_pool() const { return constant_pool_; }
+  void set_constant_pool(ConstantPool pool) { constant_pool_ = pool; }
+  std::optional<Object> callee() const { return callee_; }
+
+  // The register rule: local registers first; global ones where the rule
+  // lets a number reach them; nothing otherwise.
+  std::optional<Value> get_register(std::uint8_t n) const;
+  void set_register(std::uint8_t n, Value value);
+
+  // Runs one action of the code.
+  Result<FrameControl> do_next_action(CodeCursor cursor);
+  // Runs the code from the reader's position to a return or an error.
+  Result<FrameControl> run_actions(const SwfSlice& code);
+  // The slice in a nested activation over a clip (construct events, Call).
+  Result<FrameControl> run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code);
+
+  // Runs work(child) in a nested activation on a display object, its script
+  // object as `this` and as the values of a new target scope; nothing runs
+  // when the object has no script object.
+  template <class Work>
+  void run_with_child_frame_for_display_object(std::string name, DisplayHandle object, std::uint8_t version,
+                                               Work&& work) {
+    auto script_object = context_.display.avm1_object(object);
+    if (!script_object) return;
+    Environment& env = context_.avm1.environment(version);
+    const auto scope = context_.mc.make<Scope>(*script_object, env.global_scope, ScopeClass::Target);
+    Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), object,
+                     Value(*script_object));
+    work(child);
+  }
+
+  // What an error that leaves a top-level run does (log, halt).
+  static void handle_error(Activation& activation, const Error& error);
+
+  // Reads and drops `count` actions (WaitForFrame and WaitForFrame2).
+  static void skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count);
+
+  // The operand stack, as the action handlers use it.
+  Value pop() { return context_.avm1.pop(); }
+  void push(Value v) { context_.avm1.push(v); }
+
+  // An engine string from action bytes, decoded for this code's version.
+  AvmString decode_string(swf::SwfStr bytes) const;
+
+private:
+  Context& context_;
+  ActivationIdentifier id_;
+  std::uint8_t swf_version_;
+  gc::Gc<Scope> scope_;
+  ConstantPool constant_pool_;
+  DisplayHandle base_clip_;
+  std::optional<DisplayHandle> target_clip_;
+  Value this_;
+  std::optional<Object> callee_;
+  std::vector<Value> local_registers_;
+};
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,75 @@
+#pragma once
+// avm1::Context: what running AVM1 code borrows from the player for one
+// update. The player builds one from its update context; tests build one from
+// fakes. Everything the machine needs of the player passes through here: the
+// arena mutation, the interner, the Avm1 state, the clock and script timing,
+// the random source, the display host and the player's services.
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "base/clock.hpp"
+#include "common/string_interner.hpp"
+#include "core/avm1/display_host.hpp"
+#include "core/avm1/rng.hpp"
+#include "gc/arena.hpp"
+
+namespace kestrune::avm1 {
+
+class Avm1;
+
+// Player services that AVM1 actions reach.
+class PlayerServices {
+public:
+  virtual ~PlayerServices() = default;
+  // The log backend's trace output and warning output.
+  virtual void avm_trace(std::string_view text) = 0;
+  virtual void avm_warning(std::string_view text) = 0;
+  // EndDrag: the drag update, then the drag state cleared.
+  virtual void end_drag() = 0;
+  // StopSounds: the playing-sound list cleared and the audio backend stopped.
+  virtual void stop_sounds() = 0;
+  // ToggleQuality: the stage quality rule with the renderer told.
+  virtual void toggle_quality() = 0;
+  // The stage, base clip of the built-in movie's code.
+  virtual DisplayHandle stage() = 0;
+};
+
+// The player's script clock: the action counter and time limit of one update,
+// the GetTime counter of one update and the player's GetTime offset.
+struct ScriptTiming {
+  static constexpr std::uint32_t kActionsPerClockCheck = 2000;
+
+  std::uint32_t action_count = 0;
+  base::Clock::Monotonic update_started{};
+  std::chrono::nanoseconds max_execution_duration = std::chrono::seconds(15);
+  // Once an update has run out of time, every later check of that update fails
+  // at once, so no script loop (one that swallows the error in a getter, say)
+  // can keep the update alive.
+  bool timed_out = false;
+  std::uint32_t get_time_count = 0;
+  std::uint32_t time_offset_ms = 0;
+  base::Clock::Monotonic player_created{};
+
+  // Called when a player update begins.
+  void begin_update(base::Clock::Monotonic now) {
+    update_started = now;
+    get_time_count = 0;
+    timed_out = false;
+  }
+};
+
+struct Context {
+  gc::Mutation& mc;
+  StringContext strings;
+  Avm1& avm1;
+  const base::Clock& clock;
+  ScriptTiming& timing;
+  AvmRng& rng;
+  DisplayHost& display;
+  PlayerServices& player;
+
+  const CommonStrings& common() const { return strings.common(); }
+};
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,81 @@
+#pragma once
+// avm1::Error: the failure of every AVM1 operation. Only ThrownValue is a
+// script exception (Try can catch it); every other kind unwinds to the runner,
+// which logs it and stops the player's scripts.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "core/avm1/value.hpp"
+
+namespace kestrune::avm1 {
+
+// One line per kind: name and message template (in this order).
+#define KESTRUNE_AVM1_ERRORS(X)                                                                          \
+  X(PrototypeRecursionLimit, "Prototype recursion limit has been exceeded")                              \
+  X(ExecutionTimeout, "A script in this movie has taken too long to execute and has been terminated.") \
+  X(FunctionRecursionLimit,                                                                              \
+    "{} levels of function recursion were exceeded in one action list. This is probably an infinite loop.") \
+  X(SpecialRecursionLimit,                                                                               \
+    "66 levels of special recursion were exceeded in one action list. This is probably an infinite loop.") \
+  X(PropertyRecursionLimit, "Property recursion limit has been hit.")                                    \
+  X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                     \
+  X(ThrownValue, "A script has thrown a custom error.")                                                  \
+  X(StringTooLong, "A script made a string longer than the engine allows.")
+
+class Error {
+public:
+  enum class Kind : std::uint8_t {
+#define KESTRUNE_AVM1_ERROR_KIND(name, message) name,
+    KESTRUNE_AVM1_ERRORS(KESTRUNE_AVM1_ERROR_KIND)
+#undef KESTRUNE_AVM1_ERROR_KIND
+  };
+
+  static Error prototype_recursion_limit() { return Error(Kind::PrototypeRecursionLimit); }
+  static Error execution_timeout() { return Error(Kind::ExecutionTimeout); }
+  static Error function_recursion_limit(std::uint16_t limit) {
+    Error e(Kind::FunctionRecursionLimit);
+    e.limit_ = limit;
+    return e;
+  }
+  static Error special_recursion_limit() { return Error(Kind::SpecialRecursionLimit); }
+  static Error property_recursion_limit() { return Error(Kind::PropertyRecursionLimit); }
+  static Error invalid_bytecode(std::string reader_error) {
+    Error e(Kind::InvalidBytecode);
+    e.detail_ = std::move(reader_error);
+    return e;
+  }
+  static Error thrown(Value value) {
+    Error e(Kind::ThrownValue);
+    e.thrown_ = value;
+    return e;
+  }
+  static Error string_too_long() { return Error(Kind::StringTooLong); }
+
+  Kind kind() const { return kind_; }
+  bool is(Kind kind) const { return kind_ == kind; }
+  // The thrown value (Undefined for other kinds).
+  Value thrown_value() const { return thrown_; }
+  // The action reader's message of InvalidBytecode.
+  const std::string& reader_error() const { return detail_; }
+  std::uint16_t limit() const { return limit_; }
+
+  // The display form ("Prototype recursion limit has been exceeded", ...).
+  std::string message() const;
+  // The kind name, with the payload in parentheses where there is one.
+  std::string debug() const;
+
+  void trace(gc::Tracer& tracer) const { tracer.trace(thrown_); }
+
+private:
+  explicit Error(Kind kind) : kind_(kind) {}
+  Kind kind_;
+  std::uint16_t limit_ = 0;
+  Value thrown_;
+  std::string detail_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,68 @@
+#pragma once
+// MovieClipReference: the MovieClip variant of avm1::Value. It names a clip by
+// its path (level, instance names below the level's root, the full path text)
+// and keeps a weak link to the clip's script object, so a value outlives the
+// clip it was made for and re-finds a clip of the same path later.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/avm_string.hpp"
+#include "core/avm1/display_host.hpp"
+#include "core/avm1/object.hpp"
+#include "gc/arena.hpp"
+
+namespace kestrune::avm1 {
+
+
+struct MovieClipPath {
+  std::int32_t level;
+  std::vector<AvmString> path_segments;
+  AvmString full_path;
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(path_segments);
+    tracer.trace(full_path);
+  }
+};
+
+class MovieClipReferenceData final : public gc::Object {
+public:
+  MovieClipReferenceData(MovieClipPath path, gc::GcWeak<gc::CellObject<ObjectData>> cached)
+      : path(std::move(path)), cached_object(std::move(cached)) {}
+  void trace(gc::Tracer& tracer) const override { tracer.trace(path); }
+
+  MovieClipPath path;
+  // Set when the reference is made; cleared by resolution once stale.
+  gc::GcWeak<gc::CellObject<ObjectData>> cached_object;
+};
+
+class MovieClipReference {
+public:
+  explicit MovieClipReference(gc::Gc<MovieClipReferenceData> data) : data_(data) {}
+
+  // A reference to the clip of a display-object script object, or nothing
+  // (the clip-value conversion applied to objects before they are pushed).
+  static std::optional<MovieClipReference> try_from_object(Activation& activation, Object object);
+
+  // The clip's script object, whether it came from the cache, and the clip.
+  struct Resolved {
+    Object object;
+    bool from_cache;
+    DisplayHandle display;
+  };
+  std::optional<Resolved> resolve(Activation& activation) const;
+  AvmString to_path_string(Activation& activation) const;
+
+  const MovieClipPath& path() const { return data_->path; }
+  gc::Gc<MovieClipReferenceData> data() const { return data_; }
+
+private:
+  gc::Gc<MovieClipReferenceData> data_;
+};
+
+}  // namespace kestrune::avm1
+
+template <>
+struct gc::Trace<kestrune::avm1::MovieClipReference> {
+  static void trace(gc::Tracer& tracer, kestrune::avm1::MovieClipReference ref) { tracer.trace(ref.data()); }
+};

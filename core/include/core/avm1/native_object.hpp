@@ -1,0 +1,145 @@
+#pragma once
+// NativeObject: the engine data a built-in constructor attaches to a script
+// object, once. The kind byte is how other code names a kind; natives of a
+// class check it on their receiver and answer neutrally on any other kind.
+//
+// Payload kinds whose data belongs to a class not built yet are added with
+// that class: one variant struct and one line in the kind table each.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "common/avm_string.hpp"
+#include "core/avm1/display_host.hpp"
+#include "core/avm1/object.hpp"
+
+namespace kestrune::avm1 {
+
+class FunctionData;
+
+// Kind bytes: the variant's position plus one, except Super (0); no kind is 2.
+enum class NativeKind : std::uint8_t {
+  Super = 0,
+  None = 1,
+  Boolean = 3,
+  Number = 4,
+  String = 5,
+  Array = 6,
+  Function = 7,
+  MovieClip = 8,
+  Button = 9,
+  TextField = 10,
+  Video = 11,
+  Date = 12,
+  BlurFilter = 13,
+  BevelFilter = 14,
+  GlowFilter = 15,
+  DropShadowFilter = 16,
+  ColorMatrixFilter = 17,
+  DisplacementMapFilter = 18,
+  ConvolutionFilter = 19,
+  GradientBevelFilter = 20,
+  GradientGlowFilter = 21,
+  ColorTransform = 22,
+  Transform = 23,
+  TextFormat = 24,
+  NetStream = 25,
+  BitmapData = 26,
+  XmlDocument = 27,
+  XmlNode = 28,
+  SharedObject = 29,
+  XmlSocket = 30,
+  FileReference = 31,
+  NetConnection = 32,
+  LocalConnection = 33,
+  Sound = 34,
+  StyleSheet = 35,
+  TextSnapshot = 36,
+};
+
+namespace native {
+struct None {
+  static constexpr NativeKind kind = NativeKind::None;
+  void trace(gc::Tracer&) const {}
+};
+// `super` inside a function: the activation's `this` and a prototype depth.
+struct Super {
+  static constexpr NativeKind kind = NativeKind::Super;
+  Object this_object;
+  std::uint8_t depth;
+  void trace(gc::Tracer& tracer) const { tracer.trace(this_object); }
+};
+struct Boolean {
+  static constexpr NativeKind kind = NativeKind::Boolean;
+  bool value;
+  void trace(gc::Tracer&) const {}
+};
+struct Number {
+  static constexpr NativeKind kind = NativeKind::Number;
+  double value;
+  void trace(gc::Tracer&) const {}
+};
+struct String {
+  static constexpr NativeKind kind = NativeKind::String;
+  AvmString value;
+  void trace(gc::Tracer& tracer) const { tracer.trace(value); }
+};
+struct Array {
+  static constexpr NativeKind kind = NativeKind::Array;
+  void trace(gc::Tracer&) const {}
+};
+struct Function {
+  static constexpr NativeKind kind = NativeKind::Function;
+  gc::Gc<FunctionData> function;
+  void trace(gc::Tracer& tracer) const;
+};
+// The four display-object kinds: MovieClip, Avm1Button, EditText, Video.
+template <NativeKind K>
+struct Display {
+  static constexpr NativeKind kind = K;
+  DisplayHandle object;
+  void trace(gc::Tracer& tracer) const { tracer.trace(object); }
+};
+using MovieClip = Display<NativeKind::MovieClip>;
+using Button = Display<NativeKind::Button>;
+using TextField = Display<NativeKind::TextField>;
+using Video = Display<NativeKind::Video>;
+}  // namespace native
+
+class NativeObject {
+public:
+  using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
+                               native::Array, native::Function, native::MovieClip, native::Button,
+                               native::TextField, native::Video>;
+
+  NativeObject() = default;
+  template <class P>
+    requires std::is_constructible_v<Payload, P>
+  NativeObject(P payload) : payload_(std::move(payload)) {}
+
+  NativeKind kind() const {
+    return std::visit([](const auto& p) { return std::decay_t<decltype(p)>::kind; }, payload_);
+  }
+  bool is(NativeKind kind) const { return this->kind() == kind; }
+  template <class P>
+  const P* get() const {
+    return std::get_if<P>(&payload_);
+  }
+  const Payload& payload() const { return payload_; }
+  // The display object of the four display kinds.
+  std::optional<DisplayHandle> display_object() const;
+  std::optional<gc::Gc<FunctionData>> function() const {
+    if (auto* f = get<native::Function>()) return f->function;
+    return std::nullopt;
+  }
+
+  void trace(gc::Tracer& tracer) const {
+    std::visit([&](const auto& p) { p.trace(tracer); }, payload_);
+  }
+
+private:
+  Payload payload_;
+};
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,146 @@
+#pragma once
+// avm1::PropertyMap<V>: the insertion-ordered name table behind object
+// properties, watchers and the engine's name-keyed tables.
+//
+// The hash is always case-folded (64-bit FNV-1a over each unit lower-cased,
+// two bytes low first, then a final 0xFF byte), so one table serves lookups
+// with and without case; every operation takes its own case flag. Inserting a
+// key that matches an entry replaces the value in place and keeps the entry's
+// position and first spelling. Removal keeps the order of the rest.
+//
+// Small maps are scanned (hashes first); from kIndexedFrom entries an open
+// addressing index of positions speeds lookups up. A removal rebuilds the index
+// (removals are rare next to reads).
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/avm_string.hpp"
+#include "wstr/wstr.hpp"
+
+namespace kestrune::avm1 {
+
+std::uint64_t property_key_hash(wstr::WStr key);
+
+inline bool property_key_eq(wstr::WStr a, wstr::WStr b, bool case_sensitive) {
+  return case_sensitive ? a == b : a.eq_ignore_case(b);
+}
+
+template <class V>
+class PropertyMap {
+public:
+  struct Entry {
+    AvmString key;
+    V value;
+    std::uint64_t hash;
+    void trace(gc::Tracer& tracer) const {
+      tracer.trace(key);
+      tracer.trace(value);
+    }
+  };
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::vector<Entry>& entries_mut() { return entries_; }
+
+  // The position of the first entry (in insertion order) that matches.
+  std::optional<std::size_t> find(wstr::WStr key, bool case_sensitive) const {
+    return find_hashed(key, property_key_hash(key), case_sensitive);
+  }
+  // The same with the key's hash already computed (walks that look one name
+  // up on many maps hash it once).
+  const V* get_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
+    auto i = find_hashed(key, hash, case_sensitive);
+    return i ? &entries_[*i].value : nullptr;
+  }
+  const V* get(wstr::WStr key, bool case_sensitive) const {
+    auto i = find(key, case_sensitive);
+    return i ? &entries_[*i].value : nullptr;
+  }
+  V* get_mut(wstr::WStr key, bool case_sensitive) {
+    auto i = find(key, case_sensitive);
+    return i ? &entries_[*i].value : nullptr;
+  }
+  bool contains(wstr::WStr key, bool case_sensitive) const { return find(key, case_sensitive).has_value(); }
+
+  // Replaces a matching entry's value in place, or appends. Returns the position.
+  std::size_t insert(AvmString key, V value, bool case_sensitive) {
+    const std::uint64_t hash = property_key_hash(key.as_wstr());
+    if (auto i = find_hashed(key.as_wstr(), hash, case_sensitive)) {
+      entries_[*i].value = std::move(value);
+      return *i;
+    }
+    entries_.push_back(Entry{key, std::move(value), hash});
+    const std::size_t pos = entries_.size() - 1;
+    if (!index_.empty() || entries_.size() >= kIndexedFrom) index_add(pos);
+    return pos;
+  }
+
+  std::optional<V> remove(wstr::WStr key, bool case_sensitive) {
+    auto i = find(key, case_sensitive);
+    if (!i) return std::nullopt;
+    V value = std::move(entries_[*i].value);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
+    rebuild_index();
+    return value;
+  }
+
+  void trace(gc::Tracer& tracer) const { tracer.trace(entries_); }
+
+  std::optional<std::size_t> find_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (e.hash == hash && property_key_eq(e.key.as_wstr(), key, case_sensitive)) return i;
+      }
+      return std::nullopt;
+    }
+    // Every entry with this folded hash sits in one probe run; the first in
+    // insertion order among the matches wins.
+    const std::size_t mask = index_.size() - 1;
+    std::optional<std::size_t> best;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t pos = index_[slot];
+      if (pos == kEmptySlot) break;
+      const Entry& e = entries_[pos];
+      if (e.hash == hash && property_key_eq(e.key.as_wstr(), key, case_sensitive) && (!best || pos < *best))
+        best = pos;
+    }
+    return best;
+  }
+
+private:
+  static constexpr std::size_t kIndexedFrom = 12;
+  static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
+
+  void index_add(std::size_t pos) {
+    if ((entries_.size() + 1) * 2 > index_.size()) {
+      rebuild_index();
+      return;
+    }
+    place(pos);
+  }
+  void place(std::size_t pos) {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(entries_[pos].hash) & mask;
+    while (index_[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(pos);
+  }
+  void rebuild_index() {
+    if (entries_.size() < kIndexedFrom) {
+      index_.clear();
+      return;
+    }
+    std::size_t capacity = 32;
+    while (capacity < entries_.size() * 2 + 2) capacity *= 2;
+    index_.assign(capacity, kEmptySlot);
+    for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> index_;  // empty while the map is small
+};
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,133 @@
+#pragma once
+// Avm1: the AVM1 machine's state inside one player: the two global
+// environments (code of SWF 7 and later uses one, older code the other; they
+// share no built-in object), the shared operand stack, the four global
+// registers, the current constant pool and the flags. It lives in the
+// player's arena root and is traced with it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/avm1/context.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/property_map.hpp"
+#include "core/avm1/scope.hpp"
+#include "core/avm1/value.hpp"
+
+namespace kestrune::avm1 {
+
+using ConstantPool = gc::GcCell<std::vector<Value>>;
+
+// The built-in prototypes and constructors of one environment. The bootstrap
+// fills the ones the object model itself needs; the global set-up adds the
+// rest of the class library.
+struct SystemPrototypes {
+  Object object;
+  Object function;
+  Object array;
+  Object boolean;
+  Object number;
+  Object string;
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(object);
+    tracer.trace(function);
+    tracer.trace(array);
+    tracer.trace(boolean);
+    tracer.trace(number);
+    tracer.trace(string);
+  }
+};
+
+struct Environment {
+  // Export name → class, filled by Object.registerClass.
+  PropertyMap<Object> registry;
+  gc::Gc<Scope> global_scope;
+  SystemPrototypes prototypes;
+
+  Object global() const { return global_scope->values; }
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(registry);
+    tracer.trace(global_scope);
+    tracer.trace(prototypes);
+  }
+};
+
+// Builds one environment's global object and prototypes.
+Environment build_globals(StringContext& sc);
+
+class Avm1 {
+public:
+  static constexpr std::uint16_t kMaxRecursionDepth = 255;
+  // What a top-level run may leave on the shared operand stack; a face that
+  // runs for days must not grow it without end.
+  static constexpr std::size_t kMaxLeftoverStack = 4096;
+
+  Avm1(StringContext& sc, std::uint8_t player_version);
+
+  Environment& environment(std::uint8_t swf_version) { return swf_version > 6 ? v7_ : v6_; }
+
+  // The operand stack. Popping an empty stack warns and gives Undefined.
+  Value pop();
+  void push(Value value) { stack_.push_back(value); }
+  std::size_t stack_len() const { return stack_.size(); }
+  std::span<const Value> stack() const { return stack_; }
+  // Drops the oldest values beyond kMaxLeftoverStack (logged once per player).
+  void bound_stack();
+
+  std::array<Value, 4>& global_registers() { return registers_; }
+  ConstantPool constant_pool() const { return constant_pool_; }
+  void set_constant_pool(ConstantPool pool) { constant_pool_ = pool; }
+
+  bool halted() const { return halted_; }
+  // Sets the flag and logs "No more actions will be executed in this movie." once.
+  void halt();
+  bool has_mouse_listener() const { return has_mouse_listener_; }
+  void set_has_mouse_listener(bool on) { has_mouse_listener_ = on; }
+  bool use_new_invalid_bounds_value() const { return new_invalid_bounds_; }
+  void set_use_new_invalid_bounds_value(bool on) { new_invalid_bounds_ = on; }
+
+  std::uint8_t player_version() const { return player_version_; }
+  std::uint16_t max_recursion_depth() const { return max_recursion_depth_; }
+
+  void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
+  std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
+
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(v6_);
+    tracer.trace(v7_);
+    tracer.trace(stack_);
+    tracer.trace(registers_);
+    tracer.trace(constant_pool_);
+  }
+
+private:
+  Environment v6_;
+  Environment v7_;
+  std::vector<Value> stack_;
+  std::array<Value, 4> registers_{};
+  ConstantPool constant_pool_;
+  bool halted_ = false;
+  bool has_mouse_listener_ = false;
+  bool new_invalid_bounds_ = false;
+  bool stack_trim_logged_ = false;
+  std::uint8_t player_version_;
+  std::uint16_t max_recursion_depth_ = kMaxRecursionDepth;
+};
+
+// ----- runners: one piece of code or one call in a fresh top-level activation -----
+
+void run_stack_frame_for_action(Context& context, DisplayHandle clip, std::string_view name, const SwfSlice& code);
+void run_stack_frame_for_init_action(Context& context, DisplayHandle clip, const SwfSlice& code);
+void run_stack_frame_for_method(Context& context, DisplayHandle clip, Object object, AvmString name,
+                                std::span<const Value> args);
+// One DoAction body of the built-in movie, in both environments.
+void load_builtins(Context& context, const SwfSlice& code);
+
+// The clip's script object, or a new empty object without prototype.
+Object avm1_object_or_new(Context& context, DisplayHandle clip);
+
+}  // namespace kestrune::avm1

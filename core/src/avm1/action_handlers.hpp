@@ -1,0 +1,41 @@
+#pragma once
+// The action handlers: handle<Kind> for every action kind of the opcode
+// table (swf/avm1/action_code.hpp), which also gives the kinds, the reader's
+// decoding and the listing. The dispatch table in action_table.cpp is made
+// from the same table, so a new action is one specialization here and its
+// definition.
+#include "core/avm1/activation.hpp"
+#include "swf/avm1/action_code.hpp"
+
+namespace kestrune::avm1::actions {
+
+using swf::avm1::ActionKind;
+using Action = swf::avm1::types::Action;
+using Handler = Result<FrameControl> (*)(Activation&, const Action&, CodeCursor&);
+
+// Kinds whose handlers are not built yet log that and go on.
+Result<FrameControl> not_built(Activation& activation, const Action& action);
+
+template <ActionKind K>
+Result<FrameControl> handle(Activation& activation, const Action& action, CodeCursor&) {
+  return not_built(activation, action);
+}
+
+// The built handlers, one line each.
+#define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
+  X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \
+  X(PushDuplicate) X(StackSwap) X(StoreRegister) X(ConstantPool) X(ToNumber) X(ToString) X(ToInteger)      \
+  X(TypeOf) X(StringAdd) X(StringEquals) X(StringLess) X(StringGreater) X(StringLength) X(MBStringLength)   \
+  X(StringExtract) X(MBStringExtract) X(CharToAscii) X(MBCharToAscii) X(AsciiToChar) X(MBAsciiToChar)      \
+  X(Trace) X(GetTime) X(RandomNumber) X(ToggleQuality) X(Unknown)
+
+#define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
+  template <>                               \
+  Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
+KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
+#undef KESTRUNE_AVM1_DECLARE_HANDLER
+
+// The handler of a kind.
+Handler handler_of(ActionKind kind);
+
+}  // namespace kestrune::avm1::actions

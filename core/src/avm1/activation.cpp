@@ -1,0 +1,124 @@
+// One AVM1 frame: registers, the run loop, the time limit and the handling
+// of errors that leave a top-level run.
+#include "core/avm1/activation.hpp"
+
+#include "action_handlers.hpp"
+#include "base/log.hpp"
+#include "core/avm1/coercion.hpp"
+#include "core/avm1/decode.hpp"
+#include "core/avm1/value_debug.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+}
+
+Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
+                       ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
+                       std::optional<Object> callee, std::vector<Value> local_registers)
+    : context_(context),
+      id_(std::move(id)),
+      swf_version_(swf_version),
+      scope_(scope),
+      constant_pool_(constant_pool),
+      base_clip_(base_clip),
+      target_clip_(base_clip),
+      this_(this_value),
+      callee_(callee),
+      local_registers_(std::move(local_registers)) {}
+
+DisplayHandle Activation::target_clip_or_root() const {
+  if (target_clip_) return *target_clip_;
+  return context_.display.avm1_root(base_clip_).value_or(base_clip_);
+}
+
+std::optional<Value> Activation::get_register(std::uint8_t n) const {
+  if (!local_registers_.empty()) {
+    if (n < local_registers_.size()) return local_registers_[n];
+    if (n <= 3 && context_.avm1.player_version() > 10) return context_.avm1.global_registers()[n];
+    return std::nullopt;
+  }
+  if (n <= 3) return context_.avm1.global_registers()[n];
+  return std::nullopt;
+}
+
+void Activation::set_register(std::uint8_t n, Value value) {
+  if (!local_registers_.empty()) {
+    if (n < local_registers_.size()) {
+      local_registers_[n] = value;
+    } else if (n <= 3 && context_.avm1.player_version() > 10) {
+      context_.avm1.global_registers()[n] = value;
+    }
+    return;
+  }
+  if (n <= 3) context_.avm1.global_registers()[n] = value;
+}
+
+AvmString Activation::decode_string(swf::SwfStr bytes) const {
+  return AvmString::new_cow_wstr(context_.mc, decode_swf_string(bytes.bytes(), swf_version_));
+}
+
+Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
+  ScriptTiming& timing = context_.timing;
+  if (timing.timed_out) [[unlikely]]
+    return std::unexpected(Error::execution_timeout());
+  if (++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]] {
+    timing.action_count = 0;
+    if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
+      timing.timed_out = true;
+      return std::unexpected(Error::execution_timeout());
+    }
+  }
+  if (cursor.reader.empty()) return FrameControl::return_implicit();
+  auto action = cursor.reader.read_action();
+  if (!action) [[unlikely]]
+    return std::unexpected(Error::invalid_bytecode(action.error().message()));
+  return actions::handler_of(action->kind)(*this, *action, cursor);
+}
+
+Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
+  swf::avm1::read::Reader reader(code.data());
+  const CodeCursor cursor{code, reader};
+  for (;;) {
+    FrameControl control = OSTREL_TRY(do_next_action(cursor));
+    if (!control.is_continue()) return control;
+  }
+}
+
+Result<FrameControl> Activation::run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code) {
+  const std::uint8_t version = context_.display.swf_version(clip);
+  Environment& env = context_.avm1.environment(version);
+  const Object object = avm1_object_or_new(context_, clip);
+  const auto scope = context_.mc.make<Scope>(object, env.global_scope, ScopeClass::Target);
+  Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), clip,
+                   Value(object));
+  return child.run_actions(code);
+}
+
+void Activation::handle_error(Activation& activation, const Error& error) {
+  switch (error.kind()) {
+    case Error::Kind::ThrownValue: {
+      const Value thrown = error.thrown_value();
+      base::log::warn(kLogTarget, "Uncaught AVM1 error: {}", value_debug(thrown));
+      auto text = thrown.to_string(activation);
+      const std::string shown = text ? text->display() : std::string("[type Object]");
+      activation.context().player.avm_warning(fmt::format("Uncaught exception, {}", shown));
+      return;
+    }
+    case Error::Kind::InvalidBytecode:
+      base::log::error(kLogTarget, "{}: {}", error.message(), error.reader_error());
+      break;
+    default: base::log::error(kLogTarget, "{}", error.message()); break;
+  }
+  activation.avm1().halt();
+}
+
+void Activation::skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count) {
+  for (std::uint8_t i = 0; i < count; ++i) {
+    if (auto action = reader.read_action(); !action)
+      base::log::warn(kLogTarget, "Couldn't skip action: {}", action.error().message());
+  }
+}
+
+}  // namespace kestrune::avm1

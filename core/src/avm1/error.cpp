@@ -1,0 +1,40 @@
+#include "core/avm1/error.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "core/avm1/value_debug.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+struct ErrorText {
+  std::string_view name;
+  std::string_view message;
+};
+constexpr std::array kErrorTexts = {
+#define KESTRUNE_AVM1_ERROR_TEXT(name, message) ErrorText{#name, message},
+    KESTRUNE_AVM1_ERRORS(KESTRUNE_AVM1_ERROR_TEXT)
+#undef KESTRUNE_AVM1_ERROR_TEXT
+};
+const ErrorText& text_of(Error::Kind kind) { return kErrorTexts[static_cast<std::size_t>(kind)]; }
+}  // namespace
+
+std::string Error::message() const {
+  if (kind_ == Kind::FunctionRecursionLimit) return fmt::format(fmt::runtime(text_of(kind_).message), limit_);
+  return std::string(text_of(kind_).message);
+}
+
+std::string Error::debug() const {
+  const std::string_view name = text_of(kind_).name;
+  switch (kind_) {
+    case Kind::FunctionRecursionLimit: return fmt::format("{}({})", name, limit_);
+    case Kind::InvalidBytecode: return fmt::format("{}({})", name, detail_);
+    case Kind::ThrownValue: return fmt::format("{}({})", name, value_debug(thrown_));
+    default: return std::string(name);
+  }
+}
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,95 @@
+// Clip values: made from a clip's path and resolved again by path once the
+// weakly cached object is gone.
+#include "core/avm1/movie_clip_reference.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/coercion.hpp"
+#include "core/avm1/number.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+// Up to SWF 5 a non-clip stands for its nearest clip ancestor.
+std::optional<DisplayHandle> nearest_clip(DisplayHost& host, DisplayHandle display) {
+  std::optional<DisplayHandle> current = display;
+  // The parent walk follows the display tree, which has no cycles; the bound
+  // only guards against a broken host.
+  for (int steps = 0; current && steps < 100000; ++steps) {
+    if (host.kind(*current) == DisplayKind::MovieClip) return current;
+    current = host.avm1_parent(*current);
+  }
+  return std::nullopt;
+}
+
+MovieClipPath parse_path(StringContext& sc, AvmString full_path) {
+  MovieClipPath path{0, {}, full_path};
+  const wstr::WStr text = full_path.as_wstr();
+  const auto dot = text.find(static_cast<std::uint8_t>('.'));
+  const wstr::WStr head = dot ? text.slice_to(*dot) : text;
+  if (auto level_digits = head.strip_prefix(wstr::WStr::from_latin1("_level")))
+    path.level = parse_i32_radix(*level_digits, 10).value_or(0);
+  if (dot) {
+    for (wstr::WStr segment : text.slice_from(*dot + 1).split('.'))
+      path.path_segments.push_back(AvmString::new_wstr(sc.mc, segment));
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {
+  DisplayHost& host = activation.context().display;
+  const NativeObject native = object.native();
+  auto display = native.display_object();
+  if (!display) return std::nullopt;
+  if (!native.is(NativeKind::MovieClip)) {
+    if (activation.swf_version() >= 6) return std::nullopt;
+    display = nearest_clip(host, *display);
+    if (!display) return std::nullopt;
+  }
+  const auto clip_object = host.avm1_object(*display);
+  if (!clip_object) return std::nullopt;
+  MovieClipPath path = parse_path(activation.strings(), host.path(activation.mc(), *display));
+  auto data = activation.mc().make<MovieClipReferenceData>(std::move(path),
+                                                           clip_object->cell().downgrade(activation.mc()));
+  return MovieClipReference(data);
+}
+
+std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activation& activation) const {
+  DisplayHost& host = activation.context().display;
+  const std::uint8_t v = activation.swf_version();
+  if (auto cached = data_->cached_object.upgrade(activation.mc())) {
+    const Object object{gc::GcCell<ObjectData>(*cached)};
+    if (auto display = object.as_display_object(); display && !host.is_removed(*display)) {
+      std::optional<DisplayHandle> clip = *display;
+      if (v <= 5) clip = nearest_clip(host, *display);
+      if (clip) return Resolved{object, true, *clip};
+      return std::nullopt;
+    }
+  }
+  gc::Gc<MovieClipReferenceData>::write(activation.mc(), data_).cached_object = {};
+  DisplayHandle current = host.get_or_create_level(activation, data_->path.level);
+  for (AvmString segment : data_->path.path_segments) {
+    if (!is_container(host.kind(current))) break;
+    auto child = host.child_by_name(current, segment.as_wstr(), v >= 7);
+    if (!child) return std::nullopt;
+    current = *child;
+  }
+  if (v <= 5) {
+    auto clip = nearest_clip(host, current);
+    if (!clip) return std::nullopt;
+    current = *clip;
+  }
+  return Resolved{avm1_object_or_new(activation.context(), current), false, current};
+}
+
+AvmString MovieClipReference::to_path_string(Activation& activation) const {
+  auto resolved = resolve(activation);
+  if (!resolved) return activation.common().empty_string();
+  if (resolved->from_cache) return activation.context().display.path(activation.mc(), resolved->display);
+  return data_->path.full_path;
+}
+
+}  // namespace kestrune::avm1

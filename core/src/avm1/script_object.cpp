@@ -1,0 +1,190 @@
+// The operations on one object's own storage: no prototype, getter or
+// watcher is consulted here.
+#include "core/avm1/script_object.hpp"
+
+#include <atomic>
+
+#include "base/log.hpp"
+#include "core/avm1/activation.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+constexpr std::string_view kLogTarget = "kestrune_core::avm1::object::script_object";
+std::atomic<std::uint32_t> g_next_property_id{1};
+}  // namespace
+
+std::uint32_t next_property_id() {
+  std::uint32_t id = g_next_property_id.fetch_add(1, std::memory_order_relaxed);
+  // 0 means "no such property" to accessor calls, so a wrap skips it.
+  while (id == 0) id = g_next_property_id.fetch_add(1, std::memory_order_relaxed);
+  return id;
+}
+
+void Value::trace(gc::Tracer& tracer) const {
+  switch (tag_) {
+    case Tag::String: tracer.trace(string_); break;
+    case Tag::Object: tracer.trace(object_); break;
+    case Tag::MovieClip: tracer.trace(clip_); break;
+    default: break;
+  }
+}
+
+void detail::set_next_property_id(std::uint32_t id) { g_next_property_id.store(id, std::memory_order_relaxed); }
+
+Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject native) {
+  const bool is_super = native.is(NativeKind::Super);
+  auto cell = gc::GcCell<ObjectData>::make(sc.mc);
+  {
+    auto data = cell.borrow_mut(sc.mc);
+    data->native = std::move(native);
+    if (proto && !is_super)
+      data->properties.insert(sc.common().str_dunder_proto(),
+                              Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
+  }
+  return Object(cell);
+}
+
+Object Object::make(StringContext& sc, std::optional<Value> proto) { return make(sc, proto, NativeObject()); }
+
+Object Object::bare(gc::Mutation& mc) { return Object(gc::GcCell<ObjectData>::make(mc)); }
+
+bool Object::is_super() const { return cell_.borrow()->native.is(NativeKind::Super); }
+
+Object Object::followed() const {
+  Object o = *this;
+  for (;;) {
+    std::optional<Object> next;
+    {
+      auto data = o.cell_.borrow();
+      if (auto* s = data->native.get<native::Super>()) next = s->this_object;
+    }
+    if (!next) return o;
+    o = *next;
+  }
+}
+
+void Object::define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const {
+  if (is_super()) return;
+  cell_.borrow_mut(mc)->properties.insert(name, Property::stored(value, attributes), true);
+}
+
+void Object::set_local_value(Activation& activation, AvmString name, Value value) const {
+  auto data = cell_.borrow_mut(activation.mc());
+  if (Property* p = data->properties.get_mut(name, activation.is_case_sensitive())) {
+    if (has(p->attributes, Attribute::READ_ONLY)) return;
+    p->value = value;
+    p->attributes = p->attributes & (Attribute::DONT_ENUM | Attribute::DONT_DELETE);
+    return;
+  }
+  data->properties.insert(name, Property::stored(value, Attribute::None), activation.is_case_sensitive());
+}
+
+namespace {
+void put_accessor(gc::Mutation& mc, gc::GcCell<ObjectData> cell, AvmString name, Object getter,
+                  std::optional<Object> setter, Attribute attributes, bool case_sensitive) {
+  auto data = cell.borrow_mut(mc);
+  if (Property* p = data->properties.get_mut(name, case_sensitive)) {
+    p->getter = getter;
+    p->setter = setter;
+    return;
+  }
+  data->properties.insert(name, Property{Value(), getter, setter, next_property_id(), attributes}, case_sensitive);
+}
+}  // namespace
+
+void Object::add_property(gc::Mutation& mc, AvmString name, Object getter, std::optional<Object> setter,
+                          Attribute attributes) const {
+  if (is_super()) return;
+  put_accessor(mc, cell_, name, getter, setter, attributes, false);
+}
+
+void Object::add_script_property(Activation& activation, AvmString name, Object getter,
+                                 std::optional<Object> setter, Attribute attributes) const {
+  if (is_super()) return;
+  put_accessor(activation.mc(), cell_, name, getter, setter, attributes, activation.is_case_sensitive());
+}
+
+void Object::set_attributes(gc::Mutation& mc, std::optional<AvmString> name, Attribute set, Attribute clear) const {
+  if (is_super()) return;
+  auto data = cell_.borrow_mut(mc);
+  auto change = [&](Property& p) { p.attributes = (p.attributes & ~clear) | set; };
+  if (name) {
+    if (Property* p = data->properties.get_mut(*name, false)) change(*p);
+    return;
+  }
+  for (auto& entry : data->properties.entries_mut()) change(entry.value);
+}
+
+bool Object::delete_property(Activation& activation, AvmString name) const {
+  if (is_super()) return false;
+  const bool cs = activation.is_case_sensitive();
+  {
+    auto data = cell_.borrow();
+    const Property* p = data->properties.get(name, cs);
+    if (p == nullptr || has(p->attributes, Attribute::DONT_DELETE)) return false;
+  }
+  cell_.borrow_mut(activation.mc())->properties.remove(name, cs);
+  return true;
+}
+
+bool Object::has_own_property(Activation& activation, AvmString name) const {
+  return followed().cell_.borrow()->properties.contains(name, activation.is_case_sensitive());
+}
+
+std::optional<Value> Object::get_local_stored(Activation& activation, AvmString name) const {
+  std::optional<DisplayHandle> display;
+  {
+    auto data = cell_.borrow();
+    if (data->native.is(NativeKind::Super)) return std::nullopt;
+    if (const Property* p = data->properties.get(name, activation.is_case_sensitive());
+        p != nullptr && !p->is_hidden(activation.swf_version()))
+      return p->value;
+    display = data->native.display_object();
+  }
+  if (display) return activation.context().display.display_object_lookup(activation, *display, name);
+  return std::nullopt;
+}
+
+void Object::watch(Activation& activation, AvmString name, Object callback, Value user_data) const {
+  if (is_super()) return;
+  cell_.borrow_mut(activation.mc())->watchers.insert(name, Watcher{callback, user_data}, activation.is_case_sensitive());
+}
+
+bool Object::unwatch(Activation& activation, AvmString name) const {
+  if (is_super()) return false;
+  return cell_.borrow_mut(activation.mc())->watchers.remove(name, activation.is_case_sensitive()).has_value();
+}
+
+void Object::set_interfaces(gc::Mutation& mc, std::vector<Object> interfaces) const {
+  if (is_super()) return;
+  auto data = cell_.borrow_mut(mc);
+  if (!data->interfaces) data->interfaces = std::move(interfaces);
+}
+
+std::vector<Object> Object::interfaces() const {
+  auto data = cell_.borrow();
+  return data->interfaces ? *data->interfaces : std::vector<Object>{};
+}
+
+void Object::set_native(gc::Mutation& mc, NativeObject native) const {
+  if (native.is(NativeKind::None)) [[unlikely]]
+    base::fatal("set_native called with the None payload");
+  const Object target = followed();
+  auto data = target.cell_.borrow_mut(mc);
+  if (data->native.is(NativeKind::None)) {
+    data->native = std::move(native);
+  } else if (data->native.kind() != native.kind()) {
+    base::log::warn(kLogTarget, "AVM1: tried to call set_native on an-already constructed native Object");
+  }
+}
+
+NativeObject Object::native() const { return followed().cell_.borrow()->native; }
+
+std::optional<DisplayHandle> Object::as_display_object() const { return native().display_object(); }
+
+}  // namespace kestrune::avm1
+
+void gc::Trace<kestrune::avm1::Object>::trace(gc::Tracer& tracer, kestrune::avm1::Object object) {
+  tracer.trace(object.cell());
+}

@@ -1,0 +1,325 @@
+#pragma once
+// The AVM1 test kit: an arena with an Avm1 state, fakes of the display host
+// and of the player's services, a clock that counts its readings, and a small
+// builder of action bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "base/log.hpp"
+#include "common/string_interner.hpp"
+#include "common/swf_movie.hpp"
+#include "core/avm1/action_queue.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/context.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
+#include "swf/avm1/action_code.hpp"
+
+namespace kestrune::avm1::testing {
+
+// A clock that moves only when told and counts how often it was read.
+class CountingClock final : public base::Clock {
+public:
+  Monotonic now() const override {
+    ++reads;
+    inner.advance(step_per_read);
+    return inner.now();
+  }
+  Wall wall_now() const override { return inner.wall_now(); }
+  void advance(std::chrono::nanoseconds by) { inner.advance(by); }
+  mutable base::ManualClock inner;
+  mutable int reads = 0;
+  // How far each reading moves the clock (a script that burns time).
+  std::chrono::nanoseconds step_per_read{0};
+};
+
+// A display object of the fake display list.
+class FakeClip final : public gc::Object {
+public:
+  void trace(gc::Tracer& tracer) const override {
+    tracer.trace(object);
+    tracer.trace(children);
+    tracer.trace(parent);
+  }
+  DisplayKind kind = DisplayKind::MovieClip;
+  std::string name;
+  std::optional<avm1::Object> object;
+  std::vector<gc::Gc<FakeClip>> children;
+  std::optional<gc::Gc<FakeClip>> parent;
+  bool removed = false;
+  std::uint8_t swf_version = 7;
+  std::uint16_t frames_loaded = 1;
+  std::uint16_t total_frames = 1;
+  std::int32_t depth = 0;
+  std::int32_t level = 0;
+};
+
+inline gc::Gc<FakeClip> clip_of(DisplayHandle h) { return h.object.cast<FakeClip>(); }
+inline DisplayHandle handle_of(gc::Gc<FakeClip> c) { return DisplayHandle{c}; }
+
+class FakeDisplay final : public DisplayHost {
+public:
+  DisplayKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
+  std::optional<avm1::Object> avm1_object(DisplayHandle o) const override { return clip_of(o)->object; }
+  AvmString path(gc::Mutation& mc, DisplayHandle o) const override {
+    std::vector<std::string> names;
+    std::optional<gc::Gc<FakeClip>> c = clip_of(o);
+    std::int32_t level = 0;
+    while (c && (*c)->parent) {
+      names.push_back((*c)->name);
+      c = (*c)->parent;
+    }
+    if (c) level = (*c)->level;
+    std::string text = "_level" + std::to_string(level);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) text += "." + *it;
+    return AvmString::new_utf8(mc, text);
+  }
+  bool is_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
+  bool is_avm1_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
+  std::optional<DisplayHandle> avm1_parent(DisplayHandle o) const override {
+    if (auto p = clip_of(o)->parent) return handle_of(*p);
+    return std::nullopt;
+  }
+  std::optional<DisplayHandle> avm1_root(DisplayHandle o) const override {
+    gc::Gc<FakeClip> c = clip_of(o);
+    while (c->parent) c = *c->parent;
+    return handle_of(c);
+  }
+  std::optional<DisplayHandle> child_by_name(DisplayHandle container, wstr::WStr name,
+                                             bool case_sensitive) const override {
+    for (auto child : clip_of(container)->children) {
+      const std::string n = child->name;
+      const wstr::WStr w = wstr::WStr::from_latin1(n);
+      if (case_sensitive ? w == name : w.eq_ignore_case(name)) return handle_of(child);
+    }
+    return std::nullopt;
+  }
+  std::vector<AvmString> child_names_topmost_first(DisplayHandle) const override { return {}; }
+  DisplayHandle get_or_create_level(Activation&, std::int32_t level) override {
+    for (auto l : levels)
+      if (l->level == level) return handle_of(l);
+    ADD_FAILURE() << "level " << level << " is not part of the fixture";
+    return handle_of(levels.at(0));
+  }
+  std::uint8_t swf_version(DisplayHandle o) const override { return clip_of(o)->swf_version; }
+  bool is_action_script_3(DisplayHandle) const override { return false; }
+  std::int32_t depth(DisplayHandle o) const override { return clip_of(o)->depth; }
+  std::uint16_t frames_loaded(DisplayHandle o) const override { return clip_of(o)->frames_loaded; }
+  std::uint16_t total_frames(DisplayHandle o) const override { return clip_of(o)->total_frames; }
+  std::optional<Value> display_object_lookup(Activation&, DisplayHandle, AvmString) override { return std::nullopt; }
+  bool has_display_property(AvmString) const override { return false; }
+  std::optional<std::expected<void, Error>> set_display_property(Activation&, DisplayHandle, AvmString,
+                                                                  Value) override {
+    return std::nullopt;
+  }
+  bool is_special_name(Activation&, DisplayHandle, AvmString) override { return false; }
+
+  std::vector<gc::Gc<FakeClip>> levels;  // held by the test root too
+};
+
+class FakePlayer final : public PlayerServices {
+public:
+  void avm_trace(std::string_view text) override { traces.emplace_back(text); }
+  void avm_warning(std::string_view text) override { warnings.emplace_back(text); }
+  void end_drag() override { ++drags_ended; }
+  void stop_sounds() override { ++sounds_stopped; }
+  void toggle_quality() override { ++quality_toggles; }
+  DisplayHandle stage() override { return handle_of(stage_clip.value()); }
+
+  std::vector<std::string> traces;
+  std::vector<std::string> warnings;
+  int drags_ended = 0;
+  int sounds_stopped = 0;
+  int quality_toggles = 0;
+  std::optional<gc::Gc<FakeClip>> stage_clip;
+};
+
+struct TestRoot {
+  AvmStringInterner strings;
+  Avm1 avm1;
+  ActionQueue queue;
+  std::vector<gc::Gc<FakeClip>> clips;
+  std::vector<Value> kept;  // values a test keeps across collections
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(strings);
+    tracer.trace(avm1);
+    tracer.trace(queue);
+    tracer.trace(clips);
+    tracer.trace(kept);
+  }
+};
+
+// Builds action bytes.
+class Code {
+public:
+  using Op = swf::avm1::ActionCode;
+  Code& op(Op code) {
+    bytes_.push_back(static_cast<std::uint8_t>(code));
+    return *this;
+  }
+  Code& raw(std::uint8_t code, std::vector<std::uint8_t> payload) {
+    bytes_.push_back(code);
+    if (code >= 0x80) {
+      put16(static_cast<std::uint16_t>(payload.size()));
+      bytes_.insert(bytes_.end(), payload.begin(), payload.end());
+    }
+    return *this;
+  }
+  Code& push_str(std::string_view s) {
+    std::vector<std::uint8_t> p{0};
+    p.insert(p.end(), s.begin(), s.end());
+    p.push_back(0);
+    return raw(0x96, p);
+  }
+  Code& push_num(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    // Doubles are stored as two little-endian halves, high half first.
+    std::vector<std::uint8_t> p{6};
+    for (int i = 4; i < 8; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i) p.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return raw(0x96, p);
+  }
+  Code& push_int(std::int32_t v) {
+    std::vector<std::uint8_t> p{7};
+    for (int i = 0; i < 4; ++i) p.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    return raw(0x96, p);
+  }
+  Code& push_undefined() { return raw(0x96, {3}); }
+  Code& push_null() { return raw(0x96, {2}); }
+  Code& push_bool(bool b) { return raw(0x96, {5, static_cast<std::uint8_t>(b)}); }
+  Code& push_register(std::uint8_t n) { return raw(0x96, {4, n}); }
+  Code& push_constant(std::uint8_t i) { return raw(0x96, {8, i}); }
+  Code& store_register(std::uint8_t n) { return raw(0x87, {n}); }
+  Code& constant_pool(const std::vector<std::string>& strings) {
+    std::vector<std::uint8_t> p{static_cast<std::uint8_t>(strings.size()), 0};
+    for (const auto& s : strings) {
+      p.insert(p.end(), s.begin(), s.end());
+      p.push_back(0);
+    }
+    return raw(0x88, p);
+  }
+  Code& jump(std::int16_t offset) { return raw(0x99, le16(offset)); }
+  Code& if_true(std::int16_t offset) { return raw(0x9D, le16(offset)); }
+  Code& wait_for_frame(std::uint16_t frame, std::uint8_t skip) {
+    auto p = le16(static_cast<std::int16_t>(frame));
+    p.push_back(skip);
+    return raw(0x8A, p);
+  }
+  Code& end() { return op(Op::End); }
+  std::size_t size() const { return bytes_.size(); }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+  // A movie of the version whose whole tag stream is `prefix` bytes of
+  // padding and then the code; the slice covers the code.
+  SwfSlice slice(std::uint8_t version, std::size_t prefix = 0) const {
+    auto movie = std::make_shared<SwfMovie>();
+    movie->header.header.version = version;
+    movie->data.assign(prefix, 0x00);
+    movie->data.insert(movie->data.end(), bytes_.begin(), bytes_.end());
+    return SwfSlice(movie, prefix, movie->data.size());
+  }
+
+private:
+  static std::vector<std::uint8_t> le16(std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
+  }
+  void put16(std::uint16_t v) {
+    bytes_.push_back(static_cast<std::uint8_t>(v));
+    bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  std::vector<std::uint8_t> bytes_;
+};
+
+// The whole machine around one arena.
+class Harness {
+public:
+  explicit Harness(std::uint8_t player_version = 32)
+      : arena_([&](gc::Mutation& mc) {
+          AvmStringInterner strings(mc);
+          StringContext sc{mc, strings};
+          Avm1 avm1(sc, player_version);
+          return TestRoot{std::move(strings), std::move(avm1), ActionQueue(), {}, {}};
+        }) {
+    timing.player_created = clock.now();
+    timing.begin_update(clock.now());
+    clock.reads = 0;
+    arena_.mutate([&](gc::Mutation& mc, TestRoot& root) {
+      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
+      auto stage = cx.mc.make<FakeClip>();
+      gc::Gc<FakeClip>::write(cx.mc, stage).kind = DisplayKind::Stage;
+      root.clips.push_back(stage);
+      player.stage_clip = stage;
+      auto level0 = new_clip(cx, root, "", std::nullopt, 7);
+      display.levels.push_back(level0);
+    });
+  }
+
+  // Runs f(Context&, TestRoot&) inside a mutation.
+  template <class F>
+  decltype(auto) mutate(F&& f) {
+    return arena_.mutate([&](gc::Mutation& mc, TestRoot& root) -> decltype(auto) {
+      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
+      return f(cx, root);
+    });
+  }
+  void collect_all() { arena_.collect_all(); }
+
+  // A clip with a script object (MovieClip payload) under a parent.
+  gc::Gc<FakeClip> new_clip(Context& cx, TestRoot& root, std::string name, std::optional<gc::Gc<FakeClip>> parent,
+                            std::uint8_t version) {
+    auto clip = cx.mc.make<FakeClip>();
+    FakeClip& c = gc::Gc<FakeClip>::write(cx.mc, clip);
+    c.name = std::move(name);
+    c.parent = parent;
+    c.swf_version = version;
+    Environment& env = cx.avm1.environment(version);
+    c.object = avm1::Object::make(cx.strings, Value(env.prototypes.object),
+                                  NativeObject(native::MovieClip{handle_of(clip)}));
+    if (parent) gc::Gc<FakeClip>::write(cx.mc, *parent).children.push_back(clip);
+    root.clips.push_back(clip);
+    return clip;
+  }
+  gc::Gc<FakeClip> level0() const { return display.levels.at(0); }
+
+  CountingClock clock;
+  ScriptTiming timing;
+  AvmRng rng;
+  FakeDisplay display;
+  FakePlayer player;
+
+private:
+  gc::Arena<TestRoot> arena_;
+};
+
+// A top-level activation of a SWF version on level 0 (its object as `this`).
+inline Activation make_activation(Context& cx, Harness& h, std::uint8_t version,
+                                  std::vector<Value> registers = {}) {
+  Environment& env = cx.avm1.environment(version);
+  return Activation(cx, ActivationIdentifier::root("[Test]"), version, env.global_scope, cx.avm1.constant_pool(),
+                    handle_of(h.level0()), Value(env.global()), std::nullopt, std::move(registers));
+}
+
+inline AvmString str(Context& cx, std::string_view s) { return AvmString::new_utf8(cx.mc, s); }
+inline AvmString interned(Context& cx, std::string_view s) {
+  return cx.strings.interner.intern_wstr(cx.mc, wstr::WStr::from_latin1(s));
+}
+inline std::string text(AvmString s) { return s.as_wstr().to_utf8_lossy().into_string(); }
+
+}  // namespace kestrune::avm1::testing
+
+namespace kestrune::avm1::testing {
+
+// Runs code as a frame script of level 0 in a movie of the version.
+inline void run_frame(Context& cx, Harness& h, const Code& code, std::uint8_t version) {
+  gc::Gc<FakeClip>::write(cx.mc, h.level0()).swf_version = version;
+  run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", code.slice(version));
+}
+
+}  // namespace kestrune::avm1::testing
