@@ -171,7 +171,9 @@ void remove_child(DisplayContext& ctx, DisplayObject container, DisplayObject ch
     return;
   }
   // Deferred: the child stays drawn below every timeline depth until the next
-  // AVM1 frame, after its unload handlers have run.
+  // AVM1 frame, after its unload handlers have run. A child already waiting
+  // stays as it is: a second complement would put it back on a live depth.
+  if (child.get().base.has(display_flags::avm1_pending_removal)) return;
   children_mut(ctx.mc, container).remove_depth_entry_of(child);
   mark_pending_removal(ctx, child);
   auto& kids = children_mut(ctx.mc, container);

@@ -45,12 +45,19 @@ bool has_avm1_unload_handler(DisplayObject object) {
 }
 
 void mark_pending_removal(DisplayContext& ctx, DisplayObject object) {
-  detail::walk_postorder(object, [&](DisplayObject target) {
-    auto& base = target.write(ctx.mc).base;
-    base.depth = ~base.depth;
-    base.set(display_flags::avm1_pending_removal, true);
-    if (target.kind == DisplayObjectKind::MovieClip && ctx.hooks.dispatch_unload) ctx.hooks.dispatch_unload(ctx, target);
-  });
+  // Subtrees already marked keep their complemented depths and their one Unload.
+  const auto pending = [](DisplayObject o) { return o.get().base.has(display_flags::avm1_pending_removal); };
+  if (pending(object)) return;
+  detail::walk_postorder(
+      object,
+      [&](DisplayObject target) {
+        auto& base = target.write(ctx.mc).base;
+        base.depth = ~base.depth;
+        base.set(display_flags::avm1_pending_removal, true);
+        if (target.kind == DisplayObjectKind::MovieClip && ctx.hooks.dispatch_unload)
+          ctx.hooks.dispatch_unload(ctx, target);
+      },
+      pending);
 }
 
 void collect_pending_removals(DisplayObject object, std::vector<DisplayObject>& list) {
@@ -95,11 +102,16 @@ void avm1_unload(DisplayContext& ctx, DisplayObject object) {
   const bool walks_children = object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::Stage ||
                               object.kind == DisplayObjectKind::LoaderDisplay ||
                               object.kind == DisplayObjectKind::Avm1Button;
+  // A subtree already unloaded (an outer pending clip swept first) is not
+  // unloaded again: no second Unload event, and deep chains stay linear.
+  if (object.get().base.has(display_flags::avm1_removed)) return;
   if (!walks_children) {
     unload_one(ctx, object);
     return;
   }
-  detail::walk_postorder(object, [&](DisplayObject target) { unload_one(ctx, target); });
+  detail::walk_postorder(
+      object, [&](DisplayObject target) { unload_one(ctx, target); },
+      [](DisplayObject child) { return child.get().base.has(display_flags::avm1_removed); });
 }
 
 void avm1_run_frame(DisplayContext& ctx) {

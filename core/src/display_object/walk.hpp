@@ -39,9 +39,10 @@ bool walk_descendants_preorder(DisplayObject root, Visit&& visit) {
   return true;
 }
 
-// Visits `root` and its descendants, children before parents.
-template <class Visit>
-void walk_postorder(DisplayObject root, Visit&& visit) {
+// Visits `root` and its descendants, children before parents; a subtree whose
+// top `skip` answers true is left out whole.
+template <class Visit, class Skip>
+void walk_postorder(DisplayObject root, Visit&& visit, Skip&& skip) {
   struct Frame {
     DisplayObject object;
     std::optional<RenderListSnapshot> children;
@@ -53,13 +54,18 @@ void walk_postorder(DisplayObject root, Visit&& visit) {
     auto& top = stack.back();
     if (top.children && top.next < top.children->size()) {
       const DisplayObject child = (*top.children)[top.next++];
-      stack.push_back({child, children_of(child)});
+      if (!skip(child)) stack.push_back({child, children_of(child)});
       continue;
     }
     const DisplayObject done = top.object;
     stack.pop_back();
     visit(done);
   }
+}
+
+template <class Visit>
+void walk_postorder(DisplayObject root, Visit&& visit) {
+  walk_postorder(root, visit, [](DisplayObject) { return false; });
 }
 
 render::Matrix multiply(const render::Matrix& lhs, const render::Matrix& rhs);
