@@ -13,6 +13,7 @@ namespace kestrune {
 DisplayObjectNode::DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie)
     : kind(kind), movie(std::move(movie)) {
   if (is_container(kind)) children.emplace(this->movie && this->movie->is_action_script_3());
+  if (kind == DisplayObjectKind::Stage) stage.emplace();
 }
 
 void DisplayObjectNode::trace(gc::Tracer& tracer) const {

@@ -75,6 +75,26 @@ StageLayout compute_stage_layout(const StageLayoutInput& in) {
   return out;
 }
 
+std::vector<render::Matrix> letterbox_bars(const StageRecord& stage, render::ViewportDimensions viewport) {
+  std::vector<render::Matrix> bars;
+  if (!stage.letterbox_bars) return bars;
+  const float vw = static_cast<float>(viewport.width), vh = static_cast<float>(viewport.height);
+  const float sx = static_cast<float>(stage.scale_x), sy = static_cast<float>(stage.scale_y);
+  const float mw = static_cast<float>(stage.movie_width), mh = static_cast<float>(stage.movie_height);
+  const float tx = static_cast<float>(stage.viewport_matrix.tx.to_pixels());
+  const float ty = static_cast<float>(stage.viewport_matrix.ty.to_pixels());
+  const float right = vw - sx * mw - tx, bottom = vh - sy * mh - ty;
+  const swf::Twips zero(0);
+  if (vh - sy * mh > vw - sx * mw) {
+    if (ty > 0) bars.push_back(render::Matrix::create_box(vw, ty, zero, zero));
+    if (bottom > 0) bars.push_back(render::Matrix::create_box(vw, bottom, zero, render::pixels_to_twips_trunc(vh - bottom)));
+  } else {
+    if (tx > 0) bars.push_back(render::Matrix::create_box(tx, vh, zero, zero));
+    if (right > 0) bars.push_back(render::Matrix::create_box(right, vh, render::pixels_to_twips_trunc(vw - right), zero));
+  }
+  return bars;
+}
+
 std::uint8_t stage_align_from_wstr(wstr::WStr text) {
   std::uint8_t align = 0;
   for (std::uint32_t i = 0; i < text.len(); ++i) {

@@ -17,6 +17,7 @@
 #include "common/swf_movie.hpp"
 #include "core/display_object/base.hpp"
 #include "core/display_object/child_container.hpp"
+#include "core/display_object/stage_layout.hpp"
 #include "gc/gc.hpp"
 #include "swf/display_list.hpp"
 #include "wstr/buf.hpp"
@@ -31,6 +32,7 @@ public:
   DisplayObjectBase base;
   std::shared_ptr<const SwfMovie> movie;
   std::optional<ChildContainer> children;  // the container kinds only
+  std::optional<StageRecord> stage;        // the stage only
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.
@@ -68,6 +70,13 @@ struct DisplayHooks {
   std::function<void(DisplayContext&, DisplayObject)> dispatch_unload;
   // Stops the clip's stream sound; for a root, every sound its subtree started.
   std::function<void(DisplayContext&, DisplayObject clip, bool as_root)> stop_sounds;
+  // A method broadcast to the AVM1 listeners of the global "Stage" object,
+  // with the stage's depth-0 child as base clip.
+  std::function<void(DisplayContext&, std::string_view method, DisplayObject base_clip, std::optional<bool> argument)>
+      broadcast_stage;
+  // A string property defined on the root clip's AVM1 object (parameters, "$version").
+  std::function<void(DisplayContext&, DisplayObject root, std::string_view name, std::string_view value)>
+      define_root_value;
   // The AVM1 frame of one clip of the execution list.
   std::function<void(DisplayContext&, DisplayObject clip)> run_avm1_frame;
 };

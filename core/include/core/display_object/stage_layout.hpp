@@ -3,6 +3,7 @@
 // and the visible rectangle of the movie for a window size, scale mode,
 // alignment and letterbox setting; and the alignment string's parse.
 #include <cstdint>
+#include <vector>
 
 #include "core/player/lifecycle.hpp"
 #include "render/backend.hpp"
@@ -41,6 +42,25 @@ struct StageLayout {
 // A zero or non-finite movie size, window size or scale factor would give
 // infinite or NaN scales; those lay out at scale 1 with no offsets.
 StageLayout compute_stage_layout(const StageLayoutInput& input);
+
+// The stage's own record beside its child container: sizes, matrices and the
+// visible part of stage space.
+struct StageRecord {
+  std::uint32_t movie_width = 0;  // the root movie's size in whole pixels
+  std::uint32_t movie_height = 0;
+  std::uint32_t stage_width = 0;  // the size scripts see
+  std::uint32_t stage_height = 0;
+  render::Matrix stage_matrix;
+  render::Matrix viewport_matrix;
+  swf::Rectangle view_bounds = render::invalid_rectangle();
+  bool letterbox_bars = false;
+  double scale_x = 1.0;
+  double scale_y = 1.0;
+};
+
+// An opaque black bar in window space: width and height in pixels as a and
+// d, position in twips.
+std::vector<render::Matrix> letterbox_bars(const StageRecord& stage, render::ViewportDimensions viewport);
 
 // 'T', 'B', 'L', 'R' in either case; everything else is ignored.
 std::uint8_t stage_align_from_wstr(wstr::WStr text);
