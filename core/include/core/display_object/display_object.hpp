@@ -83,6 +83,8 @@ struct DisplayHooks {
 
 // What display-list operations need of the update context.
 struct DisplayContext {
+  DisplayContext(gc::Mutation& mc, DisplayObject stage) : mc(mc), stage(stage) {}
+
   gc::Mutation& mc;
   DisplayObject stage;
   DisplayHooks hooks;

@@ -71,12 +71,12 @@ struct FontDescriptor {
 };
 
 struct Character {
-  CharacterTag tag;
-  std::optional<DisplayObject> prototype;    // the display characters but bitmaps
-  std::shared_ptr<BitmapCharacter> bitmap;   // Bitmap
-  std::optional<FontDescriptor> font;        // Font
-  std::optional<swf::Sound> sound;           // Sound (the audio backend registers it)
-  swf::Bytes binary_data;                    // BinaryData, within the library's movie
+  CharacterTag tag = CharacterTag::BinaryData;
+  std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
+  std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
+  std::optional<FontDescriptor> font = {};       // Font
+  std::optional<swf::Sound> sound = {};          // Sound (the audio backend registers it)
+  swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {
     if (prototype) prototype->trace(tracer);
