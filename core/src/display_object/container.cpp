@@ -102,6 +102,19 @@ void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject c
   invalidate_cached_bitmap(ctx.mc, container);
 }
 
+void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth, DisplayObject child) {
+  auto& base = child.write(ctx.mc).base;
+  base.depth = depth;
+  base.parent = container;
+  children_mut(ctx.mc, container).depth_list.insert_or_assign(depth, child);
+  invalidate_cached_bitmap(ctx.mc, container);
+}
+
+void remove_child_from_depth_list(DisplayContext& ctx, DisplayObject container, DisplayObject child) {
+  children_mut(ctx.mc, container).remove_depth_entry_of(child);
+  invalidate_cached_bitmap(ctx.mc, container);
+}
+
 bool remove_child_from_render_list(DisplayContext& ctx, DisplayObject container, DisplayObject child) {
   if (!children_mut(ctx.mc, container).erase_from_render_list(child)) return false;
   if (!child.get().base.has(display_flags::script_placed) && !child.get().base.parent)

@@ -206,6 +206,21 @@ TEST_F(ContainerTest, MissingPreviousChildIsLoggedAndTheNewOneGoesOnTop) {
   EXPECT_EQ(records[0].target, "kestrune_core::display_object::container");
 }
 
+TEST_F(ContainerTest, DirectRemovalOfAChildOnlyInTheDepthListTouchesNothingElse) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "clip");
+    const auto loaded = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "loaded");
+    display_object::insert_child_into_depth_list(ctx, clip, 4, loaded);
+    EXPECT_EQ(loaded.get().base.parent, clip);
+    EXPECT_EQ(clip.get().children->num_children(), 0u);
+    clip.write(ctx.mc).base.set(flags::cache_invalidated, false);
+    display_object::remove_child_directly(ctx, clip, loaded);
+    EXPECT_FALSE(clip.get().children->child_at_depth(4));
+    EXPECT_FALSE(loaded.get().base.has(flags::avm1_removed)) << "no unload";
+    EXPECT_FALSE(clip.get().base.has(flags::cache_invalidated)) << "no invalidation";
+  });
+}
+
 TEST_F(ContainerTest, ChildrenSurviveACollection) {
   fx.arena.mutate([&](gc::Mutation& mc, test::DisplayRoot& root) {
     DisplayContext ctx{mc, *root.stage};

@@ -118,3 +118,35 @@ TEST_F(LibraryTest, LibrariesAreKeyedByMovieIdentity) {
 
 }  // namespace
 }  // namespace kestrune
+
+#include "core/library/replace_character.hpp"
+
+namespace kestrune {
+namespace {
+
+TEST_F(LibraryTest, ReplacingAShapesCharacterKeepsTheTransformAndWarnsOnAnotherKind) {
+  base::log::Capture capture("warn");
+  fx.run([&](DisplayContext& ctx) {
+    const auto shape = display_object::make(ctx.mc, DisplayObjectKind::Graphic, fx.avm1_movie);
+    shape.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(20), swf::Twips(0), swf::Twips(20)};
+    shape.write(ctx.mc).base.matrix.tx = swf::Twips(99);
+    const auto other = display_object::make(ctx.mc, DisplayObjectKind::Graphic, fx.avm1_movie);
+    other.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(400), swf::Twips(0), swf::Twips(400)};
+    other.write(ctx.mc).character_id = 2;
+    library.register_character(2, Character{.tag = CharacterTag::Graphic, .prototype = other});
+    library.register_character(3, clip_character(ctx.mc, 0));
+
+    replace_with(ctx.mc, shape, library, 2);
+    EXPECT_EQ(shape.get().own_bounds.x_max.value, 400);
+    EXPECT_EQ(shape.get().character_id, 2);
+    EXPECT_EQ(shape.get().base.matrix.tx.value, 99);
+    replace_with(ctx.mc, shape, library, 3);
+    EXPECT_EQ(shape.get().character_id, 2);
+  });
+  ASSERT_EQ(capture.records().size(), 1u);
+  EXPECT_EQ(capture.records()[0].message, "PlaceObject: expected Graphic at character ID 3");
+  EXPECT_EQ(capture.records()[0].target, "kestrune_core::display_object::graphic");
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -165,6 +165,10 @@ DisplayObject avm1_root(DisplayObject object);
 std::optional<DisplayObject> replace_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject child,
                                               std::int32_t depth);
 void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::int32_t depth);
+// Depth-list edits of the timeline and of loaded movies: the link only, no
+// parent-change effects.
+void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth, DisplayObject child);
+void remove_child_from_depth_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
 bool remove_child_from_render_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
 void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::size_t index);
 void swap_at_index(DisplayContext& ctx, DisplayObject container, std::size_t first, std::size_t second);
