@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/display_object/kind.hpp"
+#include "core/player/backend/audio.hpp"
 #include "gc/gc.hpp"
 #include "render/filters.hpp"
 #include "render/handles.hpp"
@@ -25,14 +26,6 @@ struct PerspectiveProjection {
   bool operator==(const PerspectiveProjection&) const = default;
 };
 
-struct SoundTransform {
-  std::int32_t volume = 100;
-  std::int32_t left_to_left = 100;
-  std::int32_t left_to_right = 0;
-  std::int32_t right_to_left = 0;
-  std::int32_t right_to_right = 100;
-  bool operator==(const SoundTransform&) const = default;
-};
 
 // 0 Normal, 1 Layer ... 13 HardLight, 14 Shader.
 enum class DisplayBlendMode : std::uint8_t {
