@@ -1,5 +1,7 @@
 #include "core/player/builder.hpp"
 
+#include "core/display_object/stage.hpp"
+
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/player/i18n.hpp"
@@ -72,7 +74,8 @@ PlayerHandle PlayerBuilder::build() {
     stage.movie = placeholder;
     stage.fullscreen = fullscreen_;
     return PlayerRoot{AvmStringInterner(mc), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
-                      ExternalInterface(std::move(fs_commands_), provider), {}};
+                      ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
+                      Library()};
   });
 
   const bool frame_rate_forced = frame_rate_.has_value();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/string_interner.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/player/drag.hpp"
 #include "core/player/external_interface.hpp"
 #include "core/player/sockets.hpp"
@@ -33,6 +35,9 @@ struct PlayerRoot {
   std::optional<DragState> drag;
   ExternalInterface external_interface;
   gc::DynamicRootSet dynamic_roots;
+  // The root of the display list, made with the arena; and the per-movie libraries.
+  std::optional<DisplayObject> display_stage;
+  Library library;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -40,6 +45,8 @@ struct PlayerRoot {
     for (const auto& entry : post_frame_callbacks) entry.trace(tracer);
     if (drag) drag->trace(tracer);
     tracer.trace(dynamic_roots);
+    if (display_stage) display_stage->trace(tracer);
+    library.trace(tracer);
   }
 };
 

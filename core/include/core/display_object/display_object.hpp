@@ -1,0 +1,196 @@
+#pragma once
+// The display-object family: one arena record per object (the base data, the
+// kind's own fields, a child container for the container kinds) and the
+// operations of the family, each a switch on the kind tag.
+//
+// Script objects, text fields, sounds and focus belong to other subsystems;
+// the display list reaches them through DisplayHooks (each unset hook is a
+// step with nothing to do) and through the presence flags below, which those
+// subsystems set when they attach their objects.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/display_object/base.hpp"
+#include "core/display_object/child_container.hpp"
+#include "core/display_object/stage_layout.hpp"
+#include "gc/gc.hpp"
+#include "swf/display_list.hpp"
+#include "wstr/buf.hpp"
+
+namespace kestrune {
+
+class DisplayObjectNode final : public gc::Object {
+public:
+  DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie);
+
+  DisplayObjectKind kind;
+  DisplayObjectBase base;
+  std::shared_ptr<const SwfMovie> movie;
+  std::optional<ChildContainer> children;  // the container kinds only
+  std::optional<StageRecord> stage;        // the stage only
+
+  // What the object draws in its own space, strokes included and excluded
+  // (shape, text, drawing of a clip); the invalid rectangle when nothing.
+  swf::Rectangle own_bounds = render::invalid_rectangle();
+  swf::Rectangle own_edge_bounds = render::invalid_rectangle();
+  // Pixel size of a bitmap or declared size of a video.
+  std::uint32_t pixel_width = 0;
+  std::uint32_t pixel_height = 0;
+  std::uint16_t character_id = 0;
+
+  // Presence of the objects other subsystems attach.
+  bool has_avm2_object = false;
+  bool has_avm1_object = false;
+  bool avm1_object_has_on_unload = false;  // "onUnload" found on the AVM1 object
+  bool has_unload_clip_action = false;      // a PlaceObject clip action for Unload
+  bool has_focus = false;
+
+  void trace(gc::Tracer& tracer) const override;
+};
+
+enum class BoundsMode : std::uint8_t { Engine = 0, Script = 1, ScriptEdges = 2 };
+
+namespace hit_test_options {
+inline constexpr std::uint8_t skip_mask = 1;
+inline constexpr std::uint8_t skip_invisible = 2;
+}  // namespace hit_test_options
+
+struct DisplayContext;
+
+struct DisplayHooks {
+  // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
+  // the object's AS3 object; called only for objects that have one.
+  std::function<void(DisplayContext&, DisplayObject, std::string_view type)> dispatch_event;
+  // The Unload clip event of an AVM1 clip (its actions go on the action queue).
+  std::function<void(DisplayContext&, DisplayObject)> dispatch_unload;
+  // Stops the clip's stream sound; for a root, every sound its subtree started.
+  std::function<void(DisplayContext&, DisplayObject clip, bool as_root)> stop_sounds;
+  // A method broadcast to the AVM1 listeners of the global "Stage" object,
+  // with the stage's depth-0 child as base clip.
+  std::function<void(DisplayContext&, std::string_view method, DisplayObject base_clip, std::optional<bool> argument)>
+      broadcast_stage;
+  // A string property defined on the root clip's AVM1 object (parameters, "$version").
+  std::function<void(DisplayContext&, DisplayObject root, std::string_view name, std::string_view value)>
+      define_root_value;
+  // The AVM1 frame of one clip of the execution list.
+  std::function<void(DisplayContext&, DisplayObject clip)> run_avm1_frame;
+};
+
+// What display-list operations need of the update context.
+struct DisplayContext {
+  DisplayContext(gc::Mutation& mc, DisplayObject stage) : mc(mc), stage(stage) {}
+
+  gc::Mutation& mc;
+  DisplayObject stage;
+  DisplayHooks hooks;
+  std::uint32_t instance_counter = 0;
+  // Objects of AVM2 movies that live outside the display list, held weakly.
+  std::shared_ptr<std::vector<gc::GcWeak<DisplayObjectNode>>> unparented =
+      std::make_shared<std::vector<gc::GcWeak<DisplayObjectNode>>>();
+  std::optional<DisplayObject> focus;
+  // The mouse position in stage twips.
+  swf::Twips mouse_x;
+  swf::Twips mouse_y;
+  // The AVM1 clip execution list, in order.
+  std::vector<DisplayObject> avm1_execution_list;
+};
+
+namespace display_object {
+
+DisplayObject make(gc::Mutation& mc, DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie);
+// A copy of a library prototype: base cloned, own fields copied, children's
+// depth list copied and render list shared until written.
+DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype);
+
+bool is_avm2_movie(DisplayObject object);
+std::uint8_t swf_version(DisplayObject object);
+
+// ----- links -----
+void set_parent(DisplayContext& ctx, DisplayObject object, std::optional<DisplayObject> parent);
+void set_masker(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObject> masker, bool unlink);
+void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObject> maskee, bool unlink);
+// Appends a weak handle once; only clips, loader displays and bitmaps can be held weakly.
+void push_weak_unique(DisplayContext& ctx, DisplayObject object);
+void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object);
+void invalidate_from_parent(gc::Mutation& mc, DisplayObject object);
+
+// ----- properties -----
+swf::Twips x(DisplayObject object);
+swf::Twips y(DisplayObject object);
+void set_x(gc::Mutation& mc, DisplayObject object, swf::Twips value);
+void set_y(gc::Mutation& mc, DisplayObject object, swf::Twips value);
+double rotation(gc::Mutation& mc, DisplayObject object);
+double scale_x(gc::Mutation& mc, DisplayObject object);
+double scale_y(gc::Mutation& mc, DisplayObject object);
+void set_rotation(gc::Mutation& mc, DisplayObject object, double degrees);
+void set_scale_x(gc::Mutation& mc, DisplayObject object, double percent);
+void set_scale_y(gc::Mutation& mc, DisplayObject object, double percent);
+void set_matrix(gc::Mutation& mc, DisplayObject object, const render::Matrix& matrix);
+double width(DisplayObject object);
+double height(DisplayObject object);
+void set_width(gc::Mutation& mc, DisplayObject object, double pixels);
+void set_height(gc::Mutation& mc, DisplayObject object, double pixels);
+void set_visible(DisplayContext& ctx, DisplayObject object, bool visible);
+void set_opaque_background(gc::Mutation& mc, DisplayObject object, std::optional<swf::Color> color);
+void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Filter> filters);
+void set_default_root_name(DisplayObject object, gc::Mutation& mc);
+void set_default_instance_name(DisplayContext& ctx, DisplayObject object);
+void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value);
+// The object's AVM1 target path ("_level0.a.b").
+wstr::WString path(DisplayObject object);
+
+// ----- placement -----
+void post_instantiation(DisplayContext& ctx, DisplayObject object);
+void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
+
+// ----- bounds, hit tests, coordinate spaces -----
+swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix& matrix, BoundsMode mode);
+swf::Rectangle world_bounds(DisplayObject object, BoundsMode mode);
+render::Matrix local_to_global_matrix(DisplayObject object);
+swf::Point local_to_global(DisplayObject object, swf::Point point);
+std::optional<swf::Point> global_to_local(DisplayObject object, swf::Point point);
+swf::Point mouse_to_local(const DisplayContext& ctx, DisplayObject object, const render::Matrix& stage_matrix);
+bool hit_test_object(DisplayObject object, DisplayObject other);
+bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t options);
+std::optional<DisplayObject> avm1_parent(DisplayObject object);
+DisplayObject avm1_root(DisplayObject object);
+
+// ----- containers -----
+// Places `child` at `depth`; the displaced child when one is reported.
+std::optional<DisplayObject> replace_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject child,
+                                              std::int32_t depth);
+void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::int32_t depth);
+// Depth-list edits of the timeline and of loaded movies: the link only, no
+// parent-change effects.
+void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth, DisplayObject child);
+void remove_child_from_depth_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
+bool remove_child_from_render_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
+void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::size_t index);
+void swap_at_index(DisplayContext& ctx, DisplayObject container, std::size_t first, std::size_t second);
+void remove_child(DisplayContext& ctx, DisplayObject container, DisplayObject child);
+void remove_child_directly(DisplayContext& ctx, DisplayObject container, DisplayObject child);
+void remove_range(DisplayContext& ctx, DisplayObject container, std::size_t start, std::size_t end);
+std::optional<DisplayObject> get_level(DisplayObject object, std::int32_t level);
+std::optional<DisplayObject> child_by_name(DisplayObject container, wstr::WStr name, bool case_sensitive);
+bool is_on_stage(const DisplayContext& ctx, DisplayObject object);
+
+// ----- events -----
+void dispatch_removed_event(DisplayContext& ctx, DisplayObject child);
+void dispatch_removed_from_stage_recursive(DisplayContext& ctx, DisplayObject object);
+void dispatch_added_to_stage_recursive(DisplayContext& ctx, DisplayObject object);
+
+// ----- AVM1 removal -----
+bool has_avm1_unload_handler(DisplayObject object);
+void mark_pending_removal(DisplayContext& ctx, DisplayObject object);
+void collect_pending_removals(DisplayObject object, std::vector<DisplayObject>& list);
+void avm1_unload(DisplayContext& ctx, DisplayObject object);
+// The AVM1 frame: sweep of deferred removals, then each live clip's frame.
+void avm1_run_frame(DisplayContext& ctx);
+
+}  // namespace display_object
+}  // namespace kestrune

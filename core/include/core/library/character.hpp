@@ -1,0 +1,86 @@
+#pragma once
+// Character: one library entry, a tag and what the define tag produced. Most
+// display characters hold a prototype display object that instantiation
+// copies; bitmaps are kept compressed and decoded for each instance.
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/display_object/base.hpp"
+#include "render/bitmap.hpp"
+#include "render/bitmap_source.hpp"
+#include "render/error.hpp"
+#include "render/handles.hpp"
+#include "swf/definitions/bitmap.hpp"
+#include "swf/definitions/sound.hpp"
+
+namespace kestrune {
+
+enum class CharacterTag : std::uint8_t {
+  EditText = 0,
+  Graphic = 1,
+  MovieClip = 2,
+  Bitmap = 3,
+  Avm1Button = 4,
+  Avm2Button = 5,
+  Font = 6,
+  MorphShape = 7,
+  Text = 8,
+  Sound = 9,
+  Video = 10,
+  BinaryData = 11,
+};
+
+// The JPEG form of a bitmap: image bytes (tables already glued on for
+// DefineBits), the optional zlib alpha plane and the size read at preload.
+struct JpegBitmap {
+  std::vector<std::uint8_t> data;
+  std::optional<std::vector<std::uint8_t>> alpha;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+class BitmapCharacter {
+public:
+  explicit BitmapCharacter(JpegBitmap jpeg) : compressed_(std::move(jpeg)) {}
+  explicit BitmapCharacter(swf::DefineBitsLossless lossless) : compressed_(lossless) {}
+
+  render::BitmapSize size() const;
+  base::Result<render::Bitmap, render::Error> decode() const;
+
+  // The registered handle, decoded and registered on first use. A failure is
+  // remembered: later requests give none without decoding or logging again.
+  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend);
+
+private:
+  std::variant<JpegBitmap, swf::DefineBitsLossless> compressed_;
+  std::optional<render::BitmapHandle> handle_;
+  bool failed_ = false;
+};
+
+// Fonts of one library are keyed by name and style; the first stays.
+struct FontDescriptor {
+  std::string name;
+  bool bold = false;
+  bool italic = false;
+  auto operator<=>(const FontDescriptor&) const = default;
+};
+
+struct Character {
+  CharacterTag tag = CharacterTag::BinaryData;
+  std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
+  std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
+  std::optional<FontDescriptor> font = {};       // Font
+  std::optional<swf::Sound> sound = {};          // Sound (the audio backend registers it)
+  swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
+
+  void trace(gc::Tracer& tracer) const {
+    if (prototype) prototype->trace(tracer);
+  }
+};
+
+}  // namespace kestrune

@@ -1,0 +1,86 @@
+#pragma once
+// MovieLibrary: one movie's characters by id, its export names (looked up
+// without regard to case), its import names (exact), JPEG tables and fonts;
+// it is also the BitmapSource of the movie's shapes. Library: the player's
+// table of movie libraries, keyed by the identity of the movie.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/library/character.hpp"
+#include "tsl/ordered_map.h"
+#include "wstr/buf.hpp"
+#include "wstr/hash.hpp"
+
+namespace kestrune {
+
+struct CaseFreeHash {
+  std::size_t operator()(const wstr::WString& text) const;
+};
+struct CaseFreeEqual {
+  bool operator()(const wstr::WString& a, const wstr::WString& b) const { return a.as_wstr().eq_ignore_case(b); }
+};
+
+class MovieLibrary final : public render::BitmapSource {
+public:
+  explicit MovieLibrary(std::shared_ptr<const SwfMovie> swf) : swf_(std::move(swf)) {}
+
+  const std::shared_ptr<const SwfMovie>& swf() const { return swf_; }
+
+  // Keeps the first definition of an id; a second one is logged and dropped.
+  void register_character(std::uint16_t id, Character character);
+  const Character* character_by_id(std::uint16_t id) const;
+  std::size_t num_characters() const { return characters_.size(); }
+
+  void register_export(wstr::WString name, std::uint16_t id);
+  std::optional<std::pair<std::uint16_t, const Character*>> character_by_export_name(wstr::WStr name) const;
+  std::optional<std::uint16_t> character_id_by_export_name(wstr::WStr name) const;
+
+  void set_jpeg_tables(std::span<const std::uint8_t> data);
+  const std::optional<std::vector<std::uint8_t>>& jpeg_tables() const { return jpeg_tables_; }
+
+  const std::map<FontDescriptor, std::uint16_t>& fonts() const { return fonts_; }
+
+  std::optional<DisplayObject> instantiate_by_id(gc::Mutation& mc, std::uint16_t id) const;
+  std::optional<DisplayObject> instantiate_by_export_name(gc::Mutation& mc, wstr::WStr name) const;
+  std::optional<DisplayObject> instantiate_character(gc::Mutation& mc, std::uint16_t id,
+                                                     const Character& character) const;
+
+  std::optional<render::BitmapSize> bitmap_size(std::uint16_t id) const override;
+  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend) override;
+
+  void trace(gc::Tracer& tracer) const;
+
+private:
+  std::shared_ptr<const SwfMovie> swf_;
+  std::unordered_map<std::uint16_t, Character> characters_;
+  tsl::ordered_map<wstr::WString, std::uint16_t, CaseFreeHash, CaseFreeEqual> export_names_;
+  std::unordered_map<wstr::WString, std::uint16_t> import_names_;
+  std::optional<std::vector<std::uint8_t>> jpeg_tables_;
+  std::map<FontDescriptor, std::uint16_t> fonts_;
+};
+
+class Library {
+public:
+  MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie);
+  const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) const;
+  // Creates an empty library bound to the movie when there is none.
+  MovieLibrary& library_for_movie_mut(const std::shared_ptr<const SwfMovie>& movie);
+
+  void trace(gc::Tracer& tracer) const;
+
+private:
+  struct Entry {
+    std::weak_ptr<const SwfMovie> key;
+    std::unique_ptr<MovieLibrary> library;
+  };
+  std::unordered_map<const SwfMovie*, Entry> libraries_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,193 @@
+#include <cmath>
+#include <vector>
+
+#include "core/display_object/display_object.hpp"
+#include "render/numeric.hpp"
+#include "walk.hpp"
+
+namespace kestrune::display_object {
+
+namespace detail {
+render::Matrix multiply(const render::Matrix& l, const render::Matrix& r) {
+  render::Matrix out;
+  out.a = l.a * r.a + l.c * r.b;
+  out.b = l.b * r.a + l.d * r.b;
+  out.c = l.a * r.c + l.c * r.d;
+  out.d = l.b * r.c + l.d * r.d;
+  const float tx = l.a * static_cast<float>(r.tx.value) + l.c * static_cast<float>(r.ty.value);
+  const float ty = l.b * static_cast<float>(r.tx.value) + l.d * static_cast<float>(r.ty.value);
+  out.tx = render::wrapping_add(render::round_to_twips(tx), l.tx);
+  out.ty = render::wrapping_add(render::round_to_twips(ty), l.ty);
+  return out;
+}
+}  // namespace detail
+
+namespace {
+constexpr float float_epsilon = 1.1920929e-7f;
+
+bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+
+swf::Rectangle unite(const swf::Rectangle& acc, const swf::Rectangle& r) {
+  if (is_invalid(acc)) return r;
+  if (is_invalid(r)) return acc;
+  return {swf::Twips(std::min(acc.x_min.value, r.x_min.value)), swf::Twips(std::max(acc.x_max.value, r.x_max.value)),
+          swf::Twips(std::min(acc.y_min.value, r.y_min.value)), swf::Twips(std::max(acc.y_max.value, r.y_max.value))};
+}
+
+swf::Rectangle box(std::int64_t width, std::int64_t height) {
+  const auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };
+  return {swf::Twips(0), swf::Twips(clamp(width)), swf::Twips(0), swf::Twips(clamp(height))};
+}
+
+// The object's own rectangle, or none when its extent comes from its children only.
+swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
+  const auto& node = object.get();
+  switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::LoaderDisplay:
+      return render::invalid_rectangle();
+    case DisplayObjectKind::Bitmap:
+    case DisplayObjectKind::Video:
+      return box(std::int64_t{node.pixel_width} * 20, std::int64_t{node.pixel_height} * 20);
+    default:
+      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
+  }
+}
+
+std::optional<swf::Rectangle> scroll_box(DisplayObject object) {
+  const auto& rect = object.get().base.scroll_rect;
+  if (!rect) return std::nullopt;
+  return box(std::int64_t{rect->x_max.value} - rect->x_min.value, std::int64_t{rect->y_max.value} - rect->y_min.value);
+}
+}  // namespace
+
+swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix& matrix, BoundsMode mode) {
+  if (const auto scroll = scroll_box(object)) return matrix.transform_rectangle(*scroll);
+  // An explicit stack of (object, matrix): subtrees of any depth are measured
+  // without recursion.
+  struct Item {
+    DisplayObject object;
+    render::Matrix matrix;
+  };
+  swf::Rectangle result = render::invalid_rectangle();
+  std::vector<Item> stack{{object, matrix}};
+  bool root = true;
+  while (!stack.empty()) {
+    const Item item = stack.back();
+    stack.pop_back();
+    if (!root) {
+      if (const auto scroll = scroll_box(item.object)) {
+        result = unite(result, item.matrix.transform_rectangle(*scroll));
+        continue;
+      }
+    }
+    root = false;
+    result = unite(result, item.matrix.transform_rectangle(own_rectangle(item.object, mode)));
+    if (const auto& children = item.object.get().children) {
+      const auto snapshot = children->snapshot();
+      for (auto it = snapshot.end(); it != snapshot.begin();) {
+        --it;
+        stack.push_back({*it, detail::multiply(item.matrix, it->get().base.matrix)});
+      }
+    }
+  }
+  return result;
+}
+
+render::Matrix local_to_global_matrix(DisplayObject object) {
+  if (object.kind == DisplayObjectKind::Stage) return render::Matrix::identity();
+  const auto scroll_offset = [](DisplayObject o) {
+    const auto& rect = o.get().base.scroll_rect;
+    if (!rect) return render::Matrix::identity();
+    return render::Matrix::translate(swf::Twips(render::wrapping_sub(0, rect->x_min.value)),
+                                     swf::Twips(render::wrapping_sub(0, rect->y_min.value)));
+  };
+  render::Matrix result = detail::multiply(object.get().base.matrix, scroll_offset(object));
+  auto parent = object.get().base.parent;
+  while (parent && parent->kind != DisplayObjectKind::Stage) {
+    result = detail::multiply(parent->get().base.matrix, detail::multiply(scroll_offset(*parent), result));
+    parent = parent->get().base.parent;
+  }
+  return result;
+}
+
+swf::Rectangle world_bounds(DisplayObject object, BoundsMode mode) {
+  return bounds_with_transform(object, local_to_global_matrix(object), mode);
+}
+
+swf::Point local_to_global(DisplayObject object, swf::Point point) {
+  const auto m = local_to_global_matrix(object);
+  return m.apply(point);
+}
+
+namespace {
+std::optional<render::Matrix> inverse(const render::Matrix& m) {
+  const float det = m.a * m.d - m.b * m.c;
+  if (std::isnan(det) || std::abs(det) <= float_epsilon) return std::nullopt;
+  render::Matrix inv;
+  inv.a = m.d / det;
+  inv.b = -m.b / det;
+  inv.c = -m.c / det;
+  inv.d = m.a / det;
+  const float tx = static_cast<float>(m.tx.value), ty = static_cast<float>(m.ty.value);
+  inv.tx = render::round_to_twips((m.c * ty - m.d * tx) / det);
+  inv.ty = render::round_to_twips((m.b * tx - m.a * ty) / det);
+  return inv;
+}
+}  // namespace
+
+std::optional<swf::Point> global_to_local(DisplayObject object, swf::Point point) {
+  const auto inv = inverse(local_to_global_matrix(object));
+  if (!inv) return std::nullopt;
+  return inv->apply(point);
+}
+
+swf::Point mouse_to_local(const DisplayContext& ctx, DisplayObject object, const render::Matrix& stage_matrix) {
+  const float s = stage_matrix.a;
+  const auto x1 = render::round_to_i32(s * static_cast<float>(ctx.mouse_x.value));
+  const auto y1 = render::round_to_i32(s * static_cast<float>(ctx.mouse_y.value));
+  const swf::Point device{swf::Twips(render::round_to_i32(0.05f * static_cast<float>(x1))),
+                          swf::Twips(render::round_to_i32(0.05f * static_cast<float>(y1)))};
+  const float k = 0.05f * s;
+  const auto w = detail::multiply(render::Matrix::create_box(k, k, swf::Twips(0), swf::Twips(0)),
+                                  local_to_global_matrix(object));
+  const auto v = inverse(w).value_or(render::Matrix::identity());
+  return v.apply(device);
+}
+
+bool hit_test_object(DisplayObject object, DisplayObject other) {
+  const auto a = world_bounds(object, BoundsMode::Script);
+  const auto b = world_bounds(other, BoundsMode::Script);
+  // Both must have an extent: an empty B would otherwise "hit" any A reaching
+  // the invalid marker's edges.
+  if (is_invalid(a) || is_invalid(b)) return false;
+  return a.x_min.value <= b.x_max.value && a.x_max.value >= b.x_min.value && a.y_min.value <= b.y_max.value &&
+         a.y_max.value >= b.y_min.value;
+}
+
+bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t options) {
+  if ((options & hit_test_options::skip_invisible) && !object.get().base.has(display_flags::visible)) return false;
+  const auto r = world_bounds(object, BoundsMode::Engine);
+  if (is_invalid(r)) return false;
+  return r.x_min.value <= point.x.value && point.x.value <= r.x_max.value && r.y_min.value <= point.y.value &&
+         point.y.value <= r.y_max.value;
+}
+
+std::optional<DisplayObject> avm1_parent(DisplayObject object) {
+  const auto parent = object.get().base.parent;
+  if (!parent || parent->kind == DisplayObjectKind::Stage || is_avm2_movie(*parent)) return std::nullopt;
+  return parent;
+}
+
+DisplayObject avm1_root(DisplayObject object) {
+  DisplayObject current = object;
+  while (!current.get().base.has(display_flags::lock_root)) {
+    const auto parent = avm1_parent(current);
+    if (!parent) break;
+    current = *parent;
+  }
+  return current;
+}
+
+}  // namespace kestrune::display_object

@@ -1,0 +1,426 @@
+#include "core/display_object/display_object.hpp"
+
+#include <cmath>
+
+#include "base/fatal.hpp"
+#include "core/numeric.hpp"
+#include "fmt/format.h"
+#include "render/numeric.hpp"
+#include "walk.hpp"
+
+namespace kestrune {
+
+DisplayObjectNode::DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie)
+    : kind(kind), movie(std::move(movie)) {
+  if (is_container(kind)) children.emplace(this->movie && this->movie->is_action_script_3());
+  if (kind == DisplayObjectKind::Stage) stage.emplace();
+}
+
+void DisplayObjectNode::trace(gc::Tracer& tracer) const {
+  if (base.parent) base.parent->trace(tracer);
+  if (base.masker) base.masker->trace(tracer);
+  if (base.maskee) base.maskee->trace(tracer);
+  if (children) children->trace(tracer);
+}
+
+DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
+void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }
+
+namespace display_object {
+
+namespace {
+constexpr double deg_to_rad = 0.017453292519943295;
+
+bool caches_scale_rotation(DisplayObject object) {
+  const auto version = swf_version(object);
+  return !(version >= 1 && version <= 4);
+}
+
+// After a transform change: the cache is current (except SWF 1-4) and the
+// parent's cached bitmaps are stale.
+void apply_flag_rule(gc::Mutation& mc, DisplayObject object) {
+  if (caches_scale_rotation(object)) object.write(mc).base.set(display_flags::scale_rotation_cached, true);
+  invalidate_from_parent(mc, object);
+}
+}  // namespace
+
+DisplayObject make(gc::Mutation& mc, DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie) {
+  return DisplayObject{kind, mc.make<DisplayObjectNode>(kind, std::move(movie))};
+}
+
+DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
+  const auto& source = prototype.get();
+  const DisplayObject copy = make(mc, prototype.kind, source.movie);
+  auto& node = copy.write(mc);
+  node.base.clone_from(source.base);
+  if (source.children) node.children = source.children;  // the render list stays shared until written
+  node.own_bounds = source.own_bounds;
+  node.own_edge_bounds = source.own_edge_bounds;
+  node.pixel_width = source.pixel_width;
+  node.pixel_height = source.pixel_height;
+  node.character_id = source.character_id;
+  node.has_unload_clip_action = source.has_unload_clip_action;
+  return copy;
+}
+
+bool is_avm2_movie(DisplayObject object) {
+  const auto& movie = object.get().movie;
+  return movie && movie->is_action_script_3();
+}
+
+std::uint8_t swf_version(DisplayObject object) {
+  const auto& movie = object.get().movie;
+  return movie ? movie->version() : 0;
+}
+
+void set_parent(DisplayContext& ctx, DisplayObject object, std::optional<DisplayObject> parent) {
+  auto& node = object.write(ctx.mc);
+  const bool had_parent = node.base.parent.has_value();
+  node.base.parent = parent;
+  if (parent || !had_parent) return;
+  if (is_interactive(object.kind) && node.has_focus) {
+    node.has_focus = false;
+    ctx.focus.reset();
+  }
+  if ((object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::LoaderDisplay) &&
+      is_avm2_movie(object))
+    push_weak_unique(ctx, object);
+}
+
+void set_masker(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObject> masker, bool unlink) {
+  if (unlink) {
+    if (const auto old = object.get().base.masker) old->write(mc).base.maskee.reset();
+    if (const auto parent = object.get().base.parent) invalidate_cached_bitmap(mc, *parent);
+  }
+  object.write(mc).base.masker = masker;
+}
+
+void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObject> maskee, bool unlink) {
+  if (unlink) {
+    if (const auto old = object.get().base.maskee) old->write(mc).base.masker.reset();
+    invalidate_cached_bitmap(mc, object);
+  }
+  object.write(mc).base.maskee = maskee;
+}
+
+void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
+  if (!as_weak_kind(object.kind)) base::fatal(fmt::format("Downgrade not yet implemented for {}", kind_name(object.kind)));
+  for (const auto& weak : *ctx.unparented) {
+    const auto held = weak.upgrade(ctx.mc);
+    if (held && *held == object.node) return;
+  }
+  if (ctx.unparented.use_count() > 1)
+    ctx.unparented = std::make_shared<std::vector<gc::GcWeak<DisplayObjectNode>>>(*ctx.unparented);
+  ctx.unparented->push_back(object.node.downgrade(ctx.mc));
+}
+
+void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object) {
+  std::optional<DisplayObject> current = object;
+  while (current && !current->get().base.has(display_flags::cache_invalidated)) {
+    auto& node = current->write(mc);
+    {
+      auto cell = node.base.filter_cell.borrow_mut();
+      if (cell->bitmap_cache) cell->bitmap_cache->drawn_matrix.a = std::nanf("");
+    }
+    node.base.set(display_flags::cache_invalidated, true);
+    current = node.base.parent;
+  }
+}
+
+void invalidate_from_parent(gc::Mutation& mc, DisplayObject object) {
+  if (const auto parent = object.get().base.parent) invalidate_cached_bitmap(mc, *parent);
+}
+
+// ----- properties -----
+
+swf::Twips x(DisplayObject object) { return object.get().base.matrix.tx; }
+swf::Twips y(DisplayObject object) { return object.get().base.matrix.ty; }
+
+namespace {
+void set_translation(gc::Mutation& mc, DisplayObject object, swf::Twips value, bool horizontal) {
+  auto& node = object.write(mc);
+  node.base.set(display_flags::transformed_by_script, true);
+  swf::Twips& slot = horizontal ? node.base.matrix.tx : node.base.matrix.ty;
+  if (object.kind == DisplayObjectKind::EditText) {
+    // The left (top) edge of the text bounds lands on the value, whatever the scale.
+    node.base.cache_scale_rotation();
+    const double scale = horizontal ? node.base.scale_x : node.base.scale_y;
+    const std::int32_t edge = horizontal ? node.own_bounds.x_min.value : node.own_bounds.y_min.value;
+    const auto offset = render::trunc_saturating_i32(edge / 20.0 * scale / 100.0 * 20.0);
+    slot = swf::Twips(render::wrapping_sub(value.value, offset));
+    invalidate_cached_bitmap(mc, object);
+    return;
+  }
+  const bool changed = slot != value;
+  slot = value;
+  if (changed) invalidate_from_parent(mc, object);
+}
+
+double cached_value(gc::Mutation& mc, DisplayObject object, double DisplayObjectBase::*field) {
+  auto& node = object.write(mc);
+  node.base.cache_scale_rotation();
+  const double value = node.base.*field;
+  if (caches_scale_rotation(object)) node.base.set(display_flags::scale_rotation_cached, true);
+  return value;
+}
+}  // namespace
+
+void set_x(gc::Mutation& mc, DisplayObject object, swf::Twips value) { set_translation(mc, object, value, true); }
+void set_y(gc::Mutation& mc, DisplayObject object, swf::Twips value) { set_translation(mc, object, value, false); }
+
+double rotation(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::rotation); }
+double scale_x(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::scale_x); }
+double scale_y(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::scale_y); }
+
+void set_scale_x(gc::Mutation& mc, DisplayObject object, double percent) {
+  auto& base = object.write(mc).base;
+  base.set(display_flags::transformed_by_script, true);
+  base.cache_scale_rotation();
+  const double old = base.scale_x;
+  base.scale_x = percent;
+  double theta = base.rotation * deg_to_rad;
+  if (std::isnan(theta)) theta = 0.0;
+  const double s = std::isnan(percent) ? 0.0 : percent / 100.0;
+  base.matrix.a = static_cast<float>(std::cos(theta) * s);
+  base.matrix.b = static_cast<float>(std::sin(theta) * s);
+  if (numeric::differs(percent, old)) apply_flag_rule(mc, object);
+}
+
+void set_scale_y(gc::Mutation& mc, DisplayObject object, double percent) {
+  auto& base = object.write(mc).base;
+  base.set(display_flags::transformed_by_script, true);
+  base.cache_scale_rotation();
+  const double old = base.scale_y;
+  base.scale_y = percent;
+  double theta = base.rotation * deg_to_rad;
+  if (std::isnan(theta)) theta = 0.0;
+  const double phi = theta + base.skew;
+  const double s = std::isnan(percent) ? 0.0 : percent / 100.0;
+  base.matrix.c = static_cast<float>(-std::sin(phi) * s);
+  base.matrix.d = static_cast<float>(std::cos(phi) * s);
+  if (numeric::differs(percent, old)) apply_flag_rule(mc, object);
+}
+
+void set_rotation(gc::Mutation& mc, DisplayObject object, double degrees) {
+  auto& base = object.write(mc).base;
+  base.set(display_flags::transformed_by_script, true);
+  base.cache_scale_rotation();
+  const double old = base.rotation;
+  base.rotation = degrees;
+  const double r = degrees * deg_to_rad;
+  if (!std::isnan(r)) {
+    const double sx = base.scale_x / 100.0, sy = base.scale_y / 100.0, phi = r + base.skew;
+    base.matrix.a = static_cast<float>(sx * std::cos(r));
+    base.matrix.b = static_cast<float>(sx * std::sin(r));
+    base.matrix.c = static_cast<float>(-sy * std::sin(phi));
+    base.matrix.d = static_cast<float>(sy * std::cos(phi));
+  }
+  if (numeric::differs(degrees, old)) apply_flag_rule(mc, object);
+}
+
+void set_matrix(gc::Mutation& mc, DisplayObject object, const render::Matrix& matrix) {
+  auto& base = object.write(mc).base;
+  base.matrix = matrix;
+  base.set(display_flags::scale_rotation_cached, false);
+  if (object.kind == DisplayObjectKind::EditText) invalidate_cached_bitmap(mc, object);
+}
+
+namespace {
+double extent(std::int32_t lo, std::int32_t hi) {
+  return (static_cast<double>(hi) - static_cast<double>(lo)) / 20.0;
+}
+bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+
+swf::Rectangle own_size_bounds(DisplayObject object) {
+  return bounds_with_transform(object, object.get().base.matrix, BoundsMode::Script);
+}
+
+// Solves both scales for a new width or height, keeping the rotation.
+void set_size(gc::Mutation& mc, DisplayObject object, double value, bool set_height_axis) {
+  const auto local = bounds_with_transform(object, render::Matrix::identity(), BoundsMode::Script);
+  const double w = is_invalid(local) ? 0.0 : extent(local.x_min.value, local.x_max.value);
+  const double h = is_invalid(local) ? 0.0 : extent(local.y_min.value, local.y_max.value);
+  const double sx = scale_x(mc, object) / 100.0;
+  const double sy = scale_y(mc, object) / 100.0;
+  const double theta = rotation(mc, object) * deg_to_rad;
+  const double c = std::abs(std::cos(theta)), s = std::abs(std::sin(theta));
+  double new_x = 0.0, new_y = 0.0;
+  if (set_height_axis) {
+    const double p = h == 0.0 ? 0.0 : value / w, q = h == 0.0 ? 0.0 : value / h;
+    const double ratio = w / h;
+    new_x = (ratio * c * sx + s * sy) / (s + ratio * c);
+    new_y = (p * s + q * c) * ratio / ((c + ratio * s) * (s + ratio * c));
+  } else {
+    const double p = w == 0.0 ? 0.0 : value / w, q = w == 0.0 ? 0.0 : value / h;
+    const double ratio = h / w;
+    new_x = (p * c + q * s) * ratio / ((ratio * s + c) * (ratio * c + s));
+    new_y = (ratio * c * sy + s * sx) / (ratio * c + s);
+  }
+  if (!std::isfinite(new_x)) new_x = 0.0;
+  if (!std::isfinite(new_y)) new_y = 0.0;
+  set_scale_x(mc, object, new_x * 100.0);
+  set_scale_y(mc, object, new_y * 100.0);
+}
+}  // namespace
+
+double width(DisplayObject object) {
+  const auto r = own_size_bounds(object);
+  return is_invalid(r) ? 0.0 : extent(r.x_min.value, r.x_max.value);
+}
+double height(DisplayObject object) {
+  const auto r = own_size_bounds(object);
+  return is_invalid(r) ? 0.0 : extent(r.y_min.value, r.y_max.value);
+}
+
+void set_width(gc::Mutation& mc, DisplayObject object, double pixels) { set_size(mc, object, pixels, false); }
+void set_height(gc::Mutation& mc, DisplayObject object, double pixels) { set_size(mc, object, pixels, true); }
+
+void set_visible(DisplayContext& ctx, DisplayObject object, bool visible) {
+  auto& node = object.write(ctx.mc);
+  const bool changed = node.base.has(display_flags::visible) != visible;
+  node.base.set(display_flags::visible, visible);
+  if (changed) invalidate_from_parent(ctx.mc, object);
+  if (!visible && is_interactive(object.kind) && node.has_focus) {
+    node.has_focus = false;
+    ctx.focus.reset();
+  }
+}
+
+void set_opaque_background(gc::Mutation& mc, DisplayObject object, std::optional<swf::Color> color) {
+  if (color) color->a = 255;
+  auto& base = object.write(mc).base;
+  if (base.opaque_background == color) return;
+  base.opaque_background = color;
+  invalidate_cached_bitmap(mc, object);
+}
+
+void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Filter> filters) {
+  if (object.write(mc).base.set_filters(std::move(filters))) invalidate_cached_bitmap(mc, object);
+}
+
+void set_default_root_name(DisplayObject object, gc::Mutation& mc) {
+  auto& base = object.write(mc).base;
+  if (is_avm2_movie(object))
+    base.name = wstr::WString::from_utf8_parts(fmt::format("root{}", static_cast<std::int64_t>(base.depth) + 1));
+  else
+    base.name = wstr::WString();
+}
+
+void set_default_instance_name(DisplayContext& ctx, DisplayObject object) {
+  auto& base = object.write(ctx.mc).base;
+  if (base.name) return;
+  base.name = wstr::WString::from_utf8_parts(fmt::format("instance{}", ctx.instance_counter));
+  ++ctx.instance_counter;
+}
+
+void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value) {
+  auto& node = object.write(mc);
+  if (!value && object.kind == DisplayObjectKind::MovieClip && node.base.has(display_flags::movie_root) &&
+      node.movie) {
+    const auto& stage = node.movie->header.header.stage_size;
+    value = PerspectiveProjection{55.0, extent(stage.x_min.value, stage.x_max.value) * 0.5,
+                                  extent(stage.y_min.value, stage.y_max.value) * 0.5};
+  }
+  const bool changed = node.base.perspective_projection != value;
+  node.base.perspective_projection = value;
+  if (changed) invalidate_from_parent(mc, object);
+}
+
+wstr::WString path(DisplayObject object) {
+  // Names from the object up to the first ancestor whose path is a level.
+  std::vector<const wstr::WString*> names;
+  static const wstr::WString no_name;
+  DisplayObject current = object;
+  while (true) {
+    const auto parent = current.get().base.parent;
+    if (!parent || parent->kind == DisplayObjectKind::Stage || is_avm2_movie(*parent)) break;
+    names.push_back(current.get().base.name ? &*current.get().base.name : &no_name);
+    current = *parent;
+  }
+  std::string text = fmt::format("_level{}", current.get().base.depth);
+  wstr::WString result = wstr::WString::from_utf8_parts(text);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    result.push_str(wstr::WStr::from_latin1("."));
+    result.push_str((*it)->as_wstr());
+  }
+  return result;
+}
+
+// ----- placement -----
+
+void post_instantiation(DisplayContext& ctx, DisplayObject object) {
+  switch (object.kind) {
+    case DisplayObjectKind::MovieClip:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::Avm2Button:
+    case DisplayObjectKind::TextLine:
+    case DisplayObjectKind::LoaderDisplay:
+      set_default_instance_name(ctx, object);
+      break;
+    case DisplayObjectKind::Graphic:
+    case DisplayObjectKind::MorphShape:
+    case DisplayObjectKind::Text:
+    case DisplayObjectKind::Bitmap:
+    case DisplayObjectKind::Video:
+      if (is_avm2_movie(object)) set_default_instance_name(ctx, object);
+      break;
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::EditText:
+      break;
+  }
+}
+
+void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place) {
+  if (object.get().base.has(display_flags::transformed_by_script)) return;
+  if (place.matrix) {
+    auto& base = object.write(mc).base;
+    base.matrix = render::Matrix::from_swf(*place.matrix);
+    base.set(display_flags::transformed_by_script, false);
+    base.set(display_flags::scale_rotation_cached, false);
+    if (object.kind == DisplayObjectKind::EditText) invalidate_cached_bitmap(mc, object);
+    invalidate_from_parent(mc, object);
+  }
+  if (place.color_transform) {
+    object.write(mc).base.color_transform = *place.color_transform;
+    invalidate_from_parent(mc, object);
+  }
+  if (place.ratio) {
+    object.write(mc).base.ratio = *place.ratio;
+    invalidate_cached_bitmap(mc, object);
+  }
+  if (place.is_bitmap_cached) {
+    auto& base = object.write(mc).base;
+    base.set(display_flags::cache_as_bitmap, *place.is_bitmap_cached);
+    base.recheck_bitmap_cache();
+  }
+  if (place.blend_mode) {
+    auto& base = object.write(mc).base;
+    const auto mode = blend_mode_from_swf(static_cast<std::uint8_t>(*place.blend_mode));
+    if (mode != base.blend_mode) {
+      base.blend_mode = mode;
+      invalidate_from_parent(mc, object);
+    }
+  }
+  if (swf_version(object) >= 11) {
+    if (place.is_visible) {
+      auto& base = object.write(mc).base;
+      if (base.has(display_flags::visible) != *place.is_visible) {
+        base.set(display_flags::visible, *place.is_visible);
+        invalidate_from_parent(mc, object);
+      }
+    }
+    if (place.background_color) {
+      const auto color = *place.background_color;
+      set_opaque_background(mc, object, color.a != 0 ? std::optional(color) : std::nullopt);
+    }
+  }
+  if (place.filters) {
+    std::vector<render::Filter> filters;
+    filters.reserve(place.filters->size());
+    for (const auto& filter : *place.filters) filters.push_back(render::Filter::from_swf_filter(filter));
+    set_filters(mc, object, std::move(filters));
+  }
+}
+
+}  // namespace display_object
+}  // namespace kestrune

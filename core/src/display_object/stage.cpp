@@ -1,0 +1,100 @@
+#include "core/display_object/stage.hpp"
+
+#include "base/log.hpp"
+#include "core/numeric.hpp"
+#include "fmt/format.h"
+
+namespace kestrune::stage {
+
+DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> placeholder) {
+  const auto stage = display_object::make(mc, DisplayObjectKind::Stage, std::move(placeholder));
+  stage.write(mc).base.set(display_flags::movie_root, true);
+  display_object::set_perspective_projection(mc, stage, PerspectiveProjection{55.0, 250.0, 250.0});
+  return stage;
+}
+
+bool letterbox_applies(const StageState& s) {
+  const bool asked = s.letterbox == LetterboxMode::On || (s.letterbox == LetterboxMode::FullScreenOnly && s.fullscreen);
+  return asked && s.window_mode != WindowMode::Transparent;
+}
+
+void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, render::ViewportDimensions viewport) {
+  const auto stage = ctx.stage;
+  auto& record = *stage.write(ctx.mc).stage;
+  StageLayoutInput in;
+  in.viewport = viewport;
+  in.movie_width = record.movie_width;
+  in.movie_height = record.movie_height;
+  if (const auto& movie = stage.get().movie) in.header_rect = movie->header.header.stage_size;
+  in.scale_mode = settings.scale_mode;
+  in.align = settings.align;
+  in.letterboxed = letterbox_applies(settings);
+  in.old_stage_width = record.stage_width;
+  in.old_stage_height = record.stage_height;
+  const auto layout = compute_stage_layout(in);
+  record.stage_width = layout.stage_width;
+  record.stage_height = layout.stage_height;
+  record.viewport_matrix = layout.viewport_matrix;
+  record.stage_matrix = layout.stage_matrix;
+  record.view_bounds = layout.view_bounds;
+  record.letterbox_bars = layout.letterbox_bars;
+  record.scale_x = layout.scale_x;
+  record.scale_y = layout.scale_y;
+  if (!layout.fire_resize) return;
+  if (display_object::is_avm2_movie(stage)) {
+    if (stage.get().has_avm2_object && ctx.hooks.dispatch_event) ctx.hooks.dispatch_event(ctx, stage, "resize");
+  } else if (const auto level0 = stage.get().children->child_at_depth(0); level0 && ctx.hooks.broadcast_stage) {
+    ctx.hooks.broadcast_stage(ctx, "onResize", *level0, std::nullopt);
+  }
+}
+
+std::string version_string(std::string_view os_code, std::uint32_t player_version) {
+  return fmt::format("{} {},0,0,0", os_code, player_version);
+}
+
+DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
+                             render::ViewportDimensions viewport, const RootMovieOptions& options) {
+  const auto& header = movie->header.header;
+  const double width = (static_cast<double>(header.stage_size.x_max.value) - header.stage_size.x_min.value) / 20.0;
+  const double height = (static_cast<double>(header.stage_size.y_max.value) - header.stage_size.y_min.value) / 20.0;
+  const double frame_rate = static_cast<double>(header.frame_rate.raw) / 256.0;
+  base::log::info("kestrune_core::player", "Loaded SWF version {}, resolution {}x{} @ {} FPS", header.version, width,
+                  height, frame_rate);
+  ctx.instance_counter = 0;
+  settings.movie = movie;
+  const bool avm2 = movie->is_action_script_3();
+  {
+    auto& node = ctx.stage.write(ctx.mc);
+    node.stage->movie_width = numeric::saturating_u32(width);
+    node.stage->movie_height = numeric::saturating_u32(height);
+    node.movie = movie;
+    node.children->is_avm2 = avm2;
+  }
+  const auto root = display_object::make(ctx.mc, DisplayObjectKind::MovieClip, movie);
+  {
+    auto& base = root.write(ctx.mc).base;
+    base.set(display_flags::movie_root, true);
+    base.depth = 0;
+  }
+  display_object::set_perspective_projection(ctx.mc, root, std::nullopt);
+  display_object::post_instantiation(ctx, root);
+  display_object::set_default_root_name(root, ctx.mc);
+  if (!avm2 && ctx.hooks.define_root_value) {
+    for (const auto& [name, value] : movie->parameters) ctx.hooks.define_root_value(ctx, root, name, value);
+    ctx.hooks.define_root_value(ctx, root, "$version", version_string(options.os_code, options.player_version));
+  }
+  display_object::replace_at_depth(ctx, ctx.stage, root, 0);
+  update_viewport_matrices(ctx, settings, viewport);
+  return root;
+}
+
+void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings) {
+  const auto stage = ctx.stage;
+  if (display_object::is_avm2_movie(stage)) {
+    if (stage.get().has_avm2_object && ctx.hooks.dispatch_event) ctx.hooks.dispatch_event(ctx, stage, "fullScreen");
+  } else if (const auto level0 = stage.get().children->child_at_depth(0); level0 && ctx.hooks.broadcast_stage) {
+    ctx.hooks.broadcast_stage(ctx, "onFullScreen", *level0, settings.fullscreen);
+  }
+}
+
+}  // namespace kestrune::stage

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "core/display_object/display_object.hpp"
+#include "display_fixture.hpp"
+
+namespace kestrune {
+namespace {
+
+using test::named;
+namespace d = display_object;
+
+swf::Rectangle rect(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+  return {swf::Twips(x0), swf::Twips(x1), swf::Twips(y0), swf::Twips(y1)};
+}
+
+struct GeometryTest : ::testing::Test {
+  test::DisplayArena fx;
+};
+
+TEST_F(GeometryTest, AScrollRectGivesTheBoundsWhateverTheChildrenCover) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "c");
+    const auto big = named(ctx, DisplayObjectKind::Graphic, fx.avm2_movie, "g");
+    big.write(ctx.mc).own_bounds = rect(-5000, 9000, -5000, 9000);
+    d::insert_at_index(ctx, clip, big, 0);
+    clip.write(ctx.mc).base.scroll_rect = rect(300, 2300, 100, 1100);
+    EXPECT_EQ(d::bounds_with_transform(clip, render::Matrix::identity(), BoundsMode::Script),
+              rect(0, 2000, 0, 1000));
+  });
+}
+
+TEST_F(GeometryTest, ChildrenUniteUnderTheirMatricesHiddenOnesIncluded) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
+    const auto a = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "a");
+    const auto b = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "b");
+    a.write(ctx.mc).own_bounds = rect(0, 100, 0, 100);
+    b.write(ctx.mc).own_bounds = rect(0, 100, 0, 100);
+    b.write(ctx.mc).base.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(500), swf::Twips(0)};
+    b.write(ctx.mc).base.set(display_flags::visible, false);
+    d::replace_at_depth(ctx, clip, a, 1);
+    d::replace_at_depth(ctx, clip, b, 2);
+    EXPECT_EQ(d::bounds_with_transform(clip, render::Matrix::identity(), BoundsMode::Engine), rect(0, 700, 0, 200));
+  });
+}
+
+TEST_F(GeometryTest, TinyScalesHaveNoInverse) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
+    d::replace_at_depth(ctx, ctx.stage, clip, 0);
+    clip.write(ctx.mc).base.matrix = render::Matrix{1e-4f, 0, 0, 1e-4f, {}, {}};
+    EXPECT_FALSE(d::global_to_local(clip, {swf::Twips(10), swf::Twips(10)}));
+    clip.write(ctx.mc).base.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(100), swf::Twips(0)};
+    const auto local = d::global_to_local(clip, {swf::Twips(300), swf::Twips(40)});
+    ASSERT_TRUE(local);
+    EXPECT_EQ(*local, (swf::Point{swf::Twips(100), swf::Twips(20)}));
+  });
+}
+
+TEST_F(GeometryTest, TheMouseGoesThroughWholeDevicePixels) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
+    d::replace_at_depth(ctx, ctx.stage, clip, 0);
+    ctx.mouse_x = swf::Twips(7);  // device twip R(10.5) = 10, device pixel R(0.5) = 0
+    ctx.mouse_y = swf::Twips(30);  // device twip 45, pixel R(2.25) = 2
+    const render::Matrix stage_matrix{1.5f, 0, 0, 1.5f, {}, {}};
+    const auto local = d::mouse_to_local(ctx, clip, stage_matrix);
+    EXPECT_EQ(local.x.value, 0);
+    EXPECT_EQ(local.y.value, 27);  // pixel 2 back through 0.075: 26.67 twips
+  });
+}
+
+TEST_F(GeometryTest, HitTests) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto a = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "a");
+    const auto b = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "b");
+    a.write(ctx.mc).own_bounds = rect(0, 100, 0, 100);
+    b.write(ctx.mc).own_bounds = rect(100, 200, 100, 200);
+    EXPECT_TRUE(d::hit_test_object(a, b)) << "shared edges hit";
+    b.write(ctx.mc).base.matrix.tx = swf::Twips(1);
+    EXPECT_FALSE(d::hit_test_object(a, b));
+
+    // An empty B misses even an A reaching the invalid marker's edges.
+    const auto huge = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "huge");
+    huge.write(ctx.mc).own_bounds = rect(0, render::INVALID_TWIPS, 0, render::INVALID_TWIPS);
+    const auto empty = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "empty");
+    EXPECT_FALSE(d::hit_test_object(huge, empty));
+    EXPECT_FALSE(d::hit_test_object(empty, huge));
+
+    EXPECT_TRUE(d::hit_test_bounds(a, {swf::Twips(100), swf::Twips(0)}, 0));
+    a.write(ctx.mc).base.set(display_flags::visible, false);
+    EXPECT_TRUE(d::hit_test_bounds(a, {swf::Twips(50), swf::Twips(50)}, 0));
+    EXPECT_FALSE(d::hit_test_bounds(a, {swf::Twips(50), swf::Twips(50)}, hit_test_options::skip_invisible));
+  });
+}
+
+TEST_F(GeometryTest, PathsAndRoots) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto level0 = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "");
+    d::replace_at_depth(ctx, ctx.stage, level0, 0);
+    const auto a = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "a");
+    const auto b = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "b");
+    d::replace_at_depth(ctx, level0, a, 1);
+    d::replace_at_depth(ctx, a, b, 1);
+    EXPECT_EQ(d::path(a), wstr::WStr::from_latin1("_level0.a"));
+    EXPECT_EQ(d::path(b), wstr::WStr::from_latin1("_level0.a.b"));
+    EXPECT_EQ(d::avm1_root(b), level0);
+    a.write(ctx.mc).base.set(display_flags::lock_root, true);
+    EXPECT_EQ(d::avm1_root(b), a);
+    EXPECT_FALSE(d::avm1_parent(level0));
+
+    const auto as3 = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "as3");
+    const auto inside = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "inside");
+    d::insert_at_index(ctx, as3, inside, 0);
+    EXPECT_EQ(d::avm1_root(inside), inside);
+  });
+}
+
+TEST_F(GeometryTest, TranslationSumsWrapInsteadOfOverflowing) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto outer = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "o");
+    const auto inner = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "i");
+    d::replace_at_depth(ctx, ctx.stage, outer, 0);
+    d::replace_at_depth(ctx, outer, inner, 0);
+    outer.write(ctx.mc).base.matrix.tx = swf::Twips(INT32_MAX);
+    inner.write(ctx.mc).base.matrix.tx = swf::Twips(INT32_MAX);
+    inner.write(ctx.mc).base.scroll_rect = rect(INT32_MIN, 0, 0, 10);
+    // Runs clean under the undefined-behaviour sanitizer.
+    const auto m = d::local_to_global_matrix(inner);
+    // INT32_MIN (the wrapped scroll offset) + INT32_MAX, then + INT32_MAX again.
+    EXPECT_EQ(m.tx.value, INT32_MAX - 1);
+    (void)d::bounds_with_transform(outer, render::Matrix::identity(), BoundsMode::Script);
+  });
+}
+
+}  // namespace
+}  // namespace kestrune

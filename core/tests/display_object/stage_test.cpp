@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "core/display_object/stage.hpp"
+#include "display_fixture.hpp"
+
+namespace kestrune {
+namespace {
+
+struct StageTest : ::testing::Test {
+  test::DisplayArena fx;
+  StageState settings;
+  render::ViewportDimensions window{1100, 600, 1.0};
+};
+
+TEST_F(StageTest, TheRootMovieGoesToDepthZeroWithItsParametersAndVersion) {
+  base::log::Capture capture("info");
+  auto movie = std::make_shared<SwfMovie>(*test::header_movie(8, false));
+  movie->header.header.frame_rate = swf::Fixed8::from_raw(24 * 256);
+  movie->parameters = {{"a", "1"}, {"$version", "x"}};
+  std::vector<std::pair<std::string, std::string>> defined;
+  fx.run([&](DisplayContext& ctx) {
+    ctx.hooks.define_root_value = [&](DisplayContext&, DisplayObject, std::string_view name, std::string_view value) {
+      defined.emplace_back(name, value);
+    };
+    ctx.instance_counter = 5;
+    const auto root = stage::set_root_movie(ctx, settings, movie, window, {"LNX", 32});
+    EXPECT_EQ(ctx.stage.get().children->child_at_depth(0), root);
+    EXPECT_TRUE(root.get().base.has(display_flags::movie_root));
+    EXPECT_EQ(*root.get().base.name, wstr::WStr::from_latin1(""));
+    EXPECT_EQ(*root.get().base.perspective_projection, (PerspectiveProjection{55.0, 275.0, 200.0}));
+    const auto& record = *ctx.stage.get().stage;
+    EXPECT_EQ(record.movie_width, 550u);
+    EXPECT_EQ(record.stage_matrix.tx.value, 2750);
+    EXPECT_EQ(ctx.instance_counter, 1u) << "reset, then one default name for the root clip";
+  });
+  EXPECT_EQ(defined, (std::vector<std::pair<std::string, std::string>>{
+                         {"a", "1"}, {"$version", "x"}, {"$version", "LNX 32,0,0,0"}}));
+  bool logged = false;
+  for (const auto& record : capture.records())
+    logged = logged || record.message == "Loaded SWF version 8, resolution 550x400 @ 24 FPS";
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(StageTest, NoScaleResizeReachesTheRightMachine) {
+  settings.scale_mode = ScaleMode::NoScale;
+  std::vector<std::string> broadcasts;
+  fx.run([&](DisplayContext& ctx) {
+    ctx.hooks.broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool>) {
+      broadcasts.emplace_back(method);
+    };
+    stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {"LNX", 32});
+    stage::update_viewport_matrices(ctx, settings, window);
+    EXPECT_EQ(ctx.stage.get().stage->stage_width, 1100u);
+  });
+  EXPECT_EQ(broadcasts, std::vector<std::string>{"onResize"}) << "once: the second call has the same size";
+
+  fx.events.clear();
+  fx.run([&](DisplayContext& ctx) {
+    ctx.stage.write(ctx.mc).has_avm2_object = true;
+    stage::set_root_movie(ctx, settings, fx.avm2_movie, {1000, 800, 2.0}, {"LNX", 32});
+  });
+  EXPECT_EQ(fx.events, (std::vector<std::string>{"resize:?"}));
+}
+
+TEST_F(StageTest, LetterboxBarsOnlyWhenTheLetterboxApplies) {
+  fx.run([&](DisplayContext& ctx) {
+    stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {"LNX", 32});
+    EXPECT_TRUE(letterbox_bars(*ctx.stage.get().stage, window).empty());
+    settings.letterbox = LetterboxMode::FullScreenOnly;
+    settings.fullscreen = true;
+    stage::update_viewport_matrices(ctx, settings, window);
+    const auto bars = letterbox_bars(*ctx.stage.get().stage, window);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_FLOAT_EQ(bars[0].a, 137.5f);
+    EXPECT_FLOAT_EQ(bars[0].d, 600.0f);
+    EXPECT_EQ(bars[1].tx.value, 19250);  // 962.5 px
+    settings.window_mode = WindowMode::Transparent;
+    stage::update_viewport_matrices(ctx, settings, window);
+    EXPECT_TRUE(letterbox_bars(*ctx.stage.get().stage, window).empty());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,46 @@
+#include "display_fixture.hpp"
+
+#include "wstr/common.hpp"
+
+namespace kestrune::test {
+
+std::shared_ptr<const SwfMovie> header_movie(std::uint8_t version, bool as3, std::int32_t width_twips,
+                                             std::int32_t height_twips) {
+  auto movie = std::make_shared<SwfMovie>();
+  movie->header.header.version = version;
+  movie->header.header.stage_size = {swf::Twips(0), swf::Twips(width_twips), swf::Twips(0), swf::Twips(height_twips)};
+  if (as3) movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
+  return movie;
+}
+
+DisplayArena::DisplayArena()
+    : arena([&](gc::Mutation& mc) {
+        DisplayRoot root;
+        root.stage = display_object::make(mc, DisplayObjectKind::Stage, header_movie(8, false));
+        return root;
+      }) {}
+
+namespace {
+std::string name_of(DisplayObject object) {
+  const auto& name = object.get().base.name;
+  return name ? std::string(name->as_wstr().to_utf8_lossy().view()) : std::string("?");
+}
+}  // namespace
+
+void DisplayArena::install_recording_hooks(DisplayContext& ctx) {
+  ctx.hooks.dispatch_event = [this](DisplayContext&, DisplayObject object, std::string_view type) {
+    events.push_back(std::string(type) + ":" + name_of(object));
+  };
+  ctx.hooks.dispatch_unload = [this](DisplayContext&, DisplayObject object) {
+    events.push_back("unload:" + name_of(object));
+  };
+}
+
+DisplayObject named(DisplayContext& ctx, DisplayObjectKind kind, const std::shared_ptr<const SwfMovie>& movie,
+                    std::string_view name) {
+  const auto object = display_object::make(ctx.mc, kind, movie);
+  object.write(ctx.mc).base.name = wstr::WString::from_utf8_parts(name);
+  return object;
+}
+
+}  // namespace kestrune::test
