@@ -59,6 +59,17 @@ Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
   return method;
 }
 
+Result<void> Method::associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer) {
+  if (method->bound_class_) {
+    if (method->bound_class_->get() == cls.get()) return {};
+    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+  }
+  Method& m = gc::Gc<Method>::write(cx.mc, method);
+  m.bound_class_ = cls;
+  m.bound_initializer_ = initializer;
+  return {};
+}
+
 Result<void> Method::resolve_signature(Context& cx, gc::Gc<Method> method) {
   if (method->signature_ || (method->params_.empty() && !method->return_type_)) return {};
   ResolvedSignature signature;

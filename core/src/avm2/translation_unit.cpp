@@ -65,6 +65,7 @@ TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile
       domain_(domain),
       methods_(abc_->methods.size()),
       classes_(abc_->instances.size()),
+      scripts_(abc_->scripts.size()),
       strings_(abc_->constant_pool.strings.size() + 1),
       namespaces_(abc_->constant_pool.namespaces.size() + 1),
       multinames_(abc_->constant_pool.multinames.size() + 1) {}
@@ -75,6 +76,7 @@ void TranslationUnit::trace(gc::Tracer& tracer) const {
   tracer.trace(domain_);
   tracer.trace(methods_);
   tracer.trace(classes_);
+  tracer.trace(scripts_);
   for (const auto& slot : multinames_)
     if (slot.record) tracer.trace_object(*slot.record);
 }

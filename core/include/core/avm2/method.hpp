@@ -47,6 +47,7 @@ public:
     tracer.trace(return_type_);
     tracer.trace(signature_);
     tracer.trace(tu_);
+    tracer.trace(bound_class_);
   }
 
   const std::string& display_name() const { return display_name_; }
@@ -78,6 +79,13 @@ public:
   // failure (VerifyError #1014) nothing is stored and the next call retries.
   static Result<void> resolve_signature(Context& cx, gc::Gc<Method> method);
 
+  // The class the method belongs to, set once; a second, different class
+  // is VerifyError #1107. `initializer`: the method is that class's
+  // initialiser (script and class initialisers).
+  static Result<void> associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer);
+  std::optional<gc::Gc<Class>> bound_class() const { return bound_class_; }
+  bool is_bound_initializer() const { return bound_initializer_; }
+
   // A method of a file: #1027 for an index past the table; a native method
   // outside the built-in library is VerifyError #1079.
   static Result<gc::Gc<Method>> from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
@@ -92,6 +100,8 @@ private:
   std::optional<Multiname> return_type_;
   std::optional<ResolvedSignature> signature_;
   std::optional<gc::Gc<TranslationUnit>> tu_;
+  std::optional<gc::Gc<Class>> bound_class_;
+  bool bound_initializer_ = false;
 };
 
 }  // namespace kestrune::avm2

@@ -19,6 +19,7 @@ struct Context;
 class Class;
 class Domain;
 class Method;
+class Script;
 
 class TranslationUnit final : public gc::Object {
 public:
@@ -37,6 +38,8 @@ public:
   // The instance half of a class index, loaded, validated and linked once
   // (an error leaves the class cached in the state it reached).
   static Result<gc::Gc<Class>> load_class(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // Script `index`, made once.
+  static Result<gc::Gc<Script>> load_script(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
 
   // Pool string `index` (0: the empty string), interned.
   static Result<AvmString> pool_string(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
@@ -58,6 +61,7 @@ private:
   std::optional<gc::Gc<Domain>> domain_;
   std::vector<std::optional<gc::Gc<Method>>> methods_;
   std::vector<std::optional<gc::Gc<Class>>> classes_;
+  std::vector<std::optional<gc::Gc<Script>>> scripts_;
   std::vector<std::optional<AvmString>> strings_;
   std::vector<std::optional<std::optional<Namespace>>> namespaces_;
   std::vector<MultinameSlot> multinames_;
