@@ -80,8 +80,9 @@ struct VTable::Builder {
       switch (trait.kind) {
         case TraitKind::Method:
           if (found) {
-            if (found->kind != Property::Kind::Method)
-              base::fatal("`Class::validate_class` ensures overridden trait is correct");
+            // The superclass checks cannot see two traits of one name in
+            // this class (a slot and a method): the file is corrupt.
+            if (found->kind != Property::Kind::Method) return false;
             disp = found->id;
             v.method_table_[*disp] = entry_for(*trait.method);
           } else {
@@ -94,8 +95,7 @@ struct VTable::Builder {
           const bool getter = trait.kind == TraitKind::Getter;
           Property p = Property::accessor(std::nullopt, std::nullopt);
           if (found) {
-            if (found->kind != Property::Kind::Virtual)
-              base::fatal("`Class::validate_class` ensures overridden trait is correct");
+            if (found->kind != Property::Kind::Virtual) return false;
             p = *found;
           }
           std::optional<std::uint32_t>& side = getter ? p.getter : p.setter;

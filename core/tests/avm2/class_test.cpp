@@ -126,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                                             .traits = {AbcBuilder::slot(b.pub("x"), 1), AbcBuilder::slot(b.pub("y"), 1)}});
                       },
                       1107, "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
+        LoadErrorCase{"slot and method of one name in one class",
+                      [](AbcBuilder& b) {
+                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                                            .traits = {AbcBuilder::slot(b.pub("x")), b.method_trait(b.pub("x"))}});
+                      },
+                      1107, "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
         LoadErrorCase{"interface as superclass",
                       [](AbcBuilder& b) {
                         b.add_class({.name = b.pub("I"), .is_interface = true});
