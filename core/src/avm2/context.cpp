@@ -14,6 +14,7 @@ void SystemClasses::trace(gc::Tracer& tracer) const {
   tracer.trace(string);
   tracer.trace(namespace_class);
   tracer.trace(qname);
+  tracer.trace(generic_vector);
   for (const auto& e : errors) tracer.trace(e);
 }
 
@@ -62,17 +63,6 @@ void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(classes);
   tracer.trace(call_stack);
   tracer.trace(builtins_domain);
-}
-
-std::optional<gc::Gc<Class>> Domain::get_class(const Multiname& name) const {
-  for (const Domain* d = this; d; d = d->parent_ ? d->parent_->get() : nullptr) {
-    if (const auto* found = d->classes_.get_for_multiname(name)) return *found;
-  }
-  return std::nullopt;
-}
-
-void Domain::export_class(gc::Mutation& mc, gc::Gc<Domain> domain, gc::Gc<Class> cls) {
-  gc::Gc<Domain>::write(mc, domain).classes_.insert(cls->name().local_name(), cls->name().ns(), cls);
 }
 
 }  // namespace kestrune::avm2

@@ -138,7 +138,7 @@ Result<void> write_property(const Value& self, const Multiname& name, Value valu
       [[fallthrough]];
     case Property::Kind::Slot: {
       if (!self.is_object()) base::fatal("Slot write on a primitive value");
-      Value coerced = OSTREL_TRY(self.vtable(cx)->coerce_slot_value(cx, p->id, value));
+      Value coerced = OSTREL_TRY(VTable::coerce_slot_value(cx, self.vtable(cx), p->id, value));
       ScriptObject::set_slot(cx.mc, self.as_object(), p->id, coerced);
       return {};
     }

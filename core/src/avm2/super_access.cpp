@@ -95,7 +95,7 @@ Result<void> set_super(Context& cx, ClassObject super_class, const Multiname& na
   switch (f.property->kind) {
     case Property::Kind::Slot: {
       if (!receiver.is_object()) base::fatal("Slot write on a primitive value");
-      Value coerced = OSTREL_TRY(receiver.vtable(cx)->coerce_slot_value(cx, f.property->id, value));
+      Value coerced = OSTREL_TRY(VTable::coerce_slot_value(cx, receiver.vtable(cx), f.property->id, value));
       ScriptObject::set_slot(cx.mc, receiver.as_object(), f.property->id, coerced);
       return {};
     }

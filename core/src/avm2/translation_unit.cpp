@@ -4,6 +4,7 @@
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/method.hpp"
 
 namespace kestrune::avm2 {
 
@@ -57,9 +58,14 @@ struct PoolLoader {
   static Result<Multiname> build(Context& cx, gc::Gc<TranslationUnit> tu, const abc::Multiname& m);
 };
 
-TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins)
+TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins,
+                                 std::optional<gc::Gc<Domain>> domain)
     : abc_(std::move(abc)),
       builtins_(builtins),
+      domain_(domain),
+      methods_(abc_->methods.size()),
+      classes_(abc_->instances.size()),
+      scripts_(abc_->scripts.size()),
       strings_(abc_->constant_pool.strings.size() + 1),
       namespaces_(abc_->constant_pool.namespaces.size() + 1),
       multinames_(abc_->constant_pool.multinames.size() + 1) {}
@@ -67,6 +73,10 @@ TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile
 void TranslationUnit::trace(gc::Tracer& tracer) const {
   tracer.trace(strings_);
   tracer.trace(namespaces_);
+  tracer.trace(domain_);
+  tracer.trace(methods_);
+  tracer.trace(classes_);
+  tracer.trace(scripts_);
   for (const auto& slot : multinames_)
     if (slot.record) tracer.trace_object(*slot.record);
 }
@@ -87,6 +97,14 @@ Result<std::optional<AvmString>> TranslationUnit::pool_string_option(Context& cx
                                                                      std::uint32_t index) {
   if (index == 0) return std::optional<AvmString>();
   return std::optional<AvmString>(OSTREL_TRY(pool_string(cx, tu, index)));
+}
+
+Result<gc::Gc<Method>> TranslationUnit::load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+  if (index < tu->methods_.size())
+    if (const auto& cached = tu->methods_[index]) return *cached;
+  auto method = OSTREL_TRY(Method::from_abc(cx, tu, index));
+  gc::Gc<TranslationUnit>::write(cx.mc, tu).methods_[index] = method;
+  return method;
 }
 
 Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {

@@ -15,10 +15,40 @@ void ClassBoundMethod::trace(gc::Tracer& tracer) const {
 }
 
 void VTable::trace(gc::Tracer& tracer) const {
+  tracer.trace(protected_namespace_);
   resolved_traits_.trace(tracer);
+  for (const auto& [id, list] : slot_metadata_) tracer.trace(list);
+  for (const auto& [id, list] : disp_metadata_) tracer.trace(list);
   tracer.trace(method_table_);
   tracer.trace(default_slots_);
   tracer.trace(slot_classes_);
+  tracer.trace(scope_);
+}
+
+const PropertyClass& VTable::slot_class(std::uint32_t slot) const {
+  if (slot >= slot_classes_.size()) base::fatal("Slot index out of bounds");
+  return slot_classes_[slot];
+}
+
+const std::vector<Metadata>* VTable::slot_metadata(std::uint32_t slot) const {
+  auto it = slot_metadata_.find(slot);
+  return it == slot_metadata_.end() ? nullptr : &it->second;
+}
+
+const std::vector<Metadata>* VTable::disp_metadata(std::uint32_t disp) const {
+  auto it = disp_metadata_.find(disp);
+  return it == disp_metadata_.end() ? nullptr : &it->second;
+}
+
+void VTable::set_slot_class(gc::Mutation& mc, gc::Gc<VTable> vtable, std::uint32_t slot, PropertyClass cls) {
+  if (slot >= vtable->slot_classes_.size()) base::fatal("Slot index out of bounds");
+  gc::Gc<VTable>::write(mc, vtable).slot_classes_[slot] = std::move(cls);
+}
+
+void VTable::replace_scopes_with(gc::Mutation& mc, gc::Gc<VTable> vtable, const ScopeChain& scope) {
+  VTable& v = gc::Gc<VTable>::write(mc, vtable);
+  for (ClassBoundMethod& entry : v.method_table_) entry.scope = scope;
+  v.scope_ = scope;
 }
 
 std::uint32_t VTable::add_slot(AvmString name, Namespace ns, PropertyClass type, Value initial, bool is_const) {
@@ -50,9 +80,8 @@ void VTable::add_accessor(AvmString name, Namespace ns, std::optional<ClassBound
   resolved_traits_.insert(name, ns, Property::accessor(get, set));
 }
 
-Result<Value> VTable::coerce_slot_value(Context& cx, std::uint32_t slot, Value value) const {
-  if (slot >= slot_classes_.size()) base::fatal("Slot index out of bounds");
-  const PropertyClass& type = slot_classes_[slot];
+Result<Value> VTable::coerce_slot_value(Context& cx, gc::Gc<VTable> vtable, std::uint32_t slot, Value value) {
+  const PropertyClass& type = vtable->slot_class(slot);
   switch (type.kind) {
     case PropertyClass::Kind::Any: return value;
     case PropertyClass::Kind::Number: return Value(OSTREL_TRY(value.as_f64(cx)));
@@ -62,27 +91,19 @@ Result<Value> VTable::coerce_slot_value(Context& cx, std::uint32_t slot, Value v
     case PropertyClass::Kind::String:
       if (value.is_null_or_undefined()) return Value::null();
       return Value(OSTREL_TRY(value.coerce_to_string(cx)));
-    case PropertyClass::Kind::Class: {
-      if (value.is_null_or_undefined()) return Value::null();
-      if (value.is_object() && value.as_object()->instance_class()->has_class_in_chain(*type.cls)) return value;
-      return std::unexpected(error_messages::make_error_1034(cx, value, *type.cls));
+    case PropertyClass::Kind::Class: return value.coerce_to_type(cx, *type.cls);
+    case PropertyClass::Kind::Name: {
+      std::optional<gc::Gc<Class>> cls;
+      if (type.domain) cls = (*type.domain)->get_class((*type.name)->name);
+      if (!cls)
+        return std::unexpected(Error::internal_from_str(
+            "Could not resolve class " + (*type.name)->name.to_qualified_name(cx.mc).display() + " for property coercion"));
+      Value coerced = OSTREL_TRY(value.coerce_to_type(cx, *cls));
+      set_slot_class(cx.mc, vtable, slot, PropertyClass::of_class(*cls));
+      return coerced;
     }
   }
   return value;
-}
-
-void Class::trace(gc::Tracer& tracer) const {
-  tracer.trace(name_);
-  tracer.trace(super_class_);
-  tracer.trace(instance_vtable_);
-  tracer.trace(prototype_);
-  tracer.trace(instance_init_);
-}
-
-bool Class::has_class_in_chain(gc::Gc<Class> other) const {
-  for (const Class* c = this; c; c = c->super_class_ ? c->super_class_->get() : nullptr)
-    if (c == other.get()) return true;
-  return false;
 }
 
 }  // namespace kestrune::avm2

@@ -4,11 +4,14 @@
 // interpreter's Activation widens this; natives and property access take it.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/string_interner.hpp"
+#include "core/avm2/domain.hpp"
 #include "core/avm2/error_roles.hpp"
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/property_map.hpp"
@@ -30,27 +33,12 @@ struct SystemClasses {
   std::optional<gc::Gc<Class>> string;
   std::optional<gc::Gc<Class>> namespace_class;
   std::optional<gc::Gc<Class>> qname;
+  // The generic Vector class (Vector.<*>'s generic face).
+  std::optional<gc::Gc<Class>> generic_vector;
   std::optional<gc::Gc<Class>> errors[kErrorClassRoleCount];
 
   std::optional<gc::Gc<Class>>& error(ErrorClassRole role) { return errors[static_cast<std::size_t>(role)]; }
   void trace(gc::Tracer& tracer) const;
-};
-
-// The definitions of one application domain (the class table only, so far).
-class Domain final : public gc::Object {
-public:
-  explicit Domain(std::optional<gc::Gc<Domain>> parent) : parent_(parent) {}
-  void trace(gc::Tracer& tracer) const override {
-    tracer.trace(parent_);
-    tracer.trace(classes_);
-  }
-  // The class of a name here or in a parent domain.
-  std::optional<gc::Gc<Class>> get_class(const Multiname& name) const;
-  static void export_class(gc::Mutation& mc, gc::Gc<Domain> domain, gc::Gc<Class> cls);
-
-private:
-  std::optional<gc::Gc<Domain>> parent_;
-  PropertyMap<gc::Gc<Class>> classes_;
 };
 
 // An error the runtime built, as the test hook sees it.
@@ -77,6 +65,14 @@ public:
   std::function<void(const ConstructedError&)> error_hook;
 
   Namespace public_namespace() const { return namespaces.public_namespace(root_api_version); }
+
+  // Loads an ABC block of a DoAbc/DoAbc2 tag into a domain: every class, then
+  // every script. The entry script (the last) is returned for the caller to
+  // run, or none when the tag's lazy flag (bit 0) is set.
+  static Result<std::optional<gc::Gc<Script>>> do_abc(Context& cx, std::span<const std::uint8_t> bytes,
+                                                      std::uint32_t flags, gc::Gc<Domain> domain);
+  static Result<std::optional<gc::Gc<Script>>> load_abc(Context& cx, std::shared_ptr<const swf::avm2::types::AbcFile> abc,
+                                                        std::uint32_t flags, gc::Gc<Domain> domain);
 
   void trace(gc::Tracer& tracer) const;
 };

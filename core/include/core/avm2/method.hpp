@@ -10,6 +10,7 @@
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/multiname.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/avm2/value.hpp"
 
 namespace kestrune::avm2 {
@@ -45,6 +46,8 @@ public:
     tracer.trace(params_);
     tracer.trace(return_type_);
     tracer.trace(signature_);
+    tracer.trace(tu_);
+    tracer.trace(bound_class_);
   }
 
   const std::string& display_name() const { return display_name_; }
@@ -54,6 +57,8 @@ public:
   Role role() const { return role_; }
   // The method's index in the method table of its ABC file.
   std::uint32_t abc_index() const { return abc_index_; }
+  // The file the method was loaded from (none: made by the engine).
+  std::optional<gc::Gc<TranslationUnit>> translation_unit() const { return tu_; }
   bool is_script_initializer() const { return role_ == Role::ScriptInitializer; }
   bool is_initializer() const { return role_ == Role::ScriptInitializer || role_ == Role::ClassInitializer; }
   const std::vector<ParamInfo>& params() const { return params_; }
@@ -64,6 +69,7 @@ public:
   void set_needs_arguments(bool v) { needs_arguments_ = v; }
   void set_role(Role role) { role_ = role; }
   void set_abc_index(std::uint32_t index) { abc_index_ = index; }
+  void set_translation_unit(gc::Gc<TranslationUnit> tu) { tu_ = tu; }
   void set_signature_types(std::vector<ParamInfo> params, std::optional<Multiname> return_type) {
     params_ = std::move(params);
     return_type_ = std::move(return_type);
@@ -72,6 +78,17 @@ public:
   // Resolves the declared types through the context's domain, once; on
   // failure (VerifyError #1014) nothing is stored and the next call retries.
   static Result<void> resolve_signature(Context& cx, gc::Gc<Method> method);
+
+  // The class the method belongs to, set once; a second, different class
+  // is VerifyError #1107. `initializer`: the method is that class's
+  // initialiser (script and class initialisers).
+  static Result<void> associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer);
+  std::optional<gc::Gc<Class>> bound_class() const { return bound_class_; }
+  bool is_bound_initializer() const { return bound_initializer_; }
+
+  // A method of a file: #1027 for an index past the table; a native method
+  // outside the built-in library is VerifyError #1079.
+  static Result<gc::Gc<Method>> from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
 
 private:
   std::string display_name_;
@@ -82,6 +99,9 @@ private:
   std::vector<ParamInfo> params_;
   std::optional<Multiname> return_type_;
   std::optional<ResolvedSignature> signature_;
+  std::optional<gc::Gc<TranslationUnit>> tu_;
+  std::optional<gc::Gc<Class>> bound_class_;
+  bool bound_initializer_ = false;
 };
 
 }  // namespace kestrune::avm2

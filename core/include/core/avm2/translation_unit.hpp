@@ -16,15 +16,30 @@
 namespace kestrune::avm2 {
 
 struct Context;
+class Class;
+class Domain;
+class Method;
+class Script;
 
 class TranslationUnit final : public gc::Object {
 public:
   // `builtins`: the unit belongs to the built-in library's domain.
-  TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins);
+  TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins,
+                  std::optional<gc::Gc<Domain>> domain = std::nullopt);
   void trace(gc::Tracer& tracer) const override;
 
   const swf::avm2::types::AbcFile& abc() const { return *abc_; }
   bool is_builtins() const { return builtins_; }
+  // The domain the file's names resolve in and its classes are defined in.
+  std::optional<gc::Gc<Domain>> domain() const { return domain_; }
+
+  // The method of an index, loaded once.
+  static Result<gc::Gc<Method>> load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // The instance half of a class index, loaded, validated and linked once
+  // (an error leaves the class cached in the state it reached).
+  static Result<gc::Gc<Class>> load_class(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // Script `index`, made once.
+  static Result<gc::Gc<Script>> load_script(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
 
   // Pool string `index` (0: the empty string), interned.
   static Result<AvmString> pool_string(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
@@ -43,6 +58,10 @@ private:
 
   std::shared_ptr<const swf::avm2::types::AbcFile> abc_;
   bool builtins_;
+  std::optional<gc::Gc<Domain>> domain_;
+  std::vector<std::optional<gc::Gc<Method>>> methods_;
+  std::vector<std::optional<gc::Gc<Class>>> classes_;
+  std::vector<std::optional<gc::Gc<Script>>> scripts_;
   std::vector<std::optional<AvmString>> strings_;
   std::vector<std::optional<std::optional<Namespace>>> namespaces_;
   std::vector<MultinameSlot> multinames_;

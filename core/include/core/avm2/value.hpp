@@ -90,6 +90,9 @@ public:
   Result<AvmString> coerce_to_string(Context& cx) const;
   Result<Value> coerce_to_primitive(Hint hint, Context& cx) const;
   bool coerce_to_boolean() const;
+  // The type test and the coercion against a class, by its built-in tag.
+  bool is_of_type(gc::Gc<Class> cls) const;
+  Result<Value> coerce_to_type(Context& cx, gc::Gc<Class> cls) const;
 
   // ----- comparisons -----
   bool strict_equals(const Value& other) const;

@@ -4,6 +4,7 @@
 // (VTable). The class builder fills vtables from traits; here they are plain
 // data, so that access can be built and tested on hand-made tables.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/avm2/method.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/scope.hpp"
+#include "core/avm2/trait.hpp"
 #include "core/avm2/value.hpp"
 
 namespace kestrune::avm2 {
@@ -42,18 +44,6 @@ inline constexpr bool gc::no_trace<kestrune::avm2::Property> = true;
 
 namespace kestrune::avm2 {
 
-// The declared type of a slot: untyped, one of the primitive coercions, or a class.
-struct PropertyClass {
-  enum class Kind : std::uint8_t { Any, Number, Int, Uint, Boolean, String, Class };
-  Kind kind = Kind::Any;
-  std::optional<gc::Gc<avm2::Class>> cls;  // Kind::Class
-
-  static PropertyClass any() { return {}; }
-  static PropertyClass of(Kind k) { return {k, {}}; }
-  static PropertyClass of_class(gc::Gc<avm2::Class> c) { return {Kind::Class, c}; }
-  void trace(gc::Tracer& tracer) const { tracer.trace(cls); }
-};
-
 // A method of the table, with what it runs with.
 struct ClassBoundMethod {
   gc::Gc<Method> method;
@@ -72,13 +62,34 @@ public:
   const ClassBoundMethod* method_entry(std::uint32_t disp) const {
     return disp < method_table_.size() ? &method_table_[disp] : nullptr;
   }
+  std::size_t method_count() const { return method_table_.size(); }
   const std::vector<Value>& default_slots() const { return default_slots_; }
   std::size_t slot_count() const { return default_slots_.size(); }
+  const PropertyClass& slot_class(std::uint32_t slot) const;
+  const std::optional<Namespace>& protected_namespace() const { return protected_namespace_; }
+  // The metadata of the trait behind a slot or a dispatch id, if it had any.
+  const std::vector<Metadata>* slot_metadata(std::uint32_t slot) const;
+  const std::vector<Metadata>* disp_metadata(std::uint32_t disp) const;
 
-  // Coerces a value for storing into a slot, to the slot's declared type.
-  Result<Value> coerce_slot_value(Context& cx, std::uint32_t slot, Value value) const;
+  // Coerces a value for storing into a slot, to the slot's declared type. A
+  // declared class named but not yet resolved is resolved now and kept.
+  static Result<Value> coerce_slot_value(Context& cx, gc::Gc<VTable> vtable, std::uint32_t slot, Value value);
+  static void set_slot_class(gc::Mutation& mc, gc::Gc<VTable> vtable, std::uint32_t slot, PropertyClass cls);
+  static void replace_scopes_with(gc::Mutation& mc, gc::Gc<VTable> vtable, const ScopeChain& scope);
 
-  // ----- building (before the vtable is shared) -----
+  // Builds the table of a class from its traits over its superclass's table:
+  // inherited members keep their positions, own slots go where their ids
+  // say (or are appended), overrides replace entries. None on a collision.
+  static std::optional<gc::Gc<VTable>> from_traits(Context& cx, gc::Gc<Class> defining,
+                                                   std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                   std::optional<ScopeChain> scope, const VTable* super_vtable);
+  // The same, then public members also answer to the names of the
+  // interfaces' methods they implement.
+  static std::optional<gc::Gc<VTable>> from_instance_traits(Context& cx, gc::Gc<Class> defining,
+                                                            std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                            std::optional<ScopeChain> scope, const VTable* super_vtable);
+
+  // ----- building by hand (before the vtable is shared) -----
   std::uint32_t add_slot(AvmString name, Namespace ns, PropertyClass type, Value initial, bool is_const = false);
   std::uint32_t add_method(AvmString name, Namespace ns, ClassBoundMethod entry);
   // A getter and/or setter under one name; each is a method table entry.
@@ -86,52 +97,130 @@ public:
                     std::optional<ClassBoundMethod> setter);
 
 private:
+  struct Builder;
+  std::optional<Namespace> protected_namespace_;
   PropertyMap<Property> resolved_traits_;
+  std::map<std::uint32_t, std::vector<Metadata>> slot_metadata_;
+  std::map<std::uint32_t, std::vector<Metadata>> disp_metadata_;
   std::vector<ClassBoundMethod> method_table_;
   std::vector<Value> default_slots_;
   std::vector<PropertyClass> slot_classes_;
+  std::optional<ScopeChain> scope_;
 };
 
-// A class definition as far as values and objects need it: its name, its
-// superclass, whether it is sealed, its instance vtable and the prototype of
-// its instances. The class loader widens it.
+enum ClassAttributes : std::uint8_t { CLASS_SEALED = 1, CLASS_FINAL = 2, CLASS_INTERFACE = 4, CLASS_GENERIC = 8 };
+
+// The classes the engine tests values against by tag (type tests, coercion).
+enum class BuiltinType : std::uint8_t { Int, Uint, Number, Boolean, Void, Object, String, ScriptGlobal };
+
+// A class definition: its name, superclass, interfaces, traits, initialiser,
+// native hooks and flags, and its vtable once linked. An ABC class gives two
+// linked definitions: the instance half (the traits of instances) and the
+// class half (the static traits, named with a trailing "$").
 class Class final : public gc::Object {
 public:
+  // A definition made by the engine, with its vtable.
   Class(QName name, std::optional<gc::Gc<Class>> super_class, gc::Gc<VTable> instance_vtable, bool sealed)
-      : name_(name), super_class_(super_class), instance_vtable_(instance_vtable), sealed_(sealed) {}
+      : name_(name), super_class_(super_class), vtable_(instance_vtable),
+        attributes_(sealed ? CLASS_SEALED : 0), all_interfaces_(std::vector<gc::Gc<Class>>()) {}
+  // A definition being loaded: traits, interfaces and vtable come later.
+  Class(QName name, std::optional<gc::Gc<Class>> super_class, std::uint8_t attributes)
+      : name_(name), super_class_(super_class), attributes_(attributes) {}
   void trace(gc::Tracer& tracer) const override;
 
   const QName& name() const { return name_; }
   std::optional<gc::Gc<Class>> super_class() const { return super_class_; }
-  gc::Gc<VTable> instance_vtable() const { return instance_vtable_; }
-  bool is_sealed() const { return sealed_; }
+  gc::Gc<VTable> instance_vtable() const {
+    if (!vtable_) [[unlikely]]
+      base::fatal("VTable not yet initialized!");
+    return *vtable_;
+  }
+  bool has_vtable() const { return vtable_.has_value(); }
+  std::uint8_t attributes() const { return attributes_; }
+  bool is_sealed() const { return (attributes_ & CLASS_SEALED) != 0; }
+  bool is_final() const { return (attributes_ & CLASS_FINAL) != 0; }
+  bool is_interface() const { return (attributes_ & CLASS_INTERFACE) != 0; }
+  bool is_generic() const { return (attributes_ & CLASS_GENERIC) != 0; }
+  std::optional<BuiltinType> builtin_type() const { return builtin_type_; }
+  const std::optional<Namespace>& protected_namespace() const { return protected_namespace_; }
+  const std::vector<gc::Gc<Class>>& direct_interfaces() const { return direct_interfaces_; }
+  const std::optional<std::vector<gc::Gc<Class>>>& all_interfaces() const { return all_interfaces_; }
+  const std::optional<std::vector<Trait>>& traits() const { return traits_; }
+  // The other half of an ABC class: the class half of an instance half and
+  // the instance half of a class half.
+  std::optional<gc::Gc<Class>> c_class() const { return is_class_half_ ? std::nullopt : other_half_; }
+  std::optional<gc::Gc<Class>> i_class() const { return is_class_half_ ? other_half_ : std::nullopt; }
+  // The type argument of a specialised generic class (inner none: `*`).
+  const std::optional<std::optional<gc::Gc<Class>>>& param() const { return param_; }
   std::optional<avm2::Object> prototype() const { return prototype_; }
-  // The method run to initialise new instances (error classes: message, id).
-  std::optional<gc::Gc<Method>> instance_init() const { return instance_init_; }
+  // The initialiser: of instances (instance half) or of the class (class half).
+  std::optional<gc::Gc<Method>> instance_init() const { return init_; }
   // What calling the class object as a function does (coercion); none: not callable yet.
   NativeMethod call_handler() const { return call_handler_; }
+  NativeMethod custom_constructor() const { return custom_constructor_; }
 
-  // Whether this class is `other` or has it among its superclasses.
+  // Whether this class is `other`, has it among its superclasses, or (an
+  // interface `other`) implements it.
   bool has_class_in_chain(gc::Gc<Class> other) const;
+  // The name of a class half without its trailing "$".
+  static AvmString dollar_removed_name(gc::Mutation& mc, AvmString name);
+
+  // ----- loading (loader.cpp) -----
+  static Result<void> validate_class(Context& cx, gc::Gc<Class> cls, bool allow_class_trait);
+  static Result<void> link_interfaces(Context& cx, gc::Gc<Class> cls);
+  // Stores the interfaces and builds the vtable; false when the traits collide.
+  static bool init_vtable(Context& cx, gc::Gc<Class> cls, std::vector<gc::Gc<Class>> all_interfaces);
+  static Result<void> validate_signatures(Context& cx, gc::Gc<Class> cls);
+  // A definition made by the engine (null, void, script globals).
+  static gc::Gc<Class> custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
+                                  std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes);
+  static Result<gc::Gc<Class>> for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits);
 
   static void set_prototype(gc::Mutation& mc, gc::Gc<Class> cls, avm2::Object prototype) {
     gc::Gc<Class>::write(mc, cls).prototype_ = prototype;
   }
   static void set_instance_init(gc::Mutation& mc, gc::Gc<Class> cls, gc::Gc<Method> init) {
-    gc::Gc<Class>::write(mc, cls).instance_init_ = init;
+    gc::Gc<Class>::write(mc, cls).init_ = init;
   }
   static void set_call_handler(gc::Mutation& mc, gc::Gc<Class> cls, NativeMethod handler) {
     gc::Gc<Class>::write(mc, cls).call_handler_ = handler;
   }
+  static void set_custom_constructor(gc::Mutation& mc, gc::Gc<Class> cls, NativeMethod ctor) {
+    gc::Gc<Class>::write(mc, cls).custom_constructor_ = ctor;
+  }
+  static void set_protected_namespace(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<Namespace> ns) {
+    gc::Gc<Class>::write(mc, cls).protected_namespace_ = ns;
+  }
+  static void set_direct_interfaces(gc::Mutation& mc, gc::Gc<Class> cls, std::vector<gc::Gc<Class>> list) {
+    gc::Gc<Class>::write(mc, cls).direct_interfaces_ = std::move(list);
+  }
+  // Keeps the first list when called twice.
+  static void set_traits(gc::Mutation& mc, gc::Gc<Class> cls, std::vector<Trait> traits);
+  // Once per class; a second tag is a broken invariant.
+  static void set_builtin_type(gc::Mutation& mc, gc::Gc<Class> cls, BuiltinType type);
+  static void set_param(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<gc::Gc<Class>> param) {
+    gc::Gc<Class>::write(mc, cls).param_ = param;
+  }
+  // Links an instance half and its class half (both must be unlinked).
+  static void link_halves(gc::Mutation& mc, gc::Gc<Class> instance_half, gc::Gc<Class> class_half);
 
 private:
   QName name_;
   std::optional<gc::Gc<Class>> super_class_;
-  gc::Gc<VTable> instance_vtable_;
-  bool sealed_;
+  std::optional<gc::Gc<VTable>> vtable_;
+  std::uint8_t attributes_;
+  std::optional<BuiltinType> builtin_type_;
+  bool is_class_half_ = false;
+  std::optional<gc::Gc<Class>> other_half_;
+  std::optional<Namespace> protected_namespace_;
+  std::vector<gc::Gc<Class>> direct_interfaces_;
+  std::optional<std::vector<gc::Gc<Class>>> all_interfaces_;
+  std::optional<std::vector<Trait>> traits_;
+  std::optional<std::optional<gc::Gc<Class>>> param_;
   std::optional<avm2::Object> prototype_;
-  std::optional<gc::Gc<Method>> instance_init_;
+  std::optional<gc::Gc<Method>> init_;
   NativeMethod call_handler_ = nullptr;
+  NativeMethod custom_constructor_ = nullptr;
 };
 
 }  // namespace kestrune::avm2

@@ -1,0 +1,219 @@
+// Class definitions: the record's invariants, load-time validation,
+// interface collection and the vtable of a definition.
+#include <unordered_set>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/object.hpp"
+#include "core/avm2/vtable.hpp"
+
+namespace kestrune::avm2 {
+
+namespace {
+
+Error verify_error(Context& cx, std::uint32_t id, std::span<const error_messages::ErrorArg> args) {
+  return error::make_error_with(cx, id, ErrorClassRole::VerifyError, args);
+}
+
+Error illegal_override(Context& cx, const Trait& trait, const Class& cls) {
+  const error_messages::ErrorArg args[] = {trait.name.to_dotted_name(cx.mc), cls.name().to_dotted_name(cx.mc)};
+  return verify_error(cx, 1053, args);
+}
+
+// Whether a superclass trait `s` (of class `owner`) is found by the name of
+// trait `t` of class `cls`.
+bool trait_names_match(const Class& cls, const Trait& t, const Class& owner, const Trait& s) {
+  if (!AvmString::ptr_eq(t.name.local_name(), s.name.local_name()) &&
+      t.name.local_name().as_wstr() != s.name.local_name().as_wstr())
+    return false;
+  if (s.name.ns().matches(t.name.ns())) return true;
+  const auto& mine = cls.protected_namespace();
+  const auto& theirs = owner.protected_namespace();
+  return mine && theirs && t.name.ns() == *mine && s.name.ns() == *theirs;
+}
+
+// The superclass trait a trait overrides or collides with, by the override
+// search: (owner, trait) or none. `visit` sees each match in order and says
+// whether the search ends there.
+template <class F>
+void search_superclasses(const Class& cls, const Trait& t, F&& visit) {
+  for (auto super = cls.super_class(); super; super = (*super)->super_class()) {
+    const auto& traits = (*super)->traits();
+    if (!traits) continue;
+    for (const Trait& s : *traits) {
+      if (!trait_names_match(cls, t, **super, s)) continue;
+      switch (visit(**super, s)) {
+        case 0: continue;      // ignore this one, keep searching
+        case 1: return;        // the search ends
+        case 2: goto next_super;  // skip the rest of this superclass
+      }
+    }
+  next_super:;
+  }
+}
+
+}  // namespace
+
+void Class::trace(gc::Tracer& tracer) const {
+  tracer.trace(name_);
+  tracer.trace(super_class_);
+  tracer.trace(vtable_);
+  tracer.trace(other_half_);
+  tracer.trace(protected_namespace_);
+  tracer.trace(direct_interfaces_);
+  tracer.trace(all_interfaces_);
+  tracer.trace(traits_);
+  if (param_) tracer.trace(*param_);
+  tracer.trace(prototype_);
+  tracer.trace(init_);
+}
+
+bool Class::has_class_in_chain(gc::Gc<Class> other) const {
+  for (const Class* c = this; c; c = c->super_class_ ? c->super_class_->get() : nullptr)
+    if (c == other.get()) return true;
+  if (other->is_interface() && all_interfaces_)
+    for (const auto& iface : *all_interfaces_)
+      if (iface.get() == other.get()) return true;
+  return false;
+}
+
+AvmString Class::dollar_removed_name(gc::Mutation& mc, AvmString name) {
+  const wstr::WStr w = name.as_wstr();
+  if (w.len() == 0 || w[w.len() - 1] != '$') return name;
+  return AvmString::new_wstr(mc, w.slice(0, w.len() - 1));
+}
+
+void Class::set_traits(gc::Mutation& mc, gc::Gc<Class> cls, std::vector<Trait> traits) {
+  if (cls->traits_) return;
+  gc::Gc<Class>::write(mc, cls).traits_ = std::move(traits);
+}
+
+void Class::set_builtin_type(gc::Mutation& mc, gc::Gc<Class> cls, BuiltinType type) {
+  if (cls->builtin_type_) base::fatal("Class builtin type set twice");
+  gc::Gc<Class>::write(mc, cls).builtin_type_ = type;
+}
+
+void Class::link_halves(gc::Mutation& mc, gc::Gc<Class> instance_half, gc::Gc<Class> class_half) {
+  if (instance_half->other_half_ || class_half->other_half_) base::fatal("Attempted to link a class twice");
+  gc::Gc<Class>::write(mc, instance_half).other_half_ = class_half;
+  Class& c = gc::Gc<Class>::write(mc, class_half);
+  c.other_half_ = instance_half;
+  c.is_class_half_ = true;
+}
+
+Result<void> Class::validate_class(Context& cx, gc::Gc<Class> cls, bool allow_class_trait) {
+  const auto super = cls->super_class();
+  if (!super) return {};
+  if ((*super)->is_final() && !cls->i_class()) {
+    const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc)};
+    return std::unexpected(verify_error(cx, 1103, args));
+  }
+  if ((*super)->is_interface()) {
+    const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc), (*super)->name().to_qualified_name(cx.mc)};
+    return std::unexpected(verify_error(cx, 1110, args));
+  }
+  if (!cls->traits()) return {};
+  for (const Trait& t : *cls->traits()) {
+    bool matched = false;
+    std::optional<Error> failure;
+    search_superclasses(*cls, t, [&](const Class&, const Trait& s) -> int {
+      if (t.kind == TraitKind::Class) {
+        if (!allow_class_trait) {
+          const error_messages::ErrorArg args[] = {std::int64_t{t.id}};
+          failure = verify_error(cx, 1059, args);
+          return 1;
+        }
+        return 2;
+      }
+      if (t.kind == TraitKind::Slot || t.kind == TraitKind::Const) {
+        matched = true;
+        return 1;
+      }
+      const bool accessor = t.kind == TraitKind::Getter || t.kind == TraitKind::Setter;
+      if (accessor && (s.kind == TraitKind::Getter || s.kind == TraitKind::Setter) && s.kind != t.kind) return 0;
+      if (s.kind != t.kind || s.is_final() || !t.is_override()) failure = illegal_override(cx, t, *cls);
+      matched = true;
+      return 1;
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    if (!matched && t.is_override()) return std::unexpected(illegal_override(cx, t, *cls));
+  }
+  return {};
+}
+
+Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
+  std::vector<gc::Gc<Class>> stack{cls}, found;
+  std::unordered_set<const Class*> seen;
+  while (!stack.empty()) {
+    gc::Gc<Class> c = stack.back();
+    stack.pop_back();
+    for (const auto& iface : c->direct_interfaces()) {
+      if (!iface->is_interface()) {
+        const error_messages::ErrorArg args[] = {c->name().to_qualified_name(cx.mc), iface->name().to_qualified_name(cx.mc)};
+        return std::unexpected(verify_error(cx, 1111, args));
+      }
+      if (seen.insert(iface.get()).second) {
+        stack.push_back(iface);
+        found.push_back(iface);
+      }
+    }
+    if (auto super = c->super_class()) stack.push_back(*super);
+  }
+  if (!init_vtable(cx, cls, std::move(found))) return std::unexpected(verify_error(cx, 1107, {}));
+  return {};
+}
+
+bool Class::init_vtable(Context& cx, gc::Gc<Class> cls, std::vector<gc::Gc<Class>> all_interfaces) {
+  if (!cls->traits_) base::fatal("Attempted to initialize vtable on a class that did not have its traits loaded yet");
+  if (cls->all_interfaces_) base::fatal("Attempted to initialize vtable twice");
+  gc::Gc<Class>::write(cx.mc, cls).all_interfaces_ = std::move(all_interfaces);
+  const VTable* super_vtable = nullptr;
+  if (auto super = cls->super_class()) super_vtable = (*super)->instance_vtable().get();
+  auto vtable = VTable::from_instance_traits(cx, cls, std::nullopt, std::nullopt, super_vtable);
+  if (!vtable) return false;
+  gc::Gc<Class>::write(cx.mc, cls).vtable_ = *vtable;
+  return true;
+}
+
+Result<void> Class::validate_signatures(Context& cx, gc::Gc<Class> cls) {
+  if (!cls->traits()) return {};
+  for (const Trait& t : *cls->traits()) {
+    if (!t.method) continue;
+    std::optional<gc::Gc<Method>> overridden;
+    search_superclasses(*cls, t, [&](const Class&, const Trait& s) -> int {
+      if (s.kind != t.kind) return (s.kind == TraitKind::Getter || s.kind == TraitKind::Setter) ? 0 : 1;
+      overridden = s.method;
+      return 1;
+    });
+    if (!overridden) continue;
+    OSTREL_TRY(Method::resolve_signature(cx, *t.method));
+    OSTREL_TRY(Method::resolve_signature(cx, *overridden));
+    auto return_of = [](gc::Gc<Method> m) -> const Class* {
+      const auto& sig = m->signature();
+      return sig && sig->return_class ? sig->return_class->get() : nullptr;
+    };
+    if (return_of(*t.method) != return_of(*overridden)) return std::unexpected(illegal_override(cx, t, *cls));
+  }
+  return {};
+}
+
+gc::Gc<Class> Class::custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
+                                std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes) {
+  auto cls = cx.mc.make<Class>(name, super_class, attributes);
+  Class& c = gc::Gc<Class>::write(cx.mc, cls);
+  c.init_ = init;
+  c.traits_ = std::move(traits);
+  return cls;
+}
+
+Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits) {
+  auto cls = custom_new(cx, QName(cx.public_namespace(), cx.intern("global")), cx.avm2.classes.object, init,
+                        std::move(traits), CLASS_FINAL);
+  OSTREL_TRY(validate_class(cx, cls, true));
+  OSTREL_TRY(validate_signatures(cx, cls));
+  if (!init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107, {}));
+  set_builtin_type(cx.mc, cls, BuiltinType::ScriptGlobal);
+  return cls;
+}
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,124 @@
+#pragma once
+// Hand-assembled ABC files for loader tests: pools, methods without bodies,
+// and classes with their traits, built field by field.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/translation_unit.hpp"
+#include "swf/avm2/types.hpp"
+
+namespace kestrune::avm2::testing {
+
+namespace abc = swf::avm2::types;
+
+struct AbcBuilder {
+  abc::AbcFile file;
+
+  std::uint32_t str(const std::string& s) {
+    auto& pool = file.constant_pool.strings;
+    for (std::size_t i = 0; i < pool.size(); ++i)
+      if (pool[i] == s) return static_cast<std::uint32_t>(i + 1);
+    pool.push_back(s);
+    return static_cast<std::uint32_t>(pool.size());
+  }
+  std::uint32_t ns(abc::NamespaceKind kind, const std::string& uri) {
+    file.constant_pool.namespaces.push_back(abc::Namespace{kind, abc::Index<abc::PoolString>(str(uri))});
+    return static_cast<std::uint32_t>(file.constant_pool.namespaces.size());
+  }
+  std::uint32_t qname(std::uint32_t ns_index, const std::string& name) {
+    abc::Multiname m;
+    m.kind = abc::MultinameKind::QName;
+    m.namespace_index = abc::Index<abc::Namespace>(ns_index);
+    m.name = abc::Index<abc::PoolString>(str(name));
+    file.constant_pool.multinames.push_back(m);
+    return static_cast<std::uint32_t>(file.constant_pool.multinames.size());
+  }
+  // A name in the public package namespace (one shared entry).
+  std::uint32_t pub(const std::string& name) {
+    if (!public_ns) public_ns = ns(abc::NamespaceKind::Package, "");
+    return qname(*public_ns, name);
+  }
+  std::uint32_t method(const std::string& name = "", std::uint8_t flags = 0) {
+    abc::Method m;
+    m.name = abc::Index<abc::PoolString>(name.empty() ? 0 : str(name));
+    m.flags = flags;
+    file.methods.push_back(m);
+    return static_cast<std::uint32_t>(file.methods.size() - 1);
+  }
+
+  static abc::Trait slot(std::uint32_t name, std::uint32_t id = 0, std::uint32_t type = 0,
+                         std::optional<abc::DefaultValue> value = std::nullopt, bool is_const = false) {
+    abc::Trait t;
+    t.name = abc::Index<abc::Multiname>(name);
+    t.kind = is_const ? abc::TraitKind::Const : abc::TraitKind::Slot;
+    t.id = id;
+    t.type_name = abc::Index<abc::Multiname>(type);
+    t.value = value;
+    return t;
+  }
+  abc::Trait method_trait(std::uint32_t name, abc::TraitKind kind = abc::TraitKind::Method, bool is_override = false,
+                          bool is_final = false) {
+    abc::Trait t;
+    t.name = abc::Index<abc::Multiname>(name);
+    t.kind = kind;
+    t.method = abc::Index<abc::Method>(method());
+    t.is_override = is_override;
+    t.is_final = is_final;
+    return t;
+  }
+  static abc::Trait class_trait(std::uint32_t name, std::uint32_t class_index) {
+    abc::Trait t;
+    t.name = abc::Index<abc::Multiname>(name);
+    t.kind = abc::TraitKind::Class;
+    t.class_index = abc::Index<abc::Class>(class_index);
+    return t;
+  }
+
+  struct ClassSpec {
+    std::uint32_t name;
+    std::uint32_t super_name = 0;
+    std::vector<abc::Trait> traits;
+    std::vector<abc::Trait> static_traits;
+    std::vector<std::uint32_t> interfaces;
+    bool is_final = false;
+    bool is_interface = false;
+    std::optional<std::uint32_t> protected_ns;
+  };
+  std::uint32_t add_class(ClassSpec spec) {
+    abc::Instance inst;
+    inst.name = abc::Index<abc::Multiname>(spec.name);
+    inst.super_name = abc::Index<abc::Multiname>(spec.super_name);
+    inst.is_final = spec.is_final;
+    inst.is_interface = spec.is_interface;
+    inst.is_sealed = true;
+    if (spec.protected_ns) inst.protected_namespace = abc::Index<abc::Namespace>(*spec.protected_ns);
+    for (auto i : spec.interfaces) inst.interfaces.push_back(abc::Index<abc::Multiname>(i));
+    inst.init_method = abc::Index<abc::Method>(method());
+    inst.traits = std::move(spec.traits);
+    abc::Class cls;
+    cls.init_method = abc::Index<abc::Method>(method());
+    cls.traits = std::move(spec.static_traits);
+    file.instances.push_back(std::move(inst));
+    file.classes.push_back(std::move(cls));
+    return static_cast<std::uint32_t>(file.instances.size() - 1);
+  }
+
+  gc::Gc<TranslationUnit> unit(Context& cx, std::optional<gc::Gc<Domain>> domain, bool builtins = false) const {
+    return cx.mc.make<TranslationUnit>(std::make_shared<const abc::AbcFile>(file), builtins, domain);
+  }
+
+  std::optional<std::uint32_t> public_ns;
+};
+
+// A domain holding the engine's Object class, for files to extend.
+inline gc::Gc<Domain> domain_with_object(Context& cx) {
+  auto domain = cx.mc.make<Domain>(std::nullopt);
+  Domain::export_class(cx.mc, domain, *cx.avm2.classes.object);
+  return domain;
+}
+
+}  // namespace kestrune::avm2::testing
