@@ -16,6 +16,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/context.hpp"
+#include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "swf/avm1/action_code.hpp"
@@ -304,6 +305,11 @@ inline Activation make_activation(Context& cx, Harness& h, std::uint8_t version,
   Environment& env = cx.avm1.environment(version);
   return Activation(cx, ActivationIdentifier::root("[Test]"), version, env.global_scope, cx.avm1.constant_pool(),
                     handle_of(h.level0()), Value(env.global()), std::nullopt, std::move(registers));
+}
+
+// A native function object of the version-7 environment.
+inline Object native_fn(Context& cx, NativeFunction f) {
+  return function_object::make(cx.strings, Executable(f), Value(cx.avm1.environment(7).prototypes.function));
 }
 
 inline AvmString str(Context& cx, std::string_view s) { return AvmString::new_utf8(cx.mc, s); }
