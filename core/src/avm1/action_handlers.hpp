@@ -34,7 +34,9 @@ Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmStri
   X(Trace) X(GetTime) X(RandomNumber) X(ToggleQuality) X(Unknown) X(Add) X(Add2) X(Subtract) X(Multiply)     \
   X(Divide) X(Modulo) X(Increment) X(Decrement) X(Equals) X(Equals2) X(StrictEquals) X(Less) X(Less2)      \
   X(Greater) X(And) X(Or) X(Not) X(BitAnd) X(BitOr) X(BitXor) X(BitLShift) X(BitRShift) X(BitURShift)     \
-  X(CastOp)
+  X(CastOp) X(DefineFunction) X(DefineFunction2) X(CallFunction) X(CallMethod) X(Try) X(With)            \
+  X(GetVariable) X(SetVariable) X(DefineLocal) X(DefineLocal2) X(GetMember) X(SetMember) X(InitArray)       \
+  X(InitObject) X(NewObject) X(NewMethod)
 
 #define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
   template <>                               \
