@@ -51,6 +51,20 @@ std::optional<Value> own_stored(Activation& activation, Object object, AvmString
 
 }  // namespace
 
+void delete_elements(Activation& activation, Object array, std::int32_t from, std::int32_t to) {
+  if (from >= to) return;
+  std::vector<std::pair<std::int32_t, AvmString>> doomed;
+  {
+    auto data = array.cell().borrow();
+    for (const auto& entry : data->properties.entries()) {
+      const auto index = index_of_name(entry.key.as_wstr());
+      if (index && *index >= from && *index < to) doomed.emplace_back(*index, entry.key);
+    }
+  }
+  std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [index, name] : doomed) array.delete_property(activation, name);
+}
+
 AvmString element_name(gc::Mutation& mc, std::int32_t index) { return AvmString::new_utf8(mc, std::to_string(index)); }
 
 namespace array_object {
@@ -68,19 +82,7 @@ Result<void> set_length(Activation& activation, Object object, std::int32_t new_
     if (stored && stored->is_number()) {
       const std::int32_t old_length = OSTREL_TRY(length_of_value(activation, *stored));
       const std::int32_t from = std::max(new_length, 0);
-      if (from < old_length) {
-        // Only the elements that exist are deleted, in ascending order.
-        std::vector<std::pair<std::int32_t, AvmString>> doomed;
-        {
-          auto data = object.cell().borrow();
-          for (const auto& entry : data->properties.entries()) {
-            const auto index = index_of_name(entry.key.as_wstr());
-            if (index && *index >= from && *index < old_length) doomed.emplace_back(*index, entry.key);
-          }
-        }
-        std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [index, name] : doomed) object.delete_property(activation, name);
-      }
+      delete_elements(activation, object, from, old_length);
     }
   }
   object.set_local_value(activation, activation.common().str_length(), Value(static_cast<double>(new_length)));

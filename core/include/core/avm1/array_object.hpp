@@ -23,6 +23,10 @@ Object from_values(StringContext& sc, Object array_prototype, std::span<const Va
 Result<void> set_length(Activation& activation, Object object, std::int32_t length);
 }  // namespace array_object
 
+// Deletes the existing elements with index in [from, to), ascending (the
+// DONT_DELETE ones stay). It walks what the object holds, not the range, so a
+// huge old length costs nothing.
+void delete_elements(Activation& activation, Object array, std::int32_t from, std::int32_t to);
 // The decimal name of an element index.
 AvmString element_name(gc::Mutation& mc, std::int32_t index);
 // The length conversion: to_number, NaN and infinities 0, the low 32 bits of
