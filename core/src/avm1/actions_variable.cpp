@@ -199,3 +199,28 @@ Result<FrameControl> handle<ActionKind::NewMethod>(Activation& activation, const
 }
 
 }  // namespace kestrune::avm1::actions
+
+namespace kestrune::avm1::actions {
+
+template <>
+Result<FrameControl> handle<ActionKind::InstanceOf>(Activation& activation, const Action&, CodeCursor&) {
+  const Value constructor = activation.pop();
+  const Value object = activation.pop();
+  activation.push(Value(OSTREL_TRY(object.instance_of(activation, constructor))));
+  return FrameControl::next();
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::Extends>(Activation& activation, const Action&, CodeCursor&) {
+  const Object superclass = OSTREL_TRY(activation.pop().coerce_to_object(activation));
+  const Object subclass = OSTREL_TRY(activation.pop().coerce_to_object(activation));
+  const CommonStrings& common = activation.common();
+  const Value super_prototype = OSTREL_TRY(superclass.get(activation, common.str_prototype()));
+  const Object prototype = Object::make(activation.strings(), super_prototype);
+  prototype.define_value(activation.mc(), common.str_constructor(), Value(superclass), Attribute::DONT_ENUM);
+  prototype.define_value(activation.mc(), common.str_dunder_constructor(), Value(superclass), Attribute::DONT_ENUM);
+  OSTREL_TRY(subclass.set(activation, common.str_prototype(), Value(prototype)));
+  return FrameControl::next();
+}
+
+}  // namespace kestrune::avm1::actions

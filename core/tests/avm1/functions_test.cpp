@@ -337,3 +337,35 @@ TEST(Nesting, DeepWithAndTryEndTheRun) {
 
 }  // namespace
 }  // namespace kestrune::avm1
+
+namespace kestrune::avm1 {
+namespace {
+
+TEST(Classes, ExtendsAndInstanceOf) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object base = function_of(h, cx, 7, Code().define_function("", {}, Code()));
+    const Object derived = function_of(h, cx, 7, Code().define_function("", {}, Code()));
+    cx.avm1.push(Value(derived));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::Extends), 7);
+    const Object prototype = derived.get(act, str(cx, "prototype"))->as_object_unchecked();
+    EXPECT_TRUE(prototype.get(act, str(cx, "constructor"))->eq(Value(base)));
+    EXPECT_TRUE(prototype.get(act, str(cx, "__constructor__"))->eq(Value(base)));
+    // Both links are hidden from enumeration.
+    EXPECT_TRUE(prototype.get_keys(act, false).empty());
+    const Object instance = *derived.construct(act, {}).value().as_object();
+    cx.avm1.push(Value(instance));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::InstanceOf), 7);
+    EXPECT_TRUE(cx.avm1.pop().as_bool_unchecked());
+    cx.avm1.push(Value(5));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::InstanceOf), 7);
+    EXPECT_FALSE(cx.avm1.pop().as_bool_unchecked());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1
