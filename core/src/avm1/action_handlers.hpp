@@ -21,13 +21,22 @@ Result<FrameControl> handle(Activation& activation, const Action& action, CodeCu
   return not_built(activation, action);
 }
 
+// Concatenation for the string-building actions; a string past the engine's
+// limit would end the process, so it stops the movie's scripts instead.
+Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right);
+
 // The built handlers, one line each.
 #define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
   X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \
   X(PushDuplicate) X(StackSwap) X(StoreRegister) X(ConstantPool) X(ToNumber) X(ToString) X(ToInteger)      \
   X(TypeOf) X(StringAdd) X(StringEquals) X(StringLess) X(StringGreater) X(StringLength) X(MBStringLength)   \
   X(StringExtract) X(MBStringExtract) X(CharToAscii) X(MBCharToAscii) X(AsciiToChar) X(MBAsciiToChar)      \
-  X(Trace) X(GetTime) X(RandomNumber) X(ToggleQuality) X(Unknown)
+  X(Trace) X(GetTime) X(RandomNumber) X(ToggleQuality) X(Unknown) X(Add) X(Add2) X(Subtract) X(Multiply)     \
+  X(Divide) X(Modulo) X(Increment) X(Decrement) X(Equals) X(Equals2) X(StrictEquals) X(Less) X(Less2)      \
+  X(Greater) X(And) X(Or) X(Not) X(BitAnd) X(BitOr) X(BitXor) X(BitLShift) X(BitRShift) X(BitURShift)     \
+  X(CastOp) X(DefineFunction) X(DefineFunction2) X(CallFunction) X(CallMethod) X(Try) X(With)            \
+  X(GetVariable) X(SetVariable) X(DefineLocal) X(DefineLocal2) X(GetMember) X(SetMember) X(InitArray)       \
+  X(InitObject) X(NewObject) X(NewMethod) X(InstanceOf) X(Extends)
 
 #define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
   template <>                               \

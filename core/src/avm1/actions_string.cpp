@@ -66,14 +66,16 @@ Result<FrameControl> code_to_char(Activation& activation, bool replace_surrogate
 
 }  // namespace
 
+Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right) {
+  if (static_cast<std::uint64_t>(left.len()) + right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
+    return std::unexpected(Error::string_too_long());
+  return AvmString::concat(activation.mc(), left, right);
+}
+
 template <>
 Result<FrameControl> handle<ActionKind::StringAdd>(Activation& activation, const Action&, CodeCursor&) {
   const StringPair p = OSTREL_TRY(pop_right_then_left(activation));
-  // A string past the engine's limit would end the process; it stops the
-  // movie's scripts instead.
-  if (static_cast<std::uint64_t>(p.left.len()) + p.right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
-    return std::unexpected(Error::string_too_long());
-  activation.push(Value(AvmString::concat(activation.mc(), p.left, p.right)));
+  activation.push(Value(OSTREL_TRY(concat_strings(activation, p.left, p.right))));
   return FrameControl::next();
 }
 

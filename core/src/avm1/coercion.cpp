@@ -42,6 +42,24 @@ Result<Value> Value::to_primitive_num(Activation& activation) const {
   return *this;
 }
 
+Result<Value> Value::to_primitive(Activation& activation) const {
+  if (tag_ == Tag::Object) {
+    const bool date_text = object_.native().is(NativeKind::Date) && activation.swf_version() >= 6;
+    const AvmString method = date_text ? activation.common().str_toString() : activation.common().str_valueOf();
+    const Value result = OSTREL_TRY(object_.call_method(activation, method, {}, ExecutionReason::Special));
+    if (result.is_object() || result.is_movie_clip()) return *this;
+    return result;
+  }
+  if (tag_ == Tag::MovieClip) {
+    auto resolved = OSTREL_TRY(to_object(activation));
+    const Object object = resolved ? *resolved : Object::bare(activation.mc());
+    const Value result = OSTREL_TRY(call_value_of(activation, object));
+    if (!result.is_undefined()) return *this;
+    return Value(OSTREL_TRY(to_string(activation)));
+  }
+  return *this;
+}
+
 Result<double> Value::to_number(Activation& activation) const {
   const std::uint8_t v = activation.swf_version();
   switch (tag_) {

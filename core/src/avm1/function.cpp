@@ -2,6 +2,7 @@
 #include "core/avm1/function.hpp"
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/avm1_function.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm1/super_object.hpp"
 
@@ -11,8 +12,15 @@ std::optional<gc::Gc<FunctionData>> as_function(Object object) { return object.n
 
 bool is_callable(Object object) { return as_function(object).has_value(); }
 
-Result<Value> Executable::exec(Activation& activation, Value this_value, std::uint8_t, std::span<const Value> args,
-                               ExecutionReason, std::uint32_t, Object) const {
+void Executable::trace(gc::Tracer& tracer) const {
+  if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_)) tracer.trace(*f);
+}
+
+Result<Value> Executable::exec(Activation& activation, Value this_value, std::uint8_t depth,
+                               std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                               Object callee) const {
+  if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_))
+    return (*f)->exec(activation, this_value, depth, args, reason, property_id, callee);
   // Natives run in the caller's activation: no new frame, no recursion count.
   const Object this_object = OSTREL_TRY(this_value.coerce_to_object(activation));
   if (const auto* f = std::get_if<NativeFunction>(&target_)) return (*f)(activation, this_object, args);

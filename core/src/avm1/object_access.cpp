@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/array_object.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/number.hpp"
@@ -156,8 +157,7 @@ Result<void> array_store(Activation& activation, Object array, AvmString name, V
     }
     if (old && old->is_number()) {
       const std::int32_t old_length = length_of(old->as_number_unchecked());
-      for (std::int32_t i = new_length; i < old_length; ++i)
-        array.delete_property(activation, number_to_string(activation.strings(), i));
+      delete_elements(activation, array, new_length, old_length);
     }
     return {};
   }

@@ -16,6 +16,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/context.hpp"
+#include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "swf/avm1/action_code.hpp"
@@ -212,6 +213,59 @@ public:
     return raw(0x8A, p);
   }
   Code& end() { return op(Op::End); }
+
+  // Actions whose bodies follow their record.
+  Code& define_function(std::string_view name, const std::vector<std::string>& params, const Code& body) {
+    std::vector<std::uint8_t> p = cstr(name);
+    put16_to(p, static_cast<std::uint16_t>(params.size()));
+    for (const auto& param : params) append(p, cstr(param));
+    put16_to(p, static_cast<std::uint16_t>(body.size()));
+    return raw(0x9B, p).append_code(body);
+  }
+  struct Param {
+    std::uint8_t register_number;
+    std::string name;
+  };
+  Code& define_function2(std::string_view name, std::uint8_t register_count, std::uint16_t flags,
+                         const std::vector<Param>& params, const Code& body) {
+    std::vector<std::uint8_t> p = cstr(name);
+    put16_to(p, static_cast<std::uint16_t>(params.size()));
+    p.push_back(register_count);
+    put16_to(p, flags);
+    for (const auto& param : params) {
+      p.push_back(param.register_number);
+      append(p, cstr(param.name));
+    }
+    put16_to(p, static_cast<std::uint16_t>(body.size()));
+    return raw(0x8E, p).append_code(body);
+  }
+  // A catch binds to a name, or to a register when `catch_register` is given.
+  Code& try_catch_finally(const Code& body, std::optional<Code> catch_body, std::optional<Code> finally_body,
+                          std::string_view catch_name = "e", std::optional<std::uint8_t> catch_register = {}) {
+    std::uint8_t flags = 0;
+    if (catch_body) flags |= 0x01;
+    if (finally_body) flags |= 0x02;
+    if (catch_register) flags |= 0x04;
+    std::vector<std::uint8_t> p{flags};
+    put16_to(p, static_cast<std::uint16_t>(body.size()));
+    put16_to(p, static_cast<std::uint16_t>(catch_body ? catch_body->size() : 0));
+    put16_to(p, static_cast<std::uint16_t>(finally_body ? finally_body->size() : 0));
+    if (catch_register) p.push_back(*catch_register);
+    else append(p, cstr(catch_name));
+    raw(0x8F, p).append_code(body);
+    if (catch_body) append_code(*catch_body);
+    if (finally_body) append_code(*finally_body);
+    return *this;
+  }
+  Code& with(const Code& body) {
+    std::vector<std::uint8_t> p;
+    put16_to(p, static_cast<std::uint16_t>(body.size()));
+    return raw(0x94, p).append_code(body);
+  }
+  Code& append_code(const Code& other) {
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+    return *this;
+  }
   std::size_t size() const { return bytes_.size(); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
@@ -226,6 +280,18 @@ public:
   }
 
 private:
+  static std::vector<std::uint8_t> cstr(std::string_view s) {
+    std::vector<std::uint8_t> out(s.begin(), s.end());
+    out.push_back(0);
+    return out;
+  }
+  static void append(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+  }
+  static void put16_to(std::vector<std::uint8_t>& to, std::uint16_t v) {
+    to.push_back(static_cast<std::uint8_t>(v));
+    to.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
   static std::vector<std::uint8_t> le16(std::int16_t v) {
     const auto u = static_cast<std::uint16_t>(v);
     return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)};
@@ -304,6 +370,11 @@ inline Activation make_activation(Context& cx, Harness& h, std::uint8_t version,
   Environment& env = cx.avm1.environment(version);
   return Activation(cx, ActivationIdentifier::root("[Test]"), version, env.global_scope, cx.avm1.constant_pool(),
                     handle_of(h.level0()), Value(env.global()), std::nullopt, std::move(registers));
+}
+
+// A native function object of the version-7 environment.
+inline Object native_fn(Context& cx, NativeFunction f) {
+  return function_object::make(cx.strings, Executable(f), Value(cx.avm1.environment(7).prototypes.function));
 }
 
 inline AvmString str(Context& cx, std::string_view s) { return AvmString::new_utf8(cx.mc, s); }

@@ -9,6 +9,7 @@ namespace {
 using testing::Harness;
 using testing::interned;
 using testing::make_activation;
+using testing::native_fn;
 using testing::str;
 using testing::text;
 
@@ -234,9 +235,6 @@ Result<Value> echo_first(Activation&, Object, std::span<const Value> args) {
   return args.empty() ? Value() : args[0];
 }
 
-Object native_fn(Context& cx, NativeFunction f) {
-  return function_object::make(cx.strings, Executable(f), Value(cx.avm1.environment(7).prototypes.function));
-}
 
 TEST(PropertyAccess, GettersAndResolve) {
   Harness h;

@@ -94,6 +94,24 @@ public:
   // lets a number reach them; nothing otherwise.
   std::optional<Value> get_register(std::uint8_t n) const;
   void set_register(std::uint8_t n, Value value);
+  // The local register set, lent to the catch and with frames that share it.
+  std::vector<Value>& local_registers() { return local_registers_; }
+
+  // ----- variables by name (plain names; target-path forms find nothing
+  // and store nothing until target paths are resolved) -----
+  Result<CallableValue> get_variable(AvmString path);
+  Result<void> set_variable(AvmString path, Value value);
+  Result<void> define_local(AvmString name, Value value);
+  // Whether the name has a path separator for this version (":" up to SWF
+  // 4, ":" or "." from 5).
+  bool has_path_separator(AvmString name, bool any_version) const;
+
+  // `count` (a number, limited to the stack) arguments, the first popped
+  // first; a clip value that resolves becomes its script object.
+  Result<std::vector<Value>> pop_call_arguments(Value count);
+  // The value as it is pushed: a display-object script object becomes a
+  // clip value.
+  Value clip_value(Value value);
 
   // Runs one action of the code.
   Result<FrameControl> do_next_action(CodeCursor cursor);

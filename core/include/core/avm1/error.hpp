@@ -21,7 +21,8 @@ namespace kestrune::avm1 {
   X(PropertyRecursionLimit, "Property recursion limit has been hit.")                                    \
   X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                     \
   X(ThrownValue, "A script has thrown a custom error.")                                                  \
-  X(StringTooLong, "A script made a string longer than the engine allows.")
+  X(StringTooLong, "A script made a string longer than the engine allows.")                            \
+  X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")
 
 class Error {
 public:
@@ -51,6 +52,7 @@ public:
     return e;
   }
   static Error string_too_long() { return Error(Kind::StringTooLong); }
+  static Error nesting_limit() { return Error(Kind::NestingLimit); }
 
   Kind kind() const { return kind_; }
   bool is(Kind kind) const { return kind_ == kind; }

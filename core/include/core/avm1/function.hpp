@@ -22,19 +22,21 @@ using NativeFunction = Result<Value> (*)(Activation& activation, Object this_obj
 using NativeMethod = Result<Value> (*)(Activation& activation, Object this_object, std::span<const Value> args,
                                        std::uint16_t index);
 
+class Avm1Function;
+
 class Executable {
 public:
   struct Indexed {
     NativeMethod method;
     std::uint16_t index;
   };
-  // Bytecode functions join this variant when function definitions are built.
-  using Target = std::variant<NativeFunction, Indexed>;
+  using Target = std::variant<NativeFunction, Indexed, gc::Gc<Avm1Function>>;
 
   Executable(NativeFunction f) : target_(f) {}
   Executable(NativeMethod m, std::uint16_t index) : target_(Indexed{m, index}) {}
+  Executable(gc::Gc<Avm1Function> f) : target_(f) {}
 
-  // The executable kind: 0 native, 1 native with a dispatch index.
+  // The executable kind: 0 native, 1 native with a dispatch index, 2 bytecode.
   std::uint8_t kind() const { return static_cast<std::uint8_t>(target_.index()); }
 
   Result<Value> exec(Activation& activation, Value this_value, std::uint8_t depth, std::span<const Value> args,
@@ -43,7 +45,7 @@ public:
   // and runs the constructor on it.
   static Result<Value> construct(Activation& activation, Object function, std::span<const Value> args);
 
-  void trace(gc::Tracer&) const {}
+  void trace(gc::Tracer& tracer) const;
 
 private:
   Target target_;

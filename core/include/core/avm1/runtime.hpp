@@ -74,6 +74,10 @@ public:
   Value pop();
   void push(Value value) { stack_.push_back(value); }
   std::size_t stack_len() const { return stack_.size(); }
+  // Cuts the stack back to `len` values; a shorter stack stays as it is.
+  void truncate_stack(std::size_t len) {
+    if (stack_.size() > len) stack_.resize(len);
+  }
   std::span<const Value> stack() const { return stack_; }
   // Drops the oldest values beyond kMaxLeftoverStack (logged once per player).
   void bound_stack();
@@ -92,6 +96,11 @@ public:
 
   std::uint8_t player_version() const { return player_version_; }
   std::uint16_t max_recursion_depth() const { return max_recursion_depth_; }
+  // Nested with, try, catch, finally and frame-call bodies each take host
+  // stack frames of their own; past this depth the run ends like the
+  // recursion limits, so hostile nesting cannot overflow the host stack.
+  static constexpr std::uint16_t kMaxBodyNesting = 255;
+  std::uint16_t& body_nesting() { return body_nesting_; }
 
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
@@ -116,6 +125,7 @@ private:
   bool stack_trim_logged_ = false;
   std::uint8_t player_version_;
   std::uint16_t max_recursion_depth_ = kMaxRecursionDepth;
+  std::uint16_t body_nesting_ = 0;
 };
 
 // ----- runners: one piece of code or one call in a fresh top-level activation -----

@@ -77,6 +77,8 @@ public:
   // to_object, with a new empty object (no prototype) for none.
   Result<Object> coerce_to_object(Activation& activation) const;
   Result<Value> to_primitive_num(Activation& activation) const;
+  // The operand conversion of Add2: valueOf (toString for a Date from SWF 6).
+  Result<Value> to_primitive(Activation& activation) const;
   AvmString type_of(Activation& activation) const;
   // Equals2 with `*this` pushed first (left) and `right` pushed last.
   Result<Value> abstract_eq(Activation& activation, Value right) const;

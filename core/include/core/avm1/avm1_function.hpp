@@ -1,0 +1,73 @@
+#pragma once
+// Avm1Function: a function of the movie's bytecode, made when DefineFunction
+// or DefineFunction2 runs. It keeps what the defining code had in force (its
+// scope chain, constant pool, version and clip) so later calls run the body
+// as the definition saw it.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/avm1/error.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/scope.hpp"
+#include "swf/avm1/types.hpp"
+
+namespace kestrune::avm1 {
+
+struct FunctionParameter {
+  std::uint8_t register_number = 0;  // 0: the parameter is a local variable
+  AvmString name;
+  void trace(gc::Tracer& tracer) const { tracer.trace(name); }
+};
+
+class Avm1Function final : public gc::Object {
+public:
+  using Flags = swf::avm1::types::FunctionFlags;
+
+  Avm1Function(std::uint8_t swf_version, SwfSlice body, std::optional<AvmString> name, std::uint8_t register_count,
+               std::uint16_t flags, std::vector<FunctionParameter> params, gc::Gc<Scope> scope,
+               ConstantPool constant_pool, std::optional<MovieClipReference> base_clip)
+      : swf_version(swf_version),
+        body(std::move(body)),
+        name(name),
+        register_count(register_count),
+        flags(flags),
+        params(std::move(params)),
+        scope(scope),
+        constant_pool(constant_pool),
+        base_clip(base_clip) {}
+
+  // From a DefineFunction2 action (DefineFunction comes in that form, with no
+  // registers and no flags): the names decoded for the defining version.
+  static gc::Gc<Avm1Function> from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
+                                          SwfSlice body, std::optional<MovieClipReference> base_clip);
+
+  void trace(gc::Tracer& tracer) const override {
+    tracer.trace(name);
+    tracer.trace(params);
+    tracer.trace(scope);
+    tracer.trace(constant_pool);
+    tracer.trace(base_clip);
+  }
+
+  bool has(Flags flag) const { return (flags & flag) != 0; }
+
+  // Runs the body in a new activation below the caller's.
+  Result<Value> exec(Activation& caller, Value this_value, std::uint8_t depth, std::span<const Value> args,
+                     ExecutionReason reason, std::uint32_t property_id, avm1::Object callee) const;
+
+  std::uint8_t swf_version;
+  SwfSlice body;
+  std::optional<AvmString> name;
+  std::uint8_t register_count;
+  std::uint16_t flags;
+  std::vector<FunctionParameter> params;
+  gc::Gc<Scope> scope;
+  ConstantPool constant_pool;
+  std::optional<MovieClipReference> base_clip;
+};
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,178 @@
+// Function definitions, calls, Try and With.
+#include "action_handlers.hpp"
+#include "core/avm1/avm1_function.hpp"
+#include "core/avm1/coercion.hpp"
+#include "core/avm1/decode.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1::actions {
+
+namespace {
+
+namespace types = swf::avm1::types;
+
+// Runs a nested body, counting it against the nesting bound.
+template <class Body>
+Result<FrameControl> nested_body(Activation& activation, Body&& body) {
+  std::uint16_t& nesting = activation.avm1().body_nesting();
+  if (nesting >= Avm1::kMaxBodyNesting) return std::unexpected(Error::nesting_limit());
+  ++nesting;
+  Result<FrameControl> result = body();
+  --nesting;
+  return result;
+}
+
+// Runs work(child) in a frame like this one but for its name, scope and
+// target, with the local registers lent to it and handed back afterwards.
+template <class Work>
+Result<FrameControl> run_in_child(Activation& activation, std::string name, gc::Gc<Scope> scope,
+                                  std::optional<DisplayHandle> target, Work&& work) {
+  Activation child(activation.context(), activation.id().child(std::move(name)), activation.swf_version(), scope,
+                   activation.constant_pool(), activation.base_clip(), activation.this_value(), activation.callee(),
+                   std::move(activation.local_registers()));
+  child.set_target_clip(target);
+  Result<FrameControl> result = work(child);
+  activation.local_registers() = std::move(child.local_registers());
+  return result;
+}
+
+Result<FrameControl> define_function(Activation& activation, const types::DefineFunction2& action,
+                                     CodeCursor& cursor) {
+  Context& cx = activation.context();
+  SwfSlice body = cursor.code.to_subslice(action.body);
+  std::optional<MovieClipReference> base_clip;
+  if (auto object = cx.display.avm1_object(activation.base_clip()))
+    base_clip = MovieClipReference::try_from_object(activation, *object);
+  // Without a clip reference the function keeps none: calls then run it on
+  // the clip they are made from.
+  const auto function = Avm1Function::from_action(activation, action, std::move(body), base_clip);
+  SystemPrototypes& prototypes = activation.prototypes();
+  const Object prototype = Object::make(cx.strings, Value(prototypes.object));
+  const Object f =
+      function_object::make(cx.strings, Executable(function), Value(prototypes.function), prototype);
+  if (!function->name) {
+    activation.push(Value(f));
+    return FrameControl::next();
+  }
+  OSTREL_TRY(activation.define_local(*function->name, Value(f)));
+  return FrameControl::next();
+}
+
+// What a call answers after it pushed its result: the action list ends when
+// the call unloaded the clip the code runs on.
+FrameControl after_call(Activation& activation) {
+  if (activation.context().display.is_avm1_removed(activation.base_clip()))
+    return FrameControl::return_implicit();
+  return FrameControl::next();
+}
+
+}  // namespace
+
+template <>
+Result<FrameControl> handle<ActionKind::DefineFunction2>(Activation& activation, const Action& action,
+                                                         CodeCursor& cursor) {
+  return define_function(activation, action.as<types::DefineFunction2>(), cursor);
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::DefineFunction>(Activation& activation, const Action& action,
+                                                        CodeCursor& cursor) {
+  const auto& f = action.as<types::DefineFunction>();
+  types::DefineFunction2 as2;
+  as2.name = f.name;
+  as2.body = f.body;
+  for (const auto& name : f.params) as2.params.push_back(types::FunctionParam{0, name});
+  return define_function(activation, as2, cursor);
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
+  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const Value count = activation.pop();
+  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  const CallableValue found = OSTREL_TRY(activation.get_variable(name));
+  Value result;
+  if (auto function = found.value.as_object()) {
+    Value this_value;
+    if (found.holder) {
+      this_value = Value(*found.holder);
+    } else if (auto object = activation.context().display.avm1_object(activation.target_clip_or_root())) {
+      this_value = Value(*object);
+    }
+    result = OSTREL_TRY(function->call(activation, name, this_value, args));
+  }
+  activation.push(activation.clip_value(result));
+  return after_call(activation);
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, const Action&, CodeCursor&) {
+  const Value method = activation.pop();
+  const Value object_value = activation.pop();
+  const Value count = activation.pop();
+  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  if (object_value.is_nullish()) {
+    activation.push(Value());
+    return FrameControl::next();
+  }
+  const Object object = OSTREL_TRY(object_value.coerce_to_object(activation));
+  const AvmString name =
+      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(method.to_string(activation));
+  Value result;
+  if (name.is_empty()) {
+    result = OSTREL_TRY(object.call(activation, name, Value(), args));
+  } else {
+    result = OSTREL_TRY(object.call_method(activation, name, args, ExecutionReason::FunctionCall));
+  }
+  activation.push(activation.clip_value(result));
+  return after_call(activation);
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::Try>(Activation& activation, const Action& action, CodeCursor& cursor) {
+  const auto& t = action.as<types::Try>();
+  const std::size_t stack_len = activation.avm1().stack_len();
+  Result<FrameControl> outcome =
+      nested_body(activation, [&] { return activation.run_actions(cursor.code.to_subslice(t.try_block)); });
+  if (!outcome && t.catch_block && outcome.error().is(Error::Kind::ThrownValue)) {
+    const Value thrown = outcome.error().thrown_value();
+    activation.avm1().truncate_stack(stack_len);
+    const SwfSlice catch_body = cursor.code.to_subslice(t.catch_block->block);
+    outcome = run_in_child(activation, "[Catch]", activation.scope(), activation.base_clip(),
+                           [&](Activation& child) -> Result<FrameControl> {
+                             const auto& var = t.catch_block->var.target;
+                             if (const auto* reg = std::get_if<std::uint8_t>(&var)) {
+                               child.set_register(*reg, thrown);
+                             } else {
+                               const AvmString name = child.decode_string(std::get<swf::SwfStr>(var));
+                               OSTREL_TRY(child.set_variable(name, thrown));
+                             }
+                             return nested_body(child, [&] { return child.run_actions(catch_body); });
+                           });
+  }
+  if (t.finally_block) {
+    const SwfSlice finally_body = cursor.code.to_subslice(*t.finally_block);
+    const FrameControl done = OSTREL_TRY(nested_body(activation, [&] { return activation.run_actions(finally_body); }));
+    if (done.kind == FrameControl::Kind::ReturnExplicit) return done;
+  }
+  const FrameControl control = OSTREL_TRY(std::move(outcome));
+  if (control.kind == FrameControl::Kind::ReturnImplicit) return FrameControl::next();
+  return control;
+}
+
+template <>
+Result<FrameControl> handle<ActionKind::With>(Activation& activation, const Action& action, CodeCursor& cursor) {
+  const SwfSlice body = cursor.code.to_subslice(action.as<types::With>().body);
+  const Value value = activation.pop();
+  if (value.is_nullish()) return FrameControl::next();
+  const Object object = OSTREL_TRY(value.coerce_to_object(activation));
+  const auto scope = activation.mc().make<Scope>(object, activation.scope(), ScopeClass::With);
+  const FrameControl control =
+      OSTREL_TRY(run_in_child(activation, "[With]", scope, activation.target_clip(), [&](Activation& child) {
+        return nested_body(child, [&] { return child.run_actions(body); });
+      }));
+  if (control.kind == FrameControl::Kind::ReturnImplicit) return FrameControl::next();
+  return control;
+}
+
+}  // namespace kestrune::avm1::actions

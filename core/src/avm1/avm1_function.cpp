@@ -1,0 +1,158 @@
+// Calls of bytecode functions: the clip the body runs on, its scope chain,
+// `this`, registers and preloads, and the recursion limits.
+#include "core/avm1/avm1_function.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/array_object.hpp"
+#include "core/avm1/decode.hpp"
+#include "core/avm1/property.hpp"
+#include "core/avm1/super_object.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+using Flags = swf::avm1::types::FunctionFlags;
+
+constexpr std::uint8_t kSpecialRecursionLimit = 65;
+constexpr int kPropertyRecursionBudget = 65;
+
+AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
+  return activation.context().strings.interner.intern_wstr(activation.mc(),
+                                                           decode_swf_string(bytes.bytes(), activation.swf_version()));
+}
+
+// The identifier of the new frame, or the limit the call would pass.
+Result<ActivationIdentifier> callee_identifier(const Activation& caller, ExecutionReason reason,
+                                               std::uint32_t property_id) {
+  const ActivationIdentifier& parent = caller.id();
+  const std::uint16_t limit = caller.avm1().max_recursion_depth();
+  ActivationIdentifier id = parent.child("[Anonymous]");
+  id.reason = reason;
+  id.property_id = property_id;
+  if (reason == ExecutionReason::Special) {
+    if (parent.special_count == kSpecialRecursionLimit) return std::unexpected(Error::special_recursion_limit());
+    if (parent.function_count >= limit) return std::unexpected(Error::function_recursion_limit(limit));
+    id.special_count = static_cast<std::uint8_t>(parent.special_count + 1);
+    return id;
+  }
+  if (reason == ExecutionReason::Accessor) {
+    // The same property's accessor nested too often in the recent frames.
+    int budget = kPropertyRecursionBudget;
+    for (const ActivationIdentifier* at = &parent; at != nullptr; at = at->parent) {
+      if (at->depth < budget || at->parent == nullptr) break;
+      if (at->reason == ExecutionReason::Accessor && at->property_id == property_id && --budget == 0)
+        return std::unexpected(Error::property_recursion_limit());
+    }
+  }
+  if (parent.function_count + 1 >= limit) return std::unexpected(Error::function_recursion_limit(limit));
+  id.function_count = static_cast<std::uint16_t>(parent.function_count + 1);
+  return id;
+}
+
+}  // namespace
+
+gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation,
+                                               const swf::avm1::types::DefineFunction2& action, SwfSlice body,
+                                               std::optional<MovieClipReference> base_clip) {
+  std::optional<AvmString> name;
+  if (!action.name.bytes().empty()) name = intern_swf_string(activation, action.name);
+  std::vector<FunctionParameter> params;
+  params.reserve(action.params.size());
+  for (const auto& p : action.params) params.push_back({p.register_number, intern_swf_string(activation, p.name)});
+  return activation.mc().make<Avm1Function>(activation.swf_version(), std::move(body), name, action.register_count,
+                                            action.flags, std::move(params), activation.scope(),
+                                            activation.constant_pool(), base_clip);
+}
+
+Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint8_t depth,
+                                 std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                                 avm1::Object callee) const {
+  Context& cx = caller.context();
+  DisplayHost& display = cx.display;
+
+  // The clip the body runs on.
+  DisplayHandle base = caller.target_clip_or_root();
+  if (auto this_object = this_value.as_object())
+    if (auto shown = this_object->as_display_object()) base = *shown;
+  if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
+    if (base_clip)
+      if (auto resolved = base_clip->resolve(caller)) base = resolved->display;
+
+  // Old callers run the body over the clip it is called on, not the one the
+  // function was defined on.
+  std::uint8_t version = swf_version;
+  gc::Gc<Scope> parent_scope = scope;
+  if (caller.swf_version() < 6) {
+    const std::uint8_t clip_version = display.swf_version(base);
+    version = clip_version >= 6 ? clip_version : 5;
+    parent_scope = cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope,
+                                     ScopeClass::Target);
+  }
+  Environment& env = cx.avm1.environment(version);
+
+  const avm1::Object locals = avm1::Object::make(cx.strings, std::nullopt);
+  const auto local_scope = cx.mc.make<Scope>(locals, parent_scope, ScopeClass::Local);
+  const bool this_flagged = has(Flags::PRELOAD_THIS) || has(Flags::SUPPRESS_THIS);
+  const Value frame_this = this_flagged ? caller.this_value() : this_value;
+  std::vector<Value> registers(register_count);
+
+  ActivationIdentifier id = OSTREL_TRY(callee_identifier(caller, reason, property_id));
+
+  // Preloads fill registers from 1 in a fixed order; one whose register is
+  // past the count is dropped but still takes its number.
+  std::size_t cursor = 1;
+  auto preload = [&](Value v) {
+    if (cursor < registers.size()) registers[cursor] = v;
+    ++cursor;
+  };
+  if (has(Flags::PRELOAD_THIS)) {
+    preload(has(Flags::SUPPRESS_THIS) ? Value() : this_value);
+    cursor = 2;
+  }
+  if (!has(Flags::SUPPRESS_ARGUMENTS) || has(Flags::PRELOAD_ARGUMENTS)) {
+    const avm1::Object arguments = array_object::from_values(cx.strings, env.prototypes.array, args);
+    arguments.define_value(cx.mc, cx.common().str_callee(), Value(callee), Attribute::DONT_ENUM);
+    const auto caller_callee = caller.callee();
+    arguments.define_value(cx.mc, cx.common().str_caller(), caller_callee ? Value(*caller_callee) : Value::null(),
+                           Attribute::DONT_ENUM);
+    if (has(Flags::PRELOAD_ARGUMENTS)) preload(Value(arguments));
+    else locals.define_value(cx.mc, cx.common().str_arguments(), Value(arguments), Attribute::None);
+  }
+  if (auto this_object = this_value.as_object(); this_object && !has(Flags::SUPPRESS_SUPER)) {
+    const Value super(super_object::make(cx.strings, *this_object, depth));
+    if (has(Flags::PRELOAD_SUPER)) preload(super);
+    else locals.define_value(cx.mc, cx.common().str_super(), super, Attribute::None);
+  } else if (has(Flags::PRELOAD_SUPER)) {
+    preload(Value());
+  }
+  if (has(Flags::PRELOAD_ROOT)) {
+    std::optional<avm1::Object> root_object;
+    if (auto root = display.avm1_root(base)) root_object = display.avm1_object(*root);
+    preload(root_object ? Value(*root_object) : Value());
+  }
+  if (has(Flags::PRELOAD_PARENT)) {
+    if (auto parent = display.avm1_parent(base); parent && display.kind(*parent) != DisplayKind::Stage) {
+      if (!display.is_action_script_3(*parent)) {
+        const auto parent_object = display.avm1_object(*parent);
+        preload(parent_object ? Value(*parent_object) : Value());
+      }
+    }
+  }
+  if (has(Flags::PRELOAD_GLOBAL) && cursor < registers.size()) registers[cursor] = Value(env.global());
+
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const Value arg = i < args.size() ? args[i] : Value();
+    const FunctionParameter& p = params[i];
+    if (p.register_number == 0) locals.define_value(cx.mc, p.name, arg, Attribute::None);
+    else if (p.register_number < registers.size()) registers[p.register_number] = arg;
+  }
+
+  Activation frame(cx, std::move(id), version, local_scope, constant_pool, base, frame_this, callee,
+                   std::move(registers));
+  const FrameControl control = OSTREL_TRY(frame.run_actions(body));
+  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
+  return Value();
+}
+
+}  // namespace kestrune::avm1

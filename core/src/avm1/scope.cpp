@@ -1,0 +1,63 @@
+// The walks of a scope chain: reading, storing and defining a name.
+#include "core/avm1/scope.hpp"
+
+#include <vector>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/property.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+bool owns_as_stored(Activation& activation, Object object, AvmString name) {
+  auto data = object.followed().cell().borrow();
+  return data->properties.contains(name.as_wstr(), activation.is_case_sensitive());
+}
+}  // namespace
+
+Result<CallableValue> Scope::resolve(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
+  std::vector<gc::Gc<Scope>> links;
+  for (std::optional<gc::Gc<Scope>> at = scope; at; at = (*at)->parent) {
+    const avm1::Object values = (*at)->values;
+    if (values.has_property(activation, name)) {
+      const Value value = OSTREL_TRY(values.get(activation, name));
+      return CallableValue{value, values};
+    }
+    links.push_back(*at);
+  }
+  // A removed clip's object hides its own properties from has_property; a
+  // name only it holds reads from the root's object instead, outermost such
+  // link first.
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    const avm1::Object values = (*it)->values;
+    if (!owns_as_stored(activation, values, name)) continue;
+    DisplayHost& display = activation.context().display;
+    const auto root = display.avm1_root(activation.base_clip());
+    const avm1::Object root_object = root ? avm1_object_or_new(activation.context(), *root) : avm1::Object::bare(activation.mc());
+    const Value value = OSTREL_TRY(root_object.get(activation, name));
+    return CallableValue{value, values};
+  }
+  return CallableValue{Value(), std::nullopt};
+}
+
+Result<void> Scope::set(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) {
+  DisplayHost& display = activation.context().display;
+  gc::Gc<Scope> chosen = scope;
+  for (std::optional<gc::Gc<Scope>> at = scope; at; at = (*at)->parent) {
+    chosen = *at;
+    const avm1::Object values = (*at)->values;
+    if (auto shown = values.as_display_object(); shown && display.is_removed(*shown)) continue;
+    if ((*at)->scope_class == ScopeClass::Target || values.has_property(activation, name)) break;
+  }
+  return chosen->values.set(activation, name, value);
+}
+
+Result<void> Scope::define_local(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) {
+  gc::Gc<Scope> at = scope;
+  while (at->scope_class == ScopeClass::With && at->parent && !owns_as_stored(activation, at->values, name))
+    at = *at->parent;
+  return at->values.set(activation, name, value);
+}
+
+}  // namespace kestrune::avm1

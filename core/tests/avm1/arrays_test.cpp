@@ -1,0 +1,217 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/avm1/array_object.hpp"
+#include "core/avm1/value_debug.hpp"
+#include "harness.hpp"
+
+namespace kestrune::avm1 {
+namespace {
+
+using testing::Code;
+using testing::Harness;
+using testing::make_activation;
+using testing::run_frame;
+using testing::str;
+using testing::text;
+using Op = swf::avm1::ActionCode;
+
+
+int underflow_warnings(const base::log::Capture& log) {
+  int n = 0;
+  for (const auto& r : log.records())
+    if (r.message == "Avm1::pop: Stack underflow") ++n;
+  return n;
+}
+
+Object array_of(Context& cx, std::vector<Value> values) {
+  return array_object::from_values(cx.strings, cx.avm1.environment(7).prototypes.array, values);
+}
+
+TEST(Arrays, BuilderOrderAndEnumeration) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object a = array_of(cx, {Value(1), Value(2)});
+    std::vector<std::string> stored;
+    for (const auto& entry : a.cell().borrow()->properties.entries()) stored.push_back(text(entry.key));
+    EXPECT_EQ(stored, (std::vector<std::string>{"__proto__", "0", "1", "length"}));
+    std::vector<std::string> keys;
+    for (AvmString k : a.get_keys(act, false)) keys.push_back(text(k));
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "0"}));
+  });
+}
+
+TEST(Arrays, SetLengthKeepsDontDeleteElements) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object a = array_of(cx, {Value(1), Value(2), Value(3)});
+    a.set_attributes(cx.mc, str(cx, "1"), Attribute::DONT_DELETE, Attribute::None);
+    ASSERT_TRUE(array_object::set_length(act, a, 0));
+    EXPECT_EQ(*length(act, a), 0);
+    EXPECT_FALSE(has_element(act, a, 0));
+    EXPECT_TRUE(has_element(act, a, 1));
+    EXPECT_FALSE(has_element(act, a, 2));
+    ASSERT_TRUE(array_object::set_length(act, a, -5));
+    EXPECT_EQ(*length(act, a), -5);
+  });
+}
+
+TEST(Arrays, SetElementGrowsTheLengthWithoutFillingHoles) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object a = array_object::empty(cx.strings, cx.avm1.environment(7).prototypes.array);
+    ASSERT_TRUE(set_element(act, a, 9, Value(str(cx, "x"))));
+    EXPECT_EQ(*length(act, a), 10);
+    for (int i = 0; i < 9; ++i) EXPECT_FALSE(has_element(act, a, i));
+    EXPECT_EQ(text(get_element(act, a, 9).as_string_unchecked()), "x");
+  });
+}
+
+TEST(Arrays, LengthReadsAsSigned) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object o = Object::make(cx.strings, std::nullopt);
+    o.define_value(cx.mc, cx.common().str_length(), Value(str(cx, "3")), Attribute::None);
+    EXPECT_EQ(*length(act, o), 3);
+    o.define_value(cx.mc, cx.common().str_length(), Value(2147483648.0), Attribute::None);
+    EXPECT_LT(*length(act, o), 0);
+  });
+}
+
+TEST(Arrays, HugeLengthShrinksQuickly) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    // Through the script store, which upkeeps the length: deleting over the
+    // old range one index at a time would take 2^31 steps.
+    const Object a = array_of(cx, {Value(1)});
+    cx.avm1.push(Value(a));
+    cx.avm1.push(Value(a));
+    Code code;
+    code.push_str("length").push_int(2147483647).op(Op::SetMember);
+    code.push_str("length").push_int(0).op(Op::SetMember);
+    run_frame(cx, h, code, 7);
+    Activation act = make_activation(cx, h, 7);
+    EXPECT_EQ(*length(act, a), 0);
+    EXPECT_FALSE(has_element(act, a, 0));
+  });
+}
+
+TEST(Arrays, ReadNumberArray) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    std::array<float, 20> dest;
+    dest.fill(7.0f);
+    ASSERT_TRUE(read_number_array(act, Value(), dest));
+    EXPECT_EQ(dest[0], 7.0f);
+    ASSERT_TRUE(read_number_array(act, Value(array_of(cx, {Value(1), Value(2.5), Value(str(cx, "3"))})), dest));
+    EXPECT_EQ(dest[0], 1.0f);
+    EXPECT_EQ(dest[1], 2.5f);
+    EXPECT_EQ(dest[2], 3.0f);
+    for (std::size_t i = 3; i < 20; ++i) EXPECT_TRUE(std::isnan(dest[i]));
+    ASSERT_TRUE(read_number_array(act, Value(5), dest));
+    for (float f : dest) EXPECT_TRUE(std::isnan(f));
+  });
+}
+
+// The operand stack after running the code, bottom first.
+std::vector<Value> run_and_take(Harness& h, Context& cx, const Code& code, std::uint8_t version = 7) {
+  const std::size_t before = cx.avm1.stack_len();
+  run_frame(cx, h, code, version);
+  std::vector<Value> out(cx.avm1.stack().begin() + static_cast<std::ptrdiff_t>(before), cx.avm1.stack().end());
+  cx.avm1.truncate_stack(before);
+  return out;
+}
+
+TEST(ArrayActions, InitArrayCounts) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    for (double bad : {-1.0, 2147483648.0}) {
+      const auto s = run_and_take(h, cx, Code().push_int(5).push_num(bad).op(Op::InitArray));
+      ASSERT_EQ(s.size(), 2u) << bad;
+      EXPECT_EQ(s[0].as_number_unchecked(), 5);
+      EXPECT_TRUE(s[1].is_undefined());
+    }
+    const auto empty = run_and_take(h, cx, Code().push_num(NAN).op(Op::InitArray));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(*length(act, empty[0].as_object_unchecked()), 0);
+    // The first popped is element 0.
+    const auto two = run_and_take(h, cx, Code().push_str("b").push_str("a").push_int(2).op(Op::InitArray));
+    EXPECT_EQ(text(get_element(act, two.at(0).as_object_unchecked(), 0).as_string_unchecked()), "a");
+  });
+  EXPECT_EQ(underflow_warnings(log), 0);
+}
+
+TEST(ArrayActions, InitArrayPastTheStackBottomLeavesHoles) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    cx.avm1.truncate_stack(0);
+    const auto s = run_and_take(h, cx, Code().push_int(1).push_int(2147483647).op(Op::InitArray));
+    ASSERT_EQ(s.size(), 1u);
+    const Object a = s[0].as_object_unchecked();
+    EXPECT_EQ(*length(act, a), 2147483647);
+    EXPECT_EQ(get_element(act, a, 0).as_number_unchecked(), 1);
+    EXPECT_FALSE(has_element(act, a, 1));
+  });
+  EXPECT_EQ(underflow_warnings(log), 1);
+}
+
+TEST(ArrayActions, InitObjectPopsValueThenName) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const auto s = run_and_take(
+        h, cx, Code().push_str("a").push_int(1).push_str("b").push_int(2).push_int(2).op(Op::InitObject));
+    ASSERT_EQ(s.size(), 1u);
+    const Object o = s[0].as_object_unchecked();
+    EXPECT_EQ(o.get(act, str(cx, "a"))->as_number_unchecked(), 1);
+    EXPECT_EQ(o.get(act, str(cx, "b"))->as_number_unchecked(), 2);
+    std::vector<std::string> keys;
+    for (AvmString k : o.get_keys(act, false)) keys.push_back(text(k));
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));  // newest first: b was stored first
+    const auto bad = run_and_take(h, cx, Code().push_int(-1).op(Op::InitObject));
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_TRUE(bad[0].is_undefined());
+  });
+}
+
+TEST(VariableActions, NamesAndVersions) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    Activation act = make_activation(cx, h, 7);
+    h.level0()->object->set_local_value(act, str(cx, "x"), Value(4));
+    // ":x" has an empty target part: undefined without a look-up.
+    EXPECT_TRUE(run_and_take(h, cx, Code().push_str(":x").op(Op::GetVariable)).at(0).is_undefined());
+    EXPECT_EQ(run_and_take(h, cx, Code().push_str("x").op(Op::GetVariable)).at(0).as_number_unchecked(), 4);
+    // "THIS" is this in SWF 5 outside functions, a variable inside one.
+    const auto outside = run_and_take(h, cx, Code().push_str("THIS").op(Op::GetVariable), 5);
+    EXPECT_TRUE(outside.at(0).is_movie_clip());  // the clip's object, pushed as a clip value
+    Code body = Code().push_str("THIS").op(Op::GetVariable).op(Op::Return);
+    const auto inside = run_and_take(h, cx, Code().define_function("", {}, body), 5);
+    ASSERT_TRUE(inside.at(0).is_object());
+    const Object f = inside.at(0).as_object_unchecked();
+    Activation act5 = make_activation(cx, h, 5);
+    EXPECT_TRUE(f.call(act5, str(cx, "f"), Value(), {})->is_undefined());
+    // A clip held in a variable reads as undefined in SWF 4.
+    auto child = h.new_clip(cx, root, "child", h.level0(), 4);
+    h.level0()->object->set_local_value(act, str(cx, "clip"), Value(*child->object));
+    EXPECT_TRUE(run_and_take(h, cx, Code().push_str("clip").op(Op::GetVariable), 4).at(0).is_undefined());
+    EXPECT_TRUE(run_and_take(h, cx, Code().push_str("clip").op(Op::GetVariable), 7).at(0).is_movie_clip());
+    // SetVariable "this" changes later reads of this.
+    const auto changed =
+        run_and_take(h, cx, Code().push_str("this").push_int(3).op(Op::SetVariable).push_str("this").op(Op::GetVariable));
+    EXPECT_EQ(changed.at(0).as_number_unchecked(), 3);
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1

@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include "core/avm1/array_object.hpp"
+#include "core/avm1/value_debug.hpp"
+#include "harness.hpp"
+
+namespace kestrune::avm1 {
+namespace {
+
+using testing::Code;
+using testing::Harness;
+using testing::make_activation;
+using testing::run_frame;
+using testing::str;
+using testing::text;
+using Op = swf::avm1::ActionCode;
+namespace flags = swf::avm1::types;
+
+constexpr std::string_view kTarget = "kestrune_core::avm1::activation";
+
+// Defines an unnamed function in a frame of the version and gives it.
+Object function_of(Harness& h, Context& cx, std::uint8_t version, const Code& define) {
+  run_frame(cx, h, define, version);
+  const Value f = cx.avm1.pop();
+  EXPECT_TRUE(f.is_object());
+  return f.as_object_unchecked();
+}
+
+Object plain(Context& cx, std::uint8_t version = 7) {
+  return Object::make(cx.strings, Value(cx.avm1.environment(version).prototypes.object));
+}
+
+// Register 1 counts the calls; the body calls the function in register 0.
+Code self_calling_body() {
+  Code body;
+  body.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+  body.push_int(0).push_register(0).push_undefined().op(Op::CallMethod);
+  return body;
+}
+
+TEST(Functions, SelfRecursionStopsAtTheFunctionLimit) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code frame;
+    frame.define_function("", {}, self_calling_body()).store_register(0).op(Op::Pop);
+    frame.push_int(0).store_register(1).op(Op::Pop);
+    frame.push_int(0).push_register(0).push_undefined().op(Op::CallMethod);
+    run_frame(cx, h, frame, 7);
+    EXPECT_EQ(cx.avm1.global_registers()[1].as_number_unchecked(), 254);
+    EXPECT_TRUE(cx.avm1.halted());
+  });
+  EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error,
+                           "255 levels of function recursion were exceeded in one action list. This is probably an "
+                           "infinite loop."));
+}
+
+TEST(Functions, SelfReadingGetterStopsAtThe66thAccessorCall) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    // The getter counts itself in register 1 and reads its own property.
+    Code getter;
+    getter.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+    getter.push_str("this").op(Op::GetVariable).push_str("x").op(Op::GetMember).op(Op::Return);
+    const Object g = function_of(h, cx, 7, Code().define_function("", {}, getter));
+    const Object o = plain(cx);
+    o.add_property(cx.mc, str(cx, "x"), g, std::nullopt, Attribute::None);
+    cx.avm1.global_registers()[1] = Value(0);
+    cx.avm1.push(Value(o));
+    run_frame(cx, h, Code().push_str("x").op(Op::GetMember), 7);
+    cx.avm1.pop();
+    // 65 getters ran; the 66th call was refused before running.
+    EXPECT_EQ(cx.avm1.global_registers()[1].as_number_unchecked(), 65);
+  });
+}
+
+// A body that returns [register 1, register 2, register 3].
+Code registers_as_array() {
+  Code body;
+  body.push_register(3).push_register(2).push_register(1).push_int(3).op(Op::InitArray).op(Op::Return);
+  return body;
+}
+
+Value element(Activation& act, Value array, int i) { return get_element(act, array.as_object_unchecked(), i); }
+
+TEST(Functions, PreloadLayouts) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const std::uint16_t this_args_global = flags::PRELOAD_THIS | flags::PRELOAD_ARGUMENTS | flags::PRELOAD_GLOBAL;
+    Activation act = make_activation(cx, h, 7);
+    const Object self = plain(cx);
+    const Value args[] = {Value(10), Value(20)};
+    const Value global(cx.avm1.environment(7).global());
+
+    // Four registers: this in 1, arguments in 2, _global in 3.
+    const Object f4 = function_of(h, cx, 7, Code().define_function2("", 4, this_args_global, {}, registers_as_array()));
+    const Value r4 = *f4.call(act, str(cx, "f"), Value(self), args);
+    EXPECT_TRUE(element(act, r4, 0).eq(Value(self)));
+    const Value arguments = element(act, r4, 1);
+    ASSERT_TRUE(arguments.is_object());
+    EXPECT_EQ(*length(act, arguments.as_object_unchecked()), 2);
+    EXPECT_EQ(element(act, arguments, 1).as_number_unchecked(), 20);
+    EXPECT_TRUE(arguments.as_object_unchecked().get(act, str(cx, "callee"))->eq(Value(f4)));
+    EXPECT_TRUE(arguments.as_object_unchecked().get(act, str(cx, "caller"))->is_null());
+    EXPECT_TRUE(element(act, r4, 2).eq(global));
+
+    // Two registers: arguments and _global fall past the count and are
+    // dropped; registers 2 and 3 read the global ones, untouched.
+    cx.avm1.global_registers()[2] = Value(str(cx, "g2"));
+    cx.avm1.global_registers()[3] = Value(str(cx, "g3"));
+    const Object f2 = function_of(h, cx, 7, Code().define_function2("", 2, this_args_global, {}, registers_as_array()));
+    const Value r2 = *f2.call(act, str(cx, "f"), Value(self), args);
+    EXPECT_TRUE(element(act, r2, 0).eq(Value(self)));
+    EXPECT_EQ(text(element(act, r2, 1).as_string_unchecked()), "g2");
+    EXPECT_EQ(text(element(act, r2, 2).as_string_unchecked()), "g3");
+
+    // On the root there is no parent but the stage: _global takes the
+    // register _parent would have used.
+    const Object fp = function_of(
+        h, cx, 7,
+        Code().define_function2("", 3, flags::PRELOAD_PARENT | flags::PRELOAD_GLOBAL | flags::SUPPRESS_ARGUMENTS, {},
+                                registers_as_array()));
+    const Value rp = *fp.call(act, str(cx, "f"), Value(self), {});
+    EXPECT_TRUE(element(act, rp, 0).eq(global));
+    EXPECT_TRUE(element(act, rp, 1).is_undefined());
+
+    // Parameters in registers and as locals; a missing argument is undefined.
+    Code body;
+    body.push_str("b").op(Op::GetVariable).push_register(1).op(Op::Add2).op(Op::Return);
+    const Object fa = function_of(h, cx, 7, Code().define_function2("", 2, 0, {{1, "a"}, {0, "b"}}, body));
+    const Value ab[] = {Value(str(cx, "A")), Value(str(cx, "B"))};
+    EXPECT_EQ(text(fa.call(act, str(cx, "f"), Value(self), ab)->as_string_unchecked()), "BA");
+    EXPECT_EQ(text(fa.call(act, str(cx, "f"), Value(self), std::span(ab, 1))->as_string_unchecked()), "undefinedA");
+  });
+}
+
+TEST(Functions, OldCallersRunTheBodyOverTheClipItIsCalledOn) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    auto other = h.new_clip(cx, root, "other", h.level0(), 5);
+    const Object root_object = *h.level0()->object;
+    const Object other_object = *other->object;
+    Activation act5 = make_activation(cx, h, 5);
+    root_object.set_local_value(act5, str(cx, "v"), Value(str(cx, "root")));
+    other_object.set_local_value(act5, str(cx, "v"), Value(str(cx, "other")));
+    const Code body = Code().push_str("v").op(Op::GetVariable).op(Op::Return);
+    // Defined on the root in SWF 5, called as a method of the other clip.
+    gc::Gc<testing::FakeClip>::write(cx.mc, h.level0()).swf_version = 5;
+    const Object f5 = function_of(h, cx, 5, Code().define_function("", {}, body));
+    EXPECT_EQ(text(f5.call(act5, str(cx, "f"), Value(other_object), {})->as_string_unchecked()), "other");
+    // A SWF 6 function called from SWF 6 keeps the chain it was defined in.
+    gc::Gc<testing::FakeClip>::write(cx.mc, h.level0()).swf_version = 6;
+    Activation act6 = make_activation(cx, h, 6);
+    const Object f6 = function_of(h, cx, 6, Code().define_function("", {}, body));
+    EXPECT_EQ(text(f6.call(act6, str(cx, "f"), Value(other_object), {})->as_string_unchecked()), "root");
+  });
+}
+
+TEST(Functions, ConstructDropsTheBodysReturnValue) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code frame;
+    frame.define_function("C", {}, Code().push_int(0).op(Op::InitObject).op(Op::Return));
+    frame.push_int(0).push_str("C").op(Op::NewObject);
+    run_frame(cx, h, frame, 7);
+    const Value made = cx.avm1.pop();
+    ASSERT_TRUE(made.is_object());
+    Activation act = make_activation(cx, h, 7);
+    const Value c = h.level0()->object->get(act, str(cx, "C")).value();
+    EXPECT_TRUE(made.as_object_unchecked().get(act, str(cx, "__constructor__"))->eq(c));
+    const Value prototype = *c.as_object_unchecked().get(act, str(cx, "prototype"));
+    EXPECT_TRUE(made.as_object_unchecked().get(act, str(cx, "__proto__"))->eq(prototype));
+  });
+}
+
+TEST(Calls, CallFunctionThisIsTheHolder) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const Code body = Code().push_str("this").op(Op::GetVariable).op(Op::Return);
+    const Object f = function_of(h, cx, 7, Code().define_function("", {}, body));
+    const Object global = cx.avm1.environment(7).global();
+    global.define_value(cx.mc, str(cx, "onGlobal"), Value(f), Attribute::None);
+    const Object with_object = plain(cx);
+    with_object.define_value(cx.mc, str(cx, "onWith"), Value(f), Attribute::None);
+    h.level0()->object->define_value(cx.mc, str(cx, "onClip"), Value(f), Attribute::None);
+    Code frame;
+    frame.push_int(0).push_str("onClip").op(Op::CallFunction);
+    frame.push_int(0).push_str("onGlobal").op(Op::CallFunction);
+    run_frame(cx, h, frame, 7);
+    const Value on_global = cx.avm1.pop();
+    const Value on_clip = cx.avm1.pop();
+    EXPECT_TRUE(on_global.eq(Value(global)));
+    // The clip's object is pushed as a clip value.
+    ASSERT_TRUE(on_clip.is_movie_clip());
+    Activation act = make_activation(cx, h, 7);
+    EXPECT_TRUE(on_clip.as_clip_unchecked().resolve(act)->object == *h.level0()->object);
+    cx.avm1.push(Value(with_object));
+    run_frame(cx, h, Code().with(Code().push_int(0).push_str("onWith").op(Op::CallFunction)), 7);
+    EXPECT_TRUE(cx.avm1.pop().eq(Value(with_object)));
+  });
+}
+
+TEST(Calls, CallMethodOnUndefinedPopsEverythingAndPushesUndefined) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const std::size_t before = cx.avm1.stack_len();
+    run_frame(cx, h, Code().push_int(1).push_int(2).push_int(2).push_undefined().push_str("m").op(Op::CallMethod), 7);
+    ASSERT_EQ(cx.avm1.stack_len(), before + 1);
+    EXPECT_TRUE(cx.avm1.pop().is_undefined());
+  });
+}
+
+TEST(Try, CatchRegisterWithoutLocalRegistersIsGlobal) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const std::size_t before = cx.avm1.stack_len();
+    // The try body leaves values behind before throwing: they are cut away.
+    Code body = Code().push_int(7).push_int(8).push_int(42).op(Op::Throw);
+    run_frame(cx, h, Code().try_catch_finally(body, Code(), std::nullopt, "", 1), 7);
+    EXPECT_EQ(cx.avm1.global_registers()[1].as_number_unchecked(), 42);
+    EXPECT_EQ(cx.avm1.stack_len(), before);
+    EXPECT_FALSE(cx.avm1.halted());
+  });
+}
+
+TEST(Try, CatchVariableAndFinallyPrecedence) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    // catch (e) stores through the scope chain: on the clip.
+    run_frame(cx, h, Code().try_catch_finally(Code().push_int(3).op(Op::Throw), Code(), std::nullopt, "e"), 7);
+    EXPECT_EQ(h.level0()->object->get(act, str(cx, "e"))->as_number_unchecked(), 3);
+
+    // return 5 in finally wins over the thrown value.
+    Code body;
+    body.try_catch_finally(Code().push_int(1).op(Op::Throw), std::nullopt, Code().push_int(5).op(Op::Return));
+    const Object f = function_of(h, cx, 7, Code().define_function("", {}, body));
+    auto result = f.call(act, str(cx, "f"), Value(), {});
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->as_number_unchecked(), 5);
+
+    // A throw out of the catch body still runs finally, then propagates.
+    Code rethrow;
+    rethrow.try_catch_finally(Code().push_int(1).op(Op::Throw), Code().push_int(2).op(Op::Throw),
+                              Code().push_int(9).store_register(2).op(Op::Pop));
+    const Object g = function_of(h, cx, 7, Code().define_function("", {}, rethrow));
+    auto escaped = g.call(act, str(cx, "g"), Value(), {});
+    ASSERT_FALSE(escaped);
+    EXPECT_EQ(escaped.error().thrown_value().as_number_unchecked(), 2);
+    EXPECT_EQ(cx.avm1.global_registers()[2].as_number_unchecked(), 9);
+  });
+}
+
+TEST(Try, TimeOutIsNotCaught) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    cx.avm1.global_registers()[1] = Value(0);
+    // The try body loops until the clock passes the limit.
+    h.clock.step_per_read = std::chrono::seconds(20);
+    Code body = Code().jump(-5);
+    run_frame(cx, h, Code().try_catch_finally(body, Code().push_int(1).store_register(1), std::nullopt), 7);
+    EXPECT_EQ(cx.avm1.global_registers()[1].as_number_unchecked(), 0);
+    EXPECT_TRUE(cx.avm1.halted());
+  });
+  EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error,
+                           "A script in this movie has taken too long to execute and has been terminated."));
+}
+
+TEST(With, NullNumberAndReturn) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const std::size_t before = cx.avm1.stack_len();
+    run_frame(cx, h, Code().push_null().with(Code().push_int(1)), 7);
+    EXPECT_EQ(cx.avm1.stack_len(), before);
+
+    cx.avm1.environment(7).prototypes.number.define_value(cx.mc, str(cx, "marker"), Value(str(cx, "num")),
+                                                          Attribute::None);
+    run_frame(cx, h, Code().push_int(5).with(Code().push_str("marker").op(Op::GetVariable)), 7);
+    EXPECT_EQ(text(cx.avm1.pop().as_string_unchecked()), "num");
+
+    Code body;
+    body.push_str("o").op(Op::GetVariable).with(Code().push_int(9).op(Op::Return)).push_int(1).op(Op::Return);
+    const Object f = function_of(h, cx, 7, Code().define_function("", {"o"}, body));
+    Activation act = make_activation(cx, h, 7);
+    const Value o[] = {Value(plain(cx))};
+    EXPECT_EQ(f.call(act, str(cx, "f"), Value(), o)->as_number_unchecked(), 9);
+  });
+}
+
+TEST(With, DefineLocalSkipsWithObjectsLackingTheName) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object lacking = plain(cx);
+    const Object holding = plain(cx);
+    holding.define_value(cx.mc, str(cx, "k"), Value(0), Attribute::None);
+    cx.avm1.push(Value(lacking));
+    run_frame(cx, h, Code().with(Code().push_str("k").push_int(3).op(Op::DefineLocal)), 7);
+    EXPECT_FALSE(lacking.has_own_property(act, str(cx, "k")));
+    EXPECT_EQ(h.level0()->object->get(act, str(cx, "k"))->as_number_unchecked(), 3);
+    cx.avm1.push(Value(holding));
+    run_frame(cx, h, Code().with(Code().push_str("k").push_int(4).op(Op::DefineLocal)), 7);
+    EXPECT_EQ(holding.get(act, str(cx, "k"))->as_number_unchecked(), 4);
+  });
+}
+
+// Bodies nested `levels` deep, innermost pushing 1.
+Code nested(int levels, bool use_try) {
+  Code inner = Code().push_int(1);
+  for (int i = 0; i < levels; ++i) {
+    Code outer;
+    if (use_try) outer.try_catch_finally(inner, std::nullopt, std::nullopt);
+    else outer.push_int(0).with(inner);
+    inner = outer;
+  }
+  return inner;
+}
+
+TEST(Nesting, DeepWithAndTryEndTheRun) {
+  for (bool use_try : {false, true}) {
+    Harness h;
+    base::log::Capture log;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      const std::size_t before = cx.avm1.stack_len();
+      run_frame(cx, h, nested(200, use_try), 7);
+      EXPECT_EQ(cx.avm1.stack_len(), before + 1);
+      cx.avm1.pop();
+      run_frame(cx, h, nested(3000, use_try), 7);
+      EXPECT_TRUE(cx.avm1.halted());
+      while (cx.avm1.stack_len() > before) cx.avm1.pop();
+    });
+    EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error,
+                             "Blocks were nested too deeply in one action list. This is probably an infinite loop."));
+  }
+}
+
+}  // namespace
+}  // namespace kestrune::avm1
+
+namespace kestrune::avm1 {
+namespace {
+
+TEST(Classes, ExtendsAndInstanceOf) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object base = function_of(h, cx, 7, Code().define_function("", {}, Code()));
+    const Object derived = function_of(h, cx, 7, Code().define_function("", {}, Code()));
+    cx.avm1.push(Value(derived));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::Extends), 7);
+    const Object prototype = derived.get(act, str(cx, "prototype"))->as_object_unchecked();
+    EXPECT_TRUE(prototype.get(act, str(cx, "constructor"))->eq(Value(base)));
+    EXPECT_TRUE(prototype.get(act, str(cx, "__constructor__"))->eq(Value(base)));
+    // Both links are hidden from enumeration.
+    EXPECT_TRUE(prototype.get_keys(act, false).empty());
+    const Object instance = *derived.construct(act, {}).value().as_object();
+    cx.avm1.push(Value(instance));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::InstanceOf), 7);
+    EXPECT_TRUE(cx.avm1.pop().as_bool_unchecked());
+    cx.avm1.push(Value(5));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::InstanceOf), 7);
+    EXPECT_FALSE(cx.avm1.pop().as_bool_unchecked());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1
