@@ -17,6 +17,11 @@ std::unexpected<FileError> fail(FileError::Kind kind, std::string message) {
   return std::unexpected(FileError{kind, std::move(message)});
 }
 
+std::unexpected<FileError> fail_errno(FileError::Kind kind, const std::string& path) {
+  int code = errno;
+  return std::unexpected(FileError{kind, fmt::format("{}: {}", path, std::strerror(code)), code});
+}
+
 std::string_view kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a pipe";
@@ -39,9 +44,9 @@ Result<std::string, FileError> read_file_bounded(const std::string& path, std::s
   // O_NONBLOCK so that opening a FIFO with no writer does not wait; the type
   // check below refuses it before any read.
   Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return fail(FileError::Kind::Open, fmt::format("{}: {}", path, std::strerror(errno)));
+  if (file.fd < 0) return fail_errno(FileError::Kind::Open, path);
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return fail(FileError::Kind::Open, fmt::format("{}: {}", path, std::strerror(errno)));
+  if (::fstat(file.fd, &info) != 0) return fail_errno(FileError::Kind::Open, path);
   if (!S_ISREG(info.st_mode)) {
     return fail(FileError::Kind::NotRegular, fmt::format("{}: is {}, not a regular file", path, kind_of(info.st_mode)));
   }
@@ -61,7 +66,7 @@ Result<std::string, FileError> read_file_bounded(const std::string& path, std::s
     ssize_t got = ::read(file.fd, bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(FileError::Kind::Read, fmt::format("{}: {}", path, std::strerror(errno)));
+      return fail_errno(FileError::Kind::Read, path);
     }
     if (got == 0) break;
     used += static_cast<std::size_t>(got);

@@ -14,6 +14,8 @@ struct FileError {
   Kind kind;
   // Names the path and says what was wrong.
   std::string message;
+  // The system's error number when a system call failed, else 0.
+  int os_error = 0;
 };
 
 // The whole contents of `path`, read as at most `cap` + 1 bytes: a file
