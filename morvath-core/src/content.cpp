@@ -2,11 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
+#include "base/file.hpp"
 #include "base/log.hpp"
 #include "morvath/text.hpp"
 
@@ -41,12 +37,9 @@ base::Result<ContentKind, std::string> content_kind_from_path(std::string_view p
 }
 
 base::Result<std::string, std::string> read_text_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::string(std::strerror(errno)));
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string(std::strerror(errno)));
-  return buffer.str();
+  auto read = base::read_file_bounded(path, kMaxFaceFileBytes);
+  if (!read) return std::unexpected(std::move(read.error().message));
+  return std::move(*read);
 }
 
 Content Content::from_bytes(std::span<const std::uint8_t> bytes) {

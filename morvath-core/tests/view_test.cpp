@@ -166,7 +166,26 @@ TEST_F(ViewTest, SvgFileIsReadForThePreparation) {
 
   auto missing = make(Content{source::File{"/nonexistent/face.svg"}, ContentKind::Svg});
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error().message, "Failed to load SVG: No such file or directory");
+  EXPECT_EQ(missing.error().message, "Failed to load SVG: /nonexistent/face.svg: No such file or directory");
+}
+
+// A face that is a folder or a link to an endless device is refused by name
+// before anything is read.
+TEST_F(ViewTest, SvgFaceThatIsNotARegularFileIsRefusedByName) {
+  auto folder = std::filesystem::temp_directory_path() / fmt::format("ostrel-view-dir-{}.svg", ::getpid());
+  auto link = std::filesystem::temp_directory_path() / fmt::format("ostrel-view-zero-{}.svg", ::getpid());
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink("/dev/zero", link);
+  auto as_folder = make(Content{source::File{folder.string()}, ContentKind::Svg});
+  auto as_device = make(Content{source::File{link.string()}, ContentKind::Svg});
+  std::filesystem::remove(folder);
+  std::filesystem::remove(link);
+  ASSERT_FALSE(as_folder.has_value());
+  EXPECT_EQ(as_folder.error().message,
+            fmt::format("Failed to load SVG: {}: is a directory, not a regular file", folder.string()));
+  ASSERT_FALSE(as_device.has_value());
+  EXPECT_EQ(as_device.error().message,
+            fmt::format("Failed to load SVG: {}: is a device, not a regular file", link.string()));
 }
 
 TEST_F(ViewTest, FaceFilesComeFromTheCallersReader) {

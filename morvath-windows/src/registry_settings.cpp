@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
+
 namespace morvath::windows {
 namespace {
+
+constexpr std::string_view kTarget = "morvath_windows::settings";
 
 namespace reg = platform::registry;
 
@@ -87,15 +91,30 @@ std::optional<Rgb> decode_color(const reg::RawValue& value) {
 Settings load_settings(std::string_view product) {
   Settings settings;
   auto key = reg::Key::open(settings_key_path(product), reg::Access::Read);
-  if (!key) return settings;
-  auto read = [&](std::string_view name) -> std::optional<reg::RawValue> {
+  if (!key) {
+    if (key.error().kind != reg::ErrorClass::NotFound) {
+      base::log::warn(kTarget, "Cannot read the settings ({}); using the defaults", key.error().message);
+    }
+    return settings;
+  }
+  // A value that is stored but does not decode is named in a warning, and the
+  // field keeps its default, so a damaged store never changes what is shown
+  // without a word.
+  auto read = [&]<class T>(std::string_view name, std::optional<T> (*decode)(const reg::RawValue&),
+                           std::string_view fallback) -> std::optional<T> {
     auto value = key->query(name);
-    if (!value || value->type >= reg::kFirstInvalidType) return std::nullopt;
-    return *value;
+    if (!value) return std::nullopt;
+    std::optional<T> decoded;
+    if (value->type < reg::kFirstInvalidType) decoded = decode(*value);
+    if (!decoded) {
+      base::log::warn(kTarget, "Setting {} cannot be read (type {}, {} bytes); using {}", name, value->type,
+                      value->data.size(), fallback);
+    }
+    return decoded;
   };
-  if (auto value = read("Seconds")) settings.seconds = decode_flag(*value);
-  if (auto value = read("Glass")) settings.glass = decode_flag(*value);
-  if (auto value = read("BackgroundColor")) settings.background_color = decode_color(*value);
+  settings.seconds = read("Seconds", decode_flag, "the face's default");
+  settings.glass = read("Glass", decode_flag, "the face's default");
+  settings.background_color = read("BackgroundColor", decode_color, "the face's own background");
   return settings;
 }
 

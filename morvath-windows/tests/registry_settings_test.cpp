@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
+
 #include "support/temp_config_home.hpp"
 
 #include <cstdlib>
@@ -110,6 +112,41 @@ TEST_F(StoreTest, LoadReadsBothByteOrdersAndIgnoresWrongTypes) {
   EXPECT_EQ(load_settings("Ostrel").glass, std::nullopt);
   ASSERT_TRUE(k.set("Glass", kDword, Bytes{0, 0, 0, 0}).has_value());
   EXPECT_EQ(load_settings("Ostrel").glass, false);
+}
+
+TEST_F(StoreTest, EachUnreadableValueIsNamedInAWarningWithWhatIsUsedInstead) {
+  auto k = key();
+  ASSERT_TRUE(k.set("Seconds", kDword, Bytes{1, 0, 0}).has_value());
+  ASSERT_TRUE(k.set("Glass", 12, Bytes{1, 0, 0, 0}).has_value());
+  ASSERT_TRUE(k.set("BackgroundColor", kSz, utf16(u"red")).has_value());
+  base::log::Capture capture("warn");
+  EXPECT_EQ(load_settings("Ostrel"), Settings{});
+  EXPECT_TRUE(capture.contains("morvath_windows::settings", base::log::Level::Warn,
+                               "Setting Seconds cannot be read (type 4, 3 bytes); using the face's default"));
+  EXPECT_TRUE(capture.contains("morvath_windows::settings", base::log::Level::Warn,
+                               "Setting Glass cannot be read (type 12, 4 bytes)"));
+  EXPECT_TRUE(capture.contains("morvath_windows::settings", base::log::Level::Warn,
+                               "Setting BackgroundColor cannot be read (type 1, 8 bytes); using the face's own background"));
+
+  // Readable values give no warning.
+  capture.clear();
+  ASSERT_TRUE(save_settings("Ostrel", Settings{true, false, Rgb{1, 2, 3}}).has_value());
+  EXPECT_EQ(load_settings("Ostrel"), (Settings{true, false, Rgb{1, 2, 3}}));
+  EXPECT_TRUE(capture.records().empty());
+}
+
+// A store edited on another system, with CR LF line ends, keeps what it says
+// through a load and a save from the dialog.
+TEST_F(StoreTest, CrLfStoreKeepsItsValuesThroughLoadAndSave) {
+  auto file = reg::key_file("Software\\Morvath\\Ostrel");
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "ostrel-registry 1\r\n4 00000000 Seconds\r\n4 01000000 Glass\r\n";
+  Settings loaded = load_settings("Ostrel");
+  EXPECT_EQ(loaded, (Settings{false, true, std::nullopt}));
+  ASSERT_TRUE(save_settings("Ostrel", loaded).has_value());
+  EXPECT_EQ(load_settings("Ostrel"), loaded);
+  EXPECT_EQ(stored("Seconds")->data, (Bytes{0, 0, 0, 0}));
+  EXPECT_FALSE(stored("Seconds\r").has_value());
 }
 
 TEST_F(StoreTest, SaveWritesPresentAndDeletesAbsentValues) {

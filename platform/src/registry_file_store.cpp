@@ -2,7 +2,9 @@
 //
 // File layout: a first line "ostrel-registry 1", then one line per value:
 //   <type code> <data as lower-case hex, or "-" when empty> <name, percent-escaped>
-// Lines that do not read are skipped, so a damaged file loses only what is damaged.
+// Lines that do not read are skipped with a warning, so a damaged file loses only
+// what is damaged; before such a file is rewritten it is kept beside itself as
+// "<key>.reg.bad". Lines may end in LF or CR LF.
 // Every change rewrites the whole file through a temporary file and a rename, so a
 // reader never sees half a file.
 #include "platform/registry.hpp"
@@ -15,15 +17,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/file.hpp"
+#include "base/log.hpp"
+
 namespace platform::registry {
 namespace {
+
+constexpr std::string_view kTarget = "platform::registry";
 
 constexpr std::string_view kHeader = "ostrel-registry 1";
 // A key holds a handful of small values; anything bigger is not ours.
@@ -190,35 +195,57 @@ std::vector<std::uint8_t> utf16le_with_nul(std::string_view utf8) {
 
 namespace {
 
-base::Result<std::vector<ParsedLine>, Error> read_key_file(const std::filesystem::path& file) {
-  std::error_code ec;
-  auto status = std::filesystem::status(file, ec);
-  if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot open {}", file.string())));
-  if (!std::filesystem::is_regular_file(status)) {
-    return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("{} is not a key file", file.string())});
-  }
-  auto size = std::filesystem::file_size(file, ec);
-  if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot read {}", file.string())));
-  if (size > kMaxKeyFileBytes) {
-    return std::unexpected(Error{ErrorClass::InvalidData, EFBIG,
-                                 fmt::format("{} is too large for a key ({} bytes)", file.string(), size)});
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected(error_from_errno(errno == 0 ? EIO : errno, fmt::format("cannot open {}", file.string())));
-  std::string line;
+struct KeyFile {
   std::vector<ParsedLine> entries;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (first) {
-      first = false;
-      if (line == kHeader) continue;
-    }
-    if (auto parsed = parse_line(line)) {
-      // A later line for the same name wins, as the last write would have.
-      std::erase_if(entries, [&](const ParsedLine& e) { return names_equal(e.name, parsed->name); });
-      entries.push_back(std::move(*parsed));
+  // Some line did not read: the file is kept aside before it is rewritten.
+  bool damaged = false;
+};
+
+base::Result<KeyFile, Error> read_key_file(const std::filesystem::path& file) {
+  auto read = base::read_file_bounded(file.string(), kMaxKeyFileBytes);
+  if (!read) {
+    const base::FileError& failure = read.error();
+    switch (failure.kind) {
+      case base::FileError::Kind::NotRegular:
+        return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("{} is not a key file", file.string())});
+      case base::FileError::Kind::TooLarge:
+        return std::unexpected(Error{ErrorClass::InvalidData, EFBIG,
+                                     fmt::format("{} is too large for a key (more than {} bytes)", file.string(),
+                                                 kMaxKeyFileBytes)});
+      case base::FileError::Kind::Open:
+        return std::unexpected(error_from_errno(failure.os_error, fmt::format("cannot open {}", file.string())));
+      case base::FileError::Kind::Read:
+        return std::unexpected(error_from_errno(failure.os_error, fmt::format("cannot read {}", file.string())));
     }
   }
+  std::string_view text = *read;
+  KeyFile key;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++number;
+    // A file edited on another system may end its lines with CR LF.
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (number == 1 && line == kHeader) continue;
+    if (line.empty()) continue;
+    auto parsed = parse_line(line);
+    if (!parsed) {
+      base::log::warn(kTarget, "{} line {} cannot be read; it is skipped", file.string(), number);
+      key.damaged = true;
+      continue;
+    }
+    // A later line for the same name wins, as the last write would have.
+    std::erase_if(key.entries, [&](const ParsedLine& e) { return names_equal(e.name, parsed->name); });
+    key.entries.push_back(std::move(*parsed));
+  }
+  return key;
+}
+
+std::vector<Key::Entry> entries_of(KeyFile& file) {
+  std::vector<Key::Entry> entries;
+  for (auto& line : file.entries) entries.push_back(Key::Entry{std::move(line.name), std::move(line.value)});
   return entries;
 }
 
@@ -227,11 +254,11 @@ base::Result<std::vector<ParsedLine>, Error> read_key_file(const std::filesystem
 base::Result<Key, Error> Key::open(std::string_view path, Access access) {
   auto file = key_file(path);
   if (file.empty()) return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
-  auto lines = read_key_file(file);
-  if (!lines) return std::unexpected(lines.error());
-  std::vector<Entry> entries;
-  for (auto& line : *lines) entries.push_back(Entry{std::move(line.name), std::move(line.value)});
-  return Key(std::move(file), access, std::move(entries));
+  auto read = read_key_file(file);
+  if (!read) return std::unexpected(read.error());
+  Key key(std::move(file), access, entries_of(*read));
+  key.damaged_ = read->damaged;
+  return key;
 }
 
 base::Result<Key, Error> Key::create(std::string_view path) {
@@ -249,17 +276,18 @@ base::Result<Key, Error> Key::create(std::string_view path) {
 }
 
 base::Result<void, Error> Key::reload() {
-  auto lines = read_key_file(file_);
-  if (!lines) {
+  auto read = read_key_file(file_);
+  if (!read) {
     // A key file removed behind our back is an empty key that the next write recreates.
-    if (lines.error().kind == ErrorClass::NotFound) {
+    if (read.error().kind == ErrorClass::NotFound) {
       entries_.clear();
+      damaged_ = false;
       return {};
     }
-    return std::unexpected(lines.error());
+    return std::unexpected(read.error());
   }
-  entries_.clear();
-  for (auto& line : *lines) entries_.push_back(Entry{std::move(line.name), std::move(line.value)});
+  entries_ = entries_of(*read);
+  damaged_ = read->damaged;
   return {};
 }
 
@@ -277,7 +305,20 @@ base::Result<RawValue, Error> Key::query(std::string_view name) const {
   return std::unexpected(Error{ErrorClass::NotFound, ENOENT, fmt::format("value {} not found", name)});
 }
 
-base::Result<void, Error> Key::write_out() const {
+base::Result<void, Error> Key::keep_damaged_file() {
+  if (!damaged_) return {};
+  std::filesystem::path kept = file_;
+  kept += ".bad";
+  std::error_code ec;
+  std::filesystem::copy_file(file_, kept, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot keep {} as {}", file_.string(), kept.string())));
+  base::log::warn(kTarget, "{} held lines that cannot be read; it is kept as {}", file_.string(), kept.string());
+  damaged_ = false;
+  return {};
+}
+
+base::Result<void, Error> Key::write_out() {
+  if (auto kept = keep_damaged_file(); !kept) return kept;
   std::string text(kHeader);
   text += '\n';
   for (const auto& entry : entries_) {

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+
+#include "base/log.hpp"
 
 namespace platform::registry {
 namespace {
@@ -109,6 +112,54 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndOthersKept) {
   auto empty = key->query("Empty%Name\n");
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->data.empty());
+}
+
+TEST_F(RegistryTest, CrLfLinesKeepTheirValuesThroughLoadAndSave) {
+  auto file = key_file("Software\\Morvath\\Ostrel");
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "ostrel-registry 1\r\n4 00000000 Seconds\r\n4 01000000 Glass\r\n";
+  base::log::Capture capture("warn");
+  auto key = Key::create("Software\\Morvath\\Ostrel");
+  ASSERT_TRUE(key.has_value()) << key.error().describe();
+  EXPECT_EQ(key->query("Seconds")->data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  ASSERT_TRUE(key->set_dword("Glass", 0).has_value());
+
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "ostrel-registry 1\n4 00000000 Seconds\n4 00000000 Glass\n");
+  EXPECT_TRUE(capture.records().empty());
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+}
+
+TEST_F(RegistryTest, DamagedFileIsWarnedAboutAndKeptBeforeItIsRewritten) {
+  auto file = key_file("Software\\Morvath\\Ostrel");
+  std::filesystem::create_directories(file.parent_path());
+  const std::string damaged = "ostrel-registry 1\n4 01000000 Seconds\n4 0100000 Glass\n";
+  std::ofstream(file, std::ios::binary) << damaged;
+  base::log::Capture capture("warn");
+  auto key = Key::create("Software\\Morvath\\Ostrel");
+  ASSERT_TRUE(key.has_value());
+  EXPECT_TRUE(capture.contains("platform::registry", base::log::Level::Warn, file.string() + " line 3 cannot be read"));
+  ASSERT_TRUE(key->set_dword("Glass", 1).has_value());
+
+  std::ifstream kept(file.string() + ".bad", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, damaged);
+  EXPECT_TRUE(capture.contains("platform::registry", base::log::Level::Warn, "kept as " + file.string() + ".bad"));
+  // The rewritten file reads cleanly, so a later write keeps nothing more.
+  capture.clear();
+  ASSERT_TRUE(key->set_dword("Seconds", 0).has_value());
+  EXPECT_TRUE(capture.records().empty());
+  EXPECT_EQ(Key::open("Software\\Morvath\\Ostrel", Access::Read)->query("Glass")->data,
+            (std::vector<std::uint8_t>{1, 0, 0, 0}));
+}
+
+TEST_F(RegistryTest, KeyFileThatIsNotARegularFileIsRefusedByName) {
+  auto file = key_file("Software\\Morvath\\Ostrel");
+  std::filesystem::create_directories(file);
+  auto key = Key::open("Software\\Morvath\\Ostrel", Access::Read);
+  ASSERT_FALSE(key.has_value());
+  EXPECT_EQ(key.error().message, file.string() + " is not a key file");
 }
 
 TEST_F(RegistryTest, OversizedKeyFileIsRefusedNotRead) {

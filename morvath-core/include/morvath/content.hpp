@@ -47,7 +47,10 @@ using ContentSource = std::variant<source::File, source::Text, source::Bytes, so
 
 // Gives a face file's whole contents, or the system's error text.
 using ReadFile = std::function<base::Result<std::string, std::string>(const std::string& path)>;
-// Reads the file from disk.
+// The largest face file read; a larger one is refused before it is read.
+inline constexpr std::size_t kMaxFaceFileBytes = std::size_t{64} << 20;
+// Reads the file from disk: a regular file of at most kMaxFaceFileBytes. The
+// error text names the path.
 [[nodiscard]] base::Result<std::string, std::string> read_text_file(const std::string& path);
 
 struct Content {

@@ -70,20 +70,24 @@ public:
   // The file that holds this key (for tests and diagnostics).
   const std::filesystem::path& file() const { return file_; }
 
-private:
   struct Entry {
     std::string name;
     RawValue value;
   };
+
+private:
   Key(std::filesystem::path file, Access access, std::vector<Entry> entries)
       : file_(std::move(file)), access_(access), entries_(std::move(entries)) {}
   [[nodiscard]] base::Result<void, Error> reload();
-  [[nodiscard]] base::Result<void, Error> write_out() const;
+  // Copies a file that held unreadable lines to "<file>.bad" before it is replaced.
+  [[nodiscard]] base::Result<void, Error> keep_damaged_file();
+  [[nodiscard]] base::Result<void, Error> write_out();
   Entry* find(std::string_view name);
 
   std::filesystem::path file_;
   Access access_;
   std::vector<Entry> entries_;
+  bool damaged_ = false;
 };
 
 // The folder that plays the role of the current user's hive.

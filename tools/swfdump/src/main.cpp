@@ -3,17 +3,18 @@
 // decoded record too, or the error that decoding it gave. With --code, the
 // AVM1 actions and ABC files of script tags, buttons and clip events listed.
 //
-// Exit status: 0 when the header and every tag header were read, 1 when the
-// file could not be read or decompressed or a tag header was cut short, 2 for
-// bad usage.
+// Exit status: 0 when everything listed was read, 1 when any file could not be
+// read or decompressed, its body was cut at the decompression limit, or any
+// tag header, record or script gave an error, 2 for bad usage. Only regular
+// files of at most kMaxFileBytes are read.
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/file.hpp"
 #include "base/log.hpp"
 #include "describe.hpp"
 #include "swf/avm1/disassemble.hpp"
@@ -23,6 +24,13 @@
 #include "swf/tag.hpp"
 
 namespace {
+
+// A movie file larger than the largest body the reader decompresses is not one
+// we can list.
+constexpr std::size_t kMaxFileBytes = swf::read::MAX_DECOMPRESSED_LEN;
+// The longest header a body starts with: a stage rectangle of 17 bytes, frame
+// rate and frame count.
+constexpr std::size_t kMaxMovieHeaderBytes = 21;
 
 struct Options {
   bool records = false;
@@ -39,8 +47,26 @@ std::string_view compression_name(swf::Compression c) {
   return "?";
 }
 
+// An error nested through many levels of the same kind ("a: a: a: b") said
+// once ("a: b"): each leading prefix that repeats is kept a single time.
+std::string collapse_repeated_prefixes(std::string_view message) {
+  std::string out;
+  while (true) {
+    auto colon = message.find(": ");
+    if (colon == std::string_view::npos) break;
+    std::string_view prefix = message.substr(0, colon + 2);
+    out += prefix;
+    message.remove_prefix(prefix.size());
+    while (message.starts_with(prefix)) message.remove_prefix(prefix.size());
+  }
+  out += message;
+  return out;
+}
+
 // The bytecode a tag carries, listed with `indent` spaces before each action.
-void print_code(const swf::Tag& tag, unsigned indent) {
+// Returns false when an ABC file could not be read.
+bool print_code(const swf::Tag& tag, unsigned indent) {
+  bool ok = true;
   std::string out;
   auto actions = [&](swf::Bytes code) { swf::avm1::disassemble(code, out, indent); };
   auto abc = [&](swf::Bytes data) {
@@ -48,7 +74,8 @@ void print_code(const swf::Tag& tag, unsigned indent) {
     if (file) {
       swf::avm2::dump(*file, out);
     } else {
-      out += fmt::format("error: {}\n", file.error().to_swf_error().message());
+      out += fmt::format("error: {}\n", collapse_repeated_prefixes(file.error().to_swf_error().message()));
+      ok = false;
     }
   };
   if (const auto* t = tag.get_if<swf::DoAction>()) actions(t->action_data);
@@ -65,10 +92,13 @@ void print_code(const swf::Tag& tag, unsigned indent) {
     for (const auto& action : t->actions) actions(action.action_data);
   }
   fmt::print("{}", out);
+  return ok;
 }
 
-// Walks a tag stream; returns false when a tag header was cut short.
+// Walks a tag stream; returns false when a tag header was cut short or a
+// record or script gave an error. A cut header ends the walk.
 bool dump_tags(swf::Bytes data, std::uint8_t version, const Options& options, int indent, const std::uint8_t* base) {
+  bool ok = true;
   swf::read::Reader reader(data, version);
   std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
   while (!reader.empty()) {
@@ -89,7 +119,7 @@ bool dump_tags(swf::Bytes data, std::uint8_t version, const Options& options, in
         indent <= static_cast<int>(swf::read::MAX_SPRITE_NESTING)) {
       swf::read::Reader sprite = *body;
       (void)sprite.skip(4);
-      if (!dump_tags(sprite.remaining(), version, options, indent + 1, base)) return false;
+      if (!dump_tags(sprite.remaining(), version, options, indent + 1, base)) ok = false;
     }
     if (options.records || options.code) {
       swf::read::Reader copy = *body;
@@ -97,25 +127,28 @@ bool dump_tags(swf::Bytes data, std::uint8_t version, const Options& options, in
       if (options.records && tag) {
         fmt::print("{}          {}: {}\n", pad, swf::tag_kind_name(*tag), swfdump::describe(*tag));
       } else if (options.records) {
-        fmt::print("{}          error: {}\n", pad, swf::Error::swf_parse(header->code, tag.error()).message());
+        fmt::print("{}          error: {}\n", pad,
+                   collapse_repeated_prefixes(swf::Error::swf_parse(header->code, tag.error()).message()));
+        ok = false;
       }
-      if (options.code && tag) print_code(*tag, static_cast<unsigned>(pad.size()) + 10);
+      if (options.code && tag && !print_code(*tag, static_cast<unsigned>(pad.size()) + 10)) ok = false;
     }
     if (header->code == 0) break;
   }
-  return true;
+  return ok;
 }
 
 int dump_file(const std::string& path, const Options& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fmt::print(stderr, "{}: cannot open\n", path);
+  auto read = base::read_file_bounded(path, kMaxFileBytes);
+  if (!read) {
+    fmt::print(stderr, "{}\n", read.error().message);
     return 1;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto swf = swf::read::decompress_swf(swf::Bytes(bytes.data(), bytes.size()));
+  const std::string& bytes = *read;
+  auto swf = swf::read::decompress_swf(
+      swf::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!swf) {
-    fmt::print(stderr, "{}: {}\n", path, swf.error().message());
+    fmt::print(stderr, "{}: {}\n", path, collapse_repeated_prefixes(swf.error().message()));
     return 1;
   }
   const swf::HeaderExt& h = swf->header;
@@ -139,6 +172,14 @@ int dump_file(const std::string& path, const Options& options) {
   }
   fmt::print("  tags (offset in body, code, name, length)\n");
   bool ok = dump_tags(swf::Bytes(swf->data.data(), swf->data.size()), h.header.version, options, 1, swf->data.data());
+  // The reader stops at its limit and goes on with what it has; the listing
+  // is then of a cut movie, which is a failure here.
+  if (h.uncompressed_len > 8 && h.uncompressed_len - 8 > swf::read::MAX_DECOMPRESSED_LEN &&
+      swf->data.size() + kMaxMovieHeaderBytes >= swf::read::MAX_DECOMPRESSED_LEN) {
+    fmt::print(stderr, "{}: decompressed body exceeds {} bytes\n", path, swf::read::MAX_DECOMPRESSED_LEN);
+    ok = false;
+  }
+  if (!ok) fmt::print(stderr, "{}: errors while reading; see above\n", path);
   return ok ? 0 : 1;
 }
 
