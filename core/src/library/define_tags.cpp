@@ -46,19 +46,19 @@ struct Registrar {
     std::visit(
         [&](const auto& t) {
           using T = std::decay_t<decltype(t)>;
-          if constexpr (std::is_same_v<T, swf::Shape>) {
+          if constexpr (std::is_same_v<T, swf::DefineShape>) {
             library.register_character(
                 t.id, prototype(CharacterTag::Graphic, DisplayObjectKind::Graphic, t.id, t.shape_bounds, t.edge_bounds));
           } else if constexpr (std::is_same_v<T, swf::DefineMorphShape>) {
             library.register_character(t.id, prototype(CharacterTag::MorphShape, DisplayObjectKind::MorphShape, t.id,
                                                        t.start.shape_bounds, t.start.edge_bounds));
-          } else if constexpr (std::is_same_v<T, swf::Text> || std::is_same_v<T, swf::DefineText2>) {
+          } else if constexpr (std::is_same_v<T, swf::DefineText> || std::is_same_v<T, swf::DefineText2>) {
             library.register_character(
                 t.id, prototype(CharacterTag::Text, DisplayObjectKind::Text, t.id, t.bounds, t.bounds));
           } else if constexpr (std::is_same_v<T, swf::EditText>) {
             library.register_character(
                 t.id, prototype(CharacterTag::EditText, DisplayObjectKind::EditText, t.id, t.bounds, t.bounds));
-          } else if constexpr (std::is_same_v<T, swf::Button> || std::is_same_v<T, swf::DefineButton2>) {
+          } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
             const auto invalid = render::invalid_rectangle();
             library.register_character(
                 t.id, avm2 ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
@@ -88,11 +88,11 @@ struct Registrar {
             library.set_jpeg_tables(t.data);
           } else if constexpr (std::is_same_v<T, swf::Font>) {
             font(t.id, t.name, (t.flags & swf::FontFlag::IS_BOLD) != 0, (t.flags & swf::FontFlag::IS_ITALIC) != 0);
-          } else if constexpr (std::is_same_v<T, swf::Font4>) {
+          } else if constexpr (std::is_same_v<T, swf::DefineFont4>) {
             font(t.id, t.name, t.is_bold, t.is_italic);
-          } else if constexpr (std::is_same_v<T, swf::FontV1>) {
+          } else if constexpr (std::is_same_v<T, swf::DefineFont>) {
             font(t.id, swf::SwfStr(), false, false);
-          } else if constexpr (std::is_same_v<T, swf::Sound>) {
+          } else if constexpr (std::is_same_v<T, swf::DefineSound>) {
             library.register_character(t.id, Character{.tag = CharacterTag::Sound, .sound = t});
           } else if constexpr (std::is_same_v<T, swf::DefineBinaryData>) {
             library.register_character(t.id, Character{.tag = CharacterTag::BinaryData, .binary_data = t.data});

@@ -76,7 +76,7 @@ TEST_F(LibraryTest, DataCharactersInstantiateToNothingSilently) {
     library.register_character(1, Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Arial", false, false}});
     library.register_character(2, Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Arial", false, false}});
     library.register_character(3, Character{.tag = CharacterTag::BinaryData});
-    library.register_character(4, Character{.tag = CharacterTag::Sound, .sound = swf::Sound{}});
+    library.register_character(4, Character{.tag = CharacterTag::Sound, .sound = swf::DefineSound{}});
     for (std::uint16_t id : {1, 3, 4}) EXPECT_FALSE(library.instantiate_by_id(ctx.mc, id));
   });
   EXPECT_TRUE(capture.records().empty());

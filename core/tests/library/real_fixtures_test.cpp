@@ -20,9 +20,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 // Tags that carry an id but define nothing: they refer to a definition.
 template <class T>
 constexpr bool refers_to_definition =
-    std::is_same_v<T, swf::DefineScalingGrid> || std::is_same_v<T, swf::FontAlignZones> ||
-    std::is_same_v<T, swf::FontInfo> || std::is_same_v<T, swf::FontName> ||
-    std::is_same_v<T, swf::ButtonColorTransform> || std::is_same_v<T, swf::ButtonSounds> ||
+    std::is_same_v<T, swf::DefineScalingGrid> || std::is_same_v<T, swf::DefineFontAlignZones> ||
+    std::is_same_v<T, swf::DefineFontInfo> || std::is_same_v<T, swf::DefineFontName> ||
+    std::is_same_v<T, swf::DefineButtonCxform> || std::is_same_v<T, swf::DefineButtonSound> ||
     std::is_same_v<T, swf::CsmTextSettings> || std::is_same_v<T, swf::StartSound> ||
     std::is_same_v<T, swf::VideoFrame> || std::is_same_v<T, swf::DebugId>;
 

@@ -75,7 +75,7 @@ struct Character {
   std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
   std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
   std::optional<FontDescriptor> font = {};       // Font
-  std::optional<swf::Sound> sound = {};          // Sound (the audio backend registers it)
+  std::optional<swf::DefineSound> sound = {};          // Sound (the audio backend registers it)
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {
