@@ -26,8 +26,8 @@ public:
   enum class Tag : std::uint8_t { Undefined = 0, Null = 1, Bool = 2, Number = 3, String = 4, Object = 5, MovieClip = 6 };
 
   constexpr Value() : number_(0), tag_(Tag::Undefined) {}
-  static constexpr Value undefined() { return Value(); }
-  static constexpr Value null() {
+  static Value undefined() { return Value(); }
+  static Value null() {
     Value v;
     v.tag_ = Tag::Null;
     return v;
