@@ -2,7 +2,6 @@
 // than the tolerance from the curve, with a fixed cap on pieces per curve.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "geometry.hpp"
 
@@ -10,6 +9,18 @@ namespace render::tessellator {
 namespace {
 
 constexpr int MAX_PIECES_PER_CURVE = 1024;
+// Points one path may flatten into before its curves are cut more coarsely.
+// The fill tessellator's time grows with the crossings of its edges, so a
+// path of many long, crossing curves (hostile or zoomed far in) could take
+// seconds; no frame needs that many pieces from one path.
+constexpr std::size_t MAX_PATH_POINTS = 16384;
+constexpr int MAX_COARSER_PASSES = 3;
+
+std::size_t point_count(const std::vector<Polyline>& lines) {
+  std::size_t count = 0;
+  for (const Polyline& line : lines) count += line.points.size();
+  return count;
+}
 
 Point2 to_pixels(swf::Point p) {
   return Point2{static_cast<float>(p.x.value / 20.0), static_cast<float>(p.y.value / 20.0)};
@@ -107,7 +118,19 @@ private:
 
 std::vector<Polyline> flatten_path(const std::vector<DrawCommand>& commands, float tolerance, bool close_all,
                                    bool close_last) {
-  return Flattener(tolerance, close_all, close_last).run(commands);
+  std::vector<Polyline> lines = Flattener(tolerance, close_all, close_last).run(commands);
+  std::size_t points = point_count(lines);
+  for (int pass = 0; points > MAX_PATH_POINTS && pass < MAX_COARSER_PASSES; ++pass) {
+    // A curve's pieces shrink with the square root of the tolerance.
+    const double ratio = static_cast<double>(points) / static_cast<double>(MAX_PATH_POINTS);
+    tolerance = static_cast<float>(std::min<double>(tolerance * ratio * ratio * 1.5, 1e30));
+    std::vector<Polyline> coarser = Flattener(tolerance, close_all, close_last).run(commands);
+    const std::size_t coarser_points = point_count(coarser);
+    if (coarser_points >= points) break;  // straight segments only: nothing to gain
+    lines = std::move(coarser);
+    points = coarser_points;
+  }
+  return lines;
 }
 
 std::optional<std::uint32_t> GeometrySink::add_vertex(Point2 p) {
@@ -117,7 +140,6 @@ std::optional<std::uint32_t> GeometrySink::add_vertex(Point2 p) {
 }
 
 void GeometrySink::add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-  if (a == b || b == c || a == c) std::fprintf(stderr, "bad triangle %u %u %u\n", a, b, c);
   indices.push_back(a);
   indices.push_back(b);
   indices.push_back(c);

@@ -304,5 +304,6 @@ TEST(ShapeTessellator, EmptyShapes) {
   EXPECT_TRUE(mesh.gradients.empty());
 }
 
+
 }  // namespace
 }  // namespace render::tessellator
