@@ -30,7 +30,11 @@ private:
   std::size_t pos_ = 0;
 };
 
-constexpr std::size_t MAX_COMMANDS = 4096;
+// Fill tessellation time grows with the crossings between a path's segments,
+// which grow with the square of its commands (curves are flattened within a
+// point budget, but every pair of curves may still cross). Paths here stay
+// short enough that a run is about memory safety, not that known cost.
+constexpr std::size_t MAX_COMMANDS = 64;
 
 }  // namespace
 

@@ -13,7 +13,7 @@ constexpr int MAX_PIECES_PER_CURVE = 1024;
 // The fill tessellator's time grows with the crossings of its edges, so a
 // path of many long, crossing curves (hostile or zoomed far in) could take
 // seconds; no frame needs that many pieces from one path.
-constexpr std::size_t MAX_PATH_POINTS = 16384;
+constexpr std::size_t MAX_PATH_POINTS = 4096;
 constexpr int MAX_COARSER_PASSES = 3;
 
 std::size_t point_count(const std::vector<Polyline>& lines) {
