@@ -78,7 +78,7 @@ struct AbcBuilder {
     return t;
   }
 
-  struct ClassSpec {
+  struct ClassDecl {
     std::uint32_t name;
     std::uint32_t super_name = 0;
     std::vector<abc::Trait> traits;
@@ -88,20 +88,20 @@ struct AbcBuilder {
     bool is_interface = false;
     std::optional<std::uint32_t> protected_ns;
   };
-  std::uint32_t add_class(ClassSpec spec) {
+  std::uint32_t add_class(ClassDecl decl) {
     abc::Instance inst;
-    inst.name = abc::Index<abc::Multiname>(spec.name);
-    inst.super_name = abc::Index<abc::Multiname>(spec.super_name);
-    inst.is_final = spec.is_final;
-    inst.is_interface = spec.is_interface;
+    inst.name = abc::Index<abc::Multiname>(decl.name);
+    inst.super_name = abc::Index<abc::Multiname>(decl.super_name);
+    inst.is_final = decl.is_final;
+    inst.is_interface = decl.is_interface;
     inst.is_sealed = true;
-    if (spec.protected_ns) inst.protected_namespace = abc::Index<abc::Namespace>(*spec.protected_ns);
-    for (auto i : spec.interfaces) inst.interfaces.push_back(abc::Index<abc::Multiname>(i));
+    if (decl.protected_ns) inst.protected_namespace = abc::Index<abc::Namespace>(*decl.protected_ns);
+    for (auto i : decl.interfaces) inst.interfaces.push_back(abc::Index<abc::Multiname>(i));
     inst.init_method = abc::Index<abc::Method>(method());
-    inst.traits = std::move(spec.traits);
+    inst.traits = std::move(decl.traits);
     abc::Class cls;
     cls.init_method = abc::Index<abc::Method>(method());
-    cls.traits = std::move(spec.static_traits);
+    cls.traits = std::move(decl.static_traits);
     file.instances.push_back(std::move(inst));
     file.classes.push_back(std::move(cls));
     return static_cast<std::uint32_t>(file.instances.size() - 1);
