@@ -25,6 +25,20 @@ Result<FrameControl> handle(Activation& activation, const Action& action, CodeCu
 // limit would end the process, so it stops the movie's scripts instead.
 Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right);
 
+// The operands CallMethod and NewMethod pop: the receiver, the method's name
+// (empty for the receiver itself) and the arguments. None when the receiver is
+// undefined or null; the action then pushes undefined.
+struct MethodOperands {
+  Object object;
+  AvmString name;
+  std::vector<Value> args;
+};
+Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation);
+
+// What a call answers after it pushed its result: the action list ends when
+// the call unloaded the clip the code runs on.
+FrameControl after_call(Activation& activation);
+
 // The built handlers, one line each.
 #define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
   X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \

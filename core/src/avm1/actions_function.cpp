@@ -58,15 +58,25 @@ Result<FrameControl> define_function(Activation& activation, const types::Define
   return FrameControl::next();
 }
 
-// What a call answers after it pushed its result: the action list ends when
-// the call unloaded the clip the code runs on.
+}  // namespace
+
 FrameControl after_call(Activation& activation) {
   if (activation.context().display.is_avm1_removed(activation.base_clip()))
     return FrameControl::return_implicit();
   return FrameControl::next();
 }
 
-}  // namespace
+Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation) {
+  const Value method = activation.pop();
+  const Value object_value = activation.pop();
+  const Value count = activation.pop();
+  std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  if (object_value.is_nullish()) return std::nullopt;
+  const Object object = OSTREL_TRY(object_value.coerce_to_object(activation));
+  const AvmString name =
+      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(method.to_string(activation));
+  return MethodOperands{object, name, std::move(args)};
+}
 
 template <>
 Result<FrameControl> handle<ActionKind::DefineFunction2>(Activation& activation, const Action& action,
@@ -107,17 +117,12 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
 
 template <>
 Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, const Action&, CodeCursor&) {
-  const Value method = activation.pop();
-  const Value object_value = activation.pop();
-  const Value count = activation.pop();
-  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
-  if (object_value.is_nullish()) {
+  const std::optional<MethodOperands> operands = OSTREL_TRY(pop_method_operands(activation));
+  if (!operands) {
     activation.push(Value());
     return FrameControl::next();
   }
-  const Object object = OSTREL_TRY(object_value.coerce_to_object(activation));
-  const AvmString name =
-      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(method.to_string(activation));
+  const auto& [object, name, args] = *operands;
   Value result;
   if (name.is_empty()) {
     result = OSTREL_TRY(object.call(activation, name, Value(), args));

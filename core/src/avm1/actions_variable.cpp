@@ -164,23 +164,17 @@ Result<FrameControl> handle<ActionKind::NewObject>(Activation& activation, const
   Value result;
   if (as_function(constructor)) result = activation.clip_value(OSTREL_TRY(constructor.construct(activation, args)));
   activation.push(result);
-  if (activation.context().display.is_avm1_removed(activation.base_clip())) return FrameControl::return_implicit();
-  return FrameControl::next();
+  return after_call(activation);
 }
 
 template <>
 Result<FrameControl> handle<ActionKind::NewMethod>(Activation& activation, const Action&, CodeCursor&) {
-  const Value method = activation.pop();
-  const Value object_value = activation.pop();
-  const Value count = activation.pop();
-  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
-  if (object_value.is_nullish()) {
+  const std::optional<MethodOperands> operands = OSTREL_TRY(pop_method_operands(activation));
+  if (!operands) {
     activation.push(Value());
     return FrameControl::next();
   }
-  const Object object = OSTREL_TRY(object_value.coerce_to_object(activation));
-  const AvmString name =
-      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(method.to_string(activation));
+  const auto& [object, name, args] = *operands;
   Value result;
   if (name.is_empty()) {
     result = OSTREL_TRY(object.construct(activation, args));
@@ -194,8 +188,7 @@ Result<FrameControl> handle<ActionKind::NewMethod>(Activation& activation, const
     }
   }
   activation.push(activation.clip_value(result));
-  if (activation.context().display.is_avm1_removed(activation.base_clip())) return FrameControl::return_implicit();
-  return FrameControl::next();
+  return after_call(activation);
 }
 
 }  // namespace kestrune::avm1::actions
