@@ -73,6 +73,7 @@ using Callback = void(GLAPIENTRY*)();
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink) {
   if (!kit.tess) return "the GLU tessellator could not be created";
+  if (exceeds_crossing_budget(polylines, CrossingBudget{})) return "the fill crosses itself too often";
   GLUtesselator* tess = kit.tess;
   gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(on_begin));
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(on_edge_flag));

@@ -50,7 +50,18 @@ struct GeometrySink {
   void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 };
 
-// Failure text, or none.
+// How much self-crossing one fill may have before it is refused: crossings
+// found, and pairs of edges looked at while counting them.
+struct CrossingBudget {
+  std::uint64_t max_crossings = 20000;
+  std::uint64_t max_pair_tests = std::uint64_t{1} << 26;
+};
+
+// Whether the closed contours of a fill cross each other (or themselves)
+// more often than `budget` allows.
+bool exceeds_crossing_budget(const std::vector<Polyline>& polylines, const CrossingBudget& budget);
+
+// Failure text, or none. A fill past the crossing budget is refused.
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink);
 std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,

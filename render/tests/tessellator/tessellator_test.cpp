@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 
+#include "base/log.hpp"
+#include "render/log_targets.hpp"
 #include "render/tessellator.hpp"
 
 namespace render::tessellator {
@@ -304,6 +306,51 @@ TEST(ShapeTessellator, EmptyShapes) {
   EXPECT_TRUE(mesh.gradients.empty());
 }
 
+
+// The star polygon {n/k}: n points on a circle, each joined to the k-th next,
+// whose edges cross n * (k - 1) times.
+std::vector<DrawCommand> star(int n, int k) {
+  std::vector<DrawCommand> commands;
+  constexpr double kRadius = 20000;  // twips
+  for (int i = 0; i <= n; ++i) {
+    const double angle = 2 * M_PI * ((static_cast<long>(i) * k) % n) / n;
+    const swf::Point p = pt(static_cast<int>(std::lround(kRadius * std::cos(angle))),
+                            static_cast<int>(std::lround(kRadius * std::sin(angle))));
+    if (i == 0) {
+      commands.emplace_back(MoveTo{p});
+    } else {
+      commands.emplace_back(LineTo{p});
+    }
+  }
+  return commands;
+}
+
+TEST(ShapeTessellator, FillsThatCrossThemselvesTooOftenAreRefused) {
+  const swf::FillStyle red = solid(255, 0, 0);
+  struct Case {
+    int points, step;
+    bool drawn;
+  };
+  // 909 crossings draw; about 80,000 would hold the fill tessellator for
+  // seconds and are refused, while the shape's other fills still draw.
+  for (const Case c : {Case{101, 10, true}, Case{401, 200, false}}) {
+    ShapePaths shape;
+    shape.paths.emplace_back(FillPath{&red, star(c.points, c.step), FillRule::EvenOdd});
+    shape.paths.emplace_back(FillPath{&red, square(0, 0, 200), FillRule::EvenOdd});
+    base::log::Capture capture("error");
+    const Mesh mesh = tessellate(shape);
+    ASSERT_EQ(mesh.draws.size(), 1u) << c.points;
+    const double area = triangle_area(mesh.draws[0], 0, mesh.draws[0].indices.size());
+    if (c.drawn) {
+      EXPECT_GT(area, 100.0) << c.points;
+      EXPECT_TRUE(capture.records().empty()) << c.points;
+    } else {
+      EXPECT_NEAR(area, 100.0, 1e-3) << c.points;  // the square alone
+      EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Error, "crosses itself too often"))
+          << c.points;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace render::tessellator
