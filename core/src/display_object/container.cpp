@@ -14,14 +14,10 @@ namespace {
 constexpr std::string_view container_target = "kestrune_core::display_object::container";
 
 ChildContainer& children_mut(gc::Mutation& mc, DisplayObject container) {
-  auto& node = container.write(mc);
-  if (!node.children) base::fatal("not a container");
-  return *node.children;
+  return DisplayObjectContainer::expect(container).raw_container_mut(mc);
 }
 const ChildContainer& children_of(DisplayObject container) {
-  const auto& node = container.get();
-  if (!node.children) base::fatal("not a container");
-  return *node.children;
+  return DisplayObjectContainer::expect(container).raw_container();
 }
 }  // namespace
 
