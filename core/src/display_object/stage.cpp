@@ -52,14 +52,27 @@ std::string version_string(std::string_view os_code, std::uint32_t player_versio
   return fmt::format("{} {},0,0,0", os_code, player_version);
 }
 
+std::string_view os_code(Manufacturer manufacturer) {
+  switch (manufacturer) {
+    case Manufacturer::Windows: return "WIN";
+    case Manufacturer::Macintosh: return "MAC";
+    case Manufacturer::Linux: return "LNX";
+    case Manufacturer::Other: break;
+  }
+  return "";
+}
+
 DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
                              render::ViewportDimensions viewport, const RootMovieOptions& options) {
   const auto& header = movie->header.header;
+  // The header's rate is a signed 8.8 number: 0x8000 is -128.
+  const double frame_rate = header.frame_rate.to_f64();
+  if (options.frame_rate && !options.frame_rate_forced) *options.frame_rate = frame_rate;
   const double width = (static_cast<double>(header.stage_size.x_max.value) - header.stage_size.x_min.value) / 20.0;
   const double height = (static_cast<double>(header.stage_size.y_max.value) - header.stage_size.y_min.value) / 20.0;
-  const double frame_rate = static_cast<double>(header.frame_rate.raw) / 256.0;
   base::log::info("kestrune_core::player", "Loaded SWF version {}, resolution {}x{} @ {} FPS", header.version, width,
                   height, frame_rate);
+  if (options.root_movie) *options.root_movie = movie;
   ctx.instance_counter = 0;
   settings.movie = movie;
   const bool avm2 = movie->is_action_script_3();
@@ -68,23 +81,25 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
     node.stage->movie_width = numeric::saturating_u32(width);
     node.stage->movie_height = numeric::saturating_u32(height);
     node.movie = movie;
-    node.children->is_avm2 = avm2;
   }
+  DisplayObjectContainer::expect(ctx.stage).raw_container_mut(ctx.mc).is_avm2 = avm2;
+  if (options.library) options.library->library_for_movie_mut(movie);
+  if (options.ui) options.ui->set_mouse_visible(true);
+
   const auto root = display_object::make(ctx.mc, DisplayObjectKind::MovieClip, movie);
-  {
-    auto& base = root.write(ctx.mc).base;
-    base.set(display_flags::movie_root, true);
-    base.depth = 0;
-  }
+  root.write(ctx.mc).base.set(display_flags::movie_root, true);
+  if (ctx.hooks.install_root_movie) ctx.hooks.install_root_movie(ctx, root, movie);
+  root.write(ctx.mc).base.depth = 0;
   display_object::set_perspective_projection(ctx.mc, root, std::nullopt);
   display_object::post_instantiation(ctx, root);
   display_object::set_default_root_name(root, ctx.mc);
-  if (!avm2 && ctx.hooks.define_root_value) {
+  if (root.get().has_avm1_object && ctx.hooks.define_root_value) {
     for (const auto& [name, value] : movie->parameters) ctx.hooks.define_root_value(ctx, root, name, value);
     ctx.hooks.define_root_value(ctx, root, "$version", version_string(options.os_code, options.player_version));
   }
   display_object::replace_at_depth(ctx, ctx.stage, root, 0);
   update_viewport_matrices(ctx, settings, viewport);
+  if (options.audio) options.audio->set_frame_rate(options.frame_rate ? *options.frame_rate : frame_rate);
   return root;
 }
 

@@ -120,7 +120,7 @@ TEST_F(PropertiesTest, RootAndInstanceNames) {
     EXPECT_EQ(*clip.get().base.name, wstr::WStr::from_latin1("instance7"));
     EXPECT_FALSE(shape1.get().base.name) << "AVM1 shapes stay unnamed";
     EXPECT_EQ(*shape2.get().base.name, wstr::WStr::from_latin1("instance8"));
-    EXPECT_EQ(ctx.instance_counter, 9u);
+    EXPECT_EQ(ctx.instance_counter, 9);
   });
 }
 

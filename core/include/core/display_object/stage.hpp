@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include "core/display_object/display_object.hpp"
+#include "core/library/movie_library.hpp"
+#include "core/player/backend/audio.hpp"
+#include "core/player/backend/ui.hpp"
 #include "core/player/stage_state.hpp"
+#include "core/player/system_info.hpp"
 
 namespace kestrune::stage {
 
@@ -22,14 +26,26 @@ void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, r
 // "WIN", "MAC", "LNX" or "" and the player version: "LNX 32,0,0,0".
 std::string version_string(std::string_view os_code, std::uint32_t player_version);
 
+// The operating system's code in "$version": "WIN", "MAC", "LNX" or "".
+std::string_view os_code(Manufacturer manufacturer);
+
+// What installing a root movie reaches besides the display list. The
+// player fills every field; a missing one is a step with no receiver.
 struct RootMovieOptions {
   std::string_view os_code;
   std::uint32_t player_version = 32;
+  double* frame_rate = nullptr;  // taken from the header unless forced
+  bool frame_rate_forced = false;
+  std::shared_ptr<const SwfMovie>* root_movie = nullptr;
+  Library* library = nullptr;
+  UiBackend* ui = nullptr;
+  AudioBackend* audio = nullptr;
 };
 
-// Installs `movie` as the root movie: a new root clip at depth 0, AVM1
-// parameters and "$version" on it, and the viewport recomputed. Returns the
-// root clip.
+// Installs `movie` as the root movie: the frame rate, the stage's movie and
+// sizes, a new root clip at depth 0 with the AVM1 parameters and "$version"
+// on it, the viewport recomputed and the audio backend told the frame rate.
+// Returns the root clip.
 DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
                              render::ViewportDimensions viewport, const RootMovieOptions& options);
 
