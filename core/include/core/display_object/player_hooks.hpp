@@ -1,0 +1,19 @@
+#pragma once
+// The display list inside the player: the DisplayContext an update context
+// lends, and the player's steps that the display list carries out (installing
+// the root movie, laying the stage out in the viewport, the AVM1 frame).
+#include "core/display_object/display_object.hpp"
+#include "core/player/engine_hooks.hpp"
+#include "core/player/update_context.hpp"
+
+namespace kestrune::display_object {
+
+// Over the player's stage, display state, instance counter and mouse
+// position, with the display hooks the player was built with. The player's
+// arena always holds a stage.
+DisplayContext display_context(UpdateContext& context);
+
+// Fills every display step of `hooks` that the host left unset.
+void install_player_hooks(EngineHooks& hooks);
+
+}  // namespace kestrune::display_object
