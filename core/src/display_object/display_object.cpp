@@ -45,15 +45,19 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
       unbound_text_fields(state.unbound_text_fields) {}
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
-                               std::int32_t& instance_counter)
+                               std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
+                               swf::Twips mouse_y)
     : mc(mc),
       stage(stage),
+      hooks(std::move(hooks)),
       state(state),
       instance_counter(instance_counter),
       unparented(state.unparented),
       focus(state.focus),
       avm1_execution_list(state.avm1_execution_list),
-      unbound_text_fields(state.unbound_text_fields) {}
+      unbound_text_fields(state.unbound_text_fields),
+      mouse_x(mouse_x),
+      mouse_y(mouse_y) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }
@@ -112,6 +116,7 @@ void detail::lose_focus(DisplayContext& ctx, DisplayObject object) {
   if (!interactive || !interactive->has_focus()) return;
   interactive->set_has_focus(ctx.mc, false);
   ctx.focus.reset();
+  ctx.state.highlight = FocusHighlight::NoFocus;
 }
 
 void set_parent(DisplayContext& ctx, DisplayObject object, std::optional<DisplayObject> parent) {

@@ -47,4 +47,30 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.avm1_run_frame) hooks.avm1_run_frame = run_avm1_frame;
 }
 
+RenderSeam render_seam(render::RenderBackend& backend,
+                       std::function<void(RenderContext&, DisplayObject)> render_base) {
+  RenderSeam seam;
+  seam.submit_frame = [&backend, render_base = std::move(render_base)](const RenderRequest& request) {
+    if (!request.root.display_stage) base::fatal("the player has no stage");
+    render::CommandList commands;
+    render::TransformStack transforms;
+    RenderContext context{.commands = commands,
+                          .backend = backend,
+                          .mc = request.mc,
+                          .library = request.root.library,
+                          .transforms = transforms,
+                          .stage = *request.root.display_stage,
+                          .offscreen = false,
+                          .bitmap_caching = true,
+                          .render_base = render_base};
+    stage::render(context, request.root.stage, request.root.display);
+    backend.submit_frame(request.background, std::move(commands), {});
+  };
+  seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };
+  seam.set_viewport_dimensions = [&backend](const ViewportDimensions& viewport) {
+    backend.set_viewport_dimensions(viewport);
+  };
+  return seam;
+}
+
 }  // namespace kestrune::display_object

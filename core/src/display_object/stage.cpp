@@ -112,4 +112,33 @@ void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings) {
   }
 }
 
+namespace {
+constexpr swf::Color focus_yellow{255, 255, 0, 255};
+constexpr swf::Color letterbox_black{0, 0, 0, 255};
+constexpr swf::Twips focus_line_width(60);
+
+std::optional<render::PerspectiveProjection> projection_of(const DisplayObject& object) {
+  const auto& own = object.get().base.perspective_projection;
+  if (!own) return std::nullopt;
+  return render::PerspectiveProjection{own->field_of_view, own->center_x, own->center_y};
+}
+}  // namespace
+
+void render(RenderContext& context, const StageState& settings, const DisplayState& display) {
+  const auto& record = *context.stage.get().stage;
+  context.transforms.push(
+      render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(context.stage)});
+  if (context.render_base) context.render_base(context, context.stage);
+  if (display.focus && display.highlight == FocusHighlight::Shown) {
+    const auto bounds = display_object::world_bounds(*display.focus, BoundsMode::Engine);
+    context.draw_rect_outline(focus_yellow, bounds, focus_line_width);
+  }
+  // The bars follow the settings of this frame, which a letterbox change
+  // alters without a new layout.
+  if (settings.scale_mode == ScaleMode::ShowAll && settings.align == 0 && letterbox_applies(settings))
+    for (const auto& bar : letterbox_bar_boxes(record, context.backend.viewport_dimensions()))
+      context.commands.draw_rect(letterbox_black, bar);
+  context.transforms.pop();
+}
+
 }  // namespace kestrune::stage

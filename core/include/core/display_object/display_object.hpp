@@ -112,12 +112,16 @@ struct DisplayHooks {
       install_root_movie;
 };
 
+// Whether the focused object's outline is drawn.
+enum class FocusHighlight : std::uint8_t { Shown = 0, Hidden = 1, NoFocus = 2 };
+
 // The display list's share of the player's state, kept from one context to
 // the next (the player keeps it in its arena root).
 struct DisplayState {
   // Objects of AVM2 movies that live outside the display list, held weakly.
   std::shared_ptr<std::vector<DisplayObjectWeak>> unparented = std::make_shared<std::vector<DisplayObjectWeak>>();
   std::optional<DisplayObject> focus;
+  FocusHighlight highlight = FocusHighlight::NoFocus;
   // The AVM1 clip execution list, in order.
   std::vector<DisplayObject> avm1_execution_list;
   // Text fields whose variable path does not resolve yet.
@@ -131,7 +135,8 @@ struct DisplayContext {
   // With a state of its own, which lasts as long as the context.
   DisplayContext(gc::Mutation& mc, DisplayObject stage);
   // Over the player's state and its instance counter.
-  DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter);
+  DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
+                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {});
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/render_context.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/backend/audio.hpp"
 #include "core/player/backend/ui.hpp"
@@ -50,5 +51,9 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
                              render::ViewportDimensions viewport, const RootMovieOptions& options);
 
 void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings);
+
+// Draws the stage: under its own transform the display list, then the focus
+// highlight; then the letterbox bars in window space.
+void render(RenderContext& context, const StageState& settings, const DisplayState& display);
 
 }  // namespace kestrune::stage
