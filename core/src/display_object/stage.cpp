@@ -112,6 +112,45 @@ void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings) {
   }
 }
 
+void set_scale_mode(DisplayContext& ctx, StageState& settings, ScaleMode mode, render::ViewportDimensions viewport) {
+  if (settings.forced_scale_mode) return;
+  settings.scale_mode = mode;
+  update_viewport_matrices(ctx, settings, viewport);
+}
+
+void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, render::ViewportDimensions viewport) {
+  const auto bits = stage_align_from_wstr(align);
+  if (settings.forced_align) return;
+  settings.align = bits;
+  update_viewport_matrices(ctx, settings, viewport);
+}
+
+bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui) {
+  const auto is = [&](const char* known) { return name.eq_ignore_case(wstr::WStr::from_latin1(known)); };
+  std::optional<bool> wants_fullscreen;
+  if (is("fullScreen") || (from_avm2 && is("fullScreenInteractive")))
+    wants_fullscreen = true;
+  else if (is("normal"))
+    wants_fullscreen = false;
+  if (!wants_fullscreen) return false;
+  if (!settings.allow_fullscreen || *wants_fullscreen == settings.fullscreen) return true;
+  if (!ui.set_fullscreen(*wants_fullscreen)) return true;
+  settings.fullscreen = *wants_fullscreen;
+  fire_fullscreen_event(ctx, settings);
+  return true;
+}
+
+void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend) {
+  settings.quality = quality;
+  settings.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
+  backend.set_quality(quality);
+}
+
+void set_background_color(StageState& settings, swf::Color color) {
+  color.a = 255;
+  settings.background_color = color;
+}
+
 namespace {
 constexpr swf::Color focus_yellow{255, 255, 0, 255};
 constexpr swf::Color letterbox_black{0, 0, 0, 255};

@@ -122,5 +122,54 @@ TEST_F(StageTest, LetterboxBarsOnlyWhenTheLetterboxApplies) {
   });
 }
 
+class RefusingUi final : public NullUiBackend {
+public:
+  base::Result<void, FullscreenError> set_fullscreen(bool) override {
+    return std::unexpected(FullscreenError(FullscreenRefusal::NotAllowed));
+  }
+};
+
+TEST_F(StageTest, ForcedSettingsStayAndOthersLayTheStageOutAgain) {
+  fx.run([&](DisplayContext& ctx) {
+    stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {});
+    settings.forced_scale_mode = true;
+    stage::set_scale_mode(ctx, settings, ScaleMode::ExactFit, window);
+    EXPECT_EQ(settings.scale_mode, ScaleMode::ShowAll);
+    EXPECT_EQ(ctx.stage.get().stage->stage_matrix.tx.value, 2750);
+    stage::set_align(ctx, settings, wstr::WStr::from_latin1("lb"), window);
+    EXPECT_EQ(settings.align, kAlignLeft | kAlignBottom);
+    EXPECT_EQ(ctx.stage.get().stage->stage_matrix.tx.value, 0);
+    settings.forced_align = true;
+    stage::set_align(ctx, settings, wstr::WStr::from_latin1("TR"), window);
+    EXPECT_EQ(settings.align, kAlignLeft | kAlignBottom);
+    stage::set_background_color(settings, swf::Color{255, 0, 0, 10});
+    EXPECT_EQ(settings.background_color, (swf::Color{255, 0, 0, 255}));
+  });
+}
+
+TEST_F(StageTest, DisplayStateChangesOnlyWhenAllowedNewAndAccepted) {
+  std::vector<std::optional<bool>> notices;
+  NullUiBackend ui;
+  RefusingUi refusing;
+  fx.run([&](DisplayContext& ctx) {
+    stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {});
+    ctx.hooks.broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool> on) {
+      if (method == "onFullScreen") notices.push_back(on);
+    };
+    const auto name = [](const char* text) { return wstr::WStr::from_latin1(text); };
+    EXPECT_FALSE(stage::set_display_state(ctx, settings, name("fullScreenInteractive"), false, ui))
+        << "AVM1 does not know the interactive state";
+    EXPECT_TRUE(stage::set_display_state(ctx, settings, name("FULLSCREEN"), false, refusing));
+    EXPECT_FALSE(settings.fullscreen) << "the backend refused";
+    EXPECT_TRUE(stage::set_display_state(ctx, settings, name("fullscreen"), false, ui));
+    EXPECT_TRUE(settings.fullscreen);
+    stage::set_display_state(ctx, settings, name("fullScreen"), false, ui);  // already full screen
+    settings.allow_fullscreen = false;
+    stage::set_display_state(ctx, settings, name("normal"), false, ui);
+    EXPECT_TRUE(settings.fullscreen);
+  });
+  EXPECT_EQ(notices, (std::vector<std::optional<bool>>{true}));
+}
+
 }  // namespace
 }  // namespace kestrune

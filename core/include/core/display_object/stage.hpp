@@ -52,6 +52,19 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
 
 void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings);
 
+// The script setters' rules. A forced scale mode or alignment stays; a
+// change lays the stage out again.
+void set_scale_mode(DisplayContext& ctx, StageState& settings, ScaleMode mode, render::ViewportDimensions viewport);
+void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, render::ViewportDimensions viewport);
+// The AVM1 setter knows "fullScreen" and "normal", the AS3 setter also
+// "fullScreenInteractive" (letter case ignored). Returns whether the name was
+// known; the state changes only when full screen is allowed, the state is
+// another, and the UI backend agrees, and then scripts are told.
+bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui);
+void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend);
+// Stored opaque.
+void set_background_color(StageState& settings, swf::Color color);
+
 // Draws the stage: under its own transform the display list, then the focus
 // highlight; then the letterbox bars in window space.
 void render(RenderContext& context, const StageState& settings, const DisplayState& display);
