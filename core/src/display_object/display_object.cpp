@@ -559,7 +559,9 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object) {
   }
 }
 
-void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place) {
+namespace {
+// Without a context (`ctx` null) hiding keeps focus and a video does not seek.
+void place_with(gc::Mutation& mc, DisplayContext* ctx, DisplayObject object, const swf::PlaceObject& place) {
   if (object.get().base.has(display_flags::transformed_by_script)) return;
   if (place.matrix) {
     auto& base = object.write(mc).base;
@@ -576,6 +578,8 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
   if (place.ratio) {
     object.write(mc).base.ratio = *place.ratio;
     invalidate_cached_bitmap(mc, object);
+    if (ctx && object.kind == DisplayObjectKind::Video && ctx->hooks.seek_video)
+      ctx->hooks.seek_video(*ctx, object, *place.ratio);
   }
   if (place.is_bitmap_cached) {
     auto& base = object.write(mc).base;
@@ -591,7 +595,9 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
     }
   }
   if (swf_version(object) >= 11) {
-    if (place.is_visible) {
+    if (place.is_visible && ctx) {
+      set_visible(*ctx, object, *place.is_visible);
+    } else if (place.is_visible) {
       auto& base = object.write(mc).base;
       if (base.has(display_flags::visible) != *place.is_visible) {
         base.set(display_flags::visible, *place.is_visible);
@@ -608,6 +614,52 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
     filters.reserve(place.filters->size());
     for (const auto& filter : *place.filters) filters.push_back(render::Filter::from_swf_filter(filter));
     set_filters(mc, object, std::move(filters));
+  }
+}
+}  // namespace
+
+void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place) {
+  place_with(mc, nullptr, object, place);
+}
+
+void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place) {
+  place_with(ctx.mc, &ctx, object, place);
+}
+
+void on_construction_complete(DisplayContext& ctx, DisplayObject object) {
+  if (!object.get().base.has(display_flags::script_placed)) {
+    const auto parent = object.get().base.parent;
+    const bool button_state = parent && parent->kind == DisplayObjectKind::Avm2Button;
+    if (!button_state && object.get().has_avm2_object && ctx.hooks.dispatch_event) {
+      ctx.hooks.dispatch_event(ctx, object, "added");
+      if (is_on_stage(ctx, object)) ctx.hooks.dispatch_event(ctx, object, "addedToStage");
+    }
+    set_on_parent_field(ctx, object);
+  }
+}
+
+void set_on_parent_field(DisplayContext& ctx, DisplayObject object) {
+  const auto& node = object.get();
+  const auto parent = node.base.parent;
+  if (!node.base.has(display_flags::timeline_placed) || !parent || parent->kind == DisplayObjectKind::Avm1Button)
+    return;
+  if (!node.base.name || !node.has_avm2_object || !parent->get().has_avm2_object) return;
+  if (ctx.hooks.set_parent_field) ctx.hooks.set_parent_field(ctx, *parent, object);
+}
+
+void bind_text_field_variables(DisplayContext& ctx, DisplayObject clip) {
+  if (!clip.get().has_avm1_object) base::fatal("No script object for display object");
+  if (!ctx.hooks.try_bind_text_field) return;
+  auto& waiting = ctx.unbound_text_fields;
+  // A field that binds leaves the list; the last one takes its place and is tried next.
+  std::size_t i = 0;
+  while (i < waiting.size()) {
+    if (ctx.hooks.try_bind_text_field(ctx, waiting[i], clip)) {
+      waiting[i] = waiting.back();
+      waiting.pop_back();
+    } else {
+      ++i;
+    }
   }
 }
 

@@ -110,6 +110,19 @@ struct DisplayHooks {
   // movie, the stage domain of the movie's library, the stage's LoaderInfo.
   std::function<void(DisplayContext&, DisplayObject root_clip, const std::shared_ptr<const SwfMovie>& movie)>
       install_root_movie;
+  // The AS3 parent's property named after a timeline child: set to the
+  // child's AS3 object once that is constructed, cleared to null when the
+  // child leaves (errors are the script side's to report).
+  std::function<void(DisplayContext&, DisplayObject parent, DisplayObject child)> set_parent_field;
+  std::function<void(DisplayContext&, DisplayObject parent, DisplayObject child)> clear_parent_field;
+  // An AVM1 clip's "tabChildren" property, converted to a boolean; and its write.
+  std::function<bool(DisplayContext&, DisplayObject clip)> avm1_tab_children;
+  std::function<void(DisplayContext&, DisplayObject clip, bool value)> set_avm1_tab_children;
+  // Binds a waiting text field's variable through the clip's AVM1 object (its
+  // text is not assigned to the variable); whether it bound.
+  std::function<bool(DisplayContext&, DisplayObject text_field, DisplayObject clip)> try_bind_text_field;
+  // A video placed at a new ratio shows that frame.
+  std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
 };
 
 // Whether the focused object's outline is drawn.
@@ -220,6 +233,14 @@ wstr::WString path(DisplayObject object);
 // ----- placement -----
 void post_instantiation(DisplayContext& ctx, DisplayObject object);
 void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
+// The same with the context: hiding gives up focus, a video seeks to the ratio.
+void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place);
+// After the object's AS3 constructor: "added" (and "addedToStage" on stage)
+// unless a script placed it, then its parent's named field.
+void on_construction_complete(DisplayContext& ctx, DisplayObject object);
+void set_on_parent_field(DisplayContext& ctx, DisplayObject object);
+// Retries the waiting text fields against the clip's new AVM1 object.
+void bind_text_field_variables(DisplayContext& ctx, DisplayObject clip);
 
 // ----- bounds, hit tests, coordinate spaces -----
 swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix& matrix, BoundsMode mode);
@@ -250,6 +271,9 @@ void remove_child_directly(DisplayContext& ctx, DisplayObject container, Display
 void remove_range(DisplayContext& ctx, DisplayObject container, std::size_t start, std::size_t end);
 std::optional<DisplayObject> get_level(DisplayObject object, std::int32_t level);
 std::optional<DisplayObject> child_by_name(DisplayObject container, wstr::WStr name, bool case_sensitive);
+// The tabChildren setting: stored for AVM2 containers, a script property of AVM1 clips.
+bool tab_children(DisplayContext& ctx, DisplayObject container);
+void set_tab_children(DisplayContext& ctx, DisplayObject container, bool value);
 bool is_on_stage(const DisplayContext& ctx, DisplayObject object);
 
 // ----- events -----
