@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/drawing_cell.hpp"
 #include "display_fixture.hpp"
 
 namespace kestrune {
@@ -123,6 +124,18 @@ TEST_F(ScriptSeamsTest, TabChildrenIsStoredForAvm2AndAScriptPropertyForAvm1Clips
     d::set_tab_children(ctx, ctx.stage, false);
   });
   EXPECT_EQ(written, std::vector<bool>{true}) << "the stage keeps nothing";
+}
+
+TEST(DrawingCellTest, MadeOnceOnFirstUseAndCopiedDeep) {
+  DrawingCell cell;
+  EXPECT_EQ(cell.get(), nullptr);
+  Drawing& first = new_drawing_cell(cell);
+  EXPECT_TRUE(first.is_empty());
+  EXPECT_EQ(&new_drawing_cell(cell), &first);
+  first.set_line_style(swf::LineStyle{});
+  const DrawingCell copy(cell);
+  ASSERT_NE(copy.get(), nullptr);
+  EXPECT_NE(copy.get(), cell.get()) << "an instance draws into its own copy";
 }
 
 }  // namespace
