@@ -13,47 +13,47 @@
 
 namespace kestrune {
 
-class DisplayObjectContainer {
+// A strong handle narrowed to a set of kinds with tags of its own.
+template <class Kind, DisplayObjectKind (*widen)(Kind)>
+class NarrowedHandle {
+public:
+  Kind kind() const { return kind_; }
+  DisplayObject as_display_object() const { return {widen(kind_), node_}; }
+
+  friend bool operator==(const NarrowedHandle& a, const NarrowedHandle& b) {
+    return a.kind_ == b.kind_ && a.node_ == b.node_;
+  }
+  void trace(gc::Tracer& tracer) const { tracer.trace(node_); }
+
+protected:
+  NarrowedHandle(Kind kind, gc::Gc<DisplayObjectNode> node) : kind_(kind), node_(node) {}
+  Kind kind_;
+  gc::Gc<DisplayObjectNode> node_;
+};
+
+class DisplayObjectContainer : public NarrowedHandle<ContainerKind, from_container_kind> {
 public:
   static std::optional<DisplayObjectContainer> from(DisplayObject object);
   // For callers that know the kind: anything else is a broken invariant.
   static DisplayObjectContainer expect(DisplayObject object);
 
-  ContainerKind kind() const { return kind_; }
-  DisplayObject as_display_object() const { return {from_container_kind(kind_), node_}; }
   const ChildContainer& raw_container() const;
   // Passes the write barrier of the container first.
   ChildContainer& raw_container_mut(gc::Mutation& mc) const;
 
-  friend bool operator==(const DisplayObjectContainer& a, const DisplayObjectContainer& b) {
-    return a.kind_ == b.kind_ && a.node_ == b.node_;
-  }
-  void trace(gc::Tracer& tracer) const { tracer.trace(node_); }
-
 private:
-  DisplayObjectContainer(ContainerKind kind, gc::Gc<DisplayObjectNode> node) : kind_(kind), node_(node) {}
-  ContainerKind kind_;
-  gc::Gc<DisplayObjectNode> node_;
+  using NarrowedHandle::NarrowedHandle;
 };
 
-class InteractiveObject {
+class InteractiveObject : public NarrowedHandle<InteractiveKind, from_interactive_kind> {
 public:
   static std::optional<InteractiveObject> from(DisplayObject object);
 
-  InteractiveKind kind() const { return kind_; }
-  DisplayObject as_display_object() const { return {from_interactive_kind(kind_), node_}; }
   bool has_focus() const;
   void set_has_focus(gc::Mutation& mc, bool focused) const;
 
-  friend bool operator==(const InteractiveObject& a, const InteractiveObject& b) {
-    return a.kind_ == b.kind_ && a.node_ == b.node_;
-  }
-  void trace(gc::Tracer& tracer) const { tracer.trace(node_); }
-
 private:
-  InteractiveObject(InteractiveKind kind, gc::Gc<DisplayObjectNode> node) : kind_(kind), node_(node) {}
-  InteractiveKind kind_;
-  gc::Gc<DisplayObjectNode> node_;
+  using NarrowedHandle::NarrowedHandle;
 };
 
 class DisplayObjectWeak {
