@@ -50,6 +50,8 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
     case DisplayObjectKind::Bitmap:
     case DisplayObjectKind::Video:
       return box(std::int64_t{node.pixel_width} * 20, std::int64_t{node.pixel_height} * 20);
+    case DisplayObjectKind::EditText:
+      return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
     default:
       return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
   }

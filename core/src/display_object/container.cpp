@@ -14,14 +14,10 @@ namespace {
 constexpr std::string_view container_target = "kestrune_core::display_object::container";
 
 ChildContainer& children_mut(gc::Mutation& mc, DisplayObject container) {
-  auto& node = container.write(mc);
-  if (!node.children) base::fatal("not a container");
-  return *node.children;
+  return DisplayObjectContainer::expect(container).raw_container_mut(mc);
 }
 const ChildContainer& children_of(DisplayObject container) {
-  const auto& node = container.get();
-  if (!node.children) base::fatal("not a container");
-  return *node.children;
+  return DisplayObjectContainer::expect(container).raw_container();
 }
 }  // namespace
 
@@ -117,10 +113,13 @@ void remove_child_from_depth_list(DisplayContext& ctx, DisplayObject container, 
 
 bool remove_child_from_render_list(DisplayContext& ctx, DisplayObject container, DisplayObject child) {
   if (!children_mut(ctx.mc, container).erase_from_render_list(child)) return false;
-  if (!child.get().base.has(display_flags::script_placed) && !child.get().base.parent)
-    base::fatal("Parent must be removed *after* calling `remove_child_from_render_list`");
-  // Clearing the parent's AS3 field of a timeline child belongs to the AVM2
-  // display classes; without an AS3 parent object there is nothing to clear.
+  const auto& base = child.get().base;
+  if (base.has(display_flags::script_placed)) return true;
+  if (!base.parent) base::fatal("Parent must be removed *after* calling `remove_child_from_render_list`");
+  // The AS3 parent no longer names a timeline child that left.
+  if (base.has(display_flags::timeline_placed) && base.name && base.parent->get().has_avm2_object &&
+      is_avm2_movie(child) && ctx.hooks.clear_parent_field)
+    ctx.hooks.clear_parent_field(ctx, *base.parent, child);
   return true;
 }
 
@@ -240,6 +239,24 @@ std::optional<DisplayObject> get_level(DisplayObject object, std::int32_t level)
 
 std::optional<DisplayObject> child_by_name(DisplayObject container, wstr::WStr name, bool case_sensitive) {
   return children_of(container).child_by_name(name, case_sensitive);
+}
+
+bool tab_children(DisplayContext& ctx, DisplayObject container) {
+  const auto& kids = children_of(container);
+  if (kids.is_avm2) return kids.tab_children;
+  if (container.kind != DisplayObjectKind::MovieClip) return true;
+  if (!container.get().has_avm1_object) return false;
+  return ctx.hooks.avm1_tab_children ? ctx.hooks.avm1_tab_children(ctx, container) : true;
+}
+
+void set_tab_children(DisplayContext& ctx, DisplayObject container, bool value) {
+  if (children_of(container).is_avm2) {
+    children_mut(ctx.mc, container).tab_children = value;
+    return;
+  }
+  // Without an AVM1 object (the stage, a loader display) nothing keeps it.
+  if (container.get().has_avm1_object && ctx.hooks.set_avm1_tab_children)
+    ctx.hooks.set_avm1_tab_children(ctx, container, value);
 }
 
 }  // namespace kestrune::display_object

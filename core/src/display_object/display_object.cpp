@@ -21,7 +21,43 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (base.masker) base.masker->trace(tracer);
   if (base.maskee) base.maskee->trace(tracer);
   if (children) children->trace(tracer);
+  if (avm1_object) tracer.trace(*avm1_object);
+  if (avm2_object) avm2_object->trace(tracer);
+  text_field_bindings.trace(tracer);
+  if (bound_to) bound_to->trace(tracer);
 }
+
+void DisplayState::trace(gc::Tracer& tracer) const {
+  if (focus) focus->trace(tracer);
+  for (const auto& clip : avm1_execution_list) clip.trace(tracer);
+  for (const auto& field : unbound_text_fields) field.trace(tracer);
+}
+
+DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
+    : mc(mc),
+      stage(stage),
+      own_state_(std::make_unique<DisplayState>()),
+      state(*own_state_),
+      instance_counter(own_counter_),
+      unparented(state.unparented),
+      focus(state.focus),
+      avm1_execution_list(state.avm1_execution_list),
+      unbound_text_fields(state.unbound_text_fields) {}
+
+DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
+                               std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
+                               swf::Twips mouse_y)
+    : mc(mc),
+      stage(stage),
+      hooks(std::move(hooks)),
+      state(state),
+      instance_counter(instance_counter),
+      unparented(state.unparented),
+      focus(state.focus),
+      avm1_execution_list(state.avm1_execution_list),
+      unbound_text_fields(state.unbound_text_fields),
+      mouse_x(mouse_x),
+      mouse_y(mouse_y) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }
@@ -60,6 +96,8 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.pixel_height = source.pixel_height;
   node.character_id = source.character_id;
   node.has_unload_clip_action = source.has_unload_clip_action;
+  node.variable_name = source.variable_name;
+  node.pending_bounds = source.pending_bounds;
   return copy;
 }
 
@@ -73,15 +111,20 @@ std::uint8_t swf_version(DisplayObject object) {
   return movie ? movie->version() : 0;
 }
 
+void detail::lose_focus(DisplayContext& ctx, DisplayObject object) {
+  const auto interactive = InteractiveObject::from(object);
+  if (!interactive || !interactive->has_focus()) return;
+  interactive->set_has_focus(ctx.mc, false);
+  ctx.focus.reset();
+  ctx.state.highlight = FocusHighlight::NoFocus;
+}
+
 void set_parent(DisplayContext& ctx, DisplayObject object, std::optional<DisplayObject> parent) {
   auto& node = object.write(ctx.mc);
   const bool had_parent = node.base.parent.has_value();
   node.base.parent = parent;
   if (parent || !had_parent) return;
-  if (is_interactive(object.kind) && node.has_focus) {
-    node.has_focus = false;
-    ctx.focus.reset();
-  }
+  detail::lose_focus(ctx, object);
   if ((object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::LoaderDisplay) &&
       is_avm2_movie(object))
     push_weak_unique(ctx, object);
@@ -104,14 +147,77 @@ void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObj
 }
 
 void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
-  if (!as_weak_kind(object.kind)) base::fatal(fmt::format("Downgrade not yet implemented for {}", kind_name(object.kind)));
-  for (const auto& weak : *ctx.unparented) {
-    const auto held = weak.upgrade(ctx.mc);
-    if (held && *held == object.node) return;
-  }
+  const auto weak = DisplayObjectWeak::downgrade(ctx.mc, object);
+  for (const auto& held : *ctx.unparented)
+    if (held.refers_to(ctx.mc, object)) return;
   if (ctx.unparented.use_count() > 1)
-    ctx.unparented = std::make_shared<std::vector<gc::GcWeak<DisplayObjectNode>>>(*ctx.unparented);
-  ctx.unparented->push_back(object.node.downgrade(ctx.mc));
+    ctx.unparented = std::make_shared<std::vector<DisplayObjectWeak>>(*ctx.unparented);
+  ctx.unparented->push_back(weak);
+}
+
+void set_avm2_object(DisplayContext& ctx, DisplayObject object, avm2::Object avm2_object) {
+  switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::Avm1Button:
+      return;
+    case DisplayObjectKind::EditText:
+    case DisplayObjectKind::Video: {
+      // One script-object slot: the AVM2 object takes the place of an AVM1 one.
+      auto& node = object.write(ctx.mc);
+      node.avm1_object.reset();
+      node.has_avm1_object = false;
+      node.avm2_object = avm2_object;
+      node.has_avm2_object = true;
+      return;
+    }
+    case DisplayObjectKind::MovieClip: {
+      auto& node = object.write(ctx.mc);
+      node.avm2_object = avm2_object;
+      node.has_avm2_object = true;
+      if (!node.base.parent) push_weak_unique(ctx, object);
+      return;
+    }
+    default: {
+      auto& node = object.write(ctx.mc);
+      node.avm2_object = avm2_object;
+      node.has_avm2_object = true;
+      return;
+    }
+  }
+}
+
+namespace {
+bool has_text_field_bindings(DisplayObject object) {
+  switch (object.kind) {
+    case DisplayObjectKind::Avm1Button:
+      return true;
+    case DisplayObjectKind::EditText:
+    case DisplayObjectKind::Video:
+    case DisplayObjectKind::MovieClip:
+      return object.get().avm1_object.has_value();
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// A borrow guard can be neither copied nor moved, so the optional is built
+// in place; the checked borrow just before it makes a conflict fatal first.
+std::optional<avm2::BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object) {
+  using Ref = avm2::BorrowCell<TextFieldBindings>::Ref;
+  if (!has_text_field_bindings(object)) return std::nullopt;
+  const auto& cell = object.get().text_field_bindings;
+  { const auto check = cell.borrow(); }
+  return std::optional<Ref>(std::in_place, &cell);
+}
+
+std::optional<avm2::BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
+                                                                                   DisplayObject object) {
+  using RefMut = avm2::BorrowCell<TextFieldBindings>::RefMut;
+  if (!has_text_field_bindings(object)) return std::nullopt;
+  const auto& cell = object.get().text_field_bindings;
+  { const auto check = cell.borrow_mut(mc, object.node); }
+  return std::optional<RefMut>(std::in_place, &cell);
 }
 
 void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object) {
@@ -133,8 +239,42 @@ void invalidate_from_parent(gc::Mutation& mc, DisplayObject object) {
 
 // ----- properties -----
 
-swf::Twips x(DisplayObject object) { return object.get().base.matrix.tx; }
-swf::Twips y(DisplayObject object) { return object.get().base.matrix.ty; }
+namespace {
+// A text field's bounds, its pending bounds counting as taken over.
+const swf::Rectangle& text_bounds(const DisplayObjectNode& node) {
+  return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+}
+void take_over_pending_bounds(DisplayObjectNode& node) {
+  if (!node.pending_bounds) return;
+  node.own_bounds = *node.pending_bounds;
+  node.own_edge_bounds = *node.pending_bounds;
+  node.pending_bounds.reset();
+}
+
+// The offset of a text field's bounds edge from its registration point at
+// the field's current scale, in twips.
+std::int32_t text_edge_offset(const DisplayObjectNode& node, bool horizontal) {
+  const auto& bounds = text_bounds(node);
+  const std::int32_t edge = horizontal ? bounds.x_min.value : bounds.y_min.value;
+  double scale = horizontal ? node.base.scale_x : node.base.scale_y;
+  if (!node.base.has(display_flags::scale_rotation_cached)) {
+    const double a = node.base.matrix.a, b = node.base.matrix.b, c = node.base.matrix.c, d = node.base.matrix.d;
+    scale = horizontal ? std::sqrt(a * a + b * b) * 100.0 : std::sqrt(c * c + d * d) * 100.0;
+  }
+  return render::trunc_saturating_i32(edge / 20.0 * scale / 100.0 * 20.0);
+}
+}  // namespace
+
+swf::Twips x(DisplayObject object) {
+  const auto& node = object.get();
+  if (object.kind != DisplayObjectKind::EditText) return node.base.matrix.tx;
+  return swf::Twips(render::wrapping_add(node.base.matrix.tx.value, text_edge_offset(node, true)));
+}
+swf::Twips y(DisplayObject object) {
+  const auto& node = object.get();
+  if (object.kind != DisplayObjectKind::EditText) return node.base.matrix.ty;
+  return swf::Twips(render::wrapping_add(node.base.matrix.ty.value, text_edge_offset(node, false)));
+}
 
 namespace {
 void set_translation(gc::Mutation& mc, DisplayObject object, swf::Twips value, bool horizontal) {
@@ -143,6 +283,7 @@ void set_translation(gc::Mutation& mc, DisplayObject object, swf::Twips value, b
   swf::Twips& slot = horizontal ? node.base.matrix.tx : node.base.matrix.ty;
   if (object.kind == DisplayObjectKind::EditText) {
     // The left (top) edge of the text bounds lands on the value, whatever the scale.
+    take_over_pending_bounds(node);
     node.base.cache_scale_rotation();
     const double scale = horizontal ? node.base.scale_x : node.base.scale_y;
     const std::int32_t edge = horizontal ? node.own_bounds.x_min.value : node.own_bounds.y_min.value;
@@ -232,7 +373,31 @@ double extent(std::int32_t lo, std::int32_t hi) {
 bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
 
 swf::Rectangle own_size_bounds(DisplayObject object) {
-  return bounds_with_transform(object, object.get().base.matrix, BoundsMode::Script);
+  const auto& node = object.get();
+  // A text field measures its text box, whatever its scroll rectangle.
+  if (object.kind == DisplayObjectKind::EditText) return node.base.matrix.transform_rectangle(text_bounds(node));
+  return bounds_with_transform(object, node.base.matrix, BoundsMode::Script);
+}
+
+// A video reports at most 32,768 times its declared size.
+double capped_extent(DisplayObject object, double extent_pixels, std::uint32_t declared) {
+  if (object.kind != DisplayObjectKind::Video) return extent_pixels;
+  return std::min(extent_pixels, static_cast<double>(declared) * 32768.0);
+}
+
+// A text field's box takes the new size; its text is laid out again.
+void resize_text_box(DisplayContext& ctx, DisplayObject field, double pixels, bool height_axis) {
+  auto& node = field.write(ctx.mc);
+  take_over_pending_bounds(node);
+  auto& bounds = node.own_bounds;
+  const std::int32_t size = render::trunc_saturating_i32(pixels * 20.0);
+  if (height_axis)
+    bounds.y_max = swf::Twips(render::wrapping_add(bounds.y_min.value, size));
+  else
+    bounds.x_max = swf::Twips(render::wrapping_add(bounds.x_min.value, size));
+  node.own_edge_bounds = bounds;
+  node.base.set(display_flags::transformed_by_script, true);
+  if (ctx.hooks.relayout_text) ctx.hooks.relayout_text(ctx, field);
 }
 
 // Solves both scales for a new width or height, keeping the rotation.
@@ -265,25 +430,32 @@ void set_size(gc::Mutation& mc, DisplayObject object, double value, bool set_hei
 
 double width(DisplayObject object) {
   const auto r = own_size_bounds(object);
-  return is_invalid(r) ? 0.0 : extent(r.x_min.value, r.x_max.value);
+  return is_invalid(r) ? 0.0 : capped_extent(object, extent(r.x_min.value, r.x_max.value), object.get().pixel_width);
 }
 double height(DisplayObject object) {
   const auto r = own_size_bounds(object);
-  return is_invalid(r) ? 0.0 : extent(r.y_min.value, r.y_max.value);
+  return is_invalid(r) ? 0.0 : capped_extent(object, extent(r.y_min.value, r.y_max.value), object.get().pixel_height);
 }
 
-void set_width(gc::Mutation& mc, DisplayObject object, double pixels) { set_size(mc, object, pixels, false); }
-void set_height(gc::Mutation& mc, DisplayObject object, double pixels) { set_size(mc, object, pixels, true); }
+void set_width(DisplayContext& ctx, DisplayObject object, double pixels) {
+  if (object.kind == DisplayObjectKind::EditText)
+    resize_text_box(ctx, object, pixels, false);
+  else
+    set_size(ctx.mc, object, pixels, false);
+}
+void set_height(DisplayContext& ctx, DisplayObject object, double pixels) {
+  if (object.kind == DisplayObjectKind::EditText)
+    resize_text_box(ctx, object, pixels, true);
+  else
+    set_size(ctx.mc, object, pixels, true);
+}
 
 void set_visible(DisplayContext& ctx, DisplayObject object, bool visible) {
   auto& node = object.write(ctx.mc);
   const bool changed = node.base.has(display_flags::visible) != visible;
   node.base.set(display_flags::visible, visible);
   if (changed) invalidate_from_parent(ctx.mc, object);
-  if (!visible && is_interactive(object.kind) && node.has_focus) {
-    node.has_focus = false;
-    ctx.focus.reset();
-  }
+  if (!visible) detail::lose_focus(ctx, object);
 }
 
 void set_opaque_background(gc::Mutation& mc, DisplayObject object, std::optional<swf::Color> color) {
@@ -296,6 +468,23 @@ void set_opaque_background(gc::Mutation& mc, DisplayObject object, std::optional
 
 void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Filter> filters) {
   if (object.write(mc).base.set_filters(std::move(filters))) invalidate_cached_bitmap(mc, object);
+}
+
+void set_cache_as_bitmap(gc::Mutation& mc, DisplayObject object, bool cached) {
+  auto& base = object.write(mc).base;
+  base.set(display_flags::cache_as_bitmap, cached);
+  base.recheck_bitmap_cache();
+}
+
+void reset_text_line(gc::Mutation& mc, DisplayObject line) {
+  auto& base = line.write(mc).base;
+  base.set(display_flags::transformed_by_script, true);
+  const bool moved_x = base.matrix.tx.value != 0;
+  base.matrix.tx = swf::Twips(0);
+  if (moved_x) invalidate_from_parent(mc, line);
+  const bool moved_y = line.get().base.matrix.ty.value != 0;
+  line.write(mc).base.matrix.ty = swf::Twips(0);
+  if (moved_y) invalidate_from_parent(mc, line);
 }
 
 void set_default_root_name(DisplayObject object, gc::Mutation& mc) {
@@ -370,7 +559,9 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object) {
   }
 }
 
-void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place) {
+namespace {
+// Without a context (`ctx` null) hiding keeps focus and a video does not seek.
+void place_with(gc::Mutation& mc, DisplayContext* ctx, DisplayObject object, const swf::PlaceObject& place) {
   if (object.get().base.has(display_flags::transformed_by_script)) return;
   if (place.matrix) {
     auto& base = object.write(mc).base;
@@ -387,6 +578,8 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
   if (place.ratio) {
     object.write(mc).base.ratio = *place.ratio;
     invalidate_cached_bitmap(mc, object);
+    if (ctx && object.kind == DisplayObjectKind::Video && ctx->hooks.seek_video)
+      ctx->hooks.seek_video(*ctx, object, *place.ratio);
   }
   if (place.is_bitmap_cached) {
     auto& base = object.write(mc).base;
@@ -402,7 +595,9 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
     }
   }
   if (swf_version(object) >= 11) {
-    if (place.is_visible) {
+    if (place.is_visible && ctx) {
+      set_visible(*ctx, object, *place.is_visible);
+    } else if (place.is_visible) {
       auto& base = object.write(mc).base;
       if (base.has(display_flags::visible) != *place.is_visible) {
         base.set(display_flags::visible, *place.is_visible);
@@ -419,6 +614,52 @@ void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::Place
     filters.reserve(place.filters->size());
     for (const auto& filter : *place.filters) filters.push_back(render::Filter::from_swf_filter(filter));
     set_filters(mc, object, std::move(filters));
+  }
+}
+}  // namespace
+
+void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place) {
+  place_with(mc, nullptr, object, place);
+}
+
+void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place) {
+  place_with(ctx.mc, &ctx, object, place);
+}
+
+void on_construction_complete(DisplayContext& ctx, DisplayObject object) {
+  if (!object.get().base.has(display_flags::script_placed)) {
+    const auto parent = object.get().base.parent;
+    const bool button_state = parent && parent->kind == DisplayObjectKind::Avm2Button;
+    if (!button_state && object.get().has_avm2_object && ctx.hooks.dispatch_event) {
+      ctx.hooks.dispatch_event(ctx, object, "added");
+      if (is_on_stage(ctx, object)) ctx.hooks.dispatch_event(ctx, object, "addedToStage");
+    }
+    set_on_parent_field(ctx, object);
+  }
+}
+
+void set_on_parent_field(DisplayContext& ctx, DisplayObject object) {
+  const auto& node = object.get();
+  const auto parent = node.base.parent;
+  if (!node.base.has(display_flags::timeline_placed) || !parent || parent->kind == DisplayObjectKind::Avm1Button)
+    return;
+  if (!node.base.name || !node.has_avm2_object || !parent->get().has_avm2_object) return;
+  if (ctx.hooks.set_parent_field) ctx.hooks.set_parent_field(ctx, *parent, object);
+}
+
+void bind_text_field_variables(DisplayContext& ctx, DisplayObject clip) {
+  if (!clip.get().has_avm1_object) base::fatal("No script object for display object");
+  if (!ctx.hooks.try_bind_text_field) return;
+  auto& waiting = ctx.unbound_text_fields;
+  // A field that binds leaves the list; the last one takes its place and is tried next.
+  std::size_t i = 0;
+  while (i < waiting.size()) {
+    if (ctx.hooks.try_bind_text_field(ctx, waiting[i], clip)) {
+      waiting[i] = waiting.back();
+      waiting.pop_back();
+    } else {
+      ++i;
+    }
   }
 }
 

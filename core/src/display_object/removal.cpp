@@ -77,15 +77,34 @@ void unload_mask(gc::Mutation& mc, DisplayObject object) {
     set_maskee(mc, *masker, std::nullopt, true);
 }
 
-void unload_one(DisplayContext& ctx, DisplayObject object) {
-  if (object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::EditText) {
-    auto& node = object.write(ctx.mc);
-    if (node.has_focus) {
-      node.has_focus = false;
-      ctx.focus.reset();
-    }
+// Text fields bound to variables of the object's AVM1 object go back to
+// waiting for a binding, in list order.
+void release_bound_text_fields(DisplayContext& ctx, DisplayObject object) {
+  TextFieldBindings released;
+  if (auto bindings = text_field_bindings_mut(ctx.mc, object)) std::swap(released, **bindings);
+  for (const auto& binding : released) {
+    binding.text_field.write(ctx.mc).bound_to.reset();
+    ctx.unbound_text_fields.push_back(binding.text_field);
   }
+}
+
+// A text field leaves the binding list of the object it shows a variable of,
+// and the list of fields waiting for one.
+void unbind_text_field(DisplayContext& ctx, DisplayObject field) {
+  if (const auto owner = field.get().bound_to) {
+    field.write(ctx.mc).bound_to.reset();
+    if (auto bindings = text_field_bindings_mut(ctx.mc, *owner))
+      std::erase_if(**bindings, [&](const TextFieldBinding& b) { return b.text_field == field; });
+  }
+  if (field.get().variable_name) std::erase(ctx.unbound_text_fields, field);
+}
+
+void unload_one(DisplayContext& ctx, DisplayObject object) {
+  if (object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::EditText)
+    detail::lose_focus(ctx, object);
   unload_mask(ctx.mc, object);
+  if (object.kind == DisplayObjectKind::EditText) unbind_text_field(ctx, object);
+  release_bound_text_fields(ctx, object);
   if (object.kind == DisplayObjectKind::MovieClip) {
     if (ctx.hooks.stop_sounds)
       ctx.hooks.stop_sounds(ctx, object, object.get().base.has(display_flags::movie_root));

@@ -52,14 +52,27 @@ std::string version_string(std::string_view os_code, std::uint32_t player_versio
   return fmt::format("{} {},0,0,0", os_code, player_version);
 }
 
+std::string_view os_code(Manufacturer manufacturer) {
+  switch (manufacturer) {
+    case Manufacturer::Windows: return "WIN";
+    case Manufacturer::Macintosh: return "MAC";
+    case Manufacturer::Linux: return "LNX";
+    case Manufacturer::Other: break;
+  }
+  return "";
+}
+
 DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
                              render::ViewportDimensions viewport, const RootMovieOptions& options) {
   const auto& header = movie->header.header;
+  // The header's rate is a signed 8.8 number: 0x8000 is -128.
+  const double frame_rate = header.frame_rate.to_f64();
+  if (options.frame_rate && !options.frame_rate_forced) *options.frame_rate = frame_rate;
   const double width = (static_cast<double>(header.stage_size.x_max.value) - header.stage_size.x_min.value) / 20.0;
   const double height = (static_cast<double>(header.stage_size.y_max.value) - header.stage_size.y_min.value) / 20.0;
-  const double frame_rate = static_cast<double>(header.frame_rate.raw) / 256.0;
   base::log::info("kestrune_core::player", "Loaded SWF version {}, resolution {}x{} @ {} FPS", header.version, width,
                   height, frame_rate);
+  if (options.root_movie) *options.root_movie = movie;
   ctx.instance_counter = 0;
   settings.movie = movie;
   const bool avm2 = movie->is_action_script_3();
@@ -68,23 +81,25 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
     node.stage->movie_width = numeric::saturating_u32(width);
     node.stage->movie_height = numeric::saturating_u32(height);
     node.movie = movie;
-    node.children->is_avm2 = avm2;
   }
+  DisplayObjectContainer::expect(ctx.stage).raw_container_mut(ctx.mc).is_avm2 = avm2;
+  if (options.library) options.library->library_for_movie_mut(movie);
+  if (options.ui) options.ui->set_mouse_visible(true);
+
   const auto root = display_object::make(ctx.mc, DisplayObjectKind::MovieClip, movie);
-  {
-    auto& base = root.write(ctx.mc).base;
-    base.set(display_flags::movie_root, true);
-    base.depth = 0;
-  }
+  root.write(ctx.mc).base.set(display_flags::movie_root, true);
+  if (ctx.hooks.install_root_movie) ctx.hooks.install_root_movie(ctx, root, movie);
+  root.write(ctx.mc).base.depth = 0;
   display_object::set_perspective_projection(ctx.mc, root, std::nullopt);
   display_object::post_instantiation(ctx, root);
   display_object::set_default_root_name(root, ctx.mc);
-  if (!avm2 && ctx.hooks.define_root_value) {
+  if (root.get().has_avm1_object && ctx.hooks.define_root_value) {
     for (const auto& [name, value] : movie->parameters) ctx.hooks.define_root_value(ctx, root, name, value);
     ctx.hooks.define_root_value(ctx, root, "$version", version_string(options.os_code, options.player_version));
   }
   display_object::replace_at_depth(ctx, ctx.stage, root, 0);
   update_viewport_matrices(ctx, settings, viewport);
+  if (options.audio) options.audio->set_frame_rate(options.frame_rate ? *options.frame_rate : frame_rate);
   return root;
 }
 
@@ -95,6 +110,74 @@ void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings) {
   } else if (const auto level0 = stage.get().children->child_at_depth(0); level0 && ctx.hooks.broadcast_stage) {
     ctx.hooks.broadcast_stage(ctx, "onFullScreen", *level0, settings.fullscreen);
   }
+}
+
+void set_scale_mode(DisplayContext& ctx, StageState& settings, ScaleMode mode, render::ViewportDimensions viewport) {
+  if (settings.forced_scale_mode) return;
+  settings.scale_mode = mode;
+  update_viewport_matrices(ctx, settings, viewport);
+}
+
+void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, render::ViewportDimensions viewport) {
+  const auto bits = stage_align_from_wstr(align);
+  if (settings.forced_align) return;
+  settings.align = bits;
+  update_viewport_matrices(ctx, settings, viewport);
+}
+
+bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui) {
+  const auto is = [&](const char* known) { return name.eq_ignore_case(wstr::WStr::from_latin1(known)); };
+  std::optional<bool> wants_fullscreen;
+  if (is("fullScreen") || (from_avm2 && is("fullScreenInteractive")))
+    wants_fullscreen = true;
+  else if (is("normal"))
+    wants_fullscreen = false;
+  if (!wants_fullscreen) return false;
+  if (!settings.allow_fullscreen || *wants_fullscreen == settings.fullscreen) return true;
+  if (!ui.set_fullscreen(*wants_fullscreen)) return true;
+  settings.fullscreen = *wants_fullscreen;
+  fire_fullscreen_event(ctx, settings);
+  return true;
+}
+
+void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend) {
+  settings.quality = quality;
+  settings.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
+  backend.set_quality(quality);
+}
+
+void set_background_color(StageState& settings, swf::Color color) {
+  color.a = 255;
+  settings.background_color = color;
+}
+
+namespace {
+constexpr swf::Color focus_yellow{255, 255, 0, 255};
+constexpr swf::Color letterbox_black{0, 0, 0, 255};
+constexpr swf::Twips focus_line_width(60);
+
+std::optional<render::PerspectiveProjection> projection_of(const DisplayObject& object) {
+  const auto& own = object.get().base.perspective_projection;
+  if (!own) return std::nullopt;
+  return render::PerspectiveProjection{own->field_of_view, own->center_x, own->center_y};
+}
+}  // namespace
+
+void render(RenderContext& context, const StageState& settings, const DisplayState& display) {
+  const auto& record = *context.stage.get().stage;
+  context.transforms.push(
+      render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(context.stage)});
+  if (context.render_base) context.render_base(context, context.stage);
+  if (display.focus && display.highlight == FocusHighlight::Shown) {
+    const auto bounds = display_object::world_bounds(*display.focus, BoundsMode::Engine);
+    context.draw_rect_outline(focus_yellow, bounds, focus_line_width);
+  }
+  // The bars follow the settings of this frame, which a letterbox change
+  // alters without a new layout.
+  if (settings.scale_mode == ScaleMode::ShowAll && settings.align == 0 && letterbox_applies(settings))
+    for (const auto& bar : letterbox_bar_boxes(record, context.backend.viewport_dimensions()))
+      context.commands.draw_rect(letterbox_black, bar);
+  context.transforms.pop();
 }
 
 }  // namespace kestrune::stage

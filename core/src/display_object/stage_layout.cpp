@@ -76,8 +76,12 @@ StageLayout compute_stage_layout(const StageLayoutInput& in) {
 }
 
 std::vector<render::Matrix> letterbox_bars(const StageRecord& stage, render::ViewportDimensions viewport) {
+  if (!stage.letterbox_bars) return {};
+  return letterbox_bar_boxes(stage, viewport);
+}
+
+std::vector<render::Matrix> letterbox_bar_boxes(const StageRecord& stage, render::ViewportDimensions viewport) {
   std::vector<render::Matrix> bars;
-  if (!stage.letterbox_bars) return bars;
   const float vw = static_cast<float>(viewport.width), vh = static_cast<float>(viewport.height);
   const float sx = static_cast<float>(stage.scale_x), sy = static_cast<float>(stage.scale_y);
   const float mw = static_cast<float>(stage.movie_width), mh = static_cast<float>(stage.movie_height);

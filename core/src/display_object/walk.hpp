@@ -70,4 +70,7 @@ void walk_postorder(DisplayObject root, Visit&& visit) {
 
 render::Matrix multiply(const render::Matrix& lhs, const render::Matrix& rhs);
 
+// An interactive object holding keyboard focus gives it up (focus to nothing).
+void lose_focus(DisplayContext& ctx, DisplayObject object);
+
 }  // namespace kestrune::display_object::detail

@@ -1,5 +1,6 @@
 #include "core/player/builder.hpp"
 
+#include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
 #include "base/fatal.hpp"
@@ -16,14 +17,6 @@ void run_hook(const EngineHooks::Step& hook, UpdateContext& context) {
   if (hook) hook(context);
 }
 
-// The part of installing a root movie that the player itself owns, used while
-// no stage routine is installed: the movie becomes the root and the stage's
-// movie, and its frame rate is taken unless the builder fixed one.
-void install_root_movie(UpdateContext& context, std::shared_ptr<const SwfMovie> movie) {
-  if (!context.frame_rate_forced) context.frame_rate = movie->header.header.frame_rate.to_f64();
-  context.stage.movie = movie;
-  context.root_movie = std::move(movie);
-}
 }  // namespace
 
 std::shared_ptr<const SwfMovie> empty_movie(std::uint8_t version) {
@@ -44,6 +37,8 @@ PlayerHandle PlayerBuilder::build() {
   if (!video_) video_ = std::make_unique<NullVideoBackend>();
   if (!fs_commands_) fs_commands_ = std::make_unique<NullFsCommandProvider>();
   const base::Clock& clock = clock_ ? *clock_ : base::SystemClock::instance();
+  // The display list's steps, where the host installed none of its own.
+  display_object::install_player_hooks(hooks_);
 
   // 2. The user's language.
   const LanguageIdentifier language = ui_->language();
@@ -75,7 +70,7 @@ PlayerHandle PlayerBuilder::build() {
     stage.fullscreen = fullscreen_;
     return PlayerRoot{AvmStringInterner(mc), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
-                      Library()};
+                      Library(), DisplayState()};
   });
 
   const bool frame_rate_forced = frame_rate_.has_value();
@@ -147,13 +142,7 @@ PlayerHandle PlayerBuilder::build() {
       spoofed->url = *spoofed_url_;
       movie = std::move(spoofed);
     }
-    player.with_context([&](UpdateContext& context) {
-      if (context.hooks.set_root_movie) {
-        context.hooks.set_root_movie(context, movie);
-      } else {
-        install_root_movie(context, movie);
-      }
-    });
+    player.with_context([&](UpdateContext& context) { context.hooks.set_root_movie(context, movie); });
   }
   // 12.
   return cell;

@@ -89,6 +89,10 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .trace_uncaught_errors = trace_uncaught_errors_,
       .frame_rate_forced = frame_rate_forced_,
       .player_version = player_version_,
+      .display_stage = root.display_stage,
+      .library = root.library,
+      .display = root.display,
+      .viewport = viewport_,
   };
 }
 

@@ -55,16 +55,16 @@ TEST_F(PropertiesTest, SizeSetters) {
   fx.run([&](DisplayContext& ctx) {
     const auto shape = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "s");
     shape.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(2000), swf::Twips(0), swf::Twips(2000)};
-    d::set_height(ctx.mc, shape, 50.0);
+    d::set_height(ctx, shape, 50.0);
     EXPECT_DOUBLE_EQ(d::scale_y(ctx.mc, shape), 50.0);
     EXPECT_DOUBLE_EQ(d::scale_x(ctx.mc, shape), 100.0);
     EXPECT_DOUBLE_EQ(d::height(shape), 50.0);
-    d::set_width(ctx.mc, shape, 25.0);
+    d::set_width(ctx, shape, 25.0);
     EXPECT_DOUBLE_EQ(d::scale_x(ctx.mc, shape), 25.0);
 
     const auto flat = named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "f");
     flat.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(2000), swf::Twips(0), swf::Twips(0)};
-    d::set_height(ctx.mc, flat, 50.0);
+    d::set_height(ctx, flat, 50.0);
     EXPECT_EQ(d::scale_x(ctx.mc, flat), 0.0);
     EXPECT_EQ(d::scale_y(ctx.mc, flat), 0.0);
 
@@ -120,7 +120,7 @@ TEST_F(PropertiesTest, RootAndInstanceNames) {
     EXPECT_EQ(*clip.get().base.name, wstr::WStr::from_latin1("instance7"));
     EXPECT_FALSE(shape1.get().base.name) << "AVM1 shapes stay unnamed";
     EXPECT_EQ(*shape2.get().base.name, wstr::WStr::from_latin1("instance8"));
-    EXPECT_EQ(ctx.instance_counter, 9u);
+    EXPECT_EQ(ctx.instance_counter, 9);
   });
 }
 

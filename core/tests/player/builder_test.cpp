@@ -51,13 +51,14 @@ TEST(PlayerBuilder, MovieRateUnlessTheBuilderFixedOne) {
   auto from_movie = make_test_player([](PlayerBuilder& b) { b.with_movie(one_frame_movie(25.0)); });
   EXPECT_EQ(from_movie.lock()->frame_rate(), 25.0);
   EXPECT_FALSE(from_movie.lock()->frame_rate_forced());
-  // Built at 12, then told the movie's rate once.
-  EXPECT_EQ(from_movie.log->frame_rates, (std::vector<double>{12.0, 25.0}));
+  // Built at 12; installing the movie tells its rate, and so does the
+  // context's check of the changed rate.
+  EXPECT_EQ(from_movie.log->frame_rates, (std::vector<double>{12.0, 25.0, 25.0}));
 
   auto forced = make_test_player([](PlayerBuilder& b) { b.with_movie(one_frame_movie(25.0)).with_frame_rate(60.0); });
   EXPECT_EQ(forced.lock()->frame_rate(), 60.0);
   EXPECT_TRUE(forced.lock()->frame_rate_forced());
-  EXPECT_EQ(forced.log->frame_rates, (std::vector<double>{60.0}));
+  EXPECT_EQ(forced.log->frame_rates, (std::vector<double>{60.0, 60.0})) << "built, then the movie installed";
 }
 
 TEST(PlayerBuilder, SpoofedUrlReplacesTheMoviesUrl) {

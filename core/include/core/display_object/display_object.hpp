@@ -15,14 +15,26 @@
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/object.hpp"
+#include "core/avm2/borrow_cell.hpp"
+#include "core/avm2/object_handle.hpp"
 #include "core/display_object/base.hpp"
 #include "core/display_object/child_container.hpp"
+#include "core/display_object/handles.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "gc/gc.hpp"
 #include "swf/display_list.hpp"
 #include "wstr/buf.hpp"
 
 namespace kestrune {
+
+// A text field showing a variable of an AVM1 object, and the variable's name.
+struct TextFieldBinding {
+  DisplayObject text_field;
+  wstr::WString variable_name;
+  void trace(gc::Tracer& tracer) const { text_field.trace(tracer); }
+};
+using TextFieldBindings = std::vector<TextFieldBinding>;
 
 class DisplayObjectNode final : public gc::Object {
 public:
@@ -49,6 +61,19 @@ public:
   bool avm1_object_has_on_unload = false;  // "onUnload" found on the AVM1 object
   bool has_unload_clip_action = false;      // a PlaceObject clip action for Unload
   bool has_focus = false;
+
+  // The script objects. Text fields and videos hold one of the two at a
+  // time; a clip may hold both. The presence flags above follow them.
+  std::optional<avm1::Object> avm1_object;
+  std::optional<avm2::Object> avm2_object;
+  // Text fields bound to variables of this object's AVM1 object.
+  avm2::BorrowCell<TextFieldBindings> text_field_bindings;
+  // A text field's own binding: the object whose variable it shows, and the
+  // variable path it was given.
+  std::optional<DisplayObject> bound_to;
+  std::optional<wstr::WString> variable_name;
+  // A text field's new text bounds, taken over when next read.
+  std::optional<swf::Rectangle> pending_bounds;
 
   void trace(gc::Tracer& tracer) const override;
 };
@@ -79,25 +104,74 @@ struct DisplayHooks {
       define_root_value;
   // The AVM1 frame of one clip of the execution list.
   std::function<void(DisplayContext&, DisplayObject clip)> run_avm1_frame;
+  // A text field's box changed size: its text is laid out again.
+  std::function<void(DisplayContext&, DisplayObject text_field)> relayout_text;
+  // The script side of a new root movie: the AVM2 API version of an AVM2
+  // movie, the stage domain of the movie's library, the stage's LoaderInfo.
+  std::function<void(DisplayContext&, DisplayObject root_clip, const std::shared_ptr<const SwfMovie>& movie)>
+      install_root_movie;
+  // The AS3 parent's property named after a timeline child: set to the
+  // child's AS3 object once that is constructed, cleared to null when the
+  // child leaves (errors are the script side's to report).
+  std::function<void(DisplayContext&, DisplayObject parent, DisplayObject child)> set_parent_field;
+  std::function<void(DisplayContext&, DisplayObject parent, DisplayObject child)> clear_parent_field;
+  // An AVM1 clip's "tabChildren" property, converted to a boolean; and its write.
+  std::function<bool(DisplayContext&, DisplayObject clip)> avm1_tab_children;
+  std::function<void(DisplayContext&, DisplayObject clip, bool value)> set_avm1_tab_children;
+  // Binds a waiting text field's variable through the clip's AVM1 object (its
+  // text is not assigned to the variable); whether it bound.
+  std::function<bool(DisplayContext&, DisplayObject text_field, DisplayObject clip)> try_bind_text_field;
+  // A video placed at a new ratio shows that frame.
+  std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
+};
+
+// Whether the focused object's outline is drawn.
+enum class FocusHighlight : std::uint8_t { Shown = 0, Hidden = 1, NoFocus = 2 };
+
+// The display list's share of the player's state, kept from one context to
+// the next (the player keeps it in its arena root).
+struct DisplayState {
+  // Objects of AVM2 movies that live outside the display list, held weakly.
+  std::shared_ptr<std::vector<DisplayObjectWeak>> unparented = std::make_shared<std::vector<DisplayObjectWeak>>();
+  std::optional<DisplayObject> focus;
+  FocusHighlight highlight = FocusHighlight::NoFocus;
+  // The AVM1 clip execution list, in order.
+  std::vector<DisplayObject> avm1_execution_list;
+  // Text fields whose variable path does not resolve yet.
+  std::vector<DisplayObject> unbound_text_fields;
+
+  void trace(gc::Tracer& tracer) const;
 };
 
 // What display-list operations need of the update context.
 struct DisplayContext {
-  DisplayContext(gc::Mutation& mc, DisplayObject stage) : mc(mc), stage(stage) {}
+  // With a state of its own, which lasts as long as the context.
+  DisplayContext(gc::Mutation& mc, DisplayObject stage);
+  // Over the player's state and its instance counter.
+  DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
+                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {});
+  DisplayContext(const DisplayContext&) = delete;
+  DisplayContext& operator=(const DisplayContext&) = delete;
 
   gc::Mutation& mc;
   DisplayObject stage;
   DisplayHooks hooks;
-  std::uint32_t instance_counter = 0;
-  // Objects of AVM2 movies that live outside the display list, held weakly.
-  std::shared_ptr<std::vector<gc::GcWeak<DisplayObjectNode>>> unparented =
-      std::make_shared<std::vector<gc::GcWeak<DisplayObjectNode>>>();
-  std::optional<DisplayObject> focus;
+
+private:
+  std::unique_ptr<DisplayState> own_state_;
+  std::int32_t own_counter_ = 0;
+
+public:
+  DisplayState& state;
+  // The number of the next "instance{}" name.
+  std::int32_t& instance_counter;
+  std::shared_ptr<std::vector<DisplayObjectWeak>>& unparented;
+  std::optional<DisplayObject>& focus;
+  std::vector<DisplayObject>& avm1_execution_list;
+  std::vector<DisplayObject>& unbound_text_fields;
   // The mouse position in stage twips.
   swf::Twips mouse_x;
   swf::Twips mouse_y;
-  // The AVM1 clip execution list, in order.
-  std::vector<DisplayObject> avm1_execution_list;
 };
 
 namespace display_object {
@@ -118,6 +192,13 @@ void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObj
 void push_weak_unique(DisplayContext& ctx, DisplayObject object);
 void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object);
 void invalidate_from_parent(gc::Mutation& mc, DisplayObject object);
+// Stores the AS3 object in the kind's own slot (the stage and AVM1 buttons keep none).
+void set_avm2_object(DisplayContext& ctx, DisplayObject object, avm2::Object avm2_object);
+// The text fields bound to variables of the object's AVM1 object: buttons
+// always; text fields, videos and clips only while they have an AVM1 object.
+std::optional<avm2::BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object);
+std::optional<avm2::BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
+                                                                                   DisplayObject object);
 
 // ----- properties -----
 swf::Twips x(DisplayObject object);
@@ -133,11 +214,16 @@ void set_scale_y(gc::Mutation& mc, DisplayObject object, double percent);
 void set_matrix(gc::Mutation& mc, DisplayObject object, const render::Matrix& matrix);
 double width(DisplayObject object);
 double height(DisplayObject object);
-void set_width(gc::Mutation& mc, DisplayObject object, double pixels);
-void set_height(gc::Mutation& mc, DisplayObject object, double pixels);
+// Solve new scales; a text field resizes its box instead.
+void set_width(DisplayContext& ctx, DisplayObject object, double pixels);
+void set_height(DisplayContext& ctx, DisplayObject object, double pixels);
 void set_visible(DisplayContext& ctx, DisplayObject object, bool visible);
 void set_opaque_background(gc::Mutation& mc, DisplayObject object, std::optional<swf::Color> color);
 void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Filter> filters);
+// The cacheAsBitmap preference; the cache state follows it.
+void set_cache_as_bitmap(gc::Mutation& mc, DisplayObject object, bool cached);
+// A text line about to be laid out again goes back to the origin.
+void reset_text_line(gc::Mutation& mc, DisplayObject line);
 void set_default_root_name(DisplayObject object, gc::Mutation& mc);
 void set_default_instance_name(DisplayContext& ctx, DisplayObject object);
 void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value);
@@ -147,6 +233,14 @@ wstr::WString path(DisplayObject object);
 // ----- placement -----
 void post_instantiation(DisplayContext& ctx, DisplayObject object);
 void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
+// The same with the context: hiding gives up focus, a video seeks to the ratio.
+void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place);
+// After the object's AS3 constructor: "added" (and "addedToStage" on stage)
+// unless a script placed it, then its parent's named field.
+void on_construction_complete(DisplayContext& ctx, DisplayObject object);
+void set_on_parent_field(DisplayContext& ctx, DisplayObject object);
+// Retries the waiting text fields against the clip's new AVM1 object.
+void bind_text_field_variables(DisplayContext& ctx, DisplayObject clip);
 
 // ----- bounds, hit tests, coordinate spaces -----
 swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix& matrix, BoundsMode mode);
@@ -177,6 +271,9 @@ void remove_child_directly(DisplayContext& ctx, DisplayObject container, Display
 void remove_range(DisplayContext& ctx, DisplayObject container, std::size_t start, std::size_t end);
 std::optional<DisplayObject> get_level(DisplayObject object, std::int32_t level);
 std::optional<DisplayObject> child_by_name(DisplayObject container, wstr::WStr name, bool case_sensitive);
+// The tabChildren setting: stored for AVM2 containers, a script property of AVM1 clips.
+bool tab_children(DisplayContext& ctx, DisplayObject container);
+void set_tab_children(DisplayContext& ctx, DisplayObject container, bool value);
 bool is_on_stage(const DisplayContext& ctx, DisplayObject object);
 
 // ----- events -----

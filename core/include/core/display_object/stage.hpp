@@ -6,7 +6,12 @@
 #include <string_view>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/render_context.hpp"
+#include "core/library/movie_library.hpp"
+#include "core/player/backend/audio.hpp"
+#include "core/player/backend/ui.hpp"
 #include "core/player/stage_state.hpp"
+#include "core/player/system_info.hpp"
 
 namespace kestrune::stage {
 
@@ -22,17 +27,46 @@ void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, r
 // "WIN", "MAC", "LNX" or "" and the player version: "LNX 32,0,0,0".
 std::string version_string(std::string_view os_code, std::uint32_t player_version);
 
+// The operating system's code in "$version": "WIN", "MAC", "LNX" or "".
+std::string_view os_code(Manufacturer manufacturer);
+
+// What installing a root movie reaches besides the display list. The
+// player fills every field; a missing one is a step with no receiver.
 struct RootMovieOptions {
   std::string_view os_code;
   std::uint32_t player_version = 32;
+  double* frame_rate = nullptr;  // taken from the header unless forced
+  bool frame_rate_forced = false;
+  std::shared_ptr<const SwfMovie>* root_movie = nullptr;
+  Library* library = nullptr;
+  UiBackend* ui = nullptr;
+  AudioBackend* audio = nullptr;
 };
 
-// Installs `movie` as the root movie: a new root clip at depth 0, AVM1
-// parameters and "$version" on it, and the viewport recomputed. Returns the
-// root clip.
+// Installs `movie` as the root movie: the frame rate, the stage's movie and
+// sizes, a new root clip at depth 0 with the AVM1 parameters and "$version"
+// on it, the viewport recomputed and the audio backend told the frame rate.
+// Returns the root clip.
 DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
                              render::ViewportDimensions viewport, const RootMovieOptions& options);
 
 void fire_fullscreen_event(DisplayContext& ctx, const StageState& settings);
+
+// The script setters' rules. A forced scale mode or alignment stays; a
+// change lays the stage out again.
+void set_scale_mode(DisplayContext& ctx, StageState& settings, ScaleMode mode, render::ViewportDimensions viewport);
+void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, render::ViewportDimensions viewport);
+// The AVM1 setter knows "fullScreen" and "normal", the AS3 setter also
+// "fullScreenInteractive" (letter case ignored). Returns whether the name was
+// known; the state changes only when full screen is allowed, the state is
+// another, and the UI backend agrees, and then scripts are told.
+bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui);
+void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend);
+// Stored opaque.
+void set_background_color(StageState& settings, swf::Color color);
+
+// Draws the stage: under its own transform the display list, then the focus
+// highlight; then the letterbox bars in window space.
+void render(RenderContext& context, const StageState& settings, const DisplayState& display);
 
 }  // namespace kestrune::stage

@@ -59,8 +59,10 @@ struct StageRecord {
 };
 
 // An opaque black bar in window space: width and height in pixels as a and
-// d, position in twips.
+// d, position in twips. The bars of the last layout, when it letterboxed.
 std::vector<render::Matrix> letterbox_bars(const StageRecord& stage, render::ViewportDimensions viewport);
+// The bars around the movie area of the stage's current matrices.
+std::vector<render::Matrix> letterbox_bar_boxes(const StageRecord& stage, render::ViewportDimensions viewport);
 
 // 'T', 'B', 'L', 'R' in either case; everything else is ignored.
 std::uint8_t stage_align_from_wstr(wstr::WStr text);

@@ -14,6 +14,7 @@
 
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
+#include "core/display_object/display_object.hpp"
 #include "core/player/compatibility_rules.hpp"
 #include "core/player/timers.hpp"
 #include "core/player/work_limit.hpp"
@@ -90,6 +91,9 @@ struct EngineHooks {
 
   // ----- release -----
   Step flush_shared_objects;
+
+  // What the display list asks of the script machines, sound and focus.
+  DisplayHooks display;
 };
 
 }  // namespace kestrune

@@ -38,6 +38,7 @@ struct PlayerRoot {
   // The root of the display list, made with the arena; and the per-movie libraries.
   std::optional<DisplayObject> display_stage;
   Library library;
+  DisplayState display;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -47,6 +48,7 @@ struct PlayerRoot {
     tracer.trace(dynamic_roots);
     if (display_stage) display_stage->trace(tracer);
     library.trace(tracer);
+    display.trace(tracer);
   }
 };
 

@@ -76,6 +76,12 @@ struct UpdateContext {
   bool trace_uncaught_errors;
   bool frame_rate_forced;
   std::uint8_t player_version;
+  // The display list: its stage, the movie libraries, its state across
+  // contexts, and the viewport it lays the stage out in.
+  std::optional<DisplayObject>& display_stage;
+  Library& library;
+  DisplayState& display;
+  const ViewportDimensions& viewport;
 
   // A strong handle to the shared player. Asking while the player is being
   // released is a broken invariant.
