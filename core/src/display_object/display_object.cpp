@@ -21,6 +21,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (base.masker) base.masker->trace(tracer);
   if (base.maskee) base.maskee->trace(tracer);
   if (children) children->trace(tracer);
+  if (bitmap) bitmap->trace(tracer);
 }
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
@@ -60,6 +61,10 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.pixel_height = source.pixel_height;
   node.character_id = source.character_id;
   node.has_unload_clip_action = source.has_unload_clip_action;
+  node.graphic = source.graphic;
+  node.morph_shape = source.morph_shape;
+  node.bitmap = source.bitmap;
+  if (node.bitmap) bitmap::list_copy(mc, copy);
   return copy;
 }
 

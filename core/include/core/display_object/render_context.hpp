@@ -1,0 +1,56 @@
+#pragma once
+// RenderContext: what a display object's own drawing needs while one command
+// list is built: the list, the backend, the transform stack whose top is the
+// object's transform, the libraries (for shape and bitmap handles), the
+// stage's view rectangle for culling and whether the drawing goes offscreen
+// (into a cached bitmap, where nothing is culled).
+#include <memory>
+#include <optional>
+
+#include "common/swf_movie.hpp"
+#include "core/display_object/base.hpp"
+#include "render/backend.hpp"
+#include "render/command_list.hpp"
+#include "render/matrix.hpp"
+#include "render/transform.hpp"
+#include "swf/types.hpp"
+
+namespace kestrune {
+
+class Library;
+class MovieLibrary;
+
+struct RenderContext {
+  render::CommandList& commands;
+  render::RenderBackend& backend;
+  render::TransformStack& transforms;
+  // The player's libraries; none in a context that draws script content only.
+  Library* library = nullptr;
+  // The visible part of the stage in stage twips.
+  swf::Rectangle view_bounds = render::invalid_rectangle();
+  bool offscreen = false;
+};
+
+namespace display_object {
+
+// Whether an object's own drawing is left out of this frame: its bounds on the
+// stage (moved by its scroll rectangle) are empty or outside the view. Never
+// while drawing offscreen.
+bool is_culled(DisplayObject object, const RenderContext& context);
+
+// The library of a movie, the source of its shapes' bitmap fills; none when
+// the context has no libraries or the movie none.
+MovieLibrary* movie_library(const RenderContext& context, const std::shared_ptr<const SwfMovie>& movie);
+
+// Where a shape test looks: the point in the object's own space and the
+// stage-to-object matrix. None when the point lies outside the object's stage
+// bounds, the object is invisible and the options skip invisible objects, or
+// the object's stage matrix has no inverse.
+struct ShapeHitSpace {
+  swf::Point local;
+  render::Matrix stage_to_local;
+};
+std::optional<ShapeHitSpace> shape_hit_space(DisplayObject object, swf::Point point, std::uint8_t options);
+
+}  // namespace display_object
+}  // namespace kestrune
