@@ -16,6 +16,12 @@ constexpr std::string_view LOG_TARGET_BITMAP = "kestrune_core::display_object::b
 BitmapData::BitmapData(std::uint32_t width, std::uint32_t height, std::vector<swf::Color> pixels, bool transparent)
     : width_(width), height_(height), pixels_(std::move(pixels)), transparent_(transparent) {}
 
+void BitmapData::dispose() {
+  disposed_ = true;
+  pixels_ = {};
+  texture_.reset();
+}
+
 void BitmapData::add_display_object(gc::Mutation& mc, DisplayObject bitmap) {
   display_objects_.push_back(bitmap.node.downgrade(mc));
 }

@@ -14,7 +14,7 @@ namespace {
 
 namespace d = display_object;
 
-swf::Point pt(std::int32_t x, std::int32_t y) { return {swf::Twips(x), swf::Twips(y)}; }
+using test::pt;
 
 // Two pixels side by side: opaque red, then half-transparent blue (premultiplied).
 render::Bitmap two_pixels(render::BitmapFormat format) {
@@ -129,7 +129,16 @@ TEST_F(BitmapDisplayTest, EmptyOrRefusedDataDrawsNothing) {
     const DisplayObject empty =
         bitmap::make(ctx.mc, 1, render::Bitmap::make(0, 0, render::BitmapFormat::Rgba, {}), fx.avm1_movie);
     render.draw(empty);
+    EXPECT_TRUE(render.commands.empty());
     EXPECT_TRUE(render.backend.bitmaps().empty()) << "no zero-sized texture";
+
+    const DisplayObject disposed = bitmap::make(ctx.mc, 3, two_pixels(render::BitmapFormat::Rgba), fx.avm1_movie);
+    render.draw(disposed);
+    ASSERT_EQ(render.commands.commands().size(), 1u);
+    gc::Gc<BitmapData>::write(ctx.mc, disposed.get().bitmap->bitmap_data).dispose();
+    render.commands = render::CommandList();
+    render.draw(disposed);
+    EXPECT_TRUE(render.commands.empty()) << "disposed data draws nothing";
 
     render.backend.register_bitmap_failure = render::Error::too_large();
     const DisplayObject refused = bitmap::make(ctx.mc, 2, two_pixels(render::BitmapFormat::Rgb), fx.avm1_movie);

@@ -12,10 +12,8 @@ namespace {
 
 namespace d = display_object;
 
-swf::Rectangle rect(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
-  return {swf::Twips(x0), swf::Twips(x1), swf::Twips(y0), swf::Twips(y1)};
-}
-swf::Point pt(std::int32_t x, std::int32_t y) { return {swf::Twips(x), swf::Twips(y)}; }
+using test::pt;
+using test::rect;
 
 swf::MorphShapeState square_state(std::int32_t size, swf::Rectangle declared_edges) {
   swf::MorphShapeState state;

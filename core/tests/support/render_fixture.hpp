@@ -10,6 +10,11 @@
 
 namespace kestrune::test {
 
+inline swf::Rectangle rect(std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+  return {swf::Twips(x0), swf::Twips(x1), swf::Twips(y0), swf::Twips(y1)};
+}
+inline swf::Point pt(std::int32_t x, std::int32_t y) { return {swf::Twips(x), swf::Twips(y)}; }
+
 struct RenderFixture {
   render::testing::RecordingRenderBackend backend;
   render::CommandList commands;

@@ -36,6 +36,9 @@ public:
   const std::vector<swf::Color>& pixels() const { return pixels_; }
   const std::vector<gc::GcWeak<DisplayObjectNode>>& display_objects() const { return display_objects_; }
 
+  // Frees the pixels and the texture; the data draws nothing from then on.
+  void dispose();
+
   void add_display_object(gc::Mutation& mc, DisplayObject bitmap);
   // Removes every entry of this Bitmap (and entries whose Bitmap is gone).
   void remove_display_object(gc::Mutation& mc, DisplayObject bitmap);
