@@ -52,6 +52,16 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
       return box(std::int64_t{node.pixel_width} * 20, std::int64_t{node.pixel_height} * 20);
     case DisplayObjectKind::EditText:
       return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::Graphic:
+      // A drawing made by script replaces the definition.
+      if (node.graphic && node.graphic->drawing) {
+        const Drawing& drawing = *node.graphic->drawing;
+        return mode == BoundsMode::ScriptEdges ? drawing.edge_bounds() : drawing.shape_bounds();
+      }
+      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
+    case DisplayObjectKind::MorphShape:
+      if (mode == BoundsMode::Engine && node.morph_shape) return morph_shape::frame_bounds(object);
+      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
     default:
       return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
   }
@@ -123,7 +133,6 @@ swf::Point local_to_global(DisplayObject object, swf::Point point) {
   return m.apply(point);
 }
 
-namespace {
 std::optional<render::Matrix> inverse(const render::Matrix& m) {
   const float det = m.a * m.d - m.b * m.c;
   if (std::isnan(det) || std::abs(det) <= float_epsilon) return std::nullopt;
@@ -137,7 +146,6 @@ std::optional<render::Matrix> inverse(const render::Matrix& m) {
   inv.ty = render::round_to_twips((m.b * tx - m.a * ty) / det);
   return inv;
 }
-}  // namespace
 
 std::optional<swf::Point> global_to_local(DisplayObject object, swf::Point point) {
   const auto inv = inverse(local_to_global_matrix(object));
@@ -174,6 +182,24 @@ bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t option
   if (is_invalid(r)) return false;
   return r.x_min.value <= point.x.value && point.x.value <= r.x_max.value && r.y_min.value <= point.y.value &&
          point.y.value <= r.y_max.value;
+}
+
+bool hit_test_shape(DisplayObject object, swf::Point point, std::uint8_t options) {
+  switch (object.kind) {
+    case DisplayObjectKind::Graphic:
+      return graphic::hit_test_shape(object, point, options);
+    case DisplayObjectKind::MorphShape:
+      return morph_shape::hit_test_shape(object, point, options);
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::Bitmap:
+    case DisplayObjectKind::EditText:
+    case DisplayObjectKind::Video:
+    case DisplayObjectKind::LoaderDisplay:
+      return hit_test_bounds(object, point, options);
+    default:
+      // Clips, buttons and text answer with their own tests where they are built.
+      return false;
+  }
 }
 
 std::optional<DisplayObject> avm1_parent(DisplayObject object) {

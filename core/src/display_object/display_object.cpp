@@ -25,6 +25,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (avm2_object) avm2_object->trace(tracer);
   text_field_bindings.trace(tracer);
   if (bound_to) bound_to->trace(tracer);
+  if (bitmap) bitmap->trace(tracer);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {
@@ -98,6 +99,10 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.has_unload_clip_action = source.has_unload_clip_action;
   node.variable_name = source.variable_name;
   node.pending_bounds = source.pending_bounds;
+  node.graphic = source.graphic;
+  node.morph_shape = source.morph_shape;
+  node.bitmap = source.bitmap;
+  if (node.bitmap) bitmap::list_copy(mc, copy);
   return copy;
 }
 

@@ -54,14 +54,15 @@ RenderSeam render_seam(render::RenderBackend& backend,
     if (!request.root.display_stage) base::fatal("the player has no stage");
     render::CommandList commands;
     render::TransformStack transforms;
+    const DisplayObject stage = *request.root.display_stage;
     RenderContext context{.commands = commands,
                           .backend = backend,
-                          .mc = request.mc,
-                          .library = request.root.library,
                           .transforms = transforms,
-                          .stage = *request.root.display_stage,
+                          .library = &request.root.library,
+                          .view_bounds = stage.get().stage->view_bounds,
                           .offscreen = false,
                           .bitmap_caching = true,
+                          .stage = stage,
                           .render_base = render_base};
     stage::render(context, request.root.stage, request.root.display);
     backend.submit_frame(request.background, std::move(commands), {});

@@ -1,5 +1,7 @@
 #include "core/display_object/render_context.hpp"
 
+#include "core/display_object/display_object.hpp"
+#include "core/library/movie_library.hpp"
 #include "render/numeric.hpp"
 
 namespace kestrune {
@@ -23,3 +25,37 @@ void RenderContext::draw_rect_outline(swf::Color color, const swf::Rectangle& re
 }
 
 }  // namespace kestrune
+
+namespace kestrune::display_object {
+
+namespace {
+bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+}  // namespace
+
+bool is_culled(DisplayObject object, const RenderContext& context) {
+  if (context.offscreen) return false;
+  // The stage matrix includes the object's own scroll-rectangle offset.
+  const swf::Rectangle bounds = bounds_with_transform(object, local_to_global_matrix(object), BoundsMode::Engine);
+  if (is_invalid(bounds)) return true;
+  const swf::Rectangle& view = context.view_bounds;
+  return bounds.x_min > view.x_max || bounds.x_max < view.x_min || bounds.y_min > view.y_max ||
+         bounds.y_max < view.y_min;
+}
+
+MovieLibrary* movie_library(const RenderContext& context, const std::shared_ptr<const SwfMovie>& movie) {
+  return context.library ? context.library->library_for_movie(movie) : nullptr;
+}
+
+std::optional<ShapeHitSpace> shape_hit_space(DisplayObject object, swf::Point point, std::uint8_t options) {
+  if ((options & hit_test_options::skip_invisible) && !object.get().base.has(display_flags::visible))
+    return std::nullopt;
+  const render::Matrix matrix = local_to_global_matrix(object);
+  const swf::Rectangle bounds = bounds_with_transform(object, matrix, BoundsMode::Engine);
+  if (point.x < bounds.x_min || point.x > bounds.x_max || point.y < bounds.y_min || point.y > bounds.y_max)
+    return std::nullopt;
+  const std::optional<render::Matrix> to_local = inverse(matrix);
+  if (!to_local) return std::nullopt;
+  return ShapeHitSpace{to_local->apply(point), *to_local};
+}
+
+}  // namespace kestrune::display_object

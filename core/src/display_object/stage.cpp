@@ -1,5 +1,6 @@
 #include "core/display_object/stage.hpp"
 
+#include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/numeric.hpp"
 #include "fmt/format.h"
@@ -164,10 +165,12 @@ std::optional<render::PerspectiveProjection> projection_of(const DisplayObject& 
 }  // namespace
 
 void render(RenderContext& context, const StageState& settings, const DisplayState& display) {
-  const auto& record = *context.stage.get().stage;
+  if (!context.stage) base::fatal("the stage is drawn with a context that has no stage");
+  const DisplayObject stage = *context.stage;
+  const auto& record = *stage.get().stage;
   context.transforms.push(
-      render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(context.stage)});
-  if (context.render_base) context.render_base(context, context.stage);
+      render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(stage)});
+  if (context.render_base) context.render_base(context, stage);
   if (display.focus && display.highlight == FocusHighlight::Shown) {
     const auto bounds = display_object::world_bounds(*display.focus, BoundsMode::Engine);
     context.draw_rect_outline(focus_yellow, bounds, focus_line_width);

@@ -204,6 +204,45 @@ std::optional<std::uint16_t> Drawing::add_bitmap(DrawingBitmap bitmap) {
   return static_cast<std::uint16_t>(bitmaps_.size() - 1);
 }
 
+void Drawing::clear() {
+  const FillRule rule = default_winding_rule_;
+  *this = Drawing();
+  default_winding_rule_ = rule;
+}
+
+bool Drawing::hit_test(swf::Point point, const render::Matrix& stage_to_drawing) const {
+  using render::shape_utils::draw_command_fill_hit_test;
+  using render::shape_utils::draw_command_stroke_hit_test;
+  const auto fill_hit = [&](const DrawingFill& fill) {
+    return draw_command_fill_hit_test(fill.commands, fill.rule, point);
+  };
+  const auto line_hit = [&](const DrawingLine& line) {
+    return draw_command_stroke_hit_test(line.commands, line.style.width, point, stage_to_drawing);
+  };
+  for (const DrawingPath& path : paths_) {
+    const bool hit = std::visit(
+        [&](const auto& p) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(p)>, DrawingFill>) {
+            return fill_hit(p);
+          } else {
+            return line_hit(p);
+          }
+        },
+        path);
+    if (hit) return true;
+  }
+  if (current_fill_ && fill_hit(*current_fill_)) return true;
+  for (const DrawingLine& line : pending_lines_) {
+    if (line_hit(line)) return true;
+  }
+  if (current_line_ && line_hit(*current_line_)) return true;
+  if (current_fill_ && current_line_ && !pen_at_start()) {
+    const DrawCommand closing[] = {render::MoveTo{cursor_}, render::LineTo{fill_start_}};
+    return draw_command_stroke_hit_test(closing, current_line_->style.width, point, stage_to_drawing);
+  }
+  return false;
+}
+
 render::ShapePaths Drawing::shape_paths() const {
   render::ShapePaths shape;
   shape.id = 0;

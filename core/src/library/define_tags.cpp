@@ -48,10 +48,10 @@ struct Registrar {
           using T = std::decay_t<decltype(t)>;
           if constexpr (std::is_same_v<T, swf::DefineShape>) {
             library.register_character(
-                t.id, prototype(CharacterTag::Graphic, DisplayObjectKind::Graphic, t.id, t.shape_bounds, t.edge_bounds));
+                t.id, Character{.tag = CharacterTag::Graphic, .prototype = graphic::from_swf_tag(mc, t, library.swf())});
           } else if constexpr (std::is_same_v<T, swf::DefineMorphShape>) {
-            library.register_character(t.id, prototype(CharacterTag::MorphShape, DisplayObjectKind::MorphShape, t.id,
-                                                       t.start.shape_bounds, t.start.edge_bounds));
+            library.register_character(t.id, Character{.tag = CharacterTag::MorphShape,
+                                                       .prototype = morph_shape::from_swf_tag(mc, t, library.swf())});
           } else if constexpr (std::is_same_v<T, swf::DefineText> || std::is_same_v<T, swf::DefineText2>) {
             library.register_character(
                 t.id, prototype(CharacterTag::Text, DisplayObjectKind::Text, t.id, t.bounds, t.bounds));

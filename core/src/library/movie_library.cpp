@@ -118,12 +118,7 @@ std::optional<DisplayObject> MovieLibrary::instantiate_character(gc::Mutation& m
       base::log::error(library_target, "Failed to decode bitmap character {}: {}", id, decoded.error().message());
       return std::nullopt;
     }
-    const DisplayObject bitmap = display_object::make(mc, DisplayObjectKind::Bitmap, swf_);
-    auto& node = bitmap.write(mc);
-    node.character_id = id;
-    node.pixel_width = decoded->width();
-    node.pixel_height = decoded->height();
-    return bitmap;
+    return bitmap::make(mc, id, *decoded, swf_);
   }
   if (!display_kind(character.tag) || !character.prototype) return std::nullopt;
   return display_object::instantiate_copy(mc, *character.prototype);

@@ -32,6 +32,8 @@ void replace_with(gc::Mutation& mc, DisplayObject object, const MovieLibrary& li
       node.character_id = definition.character_id;
       node.own_bounds = definition.own_bounds;
       node.own_edge_bounds = definition.own_edge_bounds;
+      if (node.graphic && definition.graphic) node.graphic->static_data = definition.graphic->static_data;
+      if (node.morph_shape && definition.morph_shape) node.morph_shape = definition.morph_shape;
     } else {
       base::log::warn(row.target, fmt::runtime(row.message), id);
     }

@@ -33,7 +33,7 @@ TEST_F(StageRenderTest, TheDisplayListIsDrawnUnderTheStageMatrixAndBarsOnlyWhenL
     render::CommandList commands;
     render::TransformStack transforms;
     std::vector<render::Matrix> seen;
-    RenderContext context{commands, backend, ctx.mc, library, transforms, ctx.stage};
+    RenderContext context{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
     context.render_base = [&](RenderContext& c, DisplayObject) { seen.push_back(c.transforms.transform().matrix); };
     stage::render(context, settings, ctx.state);
     ASSERT_EQ(seen.size(), 1u);
@@ -43,7 +43,7 @@ TEST_F(StageRenderTest, TheDisplayListIsDrawnUnderTheStageMatrixAndBarsOnlyWhenL
 
     settings.letterbox = LetterboxMode::On;  // no new layout: the bars follow the setting
     render::CommandList barred;
-    RenderContext again{barred, backend, ctx.mc, library, transforms, ctx.stage};
+    RenderContext again{.commands = barred, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
     stage::render(again, settings, ctx.state);
     const auto bars = rects(barred);
     ASSERT_EQ(bars.size(), 2u);
@@ -63,7 +63,7 @@ TEST_F(StageRenderTest, AShownFocusHighlightIsASixtyTwipYellowOutline) {
     ctx.state.highlight = FocusHighlight::Shown;
     render::CommandList commands;
     render::TransformStack transforms;
-    RenderContext context{commands, backend, ctx.mc, library, transforms, ctx.stage};
+    RenderContext context{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
     stage::render(context, settings, ctx.state);
     const auto bars = rects(commands);
     ASSERT_EQ(bars.size(), 4u);
@@ -77,7 +77,7 @@ TEST_F(StageRenderTest, AShownFocusHighlightIsASixtyTwipYellowOutline) {
 
     ctx.state.highlight = FocusHighlight::Hidden;
     render::CommandList hidden;
-    RenderContext again{hidden, backend, ctx.mc, library, transforms, ctx.stage};
+    RenderContext again{.commands = hidden, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
     stage::render(again, settings, ctx.state);
     EXPECT_TRUE(rects(hidden).empty());
   });

@@ -229,5 +229,69 @@ TEST(DrawingTest, AFullDrawingIgnoresFurtherDrawingWithOneWarning) {
   EXPECT_EQ(warnings, 1u);
 }
 
+TEST(DrawingTest, ClearStartsOverAndKeepsTheWindingRule) {
+  RecordingRenderBackend backend;
+  Drawing drawing;
+  drawing.set_default_winding_rule(FillRule::NonZero);
+  drawing.set_line_style(stroke(20));
+  drawing.start_fill(red());
+  drawing.push_command(move(5, 5));
+  drawing.push_command(line(100, 0));
+  drawing.set_line_style(stroke(4));
+  drawing.start_fill(std::nullopt);
+  drawing.render_handle(backend);
+  drawing.clear();
+  EXPECT_TRUE(drawing.is_empty());
+  EXPECT_FALSE(drawing.has_render_handle());
+  EXPECT_TRUE(drawing.paths().empty());
+  EXPECT_FALSE(drawing.current_fill() || drawing.current_line());
+  EXPECT_TRUE(drawing.pending_lines().empty());
+  EXPECT_EQ(drawing.shape_bounds(), render::invalid_rectangle());
+  EXPECT_EQ(drawing.edge_bounds(), render::invalid_rectangle());
+  EXPECT_EQ(drawing.cursor(), pt(0, 0));
+  EXPECT_EQ(drawing.fill_start(), pt(0, 0));
+  EXPECT_EQ(drawing.command_count(), 0u);
+  EXPECT_EQ(drawing.default_winding_rule(), FillRule::NonZero);
+  // A cleared drawing renders nothing, like a new one.
+  render::CommandList commands;
+  drawing.render(backend, commands, render::Transform{});
+  EXPECT_TRUE(commands.empty());
+}
+
+TEST(DrawingTest, HitTestsFillsStrokesAndTheOpenFillsClosingSegment) {
+  // A square 0..1000 filled, with a stroke of width 100 along its top, and
+  // then an open fill and stroke from (2000, 0) to (3000, 0) to (3000, 1000).
+  Drawing drawing;
+  drawing.start_fill(red());
+  drawing.push_command(move(0, 0));
+  drawing.set_line_style(stroke(100));
+  drawing.push_command(line(1000, 0));
+  drawing.set_line_style(std::nullopt);
+  for (const auto& step : {line(1000, 1000), line(0, 1000)}) drawing.push_command(step);
+  drawing.start_fill(std::nullopt);
+  drawing.start_fill(red());
+  drawing.set_line_style(stroke(100));
+  for (const auto& step : {move(2000, 0), line(3000, 0), line(3000, 1000)}) drawing.push_command(step);
+
+  struct Case {
+    swf::Point point;
+    bool hit;
+  };
+  const Case cases[] = {
+      {pt(500, 500), true},     // inside the committed square
+      {pt(500, -40), true},     // on its top stroke, outside the fill
+      {pt(500, 1040), false},   // below the square: its bottom has no stroke
+      {pt(2900, 200), true},    // inside the open fill, closed back to its start
+      {pt(3040, 500), true},    // on the open stroke
+      {pt(2500, 540), true},    // on the segment that would close the open fill
+      {pt(2200, 800), false},   // beyond that segment
+      {pt(1500, 500), false},   // between the two
+  };
+  const render::Matrix identity = render::Matrix::identity();
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawing.hit_test(c.point, identity), c.hit) << c.point.x.value << ", " << c.point.y.value;
+  }
+}
+
 }  // namespace
 }  // namespace kestrune

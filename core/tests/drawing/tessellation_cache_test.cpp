@@ -22,7 +22,7 @@ public:
   CachedShape() : definition_(backend.register_shape(render::ShapePaths{}, bitmaps_)) {}
 
   render::ShapeHandle draw(float scale) {
-    return cache.handle_for(7, scale, definition_, [&](float s) -> std::optional<render::ShapeHandle> {
+    return cache.handle_for(7, scale, [&] { return definition_; }, [&](float s) -> std::optional<render::ShapeHandle> {
       if (!has_library) return std::nullopt;
       return backend.register_shape_with_scale(render::ShapePaths{}, bitmaps_, s);
     });

@@ -19,8 +19,12 @@
 #include "core/avm2/borrow_cell.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/display_object/base.hpp"
+#include "core/display_object/bitmap.hpp"
 #include "core/display_object/child_container.hpp"
 #include "core/display_object/handles.hpp"
+#include "core/display_object/graphic.hpp"
+#include "core/display_object/morph_shape.hpp"
+#include "core/display_object/render_context.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "gc/gc.hpp"
 #include "swf/display_list.hpp"
@@ -45,6 +49,9 @@ public:
   std::shared_ptr<const SwfMovie> movie;
   std::optional<ChildContainer> children;  // the container kinds only
   std::optional<StageRecord> stage;        // the stage only
+  std::optional<GraphicData> graphic;          // Graphic only
+  std::optional<MorphShapeData> morph_shape;   // MorphShape only
+  std::optional<BitmapDisplayData> bitmap;     // Bitmap only
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.
@@ -251,8 +258,17 @@ std::optional<swf::Point> global_to_local(DisplayObject object, swf::Point point
 swf::Point mouse_to_local(const DisplayContext& ctx, DisplayObject object, const render::Matrix& stage_matrix);
 bool hit_test_object(DisplayObject object, DisplayObject other);
 bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t options);
+// The per-kind hit test against what the object draws, the point in stage twips.
+bool hit_test_shape(DisplayObject object, swf::Point point, std::uint8_t options);
+// The inverse, or none when the determinant's magnitude is at most 2^-23 (or NaN).
+std::optional<render::Matrix> inverse(const render::Matrix& matrix);
 std::optional<DisplayObject> avm1_parent(DisplayObject object);
 DisplayObject avm1_root(DisplayObject object);
+
+// ----- drawing -----
+// The kind's own content under the context's current transform, without the
+// object's own transform, masks or filters.
+void render_self(DisplayObject object, RenderContext& context);
 
 // ----- containers -----
 // Places `child` at `depth`; the displaced child when one is reported.

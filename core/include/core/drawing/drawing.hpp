@@ -16,6 +16,7 @@
 #include "render/bitmap_source.hpp"
 #include "render/command_list.hpp"
 #include "render/handles.hpp"
+#include "render/matrix.hpp"
 #include "render/shape_paths.hpp"
 #include "render/transform.hpp"
 #include "swf/definitions/shape.hpp"
@@ -69,6 +70,15 @@ public:
   // Appends a bitmap for bitmap fills; its index is the fill's id. None once
   // every 16-bit id is taken.
   std::optional<std::uint16_t> add_bitmap(DrawingBitmap bitmap);
+  // Removes every path, the open fill and stroke, the pending strokes and the
+  // bitmaps; bounds, cursor and fill start back to a new drawing's. The
+  // default winding rule stays.
+  void clear();
+  // Whether the point (twips, in the drawing's space) lies in a fill by its
+  // winding rule or on a stroke by its width; the stage-to-drawing matrix sets
+  // the width of hairlines. While both a fill and a stroke are open, the
+  // segment that would close the fill counts as part of the stroke.
+  bool hit_test(swf::Point point, const render::Matrix& stage_to_drawing) const;
 
   // The shape registered with the backend, built on first need after a change.
   render::ShapeHandle render_handle(render::RenderBackend& backend) const;

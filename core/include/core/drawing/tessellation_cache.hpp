@@ -46,16 +46,18 @@ public:
 
   // The handle to draw definition `id` with at `scale`: a cached tessellation,
   // or a new one from `retessellate(scale)` (none when the definition cannot
-  // be tessellated again), which is cached; the definition's own handle when
-  // the scale is not cacheable or nothing new could be made.
-  template <class Retessellate>
-  render::ShapeHandle handle_for(std::uint16_t id, float scale, const render::ShapeHandle& definition_handle,
+  // be tessellated again), which is cached; the definition's own handle, from
+  // `definition_handle()`, when the scale is not cacheable or nothing new could
+  // be made. The definition's handle is asked for only then, so a shape always
+  // drawn through the cache is tessellated once per cached scale.
+  template <class DefinitionHandle, class Retessellate>
+  render::ShapeHandle handle_for(std::uint16_t id, float scale, DefinitionHandle&& definition_handle,
                                  Retessellate&& retessellate) {
     const std::optional<float> usable = cacheable_scale(scale);
-    if (!usable) return definition_handle;
+    if (!usable) return definition_handle();
     if (std::optional<render::ShapeHandle> hit = get(*usable)) return *hit;
     std::optional<render::ShapeHandle> made = retessellate(*usable);
-    if (!made) return definition_handle;
+    if (!made) return definition_handle();
     log_retessellated(id, *usable);
     insert(*usable, *made);
     return *made;
