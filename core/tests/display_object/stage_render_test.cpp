@@ -25,6 +25,10 @@ struct StageRenderTest : ::testing::Test {
   render::ViewportDimensions window{1100, 600, 1.0};
   render::NullRenderer backend{window};
   Library library;
+
+  RenderContext context_for(DisplayContext& ctx, render::CommandList& commands, render::TransformStack& transforms) {
+    return RenderContext{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+  }
 };
 
 TEST_F(StageRenderTest, TheDisplayListIsDrawnUnderTheStageMatrixAndBarsOnlyWhenLetterboxed) {
@@ -33,7 +37,7 @@ TEST_F(StageRenderTest, TheDisplayListIsDrawnUnderTheStageMatrixAndBarsOnlyWhenL
     render::CommandList commands;
     render::TransformStack transforms;
     std::vector<render::Matrix> seen;
-    RenderContext context{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+    RenderContext context = context_for(ctx, commands, transforms);
     context.render_base = [&](RenderContext& c, DisplayObject) { seen.push_back(c.transforms.transform().matrix); };
     stage::render(context, settings, ctx.state);
     ASSERT_EQ(seen.size(), 1u);
@@ -43,7 +47,7 @@ TEST_F(StageRenderTest, TheDisplayListIsDrawnUnderTheStageMatrixAndBarsOnlyWhenL
 
     settings.letterbox = LetterboxMode::On;  // no new layout: the bars follow the setting
     render::CommandList barred;
-    RenderContext again{.commands = barred, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+    RenderContext again = context_for(ctx, barred, transforms);
     stage::render(again, settings, ctx.state);
     const auto bars = rects(barred);
     ASSERT_EQ(bars.size(), 2u);
@@ -63,7 +67,7 @@ TEST_F(StageRenderTest, AShownFocusHighlightIsASixtyTwipYellowOutline) {
     ctx.state.highlight = FocusHighlight::Shown;
     render::CommandList commands;
     render::TransformStack transforms;
-    RenderContext context{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+    RenderContext context = context_for(ctx, commands, transforms);
     stage::render(context, settings, ctx.state);
     const auto bars = rects(commands);
     ASSERT_EQ(bars.size(), 4u);
@@ -77,7 +81,7 @@ TEST_F(StageRenderTest, AShownFocusHighlightIsASixtyTwipYellowOutline) {
 
     ctx.state.highlight = FocusHighlight::Hidden;
     render::CommandList hidden;
-    RenderContext again{.commands = hidden, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+    RenderContext again = context_for(ctx, hidden, transforms);
     stage::render(again, settings, ctx.state);
     EXPECT_TRUE(rects(hidden).empty());
   });
