@@ -153,18 +153,12 @@ Result<std::optional<DisplayHandle>> Activation::resolve_target_display_object(D
 
 // ----- variables -----
 
-namespace {
-
-// "this" by the version's rule: exact from 7, without case in 6, and in 5
-// without case except inside a function.
-bool names_this(const Activation& activation, AvmString name) {
-  const std::uint8_t v = activation.swf_version();
-  if (v < 5) return false;
-  if (v >= 7 || (v == 5 && activation.scope()->scope_class == ScopeClass::Local)) return name.as_wstr() == kThis;
+bool Activation::names_this(AvmString name) const {
+  if (swf_version_ < 5) return false;
+  if (swf_version_ >= 7 || (swf_version_ == 5 && scope_->scope_class == ScopeClass::Local))
+    return name.as_wstr() == kThis;
   return name.as_wstr().eq_ignore_case(kThis);
 }
-
-}  // namespace
 
 bool Activation::has_path_separator(AvmString name, bool any_version) const {
   return last_separator(name.as_wstr(), swf_version_, any_version).has_value();
@@ -192,7 +186,7 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
         return CallableValue{Value(*object), std::nullopt};
     }
   }
-  if (names_this(*this, path)) return CallableValue{this_, std::nullopt};
+  if (names_this(path)) return CallableValue{this_, std::nullopt};
   return Scope::resolve(*this, scope_, path);
 }
 

@@ -63,6 +63,8 @@ public:
   std::int32_t level = 0;
   PlainDisplayState state;
   std::optional<gc::Gc<FakeClip>> drop_target;
+  std::vector<std::vector<SwfSlice>> frames;  // DoAction blocks by frame, from frame 1
+  std::vector<std::pair<std::string, std::uint16_t>> labels;
 };
 
 inline gc::Gc<FakeClip> clip_of(DisplayHandle h) { return h.object.cast<FakeClip>(); }
@@ -143,6 +145,16 @@ public:
   }
   void set_name(gc::Mutation& mc, DisplayHandle o, AvmString n) override {
     gc::Gc<FakeClip>::write(mc, clip_of(o)).name = n.as_wstr().to_utf8_lossy().into_string();
+  }
+  std::vector<SwfSlice> frame_actions(DisplayHandle o, std::uint16_t frame) const override {
+    const auto& frames = clip_of(o)->frames;
+    if (frame == 0 || frame > frames.size()) return {};
+    return frames[frame - 1];
+  }
+  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle o, wstr::WStr label) const override {
+    for (const auto& [name, frame] : clip_of(o)->labels)
+      if (wstr::WStr::from_latin1(name).eq_ignore_case(label)) return frame;
+    return std::nullopt;
   }
   std::optional<DisplayHandle> drop_target(DisplayHandle o) const override {
     if (auto t = clip_of(o)->drop_target) return handle_of(*t);

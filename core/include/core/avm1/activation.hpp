@@ -118,6 +118,9 @@ public:
   Result<CallableValue> get_variable(AvmString path);
   Result<void> set_variable(AvmString path, Value value);
   Result<void> define_local(AvmString name, Value value);
+  // Whether the name is "this" by the version's rule (exact from SWF 7,
+  // without case in 6, and in 5 without case outside functions).
+  bool names_this(AvmString name) const;
   // Whether the name has a path separator for this version (":" up to SWF
   // 4, ":" or "." from 5).
   bool has_path_separator(AvmString name, bool any_version) const;

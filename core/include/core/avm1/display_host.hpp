@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "common/swf_movie.hpp"
 #include "gc/arena.hpp"
 #include "render/backend.hpp"
 
@@ -64,6 +65,12 @@ public:
   virtual std::optional<DisplayHandle> level(std::int32_t level) const = 0;
   // The parent as the display list has it, the stage included.
   virtual std::optional<DisplayHandle> parent(DisplayHandle object) const = 0;
+
+  // The DoAction blocks of frame `frame` (from 1) of a clip in tag order;
+  // none for frame 0 or past the last frame.
+  virtual std::vector<SwfSlice> frame_actions(DisplayHandle clip, std::uint16_t frame) const = 0;
+  // The frame of a label (compared without case), or none.
+  virtual std::optional<std::uint16_t> frame_label_to_number(DisplayHandle clip, wstr::WStr label) const = 0;
 
   // ----- what the display-property table reads and writes -----
   // Translation in twips.

@@ -121,9 +121,18 @@ public:
   std::uint16_t frames_loaded(DisplayHandle) const override { return 1; }
   std::uint16_t total_frames(DisplayHandle) const override { return 1; }
   AvmString slash_path(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, "/"); }
+  std::vector<SwfSlice> frame_actions(DisplayHandle, std::uint16_t frame) const override {
+    if (frame == 0 || frame > root_frames.size()) return {};
+    return root_frames[frame - 1];
+  }
+  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle, wstr::WStr) const override {
+    return std::nullopt;
+  }
 
   // The level-0 clip, when the run made one.
   std::optional<DisplayHandle> root;
+  // The DoAction blocks of each root frame, for Call.
+  std::vector<std::vector<SwfSlice>> root_frames;
 
 protected:
   const PlainDisplayState& read(DisplayHandle o) const override { return clip(o)->state; }
