@@ -440,4 +440,13 @@ inline void run_frame(Context& cx, Harness& h, const Code& code, std::uint8_t ve
   run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", code.slice(version));
 }
 
+// Runs code as a frame script and takes the values it left on the stack.
+inline std::vector<Value> run_and_take(Harness& h, Context& cx, const Code& code, std::uint8_t version = 7) {
+  const std::size_t before = cx.avm1.stack_len();
+  run_frame(cx, h, code, version);
+  std::vector<Value> out(cx.avm1.stack().begin() + static_cast<std::ptrdiff_t>(before), cx.avm1.stack().end());
+  cx.avm1.truncate_stack(before);
+  return out;
+}
+
 }  // namespace kestrune::avm1::testing
