@@ -67,6 +67,8 @@ int run(const swfrun::Options& options) {
 
   swfrun::VirtualClock clock{std::chrono::milliseconds(options.now_ms)};
   avm1::ScriptTiming timing;
+  timing.max_execution_duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(options.script_limit_s));
   timing.player_created = clock.now();
   avm1::AvmRng rng(options.seed.value_or(0));
   avm1::HeadlessDisplay display(version);

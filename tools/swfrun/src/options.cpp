@@ -8,7 +8,7 @@
 namespace swfrun {
 
 const char* const kUsage =
-    "usage: swfrun MOVIE [--frames N] [--now T] [--tz +HHMM] [--seed S]\n"
+    "usage: swfrun MOVIE [--frames N] [--now T] [--tz +HHMM] [--seed S] [--script-limit SECONDS]\n"
     "\n"
     "Runs the ActionScript 1 and 2 code of a movie headless and prints what it\n"
     "traces, one line per trace, on standard output.\n"
@@ -21,13 +21,16 @@ const char* const kUsage =
     "The clock is virtual, so runs repeat exactly: it starts at --now and moves\n"
     "by one frame's duration between frames and by a fixed step at every reading\n"
     "during a frame, so a script that never ends meets the time limit after a\n"
-    "fixed number of actions and stops the movie's scripts.\n"
+    "fixed number of actions (100 million a second of the limit) and stops the\n"
+    "movie's scripts.\n"
     "\n"
     "  --frames N   frames to run (default: the movie's frame count)\n"
     "  --now T      the wall clock at the start, in milliseconds since 1970 UTC (default 0)\n"
     "  --tz +HHMM   the local time zone's offset from UTC; kept for the Date class,\n"
     "               which this build does not have yet, so it changes nothing today\n"
     "  --seed S     the first state of the random source (default: seeded from the clock)\n"
+    "  --script-limit SECONDS\n"
+    "               the time a frame's scripts may take on the virtual clock (default 15)\n"
     "\n"
     "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
 
@@ -61,7 +64,8 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
       options.help = true;
       return options;
     }
-    const bool takes_value = arg == "--frames" || arg == "--now" || arg == "--tz" || arg == "--seed";
+    const bool takes_value =
+        arg == "--frames" || arg == "--now" || arg == "--tz" || arg == "--seed" || arg == "--script-limit";
     if (takes_value) {
       if (i + 1 == args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
       const std::string_view value = args[++i];
@@ -76,6 +80,10 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
         const auto zone = parse_zone(value);
         if (!zone) return std::unexpected(fmt::format("--tz: not an offset of the form +HHMM: {}", value));
         options.tz_minutes = *zone;
+      } else if (arg == "--script-limit") {
+        const auto limit_s = parse_int<std::uint32_t>(value);
+        if (!limit_s) return std::unexpected(fmt::format("--script-limit: not a whole number of seconds: {}", value));
+        options.script_limit_s = *limit_s;
       } else {
         options.seed = parse_int<std::uint32_t>(value);
         if (!options.seed) return std::unexpected(fmt::format("--seed: not a 32-bit number: {}", value));

@@ -20,6 +20,8 @@ struct Options {
   std::int32_t tz_minutes = 0;
   // The random source's first state; none: seeded from the clock.
   std::optional<std::uint32_t> seed;
+  // The time a frame's scripts may take, in seconds of the virtual clock.
+  double script_limit_s = 15.0;
   bool help = false;
 };
 

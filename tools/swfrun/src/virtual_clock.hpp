@@ -3,6 +3,8 @@
 // exactly. Every reading moves it by a small step (a script that polls the
 // clock, or one that never ends, sees time pass and meets the time limit after
 // a fixed number of readings); between frames it moves by a frame's duration.
+// The script machine reads it once every 2000 actions, so the step stands for
+// a pace of 100 million actions a second.
 #include <chrono>
 
 #include "base/clock.hpp"
@@ -11,7 +13,7 @@ namespace swfrun {
 
 class VirtualClock final : public base::Clock {
 public:
-  static constexpr std::chrono::microseconds kStepPerReading{3000};
+  static constexpr std::chrono::microseconds kStepPerReading{20};
 
   explicit VirtualClock(std::chrono::milliseconds wall_start) : wall_start_(wall_start) {}
 

@@ -112,7 +112,7 @@ TEST(Swfrun, AScriptThatNeverEndsStopsAtTheTimeLimit) {
   TempDir dir;
   // Jump −5: back to itself, for ever.
   const fs::path movie = dir.write("loop.swf", movie_with_actions(7, {0x99, 0x02, 0x00, 0xFB, 0xFF, 0x00}));
-  const ToolRun run = run_swfrun("--frames 3 " + quoted(movie), true);
+  const ToolRun run = run_swfrun("--frames 3 --script-limit 1 " + quoted(movie), true);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("No more actions will be executed in this movie."), std::string::npos) << run.out;
 }
