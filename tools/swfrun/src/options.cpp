@@ -37,7 +37,7 @@ const char* const kUsage =
 namespace {
 
 template <class T>
-std::optional<T> parse_int(std::string_view text) {
+std::optional<T> parse_number(std::string_view text) {
   T value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -47,8 +47,8 @@ std::optional<T> parse_int(std::string_view text) {
 // "+HHMM" or "-HHMM", hours up to 14 and minutes below 60.
 std::optional<std::int32_t> parse_zone(std::string_view text) {
   if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
-  const auto hours = parse_int<std::int32_t>(text.substr(1, 2));
-  const auto minutes = parse_int<std::int32_t>(text.substr(3, 2));
+  const auto hours = parse_number<std::int32_t>(text.substr(1, 2));
+  const auto minutes = parse_number<std::int32_t>(text.substr(3, 2));
   if (!hours || !minutes || *hours > 14 || *minutes > 59) return std::nullopt;
   const std::int32_t total = *hours * 60 + *minutes;
   return text[0] == '-' ? -total : total;
@@ -70,10 +70,10 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
       if (i + 1 == args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
       const std::string_view value = args[++i];
       if (arg == "--frames") {
-        options.frames = parse_int<std::uint32_t>(value);
+        options.frames = parse_number<std::uint32_t>(value);
         if (!options.frames) return std::unexpected(fmt::format("--frames: not a frame count: {}", value));
       } else if (arg == "--now") {
-        const auto now = parse_int<std::int64_t>(value);
+        const auto now = parse_number<std::int64_t>(value);
         if (!now) return std::unexpected(fmt::format("--now: not a time in milliseconds: {}", value));
         options.now_ms = *now;
       } else if (arg == "--tz") {
@@ -81,11 +81,12 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
         if (!zone) return std::unexpected(fmt::format("--tz: not an offset of the form +HHMM: {}", value));
         options.tz_minutes = *zone;
       } else if (arg == "--script-limit") {
-        const auto limit_s = parse_int<std::uint32_t>(value);
-        if (!limit_s) return std::unexpected(fmt::format("--script-limit: not a whole number of seconds: {}", value));
+        const auto limit_s = parse_number<double>(value);
+        if (!limit_s || !(*limit_s >= 0 && *limit_s <= 3600))
+          return std::unexpected(fmt::format("--script-limit: not a number of seconds up to 3600: {}", value));
         options.script_limit_s = *limit_s;
       } else {
-        options.seed = parse_int<std::uint32_t>(value);
+        options.seed = parse_number<std::uint32_t>(value);
         if (!options.seed) return std::unexpected(fmt::format("--seed: not a 32-bit number: {}", value));
       }
       continue;

@@ -112,7 +112,7 @@ TEST(Swfrun, AScriptThatNeverEndsStopsAtTheTimeLimit) {
   TempDir dir;
   // Jump −5: back to itself, for ever.
   const fs::path movie = dir.write("loop.swf", movie_with_actions(7, {0x99, 0x02, 0x00, 0xFB, 0xFF, 0x00}));
-  const ToolRun run = run_swfrun("--frames 3 --script-limit 1 " + quoted(movie), true);
+  const ToolRun run = run_swfrun("--frames 3 --script-limit 0.05 " + quoted(movie), true);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("No more actions will be executed in this movie."), std::string::npos) << run.out;
 }
@@ -128,6 +128,7 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
   EXPECT_EQ(run_swfrun(quoted(dir.path), true).status, 1);  // a directory
   EXPECT_EQ(run_swfrun("--frames x movie.swf").status, 2);
   EXPECT_EQ(run_swfrun("--tz 0100 movie.swf").status, 2);
+  EXPECT_EQ(run_swfrun("--script-limit -1 movie.swf").status, 2);
   EXPECT_EQ(run_swfrun("").status, 2);
   const ToolRun help = run_swfrun("--help");
   EXPECT_EQ(help.status, 0);
