@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int frame = 0; frame < 2; ++frame) {
     arena.mutate([&](gc::Mutation& mc, FuzzRoot& root) {
       Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
-      const DisplayHandle clip{mc.make<HeadlessClip>()};
+      // A root clip with a script object, so paths and display properties run too.
+      const DisplayHandle clip = HeadlessDisplay::make_root(cx, version);
+      display.root = clip;
       player.stage_clip = clip;
       run_stack_frame_for_action(cx, clip, "[Frame]", code);
     });

@@ -50,7 +50,8 @@ FrameControl after_call(Activation& activation);
   X(Greater) X(And) X(Or) X(Not) X(BitAnd) X(BitOr) X(BitXor) X(BitLShift) X(BitRShift) X(BitURShift)     \
   X(CastOp) X(DefineFunction) X(DefineFunction2) X(CallFunction) X(CallMethod) X(Try) X(With)            \
   X(GetVariable) X(SetVariable) X(DefineLocal) X(DefineLocal2) X(GetMember) X(SetMember) X(InitArray)       \
-  X(InitObject) X(NewObject) X(NewMethod) X(InstanceOf) X(Extends)
+  X(InitObject) X(NewObject) X(NewMethod) X(InstanceOf) X(Extends) X(Delete) X(Delete2) X(Enumerate)    \
+  X(Enumerate2) X(ImplementsOp) X(TargetPath) X(Call)
 
 #define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
   template <>                               \

@@ -1,5 +1,6 @@
 // Function definitions, calls, Try and With.
 #include "action_handlers.hpp"
+#include "base/log.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/decode.hpp"
@@ -43,8 +44,11 @@ Result<FrameControl> define_function(Activation& activation, const types::Define
   std::optional<MovieClipReference> base_clip;
   if (auto object = cx.display.avm1_object(activation.base_clip()))
     base_clip = MovieClipReference::try_from_object(activation, *object);
-  // Without a clip reference the function keeps none: calls then run it on
-  // the clip they are made from.
+  // Code of the global scope without a clip of its own runs on the root.
+  // Elsewhere a function without a clip reference keeps none: calls then run
+  // it on the clip they are made from.
+  if (!base_clip && activation.scope()->scope_class == ScopeClass::Global)
+    base_clip = MovieClipReference::from_path(cx.strings, AvmString::new_static(cx.mc, "_root"));
   const auto function = Avm1Function::from_action(activation, action, std::move(body), base_clip);
   SystemPrototypes& prototypes = activation.prototypes();
   const Object prototype = Object::make(cx.strings, Value(prototypes.object));
@@ -130,6 +134,48 @@ Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, cons
     result = OSTREL_TRY(object.call_method(activation, name, args, ExecutionReason::FunctionCall));
   }
   activation.push(activation.clip_value(result));
+  return after_call(activation);
+}
+
+namespace {
+
+constexpr std::uint32_t kMaxCallFrame = 65535;
+
+// The clip and frame a Call names: a number is a frame of the target clip, a
+// text "target:frame" or "target.frame" a frame number or label of the clip
+// at the target path. Nothing when either is missing.
+Result<std::optional<std::pair<DisplayHandle, std::uint32_t>>> call_target(Activation& activation, Value frame) {
+  using Target = std::optional<std::pair<DisplayHandle, std::uint32_t>>;
+  DisplayHost& host = activation.context().display;
+  const DisplayHandle target = activation.target_clip_or_root();
+  if (frame.is_number()) {
+    if (host.kind(target) != DisplayKind::MovieClip) return Target();
+    return Target(std::pair{target, f64_to_wrapping_u32(frame.as_number_unchecked())});
+  }
+  const AvmString text = OSTREL_TRY(frame.to_string(activation));
+  const auto split = OSTREL_TRY(activation.resolve_variable_path(target, text));
+  if (!split) return Target();
+  const auto clip = split->first.as_display_object();
+  if (!clip || host.kind(*clip) != DisplayKind::MovieClip) return Target();
+  if (auto number = split->second.as_wstr().parse_f64()) return Target(std::pair{*clip, f64_to_wrapping_u32(*number)});
+  if (auto labelled = host.frame_label_to_number(*clip, split->second.as_wstr()))
+    return Target(std::pair{*clip, std::uint32_t{*labelled}});
+  return Target();
+}
+
+}  // namespace
+
+template <>
+Result<FrameControl> handle<ActionKind::Call>(Activation& activation, const Action&, CodeCursor&) {
+  const auto target = OSTREL_TRY(call_target(activation, activation.pop()));
+  if (!target) {
+    base::log::warn("kestrune_core::avm1::activation", "Call: Invalid call");
+    return FrameControl::next();
+  }
+  const auto [clip, frame] = *target;
+  if (frame > kMaxCallFrame) return FrameControl::next();
+  for (const SwfSlice& block : activation.context().display.frame_actions(clip, static_cast<std::uint16_t>(frame)))
+    OSTREL_TRY(nested_body(activation, [&] { return activation.run_child_frame("[Frame Call]", clip, block); }));
   return after_call(activation);
 }
 

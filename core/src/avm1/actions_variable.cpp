@@ -157,10 +157,10 @@ Result<FrameControl> handle<ActionKind::NewObject>(Activation& activation, const
   const Value count = activation.pop();
   const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
   // Not a path: "this" or a name of the scope chain.
-  const CallableValue found = name.as_wstr().contains_char(':') || name.as_wstr().contains_char('.')
-                                  ? OSTREL_TRY(Scope::resolve(activation, activation.scope(), name))
-                                  : OSTREL_TRY(activation.get_variable(name));
-  const Object constructor = OSTREL_TRY(found.value.coerce_to_object(activation));
+  const Value found = activation.names_this(name)
+                          ? activation.this_value()
+                          : OSTREL_TRY(Scope::resolve(activation, activation.scope(), name)).value;
+  const Object constructor = OSTREL_TRY(found.coerce_to_object(activation));
   Value result;
   if (as_function(constructor)) result = activation.clip_value(OSTREL_TRY(constructor.construct(activation, args)));
   activation.push(result);

@@ -23,7 +23,9 @@ std::optional<DisplayHandle> nearest_clip(DisplayHost& host, DisplayHandle displ
   return std::nullopt;
 }
 
-MovieClipPath parse_path(StringContext& sc, AvmString full_path) {
+}  // namespace
+
+MovieClipPath resolve_level_prefix(StringContext& sc, AvmString full_path) {
   MovieClipPath path{0, {}, full_path};
   const wstr::WStr text = full_path.as_wstr();
   const auto dot = text.find(static_cast<std::uint8_t>('.'));
@@ -32,12 +34,16 @@ MovieClipPath parse_path(StringContext& sc, AvmString full_path) {
     path.level = parse_i32_radix(*level_digits, 10).value_or(0);
   if (dot) {
     for (wstr::WStr segment : text.slice_from(*dot + 1).split('.'))
-      path.path_segments.push_back(AvmString::new_wstr(sc.mc, segment));
+      path.path_segments.push_back(sc.interner.intern_wstr(sc.mc, segment));
   }
   return path;
 }
 
-}  // namespace
+MovieClipReference MovieClipReference::from_path(StringContext& sc, AvmString path) {
+  const AvmString copy = AvmString::new_wstr(sc.mc, path.as_wstr());
+  return MovieClipReference(sc.mc.make<MovieClipReferenceData>(resolve_level_prefix(sc, copy),
+                                                               gc::GcWeak<gc::CellObject<ObjectData>>()));
+}
 
 std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {
   DisplayHost& host = activation.context().display;
@@ -51,7 +57,7 @@ std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation
   }
   const auto clip_object = host.avm1_object(*display);
   if (!clip_object) return std::nullopt;
-  MovieClipPath path = parse_path(activation.strings(), host.path(activation.mc(), *display));
+  MovieClipPath path = resolve_level_prefix(activation.strings(), host.path(activation.mc(), *display));
   auto data = activation.mc().make<MovieClipReferenceData>(std::move(path),
                                                            clip_object->cell().downgrade(activation.mc()));
   return MovieClipReference(data);

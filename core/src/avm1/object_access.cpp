@@ -6,6 +6,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/coercion.hpp"
+#include "core/avm1/display_properties.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/number.hpp"
 #include "core/avm1/script_object.hpp"
@@ -105,7 +106,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
     }
     if (stored) return Found{*stored, depth};
     if (display) {
-      if (auto v = activation.context().display.display_object_lookup(activation, *display, name))
+      if (auto v = display_object_lookup(activation, *display, name))
         return Found{*v, depth};
     }
     current = next ? *next : object.proto(activation);
@@ -292,7 +293,7 @@ Result<void> Object::set(Activation& activation, AvmString name, Value value) co
   if (own_native.is(NativeKind::Array)) {
     OSTREL_TRY(array_store(activation, *this, name, value));
   } else if (auto display = own_native.display_object(); display && !storage_has_own) {
-    if (auto stored = activation.context().display.set_display_property(activation, *display, name, value)) {
+    if (auto stored = set_display_property(activation, *display, name, value)) {
       if (!*stored) return std::unexpected(std::move(*stored).error());
       return result;
     }
@@ -371,12 +372,12 @@ bool Object::has_property(Activation& activation, AvmString name) const {
   }
   if (!display) return false;
   const bool underscore = !name.is_empty() && name.as_wstr().unit(0) == '_';
-  if (underscore && host.has_display_property(name)) return true;
+  if (underscore && display_property_by_name(name.as_wstr())) return true;
   const DisplayKind kind = host.kind(*display);
   if ((kind == DisplayKind::MovieClip || kind == DisplayKind::Avm1Button) &&
       host.child_by_name(*display, name, activation.is_case_sensitive()))
     return true;
-  return underscore && host.is_special_name(activation, *display, name);
+  return underscore && is_special_name(activation, name);
 }
 
 namespace {

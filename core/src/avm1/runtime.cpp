@@ -105,6 +105,18 @@ void run_stack_frame_for_method(Context& context, DisplayHandle clip, Object obj
   (void)object.call_method(activation, name, args, ExecutionReason::Special);
 }
 
+void call_on_construct(Context& context, DisplayHandle clip) {
+  const auto object = context.display.avm1_object(clip);
+  if (!object) return;
+  const std::uint8_t version = context.display.swf_version(clip);
+  Environment& env = context.avm1.environment(version);
+  Activation activation(context, ActivationIdentifier::root("[onConstruct]"), version, env.global_scope,
+                        context.avm1.constant_pool(), clip, Value(env.global()));
+  const AvmString name = AvmString::new_static(context.mc, "onConstruct");
+  if (auto result = object->call_method(activation, name, {}, ExecutionReason::Special); !result)
+    Activation::handle_error(activation, result.error());
+}
+
 void load_builtins(Context& context, const SwfSlice& code) {
   if (context.avm1.halted()) return;
   for (std::uint8_t version : {std::uint8_t{6}, std::uint8_t{7}}) {

@@ -61,3 +61,22 @@ Result<void> Scope::define_local(Activation& activation, gc::Gc<Scope> scope, Av
 }
 
 }  // namespace kestrune::avm1
+
+namespace kestrune::avm1 {
+
+gc::Gc<Scope> Scope::new_target_scope(gc::Mutation& mc, gc::Gc<Scope> scope, avm1::Object target) {
+  std::vector<gc::Gc<Scope>> inner;
+  std::optional<gc::Gc<Scope>> at = scope;
+  while (at && (*at)->scope_class != ScopeClass::Target) {
+    inner.push_back(*at);
+    at = (*at)->parent;
+  }
+  // The copy of the target link, or the end of a chain that has none.
+  std::optional<gc::Gc<Scope>> rebuilt;
+  if (at) rebuilt = mc.make<Scope>(target, (*at)->parent, ScopeClass::Target);
+  for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+    rebuilt = mc.make<Scope>((*it)->values, rebuilt, (*it)->scope_class);
+  return *rebuilt;
+}
+
+}  // namespace kestrune::avm1

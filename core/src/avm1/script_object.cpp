@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/display_properties.hpp"
 
 namespace kestrune::avm1 {
 
@@ -142,7 +143,7 @@ std::optional<Value> Object::get_local_stored(Activation& activation, AvmString 
       return p->value;
     display = data->native.display_object();
   }
-  if (display) return activation.context().display.display_object_lookup(activation, *display, name);
+  if (display) return display_object_lookup(activation, *display, name);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using testing::Code;
 using testing::Harness;
+using testing::run_and_take;
 using testing::make_activation;
 using testing::run_frame;
 using testing::str;
@@ -120,14 +121,6 @@ TEST(Arrays, ReadNumberArray) {
 }
 
 // The operand stack after running the code, bottom first.
-std::vector<Value> run_and_take(Harness& h, Context& cx, const Code& code, std::uint8_t version = 7) {
-  const std::size_t before = cx.avm1.stack_len();
-  run_frame(cx, h, code, version);
-  std::vector<Value> out(cx.avm1.stack().begin() + static_cast<std::ptrdiff_t>(before), cx.avm1.stack().end());
-  cx.avm1.truncate_stack(before);
-  return out;
-}
-
 TEST(ArrayActions, InitArrayCounts) {
   Harness h;
   base::log::Capture log;

@@ -17,6 +17,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/headless_host.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "swf/avm1/action_code.hpp"
@@ -46,6 +47,8 @@ public:
     tracer.trace(object);
     tracer.trace(children);
     tracer.trace(parent);
+    tracer.trace(state);
+    tracer.trace(drop_target);
   }
   DisplayKind kind = DisplayKind::MovieClip;
   std::string name;
@@ -58,38 +61,58 @@ public:
   std::uint16_t total_frames = 1;
   std::int32_t depth = 0;
   std::int32_t level = 0;
+  PlainDisplayState state;
+  std::optional<gc::Gc<FakeClip>> drop_target;
+  std::vector<std::vector<SwfSlice>> frames;  // DoAction blocks by frame, from frame 1
+  std::vector<std::pair<std::string, std::uint16_t>> labels;
 };
 
 inline gc::Gc<FakeClip> clip_of(DisplayHandle h) { return h.object.cast<FakeClip>(); }
 inline DisplayHandle handle_of(gc::Gc<FakeClip> c) { return DisplayHandle{c}; }
 
-class FakeDisplay final : public DisplayHost {
+class FakeDisplay final : public PlainDisplayHost {
 public:
   DisplayKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
   std::optional<avm1::Object> avm1_object(DisplayHandle o) const override { return clip_of(o)->object; }
-  AvmString path(gc::Mutation& mc, DisplayHandle o) const override {
+  // The names from the level's clip down.
+  std::vector<std::string> names_below_level(DisplayHandle o, std::int32_t& level) const {
     std::vector<std::string> names;
-    std::optional<gc::Gc<FakeClip>> c = clip_of(o);
-    std::int32_t level = 0;
-    while (c && (*c)->parent) {
-      names.push_back((*c)->name);
-      c = (*c)->parent;
+    gc::Gc<FakeClip> c = clip_of(o);
+    while (avm1_parent(handle_of(c))) {
+      names.push_back(c->name);
+      c = *c->parent;
     }
-    if (c) level = (*c)->level;
+    level = c->level;
+    return {names.rbegin(), names.rend()};
+  }
+  AvmString path(gc::Mutation& mc, DisplayHandle o) const override {
+    std::int32_t level = 0;
+    const auto names = names_below_level(o, level);
     std::string text = "_level" + std::to_string(level);
-    for (auto it = names.rbegin(); it != names.rend(); ++it) text += "." + *it;
+    for (const auto& n : names) text += "." + n;
     return AvmString::new_utf8(mc, text);
+  }
+  AvmString slash_path(gc::Mutation& mc, DisplayHandle o) const override {
+    std::int32_t level = 0;
+    std::string text;
+    for (const auto& n : names_below_level(o, level)) text += "/" + n;
+    return AvmString::new_utf8(mc, text.empty() ? "/" : text);
   }
   bool is_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
   bool is_avm1_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
-  std::optional<DisplayHandle> avm1_parent(DisplayHandle o) const override {
+  std::optional<DisplayHandle> parent(DisplayHandle o) const override {
     if (auto p = clip_of(o)->parent) return handle_of(*p);
     return std::nullopt;
   }
+  std::optional<DisplayHandle> avm1_parent(DisplayHandle o) const override {
+    auto p = clip_of(o)->parent;
+    if (!p || (*p)->kind == DisplayKind::Stage) return std::nullopt;
+    return handle_of(*p);
+  }
   std::optional<DisplayHandle> avm1_root(DisplayHandle o) const override {
-    gc::Gc<FakeClip> c = clip_of(o);
-    while (c->parent) c = *c->parent;
-    return handle_of(c);
+    DisplayHandle at = o;
+    while (auto p = avm1_parent(at)) at = *p;
+    return at;
   }
   std::optional<DisplayHandle> child_by_name(DisplayHandle container, wstr::WStr name,
                                              bool case_sensitive) const override {
@@ -107,20 +130,44 @@ public:
     ADD_FAILURE() << "level " << level << " is not part of the fixture";
     return handle_of(levels.at(0));
   }
+  std::optional<DisplayHandle> level(std::int32_t level) const override {
+    for (auto l : levels)
+      if (l->level == level) return handle_of(l);
+    return std::nullopt;
+  }
   std::uint8_t swf_version(DisplayHandle o) const override { return clip_of(o)->swf_version; }
   bool is_action_script_3(DisplayHandle) const override { return false; }
   std::int32_t depth(DisplayHandle o) const override { return clip_of(o)->depth; }
   std::uint16_t frames_loaded(DisplayHandle o) const override { return clip_of(o)->frames_loaded; }
   std::uint16_t total_frames(DisplayHandle o) const override { return clip_of(o)->total_frames; }
-  std::optional<Value> display_object_lookup(Activation&, DisplayHandle, AvmString) override { return std::nullopt; }
-  bool has_display_property(AvmString) const override { return false; }
-  std::optional<std::expected<void, Error>> set_display_property(Activation&, DisplayHandle, AvmString,
-                                                                  Value) override {
+  std::optional<AvmString> name(gc::Mutation& mc, DisplayHandle o) const override {
+    return AvmString::new_utf8(mc, clip_of(o)->name);
+  }
+  void set_name(gc::Mutation& mc, DisplayHandle o, AvmString n) override {
+    gc::Gc<FakeClip>::write(mc, clip_of(o)).name = n.as_wstr().to_utf8_lossy().into_string();
+  }
+  std::vector<SwfSlice> frame_actions(DisplayHandle o, std::uint16_t frame) const override {
+    const auto& frames = clip_of(o)->frames;
+    if (frame == 0 || frame > frames.size()) return {};
+    return frames[frame - 1];
+  }
+  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle o, wstr::WStr label) const override {
+    for (const auto& [name, frame] : clip_of(o)->labels)
+      if (wstr::WStr::from_latin1(name).eq_ignore_case(label)) return frame;
     return std::nullopt;
   }
-  bool is_special_name(Activation&, DisplayHandle, AvmString) override { return false; }
+  std::optional<DisplayHandle> drop_target(DisplayHandle o) const override {
+    if (auto t = clip_of(o)->drop_target) return handle_of(*t);
+    return std::nullopt;
+  }
 
   std::vector<gc::Gc<FakeClip>> levels;  // held by the test root too
+
+protected:
+  const PlainDisplayState& read(DisplayHandle o) const override { return clip_of(o)->state; }
+  PlainDisplayState& write(gc::Mutation& mc, DisplayHandle o) override {
+    return gc::Gc<FakeClip>::write(mc, clip_of(o)).state;
+  }
 };
 
 class FakePlayer final : public PlayerServices {
@@ -322,7 +369,7 @@ public:
       gc::Gc<FakeClip>::write(cx.mc, stage).kind = DisplayKind::Stage;
       root.clips.push_back(stage);
       player.stage_clip = stage;
-      auto level0 = new_clip(cx, root, "", std::nullopt, 7);
+      auto level0 = new_clip(cx, root, "", stage, 7);
       display.levels.push_back(level0);
     });
   }
@@ -391,6 +438,15 @@ namespace kestrune::avm1::testing {
 inline void run_frame(Context& cx, Harness& h, const Code& code, std::uint8_t version) {
   gc::Gc<FakeClip>::write(cx.mc, h.level0()).swf_version = version;
   run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", code.slice(version));
+}
+
+// Runs code as a frame script and takes the values it left on the stack.
+inline std::vector<Value> run_and_take(Harness& h, Context& cx, const Code& code, std::uint8_t version = 7) {
+  const std::size_t before = cx.avm1.stack_len();
+  run_frame(cx, h, code, version);
+  std::vector<Value> out(cx.avm1.stack().begin() + static_cast<std::ptrdiff_t>(before), cx.avm1.stack().end());
+  cx.avm1.truncate_stack(before);
+  return out;
 }
 
 }  // namespace kestrune::avm1::testing

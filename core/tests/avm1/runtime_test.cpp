@@ -343,3 +343,26 @@ TEST(Runtime, RegisteredClassesByVersion) {
 
 }  // namespace
 }  // namespace kestrune::avm1
+
+namespace kestrune::avm1 {
+namespace {
+
+TEST(Runtime, OnConstructRunsAPrototypeMethodOnce) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    Environment& env = cx.avm1.environment(7);
+    const Object proto = Object::make(cx.strings, Value(env.prototypes.object));
+    proto.define_value(cx.mc, testing::str(cx, "onConstruct"),
+                       Value(function_object::make(cx.strings, Executable(record_call), Value(env.prototypes.function))),
+                       Attribute::None);
+    const auto clip = h.new_clip(cx, root, "fresh", h.level0(), 7);
+    clip->object->define_value(cx.mc, cx.common().str_dunder_proto(), Value(proto), Attribute::DONT_ENUM);
+    g_args = {Value(99)};
+    call_on_construct(cx, handle_of(clip));
+    EXPECT_TRUE(g_args.empty());  // called with no arguments
+    EXPECT_EQ(g_this, clip->object);
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1

@@ -97,11 +97,30 @@ public:
   // The local register set, lent to the catch and with frames that share it.
   std::vector<Value>& local_registers() { return local_registers_; }
 
-  // ----- variables by name (plain names; target-path forms find nothing
-  // and store nothing until target paths are resolved) -----
+  // ----- target paths -----
+  // A slash ("/a/b", "../c") or dot ("_root.a.b") path from `start`; `root`
+  // is the clip a leading "/" names. With `first_may_be_root` the first
+  // segment may be "_root" or a level name; with `this_allowed` any segment
+  // may be "this". Nothing when the path does not resolve; an error of a
+  // segment's property read is returned.
+  Result<std::optional<Object>> resolve_target_path(DisplayHandle root, Object start, AvmString path,
+                                                    bool first_may_be_root, bool this_allowed);
+  // "target:name" or "target.name" split into the object of the target (the
+  // first scope that resolves it) and the name; a path without separator
+  // names a variable of the start clip.
+  Result<std::optional<std::pair<Object, AvmString>>> resolve_variable_path(DisplayHandle start, AvmString path);
+  // A display object from a script object or a path text; an empty text gives
+  // the start clip when `empty_means_start`.
+  Result<std::optional<DisplayHandle>> resolve_target_display_object(DisplayHandle start, Value value,
+                                                                     bool empty_means_start);
+
+  // ----- variables, by plain name or by path -----
   Result<CallableValue> get_variable(AvmString path);
   Result<void> set_variable(AvmString path, Value value);
   Result<void> define_local(AvmString name, Value value);
+  // Whether the name is "this" by the version's rule (exact from SWF 7,
+  // without case in 6, and in 5 without case outside functions).
+  bool names_this(AvmString name) const;
   // Whether the name has a path separator for this version (":" up to SWF
   // 4, ":" or "." from 5).
   bool has_path_separator(AvmString name, bool any_version) const;

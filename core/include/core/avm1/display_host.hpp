@@ -5,10 +5,13 @@
 // knows how to read); nothing in avm1/ looks inside it.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "common/swf_movie.hpp"
 #include "gc/arena.hpp"
+#include "render/backend.hpp"
 
 namespace kestrune::avm1 {
 
@@ -58,20 +61,65 @@ public:
   virtual std::uint16_t frames_loaded(DisplayHandle clip) const = 0;
   virtual std::uint16_t total_frames(DisplayHandle clip) const = 0;
 
-  // Special names, children by name and display properties of a display
-  // object's script object; nothing when the name is none of them.
-  virtual std::optional<Value> display_object_lookup(Activation& activation, DisplayHandle object,
-                                                     AvmString name) = 0;
-  // Whether the name is a display property (names compared without case).
-  virtual bool has_display_property(AvmString name) const = 0;
-  // The display-property store of an assignment: nothing when the name is no
-  // display property (the caller then stores an own property); otherwise the
-  // setter's result (a property without setter ignores the store).
-  virtual std::optional<std::expected<void, Error>> set_display_property(Activation& activation,
-                                                                          DisplayHandle object, AvmString name,
-                                                                          Value value) = 0;
-  // Whether "_root", "_parent", "_global" or a level name answers the name.
-  virtual bool is_special_name(Activation& activation, DisplayHandle object, AvmString name) = 0;
+  // An existing level (a child of the stage at that depth).
+  virtual std::optional<DisplayHandle> level(std::int32_t level) const = 0;
+  // The parent as the display list has it, the stage included.
+  virtual std::optional<DisplayHandle> parent(DisplayHandle object) const = 0;
+
+  // The DoAction blocks of frame `frame` (from 1) of a clip in tag order;
+  // none for frame 0 or past the last frame.
+  virtual std::vector<SwfSlice> frame_actions(DisplayHandle clip, std::uint16_t frame) const = 0;
+  // The frame of a label (compared without case), or none.
+  virtual std::optional<std::uint16_t> frame_label_to_number(DisplayHandle clip, wstr::WStr label) const = 0;
+
+  // ----- what the display-property table reads and writes -----
+  // Translation in twips.
+  virtual std::int32_t x(DisplayHandle object) const = 0;
+  virtual std::int32_t y(DisplayHandle object) const = 0;
+  virtual void set_x(gc::Mutation& mc, DisplayHandle object, std::int32_t twips) = 0;
+  virtual void set_y(gc::Mutation& mc, DisplayHandle object, std::int32_t twips) = 0;
+  // Scale in percent and rotation in degrees, from the object's cached values.
+  virtual double scale_x(gc::Mutation& mc, DisplayHandle object) = 0;
+  virtual double scale_y(gc::Mutation& mc, DisplayHandle object) = 0;
+  virtual double rotation(gc::Mutation& mc, DisplayHandle object) = 0;
+  virtual void set_scale_x(gc::Mutation& mc, DisplayHandle object, double percent) = 0;
+  virtual void set_scale_y(gc::Mutation& mc, DisplayHandle object, double percent) = 0;
+  virtual void set_rotation(gc::Mutation& mc, DisplayHandle object, double degrees) = 0;
+  // The colour transform's alpha multiplier, 8.8 fixed point. Setting it marks
+  // the transform as set by script and, when it changed, invalidates the
+  // ancestors' cached bitmaps.
+  virtual std::int16_t alpha_multiplier(DisplayHandle object) const = 0;
+  virtual void set_alpha_multiplier(gc::Mutation& mc, DisplayHandle object, std::int16_t multiplier) = 0;
+  virtual bool visible(DisplayHandle object) const = 0;
+  virtual void set_visible(gc::Mutation& mc, DisplayHandle object, bool visible) = 0;
+  // Size in pixels.
+  virtual double width(DisplayHandle object) const = 0;
+  virtual double height(DisplayHandle object) const = 0;
+  virtual void set_width(gc::Mutation& mc, DisplayHandle object, double pixels) = 0;
+  virtual void set_height(gc::Mutation& mc, DisplayHandle object, double pixels) = 0;
+  virtual std::uint16_t current_frame(DisplayHandle clip) const = 0;
+  // "/a/b": the instance names below the root.
+  virtual AvmString slash_path(gc::Mutation& mc, DisplayHandle object) const = 0;
+  virtual std::optional<AvmString> name(gc::Mutation& mc, DisplayHandle object) const = 0;
+  virtual void set_name(gc::Mutation& mc, DisplayHandle object, AvmString name) = 0;
+  virtual std::optional<DisplayHandle> drop_target(DisplayHandle clip) const = 0;
+  // The URL of the clip's movie.
+  virtual AvmString url(gc::Mutation& mc, DisplayHandle clip) const = 0;
+  // The mouse position in the object's local twips.
+  virtual std::pair<std::int32_t, std::int32_t> mouse_to_local(DisplayHandle object) const = 0;
+  // An interactive object's own focus-rectangle setting: unset, false or true.
+  virtual std::optional<bool> focus_rect(DisplayHandle object) const = 0;
+  virtual void set_focus_rect(gc::Mutation& mc, DisplayHandle object, std::optional<bool> setting) = 0;
+
+  // ----- stage and player state the table reads and writes -----
+  virtual render::StageQuality quality() const = 0;
+  // Stores the quality, sets the stage's second quality flag (above high) and
+  // tells the renderer.
+  virtual void set_quality(render::StageQuality quality) = 0;
+  virtual bool stage_focus_rect() const = 0;
+  virtual void set_stage_focus_rect(bool on) = 0;
+  virtual std::int32_t sound_buffer_time() const = 0;
+  virtual void set_sound_buffer_time(std::int32_t value) = 0;
 };
 
 }  // namespace kestrune::avm1

@@ -1,7 +1,8 @@
 #pragma once
 // Hosts for running AVM1 code without a display list or a player: one root
-// clip without a script object, traces collected in memory, every other
-// player service ignored. Benchmarks and fuzz targets run scripts on them.
+// clip, traces collected in memory, every other player service ignored.
+// swfrun, benchmarks and fuzz targets run scripts on them; the test kit's
+// fake display list shares their property store.
 #include <string>
 #include <vector>
 
@@ -11,17 +12,96 @@
 
 namespace kestrune::avm1 {
 
-// The one clip of a headless run.
-class HeadlessClip final : public gc::Object {
-public:
-  void trace(gc::Tracer&) const override {}
+// What the display-property table reads and writes of one object of a host
+// without a real display list.
+struct PlainDisplayState {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  double scale_x = 100.0;
+  double scale_y = 100.0;
+  double rotation = 0.0;
+  std::int16_t alpha = 256;
+  bool visible = true;
+  double width = 0.0;
+  double height = 0.0;
+  std::uint16_t current_frame = 1;
+  std::optional<AvmString> name;
+  std::optional<bool> focus_rect;
+  void trace(gc::Tracer& tracer) const { tracer.trace(name); }
 };
 
-class HeadlessDisplay final : public DisplayHost {
+// The property half of DisplayHost over PlainDisplayState records, with the
+// stage's quality, focus-rectangle flag and sound buffer time held here.
+class PlainDisplayHost : public DisplayHost {
+public:
+  std::int32_t x(DisplayHandle o) const override { return read(o).x; }
+  std::int32_t y(DisplayHandle o) const override { return read(o).y; }
+  void set_x(gc::Mutation& mc, DisplayHandle o, std::int32_t t) override { write(mc, o).x = t; }
+  void set_y(gc::Mutation& mc, DisplayHandle o, std::int32_t t) override { write(mc, o).y = t; }
+  double scale_x(gc::Mutation&, DisplayHandle o) override { return read(o).scale_x; }
+  double scale_y(gc::Mutation&, DisplayHandle o) override { return read(o).scale_y; }
+  double rotation(gc::Mutation&, DisplayHandle o) override { return read(o).rotation; }
+  void set_scale_x(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).scale_x = v; }
+  void set_scale_y(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).scale_y = v; }
+  void set_rotation(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).rotation = v; }
+  std::int16_t alpha_multiplier(DisplayHandle o) const override { return read(o).alpha; }
+  void set_alpha_multiplier(gc::Mutation& mc, DisplayHandle o, std::int16_t v) override { write(mc, o).alpha = v; }
+  bool visible(DisplayHandle o) const override { return read(o).visible; }
+  void set_visible(gc::Mutation& mc, DisplayHandle o, bool v) override { write(mc, o).visible = v; }
+  double width(DisplayHandle o) const override { return read(o).width; }
+  double height(DisplayHandle o) const override { return read(o).height; }
+  void set_width(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).width = v; }
+  void set_height(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).height = v; }
+  std::uint16_t current_frame(DisplayHandle o) const override { return read(o).current_frame; }
+  std::optional<AvmString> name(gc::Mutation&, DisplayHandle o) const override { return read(o).name; }
+  void set_name(gc::Mutation& mc, DisplayHandle o, AvmString n) override { write(mc, o).name = n; }
+  std::optional<DisplayHandle> drop_target(DisplayHandle) const override { return std::nullopt; }
+  AvmString url(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, ""); }
+  std::pair<std::int32_t, std::int32_t> mouse_to_local(DisplayHandle o) const override {
+    return {-read(o).x, -read(o).y};
+  }
+  std::optional<bool> focus_rect(DisplayHandle o) const override { return read(o).focus_rect; }
+  void set_focus_rect(gc::Mutation& mc, DisplayHandle o, std::optional<bool> v) override {
+    write(mc, o).focus_rect = v;
+  }
+  render::StageQuality quality() const override { return quality_; }
+  void set_quality(render::StageQuality q) override { quality_ = q; }
+  bool stage_focus_rect() const override { return stage_focus_rect_; }
+  void set_stage_focus_rect(bool on) override { stage_focus_rect_ = on; }
+  std::int32_t sound_buffer_time() const override { return sound_buffer_time_; }
+  void set_sound_buffer_time(std::int32_t v) override { sound_buffer_time_ = v; }
+
+protected:
+  virtual const PlainDisplayState& read(DisplayHandle object) const = 0;
+  virtual PlainDisplayState& write(gc::Mutation& mc, DisplayHandle object) = 0;
+
+private:
+  render::StageQuality quality_ = render::StageQuality::High;
+  bool stage_focus_rect_ = true;
+  std::int32_t sound_buffer_time_ = 5;
+};
+
+// The one clip of a headless run, with the script object the host gives it.
+class HeadlessClip final : public gc::Object {
+public:
+  void trace(gc::Tracer& tracer) const override {
+    tracer.trace(object);
+    tracer.trace(state);
+  }
+  std::optional<avm1::Object> object;
+  PlainDisplayState state;
+};
+
+class HeadlessDisplay final : public PlainDisplayHost {
 public:
   explicit HeadlessDisplay(std::uint8_t swf_version) : swf_version_(swf_version) {}
+
+  // A root clip of level 0 whose script object is a MovieClip of the
+  // version's environment.
+  static DisplayHandle make_root(Context& context, std::uint8_t swf_version);
+
   DisplayKind kind(DisplayHandle) const override { return DisplayKind::MovieClip; }
-  std::optional<Object> avm1_object(DisplayHandle) const override { return std::nullopt; }
+  std::optional<Object> avm1_object(DisplayHandle o) const override { return clip(o)->object; }
   AvmString path(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, "_level0"); }
   bool is_removed(DisplayHandle) const override { return false; }
   bool is_avm1_removed(DisplayHandle) const override { return false; }
@@ -30,20 +110,38 @@ public:
   std::optional<DisplayHandle> child_by_name(DisplayHandle, wstr::WStr, bool) const override { return std::nullopt; }
   std::vector<AvmString> child_names_topmost_first(DisplayHandle) const override { return {}; }
   DisplayHandle get_or_create_level(Activation& activation, std::int32_t) override { return activation.base_clip(); }
+  std::optional<DisplayHandle> level(std::int32_t level) const override {
+    if (level == 0 && root) return root;
+    return std::nullopt;
+  }
+  std::optional<DisplayHandle> parent(DisplayHandle) const override { return std::nullopt; }
   std::uint8_t swf_version(DisplayHandle) const override { return swf_version_; }
   bool is_action_script_3(DisplayHandle) const override { return false; }
   std::int32_t depth(DisplayHandle) const override { return 0; }
   std::uint16_t frames_loaded(DisplayHandle) const override { return 1; }
   std::uint16_t total_frames(DisplayHandle) const override { return 1; }
-  std::optional<Value> display_object_lookup(Activation&, DisplayHandle, AvmString) override { return std::nullopt; }
-  bool has_display_property(AvmString) const override { return false; }
-  std::optional<std::expected<void, Error>> set_display_property(Activation&, DisplayHandle, AvmString,
-                                                                  Value) override {
+  AvmString slash_path(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, "/"); }
+  std::vector<SwfSlice> frame_actions(DisplayHandle, std::uint16_t frame) const override {
+    if (frame == 0 || frame > root_frames.size()) return {};
+    return root_frames[frame - 1];
+  }
+  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle, wstr::WStr) const override {
     return std::nullopt;
   }
-  bool is_special_name(Activation&, DisplayHandle, AvmString) override { return false; }
+
+  // The level-0 clip, when the run made one.
+  std::optional<DisplayHandle> root;
+  // The DoAction blocks of each root frame, for Call.
+  std::vector<std::vector<SwfSlice>> root_frames;
+
+protected:
+  const PlainDisplayState& read(DisplayHandle o) const override { return clip(o)->state; }
+  PlainDisplayState& write(gc::Mutation& mc, DisplayHandle o) override {
+    return gc::Gc<HeadlessClip>::write(mc, clip(o)).state;
+  }
 
 private:
+  static gc::Gc<HeadlessClip> clip(DisplayHandle o) { return o.object.cast<HeadlessClip>(); }
   std::uint8_t swf_version_;
 };
 

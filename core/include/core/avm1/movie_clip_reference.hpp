@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
 #include "gc/arena.hpp"
@@ -24,6 +25,10 @@ struct MovieClipPath {
     tracer.trace(full_path);
   }
 };
+
+// A dotted path cut at its first "." into the level (the number after
+// "_level", 0 when none) and the instance names after it.
+MovieClipPath resolve_level_prefix(StringContext& sc, AvmString path);
 
 class MovieClipReferenceData final : public gc::Object {
 public:
@@ -43,6 +48,8 @@ public:
   // A reference to the clip of a display-object script object, or nothing
   // (the clip-value conversion applied to objects before they are pushed).
   static std::optional<MovieClipReference> try_from_object(Activation& activation, Object object);
+  // A reference with nothing cached, by the dotted path "_levelN.a.b".
+  static MovieClipReference from_path(StringContext& sc, AvmString path);
 
   // The clip's script object, whether it came from the cache, and the clip.
   struct Resolved {

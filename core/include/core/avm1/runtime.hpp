@@ -137,6 +137,10 @@ void run_stack_frame_for_method(Context& context, DisplayHandle clip, Object obj
 // One DoAction body of the built-in movie, in both environments.
 void load_builtins(Context& context, const SwfSlice& code);
 
+// Runs "onConstruct" of a new clip's script object (prototype methods
+// included, no __resolve), errors handled like a top-level run's.
+void call_on_construct(Context& context, DisplayHandle clip);
+
 // The clip's script object, or a new empty object without prototype.
 Object avm1_object_or_new(Context& context, DisplayHandle clip);
 

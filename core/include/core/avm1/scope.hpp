@@ -37,6 +37,9 @@ public:
   static Result<CallableValue> resolve(Activation& activation, gc::Gc<Scope> scope, AvmString name);
   static Result<void> set(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value);
   static Result<void> define_local(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value);
+  // The chain with its innermost target link's object replaced (SetTarget):
+  // links inside it are copied, links outside it shared.
+  static gc::Gc<Scope> new_target_scope(gc::Mutation& mc, gc::Gc<Scope> scope, avm1::Object target);
 
   avm1::Object values;
   std::optional<gc::Gc<Scope>> parent;

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "harness.hpp"
+
+namespace kestrune::avm1 {
+namespace {
+
+using testing::Code;
+using testing::FakeClip;
+using testing::Harness;
+using testing::make_activation;
+using testing::run_and_take;
+using testing::run_frame;
+using testing::str;
+using testing::text;
+using Op = swf::avm1::ActionCode;
+
+constexpr std::string_view kTarget = "kestrune_core::avm1::activation";
+
+TEST(ObjectActions, GetVariableWithAColonPathInSwf4And5) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    const auto a = h.new_clip(cx, root, "a", h.level0(), 4);
+    Activation act = make_activation(cx, h, 7);
+    ASSERT_TRUE(a->object->set(act, str(cx, "b"), Value(8)));
+    for (std::uint8_t v : {4, 5}) {
+      const auto got = run_and_take(h, cx, Code().push_str("a:b").op(Op::GetVariable), v);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].as_number_unchecked(), 8) << int(v);
+    }
+  });
+}
+
+TEST(ObjectActions, DeleteAndDelete2) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    ASSERT_TRUE(o.set(act, str(cx, "p"), Value(1)));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "obj"), Value(o)));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "n"), Value(5)));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "top"), Value(2)));
+
+    auto run = [&](const Code& code) {
+      const auto got = run_and_take(h, cx, code);
+      EXPECT_EQ(got.size(), 1u);
+      return !got.empty() && got[0].is_bool() && got[0].as_bool_unchecked();
+    };
+    EXPECT_TRUE(run(Code().push_str("obj").op(Op::GetVariable).push_str("p").op(Op::Delete)));
+    EXPECT_FALSE(o.has_own_property(act, str(cx, "p")));
+    EXPECT_FALSE(run(Code().push_int(3).push_str("p").op(Op::Delete)));
+    EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, "Cannot delete property p from Number(3)"));
+
+    ASSERT_TRUE(o.set(act, str(cx, "p"), Value(1)));
+    EXPECT_TRUE(run(Code().push_str("obj.p").op(Op::Delete2)));
+    EXPECT_FALSE(o.has_own_property(act, str(cx, "p")));
+    h.player.traces.clear();
+    EXPECT_FALSE(run(Code().push_str("n.p").op(Op::Delete2)));
+    EXPECT_EQ(h.player.traces,
+              std::vector<std::string>{"Parameters of primitive types are no longer coerced into the required type - Object."});
+    h.player.traces.clear();
+    EXPECT_FALSE(run(Code().push_str("nothing.p").op(Op::Delete2)));
+    EXPECT_TRUE(h.player.traces.empty());
+    EXPECT_TRUE(run(Code().push_str("top").op(Op::Delete2)));
+    EXPECT_FALSE(run(Code().push_str("top").op(Op::Delete2)));
+  });
+}
+
+TEST(ObjectActions, EnumerateNamesAndTheEndMarker) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    ASSERT_TRUE(o.set(act, str(cx, "x"), Value(1)));
+    ASSERT_TRUE(o.set(act, str(cx, "y"), Value(2)));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
+    const auto names = run_and_take(h, cx, Code().push_str("o").op(Op::Enumerate));
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].is_undefined());
+    // The first name ends on top.
+    EXPECT_EQ(text(names[2].as_string_unchecked()), text(o.get_keys(act, false).at(0)));
+    const auto by_value = run_and_take(h, cx, Code().push_str("o").op(Op::GetVariable).op(Op::Enumerate2));
+    EXPECT_EQ(by_value.size(), 3u);
+
+    const auto missing = run_and_take(h, cx, Code().push_str("missing").op(Op::Enumerate));
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_TRUE(missing[0].is_undefined());
+    EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error, "Cannot enumerate properties of missing"));
+    const auto number = run_and_take(h, cx, Code().push_int(4).op(Op::Enumerate2));
+    EXPECT_EQ(number.size(), 1u);
+    EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, "Cannot enumerate Number(4)"));
+  });
+}
+
+TEST(ObjectActions, ImplementsOpInSwf6And7) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    for (std::uint8_t v : {6, 7}) {
+      Activation act = make_activation(cx, h, v);
+      const Object proto = Object::make(cx.strings, Value(cx.avm1.environment(v).prototypes.object));
+      const Object iface_proto = Object::make(cx.strings, Value(cx.avm1.environment(v).prototypes.object));
+      const Object cls = Object::make(cx.strings, std::nullopt);
+      const Object iface = Object::make(cx.strings, std::nullopt);
+      cls.define_value(cx.mc, str(cx, "prototype"), Value(proto), Attribute::None);
+      iface.define_value(cx.mc, str(cx, "prototype"), Value(iface_proto), Attribute::None);
+      ASSERT_TRUE(h.level0()->object->set(act, str(cx, "C"), Value(cls)));
+      ASSERT_TRUE(h.level0()->object->set(act, str(cx, "I"), Value(iface)));
+      Code code;
+      code.push_str("I").op(Op::GetVariable).push_int(1).push_str("C").op(Op::GetVariable).op(Op::ImplementsOp);
+      EXPECT_TRUE(run_and_take(h, cx, code, v).empty());
+      const auto interfaces = proto.interfaces();
+      if (v == 6) {
+        EXPECT_TRUE(interfaces.empty());
+      } else {
+        ASSERT_EQ(interfaces.size(), 1u);
+        EXPECT_EQ(interfaces[0], iface_proto);
+        // The first list stays.
+        run_and_take(h, cx, Code().push_int(0).push_int(1).push_str("C").op(Op::GetVariable).op(Op::ImplementsOp), v);
+        EXPECT_EQ(proto.interfaces().size(), 1u);
+      }
+    }
+  });
+}
+
+TEST(ObjectActions, TargetPathOfClipsAndOtherObjects) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    h.new_clip(cx, root, "a", h.level0(), 7);
+    const auto clip = run_and_take(h, cx, Code().push_str("a").op(Op::GetVariable).op(Op::TargetPath));
+    ASSERT_EQ(clip.size(), 1u);
+    EXPECT_EQ(text(clip[0].as_string_unchecked()), "_level0.a");
+    const auto plain = run_and_take(h, cx, Code().push_int(0).op(Op::InitObject).op(Op::TargetPath));
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(plain[0].is_undefined());
+  });
+}
+
+TEST(ObjectActions, CallRunsAFramesBlocks) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    const auto a = h.new_clip(cx, root, "a", h.level0(), 7);
+    FakeClip& clip = gc::Gc<FakeClip>::write(cx.mc, a);
+    clip.frames = {{}, {Code().push_str("one").op(Op::Trace).slice(7), Code().push_str("two").op(Op::Trace).slice(7)}};
+    clip.labels = {{"Second", 2}};
+    // A block that calls its own frame ends at the nesting bound.
+    FakeClip& level0 = gc::Gc<FakeClip>::write(cx.mc, h.level0());
+    level0.frames = {{Code().push_int(1).raw(0x9E, {}).slice(7)}};
+
+    const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+        {"a:2", {"one", "two"}}, {"/a:second", {"one", "two"}}, {"a:1", {}}, {"a:70000", {}}, {"a:nolabel", {}},
+        {"missing:2", {}},
+    };
+    for (const auto& [target, traces] : cases) {
+      h.player.traces.clear();
+      run_frame(cx, h, Code().push_str(target).raw(0x9E, {}), 7);
+      EXPECT_EQ(h.player.traces, traces) << target;
+    }
+    EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, "Call: Invalid call"));
+    EXPECT_FALSE(cx.avm1.halted());
+    run_frame(cx, h, Code().push_int(1).raw(0x9E, {}), 7);
+    EXPECT_TRUE(cx.avm1.halted());
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1

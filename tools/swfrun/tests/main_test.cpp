@@ -1,0 +1,138 @@
+// Runs the built tool: on every real movie of the fixtures, on small movies
+// made here, and on input it must refuse.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when ended by a signal
+  std::string out;
+};
+
+// Runs swfrun with the arguments; stderr is kept apart unless `with_errors`.
+ToolRun run_swfrun(const std::string& args, bool with_errors = false) {
+  ToolRun run;
+  // A run that hangs is killed and counts as failed (status 124).
+  const std::string command =
+      "timeout 300 " + std::string(SWFRUN_PATH) + " " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int raw = ::pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A one-frame uncompressed movie of the version whose frame holds `actions`.
+std::vector<std::uint8_t> movie_with_actions(std::uint8_t version, const std::vector<std::uint8_t>& actions) {
+  std::vector<std::uint8_t> body{0x00, 0x00, 24, 0x01, 0x00};  // empty stage rectangle, 24 fps, 1 frame
+  const auto tag = [&](std::uint16_t code, const std::vector<std::uint8_t>& data) {
+    const std::uint16_t header = static_cast<std::uint16_t>(code << 6 | 0x3F);
+    body.push_back(static_cast<std::uint8_t>(header));
+    body.push_back(static_cast<std::uint8_t>(header >> 8));
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+    body.insert(body.end(), data.begin(), data.end());
+  };
+  tag(12, actions);
+  tag(1, {});
+  tag(0, {});
+  std::vector<std::uint8_t> file{'F', 'W', 'S', version};
+  const std::size_t length = body.size() + 8;
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "ostrel_swfrun_test_XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    const fs::path file = path / name;
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+};
+
+// push 100; RandomNumber; Trace; GetTime; Trace; End
+const std::vector<std::uint8_t> kRandomAndTime = {0x96, 0x05, 0x00, 0x07, 100, 0, 0, 0, 0x30, 0x26, 0x34, 0x26, 0x00};
+
+TEST(Swfrun, EveryRealMovieRunsAHundredFrames) {
+  const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
+  int movies = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(real)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
+    ++movies;
+    const ToolRun run = run_swfrun("--frames 100 " + quoted(entry.path()));
+    // 0: it ran; 1: a movie that cannot be read (the encrypted ones).
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << entry.path() << " status " << run.status;
+  }
+  EXPECT_GT(movies, 0);
+}
+
+TEST(Swfrun, TracesOfAnAs2Movie) {
+  const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/as2/as2.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(0, run.out.find("initclip 2")), "init_blue\ninitclip 1\n");
+}
+
+TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
+  TempDir dir;
+  const fs::path movie = dir.write("random.swf", movie_with_actions(7, kRandomAndTime));
+  const std::string args = "--frames 3 --now 1700000000000 --tz +0130 --seed 7 " + quoted(movie);
+  const ToolRun first = run_swfrun(args);
+  const ToolRun second = run_swfrun(args);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 6);
+  EXPECT_EQ(first.out, second.out);
+  // Unseeded, the source is seeded from the fixed clock: still repeatable.
+  EXPECT_EQ(run_swfrun("--frames 2 " + quoted(movie)).out, run_swfrun("--frames 2 " + quoted(movie)).out);
+}
+
+TEST(Swfrun, AScriptThatNeverEndsStopsAtTheTimeLimit) {
+  TempDir dir;
+  // Jump −5: back to itself, for ever.
+  const fs::path movie = dir.write("loop.swf", movie_with_actions(7, {0x99, 0x02, 0x00, 0xFB, 0xFF, 0x00}));
+  const ToolRun run = run_swfrun("--frames 3 --script-limit 0.05 " + quoted(movie), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("No more actions will be executed in this movie."), std::string::npos) << run.out;
+}
+
+TEST(Swfrun, RefusesWhatItCannotRun) {
+  TempDir dir;
+  const ToolRun missing = run_swfrun(quoted(dir.path / "missing.swf"), true);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("swfrun: "), std::string::npos) << missing.out;
+  const ToolRun garbage = run_swfrun(quoted(dir.write("garbage.swf", {'n', 'o', 't', ' ', 'a', ' ', 'm'})), true);
+  EXPECT_EQ(garbage.status, 1);
+  EXPECT_NE(garbage.out.find("not a movie that can be read"), std::string::npos) << garbage.out;
+  EXPECT_EQ(run_swfrun(quoted(dir.path), true).status, 1);  // a directory
+  EXPECT_EQ(run_swfrun("--frames x movie.swf").status, 2);
+  EXPECT_EQ(run_swfrun("--tz 0100 movie.swf").status, 2);
+  EXPECT_EQ(run_swfrun("--script-limit -1 movie.swf").status, 2);
+  EXPECT_EQ(run_swfrun("").status, 2);
+  const ToolRun help = run_swfrun("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("No timeline is played yet"), std::string::npos);
+}
+
+}  // namespace
