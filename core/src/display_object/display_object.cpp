@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/numeric.hpp"
 #include "fmt/format.h"
 #include "render/numeric.hpp"
@@ -21,6 +22,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (base.masker) base.masker->trace(tracer);
   if (base.maskee) base.maskee->trace(tracer);
   if (children) children->trace(tracer);
+  if (clip) tracer.trace(*clip);
 }
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
@@ -60,6 +62,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.pixel_height = source.pixel_height;
   node.character_id = source.character_id;
   node.has_unload_clip_action = source.has_unload_clip_action;
+  if (source.clip) node.clip = MovieClipData::copy_of(mc, **source.clip);  // the definition stays shared
   return copy;
 }
 

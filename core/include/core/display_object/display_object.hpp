@@ -24,6 +24,8 @@
 
 namespace kestrune {
 
+class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
+
 class DisplayObjectNode final : public gc::Object {
 public:
   DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<const SwfMovie> movie);
@@ -33,6 +35,7 @@ public:
   std::shared_ptr<const SwfMovie> movie;
   std::optional<ChildContainer> children;  // the container kinds only
   std::optional<StageRecord> stage;        // the stage only
+  std::optional<gc::Gc<MovieClipData>> clip;  // the movie clip only: its timeline state
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.
