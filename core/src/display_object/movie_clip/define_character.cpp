@@ -10,6 +10,14 @@ namespace {
 
 using tag_utils::Error;
 
+// Stored tables end in an end-of-image marker (the library appends a missing
+// one); tables of at most one byte besides it carry nothing to glue, and
+// gluing them would only cut the image's own start marker.
+bool holds_tables(std::span<const std::uint8_t> tables) {
+  const bool marked = tables.size() >= 2 && tables[tables.size() - 2] == 0xFF && tables.back() == 0xD9;
+  return tables.size() - (marked ? 2 : 0) > 1;
+}
+
 struct Definer {
   PreloadContext& ctx;
   MovieLibrary& library;
@@ -31,7 +39,9 @@ struct Definer {
   tag_utils::Result<void> jpeg(std::uint16_t id, std::span<const std::uint8_t> data,
                                std::optional<std::span<const std::uint8_t>> alpha, bool glue_tables) {
     std::optional<std::span<const std::uint8_t>> tables;
-    if (glue_tables && library.jpeg_tables()) tables = std::span<const std::uint8_t>(*library.jpeg_tables());
+    if (glue_tables && library.jpeg_tables() && holds_tables(*library.jpeg_tables())) {
+      tables = std::span<const std::uint8_t>(*library.jpeg_tables());
+    }
     const auto glued = render::utils::glue_tables_to_jpeg(data, tables);
     const auto size = render::utils::decode_define_bits_jpeg_dimensions(glued.bytes());
     if (!size) return std::unexpected(Error::invalid_bitmap(size.error()));
