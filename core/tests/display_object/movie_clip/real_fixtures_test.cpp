@@ -1,0 +1,181 @@
+// Every real movie the SWF reader accepts preloads to its end, in one call
+// and in many small chunks, with the same library, labels and scenes.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/log.hpp"
+#include "preload_fixture.hpp"
+
+namespace kestrune {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path fixtures = OSTREL_FIXTURES_DIR "/real";
+
+std::shared_ptr<const SwfMovie> load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto movie = SwfMovie::from_data(bytes, "file://" + path.string());
+  if (!movie) return nullptr;
+  return std::make_shared<const SwfMovie>(std::move(*movie));
+}
+
+std::vector<std::filesystem::path> movies() {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures)) {
+    if (entry.path().extension() == ".swf") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string utf8(const wstr::WString& text) { return std::string(text.as_wstr().to_utf8_lossy().view()); }
+
+// Every clip's frames, labels and scenes and every character's kind, nested sprites included.
+std::vector<std::string> summary(test::PreloadArena& fx) {
+  return fx.run([](PreloadContext& ctx, test::PreloadRoot& root) {
+    std::vector<std::string> out;
+    auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
+    auto describe = [&](const MovieClip& clip, const std::string& name) {
+      const auto& shared = *clip.shared();
+      out.push_back(name + " frames " + std::to_string(shared.frames_loaded()) + "/" + std::to_string(shared.total_frames));
+      for (const auto& label : test::labels_of(shared)) out.push_back(name + " label " + label);
+      for (const auto& scene : shared.timeline.borrow()->scenes) {
+        out.push_back(name + " scene " + utf8(scene.name) + " " + std::to_string(scene.start) + "+" +
+                      std::to_string(scene.length));
+      }
+      for (const auto& [frame, tags] : shared.timeline.borrow()->frame_avm2_tags) {
+        out.push_back(name + " avm2 " + std::to_string(frame) + " " + std::to_string(tags.abc_tags.size()) + " " +
+                      std::to_string(tags.symbol_classes.size()));
+      }
+    };
+    describe(MovieClip::expect(root.kept[0]), "root");
+    for (std::uint32_t id = 0; id < 0x10000; ++id) {
+      const auto* character = library.character_by_id(static_cast<std::uint16_t>(id));
+      if (!character) continue;
+      out.push_back(std::to_string(id) + " kind " + std::to_string(static_cast<int>(character->tag)));
+      if (character->tag == CharacterTag::MovieClip) describe(MovieClip::expect(*character->prototype), std::to_string(id));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  });
+}
+
+TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
+  ASSERT_TRUE(std::filesystem::exists(fixtures)) << fixtures;
+  std::size_t preloaded = 0, refused = 0, characters = 0;
+  for (const auto& path : movies()) {
+    const auto movie = load(path);
+    if (!movie) {
+      ++refused;
+      continue;
+    }
+    base::log::Capture capture("warn");
+    test::PreloadArena whole;
+    whole.add_root(movie);
+    // Movies that import stop once at the import (no loader serves it here).
+    int calls_whole = 1;
+    while (!whole.preload_all() && calls_whole < 4) ++calls_whole;
+    ASSERT_LT(calls_whole, 4) << path;
+    const auto expected = summary(whole);
+    for (const auto& record : capture.records()) {
+      if (record.level != base::log::Level::Error) continue;
+      EXPECT_EQ(record.message.find("Error running definition tag"), std::string::npos) << path << ": " << record.message;
+      EXPECT_EQ(record.message.find("Unexpected EOF"), std::string::npos) << path;
+    }
+
+    test::PreloadArena chunked;
+    chunked.add_root(movie);
+    chunked.clock.advance(1s);
+    std::size_t calls = 0;
+    bool done = false;
+    while (!done && calls < 1'000'000) {
+      PreloadBudget budget{64, 64, 1ns};
+      done = chunked.run([&](PreloadContext& ctx, test::PreloadRoot& root) {
+        ctx.update_start = ctx.clock.now() - 1s;
+        return movie_clip::preload(ctx, MovieClip::expect(root.kept[0]), budget);
+      });
+      if (++calls % 64 == 0) chunked.arena.collect_all();
+    }
+    ASSERT_TRUE(done) << path;
+    EXPECT_EQ(summary(chunked), expected) << path;
+    ++preloaded;
+    characters += std::count_if(expected.begin(), expected.end(), [](const auto& line) {
+      return line.find(" kind ") != std::string::npos;
+    });
+  }
+  EXPECT_LE(refused, 2u);
+  EXPECT_GT(preloaded, 60u);
+  EXPECT_GT(characters, 300u);
+  std::cout << preloaded << " movies, " << characters << " characters, " << refused << " refused\n";
+}
+
+TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
+  test::PreloadArena fx;
+  fx.add_root(load(fixtures / "scenes/scenes.swf"));
+  ASSERT_TRUE(fx.preload_all());
+  fx.with_shared([](const MovieClipShared& shared) {
+    EXPECT_EQ(shared.total_frames, 40);
+    EXPECT_EQ(shared.frames_loaded(), 40);
+    const auto timeline = shared.timeline.borrow();
+    EXPECT_EQ(timeline->scenes, (std::vector<Scene>{{test::w("My first scene"), 1, 20}, {test::w("My second scene"), 21, 20}}));
+    EXPECT_EQ(timeline->frame_label_index.at(test::w("S1 MiddleFrame")), 10);
+    EXPECT_EQ(timeline->frame_label_index.at(test::w("S2 MiddleFrame")), 30);
+  });
+}
+
+TEST(MovieClipRealFixtures, TimelineMovieHasFourteenFrames) {
+  test::PreloadArena fx;
+  fx.add_root(load(fixtures / "timeline/timeline.swf"));
+  ASSERT_TRUE(fx.preload_all());
+  EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.frames_loaded(); }), 14);
+}
+
+// A load of the import's source that serves files from the importing folder.
+void serve_imports(test::PreloadArena& fx, const std::filesystem::path& folder, int& loads) {
+  fx.hooks.load_asset_movie = [&fx, folder, &loads](PreloadContext& ctx, Request request, MovieClip importer,
+                                                    std::shared_ptr<ImportWait> wait) {
+    ++loads;
+    const auto source_movie = load(folder / request.url);
+    ASSERT_TRUE(source_movie) << request.url;
+    const auto source = movie_clip::new_root_with_loader_info(ctx.mc, source_movie, {});
+    source.shared_mut(ctx.mc).importer = importer.as_display_object();
+    auto budget = PreloadBudget::unlimited();
+    EXPECT_TRUE(movie_clip::preload(ctx, source, budget));
+    wait->loaded = true;
+    wait->finished = true;
+  };
+}
+
+TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
+  test::PreloadArena fx;
+  int loads = 0;
+  serve_imports(fx, fixtures / "importing", loads);
+  const auto movie = load(fixtures / "importing/import_as2.swf");
+  fx.add_root(movie);
+  int calls = 0;
+  while (!fx.preload_all() && ++calls < 10) {
+  }
+  EXPECT_EQ(loads, 1);
+  fx.run([&](PreloadContext& ctx, test::PreloadRoot&) {
+    auto& library = ctx.library.library_for_movie_mut(movie);
+    ASSERT_EQ(library.import_id(test::w("RedRect")), std::optional<std::uint16_t>(1));
+    const auto* character = library.character_by_id(1);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->tag, CharacterTag::MovieClip);
+  });
+}
+
+TEST(MovieClipRealFixtures, ImportWithoutANavigatorFinishesWithAWarning) {
+  base::log::Capture capture;
+  test::PreloadArena fx;
+  fx.add_root(load(fixtures / "importing/import_as2.swf"));
+  EXPECT_FALSE(fx.preload_all());
+  EXPECT_TRUE(fx.preload_all());
+  EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn, "did not load"));
+}
+
+}  // namespace
+}  // namespace kestrune
