@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -137,6 +139,17 @@ inline std::vector<std::string> labels_of(const MovieClipShared& shared) {
   }
   return out;
 }
+
+// A real movie file; none when the SWF reader refuses it.
+inline std::shared_ptr<const SwfMovie> load_movie(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto movie = SwfMovie::from_data(bytes, "file://" + path.string());
+  if (!movie) return nullptr;
+  return std::make_shared<const SwfMovie>(std::move(*movie));
+}
+
+inline const std::filesystem::path real_fixtures = OSTREL_FIXTURES_DIR "/real";
 
 inline wstr::WString w(std::string_view text) { return wstr::WString::from_utf8_parts(text); }
 

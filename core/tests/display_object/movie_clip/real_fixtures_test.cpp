@@ -1,8 +1,6 @@
 // Every real movie the SWF reader accepts preloads to its end, in one call
 // and in many small chunks, with the same library, labels and scenes.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "base/log.hpp"
 #include "preload_fixture.hpp"
@@ -12,15 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path fixtures = OSTREL_FIXTURES_DIR "/real";
-
-std::shared_ptr<const SwfMovie> load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto movie = SwfMovie::from_data(bytes, "file://" + path.string());
-  if (!movie) return nullptr;
-  return std::make_shared<const SwfMovie>(std::move(*movie));
-}
+const std::filesystem::path& fixtures = test::real_fixtures;
+using test::load_movie;
 
 std::vector<std::filesystem::path> movies() {
   std::vector<std::filesystem::path> paths;
@@ -67,7 +58,7 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
   ASSERT_TRUE(std::filesystem::exists(fixtures)) << fixtures;
   std::size_t preloaded = 0, refused = 0, characters = 0;
   for (const auto& path : movies()) {
-    const auto movie = load(path);
+    const auto movie = load_movie(path);
     if (!movie) {
       ++refused;
       continue;
@@ -114,7 +105,7 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
 
 TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
   test::PreloadArena fx;
-  fx.add_root(load(fixtures / "scenes/scenes.swf"));
+  fx.add_root(load_movie(fixtures / "scenes/scenes.swf"));
   ASSERT_TRUE(fx.preload_all());
   fx.with_shared([](const MovieClipShared& shared) {
     EXPECT_EQ(shared.total_frames, 40);
@@ -128,7 +119,7 @@ TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
 
 TEST(MovieClipRealFixtures, TimelineMovieHasFourteenFrames) {
   test::PreloadArena fx;
-  fx.add_root(load(fixtures / "timeline/timeline.swf"));
+  fx.add_root(load_movie(fixtures / "timeline/timeline.swf"));
   ASSERT_TRUE(fx.preload_all());
   EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.frames_loaded(); }), 14);
 }
@@ -138,7 +129,7 @@ void serve_imports(test::PreloadArena& fx, const std::filesystem::path& folder, 
   fx.hooks.load_asset_movie = [&fx, folder, &loads](PreloadContext& ctx, Request request, MovieClip importer,
                                                     std::shared_ptr<ImportWait> wait) {
     ++loads;
-    const auto source_movie = load(folder / request.url);
+    const auto source_movie = load_movie(folder / request.url);
     ASSERT_TRUE(source_movie) << request.url;
     const auto source = movie_clip::new_root_with_loader_info(ctx.mc, source_movie, {});
     source.shared_mut(ctx.mc).importer = importer.as_display_object();
@@ -153,7 +144,7 @@ TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
   test::PreloadArena fx;
   int loads = 0;
   serve_imports(fx, fixtures / "importing", loads);
-  const auto movie = load(fixtures / "importing/import_as2.swf");
+  const auto movie = load_movie(fixtures / "importing/import_as2.swf");
   fx.add_root(movie);
   int calls = 0;
   while (!fx.preload_all() && ++calls < 10) {
@@ -171,7 +162,7 @@ TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
 TEST(MovieClipRealFixtures, ImportWithoutANavigatorFinishesWithAWarning) {
   base::log::Capture capture;
   test::PreloadArena fx;
-  fx.add_root(load(fixtures / "importing/import_as2.swf"));
+  fx.add_root(load_movie(fixtures / "importing/import_as2.swf"));
   EXPECT_FALSE(fx.preload_all());
   EXPECT_TRUE(fx.preload_all());
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn, "did not load"));
