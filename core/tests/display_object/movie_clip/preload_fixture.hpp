@@ -4,7 +4,9 @@
 // under a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -152,5 +154,51 @@ inline std::shared_ptr<const SwfMovie> load_movie(const std::filesystem::path& p
 inline const std::filesystem::path real_fixtures = OSTREL_FIXTURES_DIR "/real";
 
 inline wstr::WString w(std::string_view text) { return wstr::WString::from_utf8_parts(text); }
+
+inline std::string utf8(const wstr::WString& text) { return std::string(text.as_wstr().to_utf8_lossy().view()); }
+
+// Every clip's frames, labels and scenes and every character's kind, nested sprites included.
+inline std::vector<std::string> summary(PreloadArena& fx) {
+  return fx.run([](PreloadContext& ctx, PreloadRoot& root) {
+    std::vector<std::string> out;
+    auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
+    auto describe = [&](const MovieClip& clip, const std::string& name) {
+      const auto& shared = *clip.shared();
+      out.push_back(name + " frames " + std::to_string(shared.frames_loaded()) + "/" + std::to_string(shared.total_frames));
+      for (const auto& label : labels_of(shared)) out.push_back(name + " label " + label);
+      for (const auto& scene : shared.timeline.borrow()->scenes) {
+        out.push_back(name + " scene " + utf8(scene.name) + " " + std::to_string(scene.start) + "+" +
+                      std::to_string(scene.length));
+      }
+      for (const auto& [frame, tags] : shared.timeline.borrow()->frame_avm2_tags) {
+        out.push_back(name + " avm2 " + std::to_string(frame) + " " + std::to_string(tags.abc_tags.size()) + " " +
+                      std::to_string(tags.symbol_classes.size()));
+      }
+    };
+    describe(MovieClip::expect(root.kept[0]), "root");
+    for (std::uint32_t id = 0; id < 0x10000; ++id) {
+      const auto* character = library.character_by_id(static_cast<std::uint16_t>(id));
+      if (!character) continue;
+      out.push_back(std::to_string(id) + " kind " + std::to_string(static_cast<int>(character->tag)));
+      if (character->tag == CharacterTag::MovieClip) describe(MovieClip::expect(*character->prototype), std::to_string(id));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  });
+}
+
+// The load of an import's source, done at once: the movie `serve` gives for
+// the request is preloaded for the importer; none ends the wait unloaded.
+inline auto import_loader(std::function<std::shared_ptr<const SwfMovie>(const Request&)> serve) {
+  return [serve](PreloadContext& ctx, Request request, MovieClip importer, std::shared_ptr<ImportWait> wait) {
+    wait->finished = true;
+    const auto movie = serve(request);
+    if (!movie) return;
+    const auto source = movie_clip::new_root_with_loader_info(ctx.mc, movie, {});
+    source.shared_mut(ctx.mc).importer = importer.as_display_object();
+    auto budget = PreloadBudget::unlimited();
+    wait->loaded = movie_clip::preload(ctx, source, budget);
+  };
+}
 
 }  // namespace kestrune::test

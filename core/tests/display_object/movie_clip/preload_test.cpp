@@ -171,26 +171,6 @@ TEST(MovieClipPreload, SpritesNestedDeeperThanEightLevelsAreRefused) {
   EXPECT_TRUE(capture.contains(target, base::log::Level::Error, "nested more than 8 levels"));
 }
 
-// What a full preload leaves: characters with their kinds, labels and frames of every clip.
-std::vector<std::string> summary(test::PreloadArena& fx) {
-  return fx.run([](PreloadContext& ctx, test::PreloadRoot& root) {
-    std::vector<std::string> out;
-    auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
-    auto describe = [&](const MovieClip& clip, std::string name) {
-      out.push_back(name + " frames " + std::to_string(clip.frames_loaded()));
-      for (auto& label : test::labels_of(*clip.shared())) out.push_back(name + " " + label);
-    };
-    describe(MovieClip::expect(root.kept[0]), "root");
-    for (std::uint32_t id = 0; id < 0x10000; ++id) {
-      const auto* character = library.character_by_id(static_cast<std::uint16_t>(id));
-      if (!character) continue;
-      out.push_back(std::to_string(id) + " kind " + std::to_string(static_cast<int>(character->tag)));
-      if (character->tag == CharacterTag::MovieClip) describe(MovieClip::expect(*character->prototype), std::to_string(id));
-    }
-    return out;
-  });
-}
-
 TEST(MovieClipPreload, EveryBudgetLoadsTheSameDefinitions) {
   auto inner = [](std::uint16_t id) {
     return Tags().define_shape(id).frame_label("in").show_frame().define_shape(id + 1).show_frame().end();
@@ -209,7 +189,7 @@ TEST(MovieClipPreload, EveryBudgetLoadsTheSameDefinitions) {
   test::PreloadArena reference;
   reference.add_root(test::movie_of(tags, {.frames = 3}));
   ASSERT_TRUE(reference.preload_all());
-  const auto expected = summary(reference);
+  const auto expected = test::summary(reference);
   ASSERT_GT(expected.size(), 8u);
   for (const std::optional<std::uint32_t> count : {std::optional<std::uint32_t>(1), std::optional<std::uint32_t>(7),
                                                    std::optional<std::uint32_t>(100), std::optional<std::uint32_t>(10'000),
@@ -229,7 +209,7 @@ TEST(MovieClipPreload, EveryBudgetLoadsTheSameDefinitions) {
       if (calls % 3 == 0) fx.arena.collect_all();
     }
     EXPECT_TRUE(done);
-    EXPECT_EQ(summary(fx), expected) << (count ? *count : 0);
+    EXPECT_EQ(test::summary(fx), expected) << (count ? *count : 0);
     if (!count) EXPECT_EQ(calls, 1);
   }
 }

@@ -22,38 +22,6 @@ std::vector<std::filesystem::path> movies() {
   return paths;
 }
 
-std::string utf8(const wstr::WString& text) { return std::string(text.as_wstr().to_utf8_lossy().view()); }
-
-// Every clip's frames, labels and scenes and every character's kind, nested sprites included.
-std::vector<std::string> summary(test::PreloadArena& fx) {
-  return fx.run([](PreloadContext& ctx, test::PreloadRoot& root) {
-    std::vector<std::string> out;
-    auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
-    auto describe = [&](const MovieClip& clip, const std::string& name) {
-      const auto& shared = *clip.shared();
-      out.push_back(name + " frames " + std::to_string(shared.frames_loaded()) + "/" + std::to_string(shared.total_frames));
-      for (const auto& label : test::labels_of(shared)) out.push_back(name + " label " + label);
-      for (const auto& scene : shared.timeline.borrow()->scenes) {
-        out.push_back(name + " scene " + utf8(scene.name) + " " + std::to_string(scene.start) + "+" +
-                      std::to_string(scene.length));
-      }
-      for (const auto& [frame, tags] : shared.timeline.borrow()->frame_avm2_tags) {
-        out.push_back(name + " avm2 " + std::to_string(frame) + " " + std::to_string(tags.abc_tags.size()) + " " +
-                      std::to_string(tags.symbol_classes.size()));
-      }
-    };
-    describe(MovieClip::expect(root.kept[0]), "root");
-    for (std::uint32_t id = 0; id < 0x10000; ++id) {
-      const auto* character = library.character_by_id(static_cast<std::uint16_t>(id));
-      if (!character) continue;
-      out.push_back(std::to_string(id) + " kind " + std::to_string(static_cast<int>(character->tag)));
-      if (character->tag == CharacterTag::MovieClip) describe(MovieClip::expect(*character->prototype), std::to_string(id));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  });
-}
-
 TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
   ASSERT_TRUE(std::filesystem::exists(fixtures)) << fixtures;
   std::size_t preloaded = 0, refused = 0, characters = 0;
@@ -70,7 +38,7 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
     int calls_whole = 1;
     while (!whole.preload_all() && calls_whole < 4) ++calls_whole;
     ASSERT_LT(calls_whole, 4) << path;
-    const auto expected = summary(whole);
+    const auto expected = test::summary(whole);
     for (const auto& record : capture.records()) {
       if (record.level != base::log::Level::Error) continue;
       EXPECT_EQ(record.message.find("Error running definition tag"), std::string::npos) << path << ": " << record.message;
@@ -91,7 +59,7 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
       if (++calls % 64 == 0) chunked.arena.collect_all();
     }
     ASSERT_TRUE(done) << path;
-    EXPECT_EQ(summary(chunked), expected) << path;
+    EXPECT_EQ(test::summary(chunked), expected) << path;
     ++preloaded;
     characters += std::count_if(expected.begin(), expected.end(), [](const auto& line) {
       return line.find(" kind ") != std::string::npos;
@@ -124,26 +92,13 @@ TEST(MovieClipRealFixtures, TimelineMovieHasFourteenFrames) {
   EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.frames_loaded(); }), 14);
 }
 
-// A load of the import's source that serves files from the importing folder.
-void serve_imports(test::PreloadArena& fx, const std::filesystem::path& folder, int& loads) {
-  fx.hooks.load_asset_movie = [&fx, folder, &loads](PreloadContext& ctx, Request request, MovieClip importer,
-                                                    std::shared_ptr<ImportWait> wait) {
-    ++loads;
-    const auto source_movie = load_movie(folder / request.url);
-    ASSERT_TRUE(source_movie) << request.url;
-    const auto source = movie_clip::new_root_with_loader_info(ctx.mc, source_movie, {});
-    source.shared_mut(ctx.mc).importer = importer.as_display_object();
-    auto budget = PreloadBudget::unlimited();
-    EXPECT_TRUE(movie_clip::preload(ctx, source, budget));
-    wait->loaded = true;
-    wait->finished = true;
-  };
-}
-
 TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
   test::PreloadArena fx;
   int loads = 0;
-  serve_imports(fx, fixtures / "importing", loads);
+  fx.hooks.load_asset_movie = test::import_loader([&](const Request& request) {
+    ++loads;
+    return load_movie(fixtures / "importing" / request.url);
+  });
   const auto movie = load_movie(fixtures / "importing/import_as2.swf");
   fx.add_root(movie);
   int calls = 0;

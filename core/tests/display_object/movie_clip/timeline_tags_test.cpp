@@ -193,7 +193,12 @@ TEST(MovieClipAssets, ImportThatNeverLoadsStopsWaitingWithAWarning) {
 
 TEST(MovieClipAssets, ExportsOfAnImportedMovieFillBothLibraries) {
   test::PreloadArena fx;
-  const auto importer_movie = test::movie_of(Tags().tag(57, Tags().str("lib.swf").u16(1).u16(12).str("Box")).show_frame().end());
+  const auto importer_movie = test::movie_of(Tags()
+                                                 .define_shape(20)
+                                                 .tag(56, Tags().u16(1).u16(20).str("Own"))
+                                                 .tag(57, Tags().str("lib.swf").u16(1).u16(12).str("Box"))
+                                                 .show_frame()
+                                                 .end());
   const auto source_movie = test::movie_of(Tags()
                                                .define_shape(3)
                                                .define_sprite(4, 1, Tags().show_frame().end())
@@ -201,14 +206,7 @@ TEST(MovieClipAssets, ExportsOfAnImportedMovieFillBothLibraries) {
                                                .show_frame()
                                                .end());
   base::log::Capture capture;
-  fx.hooks.load_asset_movie = [&](PreloadContext& ctx, Request, MovieClip importer, std::shared_ptr<ImportWait> wait) {
-    const auto source = movie_clip::new_root_with_loader_info(ctx.mc, source_movie, {});
-    source.shared_mut(ctx.mc).importer = importer.as_display_object();
-    auto budget = PreloadBudget::unlimited();
-    EXPECT_TRUE(movie_clip::preload(ctx, source, budget));
-    wait->loaded = true;
-    wait->finished = true;
-  };
+  fx.hooks.load_asset_movie = test::import_loader([&](const Request&) { return source_movie; });
   fx.add_root(importer_movie);
   EXPECT_FALSE(fx.preload_all());
   EXPECT_TRUE(fx.preload_all());
@@ -220,6 +218,10 @@ TEST(MovieClipAssets, ExportsOfAnImportedMovieFillBothLibraries) {
     EXPECT_TRUE(importer.character_by_export_name(w("Box")));
     EXPECT_TRUE(source.character_by_export_name(w("Clip")));
     EXPECT_EQ(importer.character_by_id(4), nullptr);
+    // The importer's own exports reach the source's library after each of its chunks.
+    ASSERT_NE(source.character_by_id(20), nullptr);
+    EXPECT_EQ(source.character_by_id(20)->prototype, importer.character_by_id(20)->prototype);
+    EXPECT_TRUE(source.character_by_export_name(w("Own")));
     const auto clip = MovieClip::expect(*source.character_by_id(4)->prototype);
     EXPECT_EQ(clip.shared()->exported_name, w("Clip"));
   });
