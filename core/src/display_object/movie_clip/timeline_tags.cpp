@@ -205,7 +205,9 @@ tag_utils::Result<void> import_assets(PreloadContext& ctx, MovieClip clip, swf::
   progress.awaiting_imports = true;
   progress.import_wait = wait;
   if (ctx.hooks.load_asset_movie) {
-    ctx.hooks.load_asset_movie(ctx, Request{.url = wait->url}, clip, wait);
+    Request request;
+    request.url = wait->url;
+    ctx.hooks.load_asset_movie(ctx, std::move(request), clip, wait);
   } else {
     wait->finished = true;
   }

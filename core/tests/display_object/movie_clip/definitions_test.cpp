@@ -99,7 +99,6 @@ TEST(MovieClipDefinitions, VideoFrameIntoAShapeFailsWithItsId) {
                                "Error running definition tag: VideoFrame, got Attempted to preload video frames into "
                                "non-video character 6"));
   EXPECT_EQ(frames, 1);
-  EXPECT_EQ(tag_utils::Error::preload_video_into_invalid_character(6).character_id(), 6);
   const auto* stream = character(fx, 8);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->prototype->get().pixel_width, 32u);

@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "base/log.hpp"
+#include "core/display_object/movie_clip/deferred_unload.hpp"
 #include "core/display_object/movie_clip/player_preload.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "player_fixture.hpp"
@@ -90,6 +91,44 @@ TEST(MovieClipPlayerPreload, ImportDroppedByTheNullNavigatorFinishesWithAWarning
   EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn,
                                "the movie imported from \"imported_as2.swf\" did not load"));
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+TEST(MovieClipDeferredUnload, TaskEmptiesTheClipOnceWhenRun) {
+  auto tasks = std::make_shared<std::deque<LocalTask>>();
+  auto test_player = player_with(std::make_unique<QueueNavigator>(std::string(), tasks));
+  const auto movie = test::load_movie(test::real_fixtures / "timeline/timeline.swf");
+  {
+    auto player = test_player.lock();
+    place_root(*player, movie);
+    EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
+    player->with_context([](UpdateContext& context) {
+      const auto root = *movie_clip::root_clip(context);
+      root.data_mut(context.mc).current_frame = 5;
+      movie_clip::spawn_deferred_unload(context, root);
+    });
+    player->collect_all();  // the task keeps the clip alive
+  }
+  ASSERT_EQ(tasks->size(), 1u);
+  auto task = std::move(tasks->front());
+  tasks->pop_front();
+  task();
+  task();  // runs once
+  task = nullptr;
+  auto player = test_player.lock();
+  player->with_context([&](UpdateContext& context) {
+    const auto root = *movie_clip::root_clip(context);
+    EXPECT_TRUE(root.movie()->data.empty());
+    EXPECT_EQ(root.movie()->version(), movie->version());
+    EXPECT_EQ(root.current_frame(), 0);
+    EXPECT_EQ(root.total_frames(), 0);
+    EXPECT_TRUE(root.as_display_object().get().base.has(display_flags::movie_root));
+  });
 }
 
 }  // namespace
