@@ -147,13 +147,13 @@ swf::Result<DecodeResult> decode_tags(swf::read::Reader& reader, const TagHandle
   while (!reader.empty()) {
     swf::read::TagHeader header = OSTREL_TRY(reader.read_tag_code_and_length());
     if (reader.size() < header.length) {
-      base::log::warn(TAG_UTILS_TARGET, "Unexpected EOF when reading tag");
+      base::log::error(TAG_UTILS_TARGET, "Unexpected EOF when reading tag");
       reader.read_rest();
       return DecodeResult::Complete;
     }
     swf::read::Reader body = *reader.read_sub_reader(header.length);
     if (!swf::tag_code_from_u16(header.code)) {
-      base::log::warn(TAG_UTILS_TARGET, "Unknown tag code {}", header.code);
+      base::log::warn(TAG_UTILS_TARGET, "Unknown tag code: {}", header.code);
       continue;
     }
     ControlFlow flow = OSTREL_TRY(handler(body, header.code, header.length));

@@ -219,7 +219,7 @@ TEST(ActionsOnFrame, TagRunningPastTheSliceEndsTheWalk) {
   auto movie = shared_movie(tags);
   auto found = actions_on_frame(SwfSlice(movie), 1, 1);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_TRUE(capture.contains("kestrune_common::tag_utils", base::log::Level::Warn, "Unexpected EOF when reading tag"));
+  EXPECT_TRUE(capture.contains("kestrune_common::tag_utils", base::log::Level::Error, "Unexpected EOF when reading tag"));
 }
 
 }  // namespace

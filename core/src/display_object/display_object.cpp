@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/numeric.hpp"
 #include "fmt/format.h"
 #include "render/numeric.hpp"
@@ -26,6 +27,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   text_field_bindings.trace(tracer);
   if (bound_to) bound_to->trace(tracer);
   if (bitmap) bitmap->trace(tracer);
+  if (clip) tracer.trace(*clip);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {
@@ -103,6 +105,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.morph_shape = source.morph_shape;
   node.bitmap = source.bitmap;
   if (node.bitmap) bitmap::list_copy(mc, copy);
+  if (source.clip) node.clip = MovieClipData::copy_of(mc, **source.clip);  // the definition stays shared
   return copy;
 }
 

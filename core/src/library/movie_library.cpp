@@ -79,6 +79,22 @@ std::optional<std::uint16_t> MovieLibrary::character_id_by_export_name(wstr::WSt
   return it->second;
 }
 
+void MovieLibrary::register_import(wstr::WString name, std::uint16_t id) {
+  import_names_.insert_or_assign(std::move(name), id);
+}
+
+std::optional<std::uint16_t> MovieLibrary::import_id(wstr::WStr name) const {
+  return character_id_by_export_name(name);
+}
+
+std::vector<std::tuple<wstr::WString, std::uint16_t, const Character*>> MovieLibrary::export_characters() const {
+  std::vector<std::tuple<wstr::WString, std::uint16_t, const Character*>> exports;
+  for (const auto& [name, id] : export_names_) {
+    if (const auto* character = character_by_id(id)) exports.emplace_back(name, id, character);
+  }
+  return exports;
+}
+
 void MovieLibrary::set_jpeg_tables(std::span<const std::uint8_t> data) {
   if (jpeg_tables_) {
     base::log::warn(library_target, "SWF contains multiple JPEGTables tags");

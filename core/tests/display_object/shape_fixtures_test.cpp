@@ -10,8 +10,10 @@
 
 #include "base/log.hpp"
 #include "core/display_object/display_object.hpp"
-#include "core/library/define_tags.hpp"
+#include "core/display_object/movie_clip/preload.hpp"
+#include "core/display_object/movie_clip/root_clip.hpp"
 #include "display_fixture.hpp"
+#include "real_tags.hpp"
 #include "render_fixture.hpp"
 
 namespace kestrune {
@@ -85,27 +87,21 @@ void draw_every_character(gc::Mutation& mc, test::RenderFixture& render, const M
 }
 
 TEST(ShapeFixturesTest, EveryShapeMorphShapeAndBitmapDraws) {
-  const std::filesystem::path root = OSTREL_FIXTURES_DIR "/real";
-  ASSERT_TRUE(std::filesystem::exists(root)) << root;
   base::log::Capture errors("error");
   Counts counts;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (entry.path().extension() != ".swf") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto movie = SwfMovie::from_data(bytes, entry.path().string());
+  for (const auto& fixture : swf::testing::real_fixtures(OSTREL_FIXTURES_DIR)) {
+    auto movie = SwfMovie::from_data(fixture.file, fixture.path.string());
     if (!movie) continue;
     const auto shared = std::make_shared<const SwfMovie>(std::move(*movie));
-    swf::read::Reader reader(shared->data, shared->version());
-    const auto tags = swf::read::read_tag_list(reader);
-    if (!tags) continue;
-    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    const std::string& name = fixture.name;
     test::DisplayArena fx;
     test::RenderFixture render;
     render.context.offscreen = true;  // each object is drawn, wherever it would sit
     fx.run([&](DisplayContext& ctx) {
+      PreloadContext preload{ctx.mc, render.library, base::SystemClock::instance(), base::SystemClock::instance().now()};
+      auto budget = PreloadBudget::unlimited();
+      movie_clip::preload(preload, movie_clip::new_root_with_loader_info(ctx.mc, shared, {}), budget);
       MovieLibrary& library = render.library.library_for_movie_mut(shared);
-      register_define_tags(ctx.mc, library, *tags);
       for (std::uint32_t id = 0; id <= 0xFFFF; ++id)
         draw_every_character(ctx.mc, render, library, static_cast<std::uint16_t>(id), name, counts);
     });

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/library/define_tags.hpp"
+#include "core/display_object/movie_clip/preload.hpp"
+#include "core/display_object/movie_clip/root_clip.hpp"
+#include "swf/tag.hpp"
 #include "display_fixture.hpp"
 #include "real_tags.hpp"
 
@@ -53,14 +55,16 @@ TEST(RealFixturesTest, EveryDefinitionEntersItsLibraryAndDisplayCharactersInstan
     auto movie = SwfMovie::from_data(fixture.file, fixture.path.string());
     if (!movie) continue;  // files the container reader refuses are its own tests' business
     const auto shared = std::make_shared<const SwfMovie>(std::move(*movie));
-    const auto& tags = fixture.tags;
     ++movies;
 
     const std::set<std::uint16_t> ids = collect_definitions(fixture);
     test::DisplayArena fx;
     fx.run([&](DisplayContext& ctx) {
-      MovieLibrary library(shared);
-      register_define_tags(ctx.mc, library, tags);
+      Library libraries;
+      PreloadContext preload{ctx.mc, libraries, base::SystemClock::instance(), base::SystemClock::instance().now()};
+      auto budget = PreloadBudget::unlimited();
+      movie_clip::preload(preload, movie_clip::new_root_with_loader_info(ctx.mc, shared, {}), budget);
+      MovieLibrary& library = libraries.library_for_movie_mut(shared);
       for (const auto id : ids) {
         const auto* character = library.character_by_id(id);
         ASSERT_NE(character, nullptr) << fixture.name << " id " << id;

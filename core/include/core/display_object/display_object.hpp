@@ -39,6 +39,7 @@ struct TextFieldBinding {
   void trace(gc::Tracer& tracer) const { text_field.trace(tracer); }
 };
 using TextFieldBindings = std::vector<TextFieldBinding>;
+class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
 
 class DisplayObjectNode final : public gc::Object {
 public:
@@ -52,6 +53,7 @@ public:
   std::optional<GraphicData> graphic;          // Graphic only
   std::optional<MorphShapeData> morph_shape;   // MorphShape only
   std::optional<BitmapDisplayData> bitmap;     // Bitmap only
+  std::optional<gc::Gc<MovieClipData>> clip;  // the movie clip only: its timeline state
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.

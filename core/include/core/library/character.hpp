@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/display_object/base.hpp"
+#include "core/player/backend/audio.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_source.hpp"
 #include "render/error.hpp"
@@ -76,6 +77,7 @@ struct Character {
   std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
   std::optional<FontDescriptor> font = {};       // Font
   std::optional<swf::DefineSound> sound = {};          // Sound (the audio backend registers it)
+  std::optional<SoundHandle> sound_handle = {};        // Sound: the audio backend's handle, once registered
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +42,11 @@ public:
   void register_export(wstr::WString name, std::uint16_t id);
   std::optional<std::pair<std::uint16_t, const Character*>> character_by_export_name(wstr::WStr name) const;
   std::optional<std::uint16_t> character_id_by_export_name(wstr::WStr name) const;
+  // The id under which a name another movie exports is to be held here.
+  void register_import(wstr::WString name, std::uint16_t id);
+  std::optional<std::uint16_t> import_id(wstr::WStr name) const;
+  // Every export name with its id and character, in registration order.
+  std::vector<std::tuple<wstr::WString, std::uint16_t, const Character*>> export_characters() const;
 
   void set_jpeg_tables(std::span<const std::uint8_t> data);
   const std::optional<std::vector<std::uint8_t>>& jpeg_tables() const { return jpeg_tables_; }

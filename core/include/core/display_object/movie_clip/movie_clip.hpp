@@ -1,0 +1,106 @@
+#pragma once
+// MovieClip: the timeline display object (the root clip of every movie, each
+// instance of a DefineSprite character, the empty clips of scripts and
+// loaders). Its node carries a MovieClipData: the per-instance state, and the
+// MovieClipShared definition that all instances of one character share.
+//
+// MovieClip itself is a handle to a node of the clip kind; converting a
+// DisplayObject succeeds only for that kind.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/movie_clip_shared.hpp"
+#include "core/player/backend/audio.hpp"
+#include "gc/gc.hpp"
+
+namespace kestrune {
+
+// The state bits of a clip.
+namespace movie_clip_flags {
+inline constexpr std::uint8_t INITIALIZED = 0x01;
+inline constexpr std::uint8_t PLAYING = 0x02;
+inline constexpr std::uint8_t EXECUTING_AVM2_FRAME_SCRIPT = 0x08;
+inline constexpr std::uint8_t LOOP_QUEUED = 0x10;
+inline constexpr std::uint8_t CONSTRUCTING_CHILDREN = 0x20;
+inline constexpr std::uint8_t POST_INSTANTIATED = 0x40;
+inline constexpr std::uint8_t AVM2_CONSTRUCTION_FAILED = 0x80;
+}  // namespace movie_clip_flags
+
+// One AVM1 onClipEvent handler of a clip.
+struct ClipEventHandler {
+  SwfSlice action_data;
+  std::uint32_t events = 0;
+  std::optional<std::uint8_t> key_code;
+
+  // The key code of a SWF key-press code: 0-6, 8, 13-19 and 32-126 are
+  // themselves; every other value names no key.
+  static std::optional<std::uint8_t> key_code_from_swf(std::uint8_t code);
+};
+
+class MovieClipData final : public gc::Object {
+public:
+  explicit MovieClipData(gc::Gc<MovieClipShared> shared) : shared(shared) {}
+  // The state of a new instance made from a library prototype: every field
+  // copied, the definition shared.
+  static gc::Gc<MovieClipData> copy_of(gc::Mutation& mc, const MovieClipData& source);
+
+  gc::Gc<MovieClipShared> shared;
+  std::uint64_t tag_stream_pos = 0;  // within shared->swf
+  std::optional<SoundInstanceHandle> audio_stream;
+  std::optional<DisplayObject> next_avm1_clip;
+  std::vector<ClipEventHandler> clip_event_handlers;
+  std::uint32_t clip_event_flags = 0;
+  std::uint16_t current_frame = 0;  // 0 before the first frame ran
+  std::uint8_t flags = 0;
+  std::uint16_t queued_script_frame = 0;
+  std::optional<std::uint16_t> last_queued_script_frame;
+  std::optional<std::uint16_t> queued_goto_frame;
+  bool button_mode = false;
+  bool avm2_enabled = true;
+  bool avm2_use_hand_cursor = true;
+
+  void trace(gc::Tracer& tracer) const override;
+};
+
+class MovieClip {
+public:
+  static std::optional<MovieClip> from(DisplayObject object);
+  // For callers that know the kind: anything else is a broken invariant.
+  static MovieClip expect(DisplayObject object);
+
+  // Allocates the definition from the prepared record and a clip around it
+  // with the defaults of a new clip. Every clip constructor goes through it.
+  static MovieClip init_data(gc::Mutation& mc, gc::Gc<MovieClipShared> shared);
+  // An empty clip of the movie: no tags, one frame, already loaded.
+  static MovieClip new_empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie);
+  // The AVM1-versus-AVM2 test of the timeline: the movie's AS3 flag is set
+  // and it is not marked as AVM1 content.
+  static bool is_avm2_movie(const std::shared_ptr<const SwfMovie>& movie);
+
+  DisplayObject as_display_object() const { return {DisplayObjectKind::MovieClip, node_}; }
+  const std::shared_ptr<const SwfMovie>& movie() const { return node_->movie; }
+  const MovieClipData& data() const;
+  // Passes the write barrier of the clip's data first.
+  MovieClipData& data_mut(gc::Mutation& mc) const;
+  gc::Gc<MovieClipShared> shared() const { return data().shared; }
+  MovieClipShared& shared_mut(gc::Mutation& mc) const;
+
+  std::uint16_t total_frames() const { return shared()->total_frames; }
+  std::uint16_t frames_loaded() const { return shared()->frames_loaded(); }
+  std::uint16_t current_frame() const { return data().current_frame; }
+  bool has_flag(std::uint8_t flag) const { return (data().flags & flag) != 0; }
+  void set_flag(gc::Mutation& mc, std::uint8_t flag, bool on) const;
+
+  friend bool operator==(const MovieClip& a, const MovieClip& b) { return a.node_ == b.node_; }
+  void trace(gc::Tracer& tracer) const { tracer.trace(node_); }
+
+private:
+  explicit MovieClip(gc::Gc<DisplayObjectNode> node) : node_(node) {}
+  gc::Gc<DisplayObjectNode> node_;
+};
+
+}  // namespace kestrune
