@@ -84,8 +84,6 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .sockets = root.sockets,
       .post_frame_callbacks = root.post_frame_callbacks,
       .dynamic_roots = root.dynamic_roots,
-      .library = root.library,
-      .display_stage = root.display_stage,
       .hooks = hooks_,
       .get_time_calls = 0,
       .trace_uncaught_errors = trace_uncaught_errors_,

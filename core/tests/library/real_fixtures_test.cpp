@@ -74,7 +74,10 @@ TEST(RealFixturesTest, EveryDefinitionEntersItsLibraryAndDisplayCharactersInstan
         EXPECT_TRUE(instance) << fixture.name << " id " << id;
         if (instance) ++instances;
       }
-      EXPECT_EQ(library.num_characters(), ids.size()) << fixture.name;
+      // Never fewer than the tag walk found. The preload may hold more: it
+      // keeps a sprite whose own tags break off, where the plain walk gives
+      // up on the whole sprite tag.
+      EXPECT_GE(library.num_characters(), ids.size()) << fixture.name;
     });
   }
   EXPECT_GT(movies, 30u);

@@ -71,9 +71,6 @@ struct UpdateContext {
   Sockets& sockets;
   std::vector<PostFrameCallback>& post_frame_callbacks;
   gc::DynamicRootSet& dynamic_roots;
-  // The per-movie libraries and the display list's stage, from the arena root.
-  Library& library;
-  std::optional<DisplayObject>& display_stage;
   const EngineHooks& hooks;
   std::uint32_t get_time_calls = 0;
   bool trace_uncaught_errors;
