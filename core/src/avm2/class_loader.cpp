@@ -22,7 +22,7 @@ Result<gc::Gc<Class>> named_class(Context& cx, gc::Gc<TranslationUnit> tu, std::
   if (record->name.has_lazy_component())
     return std::unexpected(Error::internal_from_str("Multiname " + std::to_string(index) + " is not static"));
   std::optional<gc::Gc<Class>> found;
-  if (auto domain = tu->domain()) found = (*domain)->get_class(record->name);
+  if (auto domain = tu->domain()) found = (*domain)->get_class(cx, record->name);
   if (!found) return std::unexpected(error_messages::class_not_found_for_multiname(cx, record->name));
   return *found;
 }
@@ -47,9 +47,15 @@ Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUni
   Class::set_protected_namespace(cx.mc, cls, protected_ns);
   Class::set_direct_interfaces(cx.mc, cls, std::move(interfaces));
   Class::set_instance_init(cx.mc, cls, init);
-  // Native hooks come only from the built-in library's tables; loaded
-  // classes inherit their superclass's allocator.
-  if (super && tu->is_builtins()) Class::set_custom_constructor(cx.mc, cls, (*super)->custom_constructor());
+  // Only the allocator is inherited; native hooks come only from the
+  // built-in library's tables, by class number.
+  if (super) Class::set_allocator(cx.mc, cls, (*super)->allocator());
+  if (tu->is_builtins()) {
+    const NativeTables& natives = cx.avm2.natives;
+    if (Allocator own = NativeTables::hook(natives.allocators, index)) Class::set_allocator(cx.mc, cls, own);
+    Class::set_call_handler(cx.mc, cls, NativeTables::hook(natives.call_handlers, index));
+    Class::set_custom_constructor(cx.mc, cls, NativeTables::hook(natives.custom_constructors, index));
+  }
   return cls;
 }
 

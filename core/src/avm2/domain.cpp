@@ -106,13 +106,18 @@ void Domain::trace(gc::Tracer& tracer) const {
   classes_.trace(tracer);
 }
 
-std::optional<gc::Gc<Class>> Domain::get_class(const Multiname& name) const {
+std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& name) const {
   const auto* found = find_in_chain<gc::Gc<Class>>(this, [&](const Domain& d) { return d.classes_.get_for_multiname(name); });
   if (!found) return std::nullopt;
-  // Applying a generic class needs the class-object layer; a type name
-  // resolves to nothing until then.
-  if (name.has_param()) return std::nullopt;
-  return *found;
+  if (!name.has_param()) return *found;
+  // A type name: the generic class applied to its parameter (none: `*`).
+  std::optional<gc::Gc<Class>> param;
+  if (const MultinameRecord* record = name.param()) {
+    param = get_class(cx, record->name);
+    if (!param) return std::nullopt;
+  }
+  if (!(*found)->is_generic() || !(*found)->application(std::nullopt)) return std::nullopt;
+  return Class::with_type_param(cx, *found, param);
 }
 
 std::optional<Definition> Domain::get_defining_script(const Multiname& name) const {

@@ -131,6 +131,11 @@ struct KindOps<ObjectKind::ClassObject> : Defaults {
     auto cls = ClassObject::from(o).value()->inner_class();
     return AvmString::new_utf8(cx.mc, fmt::format("[class {}]", cls->name().local_name()));
   }
+  // Without a running method there is no scope to capture: a specialisation
+  // made here closes over the empty chain.
+  static Result<Object> apply_type(Context& cx, Object o, std::span<const Value> params) {
+    return Object(OSTREL_TRY(ClassObject::apply_type_op(cx, o, params, ScopeChain())));
+  }
 };
 
 template <>

@@ -35,7 +35,7 @@ TEST_F(Avm2Test, MovieClassNamedLikeABuiltinLeavesTheBuiltin) {
     ASSERT_TRUE(entry) << message_of(entry.error());
     ASSERT_TRUE(*entry);
     EXPECT_FALSE((**entry)->is_initialized());
-    auto found = movie->get_class(cx.public_name(cx.intern("Foo")));
+    auto found = movie->get_class(cx, cx.public_name(cx.intern("Foo")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->get(), builtin_foo.get());
     // The movie's script still defines the name in its own domain.
@@ -52,7 +52,7 @@ TEST_F(Avm2Test, LazyBlockGivesNoEntryScript) {
     auto def = domain->get_defining_script(cx.public_name(cx.intern("Foo")));
     ASSERT_TRUE(def);
     EXPECT_FALSE(def->script->is_initialized());
-    EXPECT_TRUE(domain->get_class(cx.public_name(cx.intern("Foo"))));
+    EXPECT_TRUE(domain->get_class(cx, cx.public_name(cx.intern("Foo"))));
   });
 }
 

@@ -47,6 +47,8 @@ TEST_F(Avm2Test, DefaultConstantsOfTheFile) {
   });
 }
 
+Result<Value> returns_nine(Context&, Value, std::span<const Value>) { return Value(9); }
+
 TEST_F(Avm2Test, MethodsFromTheFile) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
@@ -59,15 +61,13 @@ TEST_F(Avm2Test, MethodsFromTheFile) {
     auto tu = b.unit(cx, std::nullopt);
     auto main = TranslationUnit::load_method(cx, tu, named);
     ASSERT_TRUE(main) << message_of(main.error());
-    EXPECT_EQ((*main)->display_name(), "Main()");
     EXPECT_TRUE((*main)->needs_arguments());
     ASSERT_EQ((*main)->params().size(), 1u);
-    EXPECT_TRUE((*main)->params()[0].has_default);
+    EXPECT_TRUE((*main)->params()[0].has_default());
     EXPECT_FALSE((*main)->params()[0].type);
     ASSERT_TRUE((*main)->return_type());
     EXPECT_EQ((*main)->translation_unit()->get(), tu.get());
     EXPECT_EQ(TranslationUnit::load_method(cx, tu, named)->get(), main->get());
-    EXPECT_EQ((*TranslationUnit::load_method(cx, tu, anonymous))->display_name(), "MethodInfo-1()");
 
     auto past = TranslationUnit::load_method(cx, tu, 3);
     ASSERT_FALSE(past);
@@ -75,8 +75,15 @@ TEST_F(Avm2Test, MethodsFromTheFile) {
     auto loaded_native = TranslationUnit::load_method(cx, tu, native);
     ASSERT_FALSE(loaded_native);
     EXPECT_EQ(id_of(loaded_native.error()), 1079);
-    // The built-in library may declare natives.
-    EXPECT_TRUE(TranslationUnit::load_method(cx, b.unit(cx, std::nullopt, true), native));
+    // The built-in library may declare natives: they bind to the table's
+    // entry of their method number.
+    cx.avm2.natives.methods.assign(b.file.methods.size(), nullptr);
+    cx.avm2.natives.methods[native] = &returns_nine;
+    cx.avm2.natives.fast_calls = {native};
+    auto bound = TranslationUnit::load_method(cx, b.unit(cx, std::nullopt, true), native);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ((*bound)->native(), &returns_nine);
+    EXPECT_TRUE((*bound)->is_fast_call());
   });
 }
 

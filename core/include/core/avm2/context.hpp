@@ -14,6 +14,7 @@
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_roles.hpp"
 #include "core/avm2/namespace.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
@@ -61,6 +62,7 @@ public:
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
   std::optional<gc::Gc<Domain>> builtins_domain;
+  NativeTables natives;
   // Called for every error object the runtime constructs (tests).
   std::function<void(const ConstructedError&)> error_hook;
 

@@ -29,6 +29,9 @@ public:
         instance_class_(instance_class),
         vtable_(instance_class->instance_vtable()),
         prototype_(prototype) {}
+  // An instance made through a class object: its instance vtable.
+  ObjectBase(gc::Gc<Class> instance_class, gc::Gc<VTable> vtable, std::optional<avm2::Object> prototype)
+      : slots_(vtable->default_slots()), instance_class_(instance_class), vtable_(vtable), prototype_(prototype) {}
   void trace(gc::Tracer& tracer) const override;
 
   gc::Gc<Class> instance_class() const { return instance_class_; }
@@ -49,6 +52,7 @@ public:
 
 private:
   friend class ScriptObject;
+  friend class ClassObject;
   std::vector<Value> slots_;
   gc::Gc<Class> instance_class_;
   gc::Gc<VTable> vtable_;
@@ -91,16 +95,52 @@ private:
   std::optional<avm2::Object> prototype_value_;
 };
 
-// A class object: the script-visible face of a Class.
+// A class object: the run-time value of a class. It joins the instance half
+// of a definition to what exists only at run time: the prototype of its
+// instances, the scopes its methods close over, the superclass's class
+// object, the vtable of instances and the cache of its type applications.
 class ClassObjectData final : public ObjectBase {
 public:
+  using Applications = std::vector<std::pair<std::optional<gc::Gc<Class>>, gc::Gc<ClassObjectData>>>;
+
+  // A class object made by hand over a definition that has its vtable
+  // (engine classes, tests): instances use the definition's vtable.
   ClassObjectData(gc::Gc<Class> class_class, std::optional<avm2::Object> proto, gc::Gc<Class> cls)
-      : ObjectBase(class_class, proto), cls_(cls) {}
+      : ObjectBase(class_class, proto), cls_(cls), instance_vtable_(cls->instance_vtable()) {}
+  // A class object of an ABC class, an instance of its class half, still
+  // carrying the class half's vtable (ClassObject::from_class).
+  ClassObjectData(gc::Gc<Class> i_class, gc::Gc<Class> c_class, ScopeChain class_scope,
+                  std::optional<gc::Gc<ClassObjectData>> superclass_object)
+      : ObjectBase(c_class, std::nullopt),
+        cls_(i_class),
+        class_scope_(std::move(class_scope)),
+        superclass_object_(superclass_object),
+        instance_vtable_(c_class->instance_vtable()) {}
   void trace(gc::Tracer& tracer) const override;
+
+  // The instance half.
   gc::Gc<Class> inner_class() const { return cls_; }
+  // The prototype of instances (none before linking; a hand-made class
+  // object answers with its definition's).
+  std::optional<avm2::Object> class_prototype() const { return prototype_ ? prototype_ : cls_->prototype(); }
+  // Where the class initialiser and static methods run, and where the
+  // instance initialiser and instance methods run (one entry more: the
+  // class object itself).
+  const ScopeChain& class_scope() const { return class_scope_; }
+  const ScopeChain& instance_scope() const { return instance_scope_; }
+  std::optional<gc::Gc<ClassObjectData>> superclass_object() const { return superclass_object_; }
+  gc::Gc<VTable> instance_vtable() const { return instance_vtable_; }
+  const BorrowCell<Applications>& applications() const { return applications_; }
 
 private:
+  friend class ClassObject;
   gc::Gc<Class> cls_;
+  std::optional<avm2::Object> prototype_;
+  ScopeChain class_scope_;
+  ScopeChain instance_scope_;
+  std::optional<gc::Gc<ClassObjectData>> superclass_object_;
+  BorrowCell<Applications> applications_;
+  gc::Gc<VTable> instance_vtable_;
 };
 
 class ErrorObjectData final : public ObjectBase {
@@ -167,16 +207,83 @@ public:
 
 using ScriptObjectHandle = TypedObject<ObjectKind::ScriptObject, PlainObjectData>;
 using FunctionObject = TypedObject<ObjectKind::FunctionObject, FunctionObjectData>;
-using ClassObject = TypedObject<ObjectKind::ClassObject, ClassObjectData>;
 using ErrorObject = TypedObject<ObjectKind::ErrorObject, ErrorObjectData>;
 using NamespaceObject = TypedObject<ObjectKind::NamespaceObject, NamespaceObjectData>;
 using QNameObject = TypedObject<ObjectKind::QNameObject, QNameObjectData>;
+
+// The class object handle and the operations of class objects: creation
+// and linking, construction, calls and type application.
+class ClassObject : public TypedObject<ObjectKind::ClassObject, ClassObjectData> {
+public:
+  using TypedObject::TypedObject;
+  static std::optional<ClassObject> from(Object o) {
+    if (o.kind() != kKind) return std::nullopt;
+    return ClassObject(o.ptr().template cast<ClassObjectData>());
+  }
+  static std::optional<ClassObject> from(const Value& v) {
+    if (!v.is_kind(kKind)) return std::nullopt;
+    return from(v.as_object());
+  }
+
+  // A new class object of an instance half, not yet linked: no prototype,
+  // the class half's vtable. `scope`: the running code's scope chain.
+  static ClassObject from_class(Context& cx, gc::Gc<Class> i_class, std::optional<ClassObject> superclass,
+                                const ScopeChain& scope);
+  // from_class, then a prototype over the superclass's and the class vtable.
+  static ClassObject create_and_link(Context& cx, gc::Gc<Class> i_class, std::optional<ClassObject> superclass,
+                                     const ScopeChain& scope);
+  // Sets the prototype of instances; it gets a non-enumerable "constructor".
+  static void link_prototype(Context& cx, ClassObject class_object, avm2::Object prototype);
+  static void init_class_vtable(Context& cx, ClassObject class_object);
+  // Records the owning class in every method of the class (#1107 when a
+  // method already belongs to another).
+  static Result<void> bind_methods(Context& cx, ClassObject class_object);
+  // NewClass: create, link, bind, validate and initialise.
+  static Result<ClassObject> new_class(Context& cx, gc::Gc<Class> i_class, std::optional<ClassObject> superclass,
+                                       const ScopeChain& scope);
+  static Result<void> run_class_initializer(Context& cx, ClassObject class_object);
+  // `new C(args)`.
+  static Result<Value> construct(Context& cx, ClassObject class_object, std::span<const Value> args);
+  // Runs the instance initialiser on an allocated instance.
+  static Result<Value> call_init(Context& cx, ClassObject class_object, Value instance, std::span<const Value> args);
+  // `C(args)`: the call handler, else a coercion of the one argument (#1112).
+  static Result<Value> call(Context& cx, ClassObject class_object, std::span<const Value> args);
+  // The class applied to a type argument (none: `*`), made once.
+  static ClassObject parametrize(Context& cx, ClassObject class_object, std::optional<gc::Gc<Class>> param,
+                                 const ScopeChain& scope);
+  // Enters an existing specialisation (start-up's four vector classes).
+  static void add_application(gc::Mutation& mc, ClassObject generic, std::optional<gc::Gc<Class>> param,
+                              ClassObject specialised);
+  // ApplyType: #1127 for a class that is not generic, #1128 for other than
+  // one parameter, #1107 for a parameter that is neither null nor a class.
+  static Result<ClassObject> apply_type_op(Context& cx, Object base, std::span<const Value> params,
+                                           const ScopeChain& scope);
+  // The class object of a definition made first (the built-in classes').
+  static std::optional<ClassObject> of(gc::Gc<Class> cls);
+};
 
 // The shared operations on any object's ObjectBase.
 class ScriptObject {
 public:
   // A new plain object (kind ScriptObject) of a class, with a prototype.
   static Object make(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<avm2::Object> prototype);
+  // A plain Object whose prototype is Object's (prototypes, info objects).
+  static Object new_object(Context& cx);
+  // An object of a class with the given prototype and vtable (script
+  // globals, activation and other scope objects); none: of class Object.
+  static Object custom_object(Context& cx, std::optional<gc::Gc<Class>> cls, std::optional<avm2::Object> prototype,
+                              gc::Gc<VTable> vtable);
+  // The allocator of every class without a native one in its chain.
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  // An instance of a class object: its slots, vtable and prototype.
+  template <class Data = PlainObjectData, class... Args>
+  static gc::Gc<Data> instance_record(gc::Mutation& mc, gc::Gc<ClassObjectData> class_object, Args&&... args) {
+    auto prototype = class_object->class_prototype();
+    if (!prototype) base::fatal("Class object without a prototype");
+    return mc.make<Data>(class_object->inner_class(), class_object->instance_vtable(), prototype,
+                         std::forward<Args>(args)...);
+  }
+  static void set_vtable(gc::Mutation& mc, Object o, gc::Gc<VTable> vtable);
   // A record of a kind that has no data of its own yet.
   static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls, std::optional<avm2::Object> prototype);
 
