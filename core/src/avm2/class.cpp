@@ -211,6 +211,20 @@ gc::Gc<Class> Class::custom_new(Context& cx, QName name, std::optional<gc::Gc<Cl
   return cls;
 }
 
+namespace {
+
+gc::Gc<Class> empty_final_class(Context& cx, AvmString name) {
+  auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), std::nullopt, std::nullopt, {},
+                               CLASS_FINAL | CLASS_SEALED);
+  if (!Class::init_vtable(cx, cls, {})) base::fatal("A class without traits has a vtable");
+  return cls;
+}
+
+}  // namespace
+
+gc::Gc<Class> Class::create_null_class(Context& cx) { return empty_final_class(cx, cx.common().str_null()); }
+gc::Gc<Class> Class::create_void_class(Context& cx) { return empty_final_class(cx, cx.common().str_void()); }
+
 Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits) {
   auto cls = custom_new(cx, QName(cx.public_namespace(), cx.intern("global")), cx.avm2.classes.object, init,
                         std::move(traits), CLASS_FINAL);

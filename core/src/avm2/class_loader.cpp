@@ -27,7 +27,9 @@ Result<gc::Gc<Class>> named_class(Context& cx, gc::Gc<TranslationUnit> tu, std::
   return *found;
 }
 
-Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+}  // namespace
+
+Result<gc::Gc<Class>> Class::instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& instances = tu->abc().instances;
   if (index >= instances.size()) return std::unexpected(class_index_error(cx, index, instances.size()));
   const abc::Instance& record = instances[index];
@@ -59,8 +61,8 @@ Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUni
   return cls;
 }
 
-Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
-                                           gc::Gc<Class> instance_half) {
+Result<gc::Gc<Class>> Class::class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                                  gc::Gc<Class> instance_half) {
   const auto& classes = tu->abc().classes;
   if (index >= classes.size()) return std::unexpected(class_index_error(cx, index, classes.size()));
   wstr::WString name;
@@ -74,25 +76,25 @@ Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> 
   return cls;
 }
 
-Result<void> load_class_traits(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index, gc::Gc<Class> instance_half) {
+Result<void> Class::load_traits_from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                         gc::Gc<Class> half, bool instance_record) {
   const auto& abc_file = tu->abc();
   if (index >= abc_file.instances.size() || index >= abc_file.classes.size())
     return std::unexpected(class_index_error(cx, index, abc_file.classes.size()));
-  Class::set_traits(cx.mc, instance_half, OSTREL_TRY(load_traits(cx, tu, abc_file.instances[index].traits)));
-  Class::set_traits(cx.mc, *instance_half->c_class(), OSTREL_TRY(load_traits(cx, tu, abc_file.classes[index].traits)));
+  const auto& records = instance_record ? abc_file.instances[index].traits : abc_file.classes[index].traits;
+  Class::set_traits(cx.mc, half, OSTREL_TRY(load_traits(cx, tu, records)));
   return {};
 }
-
-}  // namespace
 
 Result<gc::Gc<Class>> TranslationUnit::load_class(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   if (index < tu->classes_.size())
     if (const auto& cached = tu->classes_[index]) return *cached;
-  auto instance_half = OSTREL_TRY(instance_from_abc_index(cx, tu, index));
-  auto class_half = OSTREL_TRY(class_from_abc_index(cx, tu, index, instance_half));
+  auto instance_half = OSTREL_TRY(Class::instance_from_abc_index(cx, tu, index));
+  auto class_half = OSTREL_TRY(Class::class_from_abc_index(cx, tu, index, instance_half));
   Class::link_halves(cx.mc, instance_half, class_half);
-  gc::Gc<TranslationUnit>::write(cx.mc, tu).classes_[index] = instance_half;
-  OSTREL_TRY(load_class_traits(cx, tu, index, instance_half));
+  cache_class(cx.mc, tu, index, instance_half);
+  OSTREL_TRY(Class::load_traits_from_abc(cx, tu, index, instance_half, true));
+  OSTREL_TRY(Class::load_traits_from_abc(cx, tu, index, class_half, false));
   OSTREL_TRY(Class::validate_class(cx, instance_half, false));
   OSTREL_TRY(Class::validate_class(cx, class_half, false));
   OSTREL_TRY(Class::link_interfaces(cx, instance_half));

@@ -34,6 +34,10 @@ struct SystemClasses {
   std::optional<gc::Gc<Class>> string;
   std::optional<gc::Gc<Class>> namespace_class;
   std::optional<gc::Gc<Class>> qname;
+  std::optional<gc::Gc<Class>> array;
+  // The classes of null and undefined.
+  std::optional<gc::Gc<Class>> null_class;
+  std::optional<gc::Gc<Class>> void_class;
   // The generic Vector class (Vector.<*>'s generic face).
   std::optional<gc::Gc<Class>> generic_vector;
   std::optional<gc::Gc<Class>> errors[kErrorClassRoleCount];

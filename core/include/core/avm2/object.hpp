@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "core/avm2/borrow_cell.hpp"
@@ -148,6 +149,11 @@ public:
   ErrorObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, AvmString message, std::int32_t id,
                   CallStackSnapshot stack)
       : ObjectBase(cls, proto), message_(message), id_(id), stack_(std::move(stack)) {}
+  // Allocated for `new` through a class object; the AS3 constructor sets
+  // message and id.
+  ErrorObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto, AvmString message,
+                  std::int32_t id, CallStackSnapshot stack)
+      : ObjectBase(cls, vtable, proto), message_(message), id_(id), stack_(std::move(stack)) {}
   void trace(gc::Tracer& tracer) const override;
   AvmString message() const { return message_; }
   std::int32_t id() const { return id_; }
@@ -164,6 +170,9 @@ public:
   NamespaceObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, std::optional<Namespace> ns,
                       std::optional<AvmString> prefix)
       : ObjectBase(cls, proto), ns_(ns), prefix_(prefix) {}
+  NamespaceObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
+                      std::optional<Namespace> ns, std::optional<AvmString> prefix)
+      : ObjectBase(cls, vtable, proto), ns_(ns), prefix_(prefix) {}
   void trace(gc::Tracer& tracer) const override;
   const std::optional<Namespace>& ns() const { return ns_; }
   const std::optional<AvmString>& prefix() const { return prefix_; }
@@ -184,18 +193,47 @@ private:
   Multiname name_;
 };
 
+// The elements of an Array, dense (NewArray, `arguments`, rest lists).
+class ArrayObjectData final : public ObjectBase {
+public:
+  using Storage = std::vector<Value>;
+  ArrayObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto, Storage storage = {})
+      : ObjectBase(cls, vtable, proto), storage_(std::move(storage)) {}
+  ArrayObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, Storage storage = {})
+      : ObjectBase(cls, proto), storage_(std::move(storage)) {}
+  void trace(gc::Tracer& tracer) const override;
+  const BorrowCell<Storage>& storage() const { return storage_; }
+
+private:
+  BorrowCell<Storage> storage_;
+};
+
+// An application domain's script object.
+class DomainObjectData final : public ObjectBase {
+public:
+  DomainObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto, gc::Gc<Domain> domain)
+      : ObjectBase(cls, vtable, proto), domain_(domain) {}
+  void trace(gc::Tracer& tracer) const override;
+  gc::Gc<Domain> domain() const { return domain_; }
+
+private:
+  gc::Gc<Domain> domain_;
+};
+
 // Typed handles: the record of one kind; converting to Object adds the tag,
-// `from` tests it.
-template <ObjectKind K, class Data>
+// `from` tests it. A kind with operations of its own derives from it and
+// names itself as `Self`, so that `from` gives the derived handle.
+template <ObjectKind K, class Data, class Self = void>
 class TypedObject {
 public:
+  using Handle = std::conditional_t<std::is_void_v<Self>, TypedObject, Self>;
   static constexpr ObjectKind kKind = K;
   explicit TypedObject(gc::Gc<Data> ptr) : ptr(ptr) {}
-  static std::optional<TypedObject> from(Object o) {
+  static std::optional<Handle> from(Object o) {
     if (o.kind() != K) return std::nullopt;
-    return TypedObject(o.ptr().template cast<Data>());
+    return Handle(o.ptr().template cast<Data>());
   }
-  static std::optional<TypedObject> from(const Value& v) {
+  static std::optional<Handle> from(const Value& v) {
     if (!v.is_kind(K)) return std::nullopt;
     return from(v.as_object());
   }
@@ -207,23 +245,51 @@ public:
 
 using ScriptObjectHandle = TypedObject<ObjectKind::ScriptObject, PlainObjectData>;
 using FunctionObject = TypedObject<ObjectKind::FunctionObject, FunctionObjectData>;
-using ErrorObject = TypedObject<ObjectKind::ErrorObject, ErrorObjectData>;
-using NamespaceObject = TypedObject<ObjectKind::NamespaceObject, NamespaceObjectData>;
+class ClassObject;
+
+// Kind constructors of the kinds with data: each makes its record from a
+// class (given, or the system class of its role) in the one shared way.
+class ErrorObject : public TypedObject<ObjectKind::ErrorObject, ErrorObjectData, ErrorObject> {
+public:
+  using TypedObject::TypedObject;
+  // `new Error()` and its subclasses: the call stack is copied now, not at throw.
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  static ErrorObject allocate(Context& cx, ClassObject class_object);
+};
+class NamespaceObject : public TypedObject<ObjectKind::NamespaceObject, NamespaceObjectData, NamespaceObject> {
+public:
+  using TypedObject::TypedObject;
+  // The prefix is "" for a namespace without URI, else unknown.
+  static NamespaceObject from_namespace(Context& cx, Namespace ns);
+  static NamespaceObject from_ns_and_prefix(Context& cx, Namespace ns, std::optional<AvmString> prefix);
+};
+class ArrayObject : public TypedObject<ObjectKind::ArrayObject, ArrayObjectData, ArrayObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  static ArrayObject from_storage(Context& cx, ArrayObjectData::Storage storage);
+  static ArrayObject empty(Context& cx) { return from_storage(cx, {}); }
+  // The Array prototype object: its own prototype is Object's.
+  static ArrayObject for_prototype(Context& cx, ClassObject array_class);
+};
+class DomainObject : public TypedObject<ObjectKind::DomainObject, DomainObjectData, DomainObject> {
+public:
+  using TypedObject::TypedObject;
+  // A placeholder domain (the running code's) that the AS3 constructor replaces.
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  static DomainObject from_domain(Context& cx, ClassObject domain_class, gc::Gc<Domain> domain);
+};
+// Proxy objects have no data of their own.
+struct ProxyObject {
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+};
 using QNameObject = TypedObject<ObjectKind::QNameObject, QNameObjectData>;
 
 // The class object handle and the operations of class objects: creation
 // and linking, construction, calls and type application.
-class ClassObject : public TypedObject<ObjectKind::ClassObject, ClassObjectData> {
+class ClassObject : public TypedObject<ObjectKind::ClassObject, ClassObjectData, ClassObject> {
 public:
   using TypedObject::TypedObject;
-  static std::optional<ClassObject> from(Object o) {
-    if (o.kind() != kKind) return std::nullopt;
-    return ClassObject(o.ptr().template cast<ClassObjectData>());
-  }
-  static std::optional<ClassObject> from(const Value& v) {
-    if (!v.is_kind(kKind)) return std::nullopt;
-    return from(v.as_object());
-  }
 
   // A new class object of an instance half, not yet linked: no prototype,
   // the class half's vtable. `scope`: the running code's scope chain.

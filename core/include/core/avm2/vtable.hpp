@@ -200,6 +200,17 @@ public:
   static gc::Gc<Class> custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
                                   std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes);
   static Result<gc::Gc<Class>> for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits);
+  // The classes of null and undefined: final, sealed, without members.
+  static gc::Gc<Class> create_null_class(Context& cx);
+  static gc::Gc<Class> create_void_class(Context& cx);
+  // The halves of class `index` of a file, unlinked and without traits; the
+  // class half extends the system Class class. #1060 for an index past the file.
+  static Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  static Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                                    gc::Gc<Class> instance_half);
+  // The traits of one half of class `index` (instance or class record).
+  static Result<void> load_traits_from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                           gc::Gc<Class> half, bool instance_record);
 
   static void set_prototype(gc::Mutation& mc, gc::Gc<Class> cls, avm2::Object prototype) {
     gc::Gc<Class>::write(mc, cls).prototype_ = prototype;
