@@ -87,6 +87,7 @@ struct AbcBuilder {
     bool is_final = false;
     bool is_interface = false;
     std::optional<std::uint32_t> protected_ns;
+    bool is_dynamic = false;
   };
   std::uint32_t add_class(ClassDecl decl) {
     abc::Instance inst;
@@ -94,7 +95,7 @@ struct AbcBuilder {
     inst.super_name = abc::Index<abc::Multiname>(decl.super_name);
     inst.is_final = decl.is_final;
     inst.is_interface = decl.is_interface;
-    inst.is_sealed = true;
+    inst.is_sealed = !decl.is_dynamic;
     if (decl.protected_ns) inst.protected_namespace = abc::Index<abc::Namespace>(*decl.protected_ns);
     for (auto i : decl.interfaces) inst.interfaces.push_back(abc::Index<abc::Multiname>(i));
     inst.init_method = abc::Index<abc::Method>(method());
