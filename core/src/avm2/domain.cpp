@@ -46,8 +46,10 @@ Result<Value> definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString n
   const Value param = OSTREL_TRY(definition_by_name(cx, domain, param_text, depth + 1));
   if (!param.is_null() && !ClassObject::from(param)) return std::unexpected(corrupt(cx));
   const auto& vector = cx.avm2.classes.generic_vector;
-  if (!vector || !(*vector)->is_generic()) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
-  return std::unexpected(Error::internal_from_str("Vector classes are applied through their class objects"));
+  std::optional<ClassObject> generic;
+  if (vector) generic = ClassObject::of(*vector);
+  if (!generic) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+  return Value(Object(OSTREL_TRY(ClassObject::apply_type_op(cx, *generic, std::span(&param, 1), ScopeChain()))));
 }
 
 }  // namespace

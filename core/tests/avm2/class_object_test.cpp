@@ -268,6 +268,24 @@ TEST_F(Avm2Test, ApplyTypeMakesEachVectorClassOnce) {
   });
 }
 
+TEST_F(Avm2Test, DefinitionByNameAppliesVector) {
+  run([&](Context& cx, auto&) {
+    VectorLibrary lib;
+    auto classes = lib.load(cx);
+    cx.avm2.classes.generic_vector = classes[0]->inner_class();
+    const auto domain = *cx.avm2.builtins_domain;
+    testing::define_value(cx, domain, "", "int", Value(Object(classes[4])), &testing::does_nothing);
+    testing::define_value(cx, domain, "", "String", Value(Object(classes[3])), &testing::does_nothing);
+    auto ints = Domain::get_definition_by_name(cx, domain, testing::str(cx, "__AS3__.vec::Vector.<int>"));
+    ASSERT_TRUE(ints) << message_of(ints.error());
+    EXPECT_TRUE(ints->as_object() == Object(classes[2]));
+    auto nested = Domain::get_definition_by_name(cx, domain, testing::str(cx, "Vector.<Vector.<String>>"));
+    ASSERT_TRUE(nested) << message_of(nested.error());
+    EXPECT_EQ(ClassObject::from(*nested).value()->inner_class()->name().local_name().display(), "Vector.<__AS3__.vec::Vector.<String>>");
+    EXPECT_EQ(id_of(Domain::get_definition_by_name(cx, domain, testing::str(cx, "Vector.<Nothing>")).error()), 1065);
+  });
+}
+
 TEST_F(Avm2Test, ApplyTypeErrors) {
   run([&](Context& cx, auto&) {
     VectorLibrary lib;

@@ -100,14 +100,7 @@ Result<Value> counting_init(Context&, Value, std::span<const Value>) {
 }
 
 void define(Context& cx, gc::Gc<Domain> domain, std::string_view package, std::string_view name, Value value) {
-  const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
-  auto vt = cx.mc.make<VTable>();
-  gc::Gc<VTable>::write(cx.mc, vt).add_slot(cx.intern(name), ns, PropertyClass::any(), value);
-  auto global_class = testing::make_class(cx, "", "global", true, vt);
-  auto init = cx.mc.make<Method>("script$init()", counting_init);
-  AbcBuilder empty;
-  auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain, init, empty.unit(cx, domain));
-  Domain::export_definition(cx.mc, domain, QName(ns, cx.intern(name)), script);
+  testing::define_value(cx, domain, package, name, value, counting_init);
 }
 
 TEST_F(Avm2Test, DefinitionsByQualifiedName) {
