@@ -331,3 +331,67 @@ TEST_F(Avm2Test, ObjectNativesOnPrototypes) {
 
 }  // namespace
 }  // namespace kestrune::avm2
+
+namespace kestrune::avm2 {
+namespace {
+
+using testing::Avm2Test;
+using testing::LibraryFile;
+
+TEST_F(Avm2Test, KindConstructorsStartTheirState) {
+  run([&](Context& cx, testing::TestRoot& root) {
+    LibraryFile lib;
+    const auto error = lib.b.add_class({.name = lib.b.pub("Error"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
+    const auto array = lib.b.add_class({.name = lib.b.pub("Array"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
+    cx.avm2.natives.allocators.assign(array + 1, nullptr);
+    cx.avm2.natives.allocators[error] = &ErrorObject::allocator;
+    cx.avm2.natives.allocators[array] = &ArrayObject::allocator;
+    auto tu = lib.load(cx);
+    const ClassObject error_class = testing::new_class(cx, tu, error);
+    const ClassObject array_class = testing::new_class(cx, tu, array);
+    cx.avm2.classes.array = array_class->inner_class();
+
+    // An error records the calls running when it is allocated, innermost last.
+    auto outer = cx.mc.make<Method>("outer()", &testing::does_nothing);
+    auto inner = cx.mc.make<Method>("inner()", &testing::does_nothing);
+    cx.avm2.call_stack = {outer, inner};
+    const Value made = *ClassObject::construct(cx, error_class, {});
+    cx.avm2.call_stack.clear();
+    const auto error_object = ErrorObject::from(made).value();
+    ASSERT_EQ(error_object->call_stack().size(), 2u);
+    EXPECT_EQ(error_object->call_stack().back().get(), inner.get());
+
+    // The Array prototype object's own prototype is Object's.
+    const ArrayObject prototype = ArrayObject::for_prototype(cx, array_class);
+    EXPECT_TRUE(*prototype->prototype() == *ClassObject::of(*cx.avm2.classes.object).value()->class_prototype());
+    const Value list = *ClassObject::construct(cx, array_class, {});
+    ASSERT_TRUE(ArrayObject::from(list));
+    EXPECT_TRUE(*list.as_object()->prototype() == *array_class->class_prototype());
+    root.keep = {made, list, Value(Object(ArrayObject::from_storage(cx, {Value(1), Value(2)})))};
+  });
+  collect();
+  run([&](Context& cx, testing::TestRoot& root) {
+    const Object list = root.keep[1].as_object();
+    EXPECT_FALSE(tobject::get_index_property(cx, list, 0));
+    ASSERT_TRUE(tobject::set_index_property(cx, list, 0, Value(cx.intern("a"))));
+    EXPECT_FALSE(tobject::set_index_property(cx, list, 5, Value(1)));  // beyond the dense end
+    EXPECT_EQ(tobject::get_index_property(cx, list, 0)->as_string().display(), "a");
+    EXPECT_EQ(tobject::get_index_property(cx, root.keep[2].as_object(), 1)->as_integer(), 2);
+    EXPECT_EQ(ErrorObject::from(root.keep[0]).value()->call_stack().front()->display_name(), "outer()");
+  });
+}
+
+TEST_F(Avm2Test, NamespaceObjectsKnowThePrefixOfTheEmptyUri) {
+  run([&](Context& cx, auto&) {
+    cx.avm2.classes.namespace_class = testing::make_class(cx, "", "Namespace", true, cx.mc.make<VTable>());
+    const auto empty = NamespaceObject::from_namespace(cx, cx.public_namespace());
+    ASSERT_TRUE(empty->prefix());
+    EXPECT_TRUE(empty->prefix()->is_empty());
+    const Namespace named = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("http://x"), 0);
+    EXPECT_FALSE(NamespaceObject::from_namespace(cx, named)->prefix());
+    EXPECT_EQ(NamespaceObject::from_ns_and_prefix(cx, named, cx.intern("x"))->prefix()->display(), "x");
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2
