@@ -5,6 +5,7 @@
 
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"
+#include "core/avm2/symbol_class.hpp"
 
 namespace kestrune::avm2 {
 namespace {
@@ -390,6 +391,51 @@ TEST_F(Avm2Test, NamespaceObjectsKnowThePrefixOfTheEmptyUri) {
     const Namespace named = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("http://x"), 0);
     EXPECT_FALSE(NamespaceObject::from_namespace(cx, named)->prefix());
     EXPECT_EQ(NamespaceObject::from_ns_and_prefix(cx, named, cx.intern("x"))->prefix()->display(), "x");
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2
+
+
+namespace kestrune::avm2 {
+namespace {
+
+using testing::id_of;
+using testing::message_of;
+namespace abc = swf::avm2::types;
+
+using testing::Avm2Test;
+
+TEST_F(Avm2Test, SymbolClassesMustFitWhatTheyLinkTo) {
+  run([&](Context& cx, auto&) {
+    testing::LibraryFile lib;
+    auto& b = lib.b;
+    const auto display = b.ns(abc::NamespaceKind::Package, "flash.display");
+    const auto display_object = b.add_class({.name = b.qname(display, "DisplayObject"), .super_name = b.pub("Object")});
+    const auto sprite = b.add_class({.name = b.qname(display, "Sprite"), .super_name = b.qname(display, "DisplayObject")});
+    const auto foo = b.add_class({.name = b.pub("Foo"), .super_name = b.pub("Object")});
+    const auto clip = b.add_class({.name = b.pub("Clip"), .super_name = b.qname(display, "Sprite")});
+    auto tu = lib.load(cx);
+    const auto domain = *cx.avm2.builtins_domain;
+    for (auto [index, name] : {std::pair{display_object, ""}, {sprite, ""}, {foo, "Foo"}, {clip, "Clip"}}) {
+      const ClassObject made = testing::new_class(cx, tu, index);
+      if (*name) testing::define_value(cx, domain, "", name, Value(Object(made)), &testing::does_nothing);
+    }
+    testing::define_value(cx, domain, "", "five", Value(5), &testing::does_nothing);
+    auto resolve = [&](const char* name, SymbolTarget target) {
+      return resolve_symbol_class(cx, domain, testing::str(cx, name), target);
+    };
+    auto foo_for_clip = resolve("Foo", SymbolTarget::DisplayCharacter);
+    ASSERT_FALSE(foo_for_clip);
+    EXPECT_EQ(message_of(foo_for_clip.error()), "Error #2022: Class Foo$ must inherit from DisplayObject to link to a symbol.");
+    EXPECT_EQ(id_of(resolve("Foo", SymbolTarget::Root).error()), 2023);
+    EXPECT_TRUE(resolve("Foo", SymbolTarget::OtherCharacter));
+    EXPECT_TRUE(resolve("Foo", SymbolTarget::RootWithClass));
+    EXPECT_TRUE(resolve("Clip", SymbolTarget::DisplayCharacter));
+    EXPECT_TRUE(resolve("Clip", SymbolTarget::Root));
+    EXPECT_EQ(message_of(resolve("five", SymbolTarget::OtherCharacter).error()), "Error #1014: Class five could not be found.");
+    EXPECT_EQ(id_of(resolve("Nothing", SymbolTarget::OtherCharacter).error()), 1065);
   });
 }
 
