@@ -85,7 +85,11 @@ Result<void> Script::run_initializer(Context& cx, gc::Gc<Script> script) {
   if (script->initialized_) return {};
   gc::Gc<Script>::write(cx.mc, script).initialized_ = true;
   const Value receiver(script->globals_);
-  BoundMethod bound{script->init_, receiver, ScopeChain({Scope{receiver, false}}), std::nullopt, std::nullopt};
+  // Super operations of the initialiser go to Object.
+  std::optional<gc::Gc<ClassObjectData>> object_class;
+  if (cx.avm2.classes.object)
+    if (auto class_object = ClassObject::of(*cx.avm2.classes.object)) object_class = class_object->ptr;
+  BoundMethod bound{script->init_, receiver, ScopeChain({Scope{receiver, false}}), object_class, std::nullopt};
   const auto saved_domain = cx.domain;
   cx.domain = script->domain_;
   Result<Value> result = function::exec(cx, bound, receiver, {});
