@@ -107,22 +107,30 @@ std::shared_ptr<const abc::AbcFile> make_file(std::uint32_t count, bool library 
   return std::make_shared<const abc::AbcFile>(std::move(f));
 }
 
+// Runs `f` in a new arena with a new runtime state.
+template <class F>
+void in_fresh_runtime(F&& f) {
+  gc::Arena<Root> arena([](gc::Mutation& mc) {
+    AvmStringInterner strings(mc);
+    Avm2 avm2(mc, strings);
+    return Root{std::move(strings), std::move(avm2)};
+  });
+  arena.mutate([&](gc::Mutation& mc, Root& root) {
+    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    f(mc, root, cx);
+    return 0;
+  });
+}
+
 void BM_LoadClasses(benchmark::State& state) {
   const auto file = make_file(static_cast<std::uint32_t>(state.range(0)));
   for (auto _ : state) {
-    gc::Arena<Root> arena([](gc::Mutation& mc) {
-      AvmStringInterner strings(mc);
-      Avm2 avm2(mc, strings);
-      return Root{std::move(strings), std::move(avm2)};
-    });
-    arena.mutate([&](gc::Mutation& mc, Root& root) {
-      Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    in_fresh_runtime([&](gc::Mutation& mc, Root& root, Context& cx) {
       auto domain = mc.make<Domain>(std::nullopt);
       Domain::export_class(mc, domain, *root.avm2.classes.object);
       auto entry = Avm2::load_abc(cx, file, 0, domain);
       if (!entry) state.SkipWithError("the block failed to load");
       benchmark::DoNotOptimize(entry);
-      return 0;
     });
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -137,13 +145,7 @@ Result<Value> does_nothing(Context&, Value, std::span<const Value>) { return Val
 void BM_LoadLibraryClasses(benchmark::State& state) {
   const auto file = make_file(static_cast<std::uint32_t>(state.range(0)) - 2, true);
   for (auto _ : state) {
-    gc::Arena<Root> arena([](gc::Mutation& mc) {
-      AvmStringInterner strings(mc);
-      Avm2 avm2(mc, strings);
-      return Root{std::move(strings), std::move(avm2)};
-    });
-    arena.mutate([&](gc::Mutation& mc, Root& root) {
-      Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    in_fresh_runtime([&](gc::Mutation& mc, Root& root, Context& cx) {
       root.avm2.natives.methods.assign(file->methods.size(), &does_nothing);
       auto domain = mc.make<Domain>(std::nullopt);
       root.avm2.builtins_domain = domain;
@@ -155,7 +157,6 @@ void BM_LoadLibraryClasses(benchmark::State& state) {
         auto made = ClassObject::new_class(cx, cls, ClassObject::of(*cls->super_class()), ScopeChain());
         if (!made) state.SkipWithError("a class object failed");
       }
-      return 0;
     });
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
