@@ -66,6 +66,11 @@ void Class::trace(gc::Tracer& tracer) const {
   if (param_) tracer.trace(*param_);
   tracer.trace(prototype_);
   tracer.trace(init_);
+  tracer.trace(class_objects_);
+  for (const auto& [param, specialised] : applications_) {
+    tracer.trace(param);
+    tracer.trace(specialised);
+  }
 }
 
 bool Class::has_class_in_chain(gc::Gc<Class> other) const {
@@ -206,6 +211,20 @@ gc::Gc<Class> Class::custom_new(Context& cx, QName name, std::optional<gc::Gc<Cl
   return cls;
 }
 
+namespace {
+
+gc::Gc<Class> empty_final_class(Context& cx, AvmString name) {
+  auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), std::nullopt, std::nullopt, {},
+                               CLASS_FINAL | CLASS_SEALED);
+  if (!Class::init_vtable(cx, cls, {})) base::fatal("A class without traits has a vtable");
+  return cls;
+}
+
+}  // namespace
+
+gc::Gc<Class> Class::create_null_class(Context& cx) { return empty_final_class(cx, cx.common().str_null()); }
+gc::Gc<Class> Class::create_void_class(Context& cx) { return empty_final_class(cx, cx.common().str_void()); }
+
 Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits) {
   auto cls = custom_new(cx, QName(cx.public_namespace(), cx.intern("global")), cx.avm2.classes.object, init,
                         std::move(traits), CLASS_FINAL);
@@ -214,6 +233,45 @@ Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init,
   if (!init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107, {}));
   set_builtin_type(cx.mc, cls, BuiltinType::ScriptGlobal);
   return cls;
+}
+
+std::optional<gc::Gc<Class>> Class::application(std::optional<gc::Gc<Class>> param) const {
+  for (const auto& [key, specialised] : applications_)
+    if (key.has_value() == param.has_value() && (!key || key->get() == param->get())) return specialised;
+  return std::nullopt;
+}
+
+void Class::register_application(gc::Mutation& mc, gc::Gc<Class> generic, std::optional<gc::Gc<Class>> param,
+                                 gc::Gc<Class> specialised) {
+  gc::Gc<Class>::write(mc, generic).applications_.emplace_back(param, specialised);
+}
+
+gc::Gc<Class> Class::with_type_param(Context& cx, gc::Gc<Class> generic, std::optional<gc::Gc<Class>> param) {
+  if (auto found = generic->application(param)) return *found;
+  const auto any = generic->application(std::nullopt);
+  if (!any || !(*any)->c_class() || !param) base::fatal("Vector.<*> should be registered before other applications");
+  const gc::Gc<Class> any_class = *any;
+  wstr::WString name;
+  name.push_str(wstr::WStr::from_latin1("Vector.<"));
+  name.push_str((*param)->name().to_qualified_name(cx.mc).as_wstr());
+  name.push_byte('>');
+  const AvmString local = cx.interner.intern(cx.mc, AvmString::from_wstring(cx.mc, std::move(name)));
+  auto instance_half = custom_new(cx, QName(generic->name().ns(), local), any_class, any_class->instance_init(), {}, 0);
+  Class& i = gc::Gc<Class>::write(cx.mc, instance_half);
+  i.param_ = param;
+  i.allocator_ = any_class->allocator_;
+  i.call_handler_ = any_class->call_handler_;
+  wstr::WString class_name;
+  class_name.push_str(local.as_wstr());
+  class_name.push_byte('$');
+  const AvmString class_local = cx.interner.intern(cx.mc, AvmString::from_wstring(cx.mc, std::move(class_name)));
+  auto class_half = custom_new(cx, QName(generic->name().ns(), class_local), cx.avm2.classes.class_class,
+                               (*any_class->c_class())->instance_init(), {}, CLASS_FINAL);
+  link_halves(cx.mc, instance_half, class_half);
+  if (!init_vtable(cx, instance_half, {}) || !init_vtable(cx, class_half, {}))
+    base::fatal("Specialized vector has no traits on itself");
+  register_application(cx.mc, generic, param, instance_half);
+  return instance_half;
 }
 
 }  // namespace kestrune::avm2

@@ -22,12 +22,14 @@ Result<gc::Gc<Class>> named_class(Context& cx, gc::Gc<TranslationUnit> tu, std::
   if (record->name.has_lazy_component())
     return std::unexpected(Error::internal_from_str("Multiname " + std::to_string(index) + " is not static"));
   std::optional<gc::Gc<Class>> found;
-  if (auto domain = tu->domain()) found = (*domain)->get_class(record->name);
+  if (auto domain = tu->domain()) found = (*domain)->get_class(cx, record->name);
   if (!found) return std::unexpected(error_messages::class_not_found_for_multiname(cx, record->name));
   return *found;
 }
 
-Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+}  // namespace
+
+Result<gc::Gc<Class>> Class::instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& instances = tu->abc().instances;
   if (index >= instances.size()) return std::unexpected(class_index_error(cx, index, instances.size()));
   const abc::Instance& record = instances[index];
@@ -47,14 +49,20 @@ Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUni
   Class::set_protected_namespace(cx.mc, cls, protected_ns);
   Class::set_direct_interfaces(cx.mc, cls, std::move(interfaces));
   Class::set_instance_init(cx.mc, cls, init);
-  // Native hooks come only from the built-in library's tables; loaded
-  // classes inherit their superclass's allocator.
-  if (super && tu->is_builtins()) Class::set_custom_constructor(cx.mc, cls, (*super)->custom_constructor());
+  // Only the allocator is inherited; native hooks come only from the
+  // built-in library's tables, by class number.
+  if (super) Class::set_allocator(cx.mc, cls, (*super)->allocator());
+  if (tu->is_builtins()) {
+    const NativeTables& natives = cx.avm2.natives;
+    if (Allocator own = NativeTables::hook(natives.allocators, index)) Class::set_allocator(cx.mc, cls, own);
+    Class::set_call_handler(cx.mc, cls, NativeTables::hook(natives.call_handlers, index));
+    Class::set_custom_constructor(cx.mc, cls, NativeTables::hook(natives.custom_constructors, index));
+  }
   return cls;
 }
 
-Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
-                                           gc::Gc<Class> instance_half) {
+Result<gc::Gc<Class>> Class::class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                                  gc::Gc<Class> instance_half) {
   const auto& classes = tu->abc().classes;
   if (index >= classes.size()) return std::unexpected(class_index_error(cx, index, classes.size()));
   wstr::WString name;
@@ -68,25 +76,25 @@ Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> 
   return cls;
 }
 
-Result<void> load_class_traits(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index, gc::Gc<Class> instance_half) {
+Result<void> Class::load_traits_from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                         gc::Gc<Class> half, bool instance_record) {
   const auto& abc_file = tu->abc();
   if (index >= abc_file.instances.size() || index >= abc_file.classes.size())
     return std::unexpected(class_index_error(cx, index, abc_file.classes.size()));
-  Class::set_traits(cx.mc, instance_half, OSTREL_TRY(load_traits(cx, tu, abc_file.instances[index].traits)));
-  Class::set_traits(cx.mc, *instance_half->c_class(), OSTREL_TRY(load_traits(cx, tu, abc_file.classes[index].traits)));
+  const auto& records = instance_record ? abc_file.instances[index].traits : abc_file.classes[index].traits;
+  Class::set_traits(cx.mc, half, OSTREL_TRY(load_traits(cx, tu, records)));
   return {};
 }
-
-}  // namespace
 
 Result<gc::Gc<Class>> TranslationUnit::load_class(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   if (index < tu->classes_.size())
     if (const auto& cached = tu->classes_[index]) return *cached;
-  auto instance_half = OSTREL_TRY(instance_from_abc_index(cx, tu, index));
-  auto class_half = OSTREL_TRY(class_from_abc_index(cx, tu, index, instance_half));
+  auto instance_half = OSTREL_TRY(Class::instance_from_abc_index(cx, tu, index));
+  auto class_half = OSTREL_TRY(Class::class_from_abc_index(cx, tu, index, instance_half));
   Class::link_halves(cx.mc, instance_half, class_half);
-  gc::Gc<TranslationUnit>::write(cx.mc, tu).classes_[index] = instance_half;
-  OSTREL_TRY(load_class_traits(cx, tu, index, instance_half));
+  cache_class(cx.mc, tu, index, instance_half);
+  OSTREL_TRY(Class::load_traits_from_abc(cx, tu, index, instance_half, true));
+  OSTREL_TRY(Class::load_traits_from_abc(cx, tu, index, class_half, false));
   OSTREL_TRY(Class::validate_class(cx, instance_half, false));
   OSTREL_TRY(Class::validate_class(cx, class_half, false));
   OSTREL_TRY(Class::link_interfaces(cx, instance_half));

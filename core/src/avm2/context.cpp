@@ -14,6 +14,9 @@ void SystemClasses::trace(gc::Tracer& tracer) const {
   tracer.trace(string);
   tracer.trace(namespace_class);
   tracer.trace(qname);
+  tracer.trace(array);
+  tracer.trace(null_class);
+  tracer.trace(void_class);
   tracer.trace(generic_vector);
   for (const auto& e : errors) tracer.trace(e);
 }

@@ -46,8 +46,10 @@ Result<Value> definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString n
   const Value param = OSTREL_TRY(definition_by_name(cx, domain, param_text, depth + 1));
   if (!param.is_null() && !ClassObject::from(param)) return std::unexpected(corrupt(cx));
   const auto& vector = cx.avm2.classes.generic_vector;
-  if (!vector || !(*vector)->is_generic()) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
-  return std::unexpected(Error::internal_from_str("Vector classes are applied through their class objects"));
+  std::optional<ClassObject> generic;
+  if (vector) generic = ClassObject::of(*vector);
+  if (!generic) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+  return Value(Object(OSTREL_TRY(ClassObject::apply_type_op(cx, *generic, std::span(&param, 1), ScopeChain()))));
 }
 
 }  // namespace
@@ -83,7 +85,11 @@ Result<void> Script::run_initializer(Context& cx, gc::Gc<Script> script) {
   if (script->initialized_) return {};
   gc::Gc<Script>::write(cx.mc, script).initialized_ = true;
   const Value receiver(script->globals_);
-  BoundMethod bound{script->init_, receiver, ScopeChain({Scope{receiver, false}}), std::nullopt, std::nullopt};
+  // Super operations of the initialiser go to Object.
+  std::optional<gc::Gc<ClassObjectData>> object_class;
+  if (cx.avm2.classes.object)
+    if (auto class_object = ClassObject::of(*cx.avm2.classes.object)) object_class = class_object->ptr;
+  BoundMethod bound{script->init_, receiver, ScopeChain({Scope{receiver, false}}), object_class, std::nullopt};
   const auto saved_domain = cx.domain;
   cx.domain = script->domain_;
   Result<Value> result = function::exec(cx, bound, receiver, {});
@@ -106,13 +112,18 @@ void Domain::trace(gc::Tracer& tracer) const {
   classes_.trace(tracer);
 }
 
-std::optional<gc::Gc<Class>> Domain::get_class(const Multiname& name) const {
+std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& name) const {
   const auto* found = find_in_chain<gc::Gc<Class>>(this, [&](const Domain& d) { return d.classes_.get_for_multiname(name); });
   if (!found) return std::nullopt;
-  // Applying a generic class needs the class-object layer; a type name
-  // resolves to nothing until then.
-  if (name.has_param()) return std::nullopt;
-  return *found;
+  if (!name.has_param()) return *found;
+  // A type name: the generic class applied to its parameter (none: `*`).
+  std::optional<gc::Gc<Class>> param;
+  if (const MultinameRecord* record = name.param()) {
+    param = get_class(cx, record->name);
+    if (!param) return std::nullopt;
+  }
+  if (!(*found)->is_generic() || !(*found)->application(std::nullopt)) return std::nullopt;
+  return Class::with_type_param(cx, *found, param);
 }
 
 std::optional<Definition> Domain::get_defining_script(const Multiname& name) const {

@@ -3,7 +3,9 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/trait.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace kestrune::avm2 {
@@ -15,7 +17,7 @@ Result<std::optional<gc::Gc<Class>>> resolve_type(Context& cx, const std::option
   if (type->has_lazy_component())
     return std::unexpected(error_messages::make_error_1014(cx, ErrorClassRole::VerifyError, cx.intern("[]")));
   if (cx.domain)
-    if (auto cls = (*cx.domain)->get_class(*type)) return std::optional<gc::Gc<Class>>(*cls);
+    if (auto cls = (*cx.domain)->get_class(cx, *type)) return std::optional<gc::Gc<Class>>(*cls);
   return std::unexpected(error_messages::class_not_found_for_multiname(cx, *type));
 }
 
@@ -30,7 +32,7 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
 
 }  // namespace
 
-Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index, bool is_function) {
   namespace abc = swf::avm2::types;
   const auto& methods = tu->abc().methods;
   if (index >= methods.size())
@@ -38,25 +40,127 @@ Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
         cx, 1027, ErrorClassRole::VerifyError,
         std::array<error_messages::ErrorArg, 2>{std::int64_t{index}, std::int64_t(methods.size())}));
   const abc::Method& record = methods[index];
-  // The native flag of the file format (0x20), which the parsed flags keep.
-  constexpr std::uint8_t kNative = 0x20;
-  if ((record.flags & kNative) && !tu->is_builtins())
-    return std::unexpected(error::make_error(cx, 1079, ErrorClassRole::VerifyError));
   std::vector<ParamInfo> params;
   params.reserve(record.params.size());
-  for (const abc::MethodParam& p : record.params)
-    params.push_back(ParamInfo{OSTREL_TRY(declared_type(cx, tu, p.kind.value)), p.default_value.has_value()});
+  for (const abc::MethodParam& p : record.params) {
+    ParamInfo param{OSTREL_TRY(declared_type(cx, tu, p.kind.value)), std::nullopt};
+    if (p.default_value) param.default_value = OSTREL_TRY(abc_default_value(cx, tu, *p.default_value));
+    params.push_back(std::move(param));
+  }
   auto return_type = OSTREL_TRY(declared_type(cx, tu, record.return_type.value));
-  auto name = OSTREL_TRY(TranslationUnit::pool_string(cx, tu, record.name.value));
-  std::string display = name.is_empty() ? "MethodInfo-" + std::to_string(index) : name.display();
+  NativeMethod native = nullptr;
+  bool fast_call = false;
+  // The native flag of the file format (0x20), which the parsed flags keep.
+  constexpr std::uint8_t kNative = 0x20;
+  if (record.flags & kNative) {
+    if (!tu->is_builtins()) return std::unexpected(error::make_error(cx, 1079, ErrorClassRole::VerifyError));
+    const NativeTables& natives = cx.avm2.natives;
+    if (index >= natives.methods.size() || !natives.methods[index])
+      base::fatal("Native method table is generated from builtins");
+    native = natives.methods[index];
+    fast_call = natives.is_fast_call(index);
+  }
   // Bytecode bodies run in the interpreter; until then a call reports an internal error.
-  auto method = cx.mc.make<Method>(std::move(display) + "()", nullptr);
+  auto method = cx.mc.make<Method>(std::string(), native);
   Method& m = gc::Gc<Method>::write(cx.mc, method);
   m.set_abc_index(index);
   m.set_translation_unit(tu);
   m.set_needs_arguments(record.has(abc::NEED_ARGUMENTS));
+  m.is_fast_call_ = fast_call;
+  m.is_function_ = is_function;
+  m.skips_arity_check_ = is_function && std::all_of(params.begin(), params.end(), [](const ParamInfo& p) {
+                           return !p.type && !p.default_value;
+                         });
   m.set_signature_types(std::move(params), std::move(return_type));
   return method;
+}
+
+namespace {
+
+// The pool's bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string display_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    std::uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len != 0 && i + len <= bytes.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kMin[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (ok) {
+      out.append(bytes.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A class's name: "uri::local" when its namespace has a URI, else the local name.
+void append_class_name(std::string& out, const QName& name) {
+  if (const Namespace ns = name.ns(); !ns.uri().is_empty()) {
+    out += ns.uri().display();
+    out += "::";
+  }
+  out += name.local_name().display();
+}
+
+}  // namespace
+
+std::string Method::display_name() const {
+  if (!tu_) return display_name_;
+  namespace abc = swf::avm2::types;
+  std::string out;
+  const abc::AbcFile& file = (*tu_)->abc();
+  const abc::Method& record = file.methods[abc_index_];
+  const auto& strings = file.constant_pool.strings;
+  const std::uint32_t name_index = record.name.value;
+  const bool name_in_pool = name_index != 0 && name_index <= strings.size();
+  if (bound_class_) {
+    const Class& cls = **bound_class_;
+    append_class_name(out, cls.name());
+    if (cls.instance_init() && cls.instance_init()->get() == this) {
+      if (cls.i_class()) out += "cinit";
+    } else {
+      if (!cls.traits()) base::fatal("Traits not yet initialized!");
+      const Trait* owner = nullptr;
+      for (const Trait& t : *cls.traits())
+        if (t.method && t.method->get() == this &&
+            (t.kind == TraitKind::Method || t.kind == TraitKind::Getter || t.kind == TraitKind::Setter)) {
+          owner = &t;
+          break;
+        }
+      if (owner) {
+        out += '/';
+        if (owner->kind == TraitKind::Getter) out += "get ";
+        if (owner->kind == TraitKind::Setter) out += "set ";
+        const Namespace ns = owner->name.ns();
+        if (ns.kind() == NamespaceKind::Namespace && !ns.uri().is_empty()) {
+          out += ns.uri().display();
+          out += "::";
+        }
+        out += owner->name.local_name().display();
+      } else if (name_in_pool && !strings[name_index - 1].empty()) {
+        out += '/';
+        out += display_utf8(strings[name_index - 1]);
+      }
+    }
+  } else if (is_function_ && name_index != 0) {
+    out += "Function/";
+    out += name_in_pool && !strings[name_index - 1].empty() ? display_utf8(strings[name_index - 1]) : "<anonymous>";
+  } else {
+    out += "MethodInfo-" + std::to_string(abc_index_);
+  }
+  return out + "()";
 }
 
 Result<void> Method::associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer) {

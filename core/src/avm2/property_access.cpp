@@ -57,17 +57,8 @@ Result<std::optional<Value>> primitive_lookup(const Value& v, const Multiname& n
   return ScriptObject::get_dynamic_by_multiname(cx, name, std::nullopt, v.proto(cx), v.instance_class(cx));
 }
 
-Result<Value> construct_class(Context& cx, ClassObject class_object, std::span<const Value> args) {
-  const auto cls = class_object->inner_class();
-  Object instance = ScriptObject::make(cx.mc, cls, cls->prototype());
-  if (auto init = cls->instance_init()) {
-    OSTREL_TRY(function::exec(cx, BoundMethod{*init, std::nullopt, {}, std::nullopt, cls}, Value(instance), args));
-  }
-  return Value(instance);
-}
-
 Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<const Value> args, bool from_slot) {
-  if (auto class_object = ClassObject::from(callee)) return construct_class(cx, *class_object, args);
+  if (auto class_object = ClassObject::from(callee)) return ClassObject::construct(cx, *class_object, args);
   if (callee.is_kind(ObjectKind::FunctionObject)) return callee.construct(args, cx);
   if (from_slot && cx.avm2.root_swf_version <= 10 && cx.in_initializer)
     return std::unexpected(error_messages::make_error_1115(cx, "value"));
@@ -199,11 +190,7 @@ Result<Value> Value::call_method(std::uint32_t disp, std::span<const Value> args
 }
 
 Result<Value> Value::call(Value receiver, std::span<const Value> args, Context& cx) const {
-  if (auto class_object = ClassObject::from(*this)) {
-    NativeMethod handler = class_object.value()->inner_class()->call_handler();
-    if (!handler) return std::unexpected(Error::internal_from_str("class has no call handler"));
-    return handler(cx, *this, args);
-  }
+  if (auto class_object = ClassObject::from(*this)) return ClassObject::call(cx, *class_object, args);
   if (auto function = FunctionObject::from(*this)) {
     const BoundMethod& bound = function.value()->bound();
     return function::exec(cx, bound, function::receiver_for(bound, receiver), args);
@@ -272,7 +259,7 @@ bool Value::has_trait(const Multiname& name, Context& cx) const {
 
 Result<bool> Value::is_instance_of(Object type, Context& cx) const {
   std::optional<Object> target;
-  if (auto class_object = ClassObject::from(type)) target = class_object.value()->inner_class()->prototype();
+  if (auto class_object = ClassObject::from(type)) target = (*class_object)->class_prototype();
   else if (auto function = FunctionObject::from(type)) target = function.value()->prototype_value();
   else base::fatal("Object must be either ClassObject or FunctionObject");
   if (!target) return false;

@@ -30,11 +30,6 @@ void FunctionObjectData::trace(gc::Tracer& tracer) const {
   tracer.trace(prototype_value_);
 }
 
-void ClassObjectData::trace(gc::Tracer& tracer) const {
-  ObjectBase::trace(tracer);
-  tracer.trace(cls_);
-}
-
 void ErrorObjectData::trace(gc::Tracer& tracer) const {
   ObjectBase::trace(tracer);
   tracer.trace(message_);
@@ -50,6 +45,29 @@ void NamespaceObjectData::trace(gc::Tracer& tracer) const {
 void QNameObjectData::trace(gc::Tracer& tracer) const {
   ObjectBase::trace(tracer);
   name_.trace(tracer);
+}
+
+Object ScriptObject::new_object(Context& cx) {
+  const auto& object_class = cx.avm2.classes.object;
+  if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");
+  std::optional<Object> prototype = (*object_class)->prototype();
+  if (auto class_object = ClassObject::of(*object_class)) prototype = (*class_object)->class_prototype();
+  return make(cx.mc, *object_class, prototype);
+}
+
+Object ScriptObject::custom_object(Context& cx, std::optional<gc::Gc<Class>> cls, std::optional<Object> prototype,
+                                   gc::Gc<VTable> vtable) {
+  const auto& object_class = cx.avm2.classes.object;
+  if (!cls && !object_class) base::fatal("called `Option::unwrap()` on a `None` value");
+  return Object(ObjectKind::ScriptObject, cx.mc.make<PlainObjectData>(cls ? *cls : *object_class, vtable, prototype));
+}
+
+Result<Object> ScriptObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  return Object(ObjectKind::ScriptObject, instance_record(cx.mc, class_object));
+}
+
+void ScriptObject::set_vtable(gc::Mutation& mc, Object o, gc::Gc<VTable> vtable) {
+  gc::Gc<ObjectBase>::write(mc, o.ptr()).vtable_ = vtable;
 }
 
 Object ScriptObject::make(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<Object> prototype) {
@@ -175,7 +193,7 @@ std::vector<Object> ScriptObject::parameter_objects(Context& cx, const Method& m
     Object entry = make(cx.mc, object_class, object_class->prototype());
     const AvmString type = param.type ? param.type->to_qualified_name(cx.mc) : cx.common().ascii_char('*');
     set_dynamic_property(cx.mc, entry, cx.common().str_type(), Value(type));
-    set_dynamic_property(cx.mc, entry, cx.common().str_optional(), Value(param.has_default));
+    set_dynamic_property(cx.mc, entry, cx.common().str_optional(), Value(param.has_default()));
     out.push_back(entry);
   }
   return out;

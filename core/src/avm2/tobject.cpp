@@ -125,11 +125,36 @@ struct KindOps<ObjectKind::QNameObject> : Defaults {
   }
 };
 
+// Arrays answer index reads inside their dense elements and writes inside
+// or just past them; other indices stay dynamic properties until sparse
+// storage exists.
+template <>
+struct KindOps<ObjectKind::ArrayObject> : Defaults {
+  static std::optional<Value> get_index_property(Context&, Object o, std::size_t index) {
+    auto storage = ArrayObject::from(o).value()->storage().borrow();
+    if (index < storage->size()) return (*storage)[index];
+    return std::nullopt;
+  }
+  static std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
+    const ArrayObject array = ArrayObject::from(o).value();
+    auto storage = array->storage().borrow_mut(cx.mc, array.ptr);
+    if (index < storage->size()) (*storage)[index] = value;
+    else if (index == storage->size()) storage->push_back(value);
+    else return std::nullopt;
+    return Result<void>();
+  }
+};
+
 template <>
 struct KindOps<ObjectKind::ClassObject> : Defaults {
   static AvmString to_string(Context& cx, Object o) {
     auto cls = ClassObject::from(o).value()->inner_class();
     return AvmString::new_utf8(cx.mc, fmt::format("[class {}]", cls->name().local_name()));
+  }
+  // Without a running method there is no scope to capture: a specialisation
+  // made here closes over the empty chain.
+  static Result<Object> apply_type(Context& cx, Object o, std::span<const Value> params) {
+    return Object(OSTREL_TRY(ClassObject::apply_type_op(cx, o, params, ScopeChain())));
   }
 };
 

@@ -34,7 +34,7 @@ Result<Value> namespace_constant(Context& cx, gc::Gc<TranslationUnit> tu, std::u
   if (!ns) return std::unexpected(error_messages::make_error_1032(cx, 0, pool_count(tu->abc().constant_pool.namespaces)));
   const auto& cls = cx.avm2.classes.namespace_class;
   if (!cls) return std::unexpected(Error::internal_from_str("Namespace constants need the Namespace class"));
-  return Value(Object(NamespaceObject(cx.mc.make<NamespaceObjectData>(*cls, (*cls)->prototype(), ns, std::nullopt))));
+  return Value(Object(NamespaceObject::from_namespace(cx, *ns)));
 }
 
 // Whether a type name is one of the public namespace's.

@@ -99,12 +99,18 @@ Result<std::optional<AvmString>> TranslationUnit::pool_string_option(Context& cx
   return std::optional<AvmString>(OSTREL_TRY(pool_string(cx, tu, index)));
 }
 
-Result<gc::Gc<Method>> TranslationUnit::load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+Result<gc::Gc<Method>> TranslationUnit::load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                                    bool is_function) {
   if (index < tu->methods_.size())
     if (const auto& cached = tu->methods_[index]) return *cached;
-  auto method = OSTREL_TRY(Method::from_abc(cx, tu, index));
+  auto method = OSTREL_TRY(Method::from_abc(cx, tu, index, is_function));
   gc::Gc<TranslationUnit>::write(cx.mc, tu).methods_[index] = method;
   return method;
+}
+
+void TranslationUnit::cache_class(gc::Mutation& mc, gc::Gc<TranslationUnit> tu, std::uint32_t index, gc::Gc<Class> cls) {
+  if (index >= tu->classes_.size() || tu->classes_[index]) base::fatal("Class cache entry written twice");
+  gc::Gc<TranslationUnit>::write(mc, tu).classes_[index] = cls;
 }
 
 Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {

@@ -94,7 +94,7 @@ Result<Value> VTable::coerce_slot_value(Context& cx, gc::Gc<VTable> vtable, std:
     case PropertyClass::Kind::Class: return value.coerce_to_type(cx, *type.cls);
     case PropertyClass::Kind::Name: {
       std::optional<gc::Gc<Class>> cls;
-      if (type.domain) cls = (*type.domain)->get_class((*type.name)->name);
+      if (type.domain) cls = (*type.domain)->get_class(cx, (*type.name)->name);
       if (!cls)
         return std::unexpected(Error::internal_from_str(
             "Could not resolve class " + (*type.name)->name.to_qualified_name(cx.mc).display() + " for property coercion"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/object.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "swf/avm2/types.hpp"
 
@@ -87,6 +88,7 @@ struct AbcBuilder {
     bool is_final = false;
     bool is_interface = false;
     std::optional<std::uint32_t> protected_ns;
+    bool is_dynamic = false;
   };
   std::uint32_t add_class(ClassDecl decl) {
     abc::Instance inst;
@@ -94,7 +96,7 @@ struct AbcBuilder {
     inst.super_name = abc::Index<abc::Multiname>(decl.super_name);
     inst.is_final = decl.is_final;
     inst.is_interface = decl.is_interface;
-    inst.is_sealed = true;
+    inst.is_sealed = !decl.is_dynamic;
     if (decl.protected_ns) inst.protected_namespace = abc::Index<abc::Namespace>(*decl.protected_ns);
     for (auto i : decl.interfaces) inst.interfaces.push_back(abc::Index<abc::Multiname>(i));
     inst.init_method = abc::Index<abc::Method>(method());
@@ -119,6 +121,20 @@ inline gc::Gc<Domain> domain_with_object(Context& cx) {
   auto domain = cx.mc.make<Domain>(std::nullopt);
   Domain::export_class(cx.mc, domain, *cx.avm2.classes.object);
   return domain;
+}
+
+// Defines `package::name` in a domain as a slot of a script's global
+// object holding `value`; the script's initialiser is `init`.
+inline void define_value(Context& cx, gc::Gc<Domain> domain, std::string_view package, std::string_view name, Value value,
+                         NativeMethod init) {
+  const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
+  auto vt = cx.mc.make<VTable>();
+  gc::Gc<VTable>::write(cx.mc, vt).add_slot(cx.intern(name), ns, PropertyClass::any(), value);
+  auto global_class = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern("global")), cx.avm2.classes.object, vt, true);
+  AbcBuilder empty;
+  auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
+                                   cx.mc.make<Method>("script$init()", init), empty.unit(cx, domain));
+  Domain::export_definition(cx.mc, domain, QName(ns, cx.intern(name)), script);
 }
 
 }  // namespace kestrune::avm2::testing

@@ -35,7 +35,7 @@ TEST_F(Avm2Test, MovieClassNamedLikeABuiltinLeavesTheBuiltin) {
     ASSERT_TRUE(entry) << message_of(entry.error());
     ASSERT_TRUE(*entry);
     EXPECT_FALSE((**entry)->is_initialized());
-    auto found = movie->get_class(cx.public_name(cx.intern("Foo")));
+    auto found = movie->get_class(cx, cx.public_name(cx.intern("Foo")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->get(), builtin_foo.get());
     // The movie's script still defines the name in its own domain.
@@ -52,7 +52,7 @@ TEST_F(Avm2Test, LazyBlockGivesNoEntryScript) {
     auto def = domain->get_defining_script(cx.public_name(cx.intern("Foo")));
     ASSERT_TRUE(def);
     EXPECT_FALSE(def->script->is_initialized());
-    EXPECT_TRUE(domain->get_class(cx.public_name(cx.intern("Foo"))));
+    EXPECT_TRUE(domain->get_class(cx, cx.public_name(cx.intern("Foo"))));
   });
 }
 
@@ -100,14 +100,7 @@ Result<Value> counting_init(Context&, Value, std::span<const Value>) {
 }
 
 void define(Context& cx, gc::Gc<Domain> domain, std::string_view package, std::string_view name, Value value) {
-  const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
-  auto vt = cx.mc.make<VTable>();
-  gc::Gc<VTable>::write(cx.mc, vt).add_slot(cx.intern(name), ns, PropertyClass::any(), value);
-  auto global_class = testing::make_class(cx, "", "global", true, vt);
-  auto init = cx.mc.make<Method>("script$init()", counting_init);
-  AbcBuilder empty;
-  auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain, init, empty.unit(cx, domain));
-  Domain::export_definition(cx.mc, domain, QName(ns, cx.intern(name)), script);
+  testing::define_value(cx, domain, package, name, value, counting_init);
 }
 
 TEST_F(Avm2Test, DefinitionsByQualifiedName) {

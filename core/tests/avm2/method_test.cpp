@@ -5,6 +5,7 @@
 #include "abc_builder.hpp"
 #include "avm2_fixture.hpp"
 #include "core/avm2/trait.hpp"
+#include "library_fixture.hpp"
 
 namespace kestrune::avm2 {
 namespace {
@@ -47,11 +48,13 @@ TEST_F(Avm2Test, DefaultConstantsOfTheFile) {
   });
 }
 
+Result<Value> returns_nine(Context&, Value, std::span<const Value>) { return Value(9); }
+
 TEST_F(Avm2Test, MethodsFromTheFile) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
     const auto named = b.method("Main");
-    const auto anonymous = b.method();
+    b.method();  // unnamed
     const auto native = b.method("n", 0x20);
     b.file.methods[named].return_type = abc::Index<abc::Multiname>(b.pub("int"));
     b.file.methods[named].params.push_back(abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{}});
@@ -59,15 +62,13 @@ TEST_F(Avm2Test, MethodsFromTheFile) {
     auto tu = b.unit(cx, std::nullopt);
     auto main = TranslationUnit::load_method(cx, tu, named);
     ASSERT_TRUE(main) << message_of(main.error());
-    EXPECT_EQ((*main)->display_name(), "Main()");
     EXPECT_TRUE((*main)->needs_arguments());
     ASSERT_EQ((*main)->params().size(), 1u);
-    EXPECT_TRUE((*main)->params()[0].has_default);
+    EXPECT_TRUE((*main)->params()[0].has_default());
     EXPECT_FALSE((*main)->params()[0].type);
     ASSERT_TRUE((*main)->return_type());
     EXPECT_EQ((*main)->translation_unit()->get(), tu.get());
     EXPECT_EQ(TranslationUnit::load_method(cx, tu, named)->get(), main->get());
-    EXPECT_EQ((*TranslationUnit::load_method(cx, tu, anonymous))->display_name(), "MethodInfo-1()");
 
     auto past = TranslationUnit::load_method(cx, tu, 3);
     ASSERT_FALSE(past);
@@ -75,9 +76,87 @@ TEST_F(Avm2Test, MethodsFromTheFile) {
     auto loaded_native = TranslationUnit::load_method(cx, tu, native);
     ASSERT_FALSE(loaded_native);
     EXPECT_EQ(id_of(loaded_native.error()), 1079);
-    // The built-in library may declare natives.
-    EXPECT_TRUE(TranslationUnit::load_method(cx, b.unit(cx, std::nullopt, true), native));
+    // The built-in library may declare natives: they bind to the table's
+    // entry of their method number.
+    cx.avm2.natives.methods.assign(b.file.methods.size(), nullptr);
+    cx.avm2.natives.methods[native] = &returns_nine;
+    cx.avm2.natives.fast_calls = {native};
+    auto bound = TranslationUnit::load_method(cx, b.unit(cx, std::nullopt, true), native);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ((*bound)->native(), &returns_nine);
+    EXPECT_TRUE((*bound)->is_fast_call());
   });
+}
+
+TEST_F(Avm2Test, DisplayNames) {
+  run([&](Context& cx, auto&) {
+    testing::LibraryFile lib;
+    auto& b = lib.b;
+    const auto display = b.ns(abc::NamespaceKind::Package, "flash.display");
+    abc::Trait graphics = b.method_trait(b.pub("graphics"), abc::TraitKind::Getter);
+    abc::Trait hidden = b.method_trait(b.qname(b.ns(abc::NamespaceKind::Private, ""), "secret"));
+    const auto sprite = b.add_class({.name = b.qname(display, "Sprite"), .super_name = b.pub("Object"),
+                                     .traits = {graphics, hidden}});
+    const auto main = b.add_class({.name = b.pub("Main"), .super_name = b.pub("Object")});
+    abc::Method anonymous;
+    anonymous.name = abc::Index<abc::PoolString>(b.str(""));
+    b.file.methods.push_back(anonymous);
+    const auto anonymous_index = static_cast<std::uint32_t>(b.file.methods.size() - 1);
+    const auto named_function = b.method("helper");
+    while (b.file.methods.size() < 18) b.method();
+    auto tu = lib.load(cx);
+    testing::new_class(cx, tu, sprite);
+    testing::new_class(cx, tu, main);
+    auto name_of = [&](std::uint32_t index, bool is_function = false) {
+      return TranslationUnit::load_method(cx, tu, index, is_function).value()->display_name();
+    };
+    EXPECT_EQ(name_of(graphics.method.value), "flash.display::Sprite/get graphics()");
+    EXPECT_EQ(name_of(hidden.method.value), "flash.display::Sprite/secret()");
+    EXPECT_EQ(name_of(lib.instance_init(main)), "Main()");
+    EXPECT_EQ(name_of(lib.class_init(main)), "Main$cinit()");
+    EXPECT_EQ(name_of(anonymous_index, true), "Function/<anonymous>()");
+    EXPECT_EQ(name_of(named_function, true), "Function/helper()");
+    EXPECT_EQ(name_of(17), "MethodInfo-17()");
+  });
+}
+
+TEST_F(Avm2Test, ParameterDefaultsAndTheArityCheck) {
+  run([&](Context& cx, auto&) {
+    AbcBuilder b;
+    b.file.constant_pool.uints = {4'000'000'000u, 5u};
+    const auto typed = b.method();
+    b.file.methods[typed].params = {
+        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(b.pub("uint")), abc::DefaultValue{abc::DefaultValueKind::Uint, 1}},
+        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{abc::DefaultValueKind::Uint, 2}}};
+    const auto untyped = b.method();
+    b.file.methods[untyped].params = {abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), std::nullopt}};
+    const auto bad_default = b.method();
+    b.file.methods[bad_default].params = {
+        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{abc::DefaultValueKind::Uint, 9}}};
+    auto tu = b.unit(cx, std::nullopt);
+    auto m = TranslationUnit::load_method(cx, tu, typed, true).value();
+    ASSERT_EQ(m->params().size(), 2u);
+    EXPECT_TRUE(m->params()[0].default_value->is_number());
+    EXPECT_EQ(m->params()[0].default_value->as_number(), 4e9);
+    EXPECT_EQ(m->params()[1].default_value->as_integer(), 5);
+    EXPECT_FALSE(m->skips_arity_check());
+    EXPECT_TRUE(TranslationUnit::load_method(cx, tu, untyped, true).value()->skips_arity_check());
+    EXPECT_FALSE(TranslationUnit::load_method(cx, b.unit(cx, std::nullopt), untyped, false).value()->skips_arity_check());
+    auto bad = TranslationUnit::load_method(cx, tu, bad_default);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(id_of(bad.error()), 1032);
+  });
+}
+
+using Avm2MethodDeathTest = Avm2Test;
+
+TEST_F(Avm2MethodDeathTest, ANativeWithoutTableEntryIsFatal) {
+  EXPECT_DEATH(run([&](Context& cx, auto&) {
+                 AbcBuilder b;
+                 const auto native = b.method("n", 0x20);
+                 (void)TranslationUnit::load_method(cx, b.unit(cx, std::nullopt, true), native);
+               }),
+               "Native method table is generated from builtins");
 }
 
 TEST_F(Avm2Test, MethodBelongsToOneClass) {

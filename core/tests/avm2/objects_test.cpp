@@ -387,8 +387,11 @@ TEST_F(Avm2Test, ConstructingClassesThroughProperties) {
     const Value foo_class = root.keep[0].get_public_property(cx.intern("Foo"), cx).value();
     EXPECT_TRUE(made.is_instance_of(foo_class.as_object(), cx).value());
     EXPECT_TRUE(tobject::has_property(cx, made.as_object(), cx.public_name(cx.intern("m"))).value());
-    // Calling a class without a call handler is an internal failure until classes are loaded.
-    EXPECT_TRUE(foo_class.call(Value(), {}, cx).error().is_internal());
+    // Called as a function, a class without a call handler coerces its one argument.
+    auto none = foo_class.call(Value(), {}, cx);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(testing::message_of(none.error()), "Error #1112: Argument count mismatch on class coercion.  Expected 1, got 0.");
+    EXPECT_TRUE(foo_class.call(Value(), std::span(&made, 1), cx)->as_object() == made.as_object());
   });
 }
 

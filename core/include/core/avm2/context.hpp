@@ -14,6 +14,7 @@
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_roles.hpp"
 #include "core/avm2/namespace.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
@@ -33,6 +34,10 @@ struct SystemClasses {
   std::optional<gc::Gc<Class>> string;
   std::optional<gc::Gc<Class>> namespace_class;
   std::optional<gc::Gc<Class>> qname;
+  std::optional<gc::Gc<Class>> array;
+  // The classes of null and undefined.
+  std::optional<gc::Gc<Class>> null_class;
+  std::optional<gc::Gc<Class>> void_class;
   // The generic Vector class (Vector.<*>'s generic face).
   std::optional<gc::Gc<Class>> generic_vector;
   std::optional<gc::Gc<Class>> errors[kErrorClassRoleCount];
@@ -61,6 +66,7 @@ public:
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
   std::optional<gc::Gc<Domain>> builtins_domain;
+  NativeTables natives;
   // Called for every error object the runtime constructs (tests).
   std::function<void(const ConstructedError&)> error_hook;
 

@@ -64,7 +64,7 @@ public:
 
   // The class of a name here or in an ancestor. A name with a type parameter
   // gives the generic class applied to the parameter's class.
-  std::optional<gc::Gc<Class>> get_class(const Multiname& name) const;
+  std::optional<gc::Gc<Class>> get_class(Context& cx, const Multiname& name) const;
   std::optional<Definition> get_defining_script(const Multiname& name) const;
   bool has_class(const QName& name) const;
   bool has_definition(const QName& name) const;

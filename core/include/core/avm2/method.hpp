@@ -23,8 +23,12 @@ using NativeMethod = Result<Value> (*)(Context& cx, Value receiver, std::span<co
 
 struct ParamInfo {
   std::optional<Multiname> type;  // none: untyped
-  bool has_default = false;
-  void trace(gc::Tracer& tracer) const { tracer.trace(type); }
+  std::optional<Value> default_value;
+  bool has_default() const { return default_value.has_value(); }
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(type);
+    tracer.trace(default_value);
+  }
 };
 
 struct ResolvedSignature {
@@ -50,8 +54,18 @@ public:
     tracer.trace(bound_class_);
   }
 
-  const std::string& display_name() const { return display_name_; }
+  // The name in stack traces and messages: "pkg::Class/get name()",
+  // "Main()", "Main$cinit()", "Function/<anonymous>()", "MethodInfo-17()".
+  // A method made by the engine keeps the name it was made with.
+  std::string display_name() const;
   NativeMethod native() const { return native_; }
+  // A native the optimizer may call directly.
+  bool is_fast_call() const { return is_fast_call_; }
+  // Loaded for a function closure (newfunction).
+  bool is_function() const { return is_function_; }
+  // A function whose parameters are all untyped without defaults takes any
+  // number of arguments.
+  bool skips_arity_check() const { return skips_arity_check_; }
   // The method reads `arguments` (its callee needs a function object).
   bool needs_arguments() const { return needs_arguments_; }
   Role role() const { return role_; }
@@ -87,13 +101,18 @@ public:
   bool is_bound_initializer() const { return bound_initializer_; }
 
   // A method of a file: #1027 for an index past the table; a native method
-  // outside the built-in library is VerifyError #1079.
-  static Result<gc::Gc<Method>> from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // outside the built-in library is VerifyError #1079; inside it, the native
+  // of the method's number in the installed native table.
+  static Result<gc::Gc<Method>> from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                         bool is_function = false);
 
 private:
   std::string display_name_;
   NativeMethod native_;
   bool needs_arguments_ = false;
+  bool is_fast_call_ = false;
+  bool is_function_ = false;
+  bool skips_arity_check_ = false;
   Role role_ = Role::Plain;
   std::uint32_t abc_index_ = 0;
   std::vector<ParamInfo> params_;

@@ -33,11 +33,15 @@ public:
   // The domain the file's names resolve in and its classes are defined in.
   std::optional<gc::Gc<Domain>> domain() const { return domain_; }
 
-  // The method of an index, loaded once.
-  static Result<gc::Gc<Method>> load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // The method of an index, loaded once (`is_function`: for a closure).
+  static Result<gc::Gc<Method>> load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                            bool is_function = false);
   // The instance half of a class index, loaded, validated and linked once
   // (an error leaves the class cached in the state it reached).
   static Result<gc::Gc<Class>> load_class(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  // Stores the instance half of a class index (the bootstrap loads the
+  // first two classes by hand); a second store is a broken invariant.
+  static void cache_class(gc::Mutation& mc, gc::Gc<TranslationUnit> tu, std::uint32_t index, gc::Gc<Class> cls);
   // Script `index`, made once.
   static Result<gc::Gc<Script>> load_script(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
 

@@ -108,6 +108,10 @@ private:
   std::optional<ScopeChain> scope_;
 };
 
+// Makes the object that `new` on a class gives before its initialiser runs
+// (the class object is the one being constructed); may refuse with an error.
+using Allocator = Result<avm2::Object> (*)(Context& cx, gc::Gc<ClassObjectData> class_object);
+
 enum ClassAttributes : std::uint8_t { CLASS_SEALED = 1, CLASS_FINAL = 2, CLASS_INTERFACE = 4, CLASS_GENERIC = 8 };
 
 // The classes the engine tests values against by tag (type tests, coercion).
@@ -158,6 +162,27 @@ public:
   // What calling the class object as a function does (coercion); none: not callable yet.
   NativeMethod call_handler() const { return call_handler_; }
   NativeMethod custom_constructor() const { return custom_constructor_; }
+  // The class's own allocator or the nearest superclass's; none: plain objects.
+  Allocator allocator() const { return allocator_; }
+  // The class objects made from this definition, oldest first.
+  const std::vector<gc::Gc<ClassObjectData>>& class_objects() const { return class_objects_; }
+  static void add_class_object(gc::Mutation& mc, gc::Gc<Class> cls, gc::Gc<ClassObjectData> object) {
+    gc::Gc<Class>::write(mc, cls).class_objects_.push_back(object);
+  }
+  static void set_allocator(gc::Mutation& mc, gc::Gc<Class> cls, Allocator allocator) {
+    gc::Gc<Class>::write(mc, cls).allocator_ = allocator;
+  }
+  static void set_attributes(gc::Mutation& mc, gc::Gc<Class> cls, std::uint8_t attributes) {
+    gc::Gc<Class>::write(mc, cls).attributes_ = attributes;
+  }
+
+  // The specialisation of a generic class for a type argument (none: `*`),
+  // made once: "Vector.<T>" over the `*` specialisation, which start-up
+  // registers with register_application.
+  static gc::Gc<Class> with_type_param(Context& cx, gc::Gc<Class> generic, std::optional<gc::Gc<Class>> param);
+  static void register_application(gc::Mutation& mc, gc::Gc<Class> generic, std::optional<gc::Gc<Class>> param,
+                                   gc::Gc<Class> specialised);
+  std::optional<gc::Gc<Class>> application(std::optional<gc::Gc<Class>> param) const;
 
   // Whether this class is `other`, has it among its superclasses, or (an
   // interface `other`) implements it.
@@ -175,6 +200,17 @@ public:
   static gc::Gc<Class> custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
                                   std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes);
   static Result<gc::Gc<Class>> for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits);
+  // The classes of null and undefined: final, sealed, without members.
+  static gc::Gc<Class> create_null_class(Context& cx);
+  static gc::Gc<Class> create_void_class(Context& cx);
+  // The halves of class `index` of a file, unlinked and without traits; the
+  // class half extends the system Class class. #1060 for an index past the file.
+  static Result<gc::Gc<Class>> instance_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
+  static Result<gc::Gc<Class>> class_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                                    gc::Gc<Class> instance_half);
+  // The traits of one half of class `index` (instance or class record).
+  static Result<void> load_traits_from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                           gc::Gc<Class> half, bool instance_record);
 
   static void set_prototype(gc::Mutation& mc, gc::Gc<Class> cls, avm2::Object prototype) {
     gc::Gc<Class>::write(mc, cls).prototype_ = prototype;
@@ -221,6 +257,10 @@ private:
   std::optional<gc::Gc<Method>> init_;
   NativeMethod call_handler_ = nullptr;
   NativeMethod custom_constructor_ = nullptr;
+  Allocator allocator_ = nullptr;
+  std::vector<gc::Gc<ClassObjectData>> class_objects_;
+  // Type argument (none: `*`) to specialisation; a handful per generic class.
+  std::vector<std::pair<std::optional<gc::Gc<Class>>, gc::Gc<Class>>> applications_;
 };
 
 }  // namespace kestrune::avm2
