@@ -83,7 +83,7 @@ TEST(ContentKindTest, FromPath) {
       EXPECT_EQ(*kind, *c.kind) << c.path;
     } else {
       ASSERT_FALSE(kind.has_value()) << c.path;
-      EXPECT_EQ(kind.error(), fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", c.path));
+      EXPECT_EQ(kind.error(), fmt::format("Unsupported file format: {}. Supported: .svg, .swf", c.path));
     }
   }
 }

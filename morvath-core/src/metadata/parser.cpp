@@ -1,5 +1,7 @@
 #include "morvath/metadata/parser.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -82,7 +84,12 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
       std::optional<float> x = read_float(*cx);
       std::optional<float> y = read_float(*cy);
       if (!x || !y) return std::nullopt;
-      rotate.center = Point{*x, *y};
+      if (std::isfinite(*x) && std::isfinite(*y)) {
+        rotate.center = Point{*x, *y};
+      } else {
+        base::log::warn(kTarget, "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face",
+                        *id, *cx, *cy);
+      }
     }
     if (const std::string* pivot = node.attribute("pivot")) rotate.pivot = *pivot;
     return ClockElement{*id, std::move(rotate)};

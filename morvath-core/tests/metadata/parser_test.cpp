@@ -50,6 +50,20 @@ TEST(ParseElementsTest, ReadsEveryTypeInDocumentOrder) {
   EXPECT_EQ(read, expected);
 }
 
+TEST(ParseElementsTest, ANonFiniteCentreIsDroppedWithAWarningNamingTheElement) {
+  base::log::Capture capture;
+  std::vector<ClockElement> read = elements(R"(
+    <morvath>
+      <element id="h" type="rotate" angle="minute" center-x="NaN" center-y="150"/>
+      <element id="m" type="rotate" angle="minute" center-x="150" center-y="-inf"/>
+    </morvath>)");
+  ASSERT_EQ(read.size(), 2u);
+  for (const ClockElement& element : read) {
+    EXPECT_FALSE(std::get<Rotate>(element.transform).center) << element.id;
+    EXPECT_TRUE(capture.contains(kTarget, Level::Warn, "Element '" + element.id + "': centre")) << element.id;
+  }
+}
+
 TEST(ParseElementsTest, SkipsIncompleteElementsSilently) {
   base::log::Capture capture;
   std::vector<ClockElement> read = elements(R"(

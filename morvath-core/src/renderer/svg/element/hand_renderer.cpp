@@ -5,9 +5,13 @@
 #include <cmath>
 #include <span>
 
+#include "base/log.hpp"
 #include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg::element {
+namespace {
+constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+}
 
 HandUniform hand_uniform(float angle_degrees, float pivot_x, float pivot_y, float aspect) {
   // Negated: the shader turns the texture coordinates, so the picture turns the
@@ -61,7 +65,15 @@ RendererResult<void> HandRenderer::prepare(const ElementPrepareContext& context)
 RendererResult<void> HandRenderer::update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
                                           float centre_y) {
   if (!transform_buffer_) return {};
-  const float angle = angle_.evaluate(time);
+  float angle = angle_.evaluate(time);
+  if (!std::isfinite(angle)) {
+    // A hand turned by a non-finite angle would not be drawn at all.
+    if (!warned_not_finite_) {
+      base::log::warn(kTarget, "Element '{}': angle is not finite; the hand is drawn upright", element_.id);
+      warned_not_finite_ = true;
+    }
+    angle = 0;
+  }
   auto [pivot_x, pivot_y] = hand_pivot(centre_, centre_x, centre_y);
   HandUniform uniform = hand_uniform(angle, pivot_x, pivot_y, aspect_);
   OSTREL_TRY(queue.write_buffer(*transform_buffer_, 0, std::as_bytes(std::span(&uniform, 1))));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/log.hpp"
 #include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/digit_renderer.hpp"
@@ -101,6 +102,26 @@ TEST_F(ElementRenderersTest, HandBeforePreparationDoesNothing) {
   auto hand = renderer_for(kHandFace);
   hand->update(queue(), ClockTime{}, 30, 30);
   EXPECT_FALSE(static_cast<element::HandRenderer&>(*hand).last_uniform());
+}
+
+TEST_F(ElementRenderersTest, ANonFiniteAngleDrawsTheHandUprightAndWarnsOnceNamingIt) {
+  std::string svg(kHandFace);
+  std::string infinite = svg.replace(svg.find("minute * 6"), 10, "minute * inf");
+  auto drawing = morvath::svg::raster::parse_svg(infinite);
+  ASSERT_TRUE(drawing);
+  auto hand = renderer_for(infinite);
+  ASSERT_TRUE(hand->prepare(context(infinite, *drawing, 60, 60)));
+  base::log::Capture capture;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(hand->update(queue(), ClockTime{0, 15, 0, 0}, 30, 30));
+  const auto& uniform = static_cast<element::HandRenderer&>(*hand).last_uniform();
+  ASSERT_TRUE(uniform);
+  EXPECT_EQ(uniform->matrix[0], 1.0f);
+  EXPECT_EQ(uniform->matrix[1], 0.0f);
+  std::size_t warnings = 0;
+  for (const auto& record : capture.records()) {
+    warnings += record.level == base::log::Level::Warn && record.message.find("Element 'hand': angle is not finite") != std::string::npos;
+  }
+  EXPECT_EQ(warnings, 1u);
 }
 
 TEST_F(ElementRenderersTest, SpriteShowsTheFrameOfTheValueClampedToNine) {

@@ -46,6 +46,7 @@ private:
   std::optional<metadata::Point> centre_;
   float aspect_ = 1.0f;
   std::optional<HandUniform> last_uniform_;
+  bool warned_not_finite_ = false;
 };
 
 }  // namespace morvath::renderer::svg::element
