@@ -300,5 +300,15 @@ TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
                                "Renderer preparation failed: Failed to parse SVG: bad"));
 }
 
+TEST_F(ViewTest, PreparationErrorsOfAFaceFileNameTheFile) {
+  ReadFile reader = [](const std::string&) -> base::Result<std::string, std::string> { return std::string("<svg/>"); };
+  auto view = make(Content{source::File{"faces/many.svg"}, ContentKind::Svg}, {}, reader);
+  ASSERT_TRUE(view.has_value());
+  factories_.preparation->result = RendererError::other("The face has 20000 clock elements; at most 512 are played");
+  auto rendered = view->render();
+  ASSERT_FALSE(rendered.has_value());
+  EXPECT_EQ(rendered.error().message, "faces/many.svg: The face has 20000 clock elements; at most 512 are played");
+}
+
 }  // namespace
 }  // namespace morvath

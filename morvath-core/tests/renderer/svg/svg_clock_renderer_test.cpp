@@ -180,7 +180,16 @@ TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
     ASSERT_TRUE(preparation);
     EXPECT_GT(device().shared().use_count(), handles);
   }
-  (void)device().poll(gpu::Maintain::wait());  // work the GPU still holds is released here
+  // Writes the worker queued wait for the next submission and hold what they
+  // copy until it completes: an empty submission sends them, and the wait
+  // releases them. The count is asked until it settles, however busy the machine.
+  auto released = [&] {
+    (void)queue().submit(std::vector<gpu::CommandBuffer>{});
+    (void)device().poll(gpu::Maintain::wait());
+    return device().shared().use_count() == handles;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!released() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(device().shared().use_count(), handles);
 }
 

@@ -4,6 +4,7 @@
 #include "morvath/renderer/svg/element/glyph_renderer.hpp"
 #include "morvath/renderer/svg/element/hand_renderer.hpp"
 #include "morvath/renderer/svg/element/sprite_renderer.hpp"
+#include "morvath/svg/raster.hpp"
 
 namespace morvath::renderer::svg::element {
 namespace {
@@ -13,6 +14,11 @@ RendererResult<std::unique_ptr<ElementRenderer>> boxed(RendererResult<std::uniqu
   return std::unique_ptr<ElementRenderer>(std::move(*made));
 }
 }  // namespace
+
+RendererResult<void> take_canvas_texture(const ElementPrepareContext& context, std::string_view label) {
+  auto [width, height] = morvath::svg::raster::fitted_size(*context.drawing, context.window_width, context.window_height);
+  return context.budget->take(width, height, label);
+}
 
 RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(metadata::ClockElement element,
                                                                                     const base::Clock& clock) {

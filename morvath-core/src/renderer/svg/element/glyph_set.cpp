@@ -29,8 +29,9 @@ RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::strin
   float bottom = -INFINITY;
   for (std::size_t digit = 0; digit < rasters.size(); ++digit) {
     morvath::svg::ElementRaster& raster = rasters[digit];
-    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image,
-                                                  fmt::format("Glyph {} Texture", prefix + " " + std::to_string(digit)));
+    const std::string label = fmt::format("Glyph {} {} Texture", prefix, digit);
+    OSTREL_TRY(context.budget->take(raster.image.width, raster.image.height, label));
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image, label);
     if (!texture) return std::unexpected(std::move(texture.error()));
     top = std::min(top, raster.content_min.second);
     bottom = std::max(bottom, raster.content_max.second);

@@ -43,10 +43,11 @@ HandRenderer::HandRenderer(metadata::ClockElement element, metadata::Expression 
     : element_(std::move(element)), angle_(std::move(angle)), centre_(centre) {}
 
 RendererResult<void> HandRenderer::prepare(const ElementPrepareContext& context) {
+  const std::string label = fmt::format("{} Texture", element_.id);
+  OSTREL_TRY(take_canvas_texture(context, label));
   morvath::svg::Image image = OSTREL_TRY(
       morvath::svg::raster::rasterize_element(*context.drawing, element_.id, context.window_width, context.window_height));
-  auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, image,
-                                                fmt::format("{} Texture", element_.id));
+  auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, image, label);
   if (!texture) return std::unexpected(std::move(texture.error()));
   auto buffer = context.device.create_buffer({fmt::format("{} Transform Buffer", element_.id), sizeof(HandUniform),
                                               gpu::BufferUsage::Uniform | gpu::BufferUsage::CopyDst, false});

@@ -30,11 +30,12 @@ RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& contex
   base::log::debug(kTarget, "Preparing sprite textures for element '{}'...", element_.id);
   for (std::uint32_t digit = 0; digit < 10; ++digit) {
     base::log::debug(kTarget, "  Rendering sprite texture for digit {}", digit);
+    const std::string label = fmt::format("{} Sprite {} Texture", element_.id, digit);
+    OSTREL_TRY(take_canvas_texture(context, label));
     auto image = morvath::svg::raster::rasterize_element(*context.drawing, fmt::format("{}_{}", element_.id, digit),
                                                          context.window_width, context.window_height);
     if (!image) return std::unexpected(fmt::format("Failed to create sprite texture for digit {}: {}", digit, image.error()));
-    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, *image,
-                                                  fmt::format("{} Sprite {} Texture", element_.id, digit));
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, *image, label);
     if (!texture) {
       return std::unexpected(texture.error().within(fmt::format("Failed to create sprite texture for digit {}", digit)));
     }
