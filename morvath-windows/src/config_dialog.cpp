@@ -46,7 +46,8 @@ dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) 
 }  // namespace
 
 base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
-                                                        std::string_view notice, const Settings& settings) {
+                                                        std::string_view notice, const Settings& settings,
+                                                        Save save) {
   // The toolkit scales by the display's own factor; there is no process-wide
   // DPI switch to set first here.
   auto window = dialog::Window::create(window_title(product), kInitialFrame,
@@ -55,7 +56,7 @@ base::Result<std::optional<Settings>, std::string> run(std::string_view product,
   for (const ControlSpec& entry : layout(version, notice, settings)) add_control(*window, entry);
   window->set_size(kWidth, kHeight);
 
-  Model model;
+  Model model(std::move(save));
   ToolkitWindow controls(*window);
   window->run([&](const dialog::Event& event) { return model.handle(event, controls); });
   return model.result();

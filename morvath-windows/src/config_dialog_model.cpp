@@ -75,7 +75,14 @@ dialog::Reply Model::ok(DialogWindow& window) {
       return dialog::Reply::Continue;
     }
   }
-  result_ = Settings{window.ticked(Control::Seconds), window.ticked(Control::Glass), color};
+  Settings edited{window.ticked(Control::Seconds), window.ticked(Control::Glass), color};
+  if (save_) {
+    if (auto saved = save_(edited); !saved) {
+      window.show_error(kSaveFailedTitle, fmt::format(fmt::runtime(kSaveFailedText), saved.error()));
+      return dialog::Reply::Continue;
+    }
+  }
+  result_ = edited;
   return dialog::Reply::Stop;
 }
 
