@@ -53,7 +53,10 @@ base::Result<std::optional<Settings>, std::string> run(std::string_view product,
   auto window = dialog::Window::create(window_title(product), kInitialFrame,
                                        dialog::Font{std::string(kFontFamily), kFontPixelHeight});
   if (!window) return std::unexpected(window.error());
-  for (const ControlSpec& entry : layout(version, notice, settings)) add_control(*window, entry);
+  for (const ControlSpec& entry : layout(version, notice, settings)) {
+    dialog::ControlId id = add_control(*window, entry);
+    if (!entry.help.empty()) window->set_help(id, entry.help);
+  }
   window->set_size(kWidth, kHeight);
 
   Model model(std::move(save));

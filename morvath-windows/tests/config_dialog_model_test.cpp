@@ -67,6 +67,15 @@ TEST(ConfigDialogLayout, ControlsInCreationOrderWithTheirPlaces) {
   EXPECT_EQ(controls[9].place, (Rect{267, 138, 75, 23}));
 }
 
+TEST(ConfigDialogLayout, TheBackgroundColourControlsSayItIsForSwfFaces) {
+  for (const auto& entry : layout("1", "n", Settings{})) {
+    const bool colour = entry.control == Control::ColorLabel || entry.control == Control::ColorText ||
+                        entry.control == Control::Choose || entry.control == Control::Default;
+    EXPECT_EQ(entry.help, colour ? std::string(kBackgroundHelp) : std::string()) << entry.text;
+  }
+  EXPECT_NE(kBackgroundHelp.find("SWF faces"), std::string_view::npos);
+}
+
 TEST(ConfigDialogLayout, FirstStatesFollowTheSettings) {
   struct Case {
     Settings settings;

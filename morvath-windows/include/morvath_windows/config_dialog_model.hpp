@@ -27,6 +27,9 @@ inline constexpr int kFontPixelHeight = 12;
 inline constexpr std::string_view kPlaceholder = "Clock default";
 inline constexpr std::string_view kInvalidColorTitle = "Background color";
 inline constexpr std::string_view kInvalidColorText = "Enter the color as #rrggbb, for example #202020.";
+// The help of the background colour's controls: SVG faces draw their own.
+inline constexpr std::string_view kBackgroundHelp =
+    "The background color is used by SWF faces; SVG faces keep the background they draw.";
 inline constexpr std::string_view kSaveFailedTitle = "Settings not saved";
 // Followed by why; the dialog stays open with the user's edits.
 inline constexpr std::string_view kSaveFailedText = "The settings could not be saved: {}";
@@ -48,6 +51,7 @@ struct ControlSpec {
   Rect place;
   bool ticked = false;      // check boxes
   std::string placeholder;  // the text input
+  std::string help;         // shown when the pointer rests on it; empty for none
 };
 
 std::vector<ControlSpec> layout(std::string_view version, std::string_view notice, const Settings& settings);

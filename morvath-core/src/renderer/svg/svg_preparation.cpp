@@ -235,6 +235,10 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
   if (!document) return std::unexpected(RendererError::other(std::move(document.error())));
   ShownFace face{std::move(*document), {}};
   face.hidden = hidden_option_ids(face.document.metadata.options, settings);
+  if (settings.background_color) {
+    // SVG faces draw their own background; say so rather than ignore the setting silently.
+    base::log::info(kTarget, "The background color setting applies to SWF faces; this SVG face keeps its own background");
+  }
   timing.phase("metadata parse");
   const auto& elements = face.document.metadata.elements;
   if (!elements.empty()) {

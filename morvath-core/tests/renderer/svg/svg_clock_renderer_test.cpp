@@ -205,5 +205,14 @@ TEST_F(SvgFaceTest, HiddenElementsGetNoRendererAndLeaveTheBackground) {
   EXPECT_NE((*preparation)->background_svg().find("<g id=\"glass\""), std::string::npos) << "glass is not set off";
 }
 
+TEST_F(SvgFaceTest, ABackgroundColourSettingIsNotUsedAndTheLogSaysSo) {
+  base::log::Capture capture("info");
+  Settings settings;
+  settings.background_color = Rgb{0xff, 0, 0};
+  ASSERT_TRUE(SvgPreparation::start_on(face_text(), settings, face_gpu(60, 60)));
+  EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info,
+                               "The background color setting applies to SWF faces"));
+}
+
 }  // namespace
 }  // namespace morvath::renderer::svg::testing
