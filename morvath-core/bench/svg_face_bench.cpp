@@ -102,7 +102,7 @@ struct Face {
     }
     if (!renderer) return;
     target = *gpu.device->create_texture({"target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, kFormat,
-                                          gpu::TextureUsage::RenderAttachment, {}});
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopyDst, {}});
     view = *target->create_view();
     // The full-size background, as a running face has it.
     for (int i = 0; i < 4000 && (renderer->full_size_pending() || i == 0); ++i) {

@@ -271,6 +271,10 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
   gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
   gpu::SurfaceConfiguration configuration;
   configuration.usage = gpu::TextureUsage::RenderAttachment;
+  // Frames of a fade start from a copy of the layers below the fading digit.
+  if (gpu::contains(capabilities.usages, gpu::TextureUsage::CopyDst)) {
+    configuration.usage = configuration.usage | gpu::TextureUsage::CopyDst;
+  }
   configuration.format = pick_format(capabilities.formats);
   configuration.width = std::max<std::uint32_t>(size.width, 1);
   configuration.height = std::max<std::uint32_t>(size.height, 1);

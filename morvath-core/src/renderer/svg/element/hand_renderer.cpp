@@ -60,6 +60,7 @@ RendererResult<void> HandRenderer::prepare(const ElementPrepareContext& context)
   texture_ = std::move(*texture);
   transform_group_ = std::move(*group);
   transform_buffer_ = std::move(*buffer);
+  last_uniform_.reset();  // the new buffer holds nothing yet
   return {};
 }
 
@@ -77,6 +78,8 @@ RendererResult<void> HandRenderer::update(const gpu::Queue& queue, const ClockTi
   }
   auto [pivot_x, pivot_y] = hand_pivot(centre_, centre_x, centre_y);
   HandUniform uniform = hand_uniform(angle, pivot_x, pivot_y, aspect_);
+  // Frames of a fade repeat the same time: the buffer already holds this.
+  if (last_uniform_ == uniform) return {};
   OSTREL_TRY(queue.write_buffer(*transform_buffer_, 0, std::as_bytes(std::span(&uniform, 1))));
   last_uniform_ = uniform;
   return {};

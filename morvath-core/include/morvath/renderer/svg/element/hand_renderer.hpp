@@ -14,6 +14,7 @@ namespace morvath::renderer::svg::element {
 struct HandUniform {
   std::array<float, 16> matrix;
   std::array<float, 4> pivot;  // x, y, aspect, 0
+  bool operator==(const HandUniform&) const = default;
 };
 static_assert(sizeof(HandUniform) == 80);
 
