@@ -12,12 +12,11 @@ namespace morvath::renderer::svg::element {
 RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
                                                                           const ElementPrepareContext& context) {
   const morvath::svg::Drawing& drawing = *context.drawing;
-  const float scale = std::min(static_cast<float>(context.window_width) / drawing.width(),
-                               static_cast<float>(context.window_height) / drawing.height());
+  const CanvasPlacement canvas = canvas_placement(context);
+  const float scale = canvas.scale;
   auto set = std::make_shared<GlyphSet>();
   set->scale = scale;
-  set->offset = {(static_cast<float>(context.window_width) - static_cast<float>(context.fitted_width)) * 0.5f,
-                 (static_cast<float>(context.window_height) - static_cast<float>(context.fitted_height)) * 0.5f};
+  set->offset = canvas.offset;
 
   std::vector<morvath::svg::ElementRaster> rasters;
   rasters.reserve(10);

@@ -129,7 +129,10 @@ TEST_F(ElementRenderersTest, SpriteShowsTheFrameOfTheValueClampedToNine) {
   auto drawing = morvath::svg::raster::parse_svg(svg);
   ASSERT_TRUE(drawing);
   auto sprite = renderer_for(svg);
-  ASSERT_TRUE(sprite->prepare(context(svg, *drawing, 50, 10)));
+  const element::ElementPrepareContext prepared = context(svg, *drawing, 50, 10);
+  ASSERT_TRUE(sprite->prepare(prepared));
+  // Each frame's texture holds its own 5 by 5 box (and a pixel of its edge), not the face.
+  EXPECT_LE(prepared.budget->used(), 10u * 6 * 6 * 4);
   struct Case {
     std::uint32_t hour;
     std::uint32_t frame;

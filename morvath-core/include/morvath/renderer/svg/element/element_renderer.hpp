@@ -70,6 +70,16 @@ public:
 // it is rasterised.
 [[nodiscard]] RendererResult<void> take_canvas_texture(const ElementPrepareContext& context, std::string_view label);
 
+// Where the fitted face lies in the window, for textures cropped to a part of it.
+struct CanvasPlacement {
+  float scale = 1;               // window pixels per canvas unit
+  metadata::Point offset{0, 0};  // the fitted face's top-left corner in the window, pixels
+  // The quad of an image of width by height pixels whose top-left corner is the
+  // canvas point `origin`, on whole window pixels.
+  Quad quad(metadata::Point origin, std::uint32_t width, std::uint32_t height, const ElementPrepareContext& context) const;
+};
+CanvasPlacement canvas_placement(const ElementPrepareContext& context);
+
 // The renderer for an element. Visibility elements have none yet. Fades are timed
 // by `clock`.
 [[nodiscard]] RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(
