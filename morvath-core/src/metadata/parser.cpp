@@ -151,12 +151,9 @@ std::vector<ClockElement> read_elements(const SourceIndex& index) {
   return elements;
 }
 
-// Each element holds textures of its own on the GPU and costs a rasterisation
-// of its group; past this many a face is refused before any of that is done.
-base::Result<void, std::string> check_element_count(const std::vector<ClockElement>& elements) {
-  if (elements.size() <= kMaxClockElements) return {};
-  return std::unexpected(
-      fmt::format("The face has {} clock elements; at most {} are played", elements.size(), kMaxClockElements));
+base::Result<void, std::string> check_element_count(std::size_t count) {
+  if (count <= kMaxClockElements) return {};
+  return std::unexpected(fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements));
 }
 
 std::vector<ClockOption> read_options(const SourceIndex& index) {
@@ -177,6 +174,12 @@ std::vector<ClockOption> read_options(const SourceIndex& index) {
 
 }  // namespace
 
+base::Result<void, std::string> check_element_count(const SourceIndex& index) {
+  std::size_t count = 0;
+  for_each_metadata_child(index, "element", [&](const SourceNode&) { ++count; });
+  return check_element_count(count);
+}
+
 svg::SourceOptions metadata_source_options() {
   svg::SourceOptions options;
   options.keep_metadata_attributes = true;
@@ -186,7 +189,7 @@ svg::SourceOptions metadata_source_options() {
 base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
                                                       const base::Result<svg::Drawing, std::string>& drawing) {
   FaceMetadata metadata{read_elements(index), {}};
-  OSTREL_TRY(check_element_count(metadata.elements));
+  OSTREL_TRY(check_element_count(metadata.elements.size()));
   OSTREL_TRY(resolve_markers(drawing, metadata.elements));
   metadata.options = read_options(index);
   return metadata;
@@ -195,7 +198,7 @@ base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
 base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg) {
   auto index = std::make_shared<const SourceIndex>(OSTREL_TRY(read_document(svg)));
   std::vector<ClockElement> elements = read_elements(*index);
-  OSTREL_TRY(check_element_count(elements));
+  OSTREL_TRY(check_element_count(elements.size()));
   // The rasteriser's tree is made only for faces that place elements by markers.
   if (needs_markers(elements)) OSTREL_TRY(resolve_markers(svg::Drawing::from_index(svg, index), elements));
   return elements;

@@ -15,6 +15,10 @@ namespace morvath::metadata {
 // The most clock elements one face may have; a face with more is refused.
 inline constexpr std::size_t kMaxClockElements = 512;
 
+// Refuses a face whose metadata lists more than kMaxClockElements elements
+// (complete or not), before anything is made from them.
+[[nodiscard]] base::Result<void, std::string> check_element_count(const svg::SourceIndex& index);
+
 // The clock metadata of a face, read from one parse of its text.
 struct FaceMetadata {
   std::vector<ClockElement> elements;

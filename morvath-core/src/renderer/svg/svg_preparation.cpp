@@ -87,6 +87,9 @@ gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
 base::Result<FaceDocument, std::string> FaceDocument::read(std::string text) {
   auto index = morvath::svg::SourceIndex::read(text, metadata::metadata_source_options());
   if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+  // Before the rasteriser reads the whole drawing: a face with far too many
+  // elements is refused at once.
+  OSTREL_TRY(metadata::check_element_count(*index));
   auto shared = std::make_shared<const morvath::svg::SourceIndex>(std::move(*index));
   auto drawing = morvath::svg::Drawing::from_index(text, shared);
   metadata::FaceMetadata metadata = OSTREL_TRY(metadata::read_metadata(*shared, drawing));

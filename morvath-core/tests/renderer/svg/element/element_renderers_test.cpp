@@ -75,7 +75,10 @@ TEST_F(ElementRenderersTest, MinuteHandAtQuarterPastPointsRightAboutItsPivot) {
   auto drawing = morvath::svg::raster::parse_svg(svg);
   ASSERT_TRUE(drawing);
   auto hand = renderer_for(svg);
-  ASSERT_TRUE(hand->prepare(context(svg, *drawing, 60, 60)));
+  const element::ElementPrepareContext prepared = context(svg, *drawing, 60, 60);
+  ASSERT_TRUE(hand->prepare(prepared));
+  // The square the 27-unit hand sweeps about (30, 30), not the whole face.
+  EXPECT_LE(prepared.budget->used(), 57u * 57 * 4);
   EXPECT_EQ(hand->pipeline_kind(), 1);
   EXPECT_FALSE(hand->is_animating());
 
