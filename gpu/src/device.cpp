@@ -22,6 +22,10 @@ DeviceShared::~DeviceShared() {
   if (pending_pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, pending_pool, nullptr);
   for (VkCommandPool pool : free_pools) vkDestroyCommandPool(device, pool, nullptr);
   for (VkDescriptorPool pool : descriptor_pools) vkDestroyDescriptorPool(device, pool, nullptr);
+  if (pipeline_cache != VK_NULL_HANDLE) {
+    save_pipeline_cache();
+    vkDestroyPipelineCache(device, pipeline_cache, nullptr);
+  }
   if (timeline != VK_NULL_HANDLE) vkDestroySemaphore(device, timeline, nullptr);
   vkDestroyDevice(device, nullptr);
 }
@@ -386,6 +390,8 @@ base::Result<std::pair<Device, Queue>, Error> Adapter::request_device(const Devi
   vkGetDeviceQueue(shared->device, impl_->queue_family, 0, &shared->queue);
   shared->limits = descriptor.required_limits;
   shared->features = descriptor.required_features;
+  shared->cache_folder = descriptor.cache_folder;
+  shared->load_pipeline_cache();
 
   VkSemaphoreTypeCreateInfo timeline_type{VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO};
   timeline_type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;

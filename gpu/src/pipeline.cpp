@@ -282,7 +282,8 @@ base::Result<RenderPipeline, Error> Device::create_render_pipeline(const RenderP
   impl->device = shared_;
   impl->layout = descriptor.layout.impl();
   impl->label = descriptor.label;
-  VkResult result = vkCreateGraphicsPipelines(shared_->device, VK_NULL_HANDLE, 1, &info, nullptr, &impl->pipeline);
+  VkResult result =
+      vkCreateGraphicsPipelines(shared_->device, shared_->pipeline_cache, 1, &info, nullptr, &impl->pipeline);
   if (result != VK_SUCCESS) {
     impl->pipeline = VK_NULL_HANDLE;
     return std::unexpected(detail::vk_error(result, "vkCreateGraphicsPipelines"));

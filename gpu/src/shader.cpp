@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "base/log.hpp"
 #include "binding_internal.hpp"
+#include "disk_cache.hpp"
 #include "gpu/device.hpp"
 
 namespace gpu {
@@ -125,6 +127,45 @@ base::Result<Compiled, Error> compile(const std::string& label, const std::strin
   return out;
 }
 
+constexpr std::string_view kSpirvMagic = "OSTRLSV1";
+constexpr std::uint32_t kSpirvWordMagic = 0x07230203;
+
+// What the compiler makes of one entry point depends on its source, stage and
+// name and on the options of compile() (raise the version here when those
+// change); SPIR-V kept from another compiler's build is still valid for its source.
+std::string spirv_cache_path(const std::string& folder, const std::string& source, ShaderStage stage,
+                             const std::string& entry_point) {
+  std::uint64_t key = cache_hash("1 glsl vulkan1.3 O0");
+  key = cache_hash(stage == ShaderStage::Vertex ? "vertex" : "fragment", key);
+  key = cache_hash(entry_point, key);
+  key = cache_hash("\0", key);
+  key = cache_hash(source, key);
+  return fmt::format("{}/shaders/{:016x}.spv", folder, key);
+}
+
+// The entry point compiled, from the device's cache folder when it holds it:
+// a second start then never starts the compiler.
+base::Result<Compiled, Error> compile_cached(const DeviceShared& device, const std::string& label,
+                                             const std::string& source, ShaderStage stage,
+                                             const std::string& entry_point) {
+  if (device.cache_folder.empty()) return compile(label, source, stage, entry_point);
+  const std::string path = spirv_cache_path(device.cache_folder, source, stage, entry_point);
+  if (auto bytes = read_cache_file(path, kSpirvMagic); bytes && bytes->size() % 4 == 0 && bytes->size() >= 20) {
+    Compiled cached;
+    cached.words.resize(bytes->size() / 4);
+    std::memcpy(cached.words.data(), bytes->data(), bytes->size());
+    if (cached.words[0] == kSpirvWordMagic) {
+      base::log::debug("gpu::cache", "Entry point '{}' of shader '{}' read from {}", entry_point, label, path);
+      return cached;
+    }
+    base::log::warn("gpu::cache", "Cache file {} holds no shader; it is replaced", path);
+  }
+  Compiled compiled = OSTREL_TRY(compile(label, source, stage, entry_point));
+  write_cache_file(path, kSpirvMagic,
+                   std::span(reinterpret_cast<const std::uint8_t*>(compiled.words.data()), compiled.words.size() * 4));
+  return compiled;
+}
+
 }  // namespace
 }  // namespace detail
 
@@ -140,8 +181,8 @@ base::Result<ShaderModule, Error> Device::create_shader_module(const ShaderModul
                                    fmt::format("shader '{}': entry points need a name other than main",
                                                descriptor.label)));
     }
-    detail::Compiled compiled = OSTREL_TRY(detail::compile(descriptor.label, descriptor.source, entry.stage,
-                                                           entry.name));
+    detail::Compiled compiled = OSTREL_TRY(detail::compile_cached(*shared_, descriptor.label, descriptor.source,
+                                                                  entry.stage, entry.name));
     detail::CompiledEntryPoint out;
     out.stage = entry.stage;
     out.name = entry.name;

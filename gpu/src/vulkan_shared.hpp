@@ -118,6 +118,13 @@ struct DeviceShared {
   std::mutex descriptor_mutex;
   std::vector<VkDescriptorPool> descriptor_pools;
 
+  // What the device compiled, kept under `cache_folder` (empty: nothing kept).
+  std::string cache_folder;
+  VkPipelineCache pipeline_cache = VK_NULL_HANDLE;
+  std::optional<std::uint64_t> loaded_cache_hash;  // of the data read, when a file was read
+  void load_pipeline_cache();
+  void save_pipeline_cache();
+
   ~DeviceShared();
 
   std::uint64_t completed();

@@ -21,7 +21,6 @@ App::App(Content content, std::uint64_t update_interval_ms, const base::Clock& c
       update_interval_ms_(update_interval_ms),
       factories_(std::move(factories)) {
   base::log::info(kTarget, "Update interval: {} ms", update_interval_ms_);
-  base::log::info(kTarget, "");
   start_ = clock_->now();
 }
 

@@ -33,7 +33,7 @@ base::Result<ContentKind, std::string> content_kind_from_path(std::string_view p
     if (name.ends_with(".swf")) return ContentKind::Swf;
     if (name.ends_with(".json") || name.ends_with(".lottie")) return ContentKind::Lottie;
   }
-  return std::unexpected(fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", path));
+  return std::unexpected(fmt::format("Unsupported file format: {}. Supported: .svg, .swf", path));
 }
 
 base::Result<std::string, std::string> read_text_file(const std::string& path) {

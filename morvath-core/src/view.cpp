@@ -93,12 +93,13 @@ RendererResult<View> View::create(const Content& content, std::shared_ptr<platfo
   RendererResult<std::unique_ptr<ClockRenderer>> made = std::unexpected(RendererError::other("no renderer"));
   if (content.kind == ContentKind::Svg && !std::holds_alternative<source::Native>(content.source)) {
     std::string text = OSTREL_TRY(svg_text(content.source, read_file));
+    if (const auto* file = std::get_if<source::File>(&content.source)) view.face_path_ = file->path;
     auto preparation = factories.svg(std::move(text), settings, window);
     if (preparation) {
       view.preparation_ = std::move(*preparation);
       return view;
     }
-    made = std::unexpected(std::move(preparation.error()));
+    made = std::unexpected(view.naming_face(std::move(preparation.error())));
   } else {
     made = make_renderer(content, window, settings, factories);
   }
@@ -110,6 +111,11 @@ RendererResult<View> View::create(const Content& content, std::shared_ptr<platfo
   }
   view.renderer_ = OSTREL_TRY(std::move(made));
   return view;
+}
+
+RendererError View::naming_face(RendererError error) const {
+  if (face_path_.empty() || error.kind != RendererError::Kind::Other) return error;
+  return error.within(face_path_);
 }
 
 std::optional<View::Instant> View::last_indicator_frame() const {
@@ -129,8 +135,9 @@ RendererResult<void> View::render() {
     auto polled = preparation_->poll();
     if (std::holds_alternative<FacePreparation::NotReady>(polled)) return {};
     if (auto* error = std::get_if<RendererError>(&polled)) {
-      base::log::error(kTarget, "Renderer preparation failed: {}", error->message);
-      return std::unexpected(std::move(*error));
+      RendererError named = naming_face(std::move(*error));
+      base::log::error(kTarget, "Renderer preparation failed: {}", named.message);
+      return std::unexpected(std::move(named));
     }
     renderer_ = std::move(std::get<std::unique_ptr<ClockRenderer>>(polled));
     preparation_.reset();

@@ -83,7 +83,7 @@ TEST(ContentKindTest, FromPath) {
       EXPECT_EQ(*kind, *c.kind) << c.path;
     } else {
       ASSERT_FALSE(kind.has_value()) << c.path;
-      EXPECT_EQ(kind.error(), fmt::format("Unsupported file format: {}. Supported: .svg, .swf, .json", c.path));
+      EXPECT_EQ(kind.error(), fmt::format("Unsupported file format: {}. Supported: .svg, .swf", c.path));
     }
   }
 }
@@ -298,6 +298,16 @@ TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
   EXPECT_EQ(rendered.error().message, "Failed to parse SVG: bad");
   EXPECT_TRUE(capture.contains("morvath_core::view", base::log::Level::Error,
                                "Renderer preparation failed: Failed to parse SVG: bad"));
+}
+
+TEST_F(ViewTest, PreparationErrorsOfAFaceFileNameTheFile) {
+  ReadFile reader = [](const std::string&) -> base::Result<std::string, std::string> { return std::string("<svg/>"); };
+  auto view = make(Content{source::File{"faces/many.svg"}, ContentKind::Svg}, {}, reader);
+  ASSERT_TRUE(view.has_value());
+  factories_.preparation->result = RendererError::other("The face has 20000 clock elements; at most 512 are played");
+  auto rendered = view->render();
+  ASSERT_FALSE(rendered.has_value());
+  EXPECT_EQ(rendered.error().message, "faces/many.svg: The face has 20000 clock elements; at most 512 are played");
 }
 
 }  // namespace

@@ -46,16 +46,20 @@ dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) 
 }  // namespace
 
 base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
-                                                        std::string_view notice, const Settings& settings) {
+                                                        std::string_view notice, const Settings& settings,
+                                                        Save save) {
   // The toolkit scales by the display's own factor; there is no process-wide
   // DPI switch to set first here.
   auto window = dialog::Window::create(window_title(product), kInitialFrame,
                                        dialog::Font{std::string(kFontFamily), kFontPixelHeight});
   if (!window) return std::unexpected(window.error());
-  for (const ControlSpec& entry : layout(version, notice, settings)) add_control(*window, entry);
+  for (const ControlSpec& entry : layout(version, notice, settings)) {
+    dialog::ControlId id = add_control(*window, entry);
+    if (!entry.help.empty()) window->set_help(id, entry.help);
+  }
   window->set_size(kWidth, kHeight);
 
-  Model model;
+  Model model(std::move(save));
   ToolkitWindow controls(*window);
   window->run([&](const dialog::Event& event) { return model.handle(event, controls); });
   return model.result();

@@ -22,7 +22,7 @@ std::vector<ControlSpec> layout(std::string_view version, std::string_view notic
   };
   std::string color_text = settings.background_color ? settings::format_color(*settings.background_color) : "";
   // An absent flag is shown as on, the faces' own default.
-  return {
+  std::vector<ControlSpec> controls{
       check_box(Control::Seconds, "Seconds", {24, 24, 318, 17}, settings.seconds.value_or(true)),
       check_box(Control::Glass, "Glass effect", {24, 48, 318, 17}, settings.glass.value_or(true)),
       label(Control::ColorLabel, "Background color:", {24, 76, 318, 15}),
@@ -35,6 +35,10 @@ std::vector<ControlSpec> layout(std::string_view version, std::string_view notic
       button(Control::Ok, "OK", {185, 138, 75, 23}),
       button(Control::Cancel, "Cancel", {267, 138, 75, 23}),
   };
+  for (Control c : {Control::ColorLabel, Control::ColorText, Control::Choose, Control::Default}) {
+    controls[static_cast<std::size_t>(c)].help = std::string(kBackgroundHelp);
+  }
+  return controls;
 }
 
 dialog::ControlId control_id(Control control) { return static_cast<dialog::ControlId>(control); }
@@ -75,7 +79,14 @@ dialog::Reply Model::ok(DialogWindow& window) {
       return dialog::Reply::Continue;
     }
   }
-  result_ = Settings{window.ticked(Control::Seconds), window.ticked(Control::Glass), color};
+  Settings edited{window.ticked(Control::Seconds), window.ticked(Control::Glass), color};
+  if (save_) {
+    if (auto saved = save_(edited); !saved) {
+      window.show_error(kSaveFailedTitle, fmt::format(fmt::runtime(kSaveFailedText), saved.error()));
+      return dialog::Reply::Continue;
+    }
+  }
+  result_ = edited;
   return dialog::Reply::Stop;
 }
 

@@ -64,17 +64,20 @@ base::Result<void, std::string> run_preview(std::span<const std::string> argumen
 
 base::Result<void, std::string> run_settings_dialog() {
   Settings stored = load_settings(kProductName);
-  auto edited = config_dialog::run(kProductName, kVersionText, kNoticeText, stored);
+  // Saved from inside the dialog, so that a failure is shown there and the
+  // user's edits stay on screen to try again or cancel.
+  auto save = [](const Settings& edited) -> base::Result<void, std::string> {
+    if (auto saved = save_settings(kProductName, edited); !saved) {
+      base::log::error(kTarget, "Cannot save settings: {}", saved.error().describe());
+      return std::unexpected(saved.error().describe());
+    }
+    return {};
+  };
+  auto edited = config_dialog::run(kProductName, kVersionText, kNoticeText, stored, save);
   if (!edited) {
     base::log::error(kTarget, "Cannot show settings dialog: {}", edited.error());
     // The user asked for the dialog and got nothing: that is not a success.
     return std::unexpected(fmt::format("Cannot show settings dialog: {}", edited.error()));
-  }
-  if (*edited) {
-    if (auto saved = save_settings(kProductName, **edited); !saved) {
-      base::log::error(kTarget, "Cannot save settings: {}", saved.error().describe());
-      return std::unexpected(fmt::format("Cannot save settings: {}", saved.error().describe()));
-    }
   }
   return {};
 }

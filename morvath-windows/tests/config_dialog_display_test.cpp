@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/display_harness.hpp"
@@ -236,6 +237,33 @@ TEST_F(ConfigDialogDisplayTest, InvalidColourShowsTheMessageAndTheDialogStaysOpe
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{false, true, Rgb{0xab, 0xcd, 0xef}}));
+}
+
+TEST_F(ConfigDialogDisplayTest, AFailedSaveSaysWhyAndKeepsTheDialogOpenWithTheEdits) {
+  // A file where the store's folder must go: the key cannot be created.
+  std::ofstream(config_home_ / "Software") << "in the way";
+  auto process = start_dialog();
+  ASSERT_TRUE(process.has_value());
+  auto window = wait_for("Ostrel Settings");
+  ASSERT_TRUE(window.has_value()) << process->output();
+  ASSERT_TRUE(click(*window, Control::Seconds));  // now off
+  ASSERT_TRUE(click(*window, Control::Ok));
+  auto box = wait_for("Settings not saved");
+  ASSERT_TRUE(box.has_value()) << process->output();
+  EXPECT_TRUE(process->running());
+  ASSERT_TRUE(x().xdotool({"windowfocus", "--sync", std::to_string(box->id), "key", "Return"}));
+  ASSERT_TRUE(closed("Settings not saved"));
+  EXPECT_TRUE(process->running());
+  EXPECT_TRUE(find_window(x().display(), "Ostrel Settings").has_value());
+
+  // The edit is still there: with the way cleared, OK saves it.
+  std::filesystem::remove(config_home_ / "Software");
+  ASSERT_TRUE(click(*window, Control::Ok));
+  auto status = process->wait(5s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0) << process->output();
+  EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{false, true, std::nullopt}));
+  EXPECT_NE(process->output().find("Cannot save settings: "), std::string::npos) << process->output();
 }
 
 TEST_F(ConfigDialogDisplayTest, ChooserOpensOnBlackAndItsColourFillsTheField) {

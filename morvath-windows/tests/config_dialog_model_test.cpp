@@ -67,6 +67,15 @@ TEST(ConfigDialogLayout, ControlsInCreationOrderWithTheirPlaces) {
   EXPECT_EQ(controls[9].place, (Rect{267, 138, 75, 23}));
 }
 
+TEST(ConfigDialogLayout, TheBackgroundColourControlsSayItIsForSwfFaces) {
+  for (const auto& entry : layout("1", "n", Settings{})) {
+    const bool colour = entry.control == Control::ColorLabel || entry.control == Control::ColorText ||
+                        entry.control == Control::Choose || entry.control == Control::Default;
+    EXPECT_EQ(entry.help, colour ? std::string(kBackgroundHelp) : std::string()) << entry.text;
+  }
+  EXPECT_NE(kBackgroundHelp.find("SWF faces"), std::string_view::npos);
+}
+
 TEST(ConfigDialogLayout, FirstStatesFollowTheSettings) {
   struct Case {
     Settings settings;
@@ -163,6 +172,32 @@ TEST(ConfigDialogModel, ChooserOpensOnTheLastChosenColourAndDefaultEmptiesTheFie
   EXPECT_EQ(window.text(Control::ColorText), "");
   EXPECT_EQ(model.handle(click(Control::Ok), window), dialog::Reply::Stop);
   EXPECT_EQ(model.result(), (Settings{true, true, std::nullopt}));
+}
+
+TEST(ConfigDialogModel, AFailedSaveIsShownAndTheDialogStaysOpenWithTheEdits) {
+  std::vector<Settings> asked;
+  bool fail = true;
+  Model model([&](const Settings& settings) -> base::Result<void, std::string> {
+    asked.push_back(settings);
+    if (fail) return std::unexpected(std::string("/home/u/.config/Software: Not a directory"));
+    return {};
+  });
+  FakeWindow window(Settings{});
+  window.tick(Control::Glass, false);
+  window.set_text(Control::ColorText, "#102030");
+  EXPECT_EQ(model.handle(click(Control::Ok), window), dialog::Reply::Continue);
+  ASSERT_EQ(window.errors.size(), 1u);
+  EXPECT_EQ(window.errors[0].first, "Settings not saved");
+  EXPECT_EQ(window.errors[0].second, "The settings could not be saved: /home/u/.config/Software: Not a directory");
+  EXPECT_FALSE(model.result());
+  EXPECT_FALSE(window.ticked(Control::Glass));
+  EXPECT_EQ(window.text(Control::ColorText), "#102030");
+
+  fail = false;
+  EXPECT_EQ(model.handle(click(Control::Ok), window), dialog::Reply::Stop);
+  const Settings edited{true, false, Rgb{0x10, 0x20, 0x30}};
+  EXPECT_EQ(model.result(), edited);
+  EXPECT_EQ(asked, (std::vector<Settings>{edited, edited}));
 }
 
 // The store lives under a temporary XDG_CONFIG_HOME, never the real home.

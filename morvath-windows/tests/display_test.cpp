@@ -160,7 +160,7 @@ TEST_F(DisplayTest, UnsupportedFaceFileFails) {
   auto status = process->wait(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);
-  EXPECT_NE(process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf, .json"),
+  EXPECT_NE(process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf"),
             std::string::npos)
       << process->output();
 }

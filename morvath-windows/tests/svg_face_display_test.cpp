@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/display_harness.hpp"
@@ -93,11 +94,14 @@ protected:
                                 {"ASAN_OPTIONS", "detect_leaks=0"}});
   }
   static bool wait_for_output(ChildProcess& process, const std::string& text) {
-    return wait_until([&] { return process.output().find(text) != std::string::npos; }, 20s);
+    // Generous bounds: on a loaded machine the software driver and the
+    // rasteriser share two cores with other builds; the tests wait on the
+    // condition, and the bound only ends a run that is stuck.
+    return wait_until([&] { return process.output().find(text) != std::string::npos; }, 120s);
   }
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
-    auto status = process.wait(10s);
+    auto status = process.wait(60s);
     ASSERT_TRUE(status.has_value()) << process.output();
     EXPECT_EQ(*status, 0) << process.output();
   }
@@ -120,7 +124,7 @@ TEST_F(SvgFaceDisplayTest, FaceFileShowsTheLoadingIndicatorThenTheFaceAndSwapsTo
   EXPECT_NE(out.find("Found 5 clock elements in metadata"), std::string::npos) << out;
 
   std::optional<WindowInfo> window;
-  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 10s)) << out;
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 60s)) << out;
   EXPECT_EQ(window->width, static_cast<unsigned>(kScreenWidth));
   end_with_key(*process);
   EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
@@ -132,14 +136,45 @@ TEST_F(SvgFaceDisplayTest, FaceAtAFixedTimeMatchesItsGolden) {
   ASSERT_TRUE(process.has_value());
   ASSERT_TRUE(wait_for_output(*process, "Full size background ready")) << process->output();
   std::optional<WindowInfo> window;
-  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 10s))
+  ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 60s))
       << process->output();
-  // The frame that swapped the background in is presented right after the log line.
-  std::this_thread::sleep_for(300ms);
-  auto shot = capture_window(x().display(), window->id);
-  ASSERT_TRUE(shot.has_value());
-  EXPECT_TRUE(matches_golden(*shot, "svg_face_10_08_37.png", 12));
+  // The frame that swapped the background in is presented after the log line,
+  // as soon as the machine gets to it: the screen is read until it shows it.
+  ::testing::AssertionResult matched = ::testing::AssertionFailure() << "no screenshot";
+  wait_until(
+      [&] {
+        auto shot = capture_window(x().display(), window->id);
+        if (shot) matched = matches_golden(*shot, "svg_face_10_08_37.png", 12);
+        return static_cast<bool>(matched);
+      },
+      30s);
+  EXPECT_TRUE(matched);
   end_with_key(*process);
+}
+
+TEST_F(SvgFaceDisplayTest, AFaceOfTwentyThousandElementsIsRefusedQuicklyInLittleMemoryNamingIt) {
+  // About 1.5 MB: each element a hand with a group of its own.
+  const std::filesystem::path face = config_home_ / "many.svg";
+  {
+    std::ofstream out(face);
+    out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="300" viewBox="0 0 300 300"><morvath>)";
+    for (int i = 0; i < 20000; ++i) out << "<element id=\"h" << i << "\" type=\"rotate\" angle=\"minute * 6\"/>";
+    out << "</morvath>";
+    for (int i = 0; i < 20000; ++i) out << "<g id=\"h" << i << "\"><rect x=\"149\" y=\"20\" width=\"2\" height=\"130\"/></g>";
+    out << "</svg>";
+  }
+  const auto started = std::chrono::steady_clock::now();
+  auto process = run(OSTREL_EXECUTABLE, {face.string()});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(60s);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_LT(took, 5s) << process->output();
+  EXPECT_NE(process->output().find(face.string() + ": The face has 20000 clock elements; at most 512 are played"),
+            std::string::npos)
+      << process->output();
+  ASSERT_TRUE(process->peak_kib().has_value());
+  EXPECT_LT(*process->peak_kib(), 300 * 1024) << "peak resident size in KiB";
 }
 
 }  // namespace

@@ -247,6 +247,11 @@ std::string Window::text(ControlId text_input) const {
   return content != nullptr ? std::string(content) : std::string();
 }
 
+void Window::set_help(ControlId control, std::string_view text) {
+  std::string content(text);
+  gtk_widget_set_tooltip_text(impl_->controls.at(control), content.c_str());
+}
+
 void Window::set_text(ControlId text_input, std::string_view text) {
   std::string content(text);
   gtk_entry_set_text(GTK_ENTRY(impl_->controls.at(text_input)), content.c_str());

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/file.hpp"
 #include "swf/avm2/read.hpp"
 
 #include "as3pack/abc_write.hpp"
@@ -38,9 +39,11 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   if (argc != 3) return fail("usage: as3pack <optimized.swf> <output folder>");
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) return fail(std::string("as3pack: cannot read ") + argv[1]);
-  std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), {});
+  // The optimizer's movie holds the class library's one ABC block: a few MiB.
+  constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+  auto read = base::read_file_bounded(argv[1], kMaxInputBytes);
+  if (!read) return fail("as3pack: " + read.error().message);
+  std::vector<std::uint8_t> input(read->begin(), read->end());
 
   auto abc_bytes = as3pack::extract_abc(input);
   if (!abc_bytes) return fail("as3pack: error: " + abc_bytes.error());

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "base/file.hpp"
+
 #include "swfasm/assemble.hpp"
 
 int main(int argc, char** argv) {
@@ -30,12 +32,14 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: swfasm [-o output.swf] input.swfasm\n");
     return 2;
   }
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    fmt::print(stderr, "swfasm: cannot read {}\n", input);
+  // A movie's source text; far larger is not a source someone wrote.
+  constexpr std::size_t kMaxSourceBytes = std::size_t{64} << 20;
+  auto read = base::read_file_bounded(input, kMaxSourceBytes);
+  if (!read) {
+    fmt::print(stderr, "swfasm: {}\n", read.error().message);
     return 1;
   }
-  std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string& source = *read;
   std::filesystem::path path(input);
   auto bytes = swfasm::assemble_movie(source, path.parent_path());
   if (!bytes) {

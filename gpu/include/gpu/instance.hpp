@@ -80,6 +80,10 @@ struct DeviceDescriptor {
   std::string label;
   Features required_features = Features::None;
   Limits required_limits = Limits::defaults();
+  // A folder for compiled shaders and the driver's pipeline cache (see
+  // user_cache_folder), read when the device is made and kept up to date;
+  // empty keeps nothing on disk.
+  std::string cache_folder;
 };
 
 class Adapter {

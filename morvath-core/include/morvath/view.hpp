@@ -69,6 +69,8 @@ public:
 private:
   View(const base::Clock& clock, std::uint64_t update_interval_ms, bool always_render);
   void recompute_next_update(Instant now);
+  // The error with the face file's path put before it, when the face came from one.
+  RendererError naming_face(RendererError error) const;
   // The renderer for content of every kind but SVG, which prepares instead.
   [[nodiscard]] static RendererResult<std::unique_ptr<ClockRenderer>> make_renderer(const Content& content,
                                                                       const std::shared_ptr<platform::Window>& window,
@@ -82,6 +84,7 @@ private:
   Instant start_;
   std::uint64_t update_interval_ms_;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> pending_resize_;
+  std::string face_path_;  // an SVG face read from a file: its errors name it
   bool always_render_;
   bool first_frame_rendered_ = false;
 };

@@ -1,5 +1,7 @@
 #include "morvath/metadata/parser.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -82,7 +84,12 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
       std::optional<float> x = read_float(*cx);
       std::optional<float> y = read_float(*cy);
       if (!x || !y) return std::nullopt;
-      rotate.center = Point{*x, *y};
+      if (std::isfinite(*x) && std::isfinite(*y)) {
+        rotate.center = Point{*x, *y};
+      } else {
+        base::log::warn(kTarget, "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face",
+                        *id, *cx, *cy);
+      }
     }
     if (const std::string* pivot = node.attribute("pivot")) rotate.pivot = *pivot;
     return ClockElement{*id, std::move(rotate)};
@@ -144,6 +151,11 @@ std::vector<ClockElement> read_elements(const SourceIndex& index) {
   return elements;
 }
 
+base::Result<void, std::string> check_element_count(std::size_t count) {
+  if (count <= kMaxClockElements) return {};
+  return std::unexpected(fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements));
+}
+
 std::vector<ClockOption> read_options(const SourceIndex& index) {
   std::vector<ClockOption> options;
   for_each_metadata_child(index, "option", [&](const SourceNode& node) {
@@ -162,6 +174,12 @@ std::vector<ClockOption> read_options(const SourceIndex& index) {
 
 }  // namespace
 
+base::Result<void, std::string> check_element_count(const SourceIndex& index) {
+  std::size_t count = 0;
+  for_each_metadata_child(index, "element", [&](const SourceNode&) { ++count; });
+  return check_element_count(count);
+}
+
 svg::SourceOptions metadata_source_options() {
   svg::SourceOptions options;
   options.keep_metadata_attributes = true;
@@ -171,6 +189,7 @@ svg::SourceOptions metadata_source_options() {
 base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
                                                       const base::Result<svg::Drawing, std::string>& drawing) {
   FaceMetadata metadata{read_elements(index), {}};
+  OSTREL_TRY(check_element_count(metadata.elements.size()));
   OSTREL_TRY(resolve_markers(drawing, metadata.elements));
   metadata.options = read_options(index);
   return metadata;
@@ -179,6 +198,7 @@ base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
 base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg) {
   auto index = std::make_shared<const SourceIndex>(OSTREL_TRY(read_document(svg)));
   std::vector<ClockElement> elements = read_elements(*index);
+  OSTREL_TRY(check_element_count(elements.size()));
   // The rasteriser's tree is made only for faces that place elements by markers.
   if (needs_markers(elements)) OSTREL_TRY(resolve_markers(svg::Drawing::from_index(svg, index), elements));
   return elements;

@@ -131,6 +131,27 @@ base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::
   return image;
 }
 
+base::Result<Box, std::string> element_box(const Drawing& drawing, std::string_view id) {
+  const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
+  RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
+  std::optional<Box> box = drawing.layer_box(id, tree);
+  if (!box || !(box->width() > 0) || !(box->height() > 0)) return std::unexpected(no_visible_area(id));
+  return *box;
+}
+
+base::Result<Image, std::string> rasterize_element_region(const Drawing& drawing, std::string_view id,
+                                                          metadata::Point origin, float scale, std::uint32_t width,
+                                                          std::uint32_t height) {
+  const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
+  RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
+  base::Result<Image, std::string> image = Image::create(width, height);
+  if (!image || !(scale > 0) || !std::isfinite(scale) ||
+      !draw(drawing, tree, id, *image, scale, origin.first, origin.second)) {
+    return std::unexpected(no_visible_area(id));
+  }
+  return image;
+}
+
 base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id, float scale) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
 
 namespace morvath::metadata {
@@ -48,6 +50,31 @@ TEST(ParseElementsTest, ReadsEveryTypeInDocumentOrder) {
       {"late", Text{TimeField{"minute"}}},
   };
   EXPECT_EQ(read, expected);
+}
+
+TEST(ParseElementsTest, ANonFiniteCentreIsDroppedWithAWarningNamingTheElement) {
+  base::log::Capture capture;
+  std::vector<ClockElement> read = elements(R"(
+    <morvath>
+      <element id="h" type="rotate" angle="minute" center-x="NaN" center-y="150"/>
+      <element id="m" type="rotate" angle="minute" center-x="150" center-y="-inf"/>
+    </morvath>)");
+  ASSERT_EQ(read.size(), 2u);
+  for (const ClockElement& element : read) {
+    EXPECT_FALSE(std::get<Rotate>(element.transform).center) << element.id;
+    EXPECT_TRUE(capture.contains(kTarget, Level::Warn, "Element '" + element.id + "': centre")) << element.id;
+  }
+}
+
+TEST(ParseElementsTest, AFaceWithMoreElementsThanThePlayableLimitIsRefused) {
+  auto metadata = [](std::size_t count) {
+    std::string text = "<morvath>";
+    for (std::size_t i = 0; i < count; ++i) text += fmt::format(R"(<element id="e{}" type="text" value="hour"/>)", i);
+    return text + "</morvath>";
+  };
+  EXPECT_EQ(elements(metadata(kMaxClockElements)).size(), kMaxClockElements);
+  EXPECT_EQ(parse_error(metadata(kMaxClockElements + 1)),
+            fmt::format("The face has {} clock elements; at most {} are played", kMaxClockElements + 1, kMaxClockElements));
 }
 
 TEST(ParseElementsTest, SkipsIncompleteElementsSilently) {

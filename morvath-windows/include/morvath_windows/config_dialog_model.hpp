@@ -2,11 +2,13 @@
 // What the settings dialog is, without the toolkit that draws it: its window,
 // its controls with their texts, places and first states, and the logic of its
 // buttons and keys (the colour text's check, what OK returns).
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "morvath/settings.hpp"
 #include "platform/dialog.hpp"
 
@@ -25,6 +27,15 @@ inline constexpr int kFontPixelHeight = 12;
 inline constexpr std::string_view kPlaceholder = "Clock default";
 inline constexpr std::string_view kInvalidColorTitle = "Background color";
 inline constexpr std::string_view kInvalidColorText = "Enter the color as #rrggbb, for example #202020.";
+// The help of the background colour's controls: SVG faces draw their own.
+inline constexpr std::string_view kBackgroundHelp =
+    "The background color is used by SWF faces; SVG faces keep the background they draw.";
+inline constexpr std::string_view kSaveFailedTitle = "Settings not saved";
+// Followed by why; the dialog stays open with the user's edits.
+inline constexpr std::string_view kSaveFailedText = "The settings could not be saved: {}";
+
+// Saves what OK returns, or says why it could not.
+using Save = std::function<base::Result<void, std::string>(const Settings&)>;
 
 std::string window_title(std::string_view product);
 
@@ -40,6 +51,7 @@ struct ControlSpec {
   Rect place;
   bool ticked = false;      // check boxes
   std::string placeholder;  // the text input
+  std::string help;         // shown when the pointer rests on it; empty for none
 };
 
 std::vector<ControlSpec> layout(std::string_view version, std::string_view notice, const Settings& settings);
@@ -60,6 +72,9 @@ public:
 // One run of the dialog: the colour chooser's memory and the result slot.
 class Model {
 public:
+  // With `save`, OK saves first and closes only when that succeeded; a failure
+  // is shown and the dialog stays open as the user left it.
+  explicit Model(Save save = {}) : save_(std::move(save)) {}
   // Answers one event of the window; Stop closes the dialog.
   platform::dialog::Reply handle(const platform::dialog::Event& event, DialogWindow& window);
   // The edited settings once OK has succeeded; nothing otherwise.
@@ -68,6 +83,7 @@ public:
 private:
   platform::dialog::Reply ok(DialogWindow& window);
 
+  Save save_;
   Rgb chosen_{};  // the chooser opens on the last confirmed colour, black at first
   std::optional<Settings> result_;
 };

@@ -31,11 +31,14 @@ public:
   bool running();
   std::string output() const;  // standard output and standard error, in that order
   int pid() const { return pid_; }
+  // The largest resident size the process reached, in KiB, once it has ended.
+  std::optional<long> peak_kib() const { return peak_kib_; }
 
 private:
   ChildProcess(int pid, std::string out, std::string err) : pid_(pid), out_(std::move(out)), err_(std::move(err)) {}
   int pid_ = -1;
   std::optional<int> status_;
+  std::optional<long> peak_kib_;
   std::string out_;
   std::string err_;
 };

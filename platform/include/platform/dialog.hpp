@@ -73,6 +73,8 @@ public:
   // A one-line text input; `placeholder` is shown while it is empty.
   ControlId add_text_input(std::string_view text, std::string_view placeholder, Rect place);
   ControlId add_button(std::string_view text, Rect place);
+  // A help text shown when the pointer rests on the control.
+  void set_help(ControlId control, std::string_view text);
   // The size of the content area.
   void set_size(int width, int height);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.hpp"
 #include "base/log.hpp"
 #include "render/shape_paths.hpp"
 #include "swf/container.hpp"
@@ -83,9 +84,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   base::log::init_from_env();
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto swf = swf::read::decompress_swf(swf::Bytes(file.data(), file.size()));
+  // No movie holds more than the reader will ever decompress.
+  auto read = base::read_file_bounded(argv[1], swf::read::MAX_DECOMPRESSED_LEN);
+  if (!read) {
+    std::fprintf(stderr, "shape2svg: %s\n", read.error().message.c_str());
+    return 1;
+  }
+  auto swf = swf::read::decompress_swf(swf::Bytes(reinterpret_cast<const std::uint8_t*>(read->data()), read->size()));
   if (!swf) {
     std::fprintf(stderr, "shape2svg: cannot read %s\n", argv[1]);
     return 1;

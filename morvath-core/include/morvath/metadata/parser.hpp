@@ -12,6 +12,13 @@
 
 namespace morvath::metadata {
 
+// The most clock elements one face may have; a face with more is refused.
+inline constexpr std::size_t kMaxClockElements = 512;
+
+// Refuses a face whose metadata lists more than kMaxClockElements elements
+// (complete or not), before anything is made from them.
+[[nodiscard]] base::Result<void, std::string> check_element_count(const svg::SourceIndex& index);
+
 // The clock metadata of a face, read from one parse of its text.
 struct FaceMetadata {
   std::vector<ClockElement> elements;
@@ -22,7 +29,8 @@ struct FaceMetadata {
 // attributes kept) and the drawing made from it. Pivot and glyph markers are
 // resolved against the drawing; a drawing that could not be made (its error
 // text) is an error only when an element names a marker. Incomplete elements
-// and options are skipped (some with a warning); a missing marker is an error text.
+// and options are skipped (some with a warning); a missing marker, or more than
+// kMaxClockElements elements, is an error text.
 [[nodiscard]] base::Result<FaceMetadata, std::string> read_metadata(
     const svg::SourceIndex& index, const base::Result<svg::Drawing, std::string>& drawing);
 

@@ -42,6 +42,15 @@ std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std:
 [[nodiscard]] base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
                                                    std::uint32_t height);
 
+// The box of everything the group `id` draws alone (strokes and filters included), canvas units.
+[[nodiscard]] base::Result<Box, std::string> element_box(const Drawing& drawing, std::string_view id);
+
+// The group `id` alone, in its place, in a width by height image whose top-left
+// corner is the canvas point `origin`, at `scale` pixels per canvas unit.
+[[nodiscard]] base::Result<Image, std::string> rasterize_element_region(const Drawing& drawing, std::string_view id,
+                                                                        metadata::Point origin, float scale,
+                                                                        std::uint32_t width, std::uint32_t height);
+
 // The group `id` alone, cropped to its layer box at `scale` pixels per canvas unit,
 // with the bounds of its visible pixels (alpha 16 and above).
 [[nodiscard]] base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id,

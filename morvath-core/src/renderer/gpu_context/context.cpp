@@ -34,9 +34,9 @@ RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
   return std::move(*adapter);
 }
 
-RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
-                                                           const gpu::Limits& required_limits) {
-  auto device = adapter.request_device({"", gpu::Features::None, required_limits});
+RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter, const gpu::Limits& required_limits,
+                                              std::string cache_folder) {
+  auto device = adapter.request_device({"", gpu::Features::None, required_limits, std::move(cache_folder)});
   if (!device) return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Failed to create device", device.error()));
   return DeviceAndQueue{std::move(device->first), std::move(device->second)};
 }

@@ -37,6 +37,10 @@ RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& devi
   OSTREL_TRY(queue.write_texture(gpu::ImageCopyTexture{texture, 0, {0, 0, 0}, gpu::TextureAspect::All},
                                  std::as_bytes(std::span(image.pixels)), layout, size));
 
+  return bind_texture(device, std::move(texture));
+}
+
+RendererResult<TextureBinding> bind_texture(const gpu::Device& device, gpu::Texture texture) {
   gpu::TextureView view = OSTREL_TRY(texture.create_view());
 
   gpu::SamplerDescriptor sampler_descriptor;
@@ -56,8 +60,9 @@ RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& devi
   gpu::BindGroupDescriptor group_descriptor{std::string(kTextureBindGroupLabel), layout_object, {{0, view}, {1, sampler}}};
   gpu::BindGroup bind_group = OSTREL_TRY(device.create_bind_group(group_descriptor));
 
-  return TextureBinding{std::move(bind_group), std::move(texture), std::move(view), std::move(sampler), image.width,
-                        image.height};
+  const std::uint32_t width = texture.width();
+  const std::uint32_t height = texture.height();
+  return TextureBinding{std::move(bind_group), std::move(texture), std::move(view), std::move(sampler), width, height};
 }
 
 }  // namespace morvath::renderer::gpu_context

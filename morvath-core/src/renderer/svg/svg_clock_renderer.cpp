@@ -79,6 +79,7 @@ void SvgClockRenderer::start_frame() {
         if (binding) {
           background_ = std::move(*binding);
           ++full_size_swaps_;
+          ++generation_;
           base::log::info(kTarget, "Full size background ready {} after the preview",
                           format_duration(clock_->now() - requested_));
         } else {
@@ -125,23 +126,91 @@ RendererResult<void> SvgClockRenderer::encode(const ClockTime& time, const gpu::
       base::log::debug(kTarget, "Element not updated: {}", updated.error().message);
     }
   }
-  gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("SvgClock Render Encoder"));
-  {
-    gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
-        {"SvgClock Render Pass",
-         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, gpu::Color::black(),
-                                         gpu::StoreOp::Store}},
-         std::nullopt}));
+  std::size_t animating = 0;
+  while (animating < renderers_.size() && !renderers_[animating]->is_animating()) ++animating;
+  if (animating == renderers_.size()) {
+    return draw_pass(target, [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, renderers_.size(), true); });
+  }
+  OSTREL_TRY(hold_layers_below(time, animating));
+  const gpu::Texture out = target.texture();
+  if (gpu::contains(out.usage(), gpu::TextureUsage::CopyDst) && out.format() == held_->binding.texture.format() &&
+      out.width() == held_->binding.width && out.height() == held_->binding.height) {
+    // A copy costs far less than drawing the held layers as a textured quad.
+    return draw_pass(
+        target, [&](gpu::RenderPass& pass) { record_layers(pass, time, animating, renderers_.size(), false); },
+        &held_->binding.texture);
+  }
+  return draw_pass(target, [&](gpu::RenderPass& pass) {
+    pass.set_pipeline(pipelines_->static_pipeline);
+    pass.set_bind_group(0, held_->binding.bind_group);
+    pass.set_vertex_buffer(0, held_->quad);
+    pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
+    pass.draw_indexed(6, 1, 0, 0, 0);
+    record_layers(pass, time, animating, renderers_.size(), false);
+  });
+}
+
+RendererResult<void> SvgClockRenderer::hold_layers_below(const ClockTime& time, std::size_t animating) {
+  const bool same_size = held_ && held_->binding.width == configuration_.width &&
+                         held_->binding.height == configuration_.height;
+  if (same_size && held_->time == time && held_->below == animating && held_->generation == generation_) return {};
+  if (!same_size) {
+    gpu::Texture texture = OSTREL_TRY(device_.create_texture({"Held Layers",
+                                                              {configuration_.width, configuration_.height, 1},
+                                                              1,
+                                                              1,
+                                                              gpu::TextureDimension::D2,
+                                                              configuration_.format,
+                                                              gpu::TextureUsage::RenderAttachment |
+                                                                  gpu::TextureUsage::TextureBinding |
+                                                                  gpu::TextureUsage::CopySrc,
+                                                              {}}));
+    const Quad whole = centred_quad(1.0f, 1.0f);
+    gpu::Buffer quad = OSTREL_TRY(device_.create_buffer_init(
+        {"Held Layers Quad", std::as_bytes(std::span(whole)), gpu::BufferUsage::Vertex}));
+    held_ = HeldLayers{OSTREL_TRY(gpu_context::bind_texture(device_, std::move(texture))), std::move(quad)};
+  }
+  held_->time.reset();
+  OSTREL_TRY(draw_pass(held_->binding.view,
+                       [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, animating, true); }));
+  held_->time = time;
+  held_->below = animating;
+  held_->generation = generation_;
+  ++held_layer_draws_;
+  return {};
+}
+
+void SvgClockRenderer::record_layers(gpu::RenderPass& pass, const ClockTime& time, std::size_t first,
+                                     std::size_t last, bool background) {
+  pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
+  if (background) {
     pass.set_pipeline(pipelines_->static_pipeline);
     pass.set_bind_group(0, background_.bind_group);
     pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
-    pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
     pass.draw_indexed(6, 1, 0, 0, 0);
-    for (auto& renderer : renderers_) {
-      pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
-      pass.set_pipeline(pipelines_->pipeline(renderer->pipeline_kind()));
-      renderer->render(pass, time);
-    }
+  }
+  for (std::size_t i = first; i < last; ++i) {
+    pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
+    pass.set_pipeline(pipelines_->pipeline(renderers_[i]->pipeline_kind()));
+    renderers_[i]->render(pass, time);
+  }
+}
+
+RendererResult<void> SvgClockRenderer::draw_pass(const gpu::TextureView& target,
+                                                 const std::function<void(gpu::RenderPass&)>& draw,
+                                                 const gpu::Texture* from) {
+  gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("SvgClock Render Encoder"));
+  if (from != nullptr) {
+    OSTREL_TRY(encoder.copy_texture_to_texture({*from, 0, {0, 0, 0}}, {target.texture(), 0, {0, 0, 0}},
+                                               {from->width(), from->height(), 1}));
+  }
+  {
+    gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
+        {"SvgClock Render Pass",
+         {gpu::RenderPassColorAttachment{target, std::nullopt, from != nullptr ? gpu::LoadOp::Load : gpu::LoadOp::Clear,
+                                         gpu::Color::black(), gpu::StoreOp::Store}},
+         std::nullopt}));
+    draw(pass);
     pass.end();
   }
   gpu::CommandBuffer commands = OSTREL_TRY(encoder.finish());
@@ -164,6 +233,7 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
     return;
   }
   Timing timing("Resize", *clock_);
+  ++generation_;
   configuration_.width = width;
   configuration_.height = height;
   if (surface_) {

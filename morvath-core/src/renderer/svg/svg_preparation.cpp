@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "gpu/disk_cache.hpp"
 #include "gpu/format.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/metadata/text_values.hpp"
@@ -18,6 +19,9 @@ namespace morvath::renderer::svg {
 namespace {
 
 constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+// Under the user's cache folder: the face's compiled shaders and pipelines, so
+// that a second start skips their compilation.
+constexpr std::string_view kCacheFolderName = "ostrel";
 
 // What the preview worker owns: copies of the texts and elements, the face's
 // drawing (moved in; it goes on to the renderer with the preview) and shared
@@ -83,6 +87,9 @@ gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
 base::Result<FaceDocument, std::string> FaceDocument::read(std::string text) {
   auto index = morvath::svg::SourceIndex::read(text, metadata::metadata_source_options());
   if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+  // Before the rasteriser reads the whole drawing: a face with far too many
+  // elements is refused at once.
+  OSTREL_TRY(metadata::check_element_count(*index));
   auto shared = std::make_shared<const morvath::svg::SourceIndex>(std::move(*index));
   auto drawing = morvath::svg::Drawing::from_index(text, shared);
   metadata::FaceMetadata metadata = OSTREL_TRY(metadata::read_metadata(*shared, drawing));
@@ -235,6 +242,10 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
   if (!document) return std::unexpected(RendererError::other(std::move(document.error())));
   ShownFace face{std::move(*document), {}};
   face.hidden = hidden_option_ids(face.document.metadata.options, settings);
+  if (settings.background_color) {
+    // SVG faces draw their own background; say so rather than ignore the setting silently.
+    base::log::info(kTarget, "The background color setting applies to SWF faces; this SVG face keeps its own background");
+  }
   timing.phase("metadata parse");
   const auto& elements = face.document.metadata.elements;
   if (!elements.empty()) {
@@ -257,11 +268,16 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
 
   gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
   gpu_context::DeviceAndQueue device =
-      OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults()));
+      OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults(),
+                                             gpu::user_cache_folder(kCacheFolderName)));
   const platform::PhysicalSize size = window->inner_size();
   gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
   gpu::SurfaceConfiguration configuration;
   configuration.usage = gpu::TextureUsage::RenderAttachment;
+  // Frames of a fade start from a copy of the layers below the fading digit.
+  if (gpu::contains(capabilities.usages, gpu::TextureUsage::CopyDst)) {
+    configuration.usage = configuration.usage | gpu::TextureUsage::CopyDst;
+  }
   configuration.format = pick_format(capabilities.formats);
   configuration.width = std::max<std::uint32_t>(size.width, 1);
   configuration.height = std::max<std::uint32_t>(size.height, 1);

@@ -34,9 +34,10 @@ protected:
   }
 
   // Polls like the view does, every few milliseconds, until the preparation gives a result.
-  std::variant<std::string, std::unique_ptr<SvgClockRenderer>> prepare(const std::string& svg, const Settings& settings,
-                                                                       std::uint32_t width, std::uint32_t height) {
-    auto preparation = SvgPreparation::start_on(svg, settings, face_gpu(width, height));
+  std::variant<std::string, std::unique_ptr<SvgClockRenderer>> prepare(
+      const std::string& svg, const Settings& settings, std::uint32_t width, std::uint32_t height,
+      const base::Clock& clock = base::SystemClock::instance()) {
+    auto preparation = SvgPreparation::start_on(svg, settings, face_gpu(width, height), clock);
     if (!preparation) return preparation.error().message;
     for (int i = 0; i < 2000; ++i) {
       auto polled = (*preparation)->poll();
@@ -49,8 +50,9 @@ protected:
     return std::string("the preparation did not finish");
   }
 
-  std::unique_ptr<SvgClockRenderer> ready(const Settings& settings, std::uint32_t width, std::uint32_t height) {
-    auto made = prepare(face_text(), settings, width, height);
+  std::unique_ptr<SvgClockRenderer> ready(const Settings& settings, std::uint32_t width, std::uint32_t height,
+                                          const base::Clock& clock = base::SystemClock::instance()) {
+    auto made = prepare(face_text(), settings, width, height, clock);
     if (auto* error = std::get_if<std::string>(&made)) {
       ADD_FAILURE() << *error;
       return nullptr;
@@ -136,6 +138,40 @@ TEST_F(SvgFaceTest, AFadeAsksForFramesEvery16Milliseconds) {
   EXPECT_LE(*next - base::SystemClock::instance().now(), 16ms);
 }
 
+TEST_F(SvgFaceTest, FramesOfAFadeStartFromLayersDrawnOnceAndShowWhatDrawingAllWouldShow) {
+  base::ManualClock clock;
+  auto renderer = ready(Settings{}, 160, 120, clock);
+  ASSERT_TRUE(renderer);
+  (void)full_size_frame(*renderer, ClockTime{10, 8, 36, 0});
+  EXPECT_EQ(renderer->held_layer_draws(), 0u) << "nothing fades: every layer is drawn into the window";
+
+  // 36 -> 37: the ones digit fades for 300 ms; the hands and the background stay.
+  const ClockTime time{10, 8, 37, 0};
+  auto copied_into = [&](gpu::TextureUsage usage) {
+    gpu::Texture out = *device().create_texture(
+        {"frame", {160, 120, 1}, 1, 1, gpu::TextureDimension::D2, kTargetFormat, usage, {}});
+    EXPECT_TRUE(renderer->draw_to(time, *out.create_view()));
+    return read(out);
+  };
+  const auto copyable = gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc | gpu::TextureUsage::CopyDst;
+  (void)copied_into(copyable);
+  ASSERT_TRUE(renderer->next_frame_time()) << "the fade runs";
+  clock.advance(299ms);  // all but the last moment of the fade: the new digit shows
+  morvath::svg::Image first = copied_into(copyable);
+  morvath::svg::Image again = copied_into(copyable);
+  morvath::svg::Image drawn = copied_into(gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc);
+  EXPECT_EQ(renderer->held_layer_draws(), 1u) << "the layers below the digit are drawn once for the fade";
+  EXPECT_EQ(first.pixels, again.pixels);
+  EXPECT_EQ(first.pixels, drawn.pixels) << "a copy of the held layers and a quad of them show the same";
+  EXPECT_TRUE(matches_golden(first, "renderer/svg/data/face_10_08_37.png", 10));
+
+  clock.advance(1ms);  // the fade is over: drawn whole again
+  morvath::svg::Image after = copied_into(copyable);
+  EXPECT_FALSE(renderer->next_frame_time());
+  EXPECT_EQ(renderer->held_layer_draws(), 1u);
+  EXPECT_TRUE(matches_golden(after, "renderer/svg/data/face_10_08_37.png"));
+}
+
 TEST_F(SvgFaceTest, FaceWithoutClockElementsIsDrawnAsAStaticPicture) {
   base::log::Capture capture;
   auto made = prepare(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#ff0000"/></svg>)",
@@ -180,7 +216,16 @@ TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
     ASSERT_TRUE(preparation);
     EXPECT_GT(device().shared().use_count(), handles);
   }
-  (void)device().poll(gpu::Maintain::wait());  // work the GPU still holds is released here
+  // Writes the worker queued wait for the next submission and hold what they
+  // copy until it completes: an empty submission sends them, and the wait
+  // releases them. The count is asked until it settles, however busy the machine.
+  auto released = [&] {
+    (void)queue().submit(std::vector<gpu::CommandBuffer>{});
+    (void)device().poll(gpu::Maintain::wait());
+    return device().shared().use_count() == handles;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!released() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(device().shared().use_count(), handles);
 }
 
@@ -194,6 +239,15 @@ TEST_F(SvgFaceTest, HiddenElementsGetNoRendererAndLeaveTheBackground) {
   EXPECT_EQ(ids, (std::vector<std::string>{"hour_hand", "minute_hand", "second_tens", "second_ones"}));
   EXPECT_EQ((*preparation)->background_svg().find("<g id=\"second_hand\""), std::string::npos);
   EXPECT_NE((*preparation)->background_svg().find("<g id=\"glass\""), std::string::npos) << "glass is not set off";
+}
+
+TEST_F(SvgFaceTest, ABackgroundColourSettingIsNotUsedAndTheLogSaysSo) {
+  base::log::Capture capture("info");
+  Settings settings;
+  settings.background_color = Rgb{0xff, 0, 0};
+  ASSERT_TRUE(SvgPreparation::start_on(face_text(), settings, face_gpu(60, 60)));
+  EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info,
+                               "The background color setting applies to SWF faces"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // a surface for the window, an adapter that presents to it, and a device. Each
 // failure is mapped onto RendererError: no adapter or no surface means the
 // message card, a refused device ends the run.
+#include <string>
 #include <memory>
 
 #include "base/result.hpp"
@@ -39,10 +40,12 @@ struct DeviceAndQueue {
   gpu::Queue queue;
 };
 
-// A device and its queue with no label and no optional features. Failure: Other
+// A device and its queue with no label and no optional features; with a cache
+// folder, its compiled shaders and pipelines are kept there. Failure: Other
 // "Failed to create device: {}".
 [[nodiscard]] RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
-                                                           const gpu::Limits& required_limits);
+                                                           const gpu::Limits& required_limits,
+                                                           std::string cache_folder = {});
 
 // The instance, the window surface and the adapter that presents to it.
 struct GpuContext {

@@ -31,6 +31,10 @@ struct TextureBinding {
   std::uint32_t height = 0;
 };
 
+// The texture (sampled as 2-D floats) in a bind group of the shared layout, with
+// the same sampler as below.
+[[nodiscard]] RendererResult<TextureBinding> bind_texture(const gpu::Device& device, gpu::Texture texture);
+
 // An Rgba8Unorm texture holding the image (premultiplied RGBA, rows from the top),
 // sampled linearly and clamped to its edges, in a bind group labelled
 // "texture_bind_group" of a new "texture_bind_group_layout". The image must have

@@ -19,6 +19,8 @@
 #include "morvath/renderer/svg/preview_message.hpp"
 #include "morvath/renderer/svg/workers.hpp"
 
+#include <functional>
+
 namespace morvath::renderer::svg {
 
 // What the renderer is built from when the preview arrives.
@@ -61,11 +63,37 @@ public:
   std::uint32_t height() const { return configuration_.height; }
   std::pair<std::uint32_t, std::uint32_t> fitted_size() const { return {fitted_width_, fitted_height_}; }
   const std::vector<std::unique_ptr<element::ElementRenderer>>& renderers() const { return renderers_; }
+  // How many times the layers below an animating element have been drawn anew.
+  std::uint32_t held_layer_draws() const { return held_layer_draws_; }
 
 private:
   void start_frame();
   [[nodiscard]] RendererResult<void> encode(const ClockTime& time, const gpu::TextureView& target);
   void write_background_quad();
+  // The background (when `background`) and the renderers [first, last) into the pass.
+  void record_layers(gpu::RenderPass& pass, const ClockTime& time, std::size_t first, std::size_t last,
+                     bool background);
+  // One pass into `target`, cleared to black, drawing `draw` into it; with
+  // `from`, the target is first a copy of that texture and is not cleared.
+  [[nodiscard]] RendererResult<void> draw_pass(const gpu::TextureView& target,
+                                               const std::function<void(gpu::RenderPass&)>& draw,
+                                               const gpu::Texture* from = nullptr);
+  // The held layers for this frame: drawn anew unless the last ones show the same.
+  [[nodiscard]] RendererResult<void> hold_layers_below(const ClockTime& time, std::size_t animating);
+
+  // While an element animates (a digit fading), the frames differ only from it
+  // up: the layers below it (background, hands) are drawn once into a texture
+  // of the window's size and each frame starts from that.
+  struct HeldLayers {
+    gpu_context::TextureBinding binding;
+    gpu::Buffer quad;  // the whole window
+    std::optional<ClockTime> time;  // what they show; nothing when they must be drawn again
+    std::size_t below = 0;
+    std::uint64_t generation = 0;
+  };
+  std::optional<HeldLayers> held_;
+  std::uint64_t generation_ = 0;  // moves when anything but the time changes what the layers show
+  std::uint32_t held_layer_draws_ = 0;
 
   std::optional<Receiver<PreviewMessage>> receiver_;
   bool full_size_wanted_ = true;

@@ -27,6 +27,8 @@ RendererResult<void> DigitRenderer::prepare(const ElementPrepareContext& context
   window_height_ = context.window_height;
   device_ = context.device;
   queue_ = context.queue;
+  // Later values replace this texture with one of the same size.
+  OSTREL_TRY(take_canvas_texture(context, fmt::format("{} Texture", element_.id)));
   OSTREL_TRY(make_texture(0));
   return {};
 }

@@ -12,12 +12,11 @@ namespace morvath::renderer::svg::element {
 RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
                                                                           const ElementPrepareContext& context) {
   const morvath::svg::Drawing& drawing = *context.drawing;
-  const float scale = std::min(static_cast<float>(context.window_width) / drawing.width(),
-                               static_cast<float>(context.window_height) / drawing.height());
+  const CanvasPlacement canvas = canvas_placement(context);
+  const float scale = canvas.scale;
   auto set = std::make_shared<GlyphSet>();
   set->scale = scale;
-  set->offset = {(static_cast<float>(context.window_width) - static_cast<float>(context.fitted_width)) * 0.5f,
-                 (static_cast<float>(context.window_height) - static_cast<float>(context.fitted_height)) * 0.5f};
+  set->offset = canvas.offset;
 
   std::vector<morvath::svg::ElementRaster> rasters;
   rasters.reserve(10);
@@ -29,8 +28,9 @@ RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::strin
   float bottom = -INFINITY;
   for (std::size_t digit = 0; digit < rasters.size(); ++digit) {
     morvath::svg::ElementRaster& raster = rasters[digit];
-    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image,
-                                                  fmt::format("Glyph {} Texture", prefix + " " + std::to_string(digit)));
+    const std::string label = fmt::format("Glyph {} {} Texture", prefix, digit);
+    OSTREL_TRY(context.budget->take(raster.image.width, raster.image.height, label));
+    auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, raster.image, label);
     if (!texture) return std::unexpected(std::move(texture.error()));
     top = std::min(top, raster.content_min.second);
     bottom = std::max(bottom, raster.content_max.second);

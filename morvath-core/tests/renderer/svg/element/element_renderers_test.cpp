@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/log.hpp"
 #include "support/gpu_fixture.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/element/digit_renderer.hpp"
@@ -74,7 +75,10 @@ TEST_F(ElementRenderersTest, MinuteHandAtQuarterPastPointsRightAboutItsPivot) {
   auto drawing = morvath::svg::raster::parse_svg(svg);
   ASSERT_TRUE(drawing);
   auto hand = renderer_for(svg);
-  ASSERT_TRUE(hand->prepare(context(svg, *drawing, 60, 60)));
+  const element::ElementPrepareContext prepared = context(svg, *drawing, 60, 60);
+  ASSERT_TRUE(hand->prepare(prepared));
+  // The square the 27-unit hand sweeps about (30, 30), not the whole face.
+  EXPECT_LE(prepared.budget->used(), 57u * 57 * 4);
   EXPECT_EQ(hand->pipeline_kind(), 1);
   EXPECT_FALSE(hand->is_animating());
 
@@ -103,12 +107,35 @@ TEST_F(ElementRenderersTest, HandBeforePreparationDoesNothing) {
   EXPECT_FALSE(static_cast<element::HandRenderer&>(*hand).last_uniform());
 }
 
+TEST_F(ElementRenderersTest, ANonFiniteAngleDrawsTheHandUprightAndWarnsOnceNamingIt) {
+  std::string svg(kHandFace);
+  std::string infinite = svg.replace(svg.find("minute * 6"), 10, "minute * inf");
+  auto drawing = morvath::svg::raster::parse_svg(infinite);
+  ASSERT_TRUE(drawing);
+  auto hand = renderer_for(infinite);
+  ASSERT_TRUE(hand->prepare(context(infinite, *drawing, 60, 60)));
+  base::log::Capture capture;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(hand->update(queue(), ClockTime{0, 15, 0, 0}, 30, 30));
+  const auto& uniform = static_cast<element::HandRenderer&>(*hand).last_uniform();
+  ASSERT_TRUE(uniform);
+  EXPECT_EQ(uniform->matrix[0], 1.0f);
+  EXPECT_EQ(uniform->matrix[1], 0.0f);
+  std::size_t warnings = 0;
+  for (const auto& record : capture.records()) {
+    warnings += record.level == base::log::Level::Warn && record.message.find("Element 'hand': angle is not finite") != std::string::npos;
+  }
+  EXPECT_EQ(warnings, 1u);
+}
+
 TEST_F(ElementRenderersTest, SpriteShowsTheFrameOfTheValueClampedToNine) {
   std::string svg = sprite_face(true);
   auto drawing = morvath::svg::raster::parse_svg(svg);
   ASSERT_TRUE(drawing);
   auto sprite = renderer_for(svg);
-  ASSERT_TRUE(sprite->prepare(context(svg, *drawing, 50, 10)));
+  const element::ElementPrepareContext prepared = context(svg, *drawing, 50, 10);
+  ASSERT_TRUE(sprite->prepare(prepared));
+  // Each frame's texture holds its own 5 by 5 box (and a pixel of its edge), not the face.
+  EXPECT_LE(prepared.budget->used(), 10u * 6 * 6 * 4);
   struct Case {
     std::uint32_t hour;
     std::uint32_t frame;

@@ -15,6 +15,7 @@
 #include "gpu/device.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/metadata/clock_element.hpp"
+#include "morvath/renderer/svg/element/texture_budget.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
 #include "morvath/svg/drawing.hpp"
 
@@ -43,6 +44,7 @@ struct ElementPrepareContext {
   std::uint32_t fitted_height = 0;
   float centre_x = 0;  // half the view box
   float centre_y = 0;
+  std::shared_ptr<TextureBudget> budget = std::make_shared<TextureBudget>();  // one per context
 };
 
 class ElementRenderer {
@@ -63,6 +65,20 @@ public:
   // The pipeline to set before render(): 0 static, 1 dynamic, 2 fade.
   virtual std::uint8_t pipeline_kind() const = 0;
 };
+
+// Takes the context's budget for one texture of the whole fitted face, before
+// it is rasterised.
+[[nodiscard]] RendererResult<void> take_canvas_texture(const ElementPrepareContext& context, std::string_view label);
+
+// Where the fitted face lies in the window, for textures cropped to a part of it.
+struct CanvasPlacement {
+  float scale = 1;               // window pixels per canvas unit
+  metadata::Point offset{0, 0};  // the fitted face's top-left corner in the window, pixels
+  // The quad of an image of width by height pixels whose top-left corner is the
+  // canvas point `origin`, on whole window pixels.
+  Quad quad(metadata::Point origin, std::uint32_t width, std::uint32_t height, const ElementPrepareContext& context) const;
+};
+CanvasPlacement canvas_placement(const ElementPrepareContext& context);
 
 // The renderer for an element. Visibility elements have none yet. Fades are timed
 // by `clock`.

@@ -1,6 +1,8 @@
 #pragma once
-// A Rotate element: the group rasterised alone, in its place, over the whole
-// fitted canvas, and turned about its centre of rotation by the dynamic shader.
+// A Rotate element: the group rasterised alone, in its place, and turned about
+// its centre of rotation by the dynamic shader. The texture holds only the
+// square about that centre that the group sweeps as it turns, drawn at its
+// place in the window; a group with no box to measure gets the whole face.
 #include <array>
 #include <optional>
 
@@ -14,6 +16,7 @@ namespace morvath::renderer::svg::element {
 struct HandUniform {
   std::array<float, 16> matrix;
   std::array<float, 4> pivot;  // x, y, aspect, 0
+  bool operator==(const HandUniform&) const = default;
 };
 static_assert(sizeof(HandUniform) == 80);
 
@@ -46,6 +49,9 @@ private:
   std::optional<metadata::Point> centre_;
   float aspect_ = 1.0f;
   std::optional<HandUniform> last_uniform_;
+  std::optional<gpu::Buffer> place_;            // the swept square in the window
+  std::optional<std::pair<float, float>> pivot_;  // the centre in that square's texture coordinates
+  bool warned_not_finite_ = false;
 };
 
 }  // namespace morvath::renderer::svg::element

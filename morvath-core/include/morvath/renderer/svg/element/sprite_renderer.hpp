@@ -1,6 +1,8 @@
 #pragma once
 // A Sprite element without glyphs: ten frame groups "{id}_0" to "{id}_9", each
-// rasterised in its place, and the one for the current value drawn.
+// rasterised in its place, and the one for the current value drawn. A frame's
+// texture holds only its own box, drawn at its place in the window; a frame
+// with nothing visible keeps a texture of the whole face.
 #include <array>
 #include <optional>
 
@@ -26,7 +28,11 @@ private:
 
   metadata::ClockElement element_;
   metadata::Expression value_;
-  std::array<std::optional<gpu_context::TextureBinding>, 10> frames_;
+  struct Frame {
+    gpu_context::TextureBinding texture;
+    std::optional<gpu::Buffer> place;  // the frame's box in the window; none: the whole face
+  };
+  std::array<std::optional<Frame>, 10> frames_;
   std::uint32_t current_ = 0;
 };
 
