@@ -271,6 +271,8 @@ public:
   explicit BufferSlot(Owned owned) : slot_(std::move(owned)) {}
 
   std::pair<const ::gpu::Buffer&, const BufferDimensions&> get() const;
+  // The pool's entry, or null for an owned buffer.
+  ReadBackPool::Entry* pooled() { return std::get_if<ReadBackPool::Entry>(&slot_); }
 
 private:
   std::variant<Owned, ReadBackPool::Entry> slot_;
