@@ -15,6 +15,43 @@ struct Overloaded : F... {
 
 }  // namespace
 
+void GpuPassEncoder::set_pipeline(const ::gpu::RenderPipeline& pipeline) {
+  if (pipeline.impl().get() == pipeline_) return;
+  pipeline_ = pipeline.impl().get();
+  pass_.set_pipeline(pipeline);
+}
+
+void GpuPassEncoder::set_bind_group(std::uint32_t index, const ::gpu::BindGroup& group,
+                                    std::span<const std::uint32_t> offsets) {
+  // Groups with more than one dynamic offset are always passed on.
+  if (index < groups_.size() && offsets.size() <= 1) {
+    const GroupBinding binding{group.impl().get(), offsets.empty() ? 0 : offsets[0]};
+    if (groups_[index] == binding) return;
+    groups_[index] = binding;
+  }
+  pass_.set_bind_group(index, group, offsets);
+}
+
+void GpuPassEncoder::set_vertex_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) {
+  const BufferRange range{buffer.impl().get(), offset, size};
+  if (range == vertices_) return;
+  vertices_ = range;
+  pass_.set_vertex_buffer(0, buffer, offset, size);
+}
+
+void GpuPassEncoder::set_index_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) {
+  const BufferRange range{buffer.impl().get(), offset, size};
+  if (range == indices_) return;
+  indices_ = range;
+  pass_.set_index_buffer(buffer, ::gpu::IndexFormat::Uint32, offset, size);
+}
+
+void GpuPassEncoder::set_stencil_reference(std::uint32_t reference) {
+  if (reference_ == reference) return;
+  reference_ = reference;
+  pass_.set_stencil_reference(reference);
+}
+
 const ::gpu::RenderPipeline* CommandRenderer::pipeline(base::Result<const MaskedPipeline*, ::gpu::Error> family) const {
   if (!family) {
     base::log::error(LOG_TARGET_BACKEND, "Pipeline could not be made: {}", family.error().message);

@@ -3,6 +3,8 @@
 // render pass, choosing pipelines by mask state and driving the stencil
 // reference from the mask commands.
 #include <cstdint>
+#include <array>
+#include <optional>
 #include <span>
 
 #include "gpu/command_encoder.hpp"
@@ -26,25 +28,38 @@ public:
   virtual void draw_indexed(std::uint32_t count) = 0;
 };
 
+// Passes calls on to a GPU render pass, leaving out those that would set what
+// is already set: consecutive draws mostly share pipelines and bind groups.
 class GpuPassEncoder final : public PassEncoder {
 public:
   explicit GpuPassEncoder(::gpu::RenderPass& pass) : pass_(pass) {}
-  void set_pipeline(const ::gpu::RenderPipeline& pipeline) override { pass_.set_pipeline(pipeline); }
+  void set_pipeline(const ::gpu::RenderPipeline& pipeline) override;
   void set_bind_group(std::uint32_t index, const ::gpu::BindGroup& group,
-                      std::span<const std::uint32_t> offsets) override {
-    pass_.set_bind_group(index, group, offsets);
-  }
-  void set_vertex_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) override {
-    pass_.set_vertex_buffer(0, buffer, offset, size);
-  }
-  void set_index_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) override {
-    pass_.set_index_buffer(buffer, ::gpu::IndexFormat::Uint32, offset, size);
-  }
-  void set_stencil_reference(std::uint32_t reference) override { pass_.set_stencil_reference(reference); }
+                      std::span<const std::uint32_t> offsets) override;
+  void set_vertex_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) override;
+  void set_index_buffer(const ::gpu::Buffer& buffer, std::uint64_t offset, std::uint64_t size) override;
+  void set_stencil_reference(std::uint32_t reference) override;
   void draw_indexed(std::uint32_t count) override { pass_.draw_indexed(count); }
 
 private:
+  struct BufferRange {
+    const void* buffer = nullptr;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    bool operator==(const BufferRange&) const = default;
+  };
+  struct GroupBinding {
+    const void* group = nullptr;
+    std::uint32_t offset = 0;
+    bool operator==(const GroupBinding&) const = default;
+  };
+
   ::gpu::RenderPass& pass_;
+  const void* pipeline_ = nullptr;
+  std::array<GroupBinding, 4> groups_{};
+  BufferRange vertices_;
+  BufferRange indices_;
+  std::optional<std::uint32_t> reference_;
 };
 
 // The 8-bit stencil holds at most 255 nested masks; deeper ones share the top value.
