@@ -218,13 +218,7 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
   } else {
     pass.set_pipeline(family->stencilless());
   }
-  pass.set_bind_group(0, target.globals().bind_group);
-  const std::uint32_t offset = 0;
-  pass.set_bind_group(1, transforms->bind_group, std::span<const std::uint32_t>(&offset, 1));
-  pass.set_bind_group(2, group);
-  pass.set_vertex_buffer(0, d.quad.vertices_pos);
-  pass.set_index_buffer(d.quad.indices, ::gpu::IndexFormat::Uint32);
-  pass.draw_indexed(6);
+  utils::draw_whole_quad(pass, d, target.globals().bind_group, transforms->bind_group, group);
   pass.end();
   return {};
 }

@@ -22,15 +22,20 @@ base::Result<void, ::gpu::Error> run_copy_pipeline(Descriptors& descriptors, ::g
                                                  ::gpu::Color::transparent(), ::gpu::StoreOp::Store}},
        std::nullopt}));
   pass.set_pipeline(*pipeline);
+  draw_whole_quad(pass, descriptors, globals, transforms, group);
+  pass.end();
+  return {};
+}
+
+void draw_whole_quad(::gpu::RenderPass& pass, const Descriptors& descriptors, const ::gpu::BindGroup& globals,
+                     const ::gpu::BindGroup& transforms, const ::gpu::BindGroup& textures) {
   pass.set_bind_group(0, globals);
   const std::uint32_t offset = 0;
   pass.set_bind_group(1, transforms, std::span<const std::uint32_t>(&offset, 1));
-  pass.set_bind_group(2, group);
+  pass.set_bind_group(2, textures);
   pass.set_vertex_buffer(0, descriptors.quad.vertices_pos);
   pass.set_index_buffer(descriptors.quad.indices, ::gpu::IndexFormat::Uint32);
   pass.draw_indexed(6);
-  pass.end();
-  return {};
 }
 
 base::Result<void, ::gpu::Error> read_buffer(const ::gpu::Device& device, const ::gpu::Buffer& buffer, const BufferDimensions& dimensions,

@@ -26,6 +26,11 @@ base::Result<void, ::gpu::Error> run_copy_pipeline(Descriptors& descriptors, ::g
                                                    const ::gpu::BindGroup& globals, std::uint32_t sample_count,
                                                    ::gpu::CommandEncoder& encoder);
 
+// Binds globals (0), the transforms at offset 0 (1) and the textures (2), and
+// draws the unit quad's two triangles.
+void draw_whole_quad(::gpu::RenderPass& pass, const Descriptors& descriptors, const ::gpu::BindGroup& globals,
+                     const ::gpu::BindGroup& transforms, const ::gpu::BindGroup& textures);
+
 // The rows (each padded to the dimensions' padded row) and the padded row length.
 using ReadCallback = std::function<void(std::span<const std::uint8_t> bytes, std::uint32_t padded_bytes_per_row)>;
 
