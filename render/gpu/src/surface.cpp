@@ -42,18 +42,6 @@ std::uint32_t sample_count_for(StageQuality quality, const ::gpu::TextureFormatF
   return count;
 }
 
-base::Result<TransformsBinding, ::gpu::Error> whole_target_transforms(const Descriptors& descriptors,
-                                                                      std::uint32_t width, std::uint32_t height) {
-  const TransformsRecord record = whole_target_record(width, height);
-  ::gpu::Buffer buffer = OSTREL_TRY(descriptors.device.create_buffer_init(
-      {"whole target transforms", std::as_bytes(std::span<const TransformsRecord>(&record, 1)),
-       ::gpu::BufferUsage::Uniform}));
-  ::gpu::BindGroup group = OSTREL_TRY(descriptors.device.create_bind_group(
-      {"whole target transforms", descriptors.bind_layouts.transforms,
-       {{0, ::gpu::BufferBinding{buffer, 0, kTransformsSize}}}}));
-  return TransformsBinding{std::move(buffer), std::move(group)};
-}
-
 CommandTarget::CommandTarget(Descriptors& descriptors, TexturePool& pool,
                              std::shared_ptr<const ViewportGlobals> globals, TextureSlot frame,
                              std::optional<TextureSlot> resolve, ::gpu::Extent3d size, ::gpu::TextureFormat format,
@@ -97,9 +85,9 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
   if (const auto* start = std::get_if<FreshWithTexture>(&target.mode_)) {
     const ::gpu::Extent3d whole{size.width, size.height, 1};
     if (multisampled) {
-      const TransformsBinding* transforms = OSTREL_TRY(target.whole_frame_transforms());
       ::gpu::TextureView source = OSTREL_TRY(start->texture.create_view());
-      OSTREL_TRY(utils::run_copy_pipeline(descriptors, format, target.frame_.view(), source, transforms->bind_group,
+      OSTREL_TRY(utils::run_copy_pipeline(descriptors, format, target.frame_.view(), source,
+                                          target.whole_frame_transforms(),
                                           target.globals_->bind_group, sample_count, encoder));
       // The resolve buffer holds the start as well, so a list that draws
       // nothing still gives the texture back unchanged.
@@ -129,11 +117,6 @@ base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> CommandTarge
   stencil_cleared_ = true;
   return ::gpu::RenderPassDepthStencilAttachment{(*stencil_)->view, std::nullopt,
                                                  ::gpu::StencilOperations{load, 0, ::gpu::StoreOp::Store}};
-}
-
-base::Result<const TransformsBinding*, ::gpu::Error> CommandTarget::whole_frame_transforms() {
-  if (!whole_frame_) whole_frame_ = OSTREL_TRY(whole_target_transforms(*descriptors_, size_.width, size_.height));
-  return &*whole_frame_;
 }
 
 base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEncoder& encoder) {
@@ -206,7 +189,6 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
       {"blend", d.bind_layouts.blend,
        {{0, (*blend_buffer)->view}, {1, chunk.texture.view()}, {2, d.bitmap_samplers.clamp_nearest()}}}));
   const MaskedPipeline* family = OSTREL_TRY(pipelines_->complex_blend(chunk.blend));
-  const TransformsBinding* transforms = OSTREL_TRY(target.whole_frame_transforms());
   std::optional<::gpu::RenderPassDepthStencilAttachment> stencil;
   if (chunk.in_mask) stencil = OSTREL_TRY(target.stencil_attachment());
   ::gpu::RenderPass pass =
@@ -218,7 +200,7 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
   } else {
     pass.set_pipeline(family->stencilless());
   }
-  utils::draw_whole_quad(pass, d, target.globals().bind_group, transforms->bind_group, group);
+  utils::draw_whole_quad(pass, d, target.globals().bind_group, target.whole_frame_transforms(), group);
   pass.end();
   return {};
 }
@@ -251,9 +233,8 @@ base::Result<void, ::gpu::Error> Surface::draw_commands_and_copy_to(const ::gpu:
                                                                     CommandList commands,
                                                                     LayerParent layer_parent) const {
   CommandTarget target = OSTREL_TRY(draw_commands(std::move(mode), context, std::move(commands), layer_parent));
-  const TransformsBinding* transforms = OSTREL_TRY(target.whole_frame_transforms());
   return utils::run_copy_pipeline(context.descriptors, format_, destination, target.color_view(),
-                                  transforms->bind_group, target.globals().bind_group, 1, context.encoder);
+                                  target.whole_frame_transforms(), target.globals().bind_group, 1, context.encoder);
 }
 
 }  // namespace render::gpu

@@ -70,14 +70,6 @@ Matrix snap_bitmap_matrix(Matrix m, PixelSnapping snapping) {
   return m;
 }
 
-TransformsRecord whole_target_record(std::uint32_t width, std::uint32_t height) {
-  TransformsRecord record;
-  record.world_matrix = {static_cast<float>(width), 0, 0, 0, 0, static_cast<float>(height), 0, 0,
-                         0, 0, 1, 0, 0, 0, 0, 1};
-  record.mult_color = {1, 1, 1, 1};
-  return record;
-}
-
 BlendClass classify_blend(swf::BlendMode mode) {
   using swf::BlendMode;
   switch (mode) {

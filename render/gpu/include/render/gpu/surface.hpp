@@ -35,15 +35,6 @@ struct ExistingWithColor {
 };
 using RenderTargetMode = std::variant<FreshWithColor, FreshWithTexture, ExistingWithColor>;
 
-// A uniform buffer and bind group on the transforms layout.
-struct TransformsBinding {
-  ::gpu::Buffer buffer;
-  ::gpu::BindGroup bind_group;
-};
-// One record scaling the unit quad to width x height, colour unchanged.
-base::Result<TransformsBinding, ::gpu::Error> whole_target_transforms(const Descriptors& descriptors,
-                                                                      std::uint32_t width, std::uint32_t height);
-
 class CommandTarget {
 public:
   static base::Result<CommandTarget, ::gpu::Error> create(Descriptors& descriptors, TexturePool& pool,
@@ -61,7 +52,7 @@ public:
   ::gpu::RenderPassColorAttachment color_attachment();
   // The stencil attachment (made on first use), cleared to 0 the first time.
   base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> stencil_attachment();
-  base::Result<const TransformsBinding*, ::gpu::Error> whole_frame_transforms();
+  const ::gpu::BindGroup& whole_frame_transforms() const { return globals_->whole_target_bind_group; }
 
   // The resolve buffer when multisampled, else the frame buffer; the other
   // textures go back to the pool.
@@ -88,7 +79,6 @@ private:
   std::optional<TextureSlot> resolve_;
   std::optional<TextureEntry> blend_;
   std::optional<TextureEntry> stencil_;
-  std::optional<TransformsBinding> whole_frame_;
   ::gpu::Extent3d size_;
   ::gpu::TextureFormat format_;
   std::uint32_t sample_count_;

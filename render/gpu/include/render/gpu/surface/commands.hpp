@@ -20,6 +20,7 @@
 #include "render/gpu/mesh.hpp"
 #include "render/gpu/pipelines.hpp"
 #include "render/gpu/texture.hpp"
+#include "render/gpu/transforms_record.hpp"
 
 namespace render::gpu {
 
@@ -27,22 +28,10 @@ class Descriptors;
 class CommandTarget;
 struct DynamicTransforms;
 
-// The shader's per-draw record: world matrix (four columns), colour multiplier
-// and colour addition.
-struct TransformsRecord {
-  std::array<float, 16> world_matrix{};
-  std::array<float, 4> mult_color{};
-  std::array<float, 4> add_color{};
-  bool operator==(const TransformsRecord&) const = default;
-};
-static_assert(sizeof(TransformsRecord) == 96);
-
 // Columns (a, b, 0, 0), (c, d, 0, 0), (0, 0, 1, 0), (tx/20, ty/20, 0, 1).
 std::array<float, 16> world_matrix(const Matrix& matrix);
 // Multipliers / 256, additions / 255.
 TransformsRecord transforms_record(const Matrix& matrix, const swf::ColorTransform& color);
-// The unit quad scaled to width x height, colour unchanged.
-TransformsRecord whole_target_record(std::uint32_t width, std::uint32_t height);
 // A rectangle or line colour as an 8.8 multiplier: byte * 256 / 255 truncated, / 256.
 std::array<float, 4> color_multiplier(swf::Color color);
 // round(t / 20) * 20, halves away from zero, saturated to the 32-bit range.
