@@ -147,42 +147,4 @@ std::string GpuRenderBackend::debug_info() const {
 
 std::string_view GpuRenderBackend::name() const { return "weft"; }
 
-// Frames, bitmaps, offscreen work, filters, Stage3D and Pixel Bender come with
-// the frame renderer; until then they answer as not done.
-std::optional<SyncHandle> GpuRenderBackend::render_offscreen(BitmapHandle, CommandList, StageQuality, PixelRegion) {
-  return std::nullopt;
-}
-std::optional<SyncHandle> GpuRenderBackend::apply_filter(BitmapHandle, std::uint32_t, std::uint32_t, std::uint32_t,
-                                                         std::uint32_t, BitmapHandle, std::int32_t, std::int32_t,
-                                                         Filter) {
-  return std::nullopt;
-}
-bool GpuRenderBackend::is_filter_supported(const Filter&) const { return false; }
-bool GpuRenderBackend::is_offscreen_supported() const { return false; }
-void GpuRenderBackend::submit_frame(swf::Color, CommandList, std::vector<BitmapCacheEntry>) {
-  base::log::debug(LOG_TARGET_BACKEND, "submit_frame is not implemented yet");
-}
-base::Result<BitmapHandle, Error> GpuRenderBackend::create_empty_texture(std::uint32_t, std::uint32_t) {
-  return std::unexpected(Error::unimplemented("create_empty_texture"));
-}
-base::Result<BitmapHandle, Error> GpuRenderBackend::register_bitmap(Bitmap) {
-  return std::unexpected(Error::unimplemented("register_bitmap"));
-}
-base::Result<void, Error> GpuRenderBackend::update_texture(const BitmapHandle&, Bitmap, PixelRegion) {
-  return std::unexpected(Error::unimplemented("update_texture"));
-}
-base::Result<std::unique_ptr<RenderContext3D>, Error> GpuRenderBackend::create_context3d(Context3DProfile) {
-  return std::unexpected(Error::unimplemented("create_context3d"));
-}
-base::Result<PixelBenderShaderHandle, Error> GpuRenderBackend::compile_pixelbender_shader(const PixelBenderShader&) {
-  return std::unexpected(Error::unimplemented("compile_pixelbender_shader"));
-}
-base::Result<PixelBenderOutput, Error> GpuRenderBackend::run_pixelbender_shader(
-    PixelBenderShaderHandle, std::span<const PixelBenderShaderArgument>, const PixelBenderTarget&) {
-  return std::unexpected(Error::unimplemented("run_pixelbender_shader"));
-}
-base::Result<void, Error> GpuRenderBackend::resolve_sync_handle(SyncHandle, SyncCallback) {
-  return std::unexpected(Error::unimplemented("resolve_sync_handle"));
-}
-
 }  // namespace render::gpu

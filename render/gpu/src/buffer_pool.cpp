@@ -1,6 +1,7 @@
 #include "render/gpu/buffer_pool.hpp"
 
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/transforms_record.hpp"
 
 namespace render::gpu {
 
@@ -68,7 +69,15 @@ base::Result<std::shared_ptr<const ViewportGlobals>, ::gpu::Error> TexturePool::
       {"viewport globals", std::as_bytes(std::span<const float>(matrix)), ::gpu::BufferUsage::Uniform}));
   ::gpu::BindGroup group = OSTREL_TRY(descriptors.device.create_bind_group(
       {"viewport globals", descriptors.bind_layouts.globals, {{0, ::gpu::BufferBinding{buffer, 0, 64}}}}));
-  auto globals = std::make_shared<const ViewportGlobals>(ViewportGlobals{matrix, std::move(buffer), std::move(group)});
+  const TransformsRecord whole = whole_target_record(width, height);
+  ::gpu::Buffer whole_buffer = OSTREL_TRY(descriptors.device.create_buffer_init(
+      {"whole target transforms", std::as_bytes(std::span<const TransformsRecord>(&whole, 1)),
+       ::gpu::BufferUsage::Uniform}));
+  ::gpu::BindGroup whole_group = OSTREL_TRY(descriptors.device.create_bind_group(
+      {"whole target transforms", descriptors.bind_layouts.transforms,
+       {{0, ::gpu::BufferBinding{whole_buffer, 0, sizeof(TransformsRecord)}}}}));
+  auto globals = std::make_shared<const ViewportGlobals>(ViewportGlobals{
+      matrix, std::move(buffer), std::move(group), std::move(whole_buffer), std::move(whole_group)});
   globals_.emplace(key, globals);
   return globals;
 }

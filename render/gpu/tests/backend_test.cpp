@@ -102,13 +102,13 @@ TEST_F(BackendTest, TheHundredAndFirstOffscreenOperationSubmits) {
   EXPECT_GT(*backend->last_submission(), first);
 }
 
-TEST_F(BackendTest, OperationsOfTheFrameRendererAnswerUnimplemented) {
+TEST_F(BackendTest, PixelBenderAndStage3DAnswerUnimplemented) {
   auto backend = make(8, 8);
   ASSERT_TRUE(backend);
-  auto bitmap = backend->create_empty_texture(4, 4);
-  ASSERT_FALSE(bitmap);
-  EXPECT_EQ(bitmap.error().kind(), ErrorKind::Unimplemented);
-  EXPECT_FALSE(backend->is_offscreen_supported());
+  auto context = backend->create_context3d(Context3DProfile{});
+  ASSERT_FALSE(context);
+  EXPECT_EQ(context.error().kind(), ErrorKind::Unimplemented);
+  EXPECT_TRUE(backend->is_offscreen_supported());
 }
 
 }  // namespace

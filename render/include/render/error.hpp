@@ -20,7 +20,8 @@ namespace render {
   X(EmptyGif, "Empty GIF")                                                               \
   X(UnsupportedLosslessFormat, "Unsupported DefineBitsLossless{} format {}")             \
   X(UnknownHandle, "Unknown handle {}")                                                  \
-  X(Unimplemented, "Not yet implemented: {}")
+  X(Unimplemented, "Not yet implemented: {}")                                            \
+  X(EmptySize, "Texture size must be at least 1 x 1, got {}")
 
 enum class ErrorKind : std::uint8_t {
 #define OSTREL_RENDER_ERROR_ENUM(kind, message) kind,
@@ -46,6 +47,8 @@ public:
   static Error unsupported_lossless_format(std::uint8_t version, const swf::BitmapFormat& format);
   static Error unknown_handle(std::string handle_debug) { return Error(ErrorKind::UnknownHandle, std::move(handle_debug)); }
   static Error unimplemented(std::string what) { return Error(ErrorKind::Unimplemented, std::move(what)); }
+  // `size` is the refused "W x H".
+  static Error empty_size(std::string size) { return Error(ErrorKind::EmptySize, std::move(size)); }
 
   ErrorKind kind() const { return kind_; }
   // The decoder's message, the handle's description or the unimplemented text.

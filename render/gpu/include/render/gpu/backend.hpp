@@ -13,18 +13,13 @@
 #include "render/backend.hpp"
 #include "render/gpu/buffer_pool.hpp"
 #include "render/gpu/descriptors.hpp"
+#include "render/gpu/dynamic_transforms.hpp"
 #include "render/gpu/surface.hpp"
+#include "render/gpu/sync_handle.hpp"
 #include "render/gpu/target.hpp"
 #include "render/tessellator.hpp"
 
 namespace render::gpu {
-
-// Room for 200 per-draw Transforms records, bound one at a time by dynamic offset.
-struct DynamicTransforms {
-  static base::Result<DynamicTransforms, ::gpu::Error> create(const Descriptors& descriptors);
-  ::gpu::Buffer buffer;
-  ::gpu::BindGroup bind_group;
-};
 
 // Operations recorded before the batch is submitted without waiting for a frame.
 inline constexpr std::uint32_t kMaxPendingOffscreenOperations = 100;
@@ -70,11 +65,27 @@ public:
   void count_offscreen_operation();
   base::Result<::gpu::SubmissionIndex, ::gpu::Error> flush_upload_batch();
 
+  // A NotCopied handle over the area, or, when the target carries a read-back
+  // buffer, an AlreadyCopied one holding it.
+  SyncHandle make_sync_handle(TextureTarget& target, std::optional<::gpu::SubmissionIndex> index,
+                              BitmapHandle handle, PixelRegion copy_area);
+  // Copies a filter's result onto the destination at (dx, dy), clipped to it;
+  // none when nothing of it lands there.
+  std::optional<SyncHandle> copy_filter_result(const ::gpu::Texture& result, BitmapHandle destination,
+                                               std::int32_t dest_x, std::int32_t dest_y);
+
   std::uint32_t pending_count() const { return pending_count_; }
   std::optional<::gpu::SubmissionIndex> last_submission() const { return last_submission_; }
   const Surface& surface() const { return surface_; }
   const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
   TexturePool& texture_pool() { return texture_pool_; }
+  TexturePool& offscreen_texture_pool() { return offscreen_texture_pool_; }
+  RenderTarget& target() { return *target_; }
+  const std::shared_ptr<ReadBackPool>& offscreen_buffer_pool() const { return offscreen_buffer_pool_; }
+  // The render context of the upload batch, drawing its intermediates from `pool`.
+  DrawContext draw_context(TexturePool& pool) {
+    return DrawContext{*descriptors_, dynamic_transforms_, pool, command_encoder_, staging_belt_};
+  }
 
 private:
   GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, std::unique_ptr<RenderTarget> target, Surface surface,
@@ -82,6 +93,12 @@ private:
   // The surface for a quality and size in the target's linear format; the old
   // one stays when the new one cannot be made.
   void rebuild_surface(StageQuality quality, std::uint32_t width, std::uint32_t height);
+  std::uint64_t max_texture_dimension() const { return descriptors_->limits.max_texture_dimension_2d; }
+  // Draws a cache entry into its texture, over its clear colour.
+  void draw_cache_entry(BitmapCacheEntry entry);
+  // Submits the batch with the frame's image and presents it.
+  base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
+  void finish_frame();
 
   std::shared_ptr<Descriptors> descriptors_;
   std::unique_ptr<RenderTarget> target_;

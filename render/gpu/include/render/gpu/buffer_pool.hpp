@@ -221,11 +221,15 @@ struct TextureAndView {
 };
 using TextureEntry = PoolEntry<TextureAndView, AnyFit>;
 
-// The viewport transform of one target size and its bind group.
+// The viewport transform of one target size and its bind group, and the
+// Transforms record that scales the unit quad to the whole target (bound at
+// dynamic offset 0), for copies and blends.
 struct ViewportGlobals {
   std::array<float, 16> view_matrix{};  // column-major
   ::gpu::Buffer buffer;
   ::gpu::BindGroup bind_group;
+  ::gpu::Buffer whole_target_buffer;
+  ::gpu::BindGroup whole_target_bind_group;
 };
 
 class TexturePool {
@@ -271,6 +275,8 @@ public:
   explicit BufferSlot(Owned owned) : slot_(std::move(owned)) {}
 
   std::pair<const ::gpu::Buffer&, const BufferDimensions&> get() const;
+  // The pool's entry, or null for an owned buffer.
+  ReadBackPool::Entry* pooled() { return std::get_if<ReadBackPool::Entry>(&slot_); }
 
 private:
   std::variant<Owned, ReadBackPool::Entry> slot_;

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "render/gpu/backend.hpp"
+#include "render/gpu/log_targets.hpp"
+#include "support/backend_fixture.hpp"
+
+namespace render::gpu {
+namespace {
+
+using ::gpu::testing::Rgba;
+using testing::pixel_at;
+
+class FrameTest : public testing::BackendFixture {
+protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    if (HasFatalFailure()) return;
+    make_backend(8, 4);
+  }
+  bool every_pixel_is(const std::vector<std::uint8_t>& rgba, Rgba colour) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+      if (Rgba{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]} != colour) return false;
+    }
+    return rgba.size() == 8 * 4 * 4;
+  }
+};
+
+TEST_F(FrameTest, EmptyListsClearToTheBackgroundAndPresent) {
+  for (StageQuality quality : {StageQuality::Low, StageQuality::Best}) {
+    backend_->set_quality(quality);
+    backend_->submit_frame(swf::Color{10, 20, 30, 128}, CommandList{}, {});
+    EXPECT_TRUE(every_pixel_is(target_->read_back(), Rgba{10, 20, 30, 128})) << stage_quality_name(quality);
+  }
+  EXPECT_EQ(target_->submits, 2);
+  EXPECT_EQ(backend_->pending_count(), 0u);
+}
+
+TEST_F(FrameTest, TheFrameDrawsOverTheBackgroundAtEitherSampleCount) {
+  for (StageQuality quality : {StageQuality::Low, StageQuality::Best}) {
+    backend_->set_quality(quality);
+    CommandList list;
+    list.render_shape(solid_rect(0, 0, 4, 4, swf::Color{255, 0, 0, 255}), Transform{});
+    backend_->submit_frame(swf::Color{0, 0, 255, 255}, std::move(list), {});
+    const auto pixels = target_->read_back();
+    EXPECT_EQ(pixel_at(pixels, 8, 1, 1), (Rgba{255, 0, 0, 255})) << stage_quality_name(quality);
+    EXPECT_EQ(pixel_at(pixels, 8, 6, 2), (Rgba{0, 0, 255, 255})) << stage_quality_name(quality);
+  }
+}
+
+TEST_F(FrameTest, CacheEntriesAreDrawnBeforeTheFrameThatShowsThem) {
+  const BitmapHandle cache = *backend_->create_empty_texture(4, 4);
+  CommandList cache_commands;
+  cache_commands.render_shape(solid_rect(0, 0, 2, 4, swf::Color{0, 255, 0, 255}), Transform{});
+  std::vector<BitmapCacheEntry> entries;
+  entries.push_back(BitmapCacheEntry{cache, std::move(cache_commands), swf::Color{255, 255, 255, 255}, {}});
+  CommandList frame;
+  frame.render_bitmap(cache, Transform{}, false, PixelSnapping::Auto);
+  backend_->submit_frame(swf::Color{0, 0, 0, 255}, std::move(frame), std::move(entries));
+  const auto pixels = target_->read_back();
+  EXPECT_EQ(pixel_at(pixels, 8, 0, 0), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(pixel_at(pixels, 8, 3, 0), (Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(pixel_at(pixels, 8, 6, 0), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(FrameTest, WithoutAWindowImageTheCachesAreStillRedrawnAndNothingIsPresented) {
+  const BitmapHandle cache = *backend_->create_empty_texture(4, 4);
+  std::vector<BitmapCacheEntry> entries;
+  entries.push_back(BitmapCacheEntry{cache, CommandList{}, swf::Color{255, 0, 255, 255}, {}});
+  target_->fail_next_acquire = true;
+  base::log::Capture capture("warn");
+  backend_->submit_frame(swf::Color{0, 0, 0, 255}, CommandList{}, std::move(entries));
+  EXPECT_TRUE(capture.contains(LOG_TARGET_BACKEND, base::log::Level::Warn,
+                               "Couldn't begin new render frame: the window image is out of date"));
+  EXPECT_EQ(target_->submits, 0);
+  EXPECT_EQ(target_->resizes, 1);
+  const auto pixels = read_bitmap(cache);
+  ASSERT_EQ(pixels.size(), 64u);
+  for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pixel_at(pixels, 4, i % 4, i / 4), (Rgba{255, 0, 255, 255}));
+  // The next frame goes ahead as usual.
+  backend_->submit_frame(swf::Color{0, 0, 0, 255}, CommandList{}, {});
+  EXPECT_EQ(target_->submits, 1);
+}
+
+}  // namespace
+}  // namespace render::gpu
