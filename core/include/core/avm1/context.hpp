@@ -40,6 +40,8 @@ public:
   // The player's queue of script timers (setInterval and its kin); none
   // where the host keeps no timers.
   virtual Timers* timers() { return nullptr; }
+  // updateAfterEvent: asks for a render after the current event.
+  virtual void request_render() {}
 };
 
 // The player's script clock: the action counter and time limit of one update,
