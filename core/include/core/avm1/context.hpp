@@ -42,6 +42,9 @@ public:
   virtual Timers* timers() { return nullptr; }
   // updateAfterEvent: asks for a render after the current event.
   virtual void request_render() {}
+  // A built-in member that is not implemented was called (logged once per
+  // player by the stub tracker).
+  virtual void encounter_stub(std::string_view class_name, std::string_view member) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,
