@@ -8,7 +8,8 @@ namespace kestrune::avm1::globals::boolean {
 namespace {
 
 std::optional<bool> payload(Object self) {
-  if (const auto* b = self.native().get<native::Boolean>()) return b->value;
+  const NativeObject payload = self.native();  // a copy: the pointer below points into it
+  if (const auto* p = payload.get<native::Boolean>()) return p->value;
   return std::nullopt;
 }
 

@@ -11,7 +11,8 @@ namespace kestrune::avm1::globals::number {
 namespace {
 
 std::optional<double> payload(Object self) {
-  if (const auto* n = self.native().get<native::Number>()) return n->value;
+  const NativeObject payload = self.native();  // a copy: the pointer below points into it
+  if (const auto* p = payload.get<native::Number>()) return p->value;
   return std::nullopt;
 }
 
