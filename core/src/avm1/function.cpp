@@ -71,7 +71,7 @@ Object make(StringContext& sc, Executable call, Value function_proto, std::optio
   return f;
 }
 
-Object constructor(StringContext& sc, Executable call, NativeFunction native_constructor, Value function_proto,
+Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor, Value function_proto,
                    Object prototype, Value constructor_value, bool links_first) {
   const Object f = make_function(sc, std::nullopt, call, native_constructor);
   const Attribute attrs = Attribute::DONT_ENUM | Attribute::DONT_DELETE;

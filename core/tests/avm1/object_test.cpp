@@ -96,9 +96,10 @@ TEST(ObjectStorage, FirstPropertyIdOfAProcessIsOne) {
         std::uint32_t id = 0;
         fresh.mutate([&](Context& cx, testing::TestRoot&) {
           // The environments were built first; a fresh counter still began at 1.
-          const Object o = cx.avm1.environment(7).prototypes.object;
-          (void)o;
-          id = cx.avm1.environment(6).prototypes.function.cell().borrow()->properties.entries().at(0).value.id;
+          // The first property made is the Object constructor's "prototype".
+          const Object proto = cx.avm1.environment(6).prototypes.object;
+          const Value ctor = proto.cell().borrow()->properties.get(cx.common().str_constructor(), true)->value;
+          id = ctor.as_object_unchecked().cell().borrow()->properties.entries().at(0).value.id;
         });
         std::exit(id == 1 ? 0 : 1);
       },

@@ -14,6 +14,10 @@
 #include "core/avm1/rng.hpp"
 #include "gc/arena.hpp"
 
+namespace kestrune {
+class Timers;
+}
+
 namespace kestrune::avm1 {
 
 class Avm1;
@@ -33,6 +37,14 @@ public:
   virtual void toggle_quality() = 0;
   // The stage, base clip of the built-in movie's code.
   virtual DisplayHandle stage() = 0;
+  // The player's queue of script timers (setInterval and its kin); none
+  // where the host keeps no timers.
+  virtual Timers* timers() { return nullptr; }
+  // updateAfterEvent: asks for a render after the current event.
+  virtual void request_render() {}
+  // A built-in member that is not implemented was called (logged once per
+  // player by the stub tracker).
+  virtual void encounter_stub(std::string_view class_name, std::string_view member) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,

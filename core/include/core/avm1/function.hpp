@@ -71,7 +71,7 @@ namespace function_object {
 // (DONT_ENUM | DONT_DELETE), in that order.
 Object make(StringContext& sc, Executable call, Value function_proto, std::optional<Object> prototype = {});
 // A built-in class's function (no __proto__ at first), then its four links.
-Object constructor(StringContext& sc, Executable call, NativeFunction native_constructor, Value function_proto,
+Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor, Value function_proto,
                    Object prototype, Value constructor_value, bool links_first);
 }  // namespace function_object
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/as_broadcaster.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/property_map.hpp"
@@ -47,12 +48,15 @@ struct Environment {
   PropertyMap<Object> registry;
   gc::Gc<Scope> global_scope;
   SystemPrototypes prototypes;
+  // The three listener functions every built-in broadcaster gets.
+  BroadcasterFunctions broadcasters;
 
   Object global() const { return global_scope->values; }
   void trace(gc::Tracer& tracer) const {
     tracer.trace(registry);
     tracer.trace(global_scope);
     tracer.trace(prototypes);
+    tracer.trace(broadcasters);
   }
 };
 

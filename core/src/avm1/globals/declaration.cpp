@@ -1,0 +1,100 @@
+#include "core/avm1/globals/declaration.hpp"
+
+#include "base/fatal.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+AvmString intern(StringContext& sc, std::string_view text) {
+  if (text.size() > 0x7FFF'FFFFu) base::fatal("declaration name longer than the string limit");
+  return sc.interner.intern_wstr(sc.mc, wstr::WStr::from_latin1(text));
+}
+
+Object function_of(const GlobalsBuilder& b, Executable call) {
+  return function_object::make(b.sc, call, Value(b.function_proto));
+}
+
+ClassPair make_class(const GlobalsBuilder& b, Executable call, std::optional<NativeFunction> construct, Object super,
+                     bool links_first) {
+  const Object prototype = Object::bare(b.sc.mc);
+  const Object constructor = function_object::constructor(b.sc, call, construct, Value(b.function_proto), prototype,
+                                                          b.constructor, links_first);
+  prototype.define_value(b.sc.mc, b.sc.common().str_dunder_proto(), Value(super), DE_DD);
+  return {prototype, constructor};
+}
+
+}  // namespace
+
+namespace property_decl {
+
+Value define_declaration(const GlobalsBuilder& b, Object object, const Declaration& d) {
+  gc::Mutation& mc = b.sc.mc;
+  const AvmString name = intern(b.sc, d.name);
+  Value value;
+  switch (d.kind) {
+    case DeclarationKind::IndexedProperty: {
+      const Object getter = function_of(b, Executable(d.indexed, d.index_a));
+      std::optional<Object> setter;
+      if (d.has_setter) setter = function_of(b, Executable(d.indexed, d.index_b));
+      object.add_property(mc, name, getter, setter, d.attributes);
+      return Value();
+    }
+    case DeclarationKind::AccessorProperty: {
+      const Object getter = function_of(b, Executable(d.native));
+      std::optional<Object> setter;
+      if (d.setter) setter = function_of(b, Executable(d.setter));
+      object.add_property(mc, name, getter, setter, d.attributes);
+      return Value();
+    }
+    case DeclarationKind::IndexedMethod:
+    case DeclarationKind::IndexedFunction:
+      value = Value(function_of(b, Executable(d.indexed, d.index_a)));
+      break;
+    case DeclarationKind::NativeMethod:
+      value = Value(function_of(b, Executable(d.native)));
+      break;
+    case DeclarationKind::NativeFunction:
+      value = Value(function_object::make(b.sc, Executable(d.native), Value(b.function_proto), b.function_proto));
+      break;
+    case DeclarationKind::StringConstant:
+      value = Value(intern(b.sc, d.text));
+      break;
+    case DeclarationKind::ValueConstant:
+      value = d.value;
+      break;
+  }
+  object.define_value(mc, name, value, d.attributes);
+  return value;
+}
+
+void define_properties_on(const GlobalsBuilder& b, Object object, std::span<const Declaration> declarations) {
+  for (const Declaration& d : declarations) define_declaration(b, object, d);
+}
+
+}  // namespace property_decl
+
+namespace globals {
+Result<Value> empty_native(Activation&, Object, std::span<const Value>) { return Value(); }
+}  // namespace globals
+
+namespace class_maker {
+
+ClassPair new_class(const GlobalsBuilder& b, Object super, bool links_first) {
+  return make_class(b, Executable(globals::empty_native), std::nullopt, super, links_first);
+}
+
+ClassPair new_function_class(const GlobalsBuilder& b, NativeFunction native, Object super, bool links_first) {
+  return make_class(b, Executable(native), std::nullopt, super, links_first);
+}
+
+ClassPair new_native_class(const GlobalsBuilder& b, NativeFunction constructor, std::optional<NativeFunction> call,
+                           Object super, bool links_first) {
+  return make_class(b, Executable(call.value_or(globals::empty_native)), constructor, super, links_first);
+}
+
+}  // namespace class_maker
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,323 @@
+// One global environment: the global object, every built-in class with its
+// prototype and constructor, the package objects and the namespace objects.
+// Each call builds a complete set of new objects, so the two environments of
+// a player share none.
+#include "core/avm1/activation.hpp"
+#include "core/avm1/globals/as_broadcaster.hpp"
+#include "core/avm1/globals/as_native.hpp"
+#include "core/avm1/globals/boolean.hpp"
+#include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/declaration.hpp"
+#include "core/avm1/globals/function.hpp"
+#include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/globals/number.hpp"
+#include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/string.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
+
+#include "base/fatal.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+// The constructor of classes whose natives land later: `new` gives a plain
+// object with the class prototype.
+Result<Value> pending_construct(Activation&, Object this_object, std::span<const Value>) {
+  return Value(this_object);
+}
+// Error.prototype.toString lands with the Error class.
+Result<Value> pending_method(Activation&, Object, std::span<const Value>) { return Value(); }
+
+const Declaration kErrorPrototype[] = {
+    decl::string("message", "Error"),
+    decl::string("name", "Error"),
+    decl::method("toString", pending_method),
+};
+
+struct Build {
+  GlobalsBuilder b;
+  BroadcasterFunctions broadcasters;
+  Object array_proto;
+
+  Object plain() const { return Object::make(b.sc, Value(b.object_proto)); }
+  void make_broadcaster(Object o) const {
+    as_broadcaster::initialize_internal(b.sc, broadcasters, o, array_proto);
+  }
+  ClassPair cls(bool links_first, std::optional<Object> super = {}) const {
+    return class_maker::new_class(b, super.value_or(b.object_proto), links_first);
+  }
+  ClassPair function_cls(bool links_first, std::optional<Object> super = {}) const {
+    return class_maker::new_function_class(b, globals::empty_native, super.value_or(b.object_proto), links_first);
+  }
+  ClassPair native_cls(bool links_first, std::optional<Object> super = {}) const {
+    return class_maker::new_native_class(b, pending_construct, std::nullopt, super.value_or(b.object_proto),
+                                         links_first);
+  }
+  void table(Object o, std::span<const Declaration> d) const { property_decl::define_properties_on(b, o, d); }
+};
+
+}  // namespace
+
+Environment build_globals(StringContext& sc) {
+  const Attribute attrs = DE_DD;
+  const CommonStrings& common = sc.common();
+
+  // Object.prototype has no __proto__; Function.prototype gets its own below.
+  const Object object_proto = Object::bare(sc.mc);
+  const Object function_proto = Object::bare(sc.mc);
+  Build w{GlobalsBuilder{sc, object_proto, function_proto, Value(object_proto)},
+          BroadcasterFunctions{object_proto, object_proto, object_proto}, object_proto};
+
+  const Object object_ctor = function_object::constructor(sc, Executable(globals::object::call),
+                                                          globals::object::construct, Value(function_proto),
+                                                          object_proto, Value(object_proto), false);
+  w.table(object_proto, globals::object::prototype_declarations());
+  w.table(object_ctor, globals::object::constructor_declarations());
+
+  const Object function_ctor = function_object::constructor(sc, Executable(globals::function::call_native),
+                                                            globals::function::construct, Value(function_proto),
+                                                            function_proto, Value(object_proto), false);
+  w.table(function_proto, globals::function::prototype_declarations());
+  w.b.constructor = Value(function_ctor);
+  object_ctor.define_value(sc.mc, common.str_constructor(), Value(function_ctor), attrs);
+  function_ctor.define_value(sc.mc, common.str_constructor(), Value(function_ctor), attrs);
+  function_proto.define_value(sc.mc, common.str_dunder_proto(), Value(object_proto), attrs);
+
+  const ClassPair broadcaster = w.cls(true);
+  {
+    const auto d = globals::as_broadcaster::constructor_declarations();
+    property_decl::define_declaration(w.b, broadcaster.constructor, d[0]);
+    Object fns[3] = {object_proto, object_proto, object_proto};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Value f = property_decl::define_declaration(w.b, broadcaster.constructor, d[i + 1]);
+      if (!f.is_object()) base::fatal("expected object for broadcaster function");
+      fns[i] = f.as_object_unchecked();
+    }
+    w.broadcasters = BroadcasterFunctions{fns[2], fns[0], fns[1]};
+  }
+
+  Object packages[8] = {w.plain(), w.plain(), w.plain(), w.plain(), w.plain(), w.plain(), w.plain(), w.plain()};
+  const auto [flash, flash_external, flash_geom, flash_filters, flash_display, flash_net, flash_text,
+              flash_automation] = packages;
+
+  const ClassPair button = w.cls(false);
+  const ClassPair movie_clip = w.cls(true);
+  const ClassPair sound = w.native_cls(false);
+  const ClassPair style_sheet = w.native_cls(false);
+  const ClassPair text_field = w.cls(false);
+  const ClassPair text_format = w.native_cls(false);
+  const ClassPair array = w.native_cls(false);
+  w.array_proto = array.prototype;
+  const ClassPair color = w.function_cls(true);
+  const ClassPair error = w.function_cls(true);
+  w.table(error.prototype, kErrorPrototype);
+  const ClassPair xml_node = w.function_cls(false);
+  const ClassPair string = class_maker::new_native_class(w.b, globals::string::construct, globals::string::call,
+                                                         object_proto, false);
+  const ClassPair number = class_maker::new_native_class(w.b, globals::number::construct, globals::number::call,
+                                                         object_proto, false);
+  w.table(number.prototype, globals::number::prototype_declarations());
+  w.table(number.constructor, globals::number::constructor_declarations());
+  const ClassPair boolean = class_maker::new_native_class(w.b, globals::boolean::construct, globals::boolean::call,
+                                                          object_proto, false);
+  w.table(boolean.prototype, globals::boolean::prototype_declarations());
+  const ClassPair load_vars = w.cls(false);
+  const ClassPair local_connection = w.native_cls(false);
+  const ClassPair matrix = w.function_cls(true);
+  const ClassPair point = w.function_cls(true);
+  const ClassPair rectangle = w.function_cls(true);
+  const ClassPair color_transform = w.native_cls(false);
+  const ClassPair external_interface = w.cls(true);
+  const ClassPair movie_clip_loader = w.function_cls(false);
+  w.make_broadcaster(movie_clip_loader.prototype);
+  const ClassPair video = w.cls(false);
+  const ClassPair net_stream = w.function_cls(false);
+  const ClassPair net_connection = w.function_cls(false);
+  const ClassPair xml_socket = w.function_cls(true);
+  const ClassPair context_menu = w.function_cls(true);
+  const ClassPair context_menu_item = w.function_cls(true);
+  const ClassPair xml = w.native_cls(false, xml_node.prototype);
+  const ClassPair date = w.native_cls(false);
+  const ClassPair transform = w.native_cls(false);
+  const ClassPair bitmap_filter = w.cls(false);
+  ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
+                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
+                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
+                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
+                          w.native_cls(false, bitmap_filter.prototype)};
+  const auto [blur, bevel, glow, drop_shadow, color_matrix, displacement_map, convolution, gradient_bevel,
+              gradient_glow] = filters;
+  const ClassPair bitmap_data = w.native_cls(false);
+  const ClassPair file_reference = w.function_cls(true);
+  w.make_broadcaster(file_reference.prototype);
+  const ClassPair file_reference_list = w.cls(true);
+  w.make_broadcaster(file_reference_list.prototype);
+  const ClassPair shared_object = w.function_cls(true);
+  const Object selection = w.plain();
+  w.make_broadcaster(selection);
+  const ClassPair camera = w.cls(true);
+  w.table(camera.constructor, globals::camera::constructor_declarations());
+  const ClassPair microphone = w.cls(true);
+  const ClassPair print_job = w.cls(false);
+  const ClassPair text_snapshot = w.function_cls(false);
+
+  const Object system = w.plain();
+  const Object system_security = w.plain();
+  const Object system_capabilities = w.plain();
+  const Object system_ime = w.plain();
+  w.make_broadcaster(system_ime);
+  const ClassPair system_product = w.function_cls(false);
+  const Object math = w.plain();
+  const Object sound_codec = w.plain();
+  const Object mouse = w.plain();
+  w.make_broadcaster(mouse);
+  const Object key = w.plain();
+  w.make_broadcaster(key);
+  const Object stage = w.plain();
+  w.make_broadcaster(stage);
+  const Object accessibility = w.plain();
+
+  const ClassPair text_renderer = w.function_cls(false);
+  const ClassPair stage_capture = w.native_cls(false);
+  const ClassPair action_generator = w.cls(true);
+  const ClassPair configuration = w.cls(true);
+  const ClassPair as_setup_error = w.cls(true);
+  const ClassPair asset_cache = w.cls(true);
+  const ClassPair remote_lso_usage = w.cls(true);
+
+  using globals::global_function;
+  const Declaration global_table[] = {
+      decl::method("ASnative", globals::as_native::as_native, DE),
+      decl::value("Object", Value(object_ctor), DE),
+      decl::value("Function", Value(function_ctor), DE | VERSION_6),
+      decl::property("NaN", globals::get_nan, nullptr, DE),
+      decl::property("Infinity", globals::get_infinity, nullptr, DE),
+      decl::value("MovieClip", Value(movie_clip.constructor), DE),
+      decl::value("XMLSocket", Value(xml_socket.constructor), DE),
+      decl::value("AsBroadcaster", Value(broadcaster.constructor), DE),
+      decl::value("Color", Value(color.constructor), DE),
+      decl::value("NetConnection", Value(net_connection.constructor), DE),
+      decl::value("NetStream", Value(net_stream.constructor), DE),
+      decl::value("Camera", Value(camera.constructor), DE),
+      decl::value("Microphone", Value(microphone.constructor), DE),
+      decl::value("SharedObject", Value(shared_object.constructor), DE),
+      decl::value("ContextMenuItem", Value(context_menu_item.constructor), DE),
+      decl::value("ContextMenu", Value(context_menu.constructor), DE),
+      decl::value("Error", Value(error.constructor), DE),
+      decl::value("AsSetupError", Value(as_setup_error.constructor), DE),
+      decl::value("AssetCache", Value(asset_cache.constructor), DE),
+      decl::value("RemoteLSOUsage", Value(remote_lso_usage.constructor), DE),
+      decl::method("ASSetPropFlags", globals::object::as_set_prop_flags, DE),
+      decl::indexed_method("ASSetNative", globals::as_native::set_native, 0, DE),
+      decl::indexed_method("ASSetNativeAccessor", globals::as_native::set_native, 1, DE),
+      decl::indexed_method("escape", global_function, 0, DE),
+      decl::indexed_method("unescape", global_function, 1, DE),
+      decl::indexed_method("parseInt", global_function, 2, DE),
+      decl::indexed_method("parseFloat", global_function, 3, DE),
+      decl::value("trace", Value::null(), DE),
+      decl::method("updateAfterEvent", globals::update_after_event, DE),
+      decl::method("isNaN", globals::is_nan, DE),
+      decl::method("isFinite", globals::is_finite, DE),
+      decl::method("setInterval", globals::set_interval, DE),
+      decl::method("clearTimeout", globals::clear_interval, DE),
+      decl::method("clearInterval", globals::clear_interval, DE),
+      decl::method("setTimeout", globals::set_timeout, DE),
+      decl::value("o", Value::null()),
+      decl::value("Number", Value(number.constructor), DE),
+      decl::value("Boolean", Value(boolean.constructor), DE),
+      decl::value("Date", Value(date.constructor), DE),
+      decl::value("String", Value(string.constructor), DE),
+      decl::value("Array", Value(array.constructor), DE),
+      decl::value("Math", Value(math), DE),
+      decl::value("Sound", Value(sound.constructor), DE),
+      decl::value("XMLNode", Value(xml_node.constructor), DE),
+      decl::value("XML", Value(xml.constructor), DE),
+      decl::value("LoadVars", Value(load_vars.constructor), DE),
+      decl::value("Selection", Value(selection), DE),
+      decl::value("Mouse", Value(mouse), DE),
+      decl::value("Key", Value(key), DE),
+      decl::value("Button", Value(button.constructor), DE),
+      decl::value("TextField", Value(text_field.constructor), DE),
+      decl::value("TextFormat", Value(text_format.constructor), DE),
+      decl::value("Stage", Value(stage), DE),
+      decl::value("Video", Value(video.constructor), DE),
+      decl::value("Accessibility", Value(accessibility), DE),
+      decl::value("SoundCodec", Value(sound_codec), DE),
+      decl::value("System", Value(system), DE),
+      decl::value("flash", Value(flash), DE | VERSION_8),
+      decl::value("textRenderer", Value(text_renderer.constructor)),
+      decl::value("LocalConnection", Value(local_connection.constructor), DE),
+      decl::value("MovieClipLoader", Value(movie_clip_loader.constructor), DE),
+      decl::value("PrintJob", Value(print_job.constructor), DE),
+      decl::value("TextSnapshot", Value(text_snapshot.constructor), DE),
+  };
+  static_assert(std::size(global_table) == 63);
+  const Object global = Object::bare(sc.mc);
+  w.table(global, global_table);
+
+  const Declaration flash_members[] = {
+      decl::value("text", Value(flash_text)),         decl::value("display", Value(flash_display)),
+      decl::value("filters", Value(flash_filters)),   decl::value("geom", Value(flash_geom)),
+      decl::value("net", Value(flash_net)),           decl::value("external", Value(flash_external)),
+      decl::value("automation", Value(flash_automation)),
+  };
+  w.table(flash, flash_members);
+  const Declaration automation_members[] = {
+      decl::value("StageCapture", Value(stage_capture.constructor)),
+      decl::value("ActionGenerator", Value(action_generator.constructor)),
+      decl::value("Configuration", Value(configuration.constructor)),
+  };
+  w.table(flash_automation, automation_members);
+  const Declaration display_members[] = {decl::value("BitmapData", Value(bitmap_data.constructor))};
+  w.table(flash_display, display_members);
+  const Declaration external_members[] = {decl::value("ExternalInterface", Value(external_interface.constructor))};
+  w.table(flash_external, external_members);
+  const Declaration filters_members[] = {
+      decl::value("BitmapFilter", Value(bitmap_filter.constructor)),
+      decl::value("DropShadowFilter", Value(drop_shadow.constructor)),
+      decl::value("BlurFilter", Value(blur.constructor)),
+      decl::value("GlowFilter", Value(glow.constructor)),
+      decl::value("BevelFilter", Value(bevel.constructor)),
+      decl::value("GradientGlowFilter", Value(gradient_glow.constructor)),
+      decl::value("GradientBevelFilter", Value(gradient_bevel.constructor)),
+      decl::value("ConvolutionFilter", Value(convolution.constructor)),
+      decl::value("ColorMatrixFilter", Value(color_matrix.constructor)),
+      decl::value("DisplacementMapFilter", Value(displacement_map.constructor)),
+  };
+  w.table(flash_filters, filters_members);
+  const Declaration geom_members[] = {
+      decl::value("Rectangle", Value(rectangle.constructor)),
+      decl::value("Point", Value(point.constructor)),
+      decl::value("Matrix", Value(matrix.constructor)),
+      decl::value("ColorTransform", Value(color_transform.constructor)),
+      decl::value("Transform", Value(transform.constructor)),
+  };
+  w.table(flash_geom, geom_members);
+  const Declaration net_members[] = {
+      decl::value("FileReference", Value(file_reference.constructor)),
+      decl::value("FileReferenceList", Value(file_reference_list.constructor)),
+  };
+  w.table(flash_net, net_members);
+  const Declaration text_members[] = {decl::value("TextRenderer", Value(text_renderer.constructor))};
+  w.table(flash_text, text_members);
+  const Declaration system_members[] = {
+      decl::value("capabilities", Value(system_capabilities)),
+      decl::value("Product", Value(system_product.constructor)),
+      decl::value("security", Value(system_security)),
+      decl::value("IME", Value(system_ime)),
+  };
+  w.table(system, system_members);
+  const Declaration text_field_members[] = {
+      decl::value("StyleSheet", Value(style_sheet.constructor), DE | VERSION_7),
+  };
+  w.table(text_field.constructor, text_field_members);
+
+  return Environment{PropertyMap<Object>(), sc.mc.make<Scope>(global, std::nullopt, ScopeClass::Global),
+                     SystemPrototypes{object_proto, function_proto, array.prototype, boolean.prototype,
+                                      number.prototype, string.prototype},
+                     w.broadcasters};
+}
+
+}  // namespace kestrune::avm1
