@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/display_object/base.hpp"
+#include "core/font/font.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_source.hpp"
 #include "render/error.hpp"
@@ -75,11 +76,13 @@ struct Character {
   std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
   std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
   std::optional<FontDescriptor> font = {};       // Font
+  std::optional<font::Font> font_object = {};     // Font: its glyphs, metrics and kerning
   std::optional<swf::DefineSound> sound = {};          // Sound (the audio backend registers it)
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {
     if (prototype) prototype->trace(tracer);
+    if (font_object) font_object->trace(tracer);
   }
 };
 
