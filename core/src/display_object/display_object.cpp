@@ -60,6 +60,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.pixel_height = source.pixel_height;
   node.character_id = source.character_id;
   node.has_unload_clip_action = source.has_unload_clip_action;
+  node.text = source.text;  // the records shared, the render settings copied
   return copy;
 }
 

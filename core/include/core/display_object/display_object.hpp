@@ -18,6 +18,7 @@
 #include "core/display_object/base.hpp"
 #include "core/display_object/child_container.hpp"
 #include "core/display_object/stage_layout.hpp"
+#include "core/display_object/text.hpp"
 #include "gc/gc.hpp"
 #include "swf/display_list.hpp"
 #include "wstr/buf.hpp"
@@ -33,6 +34,7 @@ public:
   std::shared_ptr<const SwfMovie> movie;
   std::optional<ChildContainer> children;  // the container kinds only
   std::optional<StageRecord> stage;        // the stage only
+  std::optional<TextPayload> text;         // static text only
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.
