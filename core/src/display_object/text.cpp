@@ -8,6 +8,7 @@
 #include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
 #include "render/numeric.hpp"
+#include "wstr/ops.hpp"
 
 namespace kestrune {
 
