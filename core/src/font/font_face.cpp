@@ -115,11 +115,13 @@ base::Result<std::unique_ptr<FontFace>, FontError> FontFace::open(FontFileData d
   result->cells_.assign(glyphs, Cell::Unknown);
   result->glyphs_.resize(glyphs);
   result->kern_ = KernTable::parse(load_table(face, TTAG_kern));
+  for (char32_t c = 0; c < result->latin1_ids_.size(); ++c) result->latin1_ids_[c] = FT_Get_Char_Index(face, c);
   return result;
 }
 
 std::optional<std::uint32_t> FontFace::glyph_id(char32_t character) const {
-  const FT_UInt id = FT_Get_Char_Index(handles_->face, character);
+  const std::uint32_t id =
+      character < latin1_ids_.size() ? latin1_ids_[character] : FT_Get_Char_Index(handles_->face, character);
   if (id == 0 || id >= cells_.size()) return std::nullopt;
   return id;
 }

@@ -2,6 +2,7 @@
 // FontFace: one open face of a font file, kept for the life of its font. Glyph
 // cells fill on first request: the outline traced unscaled into a Drawing, the
 // advance from the face. Kerning comes from the face's `kern` table bytes.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ private:
   enum class Cell : std::uint8_t { Unknown, Absent, Present };
   mutable std::vector<Cell> cells_;
   mutable std::vector<std::unique_ptr<Glyph>> glyphs_;
+  // The character map's answers for U+0000 to U+00FF, asked once: text is
+  // mostly these, and every kerning pair needs two.
+  std::array<std::uint32_t, 256> latin1_ids_{};
   std::optional<KernTable> kern_;
 };
 

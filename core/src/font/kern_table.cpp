@@ -101,6 +101,16 @@ std::optional<KernTable> KernTable::parse(std::vector<std::uint8_t> bytes) {
     at += length;
   }
   if (table.subtables_.empty()) return std::nullopt;
+  for (auto& subtable : table.subtables_) {
+    if (subtable.format != 0) continue;
+    subtable.first_pair = table.keys_.size();
+    const std::size_t base = subtable.start + subtable.header_length + FORMAT0_HEADER;
+    for (std::uint32_t i = 0; i < subtable.pairs; ++i) {
+      const std::size_t at = base + std::size_t{i} * PAIR_SIZE;
+      table.keys_.push_back(*in.u32(at));  // inside the table: counted when parsed
+      table.values_.push_back(static_cast<std::int16_t>(*in.u16(at + 4)));
+    }
+  }
   return table;
 }
 
@@ -121,22 +131,12 @@ std::size_t KernTable::format0_pair_count() const {
 }
 
 std::optional<std::int16_t> KernTable::lookup_format0(const Subtable& subtable, std::uint32_t key) const {
-  const Bytes in{bytes_};
-  const std::size_t base = subtable.start + subtable.header_length + FORMAT0_HEADER;
-  std::size_t lo = 0;
-  std::size_t hi = subtable.pairs;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const std::size_t at = base + mid * PAIR_SIZE;
-    const std::uint32_t pair = *in.u32(at);  // inside the subtable, checked when parsed
-    if (pair == key) return static_cast<std::int16_t>(*in.u16(at + 4));
-    if (pair < key) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return std::nullopt;
+  // Binary search over the pairs, which the table keeps sorted by key.
+  const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(subtable.first_pair);
+  const auto last = first + subtable.pairs;
+  const auto it = std::lower_bound(first, last, key);
+  if (it == last || *it != key) return std::nullopt;
+  return values_[static_cast<std::size_t>(it - keys_.begin())];
 }
 
 std::optional<std::int16_t> KernTable::lookup_format2(const Subtable& subtable, std::uint16_t left,

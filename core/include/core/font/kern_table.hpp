@@ -31,12 +31,16 @@ private:
     std::size_t length = 0;  // of that data, within the table
     std::size_t header_length = 0;
     std::uint32_t pairs = 0;  // format 0
+    std::size_t first_pair = 0;  // format 0: into keys_ and values_
   };
   std::optional<std::int16_t> lookup_format0(const Subtable& subtable, std::uint32_t key) const;
   std::optional<std::int16_t> lookup_format2(const Subtable& subtable, std::uint16_t left, std::uint16_t right) const;
 
   std::vector<std::uint8_t> bytes_;
   std::vector<Subtable> subtables_;
+  // The pairs of every format 0 subtable, decoded once: left << 16 | right.
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::int16_t> values_;
 };
 
 }  // namespace kestrune::font
