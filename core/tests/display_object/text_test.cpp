@@ -6,6 +6,7 @@
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/text.hpp"
 #include "core/library/movie_library.hpp"
+#include "../font/font_fixtures.hpp"
 #include "display_fixture.hpp"
 #include "render/recording_backend.hpp"
 
@@ -15,19 +16,6 @@ namespace {
 constexpr std::uint16_t FONT_ID = 1;
 constexpr std::uint16_t NOT_A_FONT_ID = 2;
 constexpr std::int32_t EM = 1024;
-
-std::vector<swf::ShapeRecord> em_square() {
-  swf::StyleChangeData start;
-  start.move_to = swf::Point{};
-  start.fill_style_1 = 1;
-  std::vector<swf::ShapeRecord> records;
-  records.emplace_back(swf::StyleChange(std::move(start)));
-  records.emplace_back(swf::StraightEdge{{swf::Twips(EM), swf::Twips(0)}});
-  records.emplace_back(swf::StraightEdge{{swf::Twips(0), swf::Twips(EM)}});
-  records.emplace_back(swf::StraightEdge{{swf::Twips(-EM), swf::Twips(0)}});
-  records.emplace_back(swf::StraightEdge{{swf::Twips(0), swf::Twips(-EM)}});
-  return records;
-}
 
 swf::GlyphEntry entry(std::uint32_t index, std::int32_t advance) { return {index, swf::Twips(advance)}; }
 
@@ -55,8 +43,8 @@ struct TextFixture {
     fx.run([&](DisplayContext& ctx) {
       swf::DefineFont2 tag;
       tag.version = 2;
-      tag.glyphs = {swf::Glyph{.shape_records = em_square(), .code = 'a', .advance = 0, .bounds = std::nullopt},
-                    swf::Glyph{.shape_records = em_square(), .code = 'b', .advance = 0, .bounds = std::nullopt}};
+      tag.glyphs = {swf::Glyph{.shape_records = font::test::square(EM), .code = 'a', .advance = 0, .bounds = std::nullopt},
+                    swf::Glyph{.shape_records = font::test::square(EM), .code = 'b', .advance = 0, .bounds = std::nullopt}};
       auto& movie = library.library_for_movie_mut(fx.avm1_movie);
       const auto font = font::Font::from_swf_tag(ctx.mc, backend, tag, SwfEncoding::Utf8, font::FontType::Embedded);
       movie.register_character(FONT_ID, Character{.tag = CharacterTag::Font, .font_object = font});

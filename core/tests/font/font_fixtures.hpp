@@ -72,4 +72,22 @@ inline swf::DefineFont2 font2(std::vector<swf::Glyph> glyphs, std::uint8_t versi
   return tag;
 }
 
+// A host font whose only glyph is a bitmap (for 'x'), counting the requests.
+class BitmapGlyphRenderer final : public FontRenderer {
+public:
+  float scale() const override { return 20.0f; }
+  FontMetrics metrics() const override { return {20.0f, 16, 4, 0}; }
+  bool has_kerning_info() const override { return false; }
+  std::optional<Glyph> glyph(char32_t character) override {
+    ++glyph_calls;
+    if (character != 'x') return std::nullopt;
+    auto bitmap = std::make_shared<GlyphBitmap>();
+    bitmap->pending = render::Bitmap::make(2, 2, render::BitmapFormat::Rgba, std::vector<std::uint8_t>(16, 255));
+    bitmap->x_offset = swf::Twips(-20);
+    return Glyph{.shape = bitmap, .advance = 200, .character = character};
+  }
+  std::int32_t kerning(char32_t, char32_t) override { return 0; }
+  int glyph_calls = 0;
+};
+
 }  // namespace kestrune::font::test

@@ -130,27 +130,12 @@ TEST(FontSetTest, FallbackGlyphsScaleByTheirFontAndKernByTheMain) {
   });
 }
 
-// A host font with one bitmap glyph.
-class BitmapGlyphRenderer final : public FontRenderer {
-public:
-  float scale() const override { return 1024.0f; }
-  FontMetrics metrics() const override { return {1024.0f, 0, 0, 0}; }
-  bool has_kerning_info() const override { return false; }
-  std::optional<Glyph> glyph(char32_t c) override {
-    if (c != 'x') return std::nullopt;
-    auto bitmap = std::make_shared<GlyphBitmap>();
-    bitmap->pending = render::Bitmap::make(1, 1, render::BitmapFormat::Rgba, {0, 0, 0, 0});
-    return Glyph{.shape = bitmap, .advance = 1024, .character = c};
-  }
-  std::int32_t kerning(char32_t, char32_t) override { return 0; }
-};
-
 TEST(FontSetTest, BitmapGlyphsSitAtZeroVectorGlyphsAtTheBaseline) {
   FontArena fx;
   fx.run([&](gc::Mutation& mc, auto&) {
     const Font main = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 1024)}, 2, layout(800)), SwfEncoding::Utf8,
                                          FontType::Embedded);
-    const Font host = Font::from_renderer(mc, FontDescriptor{}, std::make_shared<BitmapGlyphRenderer>());
+    const Font host = Font::from_renderer(mc, FontDescriptor{}, std::make_shared<test::BitmapGlyphRenderer>());
     const auto placed = walk(*FontSet::make({main, host}), wstr::WStr::from_latin1("ax"),
                              {.height = 1024, .letter_spacing = 0, .kerning = false});
     ASSERT_EQ(placed.size(), 2u);

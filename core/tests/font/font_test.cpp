@@ -174,28 +174,10 @@ TEST(FontTest, GlyphShapeBoundsAndHitTest) {
   });
 }
 
-// A host font whose only glyph is a bitmap.
-class BitmapFontRenderer final : public FontRenderer {
-public:
-  float scale() const override { return 20.0f; }
-  FontMetrics metrics() const override { return {20.0f, 16, 4, 0}; }
-  bool has_kerning_info() const override { return false; }
-  std::optional<Glyph> glyph(char32_t character) override {
-    ++glyph_calls;
-    if (character != 'x') return std::nullopt;
-    auto bitmap = std::make_shared<GlyphBitmap>();
-    bitmap->pending = render::Bitmap::make(2, 2, render::BitmapFormat::Rgba, std::vector<std::uint8_t>(16, 255));
-    bitmap->x_offset = swf::Twips(-20);
-    return Glyph{.shape = bitmap, .advance = 200, .character = character};
-  }
-  std::int32_t kerning(char32_t, char32_t) override { return 0; }
-  int glyph_calls = 0;
-};
-
 TEST(FontTest, ExternalGlyphsAreAskedOnceAndBitmapFailureIsLoggedOnce) {
   FontArena fx;
   fx.backend.register_bitmap_failure = render::Error::too_large();
-  auto renderer = std::make_shared<BitmapFontRenderer>();
+  auto renderer = std::make_shared<test::BitmapGlyphRenderer>();
   fx.run([&](gc::Mutation& mc, auto&) {
     const Font font = Font::from_renderer(mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("Host"), false, false),
                                           renderer);
@@ -218,7 +200,7 @@ TEST(FontTest, ExternalGlyphsAreAskedOnceAndBitmapFailureIsLoggedOnce) {
 
 TEST(FontTest, BitmapGlyphDrawsAtItsOffset) {
   FontArena fx;
-  auto renderer = std::make_shared<BitmapFontRenderer>();
+  auto renderer = std::make_shared<test::BitmapGlyphRenderer>();
   fx.run([&](gc::Mutation& mc, auto&) {
     const Font font = Font::from_renderer(mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("Host"), false, false),
                                           renderer);
