@@ -104,21 +104,22 @@ DisplayObject instantiate(gc::Mutation& mc, DisplayObject prototype) {
   return display_object::instantiate_copy(mc, prototype);
 }
 
-const TextPayload& payload(DisplayObject text) {
+const TextPayload* payload(DisplayObject text) {
   const auto& node = text.get();
-  if (!node.text) base::fatal("Static text without its records");
-  return *node.text;
+  return node.text ? &*node.text : nullptr;
 }
 
 void set_render_settings(gc::Mutation& mc, DisplayObject text, TextRenderSettings settings) {
   auto& node = text.write(mc);
-  if (!node.text) base::fatal("Static text without its records");
+  if (!node.text) return;
   node.text->render_settings = settings;
   display_object::invalidate_cached_bitmap(mc, text);
 }
 
 void render_self(DisplayObject text, TextRenderContext& context) {
-  const TextStatic& data = *payload(text).static_data;
+  const TextPayload* own = payload(text);
+  if (!own) return;
+  const TextStatic& data = *own->static_data;
   const MovieLibrary& library = movie_library(data, context.library);
   auto& transforms = context.glyphs.transforms;
   render::Transform text_transform;
@@ -164,16 +165,17 @@ bool hit_test_shape(DisplayObject text, const Library& library, swf::Point point
   if (bounds.x_min.value == render::INVALID_TWIPS || point.x < bounds.x_min || point.x > bounds.x_max ||
       point.y < bounds.y_min || point.y > bounds.y_max)
     return false;
-  const TextPayload& own = payload(text);
-  if (own.render_settings.is_advanced) return true;
+  const TextPayload* own = payload(text);
+  if (!own) return false;
+  if (own->render_settings.is_advanced) return true;
 
   const auto global_to_local = inverse(display_object::local_to_global_matrix(text));
   if (!global_to_local) return false;
-  const auto text_inverse = inverse(own.static_data->text_transform);
+  const auto text_inverse = inverse(own->static_data->text_transform);
   if (!text_inverse) return false;
   const swf::Point local = text_inverse->apply(global_to_local->apply(point));
 
-  const TextStatic& data = *own.static_data;
+  const TextStatic& data = *own->static_data;
   const MovieLibrary& movie = movie_library(data, library);
   GlyphState state;
   for (const auto& record : data.text_blocks) {
@@ -197,7 +199,9 @@ bool hit_test_shape(DisplayObject text, const Library& library, swf::Point point
 }
 
 std::optional<wstr::WString> text(DisplayObject object, const Library& library) {
-  const TextStatic& data = *payload(object).static_data;
+  const TextPayload* own = payload(object);
+  if (!own) return std::nullopt;
+  const TextStatic& data = *own->static_data;
   const MovieLibrary& movie = movie_library(data, library);
   if (movie.num_characters() == 0) return std::nullopt;
   wstr::WString result;

@@ -180,7 +180,7 @@ TEST(TextTest, RenderSettingsAndInstances) {
   TextFixture t;
   t.fx.run([&](DisplayContext& ctx) {
     const auto prototype = t.make_text(ctx, {font_record(FONT_ID, 200, {entry(0, 0)})});
-    EXPECT_EQ(text::payload(prototype).render_settings, TextRenderSettings{});
+    EXPECT_EQ(text::payload(prototype)->render_settings, TextRenderSettings{});
     const swf::CsmTextSettings not_advanced{.id = 9, .use_advanced_rendering = false,
                                             .grid_fit = swf::TextGridFit::None, .thickness = 3, .sharpness = 4};
     EXPECT_EQ(TextRenderSettings::from_csm(not_advanced), (TextRenderSettings{false, 1, 0, 0}));
@@ -188,10 +188,16 @@ TEST(TextTest, RenderSettingsAndInstances) {
     text::set_render_settings(ctx.mc, prototype, tuned);
     const auto instance = text::instantiate(ctx.mc, prototype);
     EXPECT_EQ(instance.kind, DisplayObjectKind::Text);
-    EXPECT_EQ(text::payload(instance).render_settings, tuned);
-    EXPECT_EQ(text::payload(instance).static_data, text::payload(prototype).static_data);
+    EXPECT_EQ(text::payload(instance)->render_settings, tuned);
+    EXPECT_EQ(text::payload(instance)->static_data, text::payload(prototype)->static_data);
     EXPECT_EQ(instance.get().own_bounds, prototype.get().own_bounds);
     EXPECT_EQ(t.draw(instance).size(), 1u);
+    // A text character registered without its records draws and answers nothing.
+    const auto placeholder = display_object::make(ctx.mc, DisplayObjectKind::Text, t.fx.avm1_movie);
+    EXPECT_EQ(text::payload(placeholder), nullptr);
+    EXPECT_TRUE(t.draw(placeholder).empty());
+    EXPECT_FALSE(text::text(placeholder, t.library));
+    EXPECT_FALSE(text::hit_test_shape(placeholder, t.library, {}, 0));
   });
 }
 

@@ -62,7 +62,9 @@ DisplayObject from_swf_tag(gc::Mutation& mc, std::shared_ptr<const SwfMovie> mov
 // A placed instance sharing the prototype's records.
 DisplayObject instantiate(gc::Mutation& mc, DisplayObject prototype);
 void set_render_settings(gc::Mutation& mc, DisplayObject text, TextRenderSettings settings);
-const TextPayload& payload(DisplayObject text);
+// None for a text made without its records (a placeholder prototype): it
+// draws nothing, is never hit and has no text.
+const TextPayload* payload(DisplayObject text);
 
 // Draws the records under the transform in force (the object's own transform
 // already pushed).
