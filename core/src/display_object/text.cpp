@@ -6,6 +6,7 @@
 
 #include "base/fatal.hpp"
 #include "core/display_object/display_object.hpp"
+#include "core/font/font.hpp"
 #include "core/library/movie_library.hpp"
 #include "render/numeric.hpp"
 #include "wstr/ops.hpp"

@@ -221,7 +221,9 @@ TEST(TextTest, PlainText) {
     for (const auto& c : cases) {
       const auto got = text::text(t.make_text(ctx, c.records), t.library);
       ASSERT_EQ(got.has_value(), c.text.has_value()) << c.name;
-      if (got) EXPECT_EQ(got->as_wstr().to_utf8_lossy().view(), *c.text) << c.name;
+      if (got) {
+        EXPECT_EQ(got->as_wstr().to_utf8_lossy().view(), *c.text) << c.name;
+      }
     }
   });
 }

@@ -135,6 +135,32 @@ TEST(FontRegistryTest, DeviceFontsAreAskedOncePerQuery) {
   });
 }
 
+TEST(FontRegistryTest, DeviceFontsFromSwfRecordsAndHostRenderers) {
+  FontArena fx;
+  FontRegistry registry;
+  fx.run([&](gc::Mutation& mc, auto&) {
+    base::log::Capture capture("debug");
+    auto tag = test::font2({test::glyph('a', 100)});
+    tag.name = swf::SwfStr::from_view("Swf Face");
+    registry.register_device_font(mc, fx.backend, SwfTagFontDefinition{tag, SwfEncoding::Utf8});
+    registry.register_device_font(mc, fx.backend,
+                                  ExternalRendererDefinition{w("Host"), true, false,
+                                                             std::make_shared<test::BitmapGlyphRenderer>()});
+    EXPECT_TRUE(capture.contains(LOG_TARGET_LIBRARY, base::log::Level::Debug,
+                                 "Loaded new device font \"Swf Face\" (bold: false, italic: false) from swf tag"));
+    EXPECT_TRUE(capture.contains(LOG_TARGET_LIBRARY, base::log::Level::Debug,
+                                 "Loaded new externally rendered font \"Host\" (bold: true, italic: false)"));
+    const auto swf_font = registry.device_fonts().get(FontQuery::make(FontType::Device, w("swf face"), false, false));
+    ASSERT_TRUE(swf_font);
+    EXPECT_EQ(swf_font->font_type(), FontType::Device);
+    EXPECT_NE(swf_font->get_glyph_for_char('a'), nullptr);
+    const auto host = registry.device_fonts().get(FontQuery::make(FontType::Device, w("host"), true, false));
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->scale(), 20.0f);
+    EXPECT_TRUE(std::holds_alternative<ExternalGlyphs>(host->source()));
+  });
+}
+
 TEST(FontRegistryTest, UnparsableDeviceFontFileIsSkipped) {
   FontArena fx;
   FontRegistry registry;

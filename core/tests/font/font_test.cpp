@@ -121,6 +121,11 @@ TEST(FontTest, DescriptorNames) {
     const auto parts = FontDescriptor::from_parts(wstr::WString::from_utf8_parts(std::string("AbC\0d", 5)), false, true);
     EXPECT_EQ(parts.name, wstr::WStr::from_latin1("AbC"));
     EXPECT_EQ(parts.lowercase_name, wstr::WStr::from_latin1("abc"));
+    // Movies below version 6 write their names in windows-1252.
+    static const char legacy[] = "\x80uro";
+    tag.name = swf::SwfStr::from_view(legacy);
+    const Font old = Font::from_swf_tag(mc, fx.backend, tag, SwfEncoding::Windows1252, FontType::Embedded);
+    EXPECT_EQ(old.descriptor().name, wstr::WString::from_utf8_parts("\u20ACuro"));
   });
 }
 

@@ -129,7 +129,9 @@ TEST(KernTableTest, BadTablesGiveNoKerning) {
   for (const auto& c : cases) {
     const auto table = KernTable::parse(c.bytes);
     EXPECT_EQ(table.has_value(), c.parses) << c.name;
-    if (table) EXPECT_EQ(table->lookup(1, 2), c.first_pair) << c.name;
+    if (table) {
+      EXPECT_EQ(table->lookup(1, 2), c.first_pair) << c.name;
+    }
   }
   // Class tables that point outside the subtable answer nothing.
   auto bad_classes = apple_format2_table(0);

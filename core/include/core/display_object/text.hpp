@@ -14,11 +14,17 @@
 
 #include "common/swf_movie.hpp"
 #include "core/display_object/base.hpp"
-#include "core/font/font.hpp"
 #include "render/matrix.hpp"
-#include "swf/definitions/font.hpp"
 #include "swf/definitions/text.hpp"
 #include "wstr/buf.hpp"
+
+namespace swf {
+struct CsmTextSettings;
+}
+
+namespace kestrune::font {
+struct GlyphRenderContext;
+}
 
 namespace kestrune {
 
