@@ -106,6 +106,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.bitmap = source.bitmap;
   if (node.bitmap) bitmap::list_copy(mc, copy);
   if (source.clip) node.clip = MovieClipData::copy_of(mc, **source.clip);  // the definition stays shared
+  node.text = source.text;  // the records shared, the render settings copied
   return copy;
 }
 

@@ -45,6 +45,7 @@ void MovieLibrary::register_character(std::uint16_t id, Character character) {
     return;
   }
   if (character.tag == CharacterTag::Font && character.font) fonts_.try_emplace(*character.font, id);
+  if (character.font_object) font_map_.register_font(*character.font_object);
   characters_.emplace(id, std::move(character));
 }
 
@@ -178,6 +179,7 @@ MovieLibrary& Library::library_for_movie_mut(const std::shared_ptr<const SwfMovi
 
 void Library::trace(gc::Tracer& tracer) const {
   for (const auto& [key, entry] : libraries_) entry.library->trace(tracer);
+  font_registry_.trace(tracer);
 }
 
 }  // namespace kestrune

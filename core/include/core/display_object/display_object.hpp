@@ -26,6 +26,7 @@
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/render_context.hpp"
 #include "core/display_object/stage_layout.hpp"
+#include "core/display_object/text.hpp"
 #include "gc/gc.hpp"
 #include "swf/display_list.hpp"
 #include "wstr/buf.hpp"
@@ -54,6 +55,7 @@ public:
   std::optional<MorphShapeData> morph_shape;   // MorphShape only
   std::optional<BitmapDisplayData> bitmap;     // Bitmap only
   std::optional<gc::Gc<MovieClipData>> clip;  // the movie clip only: its timeline state
+  std::optional<TextPayload> text;         // static text only
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.

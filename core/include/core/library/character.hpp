@@ -12,6 +12,7 @@
 
 #include "core/display_object/base.hpp"
 #include "core/player/backend/audio.hpp"
+#include "core/font/font.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_source.hpp"
 #include "render/error.hpp"
@@ -76,12 +77,14 @@ struct Character {
   std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
   std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
   std::optional<FontDescriptor> font = {};       // Font
+  std::optional<font::Font> font_object = {};     // Font: its glyphs, metrics and kerning
   std::optional<swf::DefineSound> sound = {};          // Sound (the audio backend registers it)
   std::optional<SoundHandle> sound_handle = {};        // Sound: the audio backend's handle, once registered
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {
     if (prototype) prototype->trace(tracer);
+    if (font_object) font_object->trace(tracer);
   }
 };
 

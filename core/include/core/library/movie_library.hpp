@@ -14,6 +14,8 @@
 
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
+#include "core/font/font_map.hpp"
+#include "core/font/font_registry.hpp"
 #include "core/library/character.hpp"
 #include "tsl/ordered_map.h"
 #include "wstr/buf.hpp"
@@ -52,6 +54,8 @@ public:
   const std::optional<std::vector<std::uint8_t>>& jpeg_tables() const { return jpeg_tables_; }
 
   const std::map<FontDescriptor, std::uint16_t>& fonts() const { return fonts_; }
+  // The fonts of the characters that carry one, by name and style.
+  const font::FontMap& font_map() const { return font_map_; }
 
   std::optional<DisplayObject> instantiate_by_id(gc::Mutation& mc, std::uint16_t id) const;
   std::optional<DisplayObject> instantiate_by_export_name(gc::Mutation& mc, wstr::WStr name) const;
@@ -70,6 +74,7 @@ private:
   std::unordered_map<wstr::WString, std::uint16_t> import_names_;
   std::optional<std::vector<std::uint8_t>> jpeg_tables_;
   std::map<FontDescriptor, std::uint16_t> fonts_;
+  font::FontMap font_map_;
 };
 
 class Library {
@@ -79,6 +84,18 @@ public:
   // Creates an empty library bound to the movie when there is none.
   MovieLibrary& library_for_movie_mut(const std::shared_ptr<const SwfMovie>& movie);
 
+  // Fonts shared by every movie: device fonts, global fonts and their lookups.
+  font::FontRegistry& font_registry() { return font_registry_; }
+  const font::FontRegistry& font_registry() const { return font_registry_; }
+  void register_device_font(gc::Mutation& mc, render::RenderBackend& renderer, const font::FontDefinition& definition);
+  std::optional<font::Font> get_or_load_device_font(const font::FontQuery& query, UiBackend& ui,
+                                                    render::RenderBackend& renderer, gc::Mutation& mc);
+  // Global fonts first, then those of the movie (when given).
+  std::optional<font::Font> find_font(wstr::WStr name, font::FontType font_type, bool is_bold, bool is_italic,
+                                      const std::shared_ptr<const SwfMovie>& movie) const;
+  std::vector<font::Font> default_font(font::DefaultFont family, bool is_bold, bool is_italic, UiBackend& ui,
+                                       render::RenderBackend& renderer, gc::Mutation& mc);
+
   void trace(gc::Tracer& tracer) const;
 
 private:
@@ -87,6 +104,7 @@ private:
     std::unique_ptr<MovieLibrary> library;
   };
   std::unordered_map<const SwfMovie*, Entry> libraries_;
+  font::FontRegistry font_registry_;
 };
 
 }  // namespace kestrune
