@@ -100,10 +100,7 @@ struct Definer {
 
   void text_settings(const swf::CsmTextSettings& record) {
     // Without advanced rendering the tag's other values do not count.
-    const TextRenderSettings settings =
-        record.use_advanced_rendering
-            ? TextRenderSettings{true, record.grid_fit, record.thickness, record.sharpness}
-            : TextRenderSettings{false, swf::TextGridFit::Pixel, 0.0f, 0.0f};
+    const TextRenderSettings settings = TextRenderSettings::from_csm(record);
     const auto* character = library.character_by_id(record.id);
     if (!character) {
       base::log::warn(movie_clip_target, "Tried to apply CSMTextSettings to unregistered character ID {}", record.id);

@@ -116,8 +116,8 @@ TEST(MovieClipDefinitions, CsmTextSettingsWithoutAdvancedRenderingIsPixelFitted)
   fx.add_root(test::movie_of(Tags().tag(11, text).tag(74, settings_off).tag(74, settings_on).show_frame().end()));
   ASSERT_TRUE(fx.preload_all());
   ASSERT_EQ(applied.size(), 2u);
-  EXPECT_EQ(applied[0], (TextRenderSettings{false, swf::TextGridFit::Pixel, 0.0f, 0.0f}));
-  EXPECT_EQ(applied[1], (TextRenderSettings{true, swf::TextGridFit::SubPixel, 2.0f, 3.0f}));
+  EXPECT_EQ(applied[0], (TextRenderSettings{false, 1, 0.0f, 0.0f}));
+  EXPECT_EQ(applied[1], (TextRenderSettings{true, static_cast<std::uint8_t>(swf::TextGridFit::SubPixel), 2.0f, 3.0f}));
 }
 
 TEST(MovieClipDefinitions, ModifierTagsOnTheWrongCharacterWarn) {

@@ -17,6 +17,7 @@
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/movie_clip/preload_budget.hpp"
 #include "core/display_object/movie_clip/tag_utils.hpp"
+#include "core/display_object/text.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/backend/audio.hpp"
 #include "core/player/backend/navigator.hpp"
@@ -27,15 +28,6 @@
 namespace kestrune {
 
 struct PreloadContext;
-
-// The render settings CsmTextSettings gives a text or text field.
-struct TextRenderSettings {
-  bool use_advanced_rendering = false;
-  swf::TextGridFit grid_fit = swf::TextGridFit::None;
-  float thickness = 0.0f;
-  float sharpness = 0.0f;
-  friend bool operator==(const TextRenderSettings&, const TextRenderSettings&) = default;
-};
 
 struct PreloadHooks {
   // Runs DoInitAction bytecode at once, with `active` as the clip.
