@@ -13,6 +13,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without deduction of aggregate templates.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 App::App(Content content, std::uint64_t update_interval_ms, const base::Clock& clock, RendererFactories factories)

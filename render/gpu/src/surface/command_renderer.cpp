@@ -4,16 +4,9 @@
 
 #include "base/log.hpp"
 #include "render/gpu/log_targets.hpp"
+#include "overloaded.hpp"
 
 namespace render::gpu {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
 
 void GpuPassEncoder::set_pipeline(const ::gpu::RenderPipeline& pipeline) {
   if (pipeline.impl().get() == pipeline_) return;

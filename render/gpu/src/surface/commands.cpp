@@ -9,14 +9,10 @@
 #include "render/gpu/dynamic_transforms.hpp"
 #include "render/gpu/log_targets.hpp"
 #include "render/gpu/surface.hpp"
+#include "overloaded.hpp"
 
 namespace render::gpu {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 // Rounds half to even, as the line corners and offsets are specified.
 std::int32_t round_even(double value) {

@@ -52,28 +52,28 @@ struct Declaration {
 };
 
 namespace decl {
-constexpr Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
-                                       std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
+inline Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
+                                    std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::IndexedProperty, attributes, m, get, set.has_value(), set.value_or(0)};
 }
-constexpr Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
-                               Attribute attributes = Attribute::None) {
+inline Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
+                            Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::AccessorProperty, attributes, nullptr, 0, false, 0, get, set};
 }
-constexpr Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
-                                     Attribute attributes = Attribute::None) {
+inline Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
+                                  Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::IndexedMethod, attributes, m, index};
 }
-constexpr Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+inline Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::NativeMethod, attributes, nullptr, 0, false, 0, f};
 }
-constexpr Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+inline Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::NativeFunction, attributes, nullptr, 0, false, 0, f};
 }
-constexpr Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
+inline Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::StringConstant, attributes, nullptr, 0, false, 0, nullptr, nullptr, text};
 }
-constexpr Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
+inline Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
   return {name, DeclarationKind::ValueConstant, attributes, nullptr, 0, false, 0, nullptr, nullptr, {}, v};
 }
 }  // namespace decl

@@ -1,0 +1,14 @@
+#pragma once
+// A visitor made of lambdas, for std::visit over commands.
+
+namespace render::gpu {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+// Spelled out for compilers without deduction of aggregate templates.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace render::gpu
