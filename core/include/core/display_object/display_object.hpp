@@ -115,6 +115,9 @@ struct DisplayHooks {
       define_root_value;
   // The AVM1 frame of one clip of the execution list.
   std::function<void(DisplayContext&, DisplayObject clip)> run_avm1_frame;
+  // A frame's DoAction code, queued at the lowest priority for the end of the
+  // frame with the clip as its target.
+  std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code)> queue_avm1_action;
   // A text field's box changed size: its text is laid out again.
   std::function<void(DisplayContext&, DisplayObject text_field)> relayout_text;
   // The script side of a new root movie: the AVM2 API version of an AVM2
