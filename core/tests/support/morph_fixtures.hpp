@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../swf/tests/support/real_tags.hpp"
+#include "real_tags.hpp"
 #include "swf/definitions/morph_shape.hpp"
 
 namespace kestrune::testing {
