@@ -97,6 +97,7 @@ inline constexpr std::uint8_t skip_invisible = 2;
 }  // namespace hit_test_options
 
 struct DisplayContext;
+struct UpdateContext;  // core/player/update_context.hpp
 
 struct DisplayHooks {
   // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
@@ -163,7 +164,8 @@ struct DisplayContext {
   DisplayContext(gc::Mutation& mc, DisplayObject stage);
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
-                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {});
+                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
+                 UpdateContext* update = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -186,6 +188,9 @@ public:
   // The mouse position in stage twips.
   swf::Twips mouse_x;
   swf::Twips mouse_y;
+  // The update context this one was lent from (library, backends, stage
+  // settings); none for a display list that runs outside a player.
+  UpdateContext* update = nullptr;
 };
 
 namespace display_object {
