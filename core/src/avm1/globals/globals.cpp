@@ -3,13 +3,17 @@
 // Each call builds a complete set of new objects, so the two environments of
 // a player share none.
 #include "core/avm1/activation.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/globals/as_native.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
+#include "core/avm1/globals/error.hpp"
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/string.hpp"
@@ -27,15 +31,6 @@ namespace {
 Result<Value> pending_construct(Activation&, Object this_object, std::span<const Value>) {
   return Value(this_object);
 }
-// Error.prototype.toString lands with the Error class.
-Result<Value> pending_method(Activation&, Object, std::span<const Value>) { return Value(); }
-
-const Declaration kErrorPrototype[] = {
-    decl::string("message", "Error"),
-    decl::string("name", "Error"),
-    decl::method("toString", pending_method),
-};
-
 struct Build {
   GlobalsBuilder b;
   BroadcasterFunctions broadcasters;
@@ -108,14 +103,19 @@ Environment build_globals(StringContext& sc) {
   const ClassPair style_sheet = w.native_cls(false);
   const ClassPair text_field = w.cls(false);
   const ClassPair text_format = w.native_cls(false);
-  const ClassPair array = w.native_cls(false);
+  const ClassPair array = class_maker::new_native_class(w.b, globals::array::construct, globals::array::call,
+                                                        object_proto, false);
+  w.table(array.prototype, globals::array::prototype_declarations());
+  w.table(array.constructor, globals::array::constructor_declarations());
   w.array_proto = array.prototype;
   const ClassPair color = w.function_cls(true);
-  const ClassPair error = w.function_cls(true);
-  w.table(error.prototype, kErrorPrototype);
+  const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
+  w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);
   const ClassPair string = class_maker::new_native_class(w.b, globals::string::construct, globals::string::call,
                                                          object_proto, false);
+  w.table(string.prototype, globals::string::prototype_declarations());
+  w.table(string.constructor, globals::string::constructor_declarations());
   const ClassPair number = class_maker::new_native_class(w.b, globals::number::construct, globals::number::call,
                                                          object_proto, false);
   w.table(number.prototype, globals::number::prototype_declarations());
@@ -139,7 +139,10 @@ Environment build_globals(StringContext& sc) {
   const ClassPair context_menu = w.function_cls(true);
   const ClassPair context_menu_item = w.function_cls(true);
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
-  const ClassPair date = w.native_cls(false);
+  const ClassPair date = class_maker::new_native_class(w.b, globals::date::construct, globals::date::call,
+                                                       object_proto, false);
+  w.table(date.prototype, globals::date::prototype_declarations());
+  w.table(date.constructor, globals::date::constructor_declarations());
   const ClassPair transform = w.native_cls(false);
   const ClassPair bitmap_filter = w.cls(false);
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
@@ -170,6 +173,7 @@ Environment build_globals(StringContext& sc) {
   w.make_broadcaster(system_ime);
   const ClassPair system_product = w.function_cls(false);
   const Object math = w.plain();
+  w.table(math, globals::math::declarations());
   const Object sound_codec = w.plain();
   const Object mouse = w.plain();
   w.make_broadcaster(mouse);
@@ -315,8 +319,44 @@ Environment build_globals(StringContext& sc) {
   w.table(text_field.constructor, text_field_members);
 
   return Environment{PropertyMap<Object>(), sc.mc.make<Scope>(global, std::nullopt, ScopeClass::Global),
-                     SystemPrototypes{object_proto, function_proto, array.prototype, boolean.prototype,
-                                      number.prototype, string.prototype},
+                     SystemPrototypes{
+                         .button = button.prototype,
+                         .object = object_proto,
+                         .object_constructor = object_ctor,
+                         .function = function_proto,
+                         .movie_clip = movie_clip.prototype,
+                         .text_field = text_field.prototype,
+                         .text_format = text_format.prototype,
+                         .array = array.prototype,
+                         .array_constructor = array.constructor,
+                         .xml_node_constructor = xml_node.constructor,
+                         .xml_constructor = xml.constructor,
+                         .matrix_constructor = matrix.constructor,
+                         .point_constructor = point.constructor,
+                         .rectangle = rectangle.prototype,
+                         .rectangle_constructor = rectangle.constructor,
+                         .transform_constructor = transform.constructor,
+                         .shared_object_constructor = shared_object.constructor,
+                         .color_transform_constructor = color_transform.constructor,
+                         .context_menu_constructor = context_menu.constructor,
+                         .context_menu_item_constructor = context_menu_item.constructor,
+                         .date_constructor = date.constructor,
+                         .bitmap_data = bitmap_data.prototype,
+                         .file_reference = file_reference.prototype,
+                         .video = video.prototype,
+                         .blur_filter = blur.prototype,
+                         .bevel_filter = bevel.prototype,
+                         .glow_filter = glow.prototype,
+                         .drop_shadow_filter = drop_shadow.prototype,
+                         .color_matrix_filter = color_matrix.prototype,
+                         .displacement_map_filter = displacement_map.prototype,
+                         .convolution_filter = convolution.prototype,
+                         .gradient_bevel_filter = gradient_bevel.prototype,
+                         .gradient_glow_filter = gradient_glow.prototype,
+                         .boolean = boolean.prototype,
+                         .number = number.prototype,
+                         .string = string.prototype,
+                     },
                      w.broadcasters};
 }
 
