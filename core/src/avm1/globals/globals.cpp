@@ -16,6 +16,7 @@
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -56,6 +57,7 @@ struct Build {
 }  // namespace
 
 Environment build_globals(StringContext& sc) {
+  namespace pending = globals::pending;
   const Attribute attrs = DE_DD;
   const CommonStrings& common = sc.common();
 
@@ -98,17 +100,22 @@ Environment build_globals(StringContext& sc) {
               flash_automation] = packages;
 
   const ClassPair button = w.cls(false);
+  w.table(button.prototype, pending::button_prototype());
   const ClassPair movie_clip = w.cls(true);
+  w.table(movie_clip.prototype, pending::movie_clip_prototype());
   const ClassPair sound = w.native_cls(false);
   const ClassPair style_sheet = w.native_cls(false);
   const ClassPair text_field = w.cls(false);
+  w.table(text_field.prototype, pending::text_field_prototype());
   const ClassPair text_format = w.native_cls(false);
+  w.table(text_format.prototype, pending::text_format_prototype());
   const ClassPair array = class_maker::new_native_class(w.b, globals::array::construct, globals::array::call,
                                                         object_proto, false);
   w.table(array.prototype, globals::array::prototype_declarations());
   w.table(array.constructor, globals::array::constructor_declarations());
   w.array_proto = array.prototype;
   const ClassPair color = w.function_cls(true);
+  w.table(color.prototype, pending::color_prototype());
   const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
   w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);
@@ -124,18 +131,27 @@ Environment build_globals(StringContext& sc) {
                                                           object_proto, false);
   w.table(boolean.prototype, globals::boolean::prototype_declarations());
   const ClassPair load_vars = w.cls(false);
+  w.table(load_vars.prototype, pending::load_vars_prototype());
   const ClassPair local_connection = w.native_cls(false);
+  w.table(local_connection.prototype, pending::local_connection_prototype());
   const ClassPair matrix = w.function_cls(true);
   const ClassPair point = w.function_cls(true);
   const ClassPair rectangle = w.function_cls(true);
   const ClassPair color_transform = w.native_cls(false);
+  w.table(color_transform.prototype, pending::color_transform_prototype());
   const ClassPair external_interface = w.cls(true);
+  w.table(external_interface.constructor, pending::external_interface_constructor());
   const ClassPair movie_clip_loader = w.function_cls(false);
+  w.table(movie_clip_loader.prototype, pending::movie_clip_loader_prototype());
   w.make_broadcaster(movie_clip_loader.prototype);
   const ClassPair video = w.cls(false);
+  w.table(video.prototype, pending::video_prototype());
   const ClassPair net_stream = w.function_cls(false);
+  w.table(net_stream.prototype, pending::net_stream_prototype());
   const ClassPair net_connection = w.function_cls(false);
+  w.table(net_connection.prototype, pending::net_connection_prototype());
   const ClassPair xml_socket = w.function_cls(true);
+  w.table(xml_socket.prototype, pending::xml_socket_prototype());
   const ClassPair context_menu = w.function_cls(true);
   const ClassPair context_menu_item = w.function_cls(true);
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
@@ -144,6 +160,7 @@ Environment build_globals(StringContext& sc) {
   w.table(date.prototype, globals::date::prototype_declarations());
   w.table(date.constructor, globals::date::constructor_declarations());
   const ClassPair transform = w.native_cls(false);
+  w.table(transform.prototype, pending::transform_prototype());
   const ClassPair bitmap_filter = w.cls(false);
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
                           w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
@@ -154,10 +171,13 @@ Environment build_globals(StringContext& sc) {
               gradient_glow] = filters;
   const ClassPair bitmap_data = w.native_cls(false);
   const ClassPair file_reference = w.function_cls(true);
+  w.table(file_reference.prototype, pending::file_reference_prototype());
   w.make_broadcaster(file_reference.prototype);
   const ClassPair file_reference_list = w.cls(true);
   w.make_broadcaster(file_reference_list.prototype);
   const ClassPair shared_object = w.function_cls(true);
+  w.table(shared_object.prototype, pending::shared_object_prototype());
+  w.table(shared_object.constructor, pending::shared_object_constructor());
   const Object selection = w.plain();
   w.make_broadcaster(selection);
   const ClassPair camera = w.cls(true);
@@ -165,6 +185,7 @@ Environment build_globals(StringContext& sc) {
   const ClassPair microphone = w.cls(true);
   const ClassPair print_job = w.cls(false);
   const ClassPair text_snapshot = w.function_cls(false);
+  w.table(text_snapshot.prototype, pending::text_snapshot_prototype());
 
   const Object system = w.plain();
   const Object system_security = w.plain();

@@ -1,0 +1,36 @@
+#pragma once
+// The member tables of classes whose natives are not built yet: every member
+// is declared with its final name, kind and attributes, so scripts and
+// enumeration already see each class's full shape; the natives answer
+// undefined until their class lands and its table moves to the class's own
+// file.
+#include <span>
+
+#include "core/avm1/globals/declaration.hpp"
+
+namespace kestrune::avm1::globals::pending {
+
+Result<Value> native(Activation& activation, Object this_object, std::span<const Value> args);
+Result<Value> indexed(Activation& activation, Object this_object, std::span<const Value> args, std::uint16_t index);
+
+std::span<const Declaration> button_prototype();
+std::span<const Declaration> movie_clip_prototype();
+std::span<const Declaration> text_field_prototype();
+std::span<const Declaration> text_format_prototype();
+std::span<const Declaration> color_prototype();
+std::span<const Declaration> load_vars_prototype();
+std::span<const Declaration> local_connection_prototype();
+std::span<const Declaration> color_transform_prototype();
+std::span<const Declaration> external_interface_constructor();
+std::span<const Declaration> movie_clip_loader_prototype();
+std::span<const Declaration> video_prototype();
+std::span<const Declaration> net_stream_prototype();
+std::span<const Declaration> net_connection_prototype();
+std::span<const Declaration> xml_socket_prototype();
+std::span<const Declaration> transform_prototype();
+std::span<const Declaration> file_reference_prototype();
+std::span<const Declaration> shared_object_prototype();
+std::span<const Declaration> shared_object_constructor();
+std::span<const Declaration> text_snapshot_prototype();
+
+}  // namespace kestrune::avm1::globals::pending

@@ -1,0 +1,274 @@
+#include "core/avm1/globals/pending_classes.hpp"
+
+namespace kestrune::avm1::globals::pending {
+
+namespace {
+
+Declaration m(std::string_view name, Attribute attributes = Attribute::None) {
+  return decl::method(name, native, attributes);
+}
+// A virtual property with a getter and a setter.
+Declaration p(std::string_view name, Attribute attributes = Attribute::None) {
+  return decl::property(name, native, native, attributes);
+}
+// A virtual property with a getter only.
+Declaration g(std::string_view name, Attribute attributes = Attribute::None) {
+  return decl::property(name, native, nullptr, attributes);
+}
+
+constexpr Attribute DD = Attribute::DONT_DELETE;
+constexpr Attribute RO = Attribute::READ_ONLY;
+
+}  // namespace
+
+Result<Value> native(Activation&, Object, std::span<const Value>) { return Value(); }
+Result<Value> indexed(Activation&, Object, std::span<const Value>, std::uint16_t) { return Value(); }
+
+std::span<const Declaration> button_prototype() {
+  static const Declaration t[] = {
+      decl::value("useHandCursor", Value(true)), decl::value("enabled", Value(true)),
+      m("getDepth", VERSION_6),                  p("scale9Grid", RO | VERSION_8),
+      p("filters", RO | VERSION_8),              p("cacheAsBitmap", RO | VERSION_8),
+      p("blendMode", RO | VERSION_8),            p("tabIndex", VERSION_6),
+  };
+  static_assert(std::size(t) == 8);
+  return t;
+}
+
+std::span<const Declaration> movie_clip_prototype() {
+  static const Declaration t[] = {
+      decl::value("useHandCursor", Value(true), DE),
+      decl::value("enabled", Value(true), DE),
+      p("tabIndex", DE | VERSION_6),
+      p("_lockroot", DE_DD),
+      p("cacheAsBitmap", DE_DD | VERSION_8),
+      p("opaqueBackground", DE_DD | VERSION_8),
+      p("scrollRect", DE_DD | VERSION_8),
+      p("filters", DE_DD | VERSION_8),
+      p("transform", DE | VERSION_8),
+      p("blendMode", DE_DD | VERSION_8),
+      p("scale9Grid", DE_DD | VERSION_8),
+      m("getURL", DE_DD),
+      m("unloadMovie", DE_DD),
+      m("loadVariables", DE_DD),
+      m("loadMovie", DE_DD),
+      m("attachMovie", DE_DD),
+      m("swapDepths", DE_DD),
+      m("localToGlobal", DE_DD),
+      m("globalToLocal", DE_DD),
+      m("hitTest", DE_DD),
+      m("getBounds", DE_DD),
+      m("getBytesTotal", DE_DD),
+      m("getBytesLoaded", DE_DD),
+      m("attachAudio", DE_DD | VERSION_6),
+      m("getDepth", DE_DD_RO | VERSION_6),
+      m("setMask", DE_DD | VERSION_6),
+      m("play", DE_DD),
+      m("stop", DE_DD),
+      m("nextFrame", DE_DD),
+      m("prevFrame", DE_DD),
+      m("gotoAndPlay", DE_DD),
+      m("gotoAndStop", DE_DD),
+      m("duplicateMovieClip", DE_DD),
+      m("removeMovieClip", DE_DD),
+      m("startDrag", DE_DD),
+      m("stopDrag", DE_DD),
+      m("getNextHighestDepth", DE_DD | VERSION_7),
+      m("getInstanceAtDepth", DE_DD | VERSION_7),
+      m("getSWFVersion", DE_DD),
+      m("attachBitmap", DE_DD | VERSION_8),
+      m("getRect", DE_DD | VERSION_8),
+      m("createEmptyMovieClip", DE_DD | VERSION_6),
+      m("beginFill", DE_DD | VERSION_6),
+      m("beginGradientFill", DE_DD | VERSION_6),
+      m("moveTo", DE_DD | VERSION_6),
+      m("lineTo", DE_DD | VERSION_6),
+      m("curveTo", DE_DD | VERSION_6),
+      m("lineStyle", DE_DD | VERSION_6),
+      m("endFill", DE_DD | VERSION_6),
+      m("clear", DE_DD | VERSION_6),
+      m("lineGradientStyle", DE_DD | VERSION_8),
+      m("beginBitmapFill", DE_DD | VERSION_8),
+      m("createTextField", DE_DD),
+      m("getTextSnapshot", DE_DD),
+  };
+  static_assert(std::size(t) == 54);
+  return t;
+}
+
+std::span<const Declaration> text_field_prototype() {
+  static const Declaration t[] = {
+      m("replaceSel", DE_DD | VERSION_6),  m("getTextFormat", DE_DD | VERSION_6),
+      m("setTextFormat", DE_DD | VERSION_6), m("removeTextField", DE_DD | VERSION_6),
+      m("getNewTextFormat", DE_DD | VERSION_6), m("setNewTextFormat", DE_DD | VERSION_6),
+      m("getDepth", DE_DD_RO | VERSION_6), m("replaceText", DE_DD | VERSION_7),
+      p("gridFitType", VERSION_8),         p("antiAliasType", VERSION_8),
+      p("thickness", VERSION_8),           p("sharpness", VERSION_8),
+      p("filters", DD | VERSION_8),        p("scroll"),
+      g("maxscroll"),                      p("borderColor"),
+      p("backgroundColor"),                p("textColor"),
+      p("tabIndex"),                       p("autoSize"),
+      p("text"),                           p("type"),
+      p("htmlText"),                       p("variable"),
+      p("hscroll"),                        g("maxhscroll"),
+      p("maxChars"),                       p("embedFonts"),
+      p("html"),                           p("border"),
+      p("background"),                     p("wordWrap"),
+      p("password"),                       p("multiline"),
+      p("selectable"),                     g("length"),
+      g("bottomScroll"),                   g("textWidth"),
+      g("textHeight"),                     p("restrict"),
+      p("condenseWhite"),                  p("mouseWheelEnabled"),
+      p("styleSheet"),
+  };
+  static_assert(std::size(t) == 43);
+  return t;
+}
+
+std::span<const Declaration> text_format_prototype() {
+  static const Declaration t[] = {
+      m("getTextExtent", DE_DD), p("font"),        p("size"),        p("color"),     p("url"),
+      p("target"),               p("bold"),        p("italic"),      p("underline"), p("align"),
+      p("leftMargin"),           p("rightMargin"), p("indent"),      p("leading"),   p("blockIndent"),
+      p("tabStops"),             p("bullet"),      p("display"),     p("kerning"),   p("letterSpacing"),
+  };
+  static_assert(std::size(t) == 20);
+  return t;
+}
+
+std::span<const Declaration> color_prototype() {
+  static const Declaration t[] = {
+      m("setRGB", DE_DD_RO), m("setTransform", DE_DD_RO), m("getRGB", DE_DD_RO), m("getTransform", DE_DD_RO)};
+  return t;
+}
+
+std::span<const Declaration> load_vars_prototype() {
+  static const Declaration t[] = {
+      m("load", DE_DD),          m("send", DE_DD),
+      m("sendAndLoad", DE_DD),   m("decode", DE_DD),
+      m("getBytesLoaded", DE_DD), m("getBytesTotal", DE_DD),
+      m("toString", DE_DD),      decl::string("contentType", "application/x-www-form-urlencoded", DE_DD),
+      decl::method("onLoad", empty_native, DE_DD), m("onData", DE_DD),
+      m("addRequestHeader", DE_DD),
+  };
+  static_assert(std::size(t) == 11);
+  return t;
+}
+
+std::span<const Declaration> local_connection_prototype() {
+  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD), m("close", DE_DD), m("domain", DE_DD),
+                                  g("isPerUser", DE_DD)};
+  return t;
+}
+
+std::span<const Declaration> color_transform_prototype() {
+  static const Declaration t[] = {
+      p("alphaMultiplier"), p("redMultiplier"), p("greenMultiplier"), p("blueMultiplier"),
+      p("alphaOffset"),     p("redOffset"),     p("greenOffset"),     p("blueOffset"),
+      p("rgb"),             m("concat"),        m("toString"),
+  };
+  static_assert(std::size(t) == 11);
+  return t;
+}
+
+std::span<const Declaration> external_interface_constructor() {
+  constexpr Attribute A = DE_DD_RO | VERSION_8;
+  static const Declaration t[] = {
+      m("_initJS", A),        m("_objectID", A),      m("_addCallback", A),
+      m("_evalJS", A),        m("_callOut", A),       m("_escapeXML", A),
+      m("_unescapeXML", A),   m("_jsQuoteString", A), m("_useSetReturnValueHack", A),
+      g("available", A),      m("addCallback", A),    m("call", DE_DD_RO),
+      m("_callIn", A),        m("_arrayToXML", A),    m("_argumentsToXML", A),
+      m("_objectToXML", A),   m("_toXML", A),         m("_objectToAS", A),
+      m("_arrayToAS", A),     m("_toAS", A),          m("_argumentsToAS", A),
+      m("_arrayToJS", A),     m("_objectToJS", A),    m("_toJS", A),
+  };
+  static_assert(std::size(t) == 24);
+  return t;
+}
+
+std::span<const Declaration> movie_clip_loader_prototype() {
+  static const Declaration t[] = {m("loadClip", DE_DD), m("getProgress", DE_DD), m("unloadClip", DE_DD)};
+  return t;
+}
+
+std::span<const Declaration> video_prototype() {
+  static const Declaration t[] = {m("attachVideo", DE_DD | VERSION_6)};
+  return t;
+}
+
+std::span<const Declaration> net_stream_prototype() {
+  static const Declaration t[] = {
+      m("publish", DE_DD),       m("play", DE_DD),         m("play2", DE_DD),
+      m("receiveAudio", DE_DD),  m("receiveVideo", DE_DD), m("pause", DE_DD),
+      m("seek", DE_DD),          m("onPeerConnect", DE_DD), m("close", DE_DD),
+      m("attachAudio", DE_DD),   m("attachVideo", DE_DD),  m("send", DE_DD),
+      m("setBufferTime", DE_DD), m("getInfo", DE_DD),      g("checkPolicyFile", DE_DD),
+      g("maxPauseBufferTime", DE_DD), g("backBufferTime", DE_DD), g("bufferLength"),
+      g("bufferTime"),           g("bytesLoaded"),         g("bytesTotal"),
+      g("time"),
+  };
+  static_assert(std::size(t) == 22);
+  return t;
+}
+
+std::span<const Declaration> net_connection_prototype() {
+  static const Declaration t[] = {g("protocol"), m("connect", DE_DD), m("close", DE_DD), m("call", DE_DD),
+                                  m("addHeader", DE_DD), g("isConnected"), g("uri")};
+  return t;
+}
+
+std::span<const Declaration> xml_socket_prototype() {
+  static const Declaration t[] = {
+      p("timeout"), m("close"), m("connect"), m("send"),
+      decl::method("onConnect", empty_native, DE_DD), decl::method("onClose", empty_native, DE_DD),
+      m("onData", DE_DD), decl::method("onXML", empty_native, DE_DD),
+  };
+  return t;
+}
+
+std::span<const Declaration> transform_prototype() {
+  static const Declaration t[] = {
+      decl::indexed_property("matrix", indexed, 101, 102, VERSION_8),
+      decl::indexed_property("concatenatedMatrix", indexed, 103, std::nullopt, VERSION_8),
+      decl::indexed_property("colorTransform", indexed, 105, 106, VERSION_8),
+      decl::indexed_property("concatenatedColorTransform", indexed, 107, std::nullopt, VERSION_8),
+      decl::indexed_property("pixelBounds", indexed, 109, std::nullopt, VERSION_8),
+  };
+  return t;
+}
+
+std::span<const Declaration> file_reference_prototype() {
+  static const Declaration t[] = {
+      g("name", DE),     g("type", DE),    g("size", DE),     g("modificationDate", DE),
+      g("creationDate", DE), g("creator", DE), p("postData", DE), m("browse", DE),
+      m("upload", DE),   m("download", DE), m("cancel", DE),
+  };
+  static_assert(std::size(t) == 11);
+  return t;
+}
+
+std::span<const Declaration> shared_object_prototype() {
+  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD),  m("flush", DE_DD),
+                                  m("close", DE_DD),   m("getSize", DE_DD), m("setFps", DE_DD),
+                                  m("clear", DE_DD),   m("onStatus", DE_DD), m("onSync", DE_DD)};
+  static_assert(std::size(t) == 9);
+  return t;
+}
+
+std::span<const Declaration> shared_object_constructor() {
+  static const Declaration t[] = {m("deleteAll", DE), m("getDiskUsage", DE), m("getLocal"), m("getRemote")};
+  return t;
+}
+
+std::span<const Declaration> text_snapshot_prototype() {
+  static const Declaration t[] = {
+      m("getCount", VERSION_6),          m("setSelected", VERSION_6),  m("getSelected", VERSION_6),
+      m("getText", VERSION_6),           m("getSelectedText", VERSION_6), m("hitTestTextNearPos", VERSION_6),
+      m("findText", VERSION_6),          m("setSelectColor", VERSION_6), m("getTextRunInfo", VERSION_6),
+  };
+  static_assert(std::size(t) == 9);
+  return t;
+}
+
+}  // namespace kestrune::avm1::globals::pending
