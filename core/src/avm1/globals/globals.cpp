@@ -135,8 +135,12 @@ Environment build_globals(StringContext& sc) {
   const ClassPair local_connection = w.native_cls(false);
   w.table(local_connection.prototype, pending::local_connection_prototype());
   const ClassPair matrix = w.function_cls(true);
+  w.table(matrix.prototype, pending::matrix_prototype());
   const ClassPair point = w.function_cls(true);
+  w.table(point.prototype, pending::point_prototype());
+  w.table(point.constructor, pending::point_constructor());
   const ClassPair rectangle = w.function_cls(true);
+  w.table(rectangle.prototype, pending::rectangle_prototype());
   const ClassPair color_transform = w.native_cls(false);
   w.table(color_transform.prototype, pending::color_transform_prototype());
   const ClassPair external_interface = w.cls(true);
@@ -162,6 +166,7 @@ Environment build_globals(StringContext& sc) {
   const ClassPair transform = w.native_cls(false);
   w.table(transform.prototype, pending::transform_prototype());
   const ClassPair bitmap_filter = w.cls(false);
+  w.table(bitmap_filter.prototype, pending::bitmap_filter_prototype());
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
                           w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
                           w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
@@ -169,6 +174,15 @@ Environment build_globals(StringContext& sc) {
                           w.native_cls(false, bitmap_filter.prototype)};
   const auto [blur, bevel, glow, drop_shadow, color_matrix, displacement_map, convolution, gradient_bevel,
               gradient_glow] = filters;
+  w.table(blur.prototype, pending::blur_filter_prototype());
+  w.table(bevel.prototype, pending::bevel_filter_prototype());
+  w.table(glow.prototype, pending::glow_filter_prototype());
+  w.table(drop_shadow.prototype, pending::drop_shadow_filter_prototype());
+  w.table(color_matrix.prototype, pending::color_matrix_filter_prototype());
+  w.table(displacement_map.prototype, pending::displacement_map_filter_prototype());
+  w.table(convolution.prototype, pending::convolution_filter_prototype());
+  w.table(gradient_bevel.prototype, pending::gradient_filter_prototype());
+  w.table(gradient_glow.prototype, pending::gradient_filter_prototype());
   const ClassPair bitmap_data = w.native_cls(false);
   const ClassPair file_reference = w.function_cls(true);
   w.table(file_reference.prototype, pending::file_reference_prototype());

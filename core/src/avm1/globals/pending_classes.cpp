@@ -1,5 +1,7 @@
 #include "core/avm1/globals/pending_classes.hpp"
 
+#include <array>
+
 namespace kestrune::avm1::globals::pending {
 
 namespace {
@@ -268,6 +270,103 @@ std::span<const Declaration> text_snapshot_prototype() {
       m("findText", VERSION_6),          m("setSelectColor", VERSION_6), m("getTextRunInfo", VERSION_6),
   };
   static_assert(std::size(t) == 9);
+  return t;
+}
+
+namespace {
+// A filter's properties: the k-th (from 1) read by index 2k - 1 and written
+// by 2k, visible from SWF 8.
+template <std::size_t N>
+std::array<Declaration, N> filter_properties(const std::array<std::string_view, N>& names) {
+  std::array<Declaration, N> t;
+  for (std::size_t k = 0; k < N; ++k)
+    t[k] = decl::indexed_property(names[k], indexed, static_cast<std::uint16_t>(2 * k + 1),
+                                  static_cast<std::uint16_t>(2 * k + 2), VERSION_8);
+  return t;
+}
+}  // namespace
+
+std::span<const Declaration> matrix_prototype() {
+  static const Declaration t[] = {
+      m("concat"), m("invert"), m("createBox"), m("createGradientBox"), m("clone"), m("identity"),
+      m("rotate"), m("translate"), m("scale"), m("deltaTransformPoint"), m("transformPoint"), m("toString"),
+  };
+  static_assert(std::size(t) == 12);
+  return t;
+}
+
+std::span<const Declaration> point_prototype() {
+  static const Declaration t[] = {g("length", RO), m("clone"),     m("offset"),    m("equals"),
+                                  m("subtract"),  m("add"),       m("normalize"), m("toString")};
+  return t;
+}
+
+std::span<const Declaration> point_constructor() {
+  static const Declaration t[] = {m("distance"), m("polar"), m("interpolate")};
+  return t;
+}
+
+std::span<const Declaration> rectangle_prototype() {
+  static const Declaration t[] = {
+      m("clone"),        m("setEmpty"),      m("isEmpty"),     p("left"),           p("right"),
+      p("top"),          p("bottom"),        p("topLeft"),     p("bottomRight"),    p("size"),
+      m("inflate"),      m("inflatePoint"),  m("offset"),      m("offsetPoint"),    m("contains"),
+      m("containsPoint"), m("containsRectangle"), m("intersection"), m("intersects"), m("union"),
+      m("equals"),       m("toString"),
+  };
+  static_assert(std::size(t) == 22);
+  return t;
+}
+
+std::span<const Declaration> bitmap_filter_prototype() {
+  static const Declaration t[] = {m("clone")};
+  return t;
+}
+
+std::span<const Declaration> blur_filter_prototype() {
+  static const auto t = filter_properties<3>({"blurX", "blurY", "quality"});
+  return t;
+}
+
+std::span<const Declaration> bevel_filter_prototype() {
+  static const auto t = filter_properties<12>({"distance", "angle", "highlightColor", "highlightAlpha", "shadowColor",
+                                               "shadowAlpha", "quality", "strength", "knockout", "blurX", "blurY",
+                                               "type"});
+  return t;
+}
+
+std::span<const Declaration> glow_filter_prototype() {
+  static const auto t =
+      filter_properties<8>({"color", "alpha", "quality", "inner", "knockout", "blurX", "blurY", "strength"});
+  return t;
+}
+
+std::span<const Declaration> drop_shadow_filter_prototype() {
+  static const auto t = filter_properties<11>({"distance", "angle", "color", "alpha", "quality", "inner", "knockout",
+                                               "blurX", "blurY", "strength", "hideObject"});
+  return t;
+}
+
+std::span<const Declaration> color_matrix_filter_prototype() {
+  static const auto t = filter_properties<1>({"matrix"});
+  return t;
+}
+
+std::span<const Declaration> displacement_map_filter_prototype() {
+  static const auto t = filter_properties<9>({"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX",
+                                              "scaleY", "mode", "color", "alpha"});
+  return t;
+}
+
+std::span<const Declaration> convolution_filter_prototype() {
+  static const auto t = filter_properties<9>(
+      {"matrixX", "matrixY", "matrix", "divisor", "bias", "preserveAlpha", "clamp", "color", "alpha"});
+  return t;
+}
+
+std::span<const Declaration> gradient_filter_prototype() {
+  static const auto t = filter_properties<11>({"distance", "angle", "colors", "alphas", "ratios", "blurX", "blurY",
+                                               "quality", "strength", "knockout", "type"});
   return t;
 }
 

@@ -138,6 +138,13 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"XMLSocket.prototype", 8, 2},          {"flash.geom.Transform.prototype", 5, 2},
       {"flash.net.FileReference.prototype", 11, 6},  // and the broadcaster's four {"SharedObject.prototype", 9, 2},
       {"SharedObject", 4, 3},                 {"TextSnapshot.prototype", 9, 2},
+      {"flash.geom.Matrix.prototype", 12, 2}, {"flash.geom.Point.prototype", 8, 2},
+      {"flash.geom.Point", 3, 3},             {"flash.geom.Rectangle.prototype", 22, 2},
+      {"flash.filters.BitmapFilter.prototype", 1, 2}, {"flash.filters.BlurFilter.prototype", 3, 2},
+      {"flash.filters.BevelFilter.prototype", 12, 2}, {"flash.filters.GlowFilter.prototype", 8, 2},
+      {"flash.filters.DropShadowFilter.prototype", 11, 2}, {"flash.filters.ColorMatrixFilter.prototype", 1, 2},
+      {"flash.filters.DisplacementMapFilter.prototype", 9, 2}, {"flash.filters.ConvolutionFilter.prototype", 9, 2},
+      {"flash.filters.GradientBevelFilter.prototype", 11, 2}, {"flash.filters.GradientGlowFilter.prototype", 11, 2},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {
