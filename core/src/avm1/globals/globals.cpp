@@ -197,34 +197,49 @@ Environment build_globals(StringContext& sc) {
   const ClassPair camera = w.cls(true);
   w.table(camera.constructor, globals::camera::constructor_declarations());
   const ClassPair microphone = w.cls(true);
+  w.table(microphone.prototype, pending::microphone_prototype());
+  w.table(microphone.constructor, pending::microphone_constructor());
   const ClassPair print_job = w.cls(false);
+  w.table(print_job.prototype, pending::print_job_prototype());
   const ClassPair text_snapshot = w.function_cls(false);
   w.table(text_snapshot.prototype, pending::text_snapshot_prototype());
 
   const Object system = w.plain();
+  w.table(system, pending::system_object());
   const Object system_security = w.plain();
+  w.table(system_security, pending::system_security());
   const Object system_capabilities = w.plain();
+  w.table(system_capabilities, pending::system_capabilities());
   const Object system_ime = w.plain();
   w.make_broadcaster(system_ime);
+  w.table(system_ime, pending::system_ime());
   const ClassPair system_product = w.function_cls(false);
+  w.table(system_product.prototype, pending::system_product_prototype());
   const Object math = w.plain();
   w.table(math, globals::math::declarations());
   const Object sound_codec = w.plain();
   const Object mouse = w.plain();
   w.make_broadcaster(mouse);
+  w.table(mouse, pending::mouse_object());
   const Object key = w.plain();
   w.make_broadcaster(key);
   const Object stage = w.plain();
   w.make_broadcaster(stage);
   const Object accessibility = w.plain();
+  w.table(accessibility, pending::accessibility_object());
 
   const ClassPair text_renderer = w.function_cls(false);
   const ClassPair stage_capture = w.native_cls(false);
+  w.table(stage_capture.prototype, pending::stage_capture_prototype());
   const ClassPair action_generator = w.cls(true);
+  w.table(action_generator.prototype, pending::action_generator_prototype());
   const ClassPair configuration = w.cls(true);
+  w.table(configuration.prototype, pending::configuration_prototype());
   const ClassPair as_setup_error = w.cls(true);
   const ClassPair asset_cache = w.cls(true);
+  w.table(asset_cache.constructor, pending::asset_cache_constructor());
   const ClassPair remote_lso_usage = w.cls(true);
+  w.table(remote_lso_usage.constructor, pending::remote_lso_usage_constructor());
 
   using globals::global_function;
   const Declaration global_table[] = {

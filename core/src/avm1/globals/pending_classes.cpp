@@ -370,4 +370,139 @@ std::span<const Declaration> gradient_filter_prototype() {
   return t;
 }
 
+std::span<const Declaration> system_object() {
+  static const Declaration t[] = {p("exactSettings", VERSION_6), p("useCodepage"), m("setClipboard"),
+                                  m("showSettings"), m("onStatus")};
+  return t;
+}
+
+std::span<const Declaration> system_ime() {
+  static const Declaration t[] = {
+      decl::string("UNKNOWN", "UNKNOWN", DE_DD_RO),
+      decl::string("KOREAN", "KOREAN", DE_DD_RO),
+      decl::string("JAPANESE_KATAKANA_HALF", "JAPANESE_KATAKANA_HALF", DE_DD_RO),
+      decl::string("JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_FULL", DE_DD_RO),
+      decl::string("JAPANESE_HIRAGANA", "JAPANESE_HIRAGANA", DE_DD_RO),
+      decl::string("CHINESE", "CHINESE", DE_DD_RO),
+      decl::string("ALPHANUMERIC_HALF", "ALPHANUMERIC_HALF", DE_DD_RO),
+      decl::string("ALPHANUMERIC_FULL", "ALPHANUMERIC_FULL", DE_DD_RO),
+      m("getEnabled", DE_DD_RO),
+      m("setEnabled", DE_DD_RO),
+      m("getConversionMode", DE_DD_RO),
+      m("setConversionMode", DE_DD_RO),
+      m("setCompositionString", DE_DD_RO),
+      m("doConversion", DE_DD_RO),
+      m("onIMEComposition", DE_DD_RO),
+  };
+  static_assert(std::size(t) == 15);
+  return t;
+}
+
+std::span<const Declaration> system_security() {
+  static const Declaration t[] = {m("allowDomain"),  m("allowInsecureDomain"), m("loadPolicyFile"),
+                                  g("chooseLocalSwfPath"), m("escapeDomain"), g("sandboxType"),
+                                  m("PolicyFileResolver")};
+  return t;
+}
+
+std::span<const Declaration> system_product_prototype() {
+  static const Declaration t[] = {m("isRunning"), m("isInstalled"), m("launch"),
+                                  m("download"),  m("validate"),    m("installedVersion")};
+  return t;
+}
+
+std::span<const Declaration> system_capabilities() {
+  static const Declaration t[] = {
+      g("hasAccessibility"),  g("pixelAspectRatio"),  g("screenColor"),         g("screenDPI"),
+      g("screenResolutionY"), g("screenResolutionX"), g("hasTLS"),              g("hasVideoEncoder"),
+      g("hasAudioEncoder"),   g("hasMP3"),            g("hasAudio"),            g("serverString"),
+      g("version"),           g("hasStreamingAudio"), g("hasStreamingVideo"),   g("hasEmbeddedVideo"),
+      g("hasPrinting"),       g("hasScreenPlayback"), g("hasScreenBroadcast"),  g("isDebugger"),
+      g("playerType"),        g("avHardwareDisable"), g("localFileReadDisable"), g("windowlessDisable"),
+      g("maxLevelIDC"),       g("isEmbeddedInAcrobat"), g("manufacturer"),      g("os"),
+      g("cpuArchitecture"),   g("language"),          g("hasIME"),              g("supports32BitProcesses"),
+      g("supports64BitProcesses"),
+  };
+  static_assert(std::size(t) == 33);
+  return t;
+}
+
+std::span<const Declaration> mouse_object() {
+  static const Declaration t[] = {m("show", DE_DD_RO), m("hide", DE_DD_RO), m("setTrailer", DE_DD_RO),
+                                  m("setTrailerPosition", DE_DD_RO), m("setTrailerMode", DE_DD_RO)};
+  return t;
+}
+
+std::span<const Declaration> accessibility_object() {
+  constexpr Attribute A = DD | RO | VERSION_6;
+  static const Declaration t[] = {decl::indexed_method("isActive", indexed, 0, A),
+                                  decl::indexed_method("sendEvent", indexed, 1, A),
+                                  decl::indexed_method("updateProperties", indexed, 2, A)};
+  return t;
+}
+
+std::span<const Declaration> microphone_prototype() {
+  static const Declaration t[] = {m("setSilenceLevel", DE_DD), m("setRate", DE_DD),
+                                  m("setGain", DE_DD),         m("setUseEchoSuppression", DE_DD),
+                                  m("setCodec", DE_DD),        m("setFramesPerPacket", DE_DD),
+                                  m("setEncodeQuality", DE_DD)};
+  return t;
+}
+
+std::span<const Declaration> microphone_constructor() {
+  static const Declaration t[] = {m("get"), g("names")};
+  return t;
+}
+
+std::span<const Declaration> print_job_prototype() {
+  static const Declaration t[] = {
+      m("start", DE_DD | VERSION_7), m("addPage", DE_DD | VERSION_7), m("send", DE_DD | VERSION_7),
+      g("paperHeight", DD | RO),     g("paperWidth", DD | RO),        g("pageHeight", DD | RO),
+      g("pageWidth", DD | RO),       g("orientation", DD | RO),
+  };
+  return t;
+}
+
+std::span<const Declaration> asset_cache_constructor() {
+  static const Declaration t[] = {m("purge", DE), m("getDiskUsage", DE)};
+  return t;
+}
+
+std::span<const Declaration> remote_lso_usage_constructor() {
+  static const Declaration t[] = {m("getURLPageSupport", DE)};
+  return t;
+}
+
+std::span<const Declaration> configuration_prototype() {
+  static const Declaration t[] = {decl::indexed_method("getTestAutomationConfiguration", indexed, 0),
+                                  decl::indexed_method("getDeviceConfiguration", indexed, 1),
+                                  decl::indexed_method("setDeviceConfiguration", indexed, 2),
+                                  decl::indexed_method("valueOf", indexed, 4),
+                                  decl::indexed_method("toString", indexed, 5)};
+  return t;
+}
+
+std::span<const Declaration> action_generator_prototype() {
+  static const Declaration t[] = {decl::indexed_method("generateAction", indexed, 0),
+                                  decl::indexed_method("generateActions", indexed, 1),
+                                  decl::indexed_method("valueOf", indexed, 3),
+                                  decl::indexed_method("toString", indexed, 4)};
+  return t;
+}
+
+std::span<const Declaration> stage_capture_prototype() {
+  static const Declaration t[] = {
+      decl::indexed_method("capture", indexed, 0, DE_DD),
+      decl::indexed_method("cancel", indexed, 1, DE_DD),
+      decl::indexed_method("getFileNameBase", indexed, 2, DE_DD),
+      decl::indexed_method("setFileNameBase", indexed, 3, DE_DD),
+      decl::indexed_method("getClipRect", indexed, 4, DE_DD),
+      decl::indexed_method("setClipRect", indexed, 5, DE_DD),
+      decl::indexed_method("listenForStageCapture", indexed, 6, DE_DD),
+      decl::indexed_method("valueOf", indexed, 7, DD),
+      decl::indexed_method("toString", indexed, 8, DD),
+  };
+  return t;
+}
+
 }  // namespace kestrune::avm1::globals::pending

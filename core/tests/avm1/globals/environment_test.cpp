@@ -145,6 +145,14 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"flash.filters.DropShadowFilter.prototype", 11, 2}, {"flash.filters.ColorMatrixFilter.prototype", 1, 2},
       {"flash.filters.DisplacementMapFilter.prototype", 9, 2}, {"flash.filters.ConvolutionFilter.prototype", 9, 2},
       {"flash.filters.GradientBevelFilter.prototype", 11, 2}, {"flash.filters.GradientGlowFilter.prototype", 11, 2},
+      {"System", 5 + 4, 1},  // and its four namespaces
+      {"System.security", 7, 1},              {"System.capabilities", 33, 1},
+      {"System.IME", 15, 5},                  {"System.Product.prototype", 6, 2},
+      {"Mouse", 5, 5},                        {"Accessibility", 3, 1},
+      {"Microphone.prototype", 7, 2},         {"Microphone", 2, 3},
+      {"PrintJob.prototype", 8, 2},           {"AssetCache", 2, 3},
+      {"RemoteLSOUsage", 1, 3},               {"flash.automation.StageCapture.prototype", 9, 2},
+      {"flash.automation.ActionGenerator.prototype", 4, 2}, {"flash.automation.Configuration.prototype", 5, 2},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {

@@ -46,5 +46,20 @@ std::span<const Declaration> displacement_map_filter_prototype();
 std::span<const Declaration> convolution_filter_prototype();
 // GradientBevelFilter and GradientGlowFilter share it.
 std::span<const Declaration> gradient_filter_prototype();
+std::span<const Declaration> system_object();
+std::span<const Declaration> system_ime();
+std::span<const Declaration> system_security();
+std::span<const Declaration> system_product_prototype();
+std::span<const Declaration> system_capabilities();
+std::span<const Declaration> mouse_object();
+std::span<const Declaration> accessibility_object();
+std::span<const Declaration> microphone_prototype();
+std::span<const Declaration> microphone_constructor();
+std::span<const Declaration> print_job_prototype();
+std::span<const Declaration> asset_cache_constructor();
+std::span<const Declaration> remote_lso_usage_constructor();
+std::span<const Declaration> configuration_prototype();
+std::span<const Declaration> action_generator_prototype();
+std::span<const Declaration> stage_capture_prototype();
 
 }  // namespace kestrune::avm1::globals::pending
