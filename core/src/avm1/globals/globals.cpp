@@ -104,7 +104,9 @@ Environment build_globals(StringContext& sc) {
   const ClassPair movie_clip = w.cls(true);
   w.table(movie_clip.prototype, pending::movie_clip_prototype());
   const ClassPair sound = w.native_cls(false);
+  w.table(sound.prototype, pending::sound_prototype());
   const ClassPair style_sheet = w.native_cls(false);
+  w.table(style_sheet.prototype, pending::style_sheet_prototype());
   const ClassPair text_field = w.cls(false);
   w.table(text_field.prototype, pending::text_field_prototype());
   const ClassPair text_format = w.native_cls(false);
@@ -119,6 +121,7 @@ Environment build_globals(StringContext& sc) {
   const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
   w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);
+  w.table(xml_node.prototype, pending::xml_node_prototype());
   const ClassPair string = class_maker::new_native_class(w.b, globals::string::construct, globals::string::call,
                                                          object_proto, false);
   w.table(string.prototype, globals::string::prototype_declarations());
@@ -159,6 +162,7 @@ Environment build_globals(StringContext& sc) {
   const ClassPair context_menu = w.function_cls(true);
   const ClassPair context_menu_item = w.function_cls(true);
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
+  w.table(xml.prototype, pending::xml_prototype());
   const ClassPair date = class_maker::new_native_class(w.b, globals::date::construct, globals::date::call,
                                                        object_proto, false);
   w.table(date.prototype, globals::date::prototype_declarations());

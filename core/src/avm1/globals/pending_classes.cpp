@@ -505,4 +505,48 @@ std::span<const Declaration> stage_capture_prototype() {
   return t;
 }
 
+std::span<const Declaration> sound_prototype() {
+  constexpr Attribute A = DE_DD_RO;
+  static const Declaration t[] = {
+      m("getPan", A),         m("getTransform", A),      m("getVolume", A),         m("setPan", A),
+      m("setTransform", A),   m("setVolume", A),         m("stop", A),              m("attachSound", A),
+      m("start", A),          m("getDuration", A | VERSION_6), m("setDuration", A | VERSION_6),
+      m("getPosition", A | VERSION_6), m("setPosition", A | VERSION_6), m("loadSound", A | VERSION_6),
+      m("getBytesLoaded", A | VERSION_6), m("getBytesTotal", A | VERSION_6),
+  };
+  static_assert(std::size(t) == 16);
+  return t;
+}
+
+std::span<const Declaration> style_sheet_prototype() {
+  constexpr Attribute A = DE_DD_RO | VERSION_7;
+  static const Declaration t[] = {m("setStyle", A), m("clear", A),     m("getStyleNames", A), m("load", A),
+                                  m("getStyle", A), m("transform", A), m("parseCSS", A),      m("parse", A)};
+  return t;
+}
+
+std::span<const Declaration> xml_node_prototype() {
+  static const Declaration t[] = {
+      m("cloneNode"),     m("removeNode"),      m("insertBefore"), m("appendChild"),     m("hasChildNodes"),
+      m("toString"),      m("getNamespaceForPrefix"), m("getPrefixForNamespace"), g("attributes"),
+      g("childNodes"),    g("firstChild"),      g("lastChild"),    g("nextSibling"),     p("nodeName"),
+      g("nodeType"),      p("nodeValue"),       g("parentNode"),   g("previousSibling"), g("prefix"),
+      g("localName"),     g("namespaceURI"),
+  };
+  static_assert(std::size(t) == 21);
+  return t;
+}
+
+std::span<const Declaration> xml_prototype() {
+  static const Declaration t[] = {
+      m("createElement"),  m("createTextNode"), m("parseXML"),      m("load"),
+      m("sendAndLoad"),    m("onData"),         m("getBytesLoaded"), m("getBytesTotal"),
+      decl::string("contentType", "application/x-www-form-urlencoded", RO),
+      g("docTypeDecl", RO), decl::value("ignoreWhite", Value(false)), g("status"),
+      g("xmlDecl"),        g("idMap"),
+  };
+  static_assert(std::size(t) == 14);
+  return t;
+}
+
 }  // namespace kestrune::avm1::globals::pending

@@ -153,6 +153,8 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"PrintJob.prototype", 8, 2},           {"AssetCache", 2, 3},
       {"RemoteLSOUsage", 1, 3},               {"flash.automation.StageCapture.prototype", 9, 2},
       {"flash.automation.ActionGenerator.prototype", 4, 2}, {"flash.automation.Configuration.prototype", 5, 2},
+      {"Sound.prototype", 16, 2},             {"TextField.StyleSheet.prototype", 8, 2},
+      {"XMLNode.prototype", 21, 2},           {"XML.prototype", 14, 2},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {

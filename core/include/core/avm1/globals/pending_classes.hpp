@@ -61,5 +61,9 @@ std::span<const Declaration> remote_lso_usage_constructor();
 std::span<const Declaration> configuration_prototype();
 std::span<const Declaration> action_generator_prototype();
 std::span<const Declaration> stage_capture_prototype();
+std::span<const Declaration> sound_prototype();
+std::span<const Declaration> style_sheet_prototype();
+std::span<const Declaration> xml_node_prototype();
+std::span<const Declaration> xml_prototype();
 
 }  // namespace kestrune::avm1::globals::pending
