@@ -160,7 +160,9 @@ Environment build_globals(StringContext& sc) {
   const ClassPair xml_socket = w.function_cls(true);
   w.table(xml_socket.prototype, pending::xml_socket_prototype());
   const ClassPair context_menu = w.function_cls(true);
+  w.table(context_menu.prototype, pending::context_menu_prototype());
   const ClassPair context_menu_item = w.function_cls(true);
+  w.table(context_menu_item.prototype, pending::context_menu_item_prototype());
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
   w.table(xml.prototype, pending::xml_prototype());
   const ClassPair date = class_maker::new_native_class(w.b, globals::date::construct, globals::date::call,
@@ -192,12 +194,14 @@ Environment build_globals(StringContext& sc) {
   w.table(file_reference.prototype, pending::file_reference_prototype());
   w.make_broadcaster(file_reference.prototype);
   const ClassPair file_reference_list = w.cls(true);
+  w.table(file_reference_list.prototype, pending::file_reference_list_prototype());
   w.make_broadcaster(file_reference_list.prototype);
   const ClassPair shared_object = w.function_cls(true);
   w.table(shared_object.prototype, pending::shared_object_prototype());
   w.table(shared_object.constructor, pending::shared_object_constructor());
   const Object selection = w.plain();
   w.make_broadcaster(selection);
+  w.table(selection, pending::selection_object());
   const ClassPair camera = w.cls(true);
   w.table(camera.constructor, globals::camera::constructor_declarations());
   const ClassPair microphone = w.cls(true);
@@ -229,6 +233,7 @@ Environment build_globals(StringContext& sc) {
   w.make_broadcaster(key);
   const Object stage = w.plain();
   w.make_broadcaster(stage);
+  w.table(stage, pending::stage_object());
   const Object accessibility = w.plain();
   w.table(accessibility, pending::accessibility_object());
 

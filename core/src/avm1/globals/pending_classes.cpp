@@ -549,4 +549,32 @@ std::span<const Declaration> xml_prototype() {
   return t;
 }
 
+std::span<const Declaration> selection_object() {
+  static const Declaration t[] = {m("getBeginIndex", DE_DD_RO), m("getEndIndex", DE_DD_RO),
+                                  m("getCaretIndex", DE_DD_RO), m("getFocus", DE_DD_RO),
+                                  m("setFocus", DE_DD_RO),      m("setSelection", DE_DD_RO)};
+  return t;
+}
+
+std::span<const Declaration> stage_object() {
+  static const Declaration t[] = {p("align"), p("scaleMode"), g("height"), g("width"), p("showMenu"),
+                                  p("displayState")};
+  return t;
+}
+
+std::span<const Declaration> context_menu_prototype() {
+  static const Declaration t[] = {m("copy", DE_DD), m("hideBuiltInItems", DE_DD)};
+  return t;
+}
+
+std::span<const Declaration> context_menu_item_prototype() {
+  static const Declaration t[] = {m("copy", DE_DD)};
+  return t;
+}
+
+std::span<const Declaration> file_reference_list_prototype() {
+  static const Declaration t[] = {m("browse")};
+  return t;
+}
+
 }  // namespace kestrune::avm1::globals::pending

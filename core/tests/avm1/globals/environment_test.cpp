@@ -155,6 +155,9 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"flash.automation.ActionGenerator.prototype", 4, 2}, {"flash.automation.Configuration.prototype", 5, 2},
       {"Sound.prototype", 16, 2},             {"TextField.StyleSheet.prototype", 8, 2},
       {"XMLNode.prototype", 21, 2},           {"XML.prototype", 14, 2},
+      {"Selection", 6, 5},                    {"Stage", 6, 5},
+      {"ContextMenu.prototype", 2, 2},        {"ContextMenuItem.prototype", 1, 2},
+      {"flash.net.FileReferenceList.prototype", 1, 6},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {

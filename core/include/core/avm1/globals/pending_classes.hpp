@@ -65,5 +65,10 @@ std::span<const Declaration> sound_prototype();
 std::span<const Declaration> style_sheet_prototype();
 std::span<const Declaration> xml_node_prototype();
 std::span<const Declaration> xml_prototype();
+std::span<const Declaration> selection_object();
+std::span<const Declaration> stage_object();
+std::span<const Declaration> context_menu_prototype();
+std::span<const Declaration> context_menu_item_prototype();
+std::span<const Declaration> file_reference_list_prototype();
 
 }  // namespace kestrune::avm1::globals::pending
