@@ -231,6 +231,7 @@ Environment build_globals(StringContext& sc) {
   w.table(mouse, pending::mouse_object());
   const Object key = w.plain();
   w.make_broadcaster(key);
+  w.table(key, pending::key_object());
   const Object stage = w.plain();
   w.make_broadcaster(stage);
   w.table(stage, pending::stage_object());

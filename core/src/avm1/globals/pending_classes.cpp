@@ -577,4 +577,23 @@ std::span<const Declaration> file_reference_list_prototype() {
   return t;
 }
 
+std::span<const Declaration> key_object() {
+  static const Declaration t[] = {
+      decl::value("CAPSLOCK", Value(20), DE_DD_RO),  decl::value("BACKSPACE", Value(8), DE_DD_RO),
+      decl::value("DELETEKEY", Value(46), DE_DD_RO), decl::value("INSERT", Value(45), DE_DD_RO),
+      decl::value("ESCAPE", Value(27), DE_DD_RO),    decl::value("SHIFT", Value(16), DE_DD_RO),
+      decl::value("CONTROL", Value(17), DE_DD_RO),   decl::value("TAB", Value(9), DE_DD_RO),
+      decl::value("END", Value(35), DE_DD_RO),       decl::value("HOME", Value(36), DE_DD_RO),
+      decl::value("PGDN", Value(34), DE_DD_RO),      decl::value("PGUP", Value(33), DE_DD_RO),
+      decl::value("RIGHT", Value(39), DE_DD_RO),     decl::value("LEFT", Value(37), DE_DD_RO),
+      decl::value("DOWN", Value(40), DE_DD_RO),      decl::value("UP", Value(38), DE_DD_RO),
+      decl::value("SPACE", Value(32), DE_DD_RO),     decl::value("ENTER", Value(13), DE_DD_RO),
+      decl::value("ALT", Value(18), DE_DD_RO),       m("getAscii", DE_DD_RO),
+      m("getCode", DE_DD_RO),                        m("isDown", DE_DD_RO),
+      m("isToggled", DE_DD_RO),
+  };
+  static_assert(std::size(t) == 23);
+  return t;
+}
+
 }  // namespace kestrune::avm1::globals::pending

@@ -157,7 +157,7 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"XMLNode.prototype", 21, 2},           {"XML.prototype", 14, 2},
       {"Selection", 6, 5},                    {"Stage", 6, 5},
       {"ContextMenu.prototype", 2, 2},        {"ContextMenuItem.prototype", 1, 2},
-      {"flash.net.FileReferenceList.prototype", 1, 6},
+      {"flash.net.FileReferenceList.prototype", 1, 6}, {"Key", 23, 5},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {
