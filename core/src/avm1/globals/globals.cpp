@@ -190,6 +190,8 @@ Environment build_globals(StringContext& sc) {
   w.table(gradient_bevel.prototype, pending::gradient_filter_prototype());
   w.table(gradient_glow.prototype, pending::gradient_filter_prototype());
   const ClassPair bitmap_data = w.native_cls(false);
+  w.table(bitmap_data.prototype, pending::bitmap_data_prototype());
+  w.table(bitmap_data.constructor, pending::bitmap_data_constructor());
   const ClassPair file_reference = w.function_cls(true);
   w.table(file_reference.prototype, pending::file_reference_prototype());
   w.make_broadcaster(file_reference.prototype);

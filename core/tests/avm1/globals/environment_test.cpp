@@ -158,6 +158,7 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
       {"Selection", 6, 5},                    {"Stage", 6, 5},
       {"ContextMenu.prototype", 2, 2},        {"ContextMenuItem.prototype", 1, 2},
       {"flash.net.FileReferenceList.prototype", 1, 6}, {"Key", 23, 5},
+      {"flash.display.BitmapData.prototype", 28, 2}, {"flash.display.BitmapData", 5, 3},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {

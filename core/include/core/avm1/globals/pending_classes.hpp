@@ -72,5 +72,7 @@ std::span<const Declaration> context_menu_item_prototype();
 std::span<const Declaration> file_reference_list_prototype();
 // The Key object's constants (final) and its four queries.
 std::span<const Declaration> key_object();
+std::span<const Declaration> bitmap_data_prototype();
+std::span<const Declaration> bitmap_data_constructor();
 
 }  // namespace kestrune::avm1::globals::pending
