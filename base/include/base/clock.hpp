@@ -14,6 +14,9 @@ public:
   virtual ~Clock() = default;
   virtual Monotonic now() const = 0;
   virtual Wall wall_now() const = 0;
+  // The local time zone's offset from UTC in force now, positive east of
+  // Greenwich. The default asks the operating system.
+  virtual std::chrono::seconds local_offset() const;
 };
 
 class SystemClock final : public Clock {
@@ -35,11 +38,15 @@ public:
   void advance(std::chrono::nanoseconds by);
   // Moves the wall clock alone (the user changed the time); monotonic time stays.
   void set_wall(Wall wall);
+  // A fixed local offset (UTC until set), so tests do not depend on the host.
+  std::chrono::seconds local_offset() const override;
+  void set_local_offset(std::chrono::seconds offset);
 
 private:
   mutable std::mutex mutex_;
   Monotonic monotonic_;
   Wall wall_;
+  std::chrono::seconds local_offset_{0};
 };
 
 }  // namespace base

@@ -33,6 +33,7 @@ public:
     return inner.now();
   }
   Wall wall_now() const override { return inner.wall_now(); }
+  std::chrono::seconds local_offset() const override { return inner.local_offset(); }
   void advance(std::chrono::nanoseconds by) { inner.advance(by); }
   mutable base::ManualClock inner;
   mutable int reads = 0;

@@ -105,13 +105,20 @@ using MovieClip = Display<NativeKind::MovieClip>;
 using Button = Display<NativeKind::Button>;
 using TextField = Display<NativeKind::TextField>;
 using Video = Display<NativeKind::Video>;
+// A date's time value in milliseconds since the epoch, NaN when invalid; the
+// setters write into the shared cell.
+struct Date {
+  static constexpr NativeKind kind = NativeKind::Date;
+  gc::GcCell<double> time;
+  void trace(gc::Tracer& tracer) const { tracer.trace(time); }
+};
 }  // namespace native
 
 class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
-                               native::TextField, native::Video>;
+                               native::TextField, native::Video, native::Date>;
 
   NativeObject() = default;
   template <class P>

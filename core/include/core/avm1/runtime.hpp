@@ -23,20 +23,81 @@ namespace kestrune::avm1 {
 
 using ConstantPool = gc::GcCell<std::vector<Value>>;
 
-// The built-in prototypes and constructors of one environment. The bootstrap
-// fills the ones the object model itself needs; the global set-up adds the
-// rest of the class library.
+// The built-in prototypes and constructors of one environment, which natives
+// make their result objects from (never from what the global names hold now).
+// Names ending in `_constructor` are constructors, the others prototypes; the
+// last three serve the boxing of primitives.
 struct SystemPrototypes {
+  Object button;
   Object object;
+  Object object_constructor;
   Object function;
+  Object movie_clip;
+  Object text_field;
+  Object text_format;
   Object array;
+  Object array_constructor;
+  Object xml_node_constructor;
+  Object xml_constructor;
+  Object matrix_constructor;
+  Object point_constructor;
+  Object rectangle;
+  Object rectangle_constructor;
+  Object transform_constructor;
+  Object shared_object_constructor;
+  Object color_transform_constructor;
+  Object context_menu_constructor;
+  Object context_menu_item_constructor;
+  Object date_constructor;
+  Object bitmap_data;
+  Object file_reference;
+  Object video;
+  Object blur_filter;
+  Object bevel_filter;
+  Object glow_filter;
+  Object drop_shadow_filter;
+  Object color_matrix_filter;
+  Object displacement_map_filter;
+  Object convolution_filter;
+  Object gradient_bevel_filter;
+  Object gradient_glow_filter;
   Object boolean;
   Object number;
   Object string;
   void trace(gc::Tracer& tracer) const {
+    tracer.trace(button);
     tracer.trace(object);
+    tracer.trace(object_constructor);
     tracer.trace(function);
+    tracer.trace(movie_clip);
+    tracer.trace(text_field);
+    tracer.trace(text_format);
     tracer.trace(array);
+    tracer.trace(array_constructor);
+    tracer.trace(xml_node_constructor);
+    tracer.trace(xml_constructor);
+    tracer.trace(matrix_constructor);
+    tracer.trace(point_constructor);
+    tracer.trace(rectangle);
+    tracer.trace(rectangle_constructor);
+    tracer.trace(transform_constructor);
+    tracer.trace(shared_object_constructor);
+    tracer.trace(color_transform_constructor);
+    tracer.trace(context_menu_constructor);
+    tracer.trace(context_menu_item_constructor);
+    tracer.trace(date_constructor);
+    tracer.trace(bitmap_data);
+    tracer.trace(file_reference);
+    tracer.trace(video);
+    tracer.trace(blur_filter);
+    tracer.trace(bevel_filter);
+    tracer.trace(glow_filter);
+    tracer.trace(drop_shadow_filter);
+    tracer.trace(color_matrix_filter);
+    tracer.trace(displacement_map_filter);
+    tracer.trace(convolution_filter);
+    tracer.trace(gradient_bevel_filter);
+    tracer.trace(gradient_glow_filter);
     tracer.trace(boolean);
     tracer.trace(number);
     tracer.trace(string);

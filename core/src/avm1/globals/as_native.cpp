@@ -5,7 +5,10 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/args.hpp"
+#include "core/avm1/globals/array.hpp"
+#include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -29,8 +32,8 @@ struct Category {
 };
 
 constexpr Category kCategories[] = {
-    {2, call_kind},      {4, set_native},    {100, global_function}, {101, object::method}, {103, not_built},
-    {200, not_built},    {252, not_built},   {1101, not_built},      {1102, not_built},     {1103, not_built},
+    {2, call_kind},      {4, set_native},    {100, global_function}, {101, object::method}, {103, date::native},
+    {200, math::native},    {252, array::native},   {1101, not_built},      {1102, not_built},     {1103, not_built},
     {1106, not_built},   {1107, not_built},  {1108, not_built},      {1109, not_built},     {1110, not_built},
     {1111, not_built},   {1999, not_built},  {2102, not_built},      {2700, not_built},     {2800, not_built},
     {2900, not_built},

@@ -3,15 +3,20 @@
 // Each call builds a complete set of new objects, so the two environments of
 // a player share none.
 #include "core/avm1/activation.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/globals/as_native.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
+#include "core/avm1/globals/error.hpp"
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -27,15 +32,6 @@ namespace {
 Result<Value> pending_construct(Activation&, Object this_object, std::span<const Value>) {
   return Value(this_object);
 }
-// Error.prototype.toString lands with the Error class.
-Result<Value> pending_method(Activation&, Object, std::span<const Value>) { return Value(); }
-
-const Declaration kErrorPrototype[] = {
-    decl::string("message", "Error"),
-    decl::string("name", "Error"),
-    decl::method("toString", pending_method),
-};
-
 struct Build {
   GlobalsBuilder b;
   BroadcasterFunctions broadcasters;
@@ -61,6 +57,7 @@ struct Build {
 }  // namespace
 
 Environment build_globals(StringContext& sc) {
+  namespace pending = globals::pending;
   const Attribute attrs = DE_DD;
   const CommonStrings& common = sc.common();
 
@@ -103,19 +100,32 @@ Environment build_globals(StringContext& sc) {
               flash_automation] = packages;
 
   const ClassPair button = w.cls(false);
+  w.table(button.prototype, pending::button_prototype());
   const ClassPair movie_clip = w.cls(true);
+  w.table(movie_clip.prototype, pending::movie_clip_prototype());
   const ClassPair sound = w.native_cls(false);
+  w.table(sound.prototype, pending::sound_prototype());
   const ClassPair style_sheet = w.native_cls(false);
+  w.table(style_sheet.prototype, pending::style_sheet_prototype());
   const ClassPair text_field = w.cls(false);
+  w.table(text_field.prototype, pending::text_field_prototype());
   const ClassPair text_format = w.native_cls(false);
-  const ClassPair array = w.native_cls(false);
+  w.table(text_format.prototype, pending::text_format_prototype());
+  const ClassPair array = class_maker::new_native_class(w.b, globals::array::construct, globals::array::call,
+                                                        object_proto, false);
+  w.table(array.prototype, globals::array::prototype_declarations());
+  w.table(array.constructor, globals::array::constructor_declarations());
   w.array_proto = array.prototype;
   const ClassPair color = w.function_cls(true);
-  const ClassPair error = w.function_cls(true);
-  w.table(error.prototype, kErrorPrototype);
+  w.table(color.prototype, pending::color_prototype());
+  const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
+  w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);
+  w.table(xml_node.prototype, pending::xml_node_prototype());
   const ClassPair string = class_maker::new_native_class(w.b, globals::string::construct, globals::string::call,
                                                          object_proto, false);
+  w.table(string.prototype, globals::string::prototype_declarations());
+  w.table(string.constructor, globals::string::constructor_declarations());
   const ClassPair number = class_maker::new_native_class(w.b, globals::number::construct, globals::number::call,
                                                          object_proto, false);
   w.table(number.prototype, globals::number::prototype_declarations());
@@ -124,24 +134,45 @@ Environment build_globals(StringContext& sc) {
                                                           object_proto, false);
   w.table(boolean.prototype, globals::boolean::prototype_declarations());
   const ClassPair load_vars = w.cls(false);
+  w.table(load_vars.prototype, pending::load_vars_prototype());
   const ClassPair local_connection = w.native_cls(false);
+  w.table(local_connection.prototype, pending::local_connection_prototype());
   const ClassPair matrix = w.function_cls(true);
+  w.table(matrix.prototype, pending::matrix_prototype());
   const ClassPair point = w.function_cls(true);
+  w.table(point.prototype, pending::point_prototype());
+  w.table(point.constructor, pending::point_constructor());
   const ClassPair rectangle = w.function_cls(true);
+  w.table(rectangle.prototype, pending::rectangle_prototype());
   const ClassPair color_transform = w.native_cls(false);
+  w.table(color_transform.prototype, pending::color_transform_prototype());
   const ClassPair external_interface = w.cls(true);
+  w.table(external_interface.constructor, pending::external_interface_constructor());
   const ClassPair movie_clip_loader = w.function_cls(false);
+  w.table(movie_clip_loader.prototype, pending::movie_clip_loader_prototype());
   w.make_broadcaster(movie_clip_loader.prototype);
   const ClassPair video = w.cls(false);
+  w.table(video.prototype, pending::video_prototype());
   const ClassPair net_stream = w.function_cls(false);
+  w.table(net_stream.prototype, pending::net_stream_prototype());
   const ClassPair net_connection = w.function_cls(false);
+  w.table(net_connection.prototype, pending::net_connection_prototype());
   const ClassPair xml_socket = w.function_cls(true);
+  w.table(xml_socket.prototype, pending::xml_socket_prototype());
   const ClassPair context_menu = w.function_cls(true);
+  w.table(context_menu.prototype, pending::context_menu_prototype());
   const ClassPair context_menu_item = w.function_cls(true);
+  w.table(context_menu_item.prototype, pending::context_menu_item_prototype());
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
-  const ClassPair date = w.native_cls(false);
+  w.table(xml.prototype, pending::xml_prototype());
+  const ClassPair date = class_maker::new_native_class(w.b, globals::date::construct, globals::date::call,
+                                                       object_proto, false);
+  w.table(date.prototype, globals::date::prototype_declarations());
+  w.table(date.constructor, globals::date::constructor_declarations());
   const ClassPair transform = w.native_cls(false);
+  w.table(transform.prototype, pending::transform_prototype());
   const ClassPair bitmap_filter = w.cls(false);
+  w.table(bitmap_filter.prototype, pending::bitmap_filter_prototype());
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
                           w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
                           w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
@@ -149,43 +180,78 @@ Environment build_globals(StringContext& sc) {
                           w.native_cls(false, bitmap_filter.prototype)};
   const auto [blur, bevel, glow, drop_shadow, color_matrix, displacement_map, convolution, gradient_bevel,
               gradient_glow] = filters;
+  w.table(blur.prototype, pending::blur_filter_prototype());
+  w.table(bevel.prototype, pending::bevel_filter_prototype());
+  w.table(glow.prototype, pending::glow_filter_prototype());
+  w.table(drop_shadow.prototype, pending::drop_shadow_filter_prototype());
+  w.table(color_matrix.prototype, pending::color_matrix_filter_prototype());
+  w.table(displacement_map.prototype, pending::displacement_map_filter_prototype());
+  w.table(convolution.prototype, pending::convolution_filter_prototype());
+  w.table(gradient_bevel.prototype, pending::gradient_filter_prototype());
+  w.table(gradient_glow.prototype, pending::gradient_filter_prototype());
   const ClassPair bitmap_data = w.native_cls(false);
+  w.table(bitmap_data.prototype, pending::bitmap_data_prototype());
+  w.table(bitmap_data.constructor, pending::bitmap_data_constructor());
   const ClassPair file_reference = w.function_cls(true);
+  w.table(file_reference.prototype, pending::file_reference_prototype());
   w.make_broadcaster(file_reference.prototype);
   const ClassPair file_reference_list = w.cls(true);
+  w.table(file_reference_list.prototype, pending::file_reference_list_prototype());
   w.make_broadcaster(file_reference_list.prototype);
   const ClassPair shared_object = w.function_cls(true);
+  w.table(shared_object.prototype, pending::shared_object_prototype());
+  w.table(shared_object.constructor, pending::shared_object_constructor());
   const Object selection = w.plain();
   w.make_broadcaster(selection);
+  w.table(selection, pending::selection_object());
   const ClassPair camera = w.cls(true);
   w.table(camera.constructor, globals::camera::constructor_declarations());
   const ClassPair microphone = w.cls(true);
+  w.table(microphone.prototype, pending::microphone_prototype());
+  w.table(microphone.constructor, pending::microphone_constructor());
   const ClassPair print_job = w.cls(false);
+  w.table(print_job.prototype, pending::print_job_prototype());
   const ClassPair text_snapshot = w.function_cls(false);
+  w.table(text_snapshot.prototype, pending::text_snapshot_prototype());
 
   const Object system = w.plain();
+  w.table(system, pending::system_object());
   const Object system_security = w.plain();
+  w.table(system_security, pending::system_security());
   const Object system_capabilities = w.plain();
+  w.table(system_capabilities, pending::system_capabilities());
   const Object system_ime = w.plain();
   w.make_broadcaster(system_ime);
+  w.table(system_ime, pending::system_ime());
   const ClassPair system_product = w.function_cls(false);
+  w.table(system_product.prototype, pending::system_product_prototype());
   const Object math = w.plain();
+  w.table(math, globals::math::declarations());
   const Object sound_codec = w.plain();
   const Object mouse = w.plain();
   w.make_broadcaster(mouse);
+  w.table(mouse, pending::mouse_object());
   const Object key = w.plain();
   w.make_broadcaster(key);
+  w.table(key, pending::key_object());
   const Object stage = w.plain();
   w.make_broadcaster(stage);
+  w.table(stage, pending::stage_object());
   const Object accessibility = w.plain();
+  w.table(accessibility, pending::accessibility_object());
 
   const ClassPair text_renderer = w.function_cls(false);
   const ClassPair stage_capture = w.native_cls(false);
+  w.table(stage_capture.prototype, pending::stage_capture_prototype());
   const ClassPair action_generator = w.cls(true);
+  w.table(action_generator.prototype, pending::action_generator_prototype());
   const ClassPair configuration = w.cls(true);
+  w.table(configuration.prototype, pending::configuration_prototype());
   const ClassPair as_setup_error = w.cls(true);
   const ClassPair asset_cache = w.cls(true);
+  w.table(asset_cache.constructor, pending::asset_cache_constructor());
   const ClassPair remote_lso_usage = w.cls(true);
+  w.table(remote_lso_usage.constructor, pending::remote_lso_usage_constructor());
 
   using globals::global_function;
   const Declaration global_table[] = {
@@ -315,8 +381,44 @@ Environment build_globals(StringContext& sc) {
   w.table(text_field.constructor, text_field_members);
 
   return Environment{PropertyMap<Object>(), sc.mc.make<Scope>(global, std::nullopt, ScopeClass::Global),
-                     SystemPrototypes{object_proto, function_proto, array.prototype, boolean.prototype,
-                                      number.prototype, string.prototype},
+                     SystemPrototypes{
+                         .button = button.prototype,
+                         .object = object_proto,
+                         .object_constructor = object_ctor,
+                         .function = function_proto,
+                         .movie_clip = movie_clip.prototype,
+                         .text_field = text_field.prototype,
+                         .text_format = text_format.prototype,
+                         .array = array.prototype,
+                         .array_constructor = array.constructor,
+                         .xml_node_constructor = xml_node.constructor,
+                         .xml_constructor = xml.constructor,
+                         .matrix_constructor = matrix.constructor,
+                         .point_constructor = point.constructor,
+                         .rectangle = rectangle.prototype,
+                         .rectangle_constructor = rectangle.constructor,
+                         .transform_constructor = transform.constructor,
+                         .shared_object_constructor = shared_object.constructor,
+                         .color_transform_constructor = color_transform.constructor,
+                         .context_menu_constructor = context_menu.constructor,
+                         .context_menu_item_constructor = context_menu_item.constructor,
+                         .date_constructor = date.constructor,
+                         .bitmap_data = bitmap_data.prototype,
+                         .file_reference = file_reference.prototype,
+                         .video = video.prototype,
+                         .blur_filter = blur.prototype,
+                         .bevel_filter = bevel.prototype,
+                         .glow_filter = glow.prototype,
+                         .drop_shadow_filter = drop_shadow.prototype,
+                         .color_matrix_filter = color_matrix.prototype,
+                         .displacement_map_filter = displacement_map.prototype,
+                         .convolution_filter = convolution.prototype,
+                         .gradient_bevel_filter = gradient_bevel.prototype,
+                         .gradient_glow_filter = gradient_glow.prototype,
+                         .boolean = boolean.prototype,
+                         .number = number.prototype,
+                         .string = string.prototype,
+                     },
                      w.broadcasters};
 }
 

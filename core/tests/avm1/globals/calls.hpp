@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../harness.hpp"
+#include "core/avm1/native_object.hpp"
 
 namespace kestrune::avm1::testing {
 
@@ -55,5 +56,27 @@ inline std::string text_of(Activation& act, Value v) {
   return r ? text(*r) : std::string("<error>");
 }
 inline bool same(Value a, Value b) { return a.eq(b); }
+
+// A value as tests compare it: strings quoted, numbers and the rest as
+// SWF 7 prints them, arrays as [a|b] with holes shown as _.
+inline std::string show(Activation& act, Value v) {
+  if (v.is_string()) return "'" + text(v.as_string_unchecked()) + "'";
+  if (v.is_object() && v.as_object_unchecked().native().is(NativeKind::Array)) {
+    const Object array = v.as_object_unchecked();
+    const double length = get(act, v, "length").as_number_unchecked();
+    std::string out = "[";
+    for (double i = 0; i < length; ++i) {
+      if (i > 0) out += "|";
+      const AvmString name = interned(act.context(), std::to_string(static_cast<long>(i)));
+      out += array.has_own_property(act, name) ? show(act, get(act, v, text(name))) : "_";
+    }
+    return out + "]";
+  }
+  if (v.is_number()) {
+    auto r = v.to_string(act);
+    return r ? text(*r) : "<error>";
+  }
+  return text_of(act, v);
+}
 
 }  // namespace kestrune::avm1::testing

@@ -1,0 +1,78 @@
+#pragma once
+// The member tables of classes whose natives are not built yet: every member
+// is declared with its final name, kind and attributes, so scripts and
+// enumeration already see each class's full shape; the natives answer
+// undefined until their class lands and its table moves to the class's own
+// file.
+#include <span>
+
+#include "core/avm1/globals/declaration.hpp"
+
+namespace kestrune::avm1::globals::pending {
+
+Result<Value> native(Activation& activation, Object this_object, std::span<const Value> args);
+Result<Value> indexed(Activation& activation, Object this_object, std::span<const Value> args, std::uint16_t index);
+
+std::span<const Declaration> button_prototype();
+std::span<const Declaration> movie_clip_prototype();
+std::span<const Declaration> text_field_prototype();
+std::span<const Declaration> text_format_prototype();
+std::span<const Declaration> color_prototype();
+std::span<const Declaration> load_vars_prototype();
+std::span<const Declaration> local_connection_prototype();
+std::span<const Declaration> color_transform_prototype();
+std::span<const Declaration> external_interface_constructor();
+std::span<const Declaration> movie_clip_loader_prototype();
+std::span<const Declaration> video_prototype();
+std::span<const Declaration> net_stream_prototype();
+std::span<const Declaration> net_connection_prototype();
+std::span<const Declaration> xml_socket_prototype();
+std::span<const Declaration> transform_prototype();
+std::span<const Declaration> file_reference_prototype();
+std::span<const Declaration> shared_object_prototype();
+std::span<const Declaration> shared_object_constructor();
+std::span<const Declaration> text_snapshot_prototype();
+std::span<const Declaration> matrix_prototype();
+std::span<const Declaration> point_prototype();
+std::span<const Declaration> point_constructor();
+std::span<const Declaration> rectangle_prototype();
+std::span<const Declaration> bitmap_filter_prototype();
+std::span<const Declaration> blur_filter_prototype();
+std::span<const Declaration> bevel_filter_prototype();
+std::span<const Declaration> glow_filter_prototype();
+std::span<const Declaration> drop_shadow_filter_prototype();
+std::span<const Declaration> color_matrix_filter_prototype();
+std::span<const Declaration> displacement_map_filter_prototype();
+std::span<const Declaration> convolution_filter_prototype();
+// GradientBevelFilter and GradientGlowFilter share it.
+std::span<const Declaration> gradient_filter_prototype();
+std::span<const Declaration> system_object();
+std::span<const Declaration> system_ime();
+std::span<const Declaration> system_security();
+std::span<const Declaration> system_product_prototype();
+std::span<const Declaration> system_capabilities();
+std::span<const Declaration> mouse_object();
+std::span<const Declaration> accessibility_object();
+std::span<const Declaration> microphone_prototype();
+std::span<const Declaration> microphone_constructor();
+std::span<const Declaration> print_job_prototype();
+std::span<const Declaration> asset_cache_constructor();
+std::span<const Declaration> remote_lso_usage_constructor();
+std::span<const Declaration> configuration_prototype();
+std::span<const Declaration> action_generator_prototype();
+std::span<const Declaration> stage_capture_prototype();
+std::span<const Declaration> sound_prototype();
+std::span<const Declaration> style_sheet_prototype();
+std::span<const Declaration> xml_node_prototype();
+std::span<const Declaration> xml_prototype();
+std::span<const Declaration> selection_object();
+std::span<const Declaration> stage_object();
+std::span<const Declaration> context_menu_prototype();
+std::span<const Declaration> context_menu_item_prototype();
+std::span<const Declaration> file_reference_list_prototype();
+// The Key object's constants (final) and its four queries.
+std::span<const Declaration> key_object();
+std::span<const Declaration> bitmap_data_prototype();
+std::span<const Declaration> bitmap_data_constructor();
+
+}  // namespace kestrune::avm1::globals::pending
