@@ -164,7 +164,9 @@ void BM_LoadingLogoRaster(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadingLogoRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One whole loading-indicator frame in a 1280 by 720 window, waited for.
+// One whole loading-indicator frame in a 1280 by 720 window, waited for; the
+// first of the process (run alone) pays the driver's first draw and the
+// rasteriser's set-up.
 void BM_LoadingIndicatorFrame(benchmark::State& state) {
   Gpu gpu;
   if (!gpu.device) return state.SkipWithError("no GPU device");
@@ -186,5 +188,6 @@ void BM_LoadingIndicatorFrame(benchmark::State& state) {
                                                 static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LoadingIndicatorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadingIndicatorFrame)->Name("BM_LoadingIndicatorFirstFrameInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -316,7 +316,6 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
   self.pipelines_ = std::move(pipelines);
   self.indicator_ = std::make_unique<LoadingIndicator>(width, height, self.gpu_.device, self.gpu_.queue,
                                                        self.gpu_.surface, self.pipelines_, clock);
-  self.draw_indicator();
 
   const std::vector<metadata::ClockElement>& elements = face.document.metadata.elements;
   BackgroundSvg background = make_background_svg(face.document, elements, face.hidden);
@@ -338,6 +337,9 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
     return std::unexpected(RendererError::other("Failed to start the SVG preparation thread"));
   }
   self.receiver_ = std::move(receiver);
+  // The indicator's first frame is drawn while the worker prepares the face: on
+  // a software driver each costs tens of milliseconds, and neither needs the other.
+  self.draw_indicator();
   return preparation;
 }
 
