@@ -4,7 +4,11 @@
 // folder), with the CPU time the process and its main thread had spent by then,
 // and optionally the CPU share of a face left running.
 //
+// With --baseline, a second build of the program is run in turn with the
+// first, so that both meet the same load on a busy machine.
+//
 //   ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]
+//                       [--baseline PATH]
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +40,7 @@ struct Options {
   int height = 720;
   std::string face = OSTREL_SOURCE_DIR "/faces/classic.svg";
   std::string program = OSTREL_EXECUTABLE;
+  std::string baseline;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -54,6 +59,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.face = value;
     } else if (name == "--program") {
       options.program = value;
+    } else if (name == "--baseline") {
+      options.baseline = value;
     } else {
       return std::nullopt;
     }
@@ -126,10 +133,10 @@ public:
   }
   bool ready() const { return !folder_.empty(); }
 
-  std::optional<ChildProcess> start(const std::filesystem::path& cache) {
+  std::optional<ChildProcess> start(const std::string& program, const std::filesystem::path& cache) {
     std::filesystem::create_directories(cache);
     std::filesystem::create_directories(folder_ / "config");
-    return ChildProcess::start(options_.program, {options_.face},
+    return ChildProcess::start(program, {options_.face},
                                {{"DISPLAY", x_->display_name()},
                                 {"MORVATH_LOG", "info"},
                                 {"MORVATH_LOG_STYLE", "never"},
@@ -138,9 +145,9 @@ public:
   }
 
   // One start up to its first frame; the face is then ended as a user would.
-  std::optional<Run> measure(const std::filesystem::path& cache) {
+  std::optional<Run> measure(const std::string& program, const std::filesystem::path& cache) {
     const auto started = std::chrono::steady_clock::now();
-    auto process = start(cache);
+    auto process = start(program, cache);
     if (!process) return std::nullopt;
     std::optional<Run> run;
     wait_until(
@@ -164,8 +171,8 @@ public:
 
   // The CPU share of one core while the face runs for `seconds`, after its
   // start and the swap to the full-size background are over.
-  std::optional<double> cpu_share(int seconds) {
-    auto process = start(folder_ / "cpu-cache");
+  std::optional<double> cpu_share(const std::string& program, int seconds) {
+    auto process = start(program, folder_ / "cpu-cache");
     if (!process) return std::nullopt;
     if (!wait_until([&] { return process->output().find("Full size background ready") != std::string::npos; }, 60s)) {
       return std::nullopt;
@@ -233,30 +240,45 @@ int run(const Options& options) {
   if (!session.ready()) return 2;
   std::printf("load before: %s\n", load_average().c_str());
 
-  std::vector<Run> first;
+  // One program, or the program and its baseline in turn.
+  std::vector<std::pair<std::string, std::string>> programs{{"", options.program}};
+  if (!options.baseline.empty()) programs = {{" [program]", options.program}, {" [baseline]", options.baseline}};
+  std::vector<std::vector<Run>> first(programs.size());
+  std::vector<std::vector<Run>> second(programs.size());
   for (int i = 0; i < options.runs; ++i) {
-    if (auto run = session.measure(session.folder() / ("first-" + std::to_string(i)))) first.push_back(*run);
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const auto cache = session.folder() / ("first-" + std::to_string(p) + "-" + std::to_string(i));
+      if (auto run = session.measure(programs[p].second, cache)) first[p].push_back(*run);
+    }
   }
-  const auto warm = session.folder() / "warm";
-  session.measure(warm);
-  std::vector<Run> second;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)));
+  }
   for (int i = 0; i < options.runs; ++i) {
-    if (auto run = session.measure(warm)) second.push_back(*run);
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (auto run = session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)))) {
+        second[p].push_back(*run);
+      }
+    }
   }
-  report("first start (empty cache folder):", first);
-  report("second start (warmed cache folder):", second);
+  bool complete = true;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    report(("first start (empty cache folder)" + programs[p].first + ":").c_str(), first[p]);
+    report(("second start (warmed cache folder)" + programs[p].first + ":").c_str(), second[p]);
+    complete = complete && first[p].size() == static_cast<std::size_t>(options.runs) &&
+               second[p].size() == static_cast<std::size_t>(options.runs);
+  }
   if (options.cpu_seconds > 0) {
-    if (auto share = session.cpu_share(options.cpu_seconds)) {
-      std::printf("CPU while running %d s: %.1f%% of one core\n", options.cpu_seconds, *share);
-    } else {
-      std::printf("CPU while running: not measured (the face did not settle)\n");
+    for (const auto& [name, program] : programs) {
+      if (auto share = session.cpu_share(program, options.cpu_seconds)) {
+        std::printf("CPU while running %d s%s: %.1f%% of one core\n", options.cpu_seconds, name.c_str(), *share);
+      } else {
+        std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
+      }
     }
   }
   std::printf("load after: %s\n", load_average().c_str());
-  return first.size() == static_cast<std::size_t>(options.runs) &&
-                 second.size() == static_cast<std::size_t>(options.runs)
-             ? 0
-             : 1;
+  return complete ? 0 : 1;
 }
 
 }  // namespace
@@ -266,7 +288,8 @@ int main(int argc, char** argv) {
   auto options = morvath::testing::parse_options(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]\n");
+                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]"
+                 " [--baseline PATH]\n");
     return 2;
   }
   return morvath::testing::run(*options);
