@@ -48,6 +48,19 @@ double process_cpu_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The driver's fixed cost of a start: an instance, an adapter and a device,
+// nothing made on them. The first of a process also loads the drivers (a face
+// pays that while its window is made).
+void BM_GpuDeviceCreate(benchmark::State& state) {
+  for (auto _ : state) {
+    Gpu gpu;
+    if (!gpu.device) return state.SkipWithError("no GPU device");
+    benchmark::DoNotOptimize(gpu.device);
+  }
+}
+BENCHMARK(BM_GpuDeviceCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_GpuDeviceCreate)->Name("BM_GpuDeviceCreateFirstInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_SvgPipelinesCreate(benchmark::State& state) {
   Gpu gpu;
   if (!gpu.device) return state.SkipWithError("no GPU device");
