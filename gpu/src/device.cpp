@@ -244,7 +244,11 @@ base::Result<std::uint64_t, Error> DeviceShared::submit_locked(std::vector<Submi
   info.pCommandBufferInfos = commands.data();
   info.signalSemaphoreInfoCount = static_cast<std::uint32_t>(signals.size());
   info.pSignalSemaphoreInfos = signals.data();
-  VkResult result = vkQueueSubmit2(queue, 1, &info, VK_NULL_HANDLE);
+  VkResult result = VK_SUCCESS;
+  {
+    std::lock_guard vk_queue(vk_queue_mutex);
+    result = vkQueueSubmit2(queue, 1, &info, VK_NULL_HANDLE);
+  }
   if (result != VK_SUCCESS) {
     // Nothing reached the GPU: the pools can be reused at once.
     for (VkCommandPool pool : entry.pools) recycle_pool_now(pool);
@@ -311,6 +315,7 @@ void DeviceShared::free_descriptor_set(VkDescriptorPool pool, VkDescriptorSet se
 DeviceOwner::~DeviceOwner() {
   {
     std::lock_guard lock(shared->queue_mutex);
+    std::lock_guard queue(shared->vk_queue_mutex);
     vkQueueWaitIdle(shared->queue);
   }
   shared->maintain();

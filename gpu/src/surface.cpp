@@ -40,6 +40,7 @@ struct SwapchainShared {
   ~SwapchainShared() {
     {
       std::lock_guard lock(device->queue_mutex);
+      std::lock_guard queue(device->vk_queue_mutex);
       vkQueueWaitIdle(device->queue);
     }
     for (VkSemaphore semaphore : present_semaphores) vkDestroySemaphore(device->device, semaphore, nullptr);
@@ -65,6 +66,7 @@ struct SurfaceImpl {
     if (device) {
       {
         std::lock_guard lock(device->queue_mutex);
+        std::lock_guard queue(device->vk_queue_mutex);
         vkQueueWaitIdle(device->queue);
       }
       for (VkSemaphore semaphore : free_acquire) vkDestroySemaphore(device->device, semaphore, nullptr);
@@ -421,6 +423,11 @@ base::Result<void, Error> SurfaceTexture::present() {
   {
     std::lock_guard queue_lock(device.queue_mutex);
     index = OSTREL_TRY(device.submit_locked({}, ready));
+  }
+  {
+    // Writes queued meanwhile go into the next submission; the present waits
+    // only for this frame's.
+    std::lock_guard vk_queue(device.vk_queue_mutex);
     VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     info.waitSemaphoreCount = 1;
     info.pWaitSemaphores = &ready;

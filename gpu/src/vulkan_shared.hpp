@@ -109,6 +109,11 @@ struct DeviceShared {
   VkCommandBuffer pending_commands = VK_NULL_HANDLE;
   Retained pending_retained;
   std::vector<VkSemaphore> pending_waits;
+  // The queue object itself: every call on it (submit, present, wait) holds this.
+  // Lock order: queue_mutex, then vk_queue_mutex. A present holds only this one,
+  // so that other threads go on queueing writes while the window system takes a
+  // frame (a software driver finishes the frame's rendering inside the present).
+  std::mutex vk_queue_mutex;
 
   std::mutex lifetime_mutex;
   std::deque<InFlight> in_flight;

@@ -12,7 +12,10 @@
 #include "base/clock.hpp"
 #include "gpu/device.hpp"
 #include "gpu/instance.hpp"
+#include "morvath/renderer/svg/loading_indicator.hpp"
+#include "morvath/renderer/svg/loading_logo.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
+#include "morvath/svg/raster.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
@@ -44,6 +47,19 @@ double process_cpu_seconds() {
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// The driver's fixed cost of a start: an instance, an adapter and a device,
+// nothing made on them. The first of a process also loads the drivers (a face
+// pays that while its window is made).
+void BM_GpuDeviceCreate(benchmark::State& state) {
+  for (auto _ : state) {
+    Gpu gpu;
+    if (!gpu.device) return state.SkipWithError("no GPU device");
+    benchmark::DoNotOptimize(gpu.device);
+  }
+}
+BENCHMARK(BM_GpuDeviceCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_GpuDeviceCreate)->Name("BM_GpuDeviceCreateFirstInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_SvgPipelinesCreate(benchmark::State& state) {
   Gpu gpu;
@@ -150,5 +166,41 @@ void BM_StillFrame(benchmark::State& state) {
   run_frames(state, face, ClockTime{10, 8, 36, 0});
 }
 BENCHMARK(BM_StillFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The loading indicator's logo rasterised at the size a 1280 by 720 window shows it.
+void BM_LoadingLogoRaster(benchmark::State& state) {
+  for (auto _ : state) {
+    auto image = morvath::svg::raster::rasterize(loading_logo_svg(123.4f), 1280, 720);
+    if (!image) return state.SkipWithError(image.error().c_str());
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_LoadingLogoRaster)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One whole loading-indicator frame in a 1280 by 720 window, waited for; the
+// first of the process (run alone) pays the driver's first draw and the
+// rasteriser's set-up.
+void BM_LoadingIndicatorFrame(benchmark::State& state) {
+  Gpu gpu;
+  if (!gpu.device) return state.SkipWithError("no GPU device");
+  auto pipelines = SvgPipelines::create(*gpu.device, kFormat);
+  if (!pipelines) return state.SkipWithError(pipelines.error().message.c_str());
+  auto target = gpu.device->create_texture({"target", {1280, 720, 1}, 1, 1, gpu::TextureDimension::D2, kFormat,
+                                            gpu::TextureUsage::RenderAttachment, {}});
+  if (!target) return state.SkipWithError("no target");
+  auto view = target->create_view();
+  base::ManualClock clock;
+  LoadingIndicator indicator(1280, 720, *gpu.device, *gpu.queue, std::nullopt, *pipelines, clock);
+  const double cpu_before = process_cpu_seconds();
+  for (auto _ : state) {
+    clock.advance(20ms);
+    if (!indicator.draw(*view)) return state.SkipWithError("frame not drawn");
+    (void)gpu.device->poll(gpu::Maintain::wait());
+  }
+  state.counters["cpu_ms"] = benchmark::Counter((process_cpu_seconds() - cpu_before) * 1000.0 /
+                                                static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_LoadingIndicatorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadingIndicatorFrame)->Name("BM_LoadingIndicatorFirstFrameInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "x11_window_manager.hpp"
 
 namespace platform {
 
@@ -105,6 +106,13 @@ void SdlWindow::set_borderless_fullscreen() {
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
+  // With no window manager nobody answers the request either, and the toolkit,
+  // waiting for an answer, holds up every showing of the window by a tenth of a
+  // second: the window placed over the monitor is all there is to have.
+  if (x11::window_manager_running(window_) == false) {
+    base::log::debug(kTarget, "No window manager: the window covers the monitor itself");
+    return;
   }
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     base::log::warn(kTarget, "Cannot make the window full screen: {}", SDL_GetError());

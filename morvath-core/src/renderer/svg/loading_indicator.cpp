@@ -39,6 +39,12 @@ float loading_angle(std::chrono::nanoseconds elapsed) {
   return bezier_y((low + high) / 2) * 360.0f;
 }
 
+base::Result<LoadingLogo, std::string> LoadingLogo::still(std::uint32_t width, std::uint32_t height) {
+  std::string text = loading_logo_svg(0.0f);
+  morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(text, width, height));
+  return LoadingLogo{std::move(text), width, height, std::move(image)};
+}
+
 LoadingIndicator::LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
                                    std::optional<gpu::Surface> surface, std::shared_ptr<const SvgPipelines> pipelines,
                                    const base::Clock& clock)
@@ -70,9 +76,24 @@ RendererResult<void> LoadingIndicator::draw(const gpu::TextureView& target) {
   return {};
 }
 
+void LoadingIndicator::offer_logo(LoadingLogo logo) {
+  if (logo.width == width_ && logo.height == height_) logo_ = std::move(logo);
+}
+
+RendererResult<const morvath::svg::Image*> LoadingIndicator::logo_image(float angle) {
+  std::string text = loading_logo_svg(angle);
+  if (!logo_ || logo_->text != text) {
+    auto image = morvath::svg::raster::rasterize(text, width_, height_);
+    if (!image) return std::unexpected(RendererError::other(std::move(image.error())));
+    ++rasterised_logos_;
+    logo_ = LoadingLogo{std::move(text), width_, height_, std::move(*image)};
+  }
+  return &logo_->image;
+}
+
 RendererResult<void> LoadingIndicator::encode(const gpu::TextureView& target) {
   const float angle = loading_angle(clock_->now() - start_);
-  morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(loading_logo_svg(angle), width_, height_));
+  const morvath::svg::Image& image = *OSTREL_TRY(logo_image(angle));
   const Quad quad = letterbox_quad(static_cast<float>(width_) / static_cast<float>(height_),
                                    static_cast<float>(image.width) / static_cast<float>(image.height));
   OSTREL_TRY(queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))));

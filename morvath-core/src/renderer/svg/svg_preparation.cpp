@@ -266,6 +266,17 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
   Timing timing("Startup", clock);
   ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
 
+  // The indicator's first picture is rasterised while the GPU starts: on a
+  // software driver both take tens of milliseconds, and neither needs the other.
+  // A window whose size changes meanwhile has its logo rasterised again.
+  std::optional<LoadingLogo> still;
+  Workers early;
+  const platform::PhysicalSize early_size = window->inner_size();
+  early.spawn([&still, width = std::max<std::uint32_t>(early_size.width, 1),
+               height = std::max<std::uint32_t>(early_size.height, 1)] {
+    if (auto logo = LoadingLogo::still(width, height)) still = std::move(*logo);
+  });
+
   gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
   gpu_context::DeviceAndQueue device =
       OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults(),
@@ -289,9 +300,10 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
         RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", configured.error()));
   }
   timing.phase("GPU initialisation");
+  early.join_all();
   return begin(std::move(face),
                FaceGpu{std::move(device.device), std::move(device.queue), std::move(context.surface), configuration},
-               std::move(timing), clock);
+               std::move(timing), clock, std::move(still));
 }
 
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::string face_svg,
@@ -303,7 +315,8 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::st
 }
 
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace face, FaceGpu gpu, Timing timing,
-                                                                       const base::Clock& clock) {
+                                                                       const base::Clock& clock,
+                                                                       std::optional<LoadingLogo> still) {
   base::log::debug(kTarget, "Creating render pipeline...");
   std::shared_ptr<const SvgPipelines> pipelines = OSTREL_TRY(SvgPipelines::create(gpu.device, gpu.configuration.format));
   base::log::debug(kTarget, "Pipeline created");
@@ -316,7 +329,7 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
   self.pipelines_ = std::move(pipelines);
   self.indicator_ = std::make_unique<LoadingIndicator>(width, height, self.gpu_.device, self.gpu_.queue,
                                                        self.gpu_.surface, self.pipelines_, clock);
-  self.draw_indicator();
+  if (still) self.indicator_->offer_logo(std::move(*still));
 
   const std::vector<metadata::ClockElement>& elements = face.document.metadata.elements;
   BackgroundSvg background = make_background_svg(face.document, elements, face.hidden);
@@ -338,6 +351,9 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
     return std::unexpected(RendererError::other("Failed to start the SVG preparation thread"));
   }
   self.receiver_ = std::move(receiver);
+  // The indicator's first frame is drawn while the worker prepares the face: on
+  // a software driver each costs tens of milliseconds, and neither needs the other.
+  self.draw_indicator();
   return preparation;
 }
 

@@ -12,6 +12,7 @@
 #include "base/log.hpp"
 #include "support/golden.hpp"
 #include "support/gpu_fixture.hpp"
+#include "morvath/renderer/svg/loading_indicator.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
@@ -205,6 +206,41 @@ TEST_F(SvgFaceTest, LoadingIndicatorDrawsTheTurningLogoCentredOnTheDarkBackgroun
   // Dark bars left and right of the 64 by 64 logo.
   EXPECT_TRUE(near(at(frame, 4, 32), {2, 2, 3, 255}, 1)) << describe(at(frame, 4, 32));
   EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/loading_indicator.png"));
+}
+
+TEST_F(SvgFaceTest, LoadingFramesShareARasterisationWhileTheRingsStandStillAndUseAnOfferedLogo) {
+  auto pipelines = SvgPipelines::create(device(), kTargetFormat);
+  ASSERT_TRUE(pipelines);
+  gpu::Texture out = target(96, 64);
+  auto view = *out.create_view();
+
+  base::ManualClock clock;
+  LoadingIndicator indicator(96, 64, device(), queue(), std::nullopt, *pipelines, clock);
+  ASSERT_TRUE(indicator.draw(view));
+  const morvath::svg::Image still_frame = read(out);
+  clock.advance(200ms);  // the rings start turning at 0.3 s
+  ASSERT_TRUE(indicator.draw(view));
+  EXPECT_EQ(indicator.rasterised_logos(), 1u);
+  clock.advance(500ms);
+  ASSERT_TRUE(indicator.draw(view));
+  EXPECT_EQ(indicator.rasterised_logos(), 2u);
+
+  // A logo rasterised beforehand for this size is drawn as it stands; one for
+  // another size is not used.
+  auto still = LoadingLogo::still(96, 64);
+  ASSERT_TRUE(still);
+  LoadingIndicator offered(96, 64, device(), queue(), std::nullopt, *pipelines, clock);
+  offered.offer_logo(std::move(*still));
+  ASSERT_TRUE(offered.draw(view));
+  EXPECT_EQ(offered.rasterised_logos(), 0u);
+  EXPECT_EQ(read(out).pixels, still_frame.pixels);
+
+  auto other_size = LoadingLogo::still(64, 64);
+  ASSERT_TRUE(other_size);
+  LoadingIndicator resized(96, 64, device(), queue(), std::nullopt, *pipelines, clock);
+  resized.offer_logo(std::move(*other_size));
+  ASSERT_TRUE(resized.draw(view));
+  EXPECT_EQ(resized.rasterised_logos(), 1u);
 }
 
 TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {

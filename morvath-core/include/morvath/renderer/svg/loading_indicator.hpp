@@ -6,18 +6,32 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/clock.hpp"
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
 #include "morvath/renderer_error.hpp"
+#include "morvath/svg/image.hpp"
 
 namespace morvath::renderer::svg {
 
 // The rings' angle `elapsed` after the indicator was made: still for 0.3 s, then
 // one eased turn every 2.2 s.
 float loading_angle(std::chrono::nanoseconds elapsed);
+
+// The logo's text for one angle, rasterised for a window of `width` by `height`.
+struct LoadingLogo {
+  std::string text;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  morvath::svg::Image image;
+
+  // The logo as the first frames show it (the rings still), for that window.
+  [[nodiscard]] static base::Result<LoadingLogo, std::string> still(std::uint32_t width, std::uint32_t height);
+};
+
 class LoadingIndicator {
 public:
   LoadingIndicator(std::uint32_t width, std::uint32_t height, gpu::Device device, gpu::Queue queue,
@@ -31,10 +45,21 @@ public:
 
   const std::optional<base::Clock::Monotonic>& last_frame() const { return last_frame_; }
 
+  // A logo rasterised beforehand (while the GPU started); frames whose logo text
+  // and size are the same use it rather than rasterising again.
+  void offer_logo(LoadingLogo logo);
+  std::size_t rasterised_logos() const { return rasterised_logos_; }
+
 private:
   [[nodiscard]] RendererResult<void> encode(const gpu::TextureView& target);
 
+  [[nodiscard]] RendererResult<const morvath::svg::Image*> logo_image(float angle);
+
   std::optional<base::Clock::Monotonic> last_frame_;
+  // The last logo drawn: the rings stand still for the first frames, which then
+  // share one rasterisation.
+  std::optional<LoadingLogo> logo_;
+  std::size_t rasterised_logos_ = 0;
   std::uint32_t width_;
   std::uint32_t height_;
   gpu::Device device_;

@@ -144,8 +144,9 @@ private:
     std::vector<std::string> hidden;
   };
   [[nodiscard]] static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings, Timing& timing);
-  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> begin(ShownFace face, FaceGpu gpu, Timing timing,
-                                                               const base::Clock& clock);
+  [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> begin(
+      ShownFace face, FaceGpu gpu, Timing timing, const base::Clock& clock,
+      std::optional<LoadingLogo> still = std::nullopt);
   SvgPreparation(FaceGpu gpu, const base::Clock& clock, Timing timing);
   // One loading-indicator frame; one that cannot be drawn is tried again at the next poll.
   void draw_indicator();

@@ -1,0 +1,296 @@
+// Measures how fast a face reaches its first frame, on a private X server as
+// the display tests use: the "First frame rendered" time of several first starts
+// (each with an empty cache folder) and second starts (sharing one warmed
+// folder), with the CPU time the process and its main thread had spent by then,
+// and optionally the CPU share of a face left running.
+//
+// With --baseline, a second build of the program is run in turn with the
+// first, so that both meet the same load on a busy machine.
+//
+//   ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]
+//                       [--baseline PATH]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display_harness.hpp"
+
+namespace morvath::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr std::string_view kFirstFrame = "First frame rendered ";
+
+struct Options {
+  int runs = 5;
+  int cpu_seconds = 0;
+  int width = 1280;
+  int height = 720;
+  std::string face = OSTREL_SOURCE_DIR "/faces/classic.svg";
+  std::string program = OSTREL_EXECUTABLE;
+  std::string baseline;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string value = argv[++i];
+    if (name == "--runs") {
+      options.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--cpu-seconds") {
+      options.cpu_seconds = std::max(0, std::atoi(value.c_str()));
+    } else if (name == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2) return std::nullopt;
+    } else if (name == "--face") {
+      options.face = value;
+    } else if (name == "--program") {
+      options.program = value;
+    } else if (name == "--baseline") {
+      options.baseline = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+// A duration as the timing lines print it: a number and ns, µs, ms or s.
+std::optional<double> parse_milliseconds(std::string_view text) {
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(std::string(text), &used);
+  } catch (...) {
+    return std::nullopt;
+  }
+  const std::string_view unit = text.substr(used);
+  if (unit.starts_with("ns")) return value / 1e6;
+  if (unit.starts_with("µs")) return value / 1e3;
+  if (unit.starts_with("ms")) return value;
+  if (unit.starts_with("s")) return value * 1e3;
+  return std::nullopt;
+}
+
+// User plus system time, in milliseconds, from a /proc stat file.
+std::optional<double> cpu_milliseconds(const std::string& stat_path) {
+  std::ifstream in(stat_path);
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  // The command name may hold spaces; the fields count from its closing parenthesis.
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14) user = std::stoull(field);
+    if (index == 15) {
+      system = std::stoull(field);
+      return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+  }
+  return std::nullopt;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+struct Run {
+  double first_frame_ms = 0;  // what the log line says
+  double since_spawn_ms = 0;  // from starting the process to seeing the line
+  double cpu_ms = 0;          // every thread, by then
+  double main_cpu_ms = 0;     // the main thread alone
+};
+
+class Session {
+public:
+  Session(Options options, Xvfb& x) : options_(std::move(options)), x_(&x) {
+    char pattern[] = "/tmp/ostrel-timing-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) folder_ = pattern;
+  }
+  ~Session() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  bool ready() const { return !folder_.empty(); }
+
+  std::optional<ChildProcess> start(const std::string& program, const std::filesystem::path& cache) {
+    std::filesystem::create_directories(cache);
+    std::filesystem::create_directories(folder_ / "config");
+    return ChildProcess::start(program, {options_.face},
+                               {{"DISPLAY", x_->display_name()},
+                                {"MORVATH_LOG", "info"},
+                                {"MORVATH_LOG_STYLE", "never"},
+                                {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                                {"XDG_CACHE_HOME", cache.string()}});
+  }
+
+  // One start up to its first frame; the face is then ended as a user would.
+  std::optional<Run> measure(const std::string& program, const std::filesystem::path& cache) {
+    const auto started = std::chrono::steady_clock::now();
+    auto process = start(program, cache);
+    if (!process) return std::nullopt;
+    std::optional<Run> run;
+    wait_until(
+        [&] {
+          const std::string out = process->output();
+          const auto at = out.find(kFirstFrame);
+          if (at == std::string::npos) return !process->running();
+          auto ms = parse_milliseconds(std::string_view(out).substr(at + kFirstFrame.size()));
+          auto cpu = cpu_milliseconds(fmt_proc(process->pid(), ""));
+          auto main_cpu = cpu_milliseconds(fmt_proc(process->pid(), "/task/" + std::to_string(process->pid())));
+          if (ms && cpu && main_cpu) {
+            run = Run{*ms, Milliseconds(std::chrono::steady_clock::now() - started).count(), *cpu, *main_cpu};
+          }
+          return true;
+        },
+        60s);
+    if (!run) std::fprintf(stderr, "no first frame:\n%s\n", process->output().c_str());
+    end(*process);
+    return run;
+  }
+
+  // The CPU share of one core while the face runs for `seconds`, after its
+  // start and the swap to the full-size background are over.
+  std::optional<double> cpu_share(const std::string& program, int seconds) {
+    auto process = start(program, folder_ / "cpu-cache");
+    if (!process) return std::nullopt;
+    if (!wait_until([&] { return process->output().find("Full size background ready") != std::string::npos; }, 60s)) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(2s);
+    const std::string stat = fmt_proc(process->pid(), "");
+    auto before = cpu_milliseconds(stat);
+    const auto from = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    auto after = cpu_milliseconds(stat);
+    const double wall = Milliseconds(std::chrono::steady_clock::now() - from).count();
+    end(*process);
+    if (!before || !after) return std::nullopt;
+    return (*after - *before) * 100.0 / wall;
+  }
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+private:
+  static std::string fmt_proc(int pid, const std::string& task) {
+    return "/proc/" + std::to_string(pid) + task + "/stat";
+  }
+  void end(ChildProcess& process) {
+    x_->xdotool({"key", "a"});
+    if (!process.wait(10s)) std::fprintf(stderr, "the face did not end on a key; it is killed\n");
+  }
+
+  Options options_;
+  Xvfb* x_;
+  std::filesystem::path folder_;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void report(const char* title, const std::vector<Run>& runs) {
+  std::printf("%s\n  %10s %12s %10s %12s\n", title, "first ms", "since spawn", "cpu ms", "main cpu ms");
+  std::vector<double> first, spawn, cpu, main_cpu;
+  for (const Run& run : runs) {
+    std::printf("  %10.1f %12.1f %10.0f %12.0f\n", run.first_frame_ms, run.since_spawn_ms, run.cpu_ms, run.main_cpu_ms);
+    first.push_back(run.first_frame_ms);
+    spawn.push_back(run.since_spawn_ms);
+    cpu.push_back(run.cpu_ms);
+    main_cpu.push_back(run.main_cpu_ms);
+  }
+  if (runs.empty()) return;
+  std::printf("  median %3s %12.1f %10.0f %12.0f   (first frame %.1f ms)\n", "", median(spawn), median(cpu),
+              median(main_cpu), median(first));
+}
+
+int run(const Options& options) {
+  if (!program_available("Xvfb") || !program_available("xdotool")) {
+    std::fprintf(stderr, "Xvfb and xdotool are needed\n");
+    return 2;
+  }
+  auto x = Xvfb::start(options.width, options.height);
+  if (!x) {
+    std::fprintf(stderr, "Xvfb did not start\n");
+    return 2;
+  }
+  Session session(options, *x);
+  if (!session.ready()) return 2;
+  std::printf("load before: %s\n", load_average().c_str());
+
+  // One program, or the program and its baseline in turn.
+  std::vector<std::pair<std::string, std::string>> programs{{"", options.program}};
+  if (!options.baseline.empty()) programs = {{" [program]", options.program}, {" [baseline]", options.baseline}};
+  std::vector<std::vector<Run>> first(programs.size());
+  std::vector<std::vector<Run>> second(programs.size());
+  for (int i = 0; i < options.runs; ++i) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const auto cache = session.folder() / ("first-" + std::to_string(p) + "-" + std::to_string(i));
+      if (auto run = session.measure(programs[p].second, cache)) first[p].push_back(*run);
+    }
+  }
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)));
+  }
+  for (int i = 0; i < options.runs; ++i) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (auto run = session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)))) {
+        second[p].push_back(*run);
+      }
+    }
+  }
+  bool complete = true;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    report(("first start (empty cache folder)" + programs[p].first + ":").c_str(), first[p]);
+    report(("second start (warmed cache folder)" + programs[p].first + ":").c_str(), second[p]);
+    complete = complete && first[p].size() == static_cast<std::size_t>(options.runs) &&
+               second[p].size() == static_cast<std::size_t>(options.runs);
+  }
+  if (options.cpu_seconds > 0) {
+    for (const auto& [name, program] : programs) {
+      if (auto share = session.cpu_share(program, options.cpu_seconds)) {
+        std::printf("CPU while running %d s%s: %.1f%% of one core\n", options.cpu_seconds, name.c_str(), *share);
+      } else {
+        std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
+      }
+    }
+  }
+  std::printf("load after: %s\n", load_average().c_str());
+  return complete ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace morvath::testing
+
+int main(int argc, char** argv) {
+  auto options = morvath::testing::parse_options(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]"
+                 " [--baseline PATH]\n");
+    return 2;
+  }
+  return morvath::testing::run(*options);
+}
