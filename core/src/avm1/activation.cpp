@@ -4,6 +4,7 @@
 
 #include "action_handlers.hpp"
 #include "base/log.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/value_debug.hpp"
@@ -59,7 +60,7 @@ AvmString Activation::decode_string(swf::SwfStr bytes) const {
   return AvmString::new_cow_wstr(context_.mc, decode_swf_string(bytes.bytes(), swf_version_));
 }
 
-Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
+Result<void> Activation::count_action() {
   ScriptTiming& timing = context_.timing;
   if (timing.timed_out) [[unlikely]]
     return std::unexpected(Error::execution_timeout());
@@ -70,7 +71,16 @@ Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
       return std::unexpected(Error::execution_timeout());
     }
   }
+  return {};
+}
+
+Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
+  OSTREL_TRY(count_action());
   if (cursor.reader.empty()) return FrameControl::return_implicit();
+  return run_undecoded_action(cursor);
+}
+
+Result<FrameControl> Activation::run_undecoded_action(CodeCursor cursor) {
   auto action = cursor.reader.read_action();
   if (!action) [[unlikely]]
     return std::unexpected(Error::invalid_bytecode(action.error().message()));
@@ -79,9 +89,31 @@ Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
 
 Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
   swf::avm1::read::Reader reader(code.data());
-  const CodeCursor cursor{code, reader};
+  CodeCursor cursor{code, reader};
+  const CodeCache::Lease lease = context_.avm1.code_cache().lease(code);
+  if (!lease) [[unlikely]] {
+    for (;;) {
+      FrameControl control = OSTREL_TRY(do_next_action(cursor));
+      if (!control.is_continue()) return control;
+    }
+  }
+  // The steps of do_next_action, with each action decoded once for all runs
+  // of the code; one the cache cannot keep is read as before.
+  const DecodedAction* previous = nullptr;
   for (;;) {
-    FrameControl control = OSTREL_TRY(do_next_action(cursor));
+    OSTREL_TRY(count_action());
+    if (reader.empty()) return FrameControl::return_implicit();
+    const DecodedAction* decoded = lease.action_at(reader.position(), previous);
+    previous = decoded;
+    if (decoded == nullptr) [[unlikely]] {
+      FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+      if (!control.is_continue()) return control;
+      continue;
+    }
+    reader.seek(decoded->next);
+    if (decoded->error) [[unlikely]]
+      return std::unexpected(Error::invalid_bytecode(*decoded->error));
+    FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
     if (!control.is_continue()) return control;
   }
 }

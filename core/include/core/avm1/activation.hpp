@@ -168,6 +168,13 @@ public:
   AvmString decode_string(swf::SwfStr bytes) const;
 
 private:
+  // Counts the action against the time limit (the first step of
+  // do_next_action).
+  Result<void> count_action();
+  // Reads and runs the action at the reader (do_next_action past its count
+  // and end test).
+  Result<FrameControl> run_undecoded_action(CodeCursor cursor);
+
   Context& context_;
   ActivationIdentifier id_;
   std::uint8_t swf_version_;
