@@ -17,7 +17,7 @@ constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
 
 Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
                        ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-                       std::optional<Object> callee, std::vector<Value> local_registers)
+                       std::optional<Object> callee, std::span<Value> local_registers)
     : context_(context),
       id_(std::move(id)),
       swf_version_(swf_version),
@@ -27,7 +27,13 @@ Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t s
       target_clip_(base_clip),
       this_(this_value),
       callee_(callee),
-      local_registers_(std::move(local_registers)) {}
+      local_registers_(local_registers) {}
+
+void Activation::make_local_scope() const {
+  locals_deferred_ = false;
+  const Object locals = Object::make(context_.strings, std::nullopt);
+  scope_ = context_.mc.make<Scope>(locals, scope_, ScopeClass::Local);
+}
 
 DisplayHandle Activation::target_clip_or_root() const {
   if (target_clip_) return *target_clip_;
