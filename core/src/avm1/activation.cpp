@@ -2,6 +2,7 @@
 // of errors that leave a top-level run.
 #include "core/avm1/activation.hpp"
 
+#include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
@@ -66,16 +67,21 @@ AvmString Activation::decode_string(swf::SwfStr bytes) const {
   return AvmString::new_cow_wstr(context_.mc, decode_swf_string(bytes.bytes(), swf_version_));
 }
 
-Result<void> Activation::count_action() {
+// On every action: kept to a counter increment and a flag test.
+[[gnu::always_inline]] inline Result<void> Activation::count_action() {
   ScriptTiming& timing = context_.timing;
-  if (timing.timed_out) [[unlikely]]
+  if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+    return check_time();
+  return {};
+}
+
+Result<void> Activation::check_time() {
+  ScriptTiming& timing = context_.timing;
+  if (timing.timed_out) return std::unexpected(Error::execution_timeout());
+  timing.action_count = 0;
+  if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
+    timing.timed_out = true;
     return std::unexpected(Error::execution_timeout());
-  if (++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]] {
-    timing.action_count = 0;
-    if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
-      timing.timed_out = true;
-      return std::unexpected(Error::execution_timeout());
-    }
   }
   return {};
 }
@@ -119,6 +125,7 @@ Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
     reader.seek(decoded->next);
     if (decoded->error) [[unlikely]]
       return std::unexpected(Error::invalid_bytecode(*decoded->error));
+    if (actions::fast::run(*this, decoded->action, cursor)) continue;
     FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
     if (!control.is_continue()) return control;
   }

@@ -187,6 +187,8 @@ private:
   // Counts the action against the time limit (the first step of
   // do_next_action).
   Result<void> count_action();
+  // The clock read of every 2000th action, and the sticky time-out.
+  Result<void> check_time();
   // Reads and runs the action at the reader (do_next_action past its count
   // and end test).
   Result<FrameControl> run_undecoded_action(CodeCursor cursor);

@@ -88,6 +88,8 @@ public:
     explicit operator bool() const { return code_ != nullptr; }
     // DecodedCode::action_at of the leased code.
     const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
+      if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]]
+        return previous->after;
       return code_->action_at(*cache_, position, previous);
     }
 

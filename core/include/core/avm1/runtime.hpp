@@ -84,6 +84,10 @@ public:
     if (stack_.size() > len) stack_.resize(len);
   }
   std::span<const Value> stack() const { return stack_; }
+  // The top `n` values, oldest first, for the interpreter's own actions; the
+  // caller checks that the stack holds them.
+  Value* top(std::size_t n) { return stack_.data() + (stack_.size() - n); }
+  void drop(std::size_t n) { stack_.resize(stack_.size() - n); }
   // Drops the oldest values beyond kMaxLeftoverStack (logged once per player).
   void bound_stack();
 
