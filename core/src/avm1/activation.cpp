@@ -100,9 +100,16 @@ Result<FrameControl> Activation::run_undecoded_action(CodeCursor cursor) {
 }
 
 Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
+  return run_leased(code, context_.avm1.code_cache().lease(code));
+}
+
+Result<FrameControl> Activation::run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+  return run_leased(code, context_.avm1.code_cache().lease(code, slot));
+}
+
+Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
   swf::avm1::read::Reader reader(code.data());
   CodeCursor cursor{code, reader};
-  const CodeCache::Lease lease = context_.avm1.code_cache().lease(code);
   if (!lease) [[unlikely]] {
     for (;;) {
       FrameControl control = OSTREL_TRY(do_next_action(cursor));

@@ -18,7 +18,7 @@ using Flags = swf::avm1::types::FunctionFlags;
 
 constexpr std::uint8_t kSpecialRecursionLimit = 65;
 constexpr int kPropertyRecursionBudget = 65;
-constexpr std::size_t kInlineRegisters = 16;
+constexpr std::size_t kInlineRegisters = 8;
 
 AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
   return activation.context().strings.interner.intern_wstr(activation.mc(),
@@ -167,7 +167,7 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
       locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
   Activation frame(cx, std::move(id), version, frame_scope, constant_pool, base, frame_this, callee, registers);
   if (!locals) frame.defer_local_scope();
-  const FrameControl control = OSTREL_TRY(frame.run_actions(body));
+  const FrameControl control = OSTREL_TRY(frame.run_actions(body, decoded_body));
   if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
   return Value();
 }

@@ -81,6 +81,7 @@ void CodeCache::make_room() {
   if (bytes_ < kMaxBytes && entries_.size() < kMaxSlices) return;
   entries_.clear();
   bytes_ = 0;
+  ++generation_;
 }
 
 CodeCache::Lease CodeCache::lease(const SwfSlice& code) {
@@ -92,6 +93,7 @@ CodeCache::Lease CodeCache::lease(const SwfSlice& code) {
     if (it->second->is_code_of(code)) return Lease(this, it->second.get());
     if (in_use_ != 0) return Lease();
     entries_.erase(it);
+    ++generation_;
   }
   if (entries_.size() >= kMaxSlices || !reserve(sizeof(DecodedCode) + 64)) return Lease();
   auto inserted = entries_.emplace(key, std::make_unique<DecodedCode>(code));

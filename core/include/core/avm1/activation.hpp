@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
@@ -152,6 +153,8 @@ public:
   Result<FrameControl> do_next_action(CodeCursor cursor);
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
+  // The same, for a slice whose decoded form the slot remembers.
+  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot);
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code);
 
@@ -192,6 +195,7 @@ private:
   // Reads and runs the action at the reader (do_next_action past its count
   // and end test).
   Result<FrameControl> run_undecoded_action(CodeCursor cursor);
+  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
 
   Context& context_;

@@ -77,11 +77,20 @@ public:
   // The decoded code of a slice while a run uses it; an empty lease when the
   // cache is full (the run then decodes as it goes).
   class Lease {
+    friend class CodeCache;
+
   public:
     Lease() = default;
-    Lease(CodeCache* cache, DecodedCode* code) : cache_(cache), code_(code) { ++cache_->in_use_; }
+    Lease(CodeCache* cache, DecodedCode* code) : cache_(cache), code_(code) {
+      if (cache_ != nullptr) ++cache_->in_use_;
+    }
+    Lease(Lease&& other) noexcept : cache_(other.cache_), code_(other.code_) {
+      other.cache_ = nullptr;
+      other.code_ = nullptr;
+    }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
+    Lease& operator=(Lease&&) = delete;
     ~Lease() {
       if (cache_ != nullptr) --cache_->in_use_;
     }
@@ -99,6 +108,22 @@ public:
   };
 
   Lease lease(const SwfSlice& code);
+
+  // Where a holder of a slice that outlives its runs (a function's body)
+  // remembers its entry, so later runs skip the look-up.
+  struct Slot {
+    std::uint64_t generation = 0;
+    DecodedCode* code = nullptr;
+  };
+  // lease(code), through and into the slot; the slot must always be used
+  // with the same slice.
+  Lease lease(const SwfSlice& code, Slot& slot) {
+    if (slot.code != nullptr && slot.generation == generation_) [[likely]]
+      return Lease(this, slot.code);
+    Lease found = lease(code);
+    slot = {generation_, found.code_};
+    return found;
+  }
 
   std::size_t bytes() const { return bytes_; }
   std::size_t slices() const { return entries_.size(); }
@@ -123,6 +148,8 @@ private:
   std::unordered_map<Key, std::unique_ptr<DecodedCode>, KeyHash> entries_;
   std::size_t bytes_ = 0;
   std::size_t in_use_ = 0;
+  // Changes whenever an entry goes, so no slot outlives its entry.
+  std::uint64_t generation_ = 1;
 };
 
 }  // namespace kestrune::avm1
