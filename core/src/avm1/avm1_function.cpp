@@ -3,6 +3,9 @@
 #include "core/avm1/avm1_function.hpp"
 
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
@@ -104,10 +107,17 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   const bool this_flagged = has(Flags::PRELOAD_THIS) || has(Flags::SUPPRESS_THIS);
   const Value frame_this = this_flagged ? caller.this_value() : this_value;
   // Registers live on the host stack for the common counts.
-  std::array<Value, kInlineRegisters> inline_registers;
+  // Only the registers in use are made (a whole array would be cleared on
+  // every call).
+  static_assert(std::is_trivially_destructible_v<Value>);
+  alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage;
   std::vector<Value> heap_registers;
-  std::span<Value> registers(inline_registers.data(), register_count);
-  if (register_count > kInlineRegisters) {
+  std::span<Value> registers;
+  if (register_count <= kInlineRegisters) {
+    Value* first = reinterpret_cast<Value*>(inline_storage.data());
+    std::uninitialized_default_construct_n(first, register_count);
+    registers = std::span<Value>(first, register_count);
+  } else {
     heap_registers.resize(register_count);
     registers = heap_registers;
   }
