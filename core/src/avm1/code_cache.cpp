@@ -78,7 +78,8 @@ bool CodeCache::reserve(std::size_t more) {
 
 void CodeCache::make_room() {
   if (in_use_ != 0) return;
-  if (bytes_ < kMaxBytes && entries_.size() < kMaxSlices) return;
+  // Nearly full counts as full: what is left would soon be refused anyway.
+  if (bytes_ < kMaxBytes - kMaxBytes / 8 && entries_.size() < kMaxSlices) return;
   entries_.clear();
   bytes_ = 0;
   ++generation_;
