@@ -58,6 +58,7 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     if (!cache.reserve(cost)) return nullptr;
     found = &actions_.emplace_back(std::move(decoded));
     by_position_.emplace(key, found);
+    if (position == 0) first_ = found;
   }
   if (previous != nullptr) {
     if (position == previous->next) {

@@ -63,6 +63,8 @@ private:
   // same code decode more of it.
   std::deque<DecodedAction> actions_;
   std::unordered_map<std::uint32_t, const DecodedAction*> by_position_;
+  const DecodedAction* first_ = nullptr;  // the action at position 0
+  friend class CodeCache;
 };
 
 class CodeCache {
@@ -99,6 +101,8 @@ public:
     const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
       if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]]
         return previous->after;
+      // A run's first action, once per call of a function.
+      if (previous == nullptr && position == 0 && code_->first_ != nullptr) return code_->first_;
       return code_->action_at(*cache_, position, previous);
     }
 
