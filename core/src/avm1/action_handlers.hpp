@@ -4,6 +4,8 @@
 // decoding and the listing. The dispatch table in action_table.cpp is made
 // from the same table, so a new action is one specialization here and its
 // definition.
+#include <array>
+
 #include "core/avm1/activation.hpp"
 #include "swf/avm1/action_code.hpp"
 
@@ -59,7 +61,13 @@ FrameControl after_call(Activation& activation);
 KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
 #undef KESTRUNE_AVM1_DECLARE_HANDLER
 
-// The handler of a kind.
-Handler handler_of(ActionKind kind);
+// The handler of each kind, by kind.
+extern const std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers;
+inline Handler handler_of(ActionKind kind) { return kHandlers[static_cast<std::size_t>(kind)]; }
+
+// Pushes the values of a Push action (which cannot fail).
+void push_values(Activation& activation, const swf::avm1::types::Push& push);
+// Moves the reader by a branch offset (Jump, If).
+void branch(CodeCursor& cursor, std::int16_t offset);
 
 }  // namespace kestrune::avm1::actions

@@ -6,16 +6,12 @@
 
 namespace kestrune::avm1::actions {
 
-namespace {
 constexpr std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers = {
 #define KESTRUNE_AVM1_HANDLER_ENTRY(name, code) &handle<ActionKind::name>,
     OSTREL_AVM1_ACTIONS(KESTRUNE_AVM1_HANDLER_ENTRY)
 #undef KESTRUNE_AVM1_HANDLER_ENTRY
         &handle<ActionKind::Unknown>,
 };
-}  // namespace
-
-Handler handler_of(ActionKind kind) { return kHandlers[static_cast<std::size_t>(kind)]; }
 
 Result<FrameControl> not_built(Activation&, const Action& action) {
   // Logged once per kind, so a looping script does not flood the log.

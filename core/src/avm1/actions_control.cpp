@@ -4,9 +4,8 @@
 
 namespace kestrune::avm1::actions {
 
-namespace {
-// Moves the reader by a branch offset. A target outside the code slice ends
-// the code like one past its end (never runs the bytes of other tags).
+// A target outside the code slice ends the code like one past its end (never
+// runs the bytes of other tags).
 void branch(CodeCursor& cursor, std::int16_t offset) {
   const auto start = static_cast<std::int64_t>(cursor.code.start());
   const auto target = start + static_cast<std::int64_t>(cursor.reader.position()) + offset;
@@ -16,7 +15,6 @@ void branch(CodeCursor& cursor, std::int16_t offset) {
   }
   cursor.reader.seek(static_cast<std::size_t>(target - start));
 }
-}  // namespace
 
 template <>
 Result<FrameControl> handle<ActionKind::End>(Activation&, const Action&, CodeCursor&) {

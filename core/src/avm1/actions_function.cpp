@@ -24,17 +24,15 @@ Result<FrameControl> nested_body(Activation& activation, Body&& body) {
 }
 
 // Runs work(child) in a frame like this one but for its name, scope and
-// target, with the local registers lent to it and handed back afterwards.
+// target, sharing its local registers.
 template <class Work>
 Result<FrameControl> run_in_child(Activation& activation, std::string name, gc::Gc<Scope> scope,
                                   std::optional<DisplayHandle> target, Work&& work) {
   Activation child(activation.context(), activation.id().child(std::move(name)), activation.swf_version(), scope,
                    activation.constant_pool(), activation.base_clip(), activation.this_value(), activation.callee(),
-                   std::move(activation.local_registers()));
+                   activation.local_registers());
   child.set_target_clip(target);
-  Result<FrameControl> result = work(child);
-  activation.local_registers() = std::move(child.local_registers());
-  return result;
+  return work(child);
 }
 
 Result<FrameControl> define_function(Activation& activation, const types::DefineFunction2& action,

@@ -45,10 +45,28 @@ struct PushItem {
 };
 }  // namespace
 
+void push_values(Activation& activation, const swf::avm1::types::Push& push) {
+  namespace types = swf::avm1::types;
+  const PushItem item{activation};
+  for (const auto& value : push.values) {
+    // Numbers and local registers first: they are most of what code pushes.
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+      activation.push(Value(static_cast<double>(*i)));
+    } else if (const auto* d = std::get_if<double>(&value)) {
+      activation.push(Value(*d));
+    } else if (const auto* r = std::get_if<types::PushRegister>(&value);
+               r != nullptr && r->number < activation.local_registers().size()) {
+      const Value v = activation.local_registers()[r->number];
+      activation.push(v.is_object() ? as_clip_value(activation, v) : v);
+    } else {
+      activation.push(std::visit(item, value));
+    }
+  }
+}
+
 template <>
 Result<FrameControl> handle<ActionKind::Push>(Activation& activation, const Action& action, CodeCursor&) {
-  const PushItem item{activation};
-  for (const auto& value : action.as<swf::avm1::types::Push>().values) activation.push(std::visit(item, value));
+  push_values(activation, action.as<swf::avm1::types::Push>());
   return FrameControl::next();
 }
 

@@ -2,8 +2,10 @@
 // of errors that leave a top-level run.
 #include "core/avm1/activation.hpp"
 
+#include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
 #include "base/log.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/value_debug.hpp"
@@ -16,7 +18,7 @@ constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
 
 Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
                        ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-                       std::optional<Object> callee, std::vector<Value> local_registers)
+                       std::optional<Object> callee, std::span<Value> local_registers)
     : context_(context),
       id_(std::move(id)),
       swf_version_(swf_version),
@@ -26,7 +28,13 @@ Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t s
       target_clip_(base_clip),
       this_(this_value),
       callee_(callee),
-      local_registers_(std::move(local_registers)) {}
+      local_registers_(local_registers) {}
+
+void Activation::make_local_scope() const {
+  locals_deferred_ = false;
+  const Object locals = Object::make(context_.strings, std::nullopt);
+  scope_ = context_.mc.make<Scope>(locals, scope_, ScopeClass::Local);
+}
 
 DisplayHandle Activation::target_clip_or_root() const {
   if (target_clip_) return *target_clip_;
@@ -59,18 +67,32 @@ AvmString Activation::decode_string(swf::SwfStr bytes) const {
   return AvmString::new_cow_wstr(context_.mc, decode_swf_string(bytes.bytes(), swf_version_));
 }
 
-Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
+// On every action: kept to a counter increment and a flag test.
+[[gnu::always_inline]] inline Result<void> Activation::count_action() {
   ScriptTiming& timing = context_.timing;
-  if (timing.timed_out) [[unlikely]]
+  if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+    return check_time();
+  return {};
+}
+
+Result<void> Activation::check_time() {
+  ScriptTiming& timing = context_.timing;
+  if (timing.timed_out) return std::unexpected(Error::execution_timeout());
+  timing.action_count = 0;
+  if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
+    timing.timed_out = true;
     return std::unexpected(Error::execution_timeout());
-  if (++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]] {
-    timing.action_count = 0;
-    if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
-      timing.timed_out = true;
-      return std::unexpected(Error::execution_timeout());
-    }
   }
+  return {};
+}
+
+Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
+  OSTREL_TRY(count_action());
   if (cursor.reader.empty()) return FrameControl::return_implicit();
+  return run_undecoded_action(cursor);
+}
+
+Result<FrameControl> Activation::run_undecoded_action(CodeCursor cursor) {
   auto action = cursor.reader.read_action();
   if (!action) [[unlikely]]
     return std::unexpected(Error::invalid_bytecode(action.error().message()));
@@ -78,10 +100,40 @@ Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
 }
 
 Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
+  return run_leased(code, context_.avm1.code_cache().lease(code));
+}
+
+Result<FrameControl> Activation::run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+  return run_leased(code, context_.avm1.code_cache().lease(code, slot));
+}
+
+Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
   swf::avm1::read::Reader reader(code.data());
-  const CodeCursor cursor{code, reader};
+  CodeCursor cursor{code, reader};
+  if (!lease) [[unlikely]] {
+    for (;;) {
+      FrameControl control = OSTREL_TRY(do_next_action(cursor));
+      if (!control.is_continue()) return control;
+    }
+  }
+  // The steps of do_next_action, with each action decoded once for all runs
+  // of the code; one the cache cannot keep is read as before.
+  const DecodedAction* previous = nullptr;
   for (;;) {
-    FrameControl control = OSTREL_TRY(do_next_action(cursor));
+    OSTREL_TRY(count_action());
+    if (reader.empty()) return FrameControl::return_implicit();
+    const DecodedAction* decoded = lease.action_at(reader.position(), previous);
+    previous = decoded;
+    if (decoded == nullptr) [[unlikely]] {
+      FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+      if (!control.is_continue()) return control;
+      continue;
+    }
+    reader.seek(decoded->next);
+    if (decoded->error) [[unlikely]]
+      return std::unexpected(Error::invalid_bytecode(*decoded->error));
+    if (actions::fast::run(*this, decoded->action, cursor)) continue;
+    FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
     if (!control.is_continue()) return control;
   }
 }

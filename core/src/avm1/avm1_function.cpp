@@ -2,6 +2,11 @@
 // `this`, registers and preloads, and the recursion limits.
 #include "core/avm1/avm1_function.hpp"
 
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/decode.hpp"
@@ -16,6 +21,7 @@ using Flags = swf::avm1::types::FunctionFlags;
 
 constexpr std::uint8_t kSpecialRecursionLimit = 65;
 constexpr int kPropertyRecursionBudget = 65;
+constexpr std::size_t kInlineRegisters = 8;
 
 AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
   return activation.context().strings.interner.intern_wstr(activation.mc(),
@@ -91,11 +97,30 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   }
   Environment& env = cx.avm1.environment(version);
 
-  const avm1::Object locals = avm1::Object::make(cx.strings, std::nullopt);
-  const auto local_scope = cx.mc.make<Scope>(locals, parent_scope, ScopeClass::Local);
+  // The locals object is made only when something is defined on it at once;
+  // otherwise the frame makes it on first need.
+  std::optional<avm1::Object> locals;
+  auto define_local = [&](AvmString name, Value value) {
+    if (!locals) locals = avm1::Object::make(cx.strings, std::nullopt);
+    locals->define_value(cx.mc, name, value, Attribute::None);
+  };
   const bool this_flagged = has(Flags::PRELOAD_THIS) || has(Flags::SUPPRESS_THIS);
   const Value frame_this = this_flagged ? caller.this_value() : this_value;
-  std::vector<Value> registers(register_count);
+  // Registers live on the host stack for the common counts.
+  // Only the registers in use are made (a whole array would be cleared on
+  // every call).
+  static_assert(std::is_trivially_destructible_v<Value>);
+  alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage;
+  std::vector<Value> heap_registers;
+  std::span<Value> registers;
+  if (register_count <= kInlineRegisters) {
+    Value* first = reinterpret_cast<Value*>(inline_storage.data());
+    std::uninitialized_default_construct_n(first, register_count);
+    registers = std::span<Value>(first, register_count);
+  } else {
+    heap_registers.resize(register_count);
+    registers = heap_registers;
+  }
 
   ActivationIdentifier id = OSTREL_TRY(callee_identifier(caller, reason, property_id));
 
@@ -117,12 +142,12 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     arguments.define_value(cx.mc, cx.common().str_caller(), caller_callee ? Value(*caller_callee) : Value::null(),
                            Attribute::DONT_ENUM);
     if (has(Flags::PRELOAD_ARGUMENTS)) preload(Value(arguments));
-    else locals.define_value(cx.mc, cx.common().str_arguments(), Value(arguments), Attribute::None);
+    else define_local(cx.common().str_arguments(), Value(arguments));
   }
   if (auto this_object = this_value.as_object(); this_object && !has(Flags::SUPPRESS_SUPER)) {
     const Value super(super_object::make(cx.strings, *this_object, depth));
     if (has(Flags::PRELOAD_SUPER)) preload(super);
-    else locals.define_value(cx.mc, cx.common().str_super(), super, Attribute::None);
+    else define_local(cx.common().str_super(), super);
   } else if (has(Flags::PRELOAD_SUPER)) {
     preload(Value());
   }
@@ -144,13 +169,15 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   for (std::size_t i = 0; i < params.size(); ++i) {
     const Value arg = i < args.size() ? args[i] : Value();
     const FunctionParameter& p = params[i];
-    if (p.register_number == 0) locals.define_value(cx.mc, p.name, arg, Attribute::None);
+    if (p.register_number == 0) define_local(p.name, arg);
     else if (p.register_number < registers.size()) registers[p.register_number] = arg;
   }
 
-  Activation frame(cx, std::move(id), version, local_scope, constant_pool, base, frame_this, callee,
-                   std::move(registers));
-  const FrameControl control = OSTREL_TRY(frame.run_actions(body));
+  const gc::Gc<Scope> frame_scope =
+      locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
+  Activation frame(cx, std::move(id), version, frame_scope, constant_pool, base, frame_this, callee, registers);
+  if (!locals) frame.defer_local_scope();
+  const FrameControl control = OSTREL_TRY(frame.run_actions(body, decoded_body));
   if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
   return Value();
 }

@@ -211,6 +211,7 @@ Result<void> Activation::set_variable(AvmString path, Value value) {
 }
 
 Result<void> Activation::define_local(AvmString name, Value value) {
+  scope();  // makes a deferred local scope, where the name then goes
   for (std::optional<gc::Gc<Scope>> at = scope_; at; at = (*at)->parent) {
     if ((*at)->scope_class == ScopeClass::Local) return Scope::define_local(*this, scope_, name, value);
     if ((*at)->scope_class == ScopeClass::Target) break;

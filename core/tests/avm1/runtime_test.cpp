@@ -215,7 +215,8 @@ TEST(Registers, GlobalRegistersFromFunctionsByPlayerVersion) {
   for (std::uint8_t player : {10, 11}) {
     Harness h(player);
     h.mutate([&](Context& cx, testing::TestRoot&) {
-      Activation act = make_activation(cx, h, 7, std::vector<Value>(2));
+      std::vector<Value> registers(2);
+      Activation act = make_activation(cx, h, 7, registers);
       act.set_register(3, Value(3));
       act.set_register(1, Value(1));
       act.set_register(4, Value(4));

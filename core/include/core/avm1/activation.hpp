@@ -5,10 +5,12 @@
 // runs one action; the run loop repeats it until a return or an error.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
@@ -64,7 +66,7 @@ class Activation {
 public:
   Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-             std::optional<Object> callee = std::nullopt, std::vector<Value> local_registers = {});
+             std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {});
   Activation(const Activation&) = delete;
   Activation& operator=(const Activation&) = delete;
 
@@ -85,7 +87,22 @@ public:
   DisplayHandle target_clip_or_root() const;
   Value this_value() const { return this_; }
   void set_this(Value v) { this_ = v; }
-  gc::Gc<Scope> scope() const { return scope_; }
+  // The innermost scope. A function frame whose locals object is still
+  // empty and unseen makes it here, on first need.
+  gc::Gc<Scope> scope() const {
+    if (locals_deferred_) [[unlikely]]
+      make_local_scope();
+    return scope_;
+  }
+  // The frame's local scope is the scope given at construction plus a local
+  // link over an empty locals object, made only when something needs it:
+  // walks that read or store names see the same as with an empty link.
+  // Frames of SWF 5 code always make it (whether a frame is a function's
+  // matters to the rule for "this" there).
+  void defer_local_scope() {
+    if (swf_version_ >= 6) locals_deferred_ = true;
+    else make_local_scope();
+  }
   ConstantPool constant_pool() const { return constant_pool_; }
   void set_constant_pool(ConstantPool pool) { constant_pool_ = pool; }
   std::optional<Object> callee() const { return callee_; }
@@ -94,8 +111,8 @@ public:
   // lets a number reach them; nothing otherwise.
   std::optional<Value> get_register(std::uint8_t n) const;
   void set_register(std::uint8_t n, Value value);
-  // The local register set, lent to the catch and with frames that share it.
-  std::vector<Value>& local_registers() { return local_registers_; }
+  // The local register set, shared with the catch and with frames.
+  std::span<Value> local_registers() const { return local_registers_; }
 
   // ----- target paths -----
   // A slash ("/a/b", "../c") or dot ("_root.a.b") path from `start`; `root`
@@ -136,6 +153,8 @@ public:
   Result<FrameControl> do_next_action(CodeCursor cursor);
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
+  // The same, for a slice whose decoded form the slot remembers.
+  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot);
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code);
 
@@ -168,16 +187,28 @@ public:
   AvmString decode_string(swf::SwfStr bytes) const;
 
 private:
+  // Counts the action against the time limit (the first step of
+  // do_next_action).
+  Result<void> count_action();
+  // The clock read of every 2000th action, and the sticky time-out.
+  Result<void> check_time();
+  // Reads and runs the action at the reader (do_next_action past its count
+  // and end test).
+  Result<FrameControl> run_undecoded_action(CodeCursor cursor);
+  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
+  void make_local_scope() const;
+
   Context& context_;
   ActivationIdentifier id_;
   std::uint8_t swf_version_;
-  gc::Gc<Scope> scope_;
+  mutable gc::Gc<Scope> scope_;
+  mutable bool locals_deferred_ = false;
   ConstantPool constant_pool_;
   DisplayHandle base_clip_;
   std::optional<DisplayHandle> target_clip_;
   Value this_;
   std::optional<Object> callee_;
-  std::vector<Value> local_registers_;
+  std::span<Value> local_registers_;
 };
 
 }  // namespace kestrune::avm1

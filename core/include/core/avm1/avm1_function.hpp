@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
@@ -68,6 +69,8 @@ public:
   gc::Gc<Scope> scope;
   ConstantPool constant_pool;
   std::optional<MovieClipReference> base_clip;
+  // The body's entry in the machine's decoded-code cache.
+  mutable CodeCache::Slot decoded_body;
 };
 
 }  // namespace kestrune::avm1

@@ -13,6 +13,7 @@
 
 #include "common/swf_movie.hpp"
 #include "core/avm1/as_broadcaster.hpp"
+#include "core/avm1/code_cache.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/property_map.hpp"
@@ -144,6 +145,10 @@ public:
     if (stack_.size() > len) stack_.resize(len);
   }
   std::span<const Value> stack() const { return stack_; }
+  // The top `n` values, oldest first, for the interpreter's own actions; the
+  // caller checks that the stack holds them.
+  Value* top(std::size_t n) { return stack_.data() + (stack_.size() - n); }
+  void drop(std::size_t n) { stack_.resize(stack_.size() - n); }
   // Drops the oldest values beyond kMaxLeftoverStack (logged once per player).
   void bound_stack();
 
@@ -166,6 +171,9 @@ public:
   // recursion limits, so hostile nesting cannot overflow the host stack.
   static constexpr std::uint16_t kMaxBodyNesting = 255;
   std::uint16_t& body_nesting() { return body_nesting_; }
+
+  // Code slices decoded once for all their runs.
+  CodeCache& code_cache() { return code_cache_; }
 
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
@@ -191,6 +199,7 @@ private:
   std::uint8_t player_version_;
   std::uint16_t max_recursion_depth_ = kMaxRecursionDepth;
   std::uint16_t body_nesting_ = 0;
+  CodeCache code_cache_;
 };
 
 // ----- runners: one piece of code or one call in a fresh top-level activation -----

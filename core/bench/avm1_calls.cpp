@@ -1,0 +1,257 @@
+// Bytecode function calls and a register loop, as a compiler emits them:
+// fib(20) by recursion through DefineFunction2, and rounds of
+// s = (s + i * 3) % 1000003 in a function whose locals live in registers.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/headless_host.hpp"
+
+namespace {
+
+using namespace kestrune;
+using namespace kestrune::avm1;
+
+struct Root {
+  AvmStringInterner strings;
+  Avm1 avm1;
+  void trace(gc::Tracer& t) const {
+    t.trace(strings);
+    t.trace(avm1);
+  }
+};
+
+// Action bytes with forward branches patched once their target is known.
+class Code {
+public:
+  Code& op(std::uint8_t code) {
+    bytes_.push_back(code);
+    return *this;
+  }
+  // A Push of items, each given as its type byte and payload.
+  Code& push(std::initializer_list<std::vector<std::uint8_t>> items) {
+    std::vector<std::uint8_t> payload;
+    for (const auto& item : items) payload.insert(payload.end(), item.begin(), item.end());
+    return record(0x96, payload);
+  }
+  static std::vector<std::uint8_t> reg(std::uint8_t n) { return {0x04, n}; }
+  static std::vector<std::uint8_t> pool(std::uint8_t n) { return {0x08, n}; }
+  static std::vector<std::uint8_t> i32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return {0x07, static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
+            static_cast<std::uint8_t>(u >> 24)};
+  }
+  Code& constant_pool(std::initializer_list<std::string_view> strings) {
+    std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(strings.size()), 0};
+    for (std::string_view s : strings) text(payload, s);
+    return record(0x88, payload);
+  }
+  Code& store_register(std::uint8_t n) { return record(0x87, {n}); }
+  // DefineFunction2 with the three suppress flags; the body follows until
+  // end_function().
+  Code& define_function2(std::string_view name, std::vector<std::pair<std::uint8_t, std::string_view>> params,
+                         std::uint8_t registers) {
+    std::vector<std::uint8_t> payload;
+    text(payload, name);
+    payload.push_back(static_cast<std::uint8_t>(params.size()));
+    payload.push_back(0);
+    payload.push_back(registers);
+    payload.push_back(0x2A);  // suppress this, arguments and super
+    payload.push_back(0);
+    for (const auto& [reg, param] : params) {
+      payload.push_back(reg);
+      text(payload, param);
+    }
+    payload.push_back(0);
+    payload.push_back(0);
+    record(0x8E, payload);
+    body_size_at_ = bytes_.size() - 2;
+    return *this;
+  }
+  Code& end_function() {
+    const std::size_t size = bytes_.size() - body_size_at_ - 2;
+    bytes_[body_size_at_] = static_cast<std::uint8_t>(size);
+    bytes_[body_size_at_ + 1] = static_cast<std::uint8_t>(size >> 8);
+    return *this;
+  }
+  // If or Jump to a label placed later (forward) or already placed (back).
+  Code& branch(std::uint8_t code, int label) {
+    record(code, {0, 0});
+    fixups_.push_back({bytes_.size(), label});
+    return *this;
+  }
+  Code& label(int label) {
+    if (labels_.size() <= static_cast<std::size_t>(label)) labels_.resize(label + 1);
+    labels_[label] = bytes_.size();
+    return *this;
+  }
+  std::vector<std::uint8_t> finish() {
+    for (const auto& [after, label] : fixups_) {
+      const auto offset = static_cast<std::int16_t>(static_cast<std::ptrdiff_t>(labels_[label]) -
+                                                    static_cast<std::ptrdiff_t>(after));
+      bytes_[after - 2] = static_cast<std::uint8_t>(offset);
+      bytes_[after - 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(offset) >> 8);
+    }
+    bytes_.push_back(0x00);
+    return bytes_;
+  }
+
+private:
+  static void text(std::vector<std::uint8_t>& out, std::string_view s) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+  }
+  Code& record(std::uint8_t code, const std::vector<std::uint8_t>& payload) {
+    bytes_.push_back(code);
+    bytes_.push_back(static_cast<std::uint8_t>(payload.size()));
+    bytes_.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+    bytes_.insert(bytes_.end(), payload.begin(), payload.end());
+    return *this;
+  }
+  std::vector<std::uint8_t> bytes_;
+  std::size_t body_size_at_ = 0;
+  std::vector<std::pair<std::size_t, int>> fixups_;
+  std::vector<std::size_t> labels_;
+};
+
+constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kReturn = 0x3E, kSubtract = 0x0B,
+                       kCallFunction = 0x3D, kAdd2 = 0x47, kMultiply = 0x0C, kModulo = 0x3F, kPop = 0x17,
+                       kIncrement = 0x50;
+
+// The pool and the two functions: fib(n) in register 1, and loop(rounds)
+// with rounds in register 3.
+std::vector<std::uint8_t> definitions() {
+  Code c;
+  c.constant_pool({"fib", "loop"});
+  c.define_function2("fib", {{1, "n"}}, 2)
+      .push({Code::reg(1), Code::i32(2)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, 0)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .label(0)
+      .push({Code::reg(1), Code::i32(1)})
+      .op(kSubtract)
+      .push({Code::i32(1), Code::pool(0)})
+      .op(kCallFunction)
+      .push({Code::reg(1), Code::i32(2)})
+      .op(kSubtract)
+      .push({Code::i32(1), Code::pool(0)})
+      .op(kCallFunction)
+      .op(kAdd2)
+      .op(kReturn)
+      .end_function();
+  c.define_function2("loop", {{3, "rounds"}}, 4)
+      .push({Code::i32(0)})
+      .store_register(1)
+      .op(kPop)
+      .push({Code::i32(0)})
+      .store_register(2)
+      .op(kPop)
+      .label(1)
+      .push({Code::reg(2), Code::reg(3)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, 2)
+      .push({Code::reg(1), Code::reg(2), Code::i32(3)})
+      .op(kMultiply)
+      .op(kAdd2)
+      .push({Code::i32(1000003)})
+      .op(kModulo)
+      .store_register(1)
+      .op(kPop)
+      .push({Code::reg(2)})
+      .op(kIncrement)
+      .store_register(2)
+      .op(kPop)
+      .branch(kJump, 1)
+      .label(2)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .end_function();
+  return c.finish();
+}
+
+// Calls a defined function with one argument and leaves its result.
+std::vector<std::uint8_t> call(std::uint8_t pool_index, std::int32_t argument) {
+  Code c;
+  c.push({Code::i32(argument), Code::i32(1), Code::pool(pool_index)}).op(kCallFunction);
+  return c.finish();
+}
+
+struct Machine {
+  Machine()
+      : arena([](gc::Mutation& mc) {
+          AvmStringInterner strings(mc);
+          StringContext sc{mc, strings};
+          Avm1 avm1(sc, 32);
+          return Root{std::move(strings), std::move(avm1)};
+        }) {
+    timing.begin_update(clock.now());
+  }
+  // Runs code as a frame script on the root clip; the value it leaves.
+  double run(const std::vector<std::uint8_t>& code) {
+    auto movie = std::make_shared<SwfMovie>();
+    movie->data = code;
+    return run(SwfSlice(movie, 0, code.size()));
+  }
+  double run(const SwfSlice& slice) {
+    double left = -1;
+    arena.mutate([&](gc::Mutation& mc, Root& root) {
+      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
+      if (!root_clip) root_clip = HeadlessDisplay::make_root(cx, 8);
+      Environment& env = cx.avm1.environment(8);
+      Activation act(cx, ActivationIdentifier::root("[Frame]"), 8, env.global_scope, cx.avm1.constant_pool(),
+                     *root_clip, Value(env.global()));
+      if (auto r = act.run_actions(slice); r && cx.avm1.stack_len() > 0) {
+        const Value v = cx.avm1.pop();
+        if (v.is_number()) left = v.as_number_unchecked();
+      }
+    });
+    arena.collect_debt();
+    return left;
+  }
+  base::SystemClock clock;
+  ScriptTiming timing;
+  AvmRng rng;
+  HeadlessDisplay display{8};
+  HeadlessPlayer player;
+  gc::Arena<Root> arena;
+  std::optional<DisplayHandle> root_clip;
+};
+
+// One run of a call per iteration, checked against the known answer once.
+void run_call(benchmark::State& state, std::uint8_t function, std::int32_t argument, double expected) {
+  Machine m;
+  m.run(definitions());
+  const auto code = call(function, argument);
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = code;
+  const SwfSlice slice(movie, 0, code.size());
+  if (const double got = m.run(slice); got != expected) {
+    state.SkipWithError("wrong result");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(m.run(slice));
+}
+
+void BM_Fib20(benchmark::State& state) {
+  run_call(state, 0, 20, 6765);
+  state.SetItemsProcessed(state.iterations() * 21891);  // calls
+}
+BENCHMARK(BM_Fib20)->Unit(benchmark::kMillisecond);
+
+// 100,000 rounds: (s + i * 3) % 1000003 summed over i < 100000.
+void BM_RegisterLoop(benchmark::State& state) {
+  run_call(state, 1, 100000, 805003);
+  state.SetItemsProcessed(state.iterations() * 100000);  // rounds
+}
+BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace

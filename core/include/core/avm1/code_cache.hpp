@@ -1,0 +1,159 @@
+#pragma once
+// avm1::CodeCache: the actions of code slices decoded once and kept for later
+// runs, so a loop or a function called a million times is not decoded again
+// on every pass. Decoding stays lazy: an action is read the first time
+// execution reaches its offset, so a malformed action is still met only when
+// it runs. Each decoded action remembers the action run after it (the next
+// one, and the last branch target taken), so the common step needs no look-up.
+//
+// The cache is bounded by the bytes its decoded actions take: past the bound
+// it is emptied at the next moment no code runs, and until then new actions
+// are decoded as before without being kept. A hostile movie cannot grow it
+// without end.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "common/swf_movie.hpp"
+#include "swf/avm1/types.hpp"
+
+namespace kestrune::avm1 {
+
+// One action of a code slice as first read there.
+struct DecodedAction {
+  swf::avm1::types::Action action;
+  // The reader's position after the action (within the code slice).
+  std::uint32_t next = 0;
+  // The reader's message when the action could not be read.
+  std::optional<std::string> error;
+  // The action at `next`, once known; and the last other position reached
+  // from this action (a branch) with its action. They cache the look-up by
+  // position, so they change on a decoded action.
+  mutable const DecodedAction* after = nullptr;
+  mutable std::uint32_t branch_position = 0;
+  mutable const DecodedAction* branch = nullptr;
+};
+
+class CodeCache;
+
+// The decoded actions of one code slice, by offset.
+class DecodedCode {
+public:
+  explicit DecodedCode(const SwfSlice& code) : movie_(code.movie()), code_(code.data()) {}
+  DecodedCode(const DecodedCode&) = delete;
+  DecodedCode& operator=(const DecodedCode&) = delete;
+
+  // The action at `position` (below the code's length), decoded on first
+  // need; `previous` is the action run just before, whose link is used and
+  // filled. Nothing when the cache is full and the action is not kept: the
+  // caller then decodes it itself.
+  const DecodedAction* action_at(CodeCache& cache, std::size_t position, const DecodedAction* previous);
+
+  // Whether this is the code of the slice: same bytes of the same movie.
+  bool is_code_of(const SwfSlice& code) const;
+
+private:
+  std::weak_ptr<const SwfMovie> movie_;
+  std::span<const std::uint8_t> code_;
+  // A deque: handlers hold references to actions while nested runs of the
+  // same code decode more of it.
+  std::deque<DecodedAction> actions_;
+  std::unordered_map<std::uint32_t, const DecodedAction*> by_position_;
+  const DecodedAction* first_ = nullptr;  // the action at position 0
+  friend class CodeCache;
+};
+
+class CodeCache {
+public:
+  // What the decoded actions of all slices may take, roughly, in bytes.
+  static constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
+  // Slices kept at once.
+  static constexpr std::size_t kMaxSlices = 16384;
+
+  CodeCache() = default;
+
+  // The decoded code of a slice while a run uses it; an empty lease when the
+  // cache is full (the run then decodes as it goes).
+  class Lease {
+    friend class CodeCache;
+
+  public:
+    Lease() = default;
+    Lease(CodeCache* cache, DecodedCode* code) : cache_(cache), code_(code) {
+      if (cache_ != nullptr) ++cache_->in_use_;
+    }
+    Lease(Lease&& other) noexcept : cache_(other.cache_), code_(other.code_) {
+      other.cache_ = nullptr;
+      other.code_ = nullptr;
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease() {
+      if (cache_ != nullptr) --cache_->in_use_;
+    }
+    explicit operator bool() const { return code_ != nullptr; }
+    // DecodedCode::action_at of the leased code.
+    const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
+      if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]]
+        return previous->after;
+      // A run's first action, once per call of a function.
+      if (previous == nullptr && position == 0 && code_->first_ != nullptr) return code_->first_;
+      return code_->action_at(*cache_, position, previous);
+    }
+
+  private:
+    CodeCache* cache_ = nullptr;
+    DecodedCode* code_ = nullptr;
+  };
+
+  Lease lease(const SwfSlice& code);
+
+  // Where a holder of a slice that outlives its runs (a function's body)
+  // remembers its entry, so later runs skip the look-up.
+  struct Slot {
+    std::uint64_t generation = 0;
+    DecodedCode* code = nullptr;
+  };
+  // lease(code), through and into the slot; the slot must always be used
+  // with the same slice.
+  Lease lease(const SwfSlice& code, Slot& slot) {
+    if (slot.code != nullptr && slot.generation == generation_) [[likely]]
+      return Lease(this, slot.code);
+    Lease found = lease(code);
+    slot = {generation_, found.code_};
+    return found;
+  }
+
+  std::size_t bytes() const { return bytes_; }
+  std::size_t slices() const { return entries_.size(); }
+
+private:
+  friend class DecodedCode;
+  // Whether `more` bytes of decoded actions may be kept; counts them if so.
+  bool reserve(std::size_t more);
+  // Empties the cache when it is full and no run holds any of it.
+  void make_room();
+
+  struct Key {
+    const std::uint8_t* data;
+    std::size_t size;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.data) ^ (std::hash<std::size_t>()(k.size) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, std::unique_ptr<DecodedCode>, KeyHash> entries_;
+  std::size_t bytes_ = 0;
+  std::size_t in_use_ = 0;
+  // Changes whenever an entry goes, so no slot outlives its entry.
+  std::uint64_t generation_ = 1;
+};
+
+}  // namespace kestrune::avm1

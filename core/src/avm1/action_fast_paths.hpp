@@ -1,0 +1,93 @@
+#pragma once
+// The run loop's own forms of the hottest actions, for operands that need no
+// conversion: numbers for arithmetic and comparison, any value for truth
+// tests, and the actions that cannot fail. Each gives exactly what its
+// handler gives for those operands; for any other operand (one whose
+// conversion could run a script, warn or build a string) it answers false
+// and the handler runs. They pop nothing before they know they apply.
+#include <cmath>
+
+#include "action_handlers.hpp"
+
+namespace kestrune::avm1::actions::fast {
+
+namespace types = swf::avm1::types;
+
+// Both top values numbers: replaces them by op(left, right).
+template <class Op>
+inline bool numbers(Avm1& avm1, Op op) {
+  if (avm1.stack_len() < 2) return false;
+  Value* top = avm1.top(2);
+  if (!top[0].is_number() || !top[1].is_number()) return false;
+  top[0] = op(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  avm1.drop(1);
+  return true;
+}
+
+// The top value a number: replaces it by op(n).
+template <class Op>
+inline bool number(Avm1& avm1, Op op) {
+  if (avm1.stack_len() < 1) return false;
+  Value* top = avm1.top(1);
+  if (!top[0].is_number()) return false;
+  top[0] = Value(op(top[0].as_number_unchecked()));
+  return true;
+}
+
+// abstract_lt of two numbers: Undefined when either is NaN.
+inline Value less_than(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return Value();
+  return Value(a < b);
+}
+
+// Runs the action when a form here applies to it.
+[[gnu::always_inline]] inline bool run(Activation& activation, const types::Action& action, CodeCursor& cursor) {
+  Avm1& avm1 = activation.avm1();
+  switch (action.kind) {
+    case ActionKind::Push: push_values(activation, std::get<types::Push>(action.payload)); return true;
+    case ActionKind::Pop:
+      if (avm1.stack_len() == 0) return false;
+      avm1.drop(1);
+      return true;
+    case ActionKind::Jump: branch(cursor, std::get<types::Jump>(action.payload).offset); return true;
+    case ActionKind::If: {
+      if (avm1.stack_len() == 0) return false;
+      const bool taken = avm1.top(1)->as_bool(activation.swf_version());
+      avm1.drop(1);
+      if (taken) branch(cursor, std::get<types::If>(action.payload).offset);
+      return true;
+    }
+    case ActionKind::Not: {
+      if (avm1.stack_len() == 0) return false;
+      Value* top = avm1.top(1);
+      *top = Value(!top->as_bool(activation.swf_version()));
+      return true;
+    }
+    case ActionKind::StoreRegister:
+      if (avm1.stack_len() == 0) return false;
+      activation.set_register(std::get<types::StoreRegister>(action.payload).register_number, *avm1.top(1));
+      return true;
+    case ActionKind::PushDuplicate: {
+      if (avm1.stack_len() == 0) return false;
+      const Value top = *avm1.top(1);
+      avm1.push(top);
+      return true;
+    }
+    case ActionKind::Add:
+    case ActionKind::Add2: return numbers(avm1, [](double l, double r) { return Value(l + r); });
+    case ActionKind::Subtract: return numbers(avm1, [](double l, double r) { return Value(l - r); });
+    case ActionKind::Multiply: return numbers(avm1, [](double l, double r) { return Value(l * r); });
+    case ActionKind::Modulo: return numbers(avm1, [](double l, double r) { return Value(std::fmod(l, r)); });
+    case ActionKind::Divide:
+      if (activation.swf_version() <= 4) return false;
+      return numbers(avm1, [](double l, double r) { return Value(l / r); });
+    case ActionKind::Less2: return numbers(avm1, [](double l, double r) { return less_than(l, r); });
+    case ActionKind::Greater: return numbers(avm1, [](double l, double r) { return less_than(r, l); });
+    case ActionKind::Less: return numbers(avm1, [](double l, double r) { return Value(l < r); });
+    case ActionKind::Increment: return number(avm1, [](double n) { return n + 1; });
+    case ActionKind::Decrement: return number(avm1, [](double n) { return n - 1; });
+    default: return false;
+  }
+}
+
+}  // namespace kestrune::avm1::actions::fast

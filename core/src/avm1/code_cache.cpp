@@ -1,0 +1,105 @@
+// Decoded code slices, kept per machine within a byte bound.
+#include "core/avm1/code_cache.hpp"
+
+#include "swf/avm1/read.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+namespace types = swf::avm1::types;
+
+// The heap an action's own lists take besides the record.
+std::size_t payload_bytes(const types::Action& action) {
+  if (const auto* push = std::get_if<types::Push>(&action.payload))
+    return push->values.capacity() * sizeof(types::PushValue);
+  if (const auto* pool = std::get_if<types::ConstantPool>(&action.payload))
+    return pool->strings.capacity() * sizeof(swf::SwfStr);
+  if (const auto* f2 = std::get_if<types::DefineFunction2>(&action.payload))
+    return f2->params.capacity() * sizeof(types::FunctionParam);
+  if (const auto* f = std::get_if<types::DefineFunction>(&action.payload))
+    return f->params.capacity() * sizeof(swf::SwfStr);
+  return 0;
+}
+
+// A record, its map node and its share of the deque.
+constexpr std::size_t kActionOverhead = sizeof(DecodedAction) + 48;
+
+}  // namespace
+
+bool DecodedCode::is_code_of(const SwfSlice& code) const {
+  const auto& movie = code.movie();
+  return !movie_.owner_before(movie) && !movie.owner_before(movie_) && code.data().data() == code_.data() &&
+         code.data().size() == code_.size();
+}
+
+const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t position, const DecodedAction* previous) {
+  if (previous != nullptr) {
+    if (position == previous->next) {
+      if (previous->after != nullptr) return previous->after;
+    } else if (previous->branch != nullptr && position == previous->branch_position) {
+      return previous->branch;
+    }
+  }
+  const auto key = static_cast<std::uint32_t>(position);
+  const DecodedAction* found = nullptr;
+  if (auto it = by_position_.find(key); it != by_position_.end()) {
+    found = it->second;
+  } else {
+    swf::avm1::read::Reader reader(code_);
+    reader.seek(position);
+    auto read = reader.read_action();
+    DecodedAction decoded;
+    if (read) decoded.action = *std::move(read);
+    else decoded.error = read.error().message();
+    decoded.next = static_cast<std::uint32_t>(reader.position());
+    const std::size_t cost =
+        kActionOverhead + payload_bytes(decoded.action) + (decoded.error ? decoded.error->size() : 0);
+    if (!cache.reserve(cost)) return nullptr;
+    found = &actions_.emplace_back(std::move(decoded));
+    by_position_.emplace(key, found);
+    if (position == 0) first_ = found;
+  }
+  if (previous != nullptr) {
+    if (position == previous->next) {
+      previous->after = found;
+    } else {
+      previous->branch_position = key;
+      previous->branch = found;
+    }
+  }
+  return found;
+}
+
+bool CodeCache::reserve(std::size_t more) {
+  if (bytes_ + more > kMaxBytes) return false;
+  bytes_ += more;
+  return true;
+}
+
+void CodeCache::make_room() {
+  if (in_use_ != 0) return;
+  // Nearly full counts as full: what is left would soon be refused anyway.
+  if (bytes_ < kMaxBytes - kMaxBytes / 8 && entries_.size() < kMaxSlices) return;
+  entries_.clear();
+  bytes_ = 0;
+  ++generation_;
+}
+
+CodeCache::Lease CodeCache::lease(const SwfSlice& code) {
+  make_room();
+  const Key key{code.data().data(), code.data().size()};
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    // The same address may hold another movie's bytes once the first movie
+    // is gone; its entry is then replaced.
+    if (it->second->is_code_of(code)) return Lease(this, it->second.get());
+    if (in_use_ != 0) return Lease();
+    entries_.erase(it);
+    ++generation_;
+  }
+  if (entries_.size() >= kMaxSlices || !reserve(sizeof(DecodedCode) + 64)) return Lease();
+  auto inserted = entries_.emplace(key, std::make_unique<DecodedCode>(code));
+  return Lease(this, inserted.first->second.get());
+}
+
+}  // namespace kestrune::avm1

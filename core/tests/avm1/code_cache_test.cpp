@@ -1,0 +1,144 @@
+#include "core/avm1/code_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include "harness.hpp"
+
+namespace kestrune::avm1 {
+namespace {
+
+using testing::Code;
+using testing::Harness;
+using testing::run_frame;
+using Op = swf::avm1::ActionCode;
+
+constexpr std::string_view kActivation = "kestrune_core::avm1::activation";
+
+SwfSlice slice_of(const std::vector<std::uint8_t>& bytes) {
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = bytes;
+  return SwfSlice(movie, 0, bytes.size());
+}
+
+// Kept code still meets a malformed action only when a run reaches it: the
+// first run takes the other way and goes on; a later run of the same slice
+// branches there and stops the scripts.
+TEST(CodeCache, MalformedActionIsMetOnlyWhenReached) {
+  Harness h;
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code tail;
+    tail.push_str("ok").op(Op::Trace).end();
+    Code c;
+    c.push_str("x").op(Op::GetVariable).if_true(static_cast<std::int16_t>(tail.size()));
+    std::vector<std::uint8_t> bytes = c.bytes();
+    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+    // A Push whose declared length runs past the end.
+    bytes.insert(bytes.end(), {0x96, 0x0A, 0x00, 0x07});
+    const SwfSlice slice = slice_of(bytes);
+    gc::Gc<testing::FakeClip>::write(cx.mc, h.level0()).swf_version = 7;
+    for (int run = 0; run < 2; ++run)
+      run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", slice);
+    EXPECT_FALSE(cx.avm1.halted());
+    Code set;
+    set.push_str("x").push_int(1).op(Op::SetVariable);
+    run_frame(cx, h, set, 7);
+    run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", slice);
+    EXPECT_TRUE(cx.avm1.halted());
+  });
+  EXPECT_EQ(h.player.traces, (std::vector<std::string>{"ok", "ok"}));
+  EXPECT_TRUE(log.contains(kActivation, base::log::Level::Error, "Couldn't parse AVM1 bytecode: "));
+}
+
+// A loop over both ways of one If, many times: each way's link serves.
+TEST(CodeCache, BranchesTakenBothWaysInALoop) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    // r1 counts to 6; odd rounds add 10 to r2, even rounds add 1.
+    constexpr std::size_t kBranch = 5;  // an If or a Jump
+    Code head;
+    head.push_register(1).push_int(6).op(Op::Less2).op(Op::Not);
+    Code test;
+    test.push_register(1).push_int(2).op(Op::Modulo);
+    Code even;
+    even.push_register(2).push_int(1).op(Op::Add2).store_register(2).op(Op::Pop);
+    Code odd;
+    odd.push_register(2).push_int(10).op(Op::Add2).store_register(2).op(Op::Pop);
+    Code step;
+    step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+    const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
+    const std::size_t loop_size =
+        head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() + step.size() + kBranch;
+    Code body;
+    body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
+    body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));
+    body.append_code(test).if_true(offset(even.size() + kBranch));
+    body.append_code(even).jump(offset(odd.size()));
+    body.append_code(odd).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
+    body.push_register(2).op(Op::Return);
+    Code define;
+    define.define_function2("g", 3, 0x2A, {}, body).push_int(0).push_str("g").op(Op::CallFunction);
+    const auto values = testing::run_and_take(h, cx, define, 7);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].as_number_unchecked(), 33);
+  });
+}
+
+// Past its bound the cache keeps nothing more; it empties once no run
+// holds any of it.
+TEST(CodeCache, IsBoundedAndEmptiesWhenFree) {
+  CodeCache cache;
+  // One-byte actions, more than the byte bound can hold.
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data.assign(400000, static_cast<std::uint8_t>(Op::Pop));
+  const SwfSlice code(movie, 0, movie->data.size());
+  {
+    const CodeCache::Lease lease = cache.lease(code);
+    ASSERT_TRUE(lease);
+    const DecodedAction* previous = nullptr;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < movie->data.size(); ++at) {
+      const DecodedAction* action = lease.action_at(at, previous);
+      if (action == nullptr) break;
+      EXPECT_EQ(action->next, at + 1);
+      previous = action;
+      ++kept;
+    }
+    EXPECT_GT(kept, 1000u);
+    EXPECT_LT(kept, movie->data.size());
+    EXPECT_LE(cache.bytes(), CodeCache::kMaxBytes);
+    // Full while in use: another slice is not kept.
+    EXPECT_FALSE(cache.lease(SwfSlice(movie, 0, 10)));
+  }
+  // Free again: the next lease starts over.
+  EXPECT_TRUE(cache.lease(SwfSlice(movie, 0, 10)));
+  EXPECT_EQ(cache.slices(), 1u);
+
+  // Many slices: never more than the bound at once.
+  for (std::size_t i = 0; i < CodeCache::kMaxSlices + 10; ++i) (void)cache.lease(SwfSlice(movie, i, i + 1));
+  EXPECT_LE(cache.slices(), CodeCache::kMaxSlices);
+}
+
+// A function frame makes its locals only on need: a local defined there
+// stays there, and a plain store still reaches the clip.
+TEST(CodeCache, DeferredLocalsOfAFunctionFrame) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code body;
+    body.push_str("w").push_int(7).op(Op::SetVariable);
+    body.push_str("v").push_int(5).op(Op::DefineLocal);
+    body.push_str("v").op(Op::GetVariable).op(Op::Return);
+    Code c;
+    c.define_function2("f", 1, 0x2A, {}, body);
+    c.push_int(0).push_str("f").op(Op::CallFunction);
+    c.push_str("v").op(Op::GetVariable).push_str("w").op(Op::GetVariable);
+    const auto values = testing::run_and_take(h, cx, c, 8);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].as_number_unchecked(), 5);
+    EXPECT_TRUE(values[1].is_undefined());
+    EXPECT_EQ(values[2].as_number_unchecked(), 7);
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm1
