@@ -260,6 +260,10 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
   }
 }
 
+std::uint16_t MovieClip::clamp_frame_number(std::int64_t frame) {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(frame, 0, 65535));
+}
+
 void MovieClip::seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) const {
   if (stop) {
     set_flag(ctx.mc, movie_clip_flags::PLAYING, false);

@@ -125,6 +125,9 @@ public:
 
   // ----- gotos -----
   void run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_implicit) const;
+  // A script's frame number for seek_frame: held within 0..65535 rather than
+  // wrapped, so that a frame past the end goes to the last frame.
+  static std::uint16_t clamp_frame_number(std::int64_t frame);
   // The script-facing goto: stop or play, then go to `frame` (below 1 is 1).
   void seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) const;
 
