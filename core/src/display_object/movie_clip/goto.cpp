@@ -93,7 +93,8 @@ void goto_scan_frame(DisplayContext& ctx, const MovieClip& clip, GotoScan& scan,
     if (!done) return std::unexpected(std::move(done).error());
     return ControlFlow::Continue;
   };
-  (void)tag_utils::decode_tags(reader, handler);
+  // A tag header cut short by the end of the data ends the scan.
+  if (!tag_utils::decode_tags(reader, handler)) reader.read_rest();
 }
 
 bool optional_matches(const auto& wanted, const auto& actual) { return !wanted || *wanted == actual; }

@@ -171,8 +171,8 @@ void MovieClip::run_frame_tags(DisplayContext& ctx, swf::read::Reader& reader, b
     }
     return ControlFlow::Continue;
   };
-  // An unreadable tag header ends the frame's tags.
-  (void)tag_utils::decode_tags(reader, handler);
+  // A tag header cut short by the end of the data ends the tags for good.
+  if (!tag_utils::decode_tags(reader, handler)) reader.read_rest();
 }
 
 tag_utils::Result<void> MovieClip::place_object(DisplayContext& ctx, swf::read::Reader& reader,

@@ -171,6 +171,26 @@ TEST(RunFrameTest, ASpriteThatPlacesItselfStopsAtTheNestingLimit) {
   }
 }
 
+TEST(RunFrameTest, TagsCutShortEndTheTimelinesTagsWithoutHarm) {
+  for (const std::vector<std::uint8_t> tail : {std::vector<std::uint8_t>{0x3F, 0x06, 0x64, 0, 0, 0, 1, 2},
+                                               std::vector<std::uint8_t>{0x86}}) {
+    Tags tags;
+    tags.define_shape(1);
+    test::place2(tags, {.depth = 1, .id = 1}).show_frame();
+    tags.raw(tail);  // a PlaceObject2 of 100 bytes with 2 present; a lone header byte
+    test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
+    EXPECT_EQ(player.run(3), (std::vector<std::string>{"1: 1:1", "1: 1:1", "1: 1:1"})) << "one frame loaded";
+    player.with([](UpdateContext& context) {
+      const MovieClip root = test::root_of(context);
+      EXPECT_EQ(root.data().tag_stream_pos, root.shared()->swf.len()) << "the rest is never read again";
+      auto display = display_object::display_context(context);
+      root.seek_frame(display, 1, true);
+      root.seek_frame(display, 3, true);
+      EXPECT_EQ(test::depth_dump(root.as_display_object()), "1:1");
+    });
+  }
+}
+
 // ----- AVM2 -----
 
 TEST(RunFrameTest, AnAvm2RemoveAndPlaceAtOneDepthReplaceTheChild) {
