@@ -31,6 +31,7 @@ TEST(RunFrameTest, AClipWithAnEndTagLoopsBackToFrameOne) {
   test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
   EXPECT_EQ(player.run(5), (std::vector<std::string>{"1: 1:1", "2: 1:2", "3: 1:3", "1: 1:1", "2: 1:2"}));
   EXPECT_TRUE(player.playing());
+  EXPECT_EQ(player.player.lock()->current_frame(), std::optional<std::uint16_t>(2)) << "the player reports the root's frame";
 }
 
 TEST(RunFrameTest, AOneFrameClipStopsOnItsFrame) {
