@@ -10,7 +10,6 @@
 #include "core/display_object/movie_clip/goto_place_object.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/library/replace_character.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/update_context.hpp"
 #include "render/matrix.hpp"
@@ -160,11 +159,7 @@ void goto_place_object(DisplayContext& ctx, const MovieClip& clip, const GotoPla
     return;
   }
   if (child && place.action.kind == Kind::Replace) {
-    if (ctx.update) {
-      if (const auto* library = ctx.update->library.library_for_movie(clip.movie())) {
-        replace_with(ctx.mc, *child, *library, place.action.character_id);
-      }
-    }
+    clip.replace_character(ctx, *child, place.action.character_id);
     display_object::apply_place_object(ctx, *child, place);
     child->write(ctx.mc).base.place_frame = command.frame;
     return;
@@ -223,13 +218,7 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
     for (const auto& child : self.get().children->snapshot()) {
       if (rewind_should_remove(*this, child, by_depth, frame)) leaving.push_back(child);
     }
-    for (const auto& child : leaving) {
-      if (child.get().base.has(display_flags::script_placed)) {
-        display_object::remove_child_from_depth_list(ctx, self, child);
-      } else {
-        display_object::remove_child(ctx, self, child);
-      }
-    }
+    for (const auto& child : leaving) remove_from_timeline(ctx, child);
   }
 
   std::sort(scan.commands.begin(), scan.commands.end(),
