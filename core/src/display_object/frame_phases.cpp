@@ -77,9 +77,15 @@ void construct_frame(DisplayContext& ctx, DisplayObject object) {
   // Creating and constructing AS3 objects is the AVM2 side's; the walk
   // carries the phase to every container's children.
   switch (object.kind) {
+    case DisplayObjectKind::MovieClip:
+      // The frame an implicit loop queued is now constructed: a later goto
+      // has no queued tags of the loop to throw away.
+      if (const auto clip = MovieClip::from(object); clip && clip->has_flag(movie_clip_flags::LOOP_QUEUED)) {
+        clip->set_flag(ctx.mc, movie_clip_flags::LOOP_QUEUED, false);
+      }
+      [[fallthrough]];
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::LoaderDisplay:
-    case DisplayObjectKind::MovieClip:
       each_child(object, [&](DisplayObject child) { construct_frame(ctx, child); });
       break;
     default:

@@ -10,7 +10,6 @@
 #include "core/display_object/movie_clip/goto_place_object.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/library/replace_character.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/update_context.hpp"
 #include "render/matrix.hpp"
@@ -93,7 +92,8 @@ void goto_scan_frame(DisplayContext& ctx, const MovieClip& clip, GotoScan& scan,
     if (!done) return std::unexpected(std::move(done).error());
     return ControlFlow::Continue;
   };
-  (void)tag_utils::decode_tags(reader, handler);
+  // A tag header cut short by the end of the data ends the scan.
+  if (!tag_utils::decode_tags(reader, handler)) reader.read_rest();
 }
 
 bool optional_matches(const auto& wanted, const auto& actual) { return !wanted || *wanted == actual; }
@@ -159,11 +159,7 @@ void goto_place_object(DisplayContext& ctx, const MovieClip& clip, const GotoPla
     return;
   }
   if (child && place.action.kind == Kind::Replace) {
-    if (ctx.update) {
-      if (const auto* library = ctx.update->library.library_for_movie(clip.movie())) {
-        replace_with(ctx.mc, *child, *library, place.action.character_id);
-      }
-    }
+    clip.replace_character(ctx, *child, place.action.character_id);
     display_object::apply_place_object(ctx, *child, place);
     child->write(ctx.mc).base.place_frame = command.frame;
     return;
@@ -222,13 +218,7 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
     for (const auto& child : self.get().children->snapshot()) {
       if (rewind_should_remove(*this, child, by_depth, frame)) leaving.push_back(child);
     }
-    for (const auto& child : leaving) {
-      if (child.get().base.has(display_flags::script_placed)) {
-        display_object::remove_child_from_depth_list(ctx, self, child);
-      } else {
-        display_object::remove_child(ctx, self, child);
-      }
-    }
+    for (const auto& child : leaving) remove_from_timeline(ctx, child);
   }
 
   std::sort(scan.commands.begin(), scan.commands.end(),
@@ -258,6 +248,10 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
     for (const auto& child : scan.removed) removed.emplace_back(child.node);
     frame_lifecycle::run_goto_frame_phases(*ctx.update, removed, self.node);
   }
+}
+
+std::uint16_t MovieClip::clamp_frame_number(std::int64_t frame) {
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(frame, 0, 65535));
 }
 
 void MovieClip::seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) const {

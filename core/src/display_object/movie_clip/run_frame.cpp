@@ -171,8 +171,8 @@ void MovieClip::run_frame_tags(DisplayContext& ctx, swf::read::Reader& reader, b
     }
     return ControlFlow::Continue;
   };
-  // An unreadable tag header ends the frame's tags.
-  (void)tag_utils::decode_tags(reader, handler);
+  // A tag header cut short by the end of the data ends the tags for good.
+  if (!tag_utils::decode_tags(reader, handler)) reader.read_rest();
 }
 
 tag_utils::Result<void> MovieClip::place_object(DisplayContext& ctx, swf::read::Reader& reader,
@@ -190,11 +190,7 @@ tag_utils::Result<void> MovieClip::place_object(DisplayContext& ctx, swf::read::
       break;
     case swf::PlaceObjectAction::Kind::Replace:
       if (!child) break;
-      if (ctx.update) {
-        if (const auto* library = ctx.update->library.library_for_movie(movie())) {
-          replace_with(ctx.mc, *child, *library, place->action.character_id);
-        }
-      }
+      replace_character(ctx, *child, place->action.character_id);
       display_object::apply_place_object(ctx, *child, *place);
       child->write(ctx.mc).base.place_frame = current_frame();
       break;
@@ -211,15 +207,23 @@ tag_utils::Result<void> MovieClip::remove_object(DisplayContext& ctx, swf::read:
 }
 
 std::optional<DisplayObject> MovieClip::remove_timeline_child(DisplayContext& ctx, std::int32_t depth) const {
-  const DisplayObject self = as_display_object();
-  const auto child = self.get().children->child_at_depth(depth);
-  if (!child) return std::nullopt;
-  if (child->get().base.has(display_flags::script_placed)) {
-    display_object::remove_child_from_depth_list(ctx, self, *child);
-  } else {
-    display_object::remove_child(ctx, self, *child);
-  }
+  const auto child = as_display_object().get().children->child_at_depth(depth);
+  if (child) remove_from_timeline(ctx, *child);
   return child;
+}
+
+void MovieClip::remove_from_timeline(DisplayContext& ctx, DisplayObject child) const {
+  // A child a script placed at a timeline depth stays drawn.
+  if (child.get().base.has(display_flags::script_placed)) {
+    display_object::remove_child_from_depth_list(ctx, as_display_object(), child);
+  } else {
+    display_object::remove_child(ctx, as_display_object(), child);
+  }
+}
+
+void MovieClip::replace_character(DisplayContext& ctx, DisplayObject child, std::uint16_t id) const {
+  if (!ctx.update) return;
+  if (const auto* library = ctx.update->library.library_for_movie(movie())) replace_with(ctx.mc, child, *library, id);
 }
 
 tag_utils::Result<void> MovieClip::queue_place_object(DisplayContext& ctx, swf::read::Reader& reader,

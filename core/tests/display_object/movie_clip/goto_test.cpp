@@ -157,6 +157,40 @@ TEST(GotoTest, AnImplicitAvm2LoopQueuesNewChildrenForTheEnterFrameStep) {
   EXPECT_EQ(player.run(3), (std::vector<std::string>{"1: 1:1", "2: 2:2", "1: 1:1"}));
 }
 
+TEST(GotoTest, AnAvm2RewindRemovesAChildPlacedAfterTheTarget) {
+  Tags tags;
+  tags.define_shape(1).define_shape(2);
+  test::place2(tags, {.depth = 1, .id = 1}).show_frame().show_frame().show_frame();
+  test::place2(tags, {.depth = 3, .id = 2}).show_frame();
+  Recorded recorded;
+  auto player = player_of(tags, 4, recorded, true);
+  player.run(4);
+  EXPECT_EQ(player.dump(), "1:1 3:2");
+  const auto kept = child_at(player, 1);
+  seek(player, 2, true);
+  EXPECT_EQ(player.dump(), "1:1");
+  EXPECT_EQ(child_at(player, 1), kept) << "placed on frame 1, untouched since";
+}
+
+TEST(GotoTest, AnAvm1RewindLeavesChildrenAtScriptDepths) {
+  Recorded recorded;
+  auto player = player_of(ten_frames(), 10, recorded);
+  player.run(3);
+  player.with([](UpdateContext& context) {
+    auto display = display_object::display_context(context);
+    const auto made = MovieClip::new_empty(context.mc, context.root_movie).as_display_object();
+    display_object::replace_at_depth(display, test::root_of(context).as_display_object(), made, 20000);
+  });
+  seek(player, 1, true);
+  EXPECT_EQ(player.dump(), "1:1 20000:0");
+}
+
+TEST(GotoTest, ScriptFrameNumbersAreHeldWithinSixteenBits) {
+  EXPECT_EQ(MovieClip::clamp_frame_number(70000), 65535);
+  EXPECT_EQ(MovieClip::clamp_frame_number(-5), 0);
+  EXPECT_EQ(MovieClip::clamp_frame_number(12), 12);
+}
+
 TEST(GotoPlaceObjectTest, ModifyThenReplaceMergesToReplaceWithTheModifysMatrix) {
   swf::PlaceObject modify;
   modify.action = swf::PlaceObjectAction::modify();
@@ -200,6 +234,27 @@ TEST(FrameLabelTest, Avm1LabelsIgnoreAsciiCaseAndAvm2LabelsMatchExactly) {
       EXPECT_FALSE(found("Stop"));
     });
   }
+}
+
+TEST(FrameLabelTest, ScenesCoverTheFramesUpToTheNextScene) {
+  // Scenes "A" at frame 1 and "B" at frame 11 of 20; labels on frames 5 and 13.
+  Tags tags;
+  tags.tag(86, Tags().u8(2).u8(0).str("A").u8(10).str("B").u8(2).u8(4).str("five").u8(12).str("thirteen"));
+  for (int i = 0; i < 20; ++i) tags.show_frame();
+  Recorded recorded;
+  auto player = player_of(tags, 20, recorded, true);
+  player.step();
+  player.with([&](UpdateContext& context) {
+    const MovieClip root = test::root_of(context);
+    const auto w = [](std::string_view text) { return test::w(text); };
+    EXPECT_EQ(root.scene_label_to_number(w("B").as_wstr()), std::optional<std::uint16_t>(11));
+    EXPECT_FALSE(root.scene_label_to_number(w("b").as_wstr())) << "scene names are exact";
+    EXPECT_TRUE(root.label_in_scene(w("thirteen").as_wstr(), w("B").as_wstr()));
+    EXPECT_FALSE(root.label_in_scene(w("five").as_wstr(), w("B").as_wstr()));
+    EXPECT_TRUE(root.label_in_scene(w("five").as_wstr(), w("A").as_wstr()));
+    EXPECT_FALSE(root.label_in_scene(w("thirteen").as_wstr(), w("A").as_wstr()));
+    EXPECT_FALSE(root.label_in_scene(w("five").as_wstr(), w("C").as_wstr()));
+  });
 }
 
 }  // namespace

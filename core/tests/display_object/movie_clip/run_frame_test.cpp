@@ -31,6 +31,7 @@ TEST(RunFrameTest, AClipWithAnEndTagLoopsBackToFrameOne) {
   test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
   EXPECT_EQ(player.run(5), (std::vector<std::string>{"1: 1:1", "2: 1:2", "3: 1:3", "1: 1:1", "2: 1:2"}));
   EXPECT_TRUE(player.playing());
+  EXPECT_EQ(player.player.lock()->current_frame(), std::optional<std::uint16_t>(2)) << "the player reports the root's frame";
 }
 
 TEST(RunFrameTest, AOneFrameClipStopsOnItsFrame) {
@@ -147,6 +148,50 @@ TEST(RunFrameTest, TheFirstBackgroundColourStays) {
   });
 }
 
+TEST(RunFrameTest, ASpriteThatPlacesItselfStopsAtTheNestingLimit) {
+  for (const bool as3 : {false, true}) {
+    Tags sprite;
+    test::place2(sprite, {.depth = 1, .id = 1}).show_frame().end();
+    Tags tags;
+    tags.define_sprite(1, 1, sprite);
+    test::place2(tags, {.depth = 1, .id = 1}).show_frame().end();
+    base::log::Capture capture("error");
+    test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = as3}));
+    player.run(2);
+    EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Error,
+                                 "timelines nested deeper than 256 levels"));
+    const int levels = player.with([](UpdateContext& c) {
+      int count = 0;
+      for (auto object = std::optional<DisplayObject>(test::root_of(c).as_display_object()); object;
+           object = object->get().children ? object->get().children->child_at_depth(1) : std::nullopt) {
+        ++count;
+      }
+      return count;
+    });
+    EXPECT_EQ(levels, 256) << "no timeline below the stage deeper than 256 levels";
+  }
+}
+
+TEST(RunFrameTest, TagsCutShortEndTheTimelinesTagsWithoutHarm) {
+  for (const std::vector<std::uint8_t> tail : {std::vector<std::uint8_t>{0x3F, 0x06, 0x64, 0, 0, 0, 1, 2},
+                                               std::vector<std::uint8_t>{0x86}}) {
+    Tags tags;
+    tags.define_shape(1);
+    test::place2(tags, {.depth = 1, .id = 1}).show_frame();
+    tags.raw(tail);  // a PlaceObject2 of 100 bytes with 2 present; a lone header byte
+    test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
+    EXPECT_EQ(player.run(3), (std::vector<std::string>{"1: 1:1", "1: 1:1", "1: 1:1"})) << "one frame loaded";
+    player.with([](UpdateContext& context) {
+      const MovieClip root = test::root_of(context);
+      EXPECT_EQ(root.data().tag_stream_pos, root.shared()->swf.len()) << "the rest is never read again";
+      auto display = display_object::display_context(context);
+      root.seek_frame(display, 1, true);
+      root.seek_frame(display, 3, true);
+      EXPECT_EQ(test::depth_dump(root.as_display_object()), "1:1");
+    });
+  }
+}
+
 // ----- AVM2 -----
 
 TEST(RunFrameTest, AnAvm2RemoveAndPlaceAtOneDepthReplaceTheChild) {
@@ -170,6 +215,56 @@ TEST(RunFrameTest, TwoAvm2PlacementsAtOneDepthKeepTheFirst) {
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn,
                                "Ignoring queued tag QueuedTag { tag_type: Place(2)"));
   EXPECT_TRUE(player.player.log->warnings.empty());
+}
+
+TEST(RunFrameTest, Avm2ChildrenTakeTheirEnterFrameTopmostFirstAndStartTheirSounds) {
+  // Sprites 10 and 11 start sound 1 on their second frame.
+  Tags sprite;
+  sprite.show_frame().tag(15, Tags().u16(1).u8(0)).show_frame().end();
+  Tags tags;
+  tags.define_sprite(10, 2, sprite).define_sprite(11, 2, sprite);
+  test::place2(tags, {.depth = 1, .id = 10});
+  test::place2(tags, {.depth = 2, .id = 11}).show_frame().end();
+  std::vector<std::uint16_t> started;
+  EngineHooks hooks;
+  hooks.display.start_sound = [&](DisplayContext&, DisplayObject clip, const swf::StartSound& start) {
+    EXPECT_EQ(start.id, 1);
+    started.push_back(clip.get().character_id);
+  };
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}),
+                              [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
+  player.step();
+  EXPECT_TRUE(started.empty());
+  player.step();
+  EXPECT_EQ(started, (std::vector<std::uint16_t>{11, 10}));
+}
+
+TEST(RunFrameTest, AStreamStartsOnceFromItsFrameAndAGotoStopsIt) {
+  Tags tags;
+  tags.tag(18, Tags().u8(0x02).u8(0x02).u16(100).u16(0));  // SoundStreamHead: 5.5 kHz, 16-bit mono PCM
+  tags.show_frame();
+  tags.tag(19, Tags().u8(0).u8(0)).show_frame();
+  tags.tag(19, Tags().u8(0).u8(0)).show_frame().end();
+  std::vector<std::uint16_t> frames;
+  std::vector<std::size_t> offsets;
+  EngineHooks hooks;
+  hooks.display.start_stream = [&](DisplayContext&, DisplayObject, std::uint16_t frame, SwfSlice data,
+                                   const swf::SoundStreamHead&) -> std::optional<SoundInstanceHandle> {
+    frames.push_back(frame);
+    offsets.push_back(data.start());
+    return SoundInstanceHandle{SlotKey{7, 1}};
+  };
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}),
+                              [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
+  player.run(3);
+  EXPECT_EQ(frames, (std::vector<std::uint16_t>{2})) << "later blocks of the stream do nothing";
+  player.with([&](UpdateContext& context) {
+    const MovieClip root = test::root_of(context);
+    EXPECT_TRUE(root.data().audio_stream);
+    auto display = display_object::display_context(context);
+    root.seek_frame(display, 2, false);
+    EXPECT_EQ(frames.size(), 2u) << "the goto's target frame starts it again";
+  });
 }
 
 TEST(QueuedTagListTest, MergesFollowTheirTables) {

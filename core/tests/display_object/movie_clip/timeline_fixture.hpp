@@ -80,6 +80,21 @@ inline std::string depth_dump(DisplayObject container) {
   return out.empty() ? "-" : out;
 }
 
+// depth_dump with each clip's own children in brackets, and its frame:
+// "1:50@2[1:1 2:2]".
+inline std::string tree_dump(DisplayObject container, int levels = 16) {
+  std::string out;
+  for (const auto& [depth, child] : container.get().children->depth_list) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(depth) + ":" + std::to_string(child.get().character_id);
+    if (const auto clip = MovieClip::from(child)) out += "@" + std::to_string(clip->current_frame());
+    if (child.get().children && !child.get().children->depth_list.empty() && levels > 0) {
+      out += "[" + tree_dump(child, levels - 1) + "]";
+    }
+  }
+  return out.empty() ? "-" : out;
+}
+
 inline MovieClip root_of(UpdateContext& context) {
   return MovieClip::expect(*context.display_stage->get().children->child_at_depth(0));
 }
@@ -100,6 +115,9 @@ struct TimelinePlayer {
   void step() { player.lock()->run_frame(); }
   std::string dump() {
     return with([](UpdateContext& context) { return depth_dump(root_of(context).as_display_object()); });
+  }
+  std::string tree() {
+    return with([](UpdateContext& context) { return tree_dump(root_of(context).as_display_object()); });
   }
   std::uint16_t frame() {
     return with([](UpdateContext& context) { return root_of(context).current_frame(); });

@@ -117,6 +117,10 @@ public:
   // Removes the timeline child at `depth`: a child a script placed there only
   // leaves the depth list. The removed child, if any.
   std::optional<DisplayObject> remove_timeline_child(DisplayContext& ctx, std::int32_t depth) const;
+  void remove_from_timeline(DisplayContext& ctx, DisplayObject child) const;
+  // A shape, morph shape or static text child takes the definition of
+  // character `id` of the clip's library; other kinds keep theirs.
+  void replace_character(DisplayContext& ctx, DisplayObject child, std::uint16_t id) const;
   // A new timeline child from the library at a free depth; none when the
   // depth is taken, the character cannot be made, or timelines nest too deep.
   std::optional<DisplayObject> instantiate_child(DisplayContext& ctx, std::uint16_t id, std::int32_t depth,
@@ -125,6 +129,9 @@ public:
 
   // ----- gotos -----
   void run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_implicit) const;
+  // A script's frame number for seek_frame: held within 0..65535 rather than
+  // wrapped, so that a frame past the end goes to the last frame.
+  static std::uint16_t clamp_frame_number(std::int64_t frame);
   // The script-facing goto: stop or play, then go to `frame` (below 1 is 1).
   void seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) const;
 
