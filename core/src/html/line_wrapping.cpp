@@ -10,6 +10,9 @@ namespace kestrune::html::line_wrapping {
 
 namespace {
 
+// Units of a word read before it is first measured while still being read.
+constexpr std::uint32_t FIRST_CHECKPOINT = 32;
+
 constexpr auto OPENING = std::to_array<char32_t>({
     0x0028, 0x005B, 0x007B, 0x2045, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3016, 0x301A,
     0x301D, 0xFD3E, 0xFE35, 0xFE3B, 0xFE41, 0xFE43, 0xFE59, 0xFF08, 0xFF3B, 0xFF5B,
@@ -109,6 +112,21 @@ std::uint32_t longest_fitting_prefix(const font::FontSet& font, wstr::WStr part,
   return std::min(fitted, last_start);
 }
 
+// The widest pen end of the characters that start before `limit_position`,
+// walked only until it passes `limit`.
+std::int64_t width_before(const font::FontSet& font, wstr::WStr text, std::uint32_t limit_position,
+                          const font::EvalParameters& params, std::int64_t limit) {
+  std::int64_t width = 0;
+  font.evaluate(text, render::Transform{}, params,
+                [&](std::uint32_t position, const render::Transform&, const font::Glyph&, std::int32_t advance,
+                    std::int32_t x) {
+                  if (position >= limit_position) return false;
+                  width = std::max<std::int64_t>(width, font::detail::saturating_add(x, advance));
+                  return width <= limit;
+                });
+  return width;
+}
+
 std::uint32_t first_character_length(wstr::WStr text) {
   font::detail::CharReader reader{text};
   const auto first = reader.next();
@@ -135,18 +153,39 @@ std::optional<std::uint32_t> wrap_line(const font::FontSet& font, wstr::WStr tex
   std::uint32_t word_start = 0;
   std::uint32_t last_fit = 0;
   bool first = is_start_of_line;
-  // Opportunities are found as the walk goes, so a call costs what the line
+  // The answer for a word too wide for the room; `part` is its measured
+  // part, or a prefix of it already known to be too wide.
+  const auto too_wide = [&](wstr::WStr part) -> std::optional<std::uint32_t> {
+    if (!first) return last_fit;
+    if (word_start != 0) base::fatal("assertion failed: word_start == 0");
+    const std::uint32_t k = longest_fitting_prefix(font, part, params, room);
+    if (swf_version >= 8) return std::max(k, first_character_length(part));
+    if (k >= 2) return k;
+    return std::nullopt;
+  };
+
+  // Opportunities are found as the walk goes, and a long word is measured
+  // at doubling lengths while it is read, so a call costs what the line
   // holds, not what the rest of the text holds.
   font::detail::CharReader reader{text};
   auto current = reader.next();
+  std::uint32_t checkpoint = FIRST_CHECKPOINT;
   while (current) {
     const auto following = reader.next();
     const std::uint32_t p = reader.position - (following ? following->second : 0);
     if (following && !is_break_opportunity(current->first, following->first, swf_version)) {
+      // Every character before a following non-space one is measured, and
+      // kerns with the same neighbour as in the whole word.
+      if (following->first != U' ' && p - word_start >= checkpoint) {
+        checkpoint = p - word_start >= UINT32_MAX / 2 ? UINT32_MAX : 2 * (p - word_start);
+        const wstr::WStr read = text.slice(word_start, reader.position);
+        if (width_before(font, read, p - word_start, params, room) > room) return too_wide(read);
+      }
       current = following;
       continue;
     }
     current = following;
+    checkpoint = FIRST_CHECKPOINT;
     if (p <= word_start) {
       base::log::error(LOG_TARGET, "Tried to fit an empty span during line breaking");
       continue;
@@ -161,12 +200,7 @@ std::optional<std::uint32_t> wrap_line(const font::FontSet& font, wstr::WStr tex
       first = false;
       continue;
     }
-    if (!first) return last_fit;
-    if (word_start != 0) base::fatal("assertion failed: word_start == 0");
-    const std::uint32_t k = longest_fitting_prefix(font, part, params, room);
-    if (swf_version >= 8) return std::max(k, first_character_length(part));
-    if (k >= 2) return k;
-    return std::nullopt;
+    return too_wide(part);
   }
   return std::nullopt;
 }
