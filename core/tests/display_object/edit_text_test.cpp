@@ -165,6 +165,20 @@ TEST(EditTextTest, AutosizeMovesTheEdgesAroundTheText) {
                });
 }
 
+TEST(EditTextTest, UnsettledBoundsLeaveThePendingBoundsPending) {
+  Fields t;
+  t.with_field(tag(EditTextFlag::READ_ONLY | EditTextFlag::AUTO_SIZE, "abc"), [&](html::LayoutContext& ctx, EditText f) {
+    ASSERT_TRUE(f.pending_bounds().has_value());
+    const render::Matrix twice{2, 0, 0, 1, swf::Twips(10), swf::Twips(0)};
+    const swf::Rectangle unsettled = f.bounds_with_transform_unsettled(twice);
+    EXPECT_EQ(unsettled.x_min.value, 10);
+    EXPECT_EQ(unsettled.x_max.value, 4010);  // the tag's 2000 twips, not the text's 380
+    EXPECT_TRUE(f.pending_bounds().has_value());
+    EXPECT_EQ(f.bounds(ctx.mc).x_max.value, 380);
+    EXPECT_FALSE(f.pending_bounds().has_value());
+  });
+}
+
 TEST(EditTextTest, SettingTheSameTextDoesNotLayOutAgain) {
   Fields t;
   t.with_field(tag(0, "abc"), [&](html::LayoutContext& ctx, EditText f) {

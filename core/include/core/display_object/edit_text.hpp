@@ -32,22 +32,25 @@ namespace kestrune {
 // The field's 16-bit flag word: the tag's describing bits at their own
 // positions, the rest for the field's own state.
 struct EditTextFlag {
+  using Tag = swf::EditTextFlag;
   static constexpr std::uint16_t FIRING_VARIABLE_BINDING = 0x0001;
   static constexpr std::uint16_t HAS_BACKGROUND = 0x0002;
-  static constexpr std::uint16_t READ_ONLY = 0x0008;
-  static constexpr std::uint16_t PASSWORD = 0x0010;
-  static constexpr std::uint16_t MULTILINE = 0x0020;
-  static constexpr std::uint16_t WORD_WRAP = 0x0040;
-  static constexpr std::uint16_t USE_OUTLINES = 0x0100;
-  static constexpr std::uint16_t HTML = 0x0200;
-  static constexpr std::uint16_t WAS_STATIC = 0x0400;
-  static constexpr std::uint16_t BORDER = 0x0800;
-  static constexpr std::uint16_t NO_SELECT = 0x1000;
+  static constexpr std::uint16_t READ_ONLY = Tag::READ_ONLY;
+  static constexpr std::uint16_t PASSWORD = Tag::PASSWORD;
+  static constexpr std::uint16_t MULTILINE = Tag::MULTILINE;
+  static constexpr std::uint16_t WORD_WRAP = Tag::WORD_WRAP;
+  static constexpr std::uint16_t USE_OUTLINES = Tag::USE_OUTLINES;
+  static constexpr std::uint16_t HTML = Tag::HTML;
+  static constexpr std::uint16_t WAS_STATIC = Tag::WAS_STATIC;
+  static constexpr std::uint16_t BORDER = Tag::BORDER;
+  static constexpr std::uint16_t NO_SELECT = Tag::NO_SELECT;
   static constexpr std::uint16_t CONDENSE_WHITE = 0x2000;
   static constexpr std::uint16_t ALWAYS_SHOW_SELECTION = 0x4000;
   // The DefineEditText bits kept as they are.
-  static constexpr std::uint16_t FROM_TAG = 0x1F78;
+  static constexpr std::uint16_t FROM_TAG = READ_ONLY | PASSWORD | MULTILINE | WORD_WRAP | USE_OUTLINES | HTML |
+                                            WAS_STATIC | BORDER | NO_SELECT;
 };
+static_assert(EditTextFlag::FROM_TAG == 0x1F78);
 
 enum class AutoSizeMode : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
 
