@@ -14,7 +14,7 @@
 namespace kestrune {
 namespace {
 
-using test::w;
+using test::wtext;
 
 std::shared_ptr<const SwfMovie> movie() {
   auto movie = std::make_shared<SwfMovie>();
@@ -66,7 +66,7 @@ void BM_SetHtmlMixed(benchmark::State& state) {
   Field field(WRAPPING | swf::EditTextFlag::HTML);
   const std::string html = mixed_html(static_cast<std::size_t>(state.range(0)));
   // Two texts in turn, so that no call is skipped as unchanged.
-  const wstr::WString texts[] = {w(html), w(html + "!")};
+  const wstr::WString texts[] = {wtext(html), wtext(html + "!")};
   std::size_t lines = 0;
   int turn = 0;
   for (auto _ : state) {
@@ -85,8 +85,8 @@ void BM_ReplaceOneCharacter(benchmark::State& state) {
   Field field(WRAPPING);
   std::string text;
   for (int i = 0; i < state.range(0); ++i) text += "line " + std::to_string(i) + " of a long field of text\r";
-  field.with([&](html::LayoutContext& ctx, EditText edit) { edit.set_text(ctx, w(text)); });
-  const wstr::WString letters[] = {w("x"), w("y")};
+  field.with([&](html::LayoutContext& ctx, EditText edit) { edit.set_text(ctx, wtext(text)); });
+  const wstr::WString letters[] = {wtext("x"), wtext("y")};
   int turn = 0;
   for (auto _ : state) {
     field.with([&](html::LayoutContext& ctx, EditText edit) { edit.replace_text(ctx, 2, 3, letters[turn ^= 1]); });
@@ -99,8 +99,8 @@ BENCHMARK(BM_ReplaceOneCharacter)->Arg(1'000)->Arg(2'000)->Unit(benchmark::kMill
 
 void BM_LongWordWrapped(benchmark::State& state) {
   Field field(WRAPPING, 600);
-  const wstr::WString words[] = {w(std::string(static_cast<std::size_t>(state.range(0)), 'x')),
-                                 w(std::string(static_cast<std::size_t>(state.range(0)), 'y'))};
+  const wstr::WString words[] = {wtext(std::string(static_cast<std::size_t>(state.range(0)), 'x')),
+                                 wtext(std::string(static_cast<std::size_t>(state.range(0)), 'y'))};
   int turn = 0;
   for (auto _ : state) {
     field.with([&](html::LayoutContext& ctx, EditText edit) { edit.set_text(ctx, words[turn ^= 1]); });

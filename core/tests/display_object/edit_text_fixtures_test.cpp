@@ -12,13 +12,14 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/preload.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
+#include "movie_clip/preload_fixture.hpp"
 #include "real_tags.hpp"
 #include "text_fixture.hpp"
 
 namespace kestrune {
 namespace {
 
-using test::w;
+using test::wtext;
 
 void preload(html::LayoutContext& ctx, const std::shared_ptr<const SwfMovie>& movie) {
   PreloadContext preload{ctx.mc, ctx.library, base::SystemClock::instance(), base::SystemClock::instance().now()};
@@ -59,8 +60,8 @@ TEST(EditTextFixturesTest, EveryRealTextFieldBuildsAndLaysOut) {
         ++fields;
         EXPECT_FALSE(prototype.data().layout.lines.empty()) << fixture.name;
         const EditText copy = EditText::expect(prototype.instantiate(ctx.mc));
-        copy.set_text(ctx, w("a longer text\rover two lines"));
-        copy.set_html_text(ctx, w("<p align=\"right\"><b>bold</b>\tand <font size=\"30\">big</font></p><li>item</li>"));
+        copy.set_text(ctx, wtext("a longer text\rover two lines"));
+        copy.set_html_text(ctx, wtext("<p align=\"right\"><b>bold</b>\tand <font size=\"30\">big</font></p><li>item</li>"));
         lines += copy.data().layout.lines.size();
         EXPECT_GE(copy.data().layout.lines.size(), 1u) << fixture.name;
       }
@@ -96,7 +97,7 @@ TEST(EditTextFixturesTest, ClockFaceFieldsUseTheEmbeddedFont) {
 
     // "OSTREL" on one line, each character as wide as the font's own advance.
     const EditText field = EditText::expect(fields.back().instantiate(ctx.mc));
-    field.set_text(ctx, w("OSTREL"));
+    field.set_text(ctx, wtext("OSTREL"));
     const auto& layout = field.data().layout;
     ASSERT_EQ(layout.lines.size(), 1u);
     const auto& run = *layout.lines[0].boxes.at(0).text();
@@ -114,6 +115,34 @@ TEST(EditTextFixturesTest, ClockFaceFieldsUseTheEmbeddedFont) {
     EXPECT_EQ(layout.text_width, previous);
   });
   for (const auto& record : errors.records()) ADD_FAILURE() << record.target << ": " << record.message;
+}
+
+}  // namespace
+}  // namespace kestrune
+
+
+namespace kestrune {
+namespace {
+
+using test::Tags;
+
+TEST(EditTextPreloadTest, DefineEditTextBecomesAFieldPrototypeThatTakesTextSettings) {
+  test::PreloadArena fx;
+  // DefineEditText: id 5, empty bounds, ReadOnly and HasText (0x0880 read as two bytes), no variable, "hi".
+  const Tags field = Tags().u16(5).u8(0).u8(0x88).u8(0x00).str("").str("hi");
+  const Tags settings = Tags().u16(5).u8(0x40 | 0x10).u32(0x40000000).u32(0x40400000).u8(0);
+  fx.add_root(test::movie_of(Tags().tag(37, field).tag(74, settings).show_frame().end()));
+  ASSERT_TRUE(fx.preload_all());
+  fx.run([&](PreloadContext& ctx, test::PreloadRoot& root) {
+    const Character* character = ctx.library.library_for_movie_mut(root.kept.at(0).get().movie).character_by_id(5);
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(character->tag, CharacterTag::EditText);
+    const EditText prototype = EditText::expect(*character->prototype);
+    EXPECT_EQ(prototype.text().display(), "hi");
+    EXPECT_TRUE(prototype.data().has(EditTextFlag::READ_ONLY));
+    EXPECT_EQ(prototype.data().render_settings,
+              (TextRenderSettings{true, static_cast<std::uint8_t>(swf::TextGridFit::SubPixel), 2.0f, 3.0f}));
+  });
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace kestrune {
 namespace {
 
 using swf::EditTextFlag;
-using test::w;
+using test::wtext;
 
 constexpr std::uint16_t FONT_ID = 1;
 
@@ -184,11 +184,11 @@ TEST(EditTextTest, SettingTheSameTextDoesNotLayOutAgain) {
   t.with_field(tag(0, "abc"), [&](html::LayoutContext& ctx, EditText f) {
     f.data_mut(ctx.mc).scroll = 5;
     f.data_mut(ctx.mc).hscroll = 3;
-    f.set_text(ctx, w("abc"));
+    f.set_text(ctx, wtext("abc"));
     EXPECT_EQ(f.data().scroll, 5u);
-    f.set_html_text(ctx, w("abc"));  // not an HTML field: its HTML text is the plain text
+    f.set_html_text(ctx, wtext("abc"));  // not an HTML field: its HTML text is the plain text
     EXPECT_EQ(f.data().scroll, 5u);
-    f.set_text(ctx, w("abd"));
+    f.set_text(ctx, wtext("abd"));
     EXPECT_EQ(text_of(f), "abd");
     EXPECT_EQ(f.data().scroll, 1u);
     EXPECT_EQ(f.data().hscroll, 0.0);
@@ -204,7 +204,7 @@ TEST(EditTextTest, HtmlTextOfAnHtmlFieldIsWrittenOnceUntilTheSpansChange) {
     f.set_html_text(ctx, html);  // equal: nothing happens
     EXPECT_EQ(f.data().scroll, 4u);
     EXPECT_EQ(&f.data().spans_as_html(), &f.data().spans_as_html());
-    f.replace_text(ctx, 0, 1, w("x"));
+    f.replace_text(ctx, 0, 1, wtext("x"));
     EXPECT_EQ(text_of(f), "xbc");
     EXPECT_NE(f.html_text(), html);
   });
@@ -216,9 +216,9 @@ TEST(EditTextTest, StyleSheetsParseSetTextAsHtmlAndRestyleTheSource) {
     const html::StyleSheet sheet = html::StyleSheet::create(ctx.mc);
     html::TextFormat bold;
     bold.bold = true;
-    sheet.set_style(ctx.mc, w("p"), bold);
+    sheet.set_style(ctx.mc, wtext("p"), bold);
     f.set_style_sheet(ctx, sheet);
-    f.set_text(ctx, w("<p>hi</p>"));
+    f.set_text(ctx, wtext("<p>hi</p>"));
     EXPECT_EQ(text_of(f), "hi");
     EXPECT_TRUE(f.data().spans().spans[0].bold);
     EXPECT_EQ(f.html_text().as_wstr().display(), "<p>hi</p>");
@@ -270,7 +270,7 @@ TEST(EditTextTest, NewTextFormatTakesEffectOnEmptyText) {
     EXPECT_EQ(f.data().spans().default_format.size, 30.0);
     EXPECT_EQ(f.data().spans().default_format.font->view().display(), "Fixed");
     EXPECT_EQ(f.data().spans().spans[0].font.size, 30.0);
-    f.set_text(ctx, w("a"));
+    f.set_text(ctx, wtext("a"));
     EXPECT_EQ(f.data().layout.text_width, 300);
   });
 }
@@ -295,7 +295,7 @@ TEST(EditTextTest, InstancesCopyThePrototypeAndSurviveCollection) {
     const EditText prototype = EditText::expect(root.kept.at(0));
     const EditText copy = EditText::expect(prototype.instantiate(ctx.mc));
     root.kept.push_back(copy.as_display_object());
-    copy.set_text(ctx, w("copy"));
+    copy.set_text(ctx, wtext("copy"));
     EXPECT_EQ(text_of(prototype), "proto");
     EXPECT_EQ(copy.data().static_data, prototype.data().static_data);
   });

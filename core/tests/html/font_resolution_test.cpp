@@ -12,7 +12,7 @@
 namespace kestrune::html {
 namespace {
 
-using test::w;
+using test::wtext;
 
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -43,8 +43,8 @@ struct Resolution {
     fx.run([&](LayoutContext& ctx, test::TextRoot& root) {
       root.library.register_device_font(
           ctx.mc, ctx.renderer,
-          font::FontFileDefinition{w("DejaVu Sans"), false, false, file_data(DEJAVU_SANS), 0});
-      root.library.font_registry().set_default_font_names(font::DefaultFont::Sans, {w("DejaVu Sans")});
+          font::FontFileDefinition{wtext("DejaVu Sans"), false, false, file_data(DEJAVU_SANS), 0});
+      root.library.font_registry().set_default_font_names(font::DefaultFont::Sans, {wtext("DejaVu Sans")});
     });
   }
 

@@ -10,7 +10,7 @@ namespace {
 
 using test::CHAR;
 using test::describe;
-using test::w;
+using test::wtext;
 
 struct Layouts {
   test::TextArena fx;
@@ -32,7 +32,7 @@ struct Layouts {
   }
   std::string lay_out(std::string_view text, LayoutOptions options, const TextFormat& format = test::fixed_format(),
                       std::uint8_t version = 8) {
-    return lay_out(test::plain_spans(w(text), format), options, version);
+    return lay_out(test::plain_spans(wtext(text), format), options, version);
   }
 };
 
@@ -208,7 +208,7 @@ TEST(LayoutTest, SpansShareALineAndTheFirstSpanGivesTheParagraph) {
   big.align = TextAlign::Right;
   const TextSpan spans[] = {TextSpan::with_length_and_format(2, test::fixed_format()),
                             TextSpan::with_length_and_format(2, big)};
-  auto formatted = FormatSpans::from_str_and_spans(w("abcd"), spans);
+  auto formatted = FormatSpans::from_str_and_spans(wtext("abcd"), spans);
   // The line takes the larger ascent; the second span's right alignment is not the line's.
   EXPECT_EQ(t.lay_out(formatted, limit(2000)),
             "line 0 [0,4) 0..720 x 0..480 a360 d120 l0\n"

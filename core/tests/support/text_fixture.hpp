@@ -118,6 +118,6 @@ inline std::string describe(const html::TextLayout& layout) {
   return out;
 }
 
-inline wstr::WString w(std::string_view utf8) { return wstr::WString::from_utf8_parts(utf8); }
+inline wstr::WString wtext(std::string_view utf8) { return wstr::WString::from_utf8_parts(utf8); }
 
 }  // namespace kestrune::test

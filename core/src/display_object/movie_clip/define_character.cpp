@@ -136,6 +136,8 @@ struct Definer {
     } else if ((character->tag != CharacterTag::Text && character->tag != CharacterTag::EditText) ||
                !character->prototype) {
       base::log::warn(movie_clip_target, "Tried to apply CSMTextSettings to non-text character ID {}", record.id);
+    } else if (const auto field = EditText::from(*character->prototype)) {
+      field->data_mut(ctx.mc).render_settings = settings;
     } else if (ctx.hooks.set_render_settings) {
       ctx.hooks.set_render_settings(ctx, *character->prototype, settings);
     }
