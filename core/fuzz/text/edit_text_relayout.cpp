@@ -57,8 +57,12 @@ swf::DefineFont2 font_tag() {
   tag.version = 2;
   tag.id = 1;
   tag.name = swf::SwfStr::from_view("Fuzz");
-  for (std::uint16_t c = 9; c < 0x80; ++c)
-    tag.glyphs.push_back(swf::Glyph{.code = c, .advance = static_cast<std::int16_t>(c * 37 % 900 - 100)});
+  for (std::uint16_t c = 9; c < 0x80; ++c) {
+    swf::Glyph glyph;
+    glyph.code = c;
+    glyph.advance = static_cast<std::int16_t>(c * 37 % 900 - 100);
+    tag.glyphs.push_back(std::move(glyph));
+  }
   tag.layout = swf::FontLayout{.ascent = 800, .descent = 200, .leading = 0, .kerning = {}};
   tag.layout->kerning.push_back(swf::KerningRecord{'A', 'V', swf::Twips(-300)});
   tag.flags |= swf::FontFlag::HAS_LAYOUT;

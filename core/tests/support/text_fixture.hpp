@@ -36,7 +36,12 @@ inline swf::DefineFont2 fixed_font_tag(std::uint16_t id, std::string_view name, 
     std::vector<std::uint16_t> codes;
     for (std::uint16_t c = 32; c < 127; ++c) codes.push_back(c);
     for (std::uint16_t c : {0x2022, 0x300C, 0x300D, 0x4E00, 0x4E01, 0x4E02}) codes.push_back(c);
-    for (std::uint16_t c : codes) tag.glyphs.push_back(swf::Glyph{.code = c, .advance = FIXED_ADVANCE});
+    for (std::uint16_t c : codes) {
+      swf::Glyph glyph;
+      glyph.code = c;
+      glyph.advance = FIXED_ADVANCE;
+      tag.glyphs.push_back(std::move(glyph));
+    }
   }
   tag.layout = swf::FontLayout{};
   tag.layout->ascent = 768;

@@ -97,7 +97,11 @@ void EditText::set_style_sheet(html::LayoutContext& ctx, std::optional<html::Sty
 
 html::TextFormat EditText::text_format(std::uint32_t from, std::uint32_t to) const {
   const html::FormatSpans& spans = data().spans();
-  if (spans.spans.empty()) return html::TextFormat{.display = std::nullopt};
+  if (spans.spans.empty()) {
+    html::TextFormat none;
+    none.display.reset();
+    return none;
+  }
   const auto [first, last] = span_range(spans, from, to);
   html::TextFormat out = spans.spans[std::min(first, spans.spans.size() - 1)].get_text_format();
   for (std::size_t i = first + 1; i < last; ++i) fold_common(out, spans.spans[i].get_text_format());

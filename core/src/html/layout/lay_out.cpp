@@ -186,8 +186,7 @@ void TextLayout::trace(gc::Tracer& tracer) const {
 TextLayout lay_out_pass(LayoutContext& ctx, const FormatSpans& spans, const std::shared_ptr<const SwfMovie>& movie,
                         std::int32_t width, bool editable, bool wrapping, font::FontType font_type) {
   if (spans.spans.empty()) base::fatal("At least one span should be present");
-  LayoutState state{.ctx = ctx, .movie = movie, .text = spans.source_text(), .width = width, .editable = editable,
-                    .wrapping = wrapping, .font_type = font_type};
+  LayoutState state(ctx, movie, spans.source_text(), width, editable, wrapping, font_type);
   const std::uint32_t length = spans.text.len();
   std::uint32_t start = 0;
   for (const TextSpan& span : spans.spans) {
