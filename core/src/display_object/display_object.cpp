@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/numeric.hpp"
 #include "fmt/format.h"
@@ -28,6 +29,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (bound_to) bound_to->trace(tracer);
   if (bitmap) bitmap->trace(tracer);
   if (clip) tracer.trace(*clip);
+  if (edit_text) tracer.trace(*edit_text);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {
@@ -108,6 +110,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   if (node.bitmap) bitmap::list_copy(mc, copy);
   if (source.clip) node.clip = MovieClipData::copy_of(mc, **source.clip);  // the definition stays shared
   node.text = source.text;  // the records shared, the render settings copied
+  if (source.edit_text) node.edit_text = EditTextData::copy_of(mc, **source.edit_text);
   return copy;
 }
 

@@ -67,6 +67,15 @@ swf::DefineFont2 from_define_font_1(const swf::DefineFont& tag) {
 
 Font Font::from_swf_tag(gc::Mutation& mc, render::RenderBackend& backend, const swf::DefineFont2& tag,
                         SwfEncoding encoding, FontType font_type) {
+  const Font font = from_swf_tag(mc, tag, encoding, font_type);
+  // ASCII text then draws without first-use conversions.
+  if (const auto* glyphs = font.memory_glyphs())
+    for (const auto& glyph : *glyphs)
+      if (glyph.character < 128) glyph.shape_handle(backend);
+  return font;
+}
+
+Font Font::from_swf_tag(gc::Mutation& mc, const swf::DefineFont2& tag, SwfEncoding encoding, FontType font_type) {
   FontDescriptor descriptor = FontDescriptor::from_swf_tag(tag, encoding);
   // DefineFont3 glyphs are drawn at twenty times the resolution.
   const float scale = tag.version < 3 ? 1024.0f : 20480.0f;
@@ -85,9 +94,6 @@ Font Font::from_swf_tag(gc::Mutation& mc, render::RenderBackend& backend, const 
                                   .character = glyph_character(record.code)});
     memory.code_point_to_glyph[record.code] = static_cast<std::uint32_t>(i);  // a later duplicate wins
   }
-  // ASCII text then draws without first-use conversions.
-  for (const auto& glyph : memory.glyphs)
-    if (glyph.character < 128) glyph.shape_handle(backend);
   memory.metrics.scale = scale;
   if (tag.layout) {
     memory.metrics.ascent = tag.layout->ascent;

@@ -45,6 +45,7 @@ struct TextFieldBinding {
 };
 using TextFieldBindings = std::vector<TextFieldBinding>;
 class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
+class EditTextData;  // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
 public:
@@ -60,6 +61,7 @@ public:
   std::optional<BitmapDisplayData> bitmap;     // Bitmap only
   std::optional<gc::Gc<MovieClipData>> clip;  // the movie clip only: its timeline state
   std::optional<TextPayload> text;         // static text only
+  std::optional<gc::Gc<EditTextData>> edit_text;  // EditText only: the field's own record
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.

@@ -170,6 +170,9 @@ public:
   // DefineFont (as a version-1 record, see from_define_font_1), DefineFont2 and DefineFont3.
   static Font from_swf_tag(gc::Mutation& mc, render::RenderBackend& backend, const swf::DefineFont2& tag,
                            SwfEncoding encoding, FontType font_type);
+  // The same without a backend at hand (a movie's preload): every glyph
+  // registers on its first use.
+  static Font from_swf_tag(gc::Mutation& mc, const swf::DefineFont2& tag, SwfEncoding encoding, FontType font_type);
   [[nodiscard]] static base::Result<Font, FontError> from_font4_tag(gc::Mutation& mc, const swf::DefineFont4& tag,
                                                                     SwfEncoding encoding);
   [[nodiscard]] static base::Result<Font, FontError> from_font_file(gc::Mutation& mc, FontDescriptor descriptor,

@@ -7,6 +7,7 @@
 // measuring all go through this one walk, so a run measures as it draws.
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,16 @@ std::int32_t saturating_add(std::int32_t a, std::int32_t b);
 std::int32_t device_advance(std::int32_t scaled);   // whole pixels, half away from zero
 std::int32_t pixel_letter_spacing(std::int32_t spacing);  // whole pixels, ties to even
 const Glyph& empty_glyph(char32_t character);
+// Calls the glyph function; false when it asks to stop.
+template <class F, class... Args>
+bool call_glyph_function(F& f, Args&&... args) {
+  if constexpr (std::is_same_v<std::invoke_result_t<F&, Args...>, bool>) {
+    return f(std::forward<Args>(args)...);
+  } else {
+    f(std::forward<Args>(args)...);
+    return true;
+  }
+}
 }  // namespace detail
 
 class FontSet {
@@ -49,7 +60,9 @@ public:
   // Calls `glyph_function(position, transform, glyph, advance, x)` for each
   // character: its position in units, the transform in force, its glyph (an
   // empty one when no font has it), the pen advance and the pen's x before it
-  // (both twips, x relative to the run's start).
+  // (both twips, x relative to the run's start). A glyph function that
+  // answers a bool ends the walk when it answers false (a measure that only
+  // needs to know whether a run passes a width).
   template <class GlyphFunction>
   void evaluate(wstr::WStr text, render::Transform transform, const EvalParameters& params,
                 GlyphFunction&& glyph_function) const;
@@ -89,7 +102,9 @@ void FontSet::evaluate(wstr::WStr text, render::Transform transform, const EvalP
     const auto following = reader.next();
     const auto [font, glyph] = find_glyph(character);
     if (!glyph) {
-      glyph_function(position, std::as_const(transform), detail::empty_glyph(character), std::int32_t{0}, x);
+      if (!detail::call_glyph_function(glyph_function, position, std::as_const(transform),
+                                       detail::empty_glyph(character), std::int32_t{0}, x))
+        return;
     } else {
       std::int32_t advance = glyph->advance;
       if (kerning && following) advance = detail::saturating_add(advance, main.get_kerning_offset(character, following->first));
@@ -106,7 +121,7 @@ void FontSet::evaluate(wstr::WStr text, render::Transform transform, const EvalP
       transform.matrix.a = glyph_scale;
       transform.matrix.d = glyph_scale;
       transform.matrix.ty = swf::Twips(glyph->is_swf() || glyph->is_drawing() ? baseline : 0);
-      glyph_function(position, std::as_const(transform), *glyph, used, x);
+      if (!detail::call_glyph_function(glyph_function, position, std::as_const(transform), *glyph, used, x)) return;
       transform.matrix.tx = swf::Twips(detail::saturating_add(transform.matrix.tx.value, used));
       x = detail::saturating_add(x, used);
     }

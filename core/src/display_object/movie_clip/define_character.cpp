@@ -1,9 +1,12 @@
 #include "define_character.hpp"
 
 #include "base/log.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
+#include "core/player/backend/ui.hpp"
+#include "render/null_backend.hpp"
 #include "render/utils.hpp"
 
 namespace kestrune::movie_clip {
@@ -57,9 +60,35 @@ struct Definer {
     return {};
   }
 
-  void font(std::uint16_t id, swf::SwfStr name, bool bold, bool italic) {
+  void font(std::uint16_t id, swf::SwfStr name, bool bold, bool italic, std::optional<font::Font> font_object) {
+    library.register_character(id, Character{.tag = CharacterTag::Font,
+                                             .font = FontDescriptor{std::string(name.view()), bold, italic},
+                                             .font_object = std::move(font_object)});
+  }
+
+  // Glyphs register with the renderer when first drawn: preload has none.
+  font::Font swf_font(const swf::DefineFont2& tag) {
+    return font::Font::from_swf_tag(ctx.mc, tag, library.swf()->encoding, font::FontType::Embedded);
+  }
+
+  std::optional<font::Font> font4(const swf::DefineFont4& tag) {
+    auto font = font::Font::from_font4_tag(ctx.mc, tag, library.swf()->encoding);
+    if (!font) {
+      base::log::warn(movie_clip_target, "DefineFont4 {}: {}", tag.id, font.error().message);
+      return std::nullopt;
+    }
+    return *font;
+  }
+
+  // The prototype is laid out without device fonts: preload is lent no
+  // user-interface backend, and the fields lay out again when their text changes.
+  void edit_text(const swf::DefineEditText& tag) {
+    static NullUiBackend no_device_fonts;
+    static render::NullRenderer no_renderer{render::ViewportDimensions{}};
+    html::LayoutContext layout{ctx.mc, ctx.library, no_device_fonts, no_renderer};
+    const EditText field = EditText::from_swf_tag(layout, library.swf(), tag);
     library.register_character(
-        id, Character{.tag = CharacterTag::Font, .font = FontDescriptor{std::string(name.view()), bold, italic}});
+        tag.id, Character{.tag = CharacterTag::EditText, .prototype = field.as_display_object()});
   }
 
   void sound(const swf::DefineSound& record) {
@@ -107,6 +136,8 @@ struct Definer {
     } else if ((character->tag != CharacterTag::Text && character->tag != CharacterTag::EditText) ||
                !character->prototype) {
       base::log::warn(movie_clip_target, "Tried to apply CSMTextSettings to non-text character ID {}", record.id);
+    } else if (const auto field = EditText::from(*character->prototype)) {
+      field->data_mut(ctx.mc).render_settings = settings;
     } else if (ctx.hooks.set_render_settings) {
       ctx.hooks.set_render_settings(ctx, *character->prototype, settings);
     }
@@ -145,8 +176,7 @@ struct Definer {
             library.register_character(t.id,
                                        prototype(CharacterTag::Text, DisplayObjectKind::Text, t.id, t.bounds, t.bounds));
           } else if constexpr (std::is_same_v<T, swf::DefineEditText>) {
-            library.register_character(
-                t.id, prototype(CharacterTag::EditText, DisplayObjectKind::EditText, t.id, t.bounds, t.bounds));
+            edit_text(t);
           } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
             const auto invalid = render::invalid_rectangle();
             library.register_character(
@@ -171,12 +201,13 @@ struct Definer {
           } else if constexpr (std::is_same_v<T, swf::JpegTables>) {
             library.set_jpeg_tables(t.data);
           } else if constexpr (std::is_same_v<T, swf::DefineFont2>) {
-            font(t.id, t.name, (t.flags & swf::FontFlag::IS_BOLD) != 0, (t.flags & swf::FontFlag::IS_ITALIC) != 0);
+            font(t.id, t.name, (t.flags & swf::FontFlag::IS_BOLD) != 0, (t.flags & swf::FontFlag::IS_ITALIC) != 0,
+                 swf_font(t));
           } else if constexpr (std::is_same_v<T, swf::DefineFont4>) {
-            font(t.id, t.name, t.is_bold, t.is_italic);
+            font(t.id, t.name, t.is_bold, t.is_italic, font4(t));
           } else if constexpr (std::is_same_v<T, swf::DefineFont>) {
             // As the DefineFont2 record it stands for: no name, no flags.
-            font(t.id, swf::SwfStr(), false, false);
+            font(t.id, swf::SwfStr(), false, false, swf_font(font::from_define_font_1(t)));
           } else if constexpr (std::is_same_v<T, swf::DefineSound>) {
             sound(t);
           } else if constexpr (std::is_same_v<T, swf::DefineBinaryData>) {

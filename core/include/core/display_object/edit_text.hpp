@@ -1,0 +1,200 @@
+#pragma once
+// EditText: the display object of every dynamic or input text field (kind 4).
+// A field holds formatted text (FormatSpans), lays it out into lines
+// (TextLayout) after every change of text or formats, and lets its bounds
+// follow the text lazily under autosize: relayout leaves pending bounds that
+// whoever next reads the bounds takes over.
+//
+// The field's own record (EditTextData) hangs off its display-object node;
+// the node keeps what the display list itself reads: the bounds and pending
+// bounds, the variable name and binding, the script objects.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/display_object/text.hpp"
+#include "core/font/font.hpp"
+#include "core/html/layout.hpp"
+#include "core/html/style_sheet.hpp"
+#include "core/html/text_format.hpp"
+#include "gc/gc.hpp"
+#include "render/matrix.hpp"
+#include "swf/definitions/text.hpp"
+
+namespace kestrune {
+
+// The field's 16-bit flag word: the tag's describing bits at their own
+// positions, the rest for the field's own state.
+struct EditTextFlag {
+  using Tag = swf::EditTextFlag;
+  static constexpr std::uint16_t FIRING_VARIABLE_BINDING = 0x0001;
+  static constexpr std::uint16_t HAS_BACKGROUND = 0x0002;
+  static constexpr std::uint16_t READ_ONLY = Tag::READ_ONLY;
+  static constexpr std::uint16_t PASSWORD = Tag::PASSWORD;
+  static constexpr std::uint16_t MULTILINE = Tag::MULTILINE;
+  static constexpr std::uint16_t WORD_WRAP = Tag::WORD_WRAP;
+  static constexpr std::uint16_t USE_OUTLINES = Tag::USE_OUTLINES;
+  static constexpr std::uint16_t HTML = Tag::HTML;
+  static constexpr std::uint16_t WAS_STATIC = Tag::WAS_STATIC;
+  static constexpr std::uint16_t BORDER = Tag::BORDER;
+  static constexpr std::uint16_t NO_SELECT = Tag::NO_SELECT;
+  static constexpr std::uint16_t CONDENSE_WHITE = 0x2000;
+  static constexpr std::uint16_t ALWAYS_SHOW_SELECTION = 0x4000;
+  // The DefineEditText bits kept as they are.
+  static constexpr std::uint16_t FROM_TAG = READ_ONLY | PASSWORD | MULTILINE | WORD_WRAP | USE_OUTLINES | HTML |
+                                            WAS_STATIC | BORDER | NO_SELECT;
+};
+static_assert(EditTextFlag::FROM_TAG == 0x1F78);
+
+enum class AutoSizeMode : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
+
+struct TextSelection {
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::chrono::system_clock::time_point blink_epoch;  // when the caret blink last restarted
+};
+
+struct EditTextRestrict {
+  std::optional<wstr::WString> source;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> allowed{{0, 0x10FFFF}};  // inclusive ranges
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> disallowed;
+};
+
+struct EditTextPreedit {
+  std::string text;  // UTF-8
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+};
+
+// Shared by every instance of one character.
+struct EditTextStatic {
+  std::shared_ptr<const SwfMovie> movie;
+  std::uint16_t id = 0;
+  std::optional<wstr::WString> initial_text;
+};
+
+// The field's own fields, copied whole when a prototype is instantiated.
+class EditTextState {
+public:
+  std::shared_ptr<const EditTextStatic> static_data;
+  html::TextLayout layout;
+  std::optional<html::StyleSheet> style_sheet;
+  EditTextRestrict restrict;
+  std::optional<std::pair<std::uint32_t, std::uint8_t>> last_click;  // position, click count
+  std::optional<wstr::WString> html_source;  // the HTML last given while a style sheet applied
+  std::optional<EditTextPreedit> preedit;
+  swf::Color background_color{0xFF, 0xFF, 0xFF, 0xFF};
+  swf::Color border_color{0, 0, 0, 0xFF};
+  std::optional<TextSelection> selection;
+  TextRenderSettings render_settings;
+  double hscroll = 0.0;     // pixels
+  std::uint32_t scroll = 1;  // the first visible line, from 1
+  std::int32_t max_chars = 0;
+  AutoSizeMode autosize = AutoSizeMode::None;
+  bool mouse_wheel_enabled = true;
+  std::uint16_t flags = 0;
+  font::FontType font_type = font::FontType::Embedded;
+
+  const html::FormatSpans& spans() const { return spans_; }
+  // Every change of the spans goes through here, which drops the written HTML.
+  html::FormatSpans& spans_mut() {
+    html_cache_.reset();
+    return spans_;
+  }
+  void set_spans(html::FormatSpans spans) { spans_mut() = std::move(spans); }
+  bool has(std::uint16_t flag) const { return (flags & flag) != 0; }
+
+  // The spans written as HTML, kept until the spans change: a binding may
+  // read the HTML text every frame.
+  const wstr::WString& spans_as_html() const {
+    if (!html_cache_) html_cache_ = spans_.to_html();
+    return *html_cache_;
+  }
+
+private:
+  html::FormatSpans spans_;
+  mutable std::optional<wstr::WString> html_cache_;
+};
+
+class EditTextData final : public gc::Object, public EditTextState {
+public:
+  EditTextData() = default;
+  explicit EditTextData(const EditTextState& state) : EditTextState(state) {}
+  // A new instance of a library prototype: every field copied, the static
+  // data shared.
+  static gc::Gc<EditTextData> copy_of(gc::Mutation& mc, const EditTextData& source) {
+    return mc.make<EditTextData>(static_cast<const EditTextState&>(source));
+  }
+
+  void trace(gc::Tracer& tracer) const override {
+    layout.trace(tracer);
+    if (style_sheet) style_sheet->trace(tracer);
+  }
+};
+
+// The default format of a DefineEditText record: every property set.
+html::TextFormat text_format_from_swf_tag(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
+                                          const swf::DefineEditText& tag);
+
+class EditText {
+public:
+  static std::optional<EditText> from(DisplayObject object);
+  // For callers that know the kind: anything else is a broken invariant.
+  static EditText expect(DisplayObject object);
+
+  // A field from a DefineEditText record of a movie, laid out once.
+  static EditText from_swf_tag(html::LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie,
+                               const swf::DefineEditText& tag);
+  // A dynamic single-line field at a position and size in pixels (what
+  // createTextField and the text engine make).
+  static EditText create(html::LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie, double x, double y,
+                         double width, double height);
+  // A new instance of a library prototype.
+  DisplayObject instantiate(gc::Mutation& mc) const;
+
+  DisplayObject as_display_object() const { return object_; }
+  const EditTextData& data() const { return **object_.get().edit_text; }
+  EditTextData& data_mut(gc::Mutation& mc) const { return gc::Gc<EditTextData>::write(mc, *object_.get().edit_text); }
+
+  // ----- text and formats -----
+  wstr::WStr text() const { return data().spans().text.as_wstr(); }
+  // Plain text, or HTML while a style sheet applies. An equal text changes nothing.
+  void set_text(html::LayoutContext& ctx, wstr::WStr text) const;
+  // Compared with html_text first: an equal text changes nothing.
+  void set_html_text(html::LayoutContext& ctx, wstr::WStr text) const;
+  wstr::WString html_text() const;
+  // Parses HTML into the spans with the field's style sheet; no relayout.
+  void apply_html(gc::Mutation& mc, wstr::WStr text) const;
+  bool style_sheet_applies() const { return data().style_sheet.has_value(); }
+  void set_style_sheet(html::LayoutContext& ctx, std::optional<html::StyleSheet> style_sheet) const;
+  // The format common to the spans of [from, to).
+  html::TextFormat text_format(std::uint32_t from, std::uint32_t to) const;
+  void set_text_format(html::LayoutContext& ctx, std::uint32_t from, std::uint32_t to,
+                       const html::TextFormat& format) const;
+  // The format of new text; the caller lays out again.
+  void set_new_text_format(gc::Mutation& mc, const html::TextFormat& format) const;
+  void replace_text(html::LayoutContext& ctx, std::uint32_t from, std::uint32_t to, wstr::WStr text) const;
+  void relayout(html::LayoutContext& ctx) const;
+
+  // ----- geometry -----
+  // Local to stage space through every ancestor, the field's own scroll
+  // rectangle offset applied.
+  render::Matrix local_to_global_matrix() const;
+  // The bounds as they stand, pending bounds left pending.
+  swf::Rectangle bounds_with_transform_unsettled(const render::Matrix& matrix) const;
+  // The field's rectangle, pending bounds taken over.
+  swf::Rectangle bounds(gc::Mutation& mc) const;
+  const std::optional<swf::Rectangle>& pending_bounds() const { return object_.get().pending_bounds; }
+
+private:
+  explicit EditText(DisplayObject object) : object_(object) {}
+  DisplayObject object_;
+};
+
+}  // namespace kestrune
