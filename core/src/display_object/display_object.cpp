@@ -49,7 +49,7 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
                                std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
-                               swf::Twips mouse_y)
+                               swf::Twips mouse_y, UpdateContext* update)
     : mc(mc),
       stage(stage),
       hooks(std::move(hooks)),
@@ -60,7 +60,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       avm1_execution_list(state.avm1_execution_list),
       unbound_text_fields(state.unbound_text_fields),
       mouse_x(mouse_x),
-      mouse_y(mouse_y) {}
+      mouse_y(mouse_y),
+      update(update) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }

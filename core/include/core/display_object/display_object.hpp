@@ -97,6 +97,7 @@ inline constexpr std::uint8_t skip_invisible = 2;
 }  // namespace hit_test_options
 
 struct DisplayContext;
+struct UpdateContext;
 
 struct DisplayHooks {
   // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
@@ -163,7 +164,8 @@ struct DisplayContext {
   DisplayContext(gc::Mutation& mc, DisplayObject stage);
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
-                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {});
+                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
+                 UpdateContext* update = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -186,6 +188,9 @@ public:
   // The mouse position in stage twips.
   swf::Twips mouse_x;
   swf::Twips mouse_y;
+  // The update context this one was made over, for hooks that reach the
+  // player's other managers; none for a display list without a player.
+  UpdateContext* update = nullptr;
 };
 
 namespace display_object {
