@@ -66,7 +66,7 @@ DisplayObject display_object_of(DisplayHandle handle) {
   return DisplayObject{node->kind, node};
 }
 
-DisplayListState DisplayListState::from_globals(gc::Mutation&, Avm1& avm1) {
+DisplayListState DisplayListState::from_globals(Avm1& avm1) {
   DisplayListState state;
   for (std::size_t i = 0; i < state.prototypes.size(); ++i) {
     const Object global = avm1.environment(i == 0 ? 6 : 7).global();

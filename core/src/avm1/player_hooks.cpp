@@ -76,6 +76,16 @@ void queue_frame_action(DisplayContext& display, DisplayObject clip, const SwfSl
   display.update->action_queue.queue_action(handle_of(clip), action_type::Normal{code}, false);
 }
 
+// The movie's parameters and "$version" on the root clip's script object.
+void define_root_value(DisplayContext& display, DisplayObject root, std::string_view name, std::string_view value) {
+  if (!display.update) return;
+  PlayerContext player(*display.update);
+  const auto object = player.host().avm1_object(handle_of(root));
+  if (!object) return;
+  gc::Mutation& mc = display.mc;
+  object->define_value(mc, AvmString::new_utf8(mc, name), Value(AvmString::new_utf8(mc, value)), Attribute::None);
+}
+
 void bind_preload(UpdateContext& context, PreloadHooks& preload) {
   if (!preload.run_init_action) {
     preload.run_init_action = [&context](PreloadContext&, MovieClip active, const SwfSlice& actions) {
@@ -99,6 +109,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.avm1_timer_target_removed) hooks.avm1_timer_target_removed = timer_target_removed;
   if (!hooks.root_clip) hooks.root_clip = root_clip;
   if (!hooks.display.queue_avm1_action) hooks.display.queue_avm1_action = queue_frame_action;
+  if (!hooks.display.define_root_value) hooks.display.define_root_value = define_root_value;
   hooks.bind_preload_hooks = [previous = std::move(hooks.bind_preload_hooks)](UpdateContext& context,
                                                                               PreloadHooks& preload) {
     if (previous) previous(context, preload);

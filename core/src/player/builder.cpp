@@ -73,7 +73,7 @@ PlayerHandle PlayerBuilder::build() {
     AvmStringInterner strings(mc);
     StringContext sc{mc, strings};
     avm1::Avm1 avm1(sc, version);
-    avm1::DisplayListState avm1_display = avm1::DisplayListState::from_globals(mc, avm1);
+    avm1::DisplayListState avm1_display = avm1::DisplayListState::from_globals(avm1);
     return PlayerRoot{std::move(strings), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
                       Library(), DisplayState(), std::move(avm1), avm1::ActionQueue(), std::move(avm1_display)};

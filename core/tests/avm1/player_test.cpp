@@ -123,6 +123,7 @@ TEST(Avm1Player, SetIntervalFiresThroughThePlayersTimers) {
   player.with_context([](UpdateContext& context) { EXPECT_EQ(context.timers.size(), 1u); });
   player.lock()->update_timers(50.0);
   EXPECT_TRUE(player.log->traces.empty());
+  player.lock()->collect_all();  // the queued timer holds its function
   player.lock()->update_timers(60.0);
   EXPECT_EQ(player.log->traces, std::vector<std::string>{"tick"});
   player.lock()->update_timers(100.0);
@@ -258,6 +259,17 @@ TEST(Avm1Player, ScriptLimitsSetTheRecursionDepthAndInitActionsRunAtOnce) {
     preload.hooks.run_init_action(preload, *root, Code().push_str("init").op(Op::Trace).slice(8));
   });
   EXPECT_EQ(player.log->traces, std::vector<std::string>{"init"});
+}
+
+TEST(Avm1Player, RootValuesAreDefinedOnTheRootsScriptObject) {
+  TestPlayer player = make_player();
+  player.with_context([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    context.hooks.display.define_root_value(display, player.root(context), "$version", "LNX 32,0,0,0");
+  });
+  player.queue_on_root(Code().push_str("$version").op(Op::GetVariable).op(Op::Trace));
+  player.run_frame();
+  EXPECT_EQ(player.log->traces, std::vector<std::string>{"LNX 32,0,0,0"});
 }
 
 TEST(Avm1Player, CollectionMidwayKeepsTheMachinesObjects) {

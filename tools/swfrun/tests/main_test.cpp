@@ -132,7 +132,7 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
   EXPECT_EQ(run_swfrun("").status, 2);
   const ToolRun help = run_swfrun("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("No timeline is played yet"), std::string::npos);
+  EXPECT_NE(help.out.find("The movie plays in a player"), std::string::npos);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct DisplayListState {
   std::vector<std::pair<gc::GcWeak<DisplayObjectNode>, bool>> focus_rects;
 
   // Reads the class prototypes from the globals of both environments.
-  static DisplayListState from_globals(gc::Mutation& mc, Avm1& avm1);
+  static DisplayListState from_globals(Avm1& avm1);
 
   void trace(gc::Tracer& tracer) const {
     for (const auto& p : prototypes) p.trace(tracer);
