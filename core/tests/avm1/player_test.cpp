@@ -256,6 +256,7 @@ TEST(Avm1Player, ScriptLimitsSetTheRecursionDepthAndInitActionsRunAtOnce) {
     preload.hooks.set_max_recursion_depth(preload, 32);
     EXPECT_EQ(context.avm1.max_recursion_depth(), 32);
     const auto root = MovieClip::from(player.root(context));
+    ASSERT_TRUE(root);
     preload.hooks.run_init_action(preload, *root, Code().push_str("init").op(Op::Trace).slice(8));
   });
   EXPECT_EQ(player.log->traces, std::vector<std::string>{"init"});
@@ -270,6 +271,35 @@ TEST(Avm1Player, RootValuesAreDefinedOnTheRootsScriptObject) {
   player.queue_on_root(Code().push_str("$version").op(Op::GetVariable).op(Op::Trace));
   player.run_frame();
   EXPECT_EQ(player.log->traces, std::vector<std::string>{"LNX 32,0,0,0"});
+}
+
+TEST(Avm1Player, ListenerNotificationsReachAGlobalBroadcasterEvenWhenHalted) {
+  TestPlayer player = make_player();
+  Code listener_body;
+  listener_body.push_str("hi ").push_str("x").op(Op::GetVariable).op(Op::Add2).op(Op::Trace);
+  Code code;
+  // _global.B = new Object(); AsBroadcaster.initialize(_global.B)
+  code.push_str("_global").op(Op::GetVariable).push_str("B").push_int(0).push_str("Object").op(Op::NewObject)
+      .op(Op::SetMember);
+  code.push_str("_global").op(Op::GetVariable).push_str("B").op(Op::GetMember).push_int(1).push_str("AsBroadcaster")
+      .op(Op::GetVariable).push_str("initialize").op(Op::CallMethod).op(Op::Pop);
+  // l = new Object(); l.hi = function (x) { trace("hi " + x) }
+  code.push_str("l").push_int(0).push_str("Object").op(Op::NewObject).op(Op::SetVariable);
+  code.push_str("l").op(Op::GetVariable).push_str("hi").define_function("", {"x"}, listener_body).op(Op::SetMember);
+  // Array.prototype.push is not built yet, so addListener cannot add: the listener goes into
+  // _global.B._listeners[0] directly.
+  code.push_str("_global").op(Op::GetVariable).push_str("B").op(Op::GetMember).push_str("_listeners")
+      .op(Op::GetMember).push_int(0).push_str("l").op(Op::GetVariable).op(Op::SetMember);
+  player.queue_on_root(code);
+  player.run_frame();
+  player.with_context([&](UpdateContext& context) {
+    context.avm1.halt();
+    const auto name = [&](std::string_view s) { return AvmString::new_utf8(context.mc, s); };
+    context.action_queue.queue_action(handle_of(player.root(context)),
+                                      action_type::NotifyListeners{name("B"), name("hi"), {Value(5.0)}}, false);
+  });
+  player.run_frame();
+  EXPECT_EQ(player.log->traces, std::vector<std::string>{"hi 5"});
 }
 
 TEST(Avm1Player, CollectionMidwayKeepsTheMachinesObjects) {
