@@ -5,13 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/avm1/player_context.hpp"
-#include "core/avm1/runtime.hpp"
 #include "core/display_object/movie_clip/player_preload.hpp"
-#include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
-#include "movie_frames.hpp"
 #include "virtual_clock.hpp"
 
 namespace swfrun {
@@ -50,27 +46,10 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
   auto player = lock_player_or_die(*handle);
   if (options.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.seed; });
 
-  // The root timeline's frame code, run here until clips play their own frames.
-  const std::vector<FrameScripts> frames = root_frame_scripts(movie);
-  std::vector<bool> initialized(frames.size(), false);
   const std::uint32_t frame_count = options.frames.value_or(std::max<std::uint32_t>(1, movie->header.header.num_frames));
   const auto step = frame_duration(*movie);
   const double step_ms = static_cast<double>(step.count()) / 1000.0;
   for (std::uint32_t k = 0; k < frame_count; ++k) {
-    const std::size_t index = k % frames.size();
-    const FrameScripts& frame = frames[index];
-    player->with_context([&](UpdateContext& context) {
-      const auto root = context.display_stage->get().children->child_at_depth(0);
-      if (!root) return;
-      if (!initialized[index]) {
-        initialized[index] = true;
-        avm1::PlayerContext avm1(context);
-        for (const SwfSlice& code : frame.init_actions)
-          avm1::run_stack_frame_for_init_action(avm1.get(), avm1::handle_of(*root), code);
-      }
-      DisplayContext display = display_object::display_context(context);
-      for (const SwfSlice& code : frame.actions) context.hooks.display.queue_avm1_action(display, *root, code);
-    });
     player->run_frame();
     player->update_timers(step_ms);
     std::fflush(stdout);
