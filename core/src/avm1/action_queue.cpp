@@ -1,9 +1,9 @@
 // The three-priority queue of AVM1 work and its drain.
 #include "core/avm1/action_queue.hpp"
 
-#include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1 {
@@ -79,14 +79,28 @@ struct RunEntry {
   void operator()(const action_type::Method& a) const {
     run_stack_frame_for_method(context, clip, a.object, a.name, a.args);
   }
-  void operator()(const action_type::NotifyListeners&) const {
-    // Broadcasting to a global broadcaster's listeners comes with the
-    // broadcaster class.
-    base::log::warn("kestrune_core::avm1::runtime", "AVM1 listener notifications are not supported yet");
+  void operator()(const action_type::NotifyListeners& a) const {
+    notify_system_listeners(context, clip, a.broadcaster, a.method, a.args);
   }
 };
 
 }  // namespace
+
+void notify_system_listeners(Context& context, DisplayHandle clip, AvmString broadcaster, AvmString method,
+                             std::span<const Value> args) {
+  const std::uint8_t version = context.display.swf_version(clip);
+  Environment& env = context.avm1.environment(version);
+  Activation activation(context, ActivationIdentifier::root("[System Listeners]"), version, env.global_scope,
+                        context.avm1.constant_pool(), clip, Value(env.global()));
+  // A failing read of the broadcaster (a getter that throws) notifies no one.
+  std::optional<bool> answered;
+  if (auto value = env.global().get(activation, broadcaster)) {
+    if (auto object = value->coerce_to_object(activation)) {
+      if (auto result = as_broadcaster::broadcast_internal(activation, *object, args, method)) answered = *result;
+    }
+  }
+  if (broadcaster.as_wstr() == wstr::WStr::from_latin1("Mouse")) context.avm1.set_has_mouse_listener(answered.value_or(false));
+}
 
 void run_queued_actions(Context& context, ActionQueue& queue) {
   while (auto entry = queue.pop_action()) {

@@ -1,5 +1,6 @@
 #include "core/player/builder.hpp"
 
+#include "core/avm1/player_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
@@ -39,6 +40,7 @@ PlayerHandle PlayerBuilder::build() {
   const base::Clock& clock = clock_ ? *clock_ : base::SystemClock::instance();
   // The display list's steps, where the host installed none of its own.
   display_object::install_player_hooks(hooks_);
+  avm1::install_player_hooks(hooks_);
 
   // 2. The user's language.
   const LanguageIdentifier language = ui_->language();
@@ -68,9 +70,13 @@ PlayerHandle PlayerBuilder::build() {
     StageState stage;
     stage.movie = placeholder;
     stage.fullscreen = fullscreen_;
-    return PlayerRoot{AvmStringInterner(mc), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
+    AvmStringInterner strings(mc);
+    StringContext sc{mc, strings};
+    avm1::Avm1 avm1(sc, version);
+    avm1::DisplayListState avm1_display = avm1::DisplayListState::from_globals(avm1);
+    return PlayerRoot{std::move(strings), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
-                      Library(), DisplayState()};
+                      Library(), DisplayState(), std::move(avm1), avm1::ActionQueue(), std::move(avm1_display)};
   });
 
   const bool frame_rate_forced = frame_rate_.has_value();

@@ -93,6 +93,9 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .library = root.library,
       .display = root.display,
       .viewport = viewport_,
+      .avm1 = root.avm1,
+      .action_queue = root.action_queue,
+      .avm1_display = root.avm1_display,
   };
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,28 @@ TEST(Swfrun, TracesOfAnAs2Movie) {
   EXPECT_EQ(run.out.substr(0, run.out.find("initclip 2")), "init_blue\ninitclip 1\n");
 }
 
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// 300 frames of the real ActionScript 2 movies, against traces checked by hand
+// against their sources and bytecode. The as2 movie's own test sections trace
+// their names and results; its "test" lines come from a 5 ms interval that
+// globalFunctionsTest sets (run every 10 ms, four times a frame at 24 fps).
+// as2_definefunc_regs only makes an instance and calls none of its methods,
+// so it traces nothing.
+TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
+  const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
+  const fs::path golden = SWFRUN_GOLDEN_DIR;
+  for (const auto& [movie, expected] : {std::pair{"as2/as2.swf", "as2.txt"},
+                                        std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"}}) {
+    const ToolRun run = run_swfrun("--frames 300 " + quoted(real / movie));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(golden / expected)) << movie;
+  }
+}
+
 TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   TempDir dir;
   const fs::path movie = dir.write("random.swf", movie_with_actions(7, kRandomAndTime));
@@ -102,7 +126,8 @@ TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   const ToolRun first = run_swfrun(args);
   const ToolRun second = run_swfrun(args);
   EXPECT_EQ(first.status, 0);
-  EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 6);
+  // A one-frame movie runs its frame code once, however many frames play.
+  EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 2);
   EXPECT_EQ(first.out, second.out);
   // Unseeded, the source is seeded from the fixed clock: still repeatable.
   EXPECT_EQ(run_swfrun("--frames 2 " + quoted(movie)).out, run_swfrun("--frames 2 " + quoted(movie)).out);
@@ -132,7 +157,7 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
   EXPECT_EQ(run_swfrun("").status, 2);
   const ToolRun help = run_swfrun("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("No timeline is played yet"), std::string::npos);
+  EXPECT_NE(help.out.find("clips play their timelines"), std::string::npos);
 }
 
 }  // namespace

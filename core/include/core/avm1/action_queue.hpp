@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -87,6 +88,12 @@ private:
   std::array<std::vector<QueuedAction>, kQueueCount> queues_;
   std::array<std::size_t, kQueueCount> heads_{};
 };
+
+// Sends `method` with the arguments to the listeners of the global
+// broadcaster object named `broadcaster` (such as "Mouse"), whether or not the
+// machine was halted. A broadcast to "Mouse" records whether it had listeners.
+void notify_system_listeners(Context& context, DisplayHandle clip, AvmString broadcaster, AvmString method,
+                             std::span<const Value> args);
 
 // Drains the queue (what the player runs after the frame scripts and after
 // every outside mutation); entries queued meanwhile are seen by the same drain.

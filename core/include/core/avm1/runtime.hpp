@@ -166,6 +166,7 @@ public:
 
   std::uint8_t player_version() const { return player_version_; }
   std::uint16_t max_recursion_depth() const { return max_recursion_depth_; }
+  void set_max_recursion_depth(std::uint16_t depth) { max_recursion_depth_ = depth; }
   // Nested with, try, catch, finally and frame-call bodies each take host
   // stack frames of their own; past this depth the run ends like the
   // recursion limits, so hostile nesting cannot overflow the host stack.

@@ -23,6 +23,7 @@
 namespace kestrune {
 
 struct UpdateContext;
+struct PreloadHooks;
 
 struct EngineHooks {
   using Step = std::function<void(UpdateContext&)>;
@@ -66,6 +67,9 @@ struct EngineHooks {
   // Preloads the root clip; none when the stage has no root clip.
   std::function<std::optional<bool>(UpdateContext&, const WorkLimit&)> preload_root;
   std::function<bool(UpdateContext&, const WorkLimit&)> run_preloads;
+  // Fills the script machines' steps (init actions, script limits) of a
+  // preload context made over the update context.
+  std::function<void(UpdateContext&, PreloadHooks&)> bind_preload_hooks;
 
   // The URL rule check of a fetch; unset: every URL is allowed unchanged.
   std::function<UrlCheck(const std::string& url, const CompatibilityRules& rules, UrlRuleMode mode,

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "common/string_interner.hpp"
+#include "core/avm1/action_queue.hpp"
+#include "core/avm1/display_list_host.hpp"
+#include "core/avm1/runtime.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/drag.hpp"
@@ -39,6 +42,11 @@ struct PlayerRoot {
   std::optional<DisplayObject> display_stage;
   Library library;
   DisplayState display;
+  // The AVM1 machine (made with the player's version), the queue of its work
+  // for the end of the frame, and what it keeps about the display list.
+  avm1::Avm1 avm1;
+  avm1::ActionQueue action_queue;
+  avm1::DisplayListState avm1_display;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -49,6 +57,9 @@ struct PlayerRoot {
     if (display_stage) display_stage->trace(tracer);
     library.trace(tracer);
     display.trace(tracer);
+    tracer.trace(avm1);
+    tracer.trace(action_queue);
+    tracer.trace(avm1_display);
   }
 };
 

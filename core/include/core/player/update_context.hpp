@@ -82,6 +82,10 @@ struct UpdateContext {
   Library& library;
   DisplayState& display;
   const ViewportDimensions& viewport;
+  // The AVM1 machine, its action queue and its share of the display state.
+  avm1::Avm1& avm1;
+  avm1::ActionQueue& action_queue;
+  avm1::DisplayListState& avm1_display;
 
   // A strong handle to the shared player. Asking while the player is being
   // released is a broken invariant.

@@ -75,6 +75,7 @@ PreloadContext preload_context(UpdateContext& context) {
                                           std::shared_ptr<ImportWait> wait) {
     load_asset_movie(context, request, importer, std::move(wait));
   };
+  if (context.hooks.bind_preload_hooks) context.hooks.bind_preload_hooks(context, ctx.hooks);
   return ctx;
 }
 

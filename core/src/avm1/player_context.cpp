@@ -1,0 +1,55 @@
+#include "core/avm1/player_context.hpp"
+
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/stub.hpp"
+
+namespace kestrune::avm1 {
+
+void UpdateServices::end_drag() {
+  if (context_.hooks.update_drag) context_.hooks.update_drag(context_);
+  context_.drag.reset();
+}
+
+void UpdateServices::toggle_quality() {
+  const StageQuality quality = context_.stage.quality;
+  StageQuality next;
+  if (quality == StageQuality::High || quality == StageQuality::Best)
+    next = StageQuality::Low;
+  else
+    next = context_.stage.use_bitmap_downsampling ? StageQuality::Best : StageQuality::High;
+  // The second quality flag keeps its value, so that toggling back from low
+  // returns to the quality of before.
+  context_.stage.quality = next;
+  if (context_.renderer.set_quality) context_.renderer.set_quality(next);
+}
+
+DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
+
+void UpdateServices::encounter_stub(std::string_view class_name, std::string_view member) {
+  context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
+}
+
+PlayerContext::PlayerContext(UpdateContext& update)
+    : update_(update),
+      display_(display_object::display_context(update)),
+      rng_(update.rng),
+      services_(update),
+      strings_{update.mc, update.strings},
+      host_(display_, strings_, update.avm1_display, update.stage, update.renderer),
+      context_{update.mc, strings_, update.avm1, update.clock, timing_, rng_, host_, services_} {
+  timing_.action_count = update.actions_since_time_check;
+  timing_.update_started = update.update_start;
+  timing_.max_execution_duration = update.script_time_limit;
+  timing_.get_time_count = update.get_time_calls;
+  timing_.time_offset_ms = update.faked_time;
+  timing_.player_created = update.start_time;
+}
+
+PlayerContext::~PlayerContext() {
+  update_.actions_since_time_check = timing_.action_count;
+  update_.get_time_calls = timing_.get_time_count;
+  update_.faked_time = timing_.time_offset_ms;
+  update_.rng = rng_.state();
+}
+
+}  // namespace kestrune::avm1

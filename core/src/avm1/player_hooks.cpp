@@ -1,0 +1,120 @@
+#include "core/avm1/player_hooks.hpp"
+
+#include "core/avm1/action_queue.hpp"
+#include "core/avm1/activation.hpp"
+#include "core/avm1/display_list_host.hpp"
+#include "core/avm1/globals/builtins.hpp"
+#include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/player_context.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/movie_clip/preload.hpp"
+#include "core/player/update_context.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+void run_actions(UpdateContext& context) {
+  if (context.action_queue.empty()) return;
+  PlayerContext player(context);
+  run_queued_actions(player.get(), context.action_queue);
+}
+
+void run_builtin_movie(UpdateContext& context) {
+  PlayerContext player(context);
+  globals::load_builtins_avm1(player.get());
+}
+
+// A function timer calls its function, a method timer looks its method up on
+// the object now; both with the arguments copied when the timer was made, in
+// an activation on the root clip.
+base::Result<void, std::string> call_timer(UpdateContext& context, gc::Gc<gc::Object> root,
+                                           const TimerCallback& callback) {
+  if (!callback.target) return {};
+  const auto target = callback.target->cast<globals::TimerTarget>();
+  if (!target->callee.is_object()) return {};
+  const Object callee = target->callee.as_object_unchecked();
+  PlayerContext player(context);
+  Context& cx = player.get();
+  const DisplayHandle clip{root};
+  const std::uint8_t version = cx.display.swf_version(clip);
+  Environment& env = cx.avm1.environment(version);
+  Activation activation(cx, ActivationIdentifier::root("[Timer Callback]"), version, env.global_scope,
+                        cx.avm1.constant_pool(), clip, Value(env.global()));
+  Result<Value> result = Value();
+  if (callback.kind == TimerCallbackKind::Avm1Method) {
+    if (!callback.method) return {};
+    result = callee.call_method(activation, *callback.method, target->args, ExecutionReason::Special);
+  } else if (as_function(callee)) {
+    result = callee.call(activation, cx.common().empty_string(), Value(), target->args);
+  }
+  if (!result) return std::unexpected(result.error().message());
+  return {};
+}
+
+// A method timer whose object is the script object of an unloaded display
+// object is dropped.
+bool timer_target_removed(UpdateContext&, gc::Gc<gc::Object> object) {
+  const auto target = object.cast<globals::TimerTarget>();
+  if (!target->callee.is_object()) return false;
+  const auto display = target->callee.as_object_unchecked().as_display_object();
+  return display && display_object_of(*display).get().base.has(display_flags::avm1_removed);
+}
+
+std::optional<gc::Gc<gc::Object>> root_clip(UpdateContext& context) {
+  if (!context.display_stage || !context.display_stage->get().children) return std::nullopt;
+  const auto root = context.display_stage->get().children->child_at_depth(0);
+  if (!root) return std::nullopt;
+  return gc::Gc<gc::Object>(root->node);
+}
+
+void queue_frame_action(DisplayContext& display, DisplayObject clip, const SwfSlice& code) {
+  // A display list without a player has no queue to run the code.
+  if (!display.update) return;
+  display.update->action_queue.queue_action(handle_of(clip), action_type::Normal{code}, false);
+}
+
+// The movie's parameters and "$version" on the root clip's script object.
+void define_root_value(DisplayContext& display, DisplayObject root, std::string_view name, std::string_view value) {
+  if (!display.update) return;
+  PlayerContext player(*display.update);
+  const auto object = player.host().avm1_object(handle_of(root));
+  if (!object) return;
+  gc::Mutation& mc = display.mc;
+  object->define_value(mc, AvmString::new_utf8(mc, name), Value(AvmString::new_utf8(mc, value)), Attribute::None);
+}
+
+void bind_preload(UpdateContext& context, PreloadHooks& preload) {
+  if (!preload.run_init_action) {
+    preload.run_init_action = [&context](PreloadContext&, MovieClip active, const SwfSlice& actions) {
+      PlayerContext player(context);
+      run_stack_frame_for_init_action(player.get(), handle_of(active.as_display_object()), actions);
+    };
+  }
+  if (!preload.set_max_recursion_depth) {
+    preload.set_max_recursion_depth = [&context](PreloadContext&, std::uint16_t depth) {
+      context.avm1.set_max_recursion_depth(depth);
+    };
+  }
+}
+
+}  // namespace
+
+void install_player_hooks(EngineHooks& hooks) {
+  if (!hooks.run_actions) hooks.run_actions = run_actions;
+  if (!hooks.load_builtins_avm1) hooks.load_builtins_avm1 = run_builtin_movie;
+  if (!hooks.call_avm1_timer) hooks.call_avm1_timer = call_timer;
+  if (!hooks.avm1_timer_target_removed) hooks.avm1_timer_target_removed = timer_target_removed;
+  if (!hooks.root_clip) hooks.root_clip = root_clip;
+  if (!hooks.display.queue_avm1_action) hooks.display.queue_avm1_action = queue_frame_action;
+  if (!hooks.display.define_root_value) hooks.display.define_root_value = define_root_value;
+  hooks.bind_preload_hooks = [previous = std::move(hooks.bind_preload_hooks)](UpdateContext& context,
+                                                                              PreloadHooks& preload) {
+    if (previous) previous(context, preload);
+    bind_preload(context, preload);
+  };
+}
+
+}  // namespace kestrune::avm1

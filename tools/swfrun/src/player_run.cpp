@@ -1,0 +1,61 @@
+#include "player_run.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/player.hpp"
+#include "virtual_clock.hpp"
+
+namespace swfrun {
+
+namespace {
+
+using namespace kestrune;
+
+class PrintingLog final : public LogBackend {
+public:
+  void avm_trace(std::string_view text) override { fmt::print("{}\n", text); }
+  void avm_warning(std::string_view text) override { fmt::print(stderr, "{}\n", text); }
+};
+
+std::chrono::microseconds frame_duration(const SwfMovie& movie) {
+  const double rate = movie.header.header.frame_rate.to_f64();
+  if (!(rate >= 0.01 && rate <= 1000.0)) return std::chrono::microseconds(1000000 / 24);
+  return std::chrono::microseconds(static_cast<std::int64_t>(std::llround(1e6 / rate)));
+}
+
+}  // namespace
+
+int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
+  VirtualClock clock{std::chrono::milliseconds(options.now_ms)};
+  EngineHooks hooks;
+  movie_clip::install_preload_hooks(hooks);
+  PlayerBuilder builder;
+  builder.with_clock(clock)
+      .with_log(std::make_unique<PrintingLog>())
+      .with_movie(movie)
+      .with_engine_hooks(std::move(hooks))
+      .with_load_mode(LoadMode::Blocking)
+      .with_script_time_limit(std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::duration<double>(options.script_limit_s)));
+  const PlayerHandle handle = builder.build();
+  auto player = lock_player_or_die(*handle);
+  if (options.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.seed; });
+
+  const std::uint32_t frame_count = options.frames.value_or(std::max<std::uint32_t>(1, movie->header.header.num_frames));
+  const auto step = frame_duration(*movie);
+  const double step_ms = static_cast<double>(step.count()) / 1000.0;
+  for (std::uint32_t k = 0; k < frame_count; ++k) {
+    player->run_frame();
+    player->update_timers(step_ms);
+    std::fflush(stdout);
+    clock.advance(step);
+  }
+  return 0;
+}
+
+}  // namespace swfrun
