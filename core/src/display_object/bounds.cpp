@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "render/numeric.hpp"
 #include "walk.hpp"
 
@@ -56,6 +57,12 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
       // A drawing made by script replaces the definition.
       if (node.graphic && node.graphic->drawing) {
         const Drawing& drawing = *node.graphic->drawing;
+        return mode == BoundsMode::ScriptEdges ? drawing.edge_bounds() : drawing.shape_bounds();
+      }
+      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
+    case DisplayObjectKind::MovieClip:
+      if (const auto& clip = node.clip; clip && (*clip)->drawing) {
+        const Drawing& drawing = *(*clip)->drawing;
         return mode == BoundsMode::ScriptEdges ? drawing.edge_bounds() : drawing.shape_bounds();
       }
       return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;

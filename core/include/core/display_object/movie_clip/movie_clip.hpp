@@ -14,6 +14,7 @@
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/movie_clip/movie_clip_shared.hpp"
+#include "core/drawing/drawing.hpp"
 #include "core/player/backend/audio.hpp"
 #include "gc/gc.hpp"
 
@@ -62,6 +63,9 @@ public:
   bool button_mode = false;
   bool avm2_enabled = true;
   bool avm2_use_hand_cursor = true;
+  // What scripts drew into the clip; made on first use, never copied from a
+  // prototype (library clips never draw).
+  std::optional<Drawing> drawing;
 
   void trace(gc::Tracer& tracer) const override;
 };
