@@ -191,24 +191,6 @@ bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t option
          point.y.value <= r.y_max.value;
 }
 
-bool hit_test_shape(DisplayObject object, swf::Point point, std::uint8_t options) {
-  switch (object.kind) {
-    case DisplayObjectKind::Graphic:
-      return graphic::hit_test_shape(object, point, options);
-    case DisplayObjectKind::MorphShape:
-      return morph_shape::hit_test_shape(object, point, options);
-    case DisplayObjectKind::Stage:
-    case DisplayObjectKind::Bitmap:
-    case DisplayObjectKind::EditText:
-    case DisplayObjectKind::Video:
-    case DisplayObjectKind::LoaderDisplay:
-      return hit_test_bounds(object, point, options);
-    default:
-      // Clips, buttons and text answer with their own tests where they are built.
-      return false;
-  }
-}
-
 std::optional<DisplayObject> avm1_parent(DisplayObject object) {
   const auto parent = object.get().base.parent;
   if (!parent || parent->kind == DisplayObjectKind::Stage || is_avm2_movie(*parent)) return std::nullopt;
