@@ -1,6 +1,7 @@
 #include "core/display_object/player_hooks.hpp"
 
 #include "base/fatal.hpp"
+#include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"
 
 namespace kestrune::display_object {
@@ -50,10 +51,13 @@ void install_player_hooks(EngineHooks& hooks) {
 RenderSeam render_seam(render::RenderBackend& backend,
                        std::function<void(RenderContext&, DisplayObject)> render_base) {
   RenderSeam seam;
+  if (!render_base)
+    render_base = [](RenderContext& context, DisplayObject object) { display_object::render_base(object, context); };
   seam.submit_frame = [&backend, render_base = std::move(render_base)](const RenderRequest& request) {
     if (!request.root.display_stage) base::fatal("the player has no stage");
     render::CommandList commands;
     render::TransformStack transforms;
+    std::vector<render::BitmapCacheEntry> cache_entries;
     const DisplayObject stage = *request.root.display_stage;
     RenderContext context{.commands = commands,
                           .backend = backend,
@@ -63,9 +67,11 @@ RenderSeam render_seam(render::RenderBackend& backend,
                           .offscreen = false,
                           .bitmap_caching = true,
                           .stage = stage,
-                          .render_base = render_base};
+                          .render_base = render_base,
+                          .cache_entries = &cache_entries,
+                          .mutation = &request.mc};
     stage::render(context, request.root.stage, request.root.display);
-    backend.submit_frame(request.background, std::move(commands), {});
+    backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };
   seam.set_viewport_dimensions = [&backend](const ViewportDimensions& viewport) {
