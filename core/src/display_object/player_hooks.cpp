@@ -49,11 +49,12 @@ void install_player_hooks(EngineHooks& hooks) {
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,
-                       std::function<void(RenderContext&, DisplayObject)> render_base) {
+                       std::function<void(RenderContext&, DisplayObject)> render_base, FrameInspector inspect) {
   RenderSeam seam;
   if (!render_base)
     render_base = [](RenderContext& context, DisplayObject object) { display_object::render_base(object, context); };
-  seam.submit_frame = [&backend, render_base = std::move(render_base)](const RenderRequest& request) {
+  seam.submit_frame = [&backend, render_base = std::move(render_base),
+                       inspect = std::move(inspect)](const RenderRequest& request) {
     if (!request.root.display_stage) base::fatal("the player has no stage");
     render::CommandList commands;
     render::TransformStack transforms;
@@ -71,6 +72,7 @@ RenderSeam render_seam(render::RenderBackend& backend,
                           .cache_entries = &cache_entries,
                           .mutation = &request.mc};
     stage::render(context, request.root.stage, request.root.display);
+    if (inspect) inspect(commands, cache_entries);
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };

@@ -1,5 +1,5 @@
 // swfrun: runs the ActionScript 1 and 2 code of a movie headless and prints
-// its traces on standard output (see kUsage for what runs and how time moves).
+// its traces on standard output (see usage() for what runs and how time moves).
 #include <fmt/format.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "movie_frames.hpp"
 #include "options.hpp"
 #include "swf/container.hpp"
-#include "virtual_clock.hpp"
+#include "tool_support/virtual_clock.hpp"
 
 namespace {
 
@@ -65,12 +65,12 @@ int run(const swfrun::Options& options) {
   const std::uint32_t frame_count =
       options.frames.value_or(std::max<std::uint32_t>(1, movie->header.header.num_frames));
 
-  swfrun::VirtualClock clock{std::chrono::milliseconds(options.now_ms)};
+  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms)};
   avm1::ScriptTiming timing;
   timing.max_execution_duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::duration<double>(options.script_limit_s));
   timing.player_created = clock.now();
-  avm1::AvmRng rng(options.seed.value_or(0));
+  avm1::AvmRng rng(options.clock.seed.value_or(0));
   avm1::HeadlessDisplay display(version);
   for (const auto& frame : frames) display.root_frames.push_back(frame.actions);
   avm1::HeadlessPlayer player;
@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   auto options = swfrun::parse_options(args);
   if (!options) {
-    fmt::print(stderr, "swfrun: {}\n{}", options.error(), swfrun::kUsage);
+    fmt::print(stderr, "swfrun: {}\n{}", options.error(), swfrun::usage());
     return 2;
   }
   if (options->help) {
-    fmt::print("{}", swfrun::kUsage);
+    fmt::print("{}", swfrun::usage());
     return 0;
   }
   return run(*options);

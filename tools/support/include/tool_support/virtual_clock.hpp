@@ -9,7 +9,7 @@
 
 #include "base/clock.hpp"
 
-namespace swfrun {
+namespace tool_support {
 
 class VirtualClock final : public base::Clock {
 public:
@@ -32,4 +32,4 @@ private:
   mutable std::chrono::microseconds elapsed_{0};
 };
 
-}  // namespace swfrun
+}  // namespace tool_support
