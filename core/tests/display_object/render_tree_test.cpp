@@ -214,3 +214,66 @@ TEST_F(RenderTreeTest, TheWalkStopsAtTheNestingLimit) {
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// Ten by ten pixels of opaque white.
+render::Bitmap white_square() {
+  return render::Bitmap::make(10, 10, render::BitmapFormat::Rgba, std::vector<std::uint8_t>(400, 255));
+}
+
+TEST_F(RenderTreeTest, BitmapsOffTheStageAreCulledUnlessDrawnOffscreen) {
+  struct Case {
+    std::int32_t x;  // twips; the bitmap is 200 twips wide
+    bool drawn;
+  };
+  const Case cases[] = {{-201, false}, {-200, true}, {11000, true}, {11001, false}};
+  for (const Case& c : cases) {
+    fx.run([&](DisplayContext& ctx) {
+      test::TreeBuilder t{ctx, fx.avm1_movie};
+      const DisplayObject bitmap = t.place(ctx.stage, bitmap::make(ctx.mc, 1, white_square(), fx.avm1_movie), 1);
+      t.move(bitmap, c.x, 0);
+      EXPECT_EQ(render.draw(ctx, ctx.stage).find("RenderBitmap") != std::string::npos, c.drawn) << c.x;
+    });
+  }
+}
+
+TEST_F(RenderTreeTest, AScrollRectMovesTheBitmapsCullingBoundsByItsScaledOrigin) {
+  fx.run([&](DisplayContext& ctx) {
+    test::TreeBuilder t{ctx, fx.avm1_movie};
+    const DisplayObject parent = t.place(ctx.stage, t.clip(), 1);
+    const DisplayObject bitmap = t.place(parent, bitmap::make(ctx.mc, 1, white_square(), fx.avm1_movie), 1);
+    auto& base = bitmap.write(ctx.mc).base;
+    base.next_scroll_rect = {swf::Twips(100), swf::Twips(300), swf::Twips(50), swf::Twips(250)};
+    base.set(display_flags::has_scroll_rect, true);
+    // Under 2x the 200-twip scroll box spans 400 twips, moved by (-200, -100):
+    // at 0 it spans -200..200; at -200 it ends at 0 and still touches the
+    // stage; at -201 it ends at -1 (unshifted it would still reach 199).
+    parent.write(ctx.mc).base.matrix = render::Matrix{2.0f, 0.0f, 0.0f, 2.0f, swf::Twips(0), swf::Twips(0)};
+    const std::string at_origin = render.draw(ctx, ctx.stage);
+    EXPECT_NE(at_origin.find("RenderBitmap"), std::string::npos) << at_origin;
+    parent.write(ctx.mc).base.matrix.tx = swf::Twips(-200);
+    EXPECT_NE(render.draw(ctx, ctx.stage).find("RenderBitmap"), std::string::npos) << "ends at 0: touches";
+    parent.write(ctx.mc).base.matrix.tx = swf::Twips(-201);
+    EXPECT_EQ(render.draw(ctx, ctx.stage).find("RenderBitmap"), std::string::npos);
+  });
+}
+
+TEST_F(RenderTreeTest, ACachedBitmapIsNotDrawnWhileMasksNest) {
+  render::CommandList commands;
+  render::TransformStack transforms;
+  transforms.push(render::Transform{render::Matrix::translate(swf::Twips(40), swf::Twips(60)), {}, std::nullopt});
+  const render::BitmapHandle handle = render.backend.create_empty_texture(4, 4).value();
+  d::draw_bitmap_cache(handle, {}, std::nullopt, swf::Twips(20), swf::Twips(-20), commands, transforms);
+  commands.push_mask();
+  commands.push_mask();
+  d::draw_bitmap_cache(handle, {}, std::nullopt, swf::Twips(0), swf::Twips(0), commands, transforms);
+  EXPECT_EQ(render::testing::dump_command_list(commands),
+            "RenderBitmap Bitmap#1 matrix(1 0 0 1 60 40) cxform(256 256 256 256 0 0 0 0) smoothing=true snapping=0\n"
+            "PushMask\n");
+  EXPECT_EQ(handle.use_count(), 2) << "the dropped draw holds no reference";
+}
+
+}  // namespace
+}  // namespace kestrune
