@@ -49,7 +49,7 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
                                std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
-                               swf::Twips mouse_y)
+                               swf::Twips mouse_y, UpdateContext* update)
     : mc(mc),
       stage(stage),
       hooks(std::move(hooks)),
@@ -60,7 +60,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       avm1_execution_list(state.avm1_execution_list),
       unbound_text_fields(state.unbound_text_fields),
       mouse_x(mouse_x),
-      mouse_y(mouse_y) {}
+      mouse_y(mouse_y),
+      update(update) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }
@@ -547,6 +548,13 @@ wstr::WString path(DisplayObject object) {
 // ----- placement -----
 
 void post_instantiation(DisplayContext& ctx, DisplayObject object) {
+  // An AVM1 clip joins the execution list once, at its head, so that a new
+  // child takes its frame step before its parent.
+  if (const auto clip = MovieClip::from(object);
+      clip && !clip->has_flag(movie_clip_flags::POST_INSTANTIATED) && !is_avm2_movie(object)) {
+    clip->set_flag(ctx.mc, movie_clip_flags::POST_INSTANTIATED, true);
+    ctx.avm1_execution_list.insert(ctx.avm1_execution_list.begin(), object);
+  }
   switch (object.kind) {
     case DisplayObjectKind::MovieClip:
     case DisplayObjectKind::Avm1Button:

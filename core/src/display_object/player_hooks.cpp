@@ -1,6 +1,10 @@
 #include "core/display_object/player_hooks.hpp"
 
 #include "base/fatal.hpp"
+#include "core/display_object/frame_phases.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"
 
@@ -10,7 +14,7 @@ DisplayContext display_context(UpdateContext& context) {
   if (!context.display_stage) base::fatal("the player has no stage");
   return DisplayContext(context.mc, *context.display_stage, context.display, context.instance_count,
                         context.hooks.display, swf::Twips(context.mouse_position.x),
-                        swf::Twips(context.mouse_position.y));
+                        swf::Twips(context.mouse_position.y), &context);
 }
 
 namespace {
@@ -40,12 +44,56 @@ void run_avm1_frame(UpdateContext& context) {
   display_object::avm1_run_frame(display);
   context.phase = LifecyclePhase::Idle;
 }
+// The AVM2 phases: the unparented objects first, then the stage's tree.
+void phase_enter_frame(UpdateContext& context) {
+  DisplayContext display = display_context(context);
+  display_object::enter_frame_unparented(display);
+  display_object::stage_enter_frame(display);
+  if (context.hooks.broadcast_frame_event) context.hooks.broadcast_frame_event(context, "enterFrame");
+}
+
+void phase_construct_frame(UpdateContext& context) {
+  DisplayContext display = display_context(context);
+  display_object::construct_frame_unparented(display);
+  display_object::stage_construct_frame(display);
+}
+
+void phase_run_frame_scripts(UpdateContext& context, bool goto_order) {
+  DisplayContext display = display_context(context);
+  if (goto_order) {
+    display_object::stage_run_frame_scripts(display);
+    display_object::run_frame_scripts_unparented(display);
+  } else {
+    display_object::run_frame_scripts_unparented(display);
+    display_object::stage_run_frame_scripts(display);
+  }
+}
+
+void phase_prune_unparented(UpdateContext& context) {
+  DisplayContext display = display_context(context);
+  display_object::prune_unparented(display);
+}
+
+std::optional<std::uint16_t> root_current_frame(UpdateContext& context) {
+  if (!context.display_stage) return std::nullopt;
+  const auto root = context.display_stage->get().children->child_at_depth(0);
+  const auto clip = root ? MovieClip::from(*root) : std::nullopt;
+  if (!clip) return std::nullopt;
+  return clip->current_frame();
+}
 }  // namespace
 
 void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.set_root_movie) hooks.set_root_movie = install_root_movie;
   if (!hooks.update_viewport_matrices) hooks.update_viewport_matrices = lay_out_stage;
   if (!hooks.avm1_run_frame) hooks.avm1_run_frame = run_avm1_frame;
+  if (!hooks.display.run_avm1_frame) hooks.display.run_avm1_frame = movie_clip::run_avm1_timeline;
+  if (!hooks.enter_frame) hooks.enter_frame = phase_enter_frame;
+  if (!hooks.construct_frame) hooks.construct_frame = phase_construct_frame;
+  if (!hooks.run_frame_scripts) hooks.run_frame_scripts = phase_run_frame_scripts;
+  if (!hooks.prune_unparented) hooks.prune_unparented = phase_prune_unparented;
+  if (!hooks.current_frame) hooks.current_frame = root_current_frame;
+  if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,

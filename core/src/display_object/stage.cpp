@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/numeric.hpp"
 #include "fmt/format.h"
 
@@ -87,7 +88,7 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
   if (options.library) options.library->library_for_movie_mut(movie);
   if (options.ui) options.ui->set_mouse_visible(true);
 
-  const auto root = display_object::make(ctx.mc, DisplayObjectKind::MovieClip, movie);
+  const auto root = movie_clip::new_root_with_loader_info(ctx.mc, movie, {}).as_display_object();
   root.write(ctx.mc).base.set(display_flags::movie_root, true);
   if (ctx.hooks.install_root_movie) ctx.hooks.install_root_movie(ctx, root, movie);
   root.write(ctx.mc).base.depth = 0;

@@ -49,7 +49,8 @@ TEST(PlayerWiringTest, APendingRemovalLeavesAtTheNextFrameAndTheStateOutlivesThe
   player.lock()->with_context([](UpdateContext& context) {
     const auto root = *context.display_stage->get().children->child_at_depth(0);
     EXPECT_EQ(root.get().children->num_children(), 0u);
-    EXPECT_TRUE(context.display.avm1_execution_list.empty()) << "the unloaded clip left the execution list";
+    EXPECT_EQ(context.display.avm1_execution_list, std::vector<DisplayObject>{root})
+        << "the unloaded clip left the execution list";
     EXPECT_EQ(context.phase, LifecyclePhase::Idle);
   });
   player.lock()->collect_all();

@@ -11,9 +11,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "common/swf_movie.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm2/borrow_cell.hpp"
@@ -27,7 +29,9 @@
 #include "core/display_object/render_context.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "core/display_object/text.hpp"
+#include "core/player/backend/audio.hpp"
 #include "gc/gc.hpp"
+#include "swf/definitions/sound.hpp"
 #include "swf/display_list.hpp"
 #include "wstr/buf.hpp"
 
@@ -97,6 +101,7 @@ inline constexpr std::uint8_t skip_invisible = 2;
 }  // namespace hit_test_options
 
 struct DisplayContext;
+struct UpdateContext;  // core/player/update_context.hpp
 
 struct DisplayHooks {
   // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
@@ -118,6 +123,17 @@ struct DisplayHooks {
   // A frame's DoAction code, queued at the lowest priority for the end of the
   // frame with the clip as its target.
   std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code)> queue_avm1_action;
+  // The ABC and SymbolClass tags of a frame (0-based index) of an AVM2 clip;
+  // the error's text on failure.
+  std::function<base::Result<void, std::string>(DisplayContext&, DisplayObject clip, std::uint16_t frame_index)>
+      run_abc_and_symbol_class;
+  // A timeline's StartSound: the sound character started on the clip.
+  std::function<void(DisplayContext&, DisplayObject clip, const swf::StartSound& start)> start_sound;
+  // A timeline's stream sound, its blocks found in `data` from the frame on;
+  // none when it does not start.
+  std::function<std::optional<SoundInstanceHandle>(DisplayContext&, DisplayObject clip, std::uint16_t frame,
+                                                   SwfSlice data, const swf::SoundStreamHead& head)>
+      start_stream;
   // A text field's box changed size: its text is laid out again.
   std::function<void(DisplayContext&, DisplayObject text_field)> relayout_text;
   // The script side of a new root movie: the AVM2 API version of an AVM2
@@ -163,7 +179,8 @@ struct DisplayContext {
   DisplayContext(gc::Mutation& mc, DisplayObject stage);
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
-                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {});
+                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
+                 UpdateContext* update = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -186,6 +203,9 @@ public:
   // The mouse position in stage twips.
   swf::Twips mouse_x;
   swf::Twips mouse_y;
+  // The update context this one was lent from (library, backends, stage
+  // settings); none for a display list that runs outside a player.
+  UpdateContext* update = nullptr;
 };
 
 namespace display_object {

@@ -10,6 +10,7 @@ namespace kestrune::movie_clip {
 namespace {
 
 using tag_utils::ControlFlow;
+using tag_utils::offset_in;
 
 std::string_view character_kind_name(CharacterTag tag) {
   switch (tag) {
@@ -27,10 +28,6 @@ std::string_view character_kind_name(CharacterTag tag) {
     case CharacterTag::BinaryData: return "BinaryData";
   }
   return "?";
-}
-
-std::uint64_t offset_in(const SwfSlice& slice, const swf::read::Reader& reader) {
-  return static_cast<std::uint64_t>(reader.position() - slice.data().data());
 }
 
 tag_utils::Result<ControlFlow> charge(PreloadContext& ctx, PreloadBudget& budget, std::size_t cost) {

@@ -26,6 +26,10 @@ std::string Error::message() const {
   return {};
 }
 
+std::uint64_t offset_in(const SwfSlice& slice, const swf::read::Reader& reader) {
+  return static_cast<std::uint64_t>(reader.position() - slice.data().data());
+}
+
 Result<bool> decode_tags(swf::read::Reader& reader, const PreloadTagHandler& handler) {
   auto walk = decode_tags(reader, [&](swf::read::Reader& body, std::uint16_t code,
                                       std::uint32_t) -> swf::Result<ControlFlow> {

@@ -14,6 +14,8 @@
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/movie_clip/movie_clip_shared.hpp"
+#include "core/display_object/movie_clip/queued_tags.hpp"
+#include "core/display_object/movie_clip/tag_utils.hpp"
 #include "core/drawing/drawing.hpp"
 #include "core/player/backend/audio.hpp"
 #include "gc/gc.hpp"
@@ -63,6 +65,8 @@ public:
   bool button_mode = false;
   bool avm2_enabled = true;
   bool avm2_use_hand_cursor = true;
+  // AVM2 only: the display tags of the frame just run that are still to be applied.
+  QueuedTags queued_tags;
   // What scripts drew into the clip; made on first use, never copied from a
   // prototype (library clips never draw).
   std::optional<Drawing> drawing;
@@ -98,6 +102,46 @@ public:
   std::uint16_t current_frame() const { return data().current_frame; }
   bool has_flag(std::uint8_t flag) const { return (data().flags & flag) != 0; }
   void set_flag(gc::Mutation& mc, std::uint8_t flag, bool on) const;
+
+  // ----- running a frame -----
+  // Advances the timeline one frame (or loops, or stops) and acts on the
+  // frame's control tags. AVM1 clips advance before the tags and place at
+  // once; AVM2 clips advance after them and queue their display tags.
+  void run_frame_internal(DisplayContext& ctx, bool run_display_actions, bool run_sounds,
+                          bool is_action_script_3) const;
+  // The tags of one frame, through its ShowFrame.
+  void run_frame_tags(DisplayContext& ctx, swf::read::Reader& reader, bool run_display_actions, bool run_sounds,
+                      bool is_action_script_3) const;
+  tag_utils::Result<void> place_object(DisplayContext& ctx, swf::read::Reader& reader, std::uint8_t version) const;
+  tag_utils::Result<void> remove_object(DisplayContext& ctx, swf::read::Reader& reader, std::uint8_t version) const;
+  tag_utils::Result<void> queue_place_object(DisplayContext& ctx, swf::read::Reader& reader,
+                                             std::uint8_t version) const;
+  tag_utils::Result<void> queue_remove_object(DisplayContext& ctx, swf::read::Reader& reader,
+                                              std::uint8_t version) const;
+  // Removes the timeline child at `depth`: a child a script placed there only
+  // leaves the depth list. The removed child, if any.
+  std::optional<DisplayObject> remove_timeline_child(DisplayContext& ctx, std::int32_t depth) const;
+  // A new timeline child from the library at a free depth; none when the
+  // depth is taken, the character cannot be made, or timelines nest too deep.
+  std::optional<DisplayObject> instantiate_child(DisplayContext& ctx, std::uint16_t id, std::int32_t depth,
+                                                 const swf::PlaceObject& place) const;
+  void stop_audio_stream(DisplayContext& ctx) const;
+
+  // ----- gotos -----
+  void run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_implicit) const;
+  // The script-facing goto: stop or play, then go to `frame` (below 1 is 1).
+  void seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) const;
+
+  // ----- labels and scenes -----
+  // AVM1 labels compare without ASCII case, AVM2 labels exactly.
+  std::optional<std::uint16_t> frame_label_to_number(wstr::WStr label) const;
+  std::optional<std::uint16_t> scene_label_to_number(wstr::WStr scene) const;
+  bool label_in_scene(wstr::WStr label, wstr::WStr scene) const;
+
+  // ----- frame phases -----
+  // Children from the topmost down, then (AVM2) the timeline's advance and
+  // the placements it queued.
+  void enter_frame(DisplayContext& ctx) const;
 
   friend bool operator==(const MovieClip& a, const MovieClip& b) { return a.node_ == b.node_; }
   void trace(gc::Tracer& tracer) const { tracer.trace(node_); }

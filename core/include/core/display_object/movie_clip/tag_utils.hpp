@@ -54,6 +54,9 @@ using Result = base::Result<T, Error>;
 
 using PreloadTagHandler = std::function<Result<ControlFlow>(swf::read::Reader& body, swf::TagCode code)>;
 
+// Where the reader stands, as an offset from the start of `slice`, whose bytes it reads.
+std::uint64_t offset_in(const SwfSlice& slice, const swf::read::Reader& reader);
+
 // The walk over `reader` (the common walk of swf_movie.hpp, whose header
 // rules it keeps): true when the handler stopped it, false when the data ran
 // out. An unreadable tag header is an InvalidSwf error. A failing handler

@@ -1,0 +1,127 @@
+#include "core/display_object/frame_phases.hpp"
+
+#include "base/log.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+
+namespace kestrune::display_object {
+
+namespace {
+
+constexpr std::string_view phases_target = "kestrune_core::display_object";
+
+template <class Visit>
+void each_child(DisplayObject container, Visit visit) {
+  const auto& children = container.get().children;
+  if (!children || phase_depth_exceeded(container)) return;
+  const RenderListSnapshot snapshot = children->snapshot();
+  for (std::size_t i = 0; i < snapshot.size(); ++i) visit(snapshot[i]);
+}
+
+// A container flagged to skip its next enter-frame passes the flag on to
+// each child just before visiting it, and clears its own afterwards.
+void enter_children_in_order(DisplayContext& ctx, DisplayObject container) {
+  const bool skip = container.get().base.has(display_flags::skip_next_enter_frame);
+  each_child(container, [&](DisplayObject child) {
+    if (skip) child.write(ctx.mc).base.set(display_flags::skip_next_enter_frame, true);
+    enter_frame(ctx, child);
+  });
+  if (skip) container.write(ctx.mc).base.set(display_flags::skip_next_enter_frame, false);
+}
+
+template <class Phase>
+void over_unparented(DisplayContext& ctx, Phase phase) {
+  // A second reference: entries appended meanwhile go to a copy.
+  const std::shared_ptr<std::vector<DisplayObjectWeak>> list = ctx.unparented;
+  for (const auto& weak : *list) {
+    const auto object = weak.upgrade(ctx.mc);
+    if (object && !object->get().base.parent) phase(ctx, *object);
+  }
+}
+
+}  // namespace
+
+// A tree that deep can only come from hostile content; the walks keep their stack.
+bool phase_depth_exceeded(DisplayObject container) {
+  std::uint32_t levels = 0;
+  for (auto parent = container.get().base.parent; parent; parent = parent->get().base.parent) {
+    if (++levels >= max_phase_depth) {
+      base::log::error(phases_target, "Display tree deeper than {} levels: its children skip the frame phases",
+                       max_phase_depth);
+      return true;
+    }
+  }
+  return false;
+}
+
+void enter_frame(DisplayContext& ctx, DisplayObject object) {
+  switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::LoaderDisplay:
+      enter_children_in_order(ctx, object);
+      break;
+    case DisplayObjectKind::MovieClip:
+      if (const auto clip = MovieClip::from(object)) {
+        clip->enter_frame(ctx);
+      } else {
+        enter_children_in_order(ctx, object);
+      }
+      break;
+    default:
+      // Shapes, text, bitmaps and videos have no enter-frame step; the AS3
+      // button's state objects are the AVM2 side's.
+      break;
+  }
+}
+
+void construct_frame(DisplayContext& ctx, DisplayObject object) {
+  // Creating and constructing AS3 objects is the AVM2 side's; the walk
+  // carries the phase to every container's children.
+  switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::LoaderDisplay:
+    case DisplayObjectKind::MovieClip:
+      each_child(object, [&](DisplayObject child) { construct_frame(ctx, child); });
+      break;
+    default:
+      break;
+  }
+}
+
+void run_frame_scripts(DisplayContext& ctx, DisplayObject object) {
+  switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::LoaderDisplay:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::MovieClip:
+      // A clip's own frame script runs first; AS3 frame scripts are the AVM2 side's.
+      each_child(object, [&](DisplayObject child) { run_frame_scripts(ctx, child); });
+      break;
+    default:
+      break;
+  }
+}
+
+void stage_enter_frame(DisplayContext& ctx) { enter_children_in_order(ctx, ctx.stage); }
+
+void stage_construct_frame(DisplayContext& ctx) {
+  each_child(ctx.stage, [&](DisplayObject child) { construct_frame(ctx, child); });
+}
+
+void stage_run_frame_scripts(DisplayContext& ctx) {
+  each_child(ctx.stage, [&](DisplayObject child) { run_frame_scripts(ctx, child); });
+}
+
+void enter_frame_unparented(DisplayContext& ctx) { over_unparented(ctx, enter_frame); }
+void construct_frame_unparented(DisplayContext& ctx) { over_unparented(ctx, construct_frame); }
+void run_frame_scripts_unparented(DisplayContext& ctx) { over_unparented(ctx, run_frame_scripts); }
+
+void prune_unparented(DisplayContext& ctx) {
+  auto& list = ctx.unparented;
+  if (list.use_count() > 1) list = std::make_shared<std::vector<DisplayObjectWeak>>(*list);
+  std::erase_if(*list, [&](const DisplayObjectWeak& weak) {
+    const auto object = weak.upgrade(ctx.mc);
+    return !object || object->get().base.parent || !object->get().base.has(display_flags::script_placed);
+  });
+}
+
+}  // namespace kestrune::display_object
