@@ -17,11 +17,69 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every channel of every pixel may differ from the golden by this much.
+constexpr int kTolerance = 3;
+
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 tool_support::ToolRun swfrender(const std::string& args, bool with_errors = false) {
   return tool_support::run_tool(SWFRENDER_PATH, args, with_errors);
 }
+
+bool updating() {
+  const char* update = std::getenv("OSTREL_UPDATE_GOLDENS");
+  return update && std::string(update) == "1";
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void expect_same_picture(const fs::path& made, const fs::path& golden) {
+  if (updating()) {
+    fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
+    return;
+  }
+  const auto got = render::gpu::testing::read_png(made.string());
+  const auto want = render::gpu::testing::read_png(golden.string());
+  ASSERT_TRUE(got) << made;
+  ASSERT_TRUE(want) << "missing golden " << golden;
+  ASSERT_EQ(got->width, want->width);
+  ASSERT_EQ(got->height, want->height);
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < got->rgba.size(); ++i)
+    off += std::abs(int{got->rgba[i]} - int{want->rgba[i]}) > kTolerance;
+  EXPECT_EQ(off, 0u) << made << " differs from " << golden << " in " << off << " channels";
+}
+
+class TestMovieTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
+  const std::string name = GetParam();
+  const fs::path movie = fs::path(SWFRENDER_MOVIES) / (name + ".swf");
+  const fs::path golden = SWFRENDER_GOLDEN;
+  fs::create_directories(SWFRENDER_OUTPUT);
+
+  const auto listed = swfrender(quoted(movie) + " --frame 1");
+  ASSERT_EQ(listed.status, 0);
+  if (updating()) std::ofstream(golden / (name + ".txt"), std::ios::binary) << listed.out;
+  EXPECT_EQ(listed.out, read_text(golden / (name + ".txt")));
+
+  for (int samples : {1, 4}) {
+    const std::string picture = name + "_s" + std::to_string(samples) + ".png";
+    const fs::path made = fs::path(SWFRENDER_OUTPUT) / picture;
+    const auto drawn =
+        swfrender(quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
+    expect_same_picture(made, golden / picture);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::Values("solid", "gradients", "strokes", "nested_masks"));
 
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
