@@ -22,6 +22,11 @@
 #include "swf/container.hpp"
 #include "tool_support/virtual_clock.hpp"
 
+// The GPU objects live until the process ends: destroying the instance
+// unloads the driver, whose caches the leak checker then cannot name. (Of
+// external linkage, so that the store that keeps them is never dropped.)
+swfrender::GpuFrame* swfrender_kept_gpu = nullptr;
+
 namespace {
 
 using namespace kestrune;
@@ -114,7 +119,9 @@ int run(const swfrender::Options& options) {
       fmt::print(stderr, "swfrender: {}: cannot be written\n", *options.out);
       return 1;
     }
-    if (const std::uint64_t messages = gpu->validation_messages(); messages > 0) {
+    const std::uint64_t messages = gpu->validation_messages();
+    swfrender_kept_gpu = gpu.release();
+    if (messages > 0) {
       fmt::print(stderr, "swfrender: the GPU's validation layers reported {} messages\n", messages);
       return 1;
     }
