@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "render/numeric.hpp"
 #include "walk.hpp"
 
@@ -56,6 +57,12 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
       // A drawing made by script replaces the definition.
       if (node.graphic && node.graphic->drawing) {
         const Drawing& drawing = *node.graphic->drawing;
+        return mode == BoundsMode::ScriptEdges ? drawing.edge_bounds() : drawing.shape_bounds();
+      }
+      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
+    case DisplayObjectKind::MovieClip:
+      if (const auto& clip = node.clip; clip && (*clip)->drawing) {
+        const Drawing& drawing = *(*clip)->drawing;
         return mode == BoundsMode::ScriptEdges ? drawing.edge_bounds() : drawing.shape_bounds();
       }
       return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
@@ -182,24 +189,6 @@ bool hit_test_bounds(DisplayObject object, swf::Point point, std::uint8_t option
   if (is_invalid(r)) return false;
   return r.x_min.value <= point.x.value && point.x.value <= r.x_max.value && r.y_min.value <= point.y.value &&
          point.y.value <= r.y_max.value;
-}
-
-bool hit_test_shape(DisplayObject object, swf::Point point, std::uint8_t options) {
-  switch (object.kind) {
-    case DisplayObjectKind::Graphic:
-      return graphic::hit_test_shape(object, point, options);
-    case DisplayObjectKind::MorphShape:
-      return morph_shape::hit_test_shape(object, point, options);
-    case DisplayObjectKind::Stage:
-    case DisplayObjectKind::Bitmap:
-    case DisplayObjectKind::EditText:
-    case DisplayObjectKind::Video:
-    case DisplayObjectKind::LoaderDisplay:
-      return hit_test_bounds(object, point, options);
-    default:
-      // Clips, buttons and text answer with their own tests where they are built.
-      return false;
-  }
 }
 
 std::optional<DisplayObject> avm1_parent(DisplayObject object) {

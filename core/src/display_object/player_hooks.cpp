@@ -5,6 +5,7 @@
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/movie_clip/player_preload.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
+#include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"
 
 namespace kestrune::display_object {
@@ -96,12 +97,16 @@ void install_player_hooks(EngineHooks& hooks) {
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,
-                       std::function<void(RenderContext&, DisplayObject)> render_base) {
+                       std::function<void(RenderContext&, DisplayObject)> render_base, FrameInspector inspect) {
   RenderSeam seam;
-  seam.submit_frame = [&backend, render_base = std::move(render_base)](const RenderRequest& request) {
+  if (!render_base)
+    render_base = [](RenderContext& context, DisplayObject object) { display_object::render_base(object, context); };
+  seam.submit_frame = [&backend, render_base = std::move(render_base),
+                       inspect = std::move(inspect)](const RenderRequest& request) {
     if (!request.root.display_stage) base::fatal("the player has no stage");
     render::CommandList commands;
     render::TransformStack transforms;
+    std::vector<render::BitmapCacheEntry> cache_entries;
     const DisplayObject stage = *request.root.display_stage;
     RenderContext context{.commands = commands,
                           .backend = backend,
@@ -111,9 +116,12 @@ RenderSeam render_seam(render::RenderBackend& backend,
                           .offscreen = false,
                           .bitmap_caching = true,
                           .stage = stage,
-                          .render_base = render_base};
+                          .render_base = render_base,
+                          .cache_entries = &cache_entries,
+                          .mutation = &request.mc};
     stage::render(context, request.root.stage, request.root.display);
-    backend.submit_frame(request.background, std::move(commands), {});
+    if (inspect) inspect(commands, cache_entries);
+    backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };
   seam.set_viewport_dimensions = [&backend](const ViewportDimensions& viewport) {

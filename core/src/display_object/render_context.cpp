@@ -24,6 +24,25 @@ void RenderContext::draw_rect_outline(swf::Color color, const swf::Rectangle& re
   for (const auto& bar : bars) commands.draw_rect(color, bar);
 }
 
+RenderContext RenderContext::redirected(render::CommandList& into, render::TransformStack& stack) const {
+  RenderContext copy{.commands = into, .backend = backend, .transforms = stack};
+  copy.library = library;
+  copy.view_bounds = view_bounds;
+  copy.offscreen = offscreen;
+  copy.bitmap_caching = bitmap_caching;
+  copy.stage = stage;
+  copy.render_base = render_base;
+  copy.cache_entries = cache_entries;
+  copy.mutation = mutation;
+  copy.nesting = nesting;
+  return copy;
+}
+
+render::Matrix RenderContext::view_matrix() const {
+  if (!stage || !stage->get().stage) return render::Matrix::identity();
+  return stage->get().stage->stage_matrix;
+}
+
 }  // namespace kestrune
 
 namespace kestrune::display_object {

@@ -1,9 +1,21 @@
-#include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/render.hpp"
+#include "core/font/font.hpp"
 
 namespace kestrune::display_object {
 
 void render_self(DisplayObject object, RenderContext& context) {
   switch (object.kind) {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::LoaderDisplay:
+      render_children(object, context);
+      return;
+    case DisplayObjectKind::MovieClip:
+      if (const auto& clip = object.get().clip; clip && (*clip)->drawing)
+        (*clip)->drawing->render(context.backend, context.commands, context.transforms.transform());
+      render_children(object, context);
+      return;
     case DisplayObjectKind::Graphic:
       graphic::render_self(object, context);
       return;
@@ -13,8 +25,20 @@ void render_self(DisplayObject object, RenderContext& context) {
     case DisplayObjectKind::Bitmap:
       bitmap::render_self(object, context);
       return;
-    default:
-      // Containers, buttons and text draw through their own arms where they are built; a video draws nothing here.
+    case DisplayObjectKind::Text:
+      if (context.library) {
+        font::GlyphRenderContext glyphs{context.backend, context.commands, context.transforms};
+        TextRenderContext text_context{glyphs, *context.library};
+        text::render_self(object, text_context);
+      }
+      return;
+    case DisplayObjectKind::Avm2Button:
+    case DisplayObjectKind::EditText:
+    case DisplayObjectKind::TextLine:
+      // These kinds draw through their own arms where they are built.
+      return;
+    case DisplayObjectKind::Video:
+      // A video's frame is drawn by DisplayObject::render, not here.
       return;
   }
 }

@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   auto options = swfrun::parse_options(args);
   if (!options) {
-    fmt::print(stderr, "swfrun: {}\n{}", options.error(), swfrun::kUsage);
+    fmt::print(stderr, "swfrun: {}\n{}", options.error(), swfrun::usage());
     return 2;
   }
   if (options->help) {
-    fmt::print("{}", swfrun::kUsage);
+    fmt::print("{}", swfrun::usage());
     return 0;
   }
   return run(*options);

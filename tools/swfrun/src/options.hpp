@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "tool_support/clock_options.hpp"
 
 namespace swfrun {
 
@@ -14,12 +15,7 @@ struct Options {
   std::string movie;
   // Frames to run; none: the movie's own frame count.
   std::optional<std::uint32_t> frames;
-  // The wall clock at the first frame, milliseconds since 1970 (UTC).
-  std::int64_t now_ms = 0;
-  // The local zone's offset from UTC, in minutes.
-  std::int32_t tz_minutes = 0;
-  // The random source's first state; none: seeded from the clock.
-  std::optional<std::uint32_t> seed;
+  tool_support::ClockOptions clock;
   // The time a frame's scripts may take, in seconds of the virtual clock.
   double script_limit_s = 15.0;
   bool help = false;
@@ -28,6 +24,6 @@ struct Options {
 // The options, or the message that says what is wrong with them.
 base::Result<Options, std::string> parse_options(const std::vector<std::string_view>& args);
 
-extern const char* const kUsage;
+std::string usage();
 
 }  // namespace swfrun

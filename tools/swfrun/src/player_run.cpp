@@ -8,7 +8,7 @@
 #include "core/display_object/movie_clip/player_preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
-#include "virtual_clock.hpp"
+#include "tool_support/virtual_clock.hpp"
 
 namespace swfrun {
 
@@ -31,7 +31,7 @@ std::chrono::microseconds frame_duration(const SwfMovie& movie) {
 }  // namespace
 
 int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
-  VirtualClock clock{std::chrono::milliseconds(options.now_ms)};
+  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), std::chrono::minutes(options.clock.tz_minutes)};
   EngineHooks hooks;
   movie_clip::install_preload_hooks(hooks);
   PlayerBuilder builder;
@@ -44,7 +44,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
           std::chrono::duration<double>(options.script_limit_s)));
   const PlayerHandle handle = builder.build();
   auto player = lock_player_or_die(*handle);
-  if (options.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.seed; });
+  if (options.clock.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
 
   const std::uint32_t frame_count = options.frames.value_or(std::max<std::uint32_t>(1, movie->header.header.num_frames));
   const auto step = frame_duration(*movie);

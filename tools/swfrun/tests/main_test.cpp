@@ -1,7 +1,5 @@
 // Runs the built tool: on every real movie of the fixtures, on small movies
 // made here, and on input it must refuse.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,29 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tool_support/run_tool.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;  // the exit status; -1 when ended by a signal
-  std::string out;
-};
+using tool_support::ToolRun;
 
 // Runs swfrun with the arguments; stderr is kept apart unless `with_errors`.
 ToolRun run_swfrun(const std::string& args, bool with_errors = false) {
-  ToolRun run;
-  // A run that hangs is killed and counts as failed (status 124).
-  const std::string command =
-      "timeout 300 " + std::string(SWFRUN_PATH) + " " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = ::pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return tool_support::run_tool(SWFRUN_PATH, args, with_errors);
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }

@@ -36,9 +36,17 @@ enum class DisplayBlendMode : std::uint8_t {
 DisplayBlendMode blend_mode_from_swf(std::uint8_t code);
 
 // The offscreen cache of an object; the texture is shared between copies.
+// A new state has every field zero or empty, so its first drawing refreshes it.
 struct BitmapCacheState {
-  render::Matrix drawn_matrix;
+  render::Matrix drawn_matrix;  // a..d the texture was drawn with; NaN in a marks it stale
   render::BitmapHandle texture;
+  std::int32_t draw_offset_x = 0;  // whole pixels, the filter-grown area's top-left
+  std::int32_t draw_offset_y = 0;
+  std::uint32_t texture_width = 0;
+  std::uint32_t texture_height = 0;
+  std::uint32_t drawn_width = 0;  // the bounds' size in whole pixels when last drawn
+  std::uint32_t drawn_height = 0;
+  bool oversize_reported = false;  // the too-large warning was given for this state
 };
 
 // Three fields behind one run-time borrow flag: a write while borrowed, or a

@@ -18,10 +18,17 @@ DisplayContext display_context(UpdateContext& context);
 // Fills every display step of `hooks` that the host left unset.
 void install_player_hooks(EngineHooks& hooks);
 
+// What a frame hands the backend, shown to an onlooker (a headless tool)
+// before it is submitted.
+using FrameInspector = std::function<void(const render::CommandList& commands,
+                                          const std::vector<render::BitmapCacheEntry>& cache_entries)>;
+
 // The renderer seam that draws the stage into a command list each frame and
 // submits it to `backend` (which must outlive the player) with the frame's
-// background colour. `render_base` draws an object's subtree.
+// background colour. `render_base` draws an object's subtree (unset: the
+// display tree's common routine).
 RenderSeam render_seam(render::RenderBackend& backend,
-                       std::function<void(RenderContext&, DisplayObject)> render_base = {});
+                       std::function<void(RenderContext&, DisplayObject)> render_base = {},
+                       FrameInspector inspect = {});
 
 }  // namespace kestrune::display_object

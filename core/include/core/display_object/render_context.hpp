@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "common/swf_movie.hpp"
 #include "core/display_object/base.hpp"
@@ -38,6 +39,21 @@ struct RenderContext {
   // Draws an object and everything below it (the common rendering routine
   // of every kind); unset, the display list draws nothing.
   std::function<void(RenderContext&, DisplayObject)> render_base;
+  // The frame's offscreen renders of cached bitmaps, in the order the backend
+  // draws them; none: objects are never drawn from a cache.
+  std::vector<render::BitmapCacheEntry>* cache_entries = nullptr;
+  // The arena's mutation: the walk records cache states and the scroll
+  // rectangles in effect. None: nothing is written (no caching either).
+  gc::Mutation* mutation = nullptr;
+  // How many objects deep the walk is; it goes no deeper than
+  // display_object::max_render_nesting.
+  std::uint32_t nesting = 0;
+
+  // The same context drawing into another list with another transform stack
+  // (a blend layer, an alpha mask's halves, a cached bitmap's content).
+  RenderContext redirected(render::CommandList& into, render::TransformStack& stack) const;
+  // The stage's view matrix (identity without a stage): it scales filters.
+  render::Matrix view_matrix() const;
 
   // Four bars along the edges of `rectangle` (twips, under the current
   // transform), `thickness` twips wide; nothing while masks nest.

@@ -16,6 +16,7 @@
 #include "core/display_object/movie_clip/movie_clip_shared.hpp"
 #include "core/display_object/movie_clip/queued_tags.hpp"
 #include "core/display_object/movie_clip/tag_utils.hpp"
+#include "core/drawing/drawing.hpp"
 #include "core/player/backend/audio.hpp"
 #include "gc/gc.hpp"
 
@@ -66,6 +67,9 @@ public:
   bool avm2_use_hand_cursor = true;
   // AVM2 only: the display tags of the frame just run that are still to be applied.
   QueuedTags queued_tags;
+  // What scripts drew into the clip; made on first use, never copied from a
+  // prototype (library clips never draw).
+  std::optional<Drawing> drawing;
 
   void trace(gc::Tracer& tracer) const override;
 };

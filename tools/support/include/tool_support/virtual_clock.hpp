@@ -9,13 +9,15 @@
 
 #include "base/clock.hpp"
 
-namespace swfrun {
+namespace tool_support {
 
 class VirtualClock final : public base::Clock {
 public:
   static constexpr std::chrono::microseconds kStepPerReading{20};
 
-  explicit VirtualClock(std::chrono::milliseconds wall_start) : wall_start_(wall_start) {}
+  explicit VirtualClock(std::chrono::milliseconds wall_start,
+                        std::chrono::seconds local_offset = std::chrono::seconds(0))
+      : wall_start_(wall_start), local_offset_(local_offset) {}
 
   Monotonic now() const override {
     elapsed_ += kStepPerReading;
@@ -25,11 +27,14 @@ public:
     elapsed_ += kStepPerReading;
     return Wall(std::chrono::duration_cast<Wall::duration>(wall_start_ + elapsed_));
   }
+  // The zone given on the command line, never the host's.
+  std::chrono::seconds local_offset() const override { return local_offset_; }
   void advance(std::chrono::microseconds by) { elapsed_ += by; }
 
 private:
   std::chrono::milliseconds wall_start_;
+  std::chrono::seconds local_offset_;
   mutable std::chrono::microseconds elapsed_{0};
 };
 
-}  // namespace swfrun
+}  // namespace tool_support

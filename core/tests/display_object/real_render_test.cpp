@@ -1,0 +1,51 @@
+// Real movies' frames drawn through the player: the command list of the
+// first frames of movies made by the authoring tools, compared with golden
+// texts reviewed against the movies' placement records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/file.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "player_fixture.hpp"
+#include "render/recording_backend.hpp"
+#include "swf/container.hpp"
+#include "tree_fixture.hpp"
+
+namespace kestrune {
+namespace {
+
+std::shared_ptr<const SwfMovie> real_movie(const std::string& path) {
+  const std::string full = std::string(OSTREL_FIXTURES_DIR) + "/real/" + path;
+  auto bytes = base::read_file_bounded(full, swf::read::MAX_DECOMPRESSED_LEN);
+  if (!bytes) return nullptr;
+  auto movie = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                   "file://" + full);
+  if (!movie) return nullptr;
+  return std::make_shared<const SwfMovie>(std::move(*movie));
+}
+
+// The frames' command lists, one after the other.
+std::string frames_drawn(const std::string& path, int frames) {
+  const auto movie = real_movie(path);
+  if (!movie) return "unreadable";
+  render::testing::RecordingRenderBackend backend({550, 400, 1.0});
+  auto player = testing::make_test_player([&](PlayerBuilder& b) {
+    b.with_movie(movie).with_viewport_dimensions(550, 400, 1.0).with_renderer(display_object::render_seam(backend));
+  });
+  for (int frame = 0; frame < frames; ++frame) {
+    player.lock()->run_frame();
+    player.lock()->render();
+  }
+  std::string out;
+  for (std::size_t i = 0; i < backend.frames().size(); ++i)
+    out += "frame " + std::to_string(i + 1) + "\n" + backend.frames()[i].commands;
+  return out;
+}
+
+TEST(RealRenderTest, NestedMasksDrawTheirMasksAroundTheContent) {
+  test::expect_golden("real_nested_masks", frames_drawn("nested_masks/nested_masks.swf", 2));
+}
+
+}  // namespace
+}  // namespace kestrune

@@ -1,0 +1,37 @@
+#pragma once
+// The GPU side of a headless frame: a device (with the validation layers when
+// they are installed), the engine's GPU backend drawing into an offscreen
+// texture with a read-back buffer, and the pixels of the frame it drew.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "gpu/instance.hpp"
+#include "render/gpu/backend.hpp"
+
+namespace swfrender {
+
+class GpuFrame {
+public:
+  static base::Result<std::unique_ptr<GpuFrame>, std::string> create(std::uint32_t width, std::uint32_t height);
+
+  render::RenderBackend& backend() { return *backend_; }
+  // The last submitted frame as RGBA rows without padding.
+  base::Result<std::vector<std::uint8_t>, std::string> read_back();
+  std::uint32_t width() const;
+  std::uint32_t height() const;
+  // What the validation layers reported since the device was made.
+  std::uint64_t validation_messages() const;
+  bool validating() const { return instance_.validation_enabled(); }
+
+private:
+  explicit GpuFrame(::gpu::Instance instance) : instance_(std::move(instance)) {}
+  ::gpu::Instance instance_;
+  std::optional<::gpu::Device> device_;
+  std::unique_ptr<render::gpu::GpuRenderBackend> backend_;
+  std::uint64_t messages_at_start_ = 0;
+};
+
+}  // namespace swfrender

@@ -1,0 +1,31 @@
+#pragma once
+// swfrender's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "tool_support/clock_options.hpp"
+
+namespace swfrender {
+
+struct Options {
+  std::string movie;
+  std::uint32_t frame = 1;         // the frame drawn, counted from 1
+  std::optional<std::string> out;  // the PNG to write
+  // The picture's size in pixels; none: the movie's stage size.
+  std::optional<std::uint32_t> width;
+  std::optional<std::uint32_t> height;
+  std::uint32_t samples = 4;  // per pixel: 1, 2 or 4
+  tool_support::ClockOptions clock;
+  bool help = false;
+};
+
+// The options, or the message that says what is wrong with them.
+base::Result<Options, std::string> parse_options(const std::vector<std::string_view>& args);
+
+std::string usage();
+
+}  // namespace swfrender

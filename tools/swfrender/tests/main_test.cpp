@@ -1,0 +1,125 @@
+// Runs the built tool: its test movies against golden command lists and
+// pictures on the software Vulkan driver (validation layers on), the real
+// movies' first frames, and input it must refuse. Set OSTREL_UPDATE_GOLDENS=1
+// to write the goldens afresh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "png_file.hpp"
+#include "tool_support/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every channel of every pixel may differ from the golden by this much.
+constexpr int kTolerance = 3;
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+tool_support::ToolRun swfrender(const std::string& args, bool with_errors = false) {
+  return tool_support::run_tool(SWFRENDER_PATH, args, with_errors);
+}
+
+bool updating() {
+  const char* update = std::getenv("OSTREL_UPDATE_GOLDENS");
+  return update && std::string(update) == "1";
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void expect_same_picture(const fs::path& made, const fs::path& golden) {
+  if (updating()) {
+    fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
+    return;
+  }
+  const auto got = render::gpu::testing::read_png(made.string());
+  const auto want = render::gpu::testing::read_png(golden.string());
+  ASSERT_TRUE(got) << made;
+  ASSERT_TRUE(want) << "missing golden " << golden;
+  ASSERT_EQ(got->width, want->width);
+  ASSERT_EQ(got->height, want->height);
+  std::size_t off = 0;
+  for (std::size_t i = 0; i < got->rgba.size(); ++i)
+    off += std::abs(int{got->rgba[i]} - int{want->rgba[i]}) > kTolerance;
+  EXPECT_EQ(off, 0u) << made << " differs from " << golden << " in " << off << " channels";
+}
+
+class TestMovieTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
+  const std::string name = GetParam();
+  const fs::path movie = fs::path(SWFRENDER_MOVIES) / (name + ".swf");
+  const fs::path golden = SWFRENDER_GOLDEN;
+  fs::create_directories(SWFRENDER_OUTPUT);
+
+  const auto listed = swfrender(quoted(movie) + " --frame 1");
+  ASSERT_EQ(listed.status, 0);
+  if (updating()) std::ofstream(golden / (name + ".txt"), std::ios::binary) << listed.out;
+  EXPECT_EQ(listed.out, read_text(golden / (name + ".txt")));
+
+  for (int samples : {1, 4}) {
+    const std::string picture = name + "_s" + std::to_string(samples) + ".png";
+    const fs::path made = fs::path(SWFRENDER_OUTPUT) / picture;
+    const auto drawn =
+        swfrender(quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
+    expect_same_picture(made, golden / picture);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::Values("solid", "gradients", "strokes", "nested_masks"));
+
+TEST(RealMovieTest, FirstFramesDrawWithoutError) {
+  const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
+  fs::create_directories(SWFRENDER_OUTPUT);
+  for (const char* movie : {"gfx/test_gradients.swf", "gfx/test_images.swf", "nested_masks/nested_masks.swf",
+                            "morphshape/morphshape.swf"}) {
+    const fs::path path = real / movie;
+    if (!fs::exists(path)) {
+      ADD_FAILURE() << "missing fixture " << path;
+      continue;
+    }
+    const fs::path out = fs::path(SWFRENDER_OUTPUT) / (path.stem().string() + ".png");
+    const auto run = swfrender(quoted(path) + " --frame 1 --out " + quoted(out), true);
+    EXPECT_EQ(run.status, 0) << movie << "\n" << run.out;
+    EXPECT_EQ(run.out.find("validation layers reported"), std::string::npos) << movie;
+    EXPECT_TRUE(render::gpu::testing::read_png(out.string())) << movie;
+  }
+}
+
+TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "solid.swf";
+  const Case cases[] = {
+      {quoted(movie), 2},                                   // no --frame
+      {quoted(movie) + " --frame 0", 2},                    // frames count from 1
+      {quoted(movie) + " --frame 1 --size 0x10", 2},        // empty picture
+      {quoted(movie) + " --frame 1 --size 10000x10", 2},    // beyond the texture limit
+      {quoted(movie) + " --frame 1 --samples 3", 2},        // not a sample count
+      {quoted(movie) + " --frame 1 --tz 0100", 2},          // the zone needs its sign
+      {"--frame 1", 2},                                     // no movie
+      {"/nonexistent/movie.swf --frame 1", 1},              // cannot be read
+      {quoted(fs::path(SWFRENDER_GOLDEN) / "solid.txt") + " --frame 1", 1},  // not a movie
+  };
+  for (const Case& c : cases) EXPECT_EQ(swfrender(c.args).status, c.status) << c.args;
+  const auto help = swfrender("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--frame N"), std::string::npos);
+}
+
+}  // namespace
