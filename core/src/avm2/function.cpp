@@ -1,20 +1,121 @@
 // Running methods and making function objects.
 #include "core/avm2/function.hpp"
 
+#include "core/avm2/activation.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 
 namespace kestrune::avm2 {
 
 namespace function {
 
-Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args) {
-  OSTREL_TRY(Method::resolve_signature(cx, bound.method));
-  NativeMethod native = bound.method->native();
-  if (!native) return std::unexpected(Error::internal_from_str("bytecode methods need the interpreter"));
-  cx.avm2.call_stack.push_back(bound.method);
-  Result<Value> result = native(cx, receiver, args);
+namespace {
+
+constexpr std::uint8_t kNeedArguments = 0x01;
+constexpr std::uint8_t kNeedRest = 0x04;
+
+[[gnu::cold]] Error stack_overflow(Context& cx) { return error::make_error(cx, 1023, ErrorClassRole::Error); }
+
+// Restores what a call changed on the way out, errors included.
+struct CallFrame {
+  Context& cx;
+  std::optional<gc::Gc<Domain>> saved_domain = cx.domain;
+  bool saved_initializer = cx.in_initializer;
+  explicit CallFrame(Context& cx) : cx(cx) { ++cx.avm2.call_depth; }
+  ~CallFrame() {
+    --cx.avm2.call_depth;
+    cx.domain = saved_domain;
+    cx.in_initializer = saved_initializer;
+  }
+};
+
+std::size_t param_count(const Method& method) { return method.params().size(); }
+
+// More arguments than parameters, for a method that reads neither
+// `arguments` nor a rest list.
+bool too_many_arguments(const Method& method, std::size_t argc) {
+  return argc > param_count(method) && (method.flags() & (kNeedArguments | kNeedRest)) == 0 &&
+         !method.skips_arity_check();
+}
+
+Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, std::span<const Value> args) {
+  OSTREL_TRY(Method::resolve_signature(cx, method));
+  // Engine-made natives declare no parameters and take what they are given.
+  if (!method->abc_method() || method->params().empty()) {
+    cx.avm2.call_stack.push_back(method);
+    Result<Value> result = method->native()(cx, receiver, args);
+    cx.avm2.call_stack.pop_back();
+    return result;
+  }
+  if (too_many_arguments(*method, args.size()))
+    return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                           static_cast<std::uint32_t>(param_count(*method)),
+                                                           static_cast<std::uint32_t>(args.size())));
+  std::vector<Value> coerced = OSTREL_TRY(resolve_parameters(cx, method, args));
+  cx.avm2.call_stack.push_back(method);
+  Result<Value> result = method->native()(cx, receiver, coerced);
   cx.avm2.call_stack.pop_back();
   return result;
+}
+
+Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                            std::optional<Object> callee) {
+  const gc::Gc<Method> method = bound.method;
+  const auto* body = method->body();
+  if (!body) return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
+  cx.domain = (*method->translation_unit())->domain();
+  cx.in_initializer = method->is_initializer();
+  // A window beyond the shared stack is refused before anything is taken.
+  const std::uint64_t length = std::uint64_t{body->num_locals} + body->max_stack;
+  Value* window = length <= Avm2Stack::kSlots ? cx.avm2.stack.take(length) : nullptr;
+  if (!window) return std::unexpected(stack_overflow(cx));
+  Activation activation(cx, method, bound.scope, bound.super_class_obj);
+  Result<void> entered = activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length));
+  Result<Value> result = std::unexpected(Error::internal_from_str(""));
+  if (entered) {
+    cx.avm2.call_stack.push_back(method);
+    result = activation.run_actions();
+    cx.avm2.call_stack.pop_back();
+  } else {
+    result = std::unexpected(std::move(entered).error());
+  }
+  cx.avm2.scopes.truncate(activation.scope_base);
+  cx.avm2.stack.give_back(length);
+  return result;
+}
+
+}  // namespace
+
+Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                   std::optional<Object> callee) {
+  if (cx.avm2.call_depth >= kMaxCallDepth) [[unlikely]]
+    return std::unexpected(stack_overflow(cx));
+  CallFrame frame(cx);
+  if (bound.method->native()) return exec_native(cx, bound.method, receiver, args);
+  return exec_bytecode(cx, bound, receiver, args, callee);
+}
+
+Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args) {
+  const auto& params = method->params();
+  const auto& signature = method->signature();
+  std::vector<Value> out;
+  out.reserve(std::max(args.size(), params.size()));
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const std::optional<gc::Gc<Class>> cls = signature ? signature->params[i] : std::nullopt;
+    Value value;
+    if (i < args.size()) {
+      value = args[i];
+    } else if (params[i].default_value) {
+      value = *params[i].default_value;
+    } else {
+      return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                             static_cast<std::uint32_t>(params.size()),
+                                                             static_cast<std::uint32_t>(args.size())));
+    }
+    out.push_back(cls ? OSTREL_TRY(value.coerce_to_type(cx, *cls)) : value);
+  }
+  for (std::size_t i = params.size(); i < args.size(); ++i) out.push_back(args[i]);
+  return out;
 }
 
 Value receiver_for(const BoundMethod& bound, Value given) {
