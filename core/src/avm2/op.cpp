@@ -77,8 +77,10 @@ std::string print_op(const Op& op, const VerifiedContent& info, gc::Mutation& mc
       out += fmt::format(" {} {}", multiname_text(op, mc), op.a);
       break;
     case OpOperands::Class:
-    case OpOperands::OptClass:
       out += " " + class_text(op);
+      break;
+    case OpOperands::OptClass:
+      if (op.ref.object) out += " " + class_text(op);
       break;
     case OpOperands::Method:
       out += " " + op.object_as<Method>()->display_name();
