@@ -149,6 +149,24 @@ inline void install_primitive_classes(Context& cx, gc::Gc<Domain> domain) {
   cx.avm2.classes.number = make("Number", BuiltinType::Number);
   cx.avm2.classes.string = make("String", BuiltinType::String);
   cx.avm2.classes.boolean = make("Boolean", BuiltinType::Boolean);
+  auto array = make_class(cx, "", "Array", false, cx.mc.make<VTable>());
+  Domain::export_class(cx.mc, domain, array);
+  cx.avm2.classes.array = array;
+}
+
+// Describes a result as "int 2", "number -0", "string 12", "boolean false".
+inline std::string describe_value(Context& cx, const Value& v) {
+  if (v.is_integer()) return "int " + std::to_string(v.as_integer());
+  if (v.is_number()) {
+    const double n = v.as_number();
+    if (n == 0 && std::signbit(n)) return "number -0";
+    return "number " + v.coerce_to_string(cx)->display();
+  }
+  if (v.is_bool()) return std::string("boolean ") + (v.as_bool() ? "true" : "false");
+  if (v.is_string()) return "string " + v.as_string().display();
+  if (v.is_null()) return "null";
+  if (v.is_undefined()) return "undefined";
+  return "object";
 }
 
 inline Loaded load_program(Context& cx, Program& program) {
