@@ -11,56 +11,15 @@
 #include "core/avm2/domain.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/verify.hpp"
+#include "abc_code.hpp"
+#include "avm2_standin.hpp"
 #include "library_fixture.hpp"
 #include "swf/avm2/opcodes.hpp"
 
 namespace kestrune::avm2::testing {
 
 using swf::avm2::OpKind;
-
-struct Code {
-  std::vector<std::uint8_t> bytes;
-
-  std::uint32_t here() const { return static_cast<std::uint32_t>(bytes.size()); }
-  Code& op(OpKind k) {
-    bytes.push_back(swf::avm2::op_info(k).opcode);
-    return *this;
-  }
-  Code& u8(std::uint8_t v) {
-    bytes.push_back(v);
-    return *this;
-  }
-  Code& u30(std::uint32_t v) {
-    do {
-      std::uint8_t b = v & 0x7F;
-      v >>= 7;
-      if (v) b |= 0x80;
-      bytes.push_back(b);
-    } while (v);
-    return *this;
-  }
-  Code& s24(std::int32_t v) {
-    for (int i = 0; i < 3; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    return *this;
-  }
-  Code& op(OpKind k, std::uint32_t a) { return op(k).u30(a); }
-  Code& op(OpKind k, std::uint32_t a, std::uint32_t b) { return op(k).u30(a).u30(b); }
-  Code& push_byte(std::int8_t v) { return op(OpKind::PushByte).u8(static_cast<std::uint8_t>(v)); }
-  // A branch to an offset already known (backward, or computed).
-  Code& branch_to(OpKind k, std::uint32_t target) {
-    const std::int32_t rel = static_cast<std::int32_t>(target) - static_cast<std::int32_t>(here() + 4);
-    return op(k).s24(rel);
-  }
-  // A forward branch, patched later with land().
-  std::uint32_t branch(OpKind k) {
-    op(k).s24(0);
-    return here() - 3;
-  }
-  void land(std::uint32_t patch) {
-    const std::int32_t rel = static_cast<std::int32_t>(here()) - static_cast<std::int32_t>(patch + 3);
-    for (int i = 0; i < 3; ++i) bytes[patch + i] = static_cast<std::uint8_t>(rel >> (8 * i));
-  }
-};
+using standin::Code;
 
 struct BodySpec {
   Code code;
@@ -113,20 +72,10 @@ struct Program {
   }
 };
 
-// Lines a test's `trace` native received.
+// Lines the program's `trace` received.
 inline std::vector<std::string>& traced() {
   static std::vector<std::string> lines;
   return lines;
-}
-
-inline Result<Value> trace_native(Context& cx, Value, std::span<const Value> args) {
-  std::string line;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i) line += ' ';
-    line += OSTREL_TRY(args[i].coerce_to_string(cx)).display();
-  }
-  traced().push_back(line);
-  return Value();
 }
 
 // The loaded program: its unit, domain and global object.
@@ -135,24 +84,6 @@ struct Loaded {
   gc::Gc<Domain> domain;
   Value global;
 };
-
-// int, uint, Number, String and Boolean as the type tests know them.
-inline void install_primitive_classes(Context& cx, gc::Gc<Domain> domain) {
-  const auto make = [&](std::string_view name, BuiltinType type) {
-    auto cls = make_class(cx, "", name, true, cx.mc.make<VTable>());
-    Class::set_builtin_type(cx.mc, cls, type);
-    Domain::export_class(cx.mc, domain, cls);
-    return cls;
-  };
-  cx.avm2.classes.int_class = make("int", BuiltinType::Int);
-  cx.avm2.classes.uint_class = make("uint", BuiltinType::Uint);
-  cx.avm2.classes.number = make("Number", BuiltinType::Number);
-  cx.avm2.classes.string = make("String", BuiltinType::String);
-  cx.avm2.classes.boolean = make("Boolean", BuiltinType::Boolean);
-  auto array = make_class(cx, "", "Array", false, cx.mc.make<VTable>());
-  Domain::export_class(cx.mc, domain, array);
-  cx.avm2.classes.array = array;
-}
 
 // Describes a result as "int 2", "number -0", "string 12", "boolean false".
 inline std::string describe_value(Context& cx, const Value& v) {
@@ -172,9 +103,10 @@ inline std::string describe_value(Context& cx, const Value& v) {
 inline Loaded load_program(Context& cx, Program& program) {
   LibraryFile lib;
   lib.load(cx);
-  install_primitive_classes(cx, *cx.avm2.builtins_domain);
+  standin::install_value_classes(cx, *cx.avm2.builtins_domain);
   auto domain = cx.mc.make<Domain>(cx.avm2.builtins_domain);
-  define_value(cx, domain, "", "trace", Value(Object(native_function(cx, "trace", &trace_native))), &does_nothing);
+  standin::trace_sink() = [](const std::string& line) { traced().push_back(line); };
+  standin::define_trace(cx, domain);
   cx.domain = domain;
   auto tu = program.b.unit(cx, domain);
   return Loaded{tu, domain, Value(ScriptObject::new_object(cx))};
