@@ -70,15 +70,13 @@ Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receive
   Value* window = length <= Avm2Stack::kSlots ? cx.avm2.stack.take(length) : nullptr;
   if (!window) return std::unexpected(stack_overflow(cx));
   Activation activation(cx, method, bound.scope, bound.super_class_obj);
-  Result<void> entered = activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length));
-  Result<Value> result = std::unexpected(Error::internal_from_str(""));
-  if (entered) {
+  Result<Value> result = [&]() -> Result<Value> {
+    OSTREL_TRY(activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length)));
     cx.avm2.call_stack.push_back(method);
-    result = activation.run_actions();
+    Result<Value> ran = activation.run_actions();
     cx.avm2.call_stack.pop_back();
-  } else {
-    result = std::unexpected(std::move(entered).error());
-  }
+    return ran;
+  }();
   cx.avm2.scopes.truncate(activation.scope_base);
   cx.avm2.stack.give_back(length);
   return result;

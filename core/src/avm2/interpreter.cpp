@@ -11,6 +11,16 @@ namespace kestrune::avm2 {
 
 namespace {
 
+// A value known to be numeric, as a double.
+inline double num(const Value& v) { return v.is_integer() ? static_cast<double>(v.as_integer()) : v.as_number(); }
+
+// Truthiness with the Boolean and int cases inline.
+inline bool truthy(const Value& v) {
+  if (v.is_bool()) return v.as_bool();
+  if (v.is_integer()) return v.as_integer() != 0;
+  return v.coerce_to_boolean();
+}
+
 constexpr std::string_view kTimeoutMessage =
     "A script in this movie has taken too long to execute and has been terminated.";
 
@@ -157,11 +167,11 @@ Result<Value> Activation::run_actions() {
         break;
       case OpCode::IfTrue:
         KESTRUNE_TIME_CHECK();
-        if (pop().coerce_to_boolean()) pc = op.index;
+        if (truthy(pop())) pc = op.index;
         break;
       case OpCode::IfFalse:
         KESTRUNE_TIME_CHECK();
-        if (!pop().coerce_to_boolean()) pc = op.index;
+        if (!truthy(pop())) pc = op.index;
         break;
       case OpCode::LookupSwitch: {
         KESTRUNE_TIME_CHECK();
@@ -245,9 +255,16 @@ Result<Value> Activation::run_actions() {
 
       // ----- scopes -----
       case OpCode::PushScope:
-      case OpCode::PushWith:
+      case OpCode::PushWith: {
+        const Value v = peek();
+        if (v.is_object()) [[likely]] {
+          --top_;
+          cx.avm2.scopes.push(v, op.code == OpCode::PushWith);
+          break;
+        }
         KESTRUNE_OP_TRY(Ops::push_scope(*this, op));
         break;
+      }
       case OpCode::PopScope:
         // Never below this activation's own scopes.
         if (local_scope_count() > 0) cx.avm2.scopes.pop();
@@ -277,7 +294,7 @@ Result<Value> Activation::run_actions() {
           break;
         }
         if (a.is_numeric() && b.is_numeric()) {
-          a = Value(a.expect_f64() + b.expect_f64());
+          a = Value(num(a) + num(b));
           --top_;
           break;
         }
@@ -308,6 +325,53 @@ Result<Value> Activation::run_actions() {
         KESTRUNE_OP_TRY(Ops::compare(*this, op));
         break;
       }
+      case OpCode::Multiply: {
+        Value& a = peek(1);
+        const Value b = peek(0);
+        if (a.is_integer() && b.is_integer()) {
+          const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
+          if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
+            a = Value(static_cast<std::int32_t>(p));
+            --top_;
+            break;
+          }
+        }
+        if (a.is_numeric() && b.is_numeric()) {
+          a = Value(num(a) * num(b));
+          --top_;
+          break;
+        }
+        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::Modulo: {
+        Value& a = peek(1);
+        const Value b = peek(0);
+        if (a.is_numeric() && b.is_numeric()) {
+          a = Value(arith::modulo(num(a), num(b)));
+          --top_;
+          break;
+        }
+        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::Increment:
+      case OpCode::Decrement: {
+        Value& v = peek();
+        const std::int32_t step = op.code == OpCode::Increment ? 1 : -1;
+        if (v.is_integer()) {
+          std::int32_t r;
+          if (!__builtin_add_overflow(v.as_integer(), step, &r)) v = Value(r);
+          else v = Value(static_cast<double>(v.as_integer()) + step);
+          break;
+        }
+        if (v.is_number()) {
+          v = arith::normalized(v.as_number() + step);
+          break;
+        }
+        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
       case OpCode::IncLocalI:
       case OpCode::DecLocalI: {
         Value& r = regs_[op.a];
@@ -324,14 +388,10 @@ Result<Value> Activation::run_actions() {
       case OpCode::BitNot:
       case OpCode::BitOr:
       case OpCode::BitXor:
-      case OpCode::Decrement:
       case OpCode::DecrementI:
       case OpCode::Divide:
-      case OpCode::Increment:
       case OpCode::IncrementI:
       case OpCode::LShift:
-      case OpCode::Modulo:
-      case OpCode::Multiply:
       case OpCode::MultiplyI:
       case OpCode::Negate:
       case OpCode::NegateI:

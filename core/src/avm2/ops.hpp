@@ -2,6 +2,8 @@
 // The operations the interpreter loop calls out of line: each takes the
 // running activation and its op, pops and pushes within the window the loop
 // has checked, and returns the error the loop dispatches.
+#include <cmath>
+
 #include "core/avm2/activation.hpp"
 
 namespace kestrune::avm2 {
@@ -84,6 +86,17 @@ Result<Value> add(Context& cx, Value a, Value b);
 Result<Value> subtract(Context& cx, Value a, Value b);
 // The Number result form that becomes an int when it is one exactly.
 Value normalized(double n);
+// fmod, exact and cheaper for integral operands.
+inline double modulo(double a, double b) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  if (a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b)) &&
+      b != 0 && a > -kExact && a < kExact && b > -kExact && b < kExact) {
+    const std::int64_t r = static_cast<std::int64_t>(a) % static_cast<std::int64_t>(b);
+    // The result takes the dividend's sign, zero included.
+    return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+  }
+  return std::fmod(a, b);
+}
 AvmString type_of(Context& cx, const Value& v);
 // ToInt32 of a LookupSwitch index; none for a value that is not a number.
 std::optional<std::int32_t> switch_index(const Value& v);

@@ -167,7 +167,7 @@ R Ops::arithmetic(Activation& a, const Op& op) {
     case OpCode::Modulo: {
       const double nb = OSTREL_TRY(b.as_f64(cx));
       const double na = OSTREL_TRY(x.as_f64(cx));
-      left = Value(std::fmod(na, nb));
+      left = Value(arith::modulo(na, nb));
       return {};
     }
     case OpCode::URShift: {

@@ -182,5 +182,31 @@ TEST_F(VerifyTest, AFailureIsNotCachedAndRepeatsOnTheNextCall) {
   });
 }
 
+// The op list's operands (multinames, strings) live through collections.
+TEST_F(VerifyTest, VerifiedOperationsSurviveACollection) {
+  run([&](Context& cx, TestRoot& root) {
+    Program p;
+    BodySpec spec;
+    spec.code.op(OpKind::PushString, p.str("kept")).op(OpKind::GetLocal, 0).op(OpKind::GetProperty, p.name("x"));
+    spec.code.op(OpKind::Pop).op(OpKind::ReturnValue);
+    const std::uint32_t m = p.add_method(std::move(spec));
+    const Loaded loaded = load_program(cx, p);
+    ScriptObject::set_dynamic_property(cx.mc, loaded.global.as_object(), cx.intern("x"), Value(1));
+    auto method = TranslationUnit::load_method(cx, loaded.tu, m).value();
+    const FunctionObject f = function_from_method(
+        cx, BoundMethod{method, std::nullopt, ScopeChain({Scope{loaded.global, false}}), std::nullopt, std::nullopt});
+    root.keep.push_back(Value(Object(f)));
+    root.keep.push_back(loaded.global);
+    auto first = Value(Object(f)).call(loaded.global, {}, cx);
+    ASSERT_TRUE(first) << message_of(first.error());
+  });
+  collect();
+  run([&](Context& cx, TestRoot& root) {
+    auto again = root.keep[0].call(root.keep[1], {}, cx);
+    ASSERT_TRUE(again) << message_of(again.error());
+    EXPECT_EQ(again->as_string().display(), "kept");
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm2::testing
