@@ -14,6 +14,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/runtime.hpp"
+#include "avm2_runner.hpp"
 #include "movie_frames.hpp"
 #include "options.hpp"
 #include "swf/container.hpp"
@@ -60,6 +61,7 @@ int run(const swfrun::Options& options) {
     return 1;
   }
   const auto movie = std::make_shared<const SwfMovie>(std::move(*decoded));
+  if (swfrun::has_abc(movie)) return swfrun::run_avm2(options, movie);
   const std::vector<swfrun::FrameScripts> frames = swfrun::root_frame_scripts(movie);
   const std::uint8_t version = movie->version();
   const std::uint32_t frame_count =
