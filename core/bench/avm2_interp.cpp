@@ -19,14 +19,6 @@ namespace abc = swf::avm2::types;
 using standin::Code;
 using swf::avm2::OpKind;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm2 avm2;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-  }
-};
 
 // One ABC file: a pool, methods with bodies, one script.
 struct File {
@@ -127,12 +119,8 @@ abc::AbcFile loop_file() {
 std::string run_file(const std::shared_ptr<const abc::AbcFile>& file) {
   std::string line;
   standin::trace_sink() = [&](const std::string& l) { line = l; };
-  gc::Arena<Root> arena([](gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state)};
-  });
-  arena.mutate([&](gc::Mutation& mc, Root& root) {
+  gc::Arena<standin::Root> arena(&standin::Root::make);
+  arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
     Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
     auto domain = mc.make<Domain>(std::nullopt);
     standin::install_runtime(cx, domain);

@@ -24,14 +24,6 @@ namespace {
 using namespace kestrune;
 namespace abc = swf::avm2::types;
 
-struct Root {
-  AvmStringInterner strings;
-  avm2::Avm2 avm2;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-  }
-};
 
 // A small pool: strings, numbers, public names, a run-time name and the
 // classes above as type names.
@@ -88,12 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.method_bodies.push_back(std::move(body));
   auto shared = std::make_shared<const abc::AbcFile>(std::move(file));
 
-  gc::Arena<Root> arena([](gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    avm2::Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state)};
-  });
-  arena.mutate([&](gc::Mutation& mc, Root& root) {
+  gc::Arena<avm2::standin::Root> arena(&avm2::standin::Root::make);
+  arena.mutate([&](gc::Mutation& mc, avm2::standin::Root& root) {
     avm2::Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
     auto domain = mc.make<avm2::Domain>(std::nullopt);
     avm2::standin::install_runtime(cx, domain);

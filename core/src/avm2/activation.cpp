@@ -33,7 +33,6 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
 
   const std::uint8_t flags = method->flags();
   const auto& params = method->params();
-  const auto& signature = method->signature();
   if (args.size() > params.size() && (flags & (kNeedArguments | kNeedRest)) == 0 && !method->skips_arity_check())
     return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
                                                            static_cast<std::uint32_t>(params.size()),
@@ -45,22 +44,8 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   // The verifier has checked that the locals hold the receiver, the
   // parameters and the arguments register.
   regs_[0] = receiver;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    const std::optional<gc::Gc<Class>> cls = signature ? signature->params[i] : std::nullopt;
-    Value value;
-    if (i < args.size()) {
-      value = args[i];
-    } else if (params[i].default_value) {
-      value = *params[i].default_value;
-    } else if (method->skips_arity_check()) {
-      value = Value();
-    } else {
-      return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
-                                                             static_cast<std::uint32_t>(params.size()),
-                                                             static_cast<std::uint32_t>(args.size())));
-    }
-    regs_[i + 1] = cls ? OSTREL_TRY(value.coerce_to_type(cx, *cls)) : value;
-  }
+  for (std::size_t i = 0; i < params.size(); ++i)
+    regs_[i + 1] = OSTREL_TRY(function::parameter_value(cx, method, args, i, method->skips_arity_check()));
   if (flags & (kNeedArguments | kNeedRest)) {
     ArrayObjectData::Storage values;
     if (flags & kNeedRest) {

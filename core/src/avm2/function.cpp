@@ -93,26 +93,33 @@ Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::s
   return exec_bytecode(cx, bound, receiver, args, callee);
 }
 
-Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args) {
+Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,
+                              bool missing_is_undefined) {
   const auto& params = method->params();
   const auto& signature = method->signature();
-  std::vector<Value> out;
-  out.reserve(std::max(args.size(), params.size()));
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    const std::optional<gc::Gc<Class>> cls = signature ? signature->params[i] : std::nullopt;
-    Value value;
-    if (i < args.size()) {
-      value = args[i];
-    } else if (params[i].default_value) {
-      value = *params[i].default_value;
-    } else {
-      return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
-                                                             static_cast<std::uint32_t>(params.size()),
-                                                             static_cast<std::uint32_t>(args.size())));
-    }
-    out.push_back(cls ? OSTREL_TRY(value.coerce_to_type(cx, *cls)) : value);
+  Value value;
+  if (i < args.size()) {
+    value = args[i];
+  } else if (params[i].default_value) {
+    value = *params[i].default_value;
+  } else if (missing_is_undefined) {
+    return Value();
+  } else {
+    return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                           static_cast<std::uint32_t>(params.size()),
+                                                           static_cast<std::uint32_t>(args.size())));
   }
-  for (std::size_t i = params.size(); i < args.size(); ++i) out.push_back(args[i]);
+  const std::optional<gc::Gc<Class>> cls = signature ? signature->params[i] : std::nullopt;
+  if (!cls) return value;
+  return value.coerce_to_type(cx, *cls);
+}
+
+Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args) {
+  const std::size_t count = method->params().size();
+  std::vector<Value> out;
+  out.reserve(std::max(args.size(), count));
+  for (std::size_t i = 0; i < count; ++i) out.push_back(OSTREL_TRY(parameter_value(cx, method, args, i, false)));
+  for (std::size_t i = count; i < args.size(); ++i) out.push_back(args[i]);
   return out;
 }
 

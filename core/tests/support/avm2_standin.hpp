@@ -17,6 +17,21 @@
 
 namespace kestrune::avm2::standin {
 
+// The arena root of a program that runs bytecode on its own.
+struct Root {
+  AvmStringInterner strings;
+  Avm2 avm2;
+  void trace(gc::Tracer& t) const {
+    t.trace(strings);
+    avm2.trace(t);
+  }
+  static Root make(gc::Mutation& mc) {
+    AvmStringInterner strings(mc);
+    Avm2 state(mc, strings);
+    return Root{std::move(strings), std::move(state)};
+  }
+};
+
 // An empty class of the public package with a plain prototype.
 inline gc::Gc<Class> make_public_class(Context& cx, std::string_view name, bool sealed) {
   const auto object_class = *cx.avm2.classes.object;
@@ -25,7 +40,8 @@ inline gc::Gc<Class> make_public_class(Context& cx, std::string_view name, bool 
   return cls;
 }
 
-// int, uint, Number, String, Boolean and Array, exported into `domain`.
+// int, uint, Number, String, Boolean, Namespace, QName and Array, exported
+// into `domain`.
 inline void install_value_classes(Context& cx, gc::Gc<Domain> domain) {
   const auto make = [&](std::string_view name, BuiltinType type) {
     auto cls = make_public_class(cx, name, true);
@@ -38,6 +54,12 @@ inline void install_value_classes(Context& cx, gc::Gc<Domain> domain) {
   cx.avm2.classes.number = make("Number", BuiltinType::Number);
   cx.avm2.classes.string = make("String", BuiltinType::String);
   cx.avm2.classes.boolean = make("Boolean", BuiltinType::Boolean);
+  auto ns = make_public_class(cx, "Namespace", true);
+  Domain::export_class(cx.mc, domain, ns);
+  cx.avm2.classes.namespace_class = ns;
+  auto qname = make_public_class(cx, "QName", true);
+  Domain::export_class(cx.mc, domain, qname);
+  cx.avm2.classes.qname = qname;
   auto array = make_public_class(cx, "Array", false);
   Domain::export_class(cx.mc, domain, array);
   cx.avm2.classes.array = array;

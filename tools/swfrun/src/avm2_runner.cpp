@@ -52,14 +52,6 @@ AbcContent read_abc_content(const std::shared_ptr<const SwfMovie>& movie) {
   return content;
 }
 
-struct Root {
-  AvmStringInterner strings;
-  avm2::Avm2 avm2;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-  }
-};
 
 // A class whose chain reaches flash.display::DisplayObject is made by the
 // timeline, not here.
@@ -81,13 +73,9 @@ int run_avm2(const Options& options, const std::shared_ptr<const SwfMovie>& movi
     fmt::print("{}\n", line);
     std::fflush(stdout);
   };
-  gc::Arena<Root> arena([](gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    avm2::Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state)};
-  });
+  gc::Arena<avm2::standin::Root> arena(&avm2::standin::Root::make);
   int status = 0;
-  arena.mutate([&](gc::Mutation& mc, Root& root) {
+  arena.mutate([&](gc::Mutation& mc, avm2::standin::Root& root) {
     avm2::Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
     root.avm2.root_swf_version = movie->version();
     root.avm2.time_limit.max_duration = std::chrono::duration_cast<std::chrono::nanoseconds>(

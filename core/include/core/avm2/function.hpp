@@ -22,6 +22,12 @@ namespace function {
 Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee = std::nullopt);
 
+// Parameter i of a call: the argument, else the default, coerced to the
+// parameter's class; a missing one without default is #1063, or undefined
+// when `missing_is_undefined`.
+Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,
+                              bool missing_is_undefined);
+
 // Native arguments: each coerced to its parameter's class, missing ones
 // from their defaults (#1063 without one), extra ones appended.
 Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args);
