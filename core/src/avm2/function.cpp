@@ -1,6 +1,8 @@
 // Running methods and making function objects.
 #include "core/avm2/function.hpp"
 
+#include <utility>
+
 #include "core/avm2/activation.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
@@ -14,7 +16,15 @@ namespace {
 constexpr std::uint8_t kNeedArguments = 0x01;
 constexpr std::uint8_t kNeedRest = 0x04;
 
-[[gnu::cold]] Error stack_overflow(Context& cx) { return error::make_error(cx, 1023, ErrorClassRole::Error); }
+// The error's own initialiser runs beyond the limit that refused the call.
+[[gnu::cold]] Error stack_overflow(Context& cx) {
+  const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
+  const std::uintptr_t origin = cx.avm2.stack_origin;
+  Error e = error::make_error(cx, 1023, ErrorClassRole::Error);
+  cx.avm2.call_depth = depth;
+  cx.avm2.stack_origin = origin;
+  return e;
+}
 
 // Restores what a call changed on the way out, errors included.
 struct CallFrame {
@@ -86,7 +96,10 @@ Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receive
 
 Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee) {
-  if (cx.avm2.call_depth >= kMaxCallDepth) [[unlikely]]
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (cx.avm2.call_depth == 0) cx.avm2.stack_origin = here;
+  const std::uintptr_t origin = cx.avm2.stack_origin;
+  if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
     return std::unexpected(stack_overflow(cx));
   CallFrame frame(cx);
   if (bound.method->native()) return exec_native(cx, bound.method, receiver, args);

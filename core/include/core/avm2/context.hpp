@@ -71,6 +71,8 @@ public:
   Avm2Stack stack;
   ScopeStack scopes;
   std::uint32_t call_depth = 0;
+  // The native stack position of the outermost running call.
+  std::uintptr_t stack_origin = 0;
   ScriptTimeLimit time_limit;
   std::optional<gc::Gc<Domain>> builtins_domain;
   NativeTables natives;

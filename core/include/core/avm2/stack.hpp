@@ -84,9 +84,12 @@ struct ScriptTimeLimit {
   }
 };
 
-// Nested calls, natives included, are refused beyond this depth with a
-// catchable stack overflow, so that hostile recursion (through calls,
-// getters or toString) never exhausts the thread's stack.
+// Nested calls, natives included, are refused beyond this depth, or once
+// they take more than kMaxNativeStackBytes of the thread's stack below the
+// outermost call, with a catchable stack overflow: hostile recursion
+// (through calls, getters or toString) never exhausts the thread's 8 MiB
+// stack, in any build (instrumented builds have far larger frames).
 inline constexpr std::uint32_t kMaxCallDepth = 2'000;
+inline constexpr std::uintptr_t kMaxNativeStackBytes = 3u << 20;
 
 }  // namespace kestrune::avm2
