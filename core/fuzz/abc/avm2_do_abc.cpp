@@ -1,6 +1,7 @@
 // ABC blocks loaded into a fresh domain: parsing, pools, traits, classes and
 // scripts on arbitrary bytes must end in a value or an error, never a crash,
 // a fatal invariant, a hang or unbounded memory.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   arena.mutate([&](gc::Mutation& mc, Root& root) {
     avm2::Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    // Script initialisers run bytecode: keep each input to a short budget.
+    root.avm2.time_limit.max_duration = std::chrono::milliseconds(50);
+    root.avm2.time_limit.begin_update();
     auto domain = mc.make<avm2::Domain>(std::nullopt);
     avm2::Domain::export_class(mc, domain, *root.avm2.classes.object);
     auto entry = avm2::Avm2::do_abc(cx, std::span(data + 1, size - 1), flags, domain);

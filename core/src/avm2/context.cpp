@@ -65,6 +65,8 @@ void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);
   tracer.trace(classes);
   tracer.trace(call_stack);
+  stack.trace(tracer);
+  scopes.trace(tracer);
   tracer.trace(builtins_domain);
 }
 

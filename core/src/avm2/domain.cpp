@@ -74,6 +74,8 @@ Result<gc::Gc<Script>> Script::from_abc_index(Context& cx, gc::Gc<TranslationUni
   OSTREL_TRY(Method::associate(cx, init, global_class, true));
   for (const Trait& trait : traits)
     if (trait.method) OSTREL_TRY(Method::associate(cx, *trait.method, global_class, false));
+  // The global object's methods run over the domain's empty scope chain.
+  VTable::replace_scopes_with(cx.mc, global_class->instance_vtable(), ScopeChain());
   const auto object_class = *cx.avm2.classes.object;
   const avm2::Object globals = ScriptObject::make(cx.mc, global_class, object_class->prototype());
   auto script = cx.mc.make<Script>(globals, domain, init, tu);

@@ -1,20 +1,139 @@
 // Running methods and making function objects.
 #include "core/avm2/function.hpp"
 
+#include <utility>
+
+#include "core/avm2/activation.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 
 namespace kestrune::avm2 {
 
 namespace function {
 
-Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args) {
-  OSTREL_TRY(Method::resolve_signature(cx, bound.method));
-  NativeMethod native = bound.method->native();
-  if (!native) return std::unexpected(Error::internal_from_str("bytecode methods need the interpreter"));
-  cx.avm2.call_stack.push_back(bound.method);
-  Result<Value> result = native(cx, receiver, args);
+namespace {
+
+constexpr std::uint8_t kNeedArguments = 0x01;
+constexpr std::uint8_t kNeedRest = 0x04;
+
+// The error's own initialiser runs beyond the limit that refused the call.
+[[gnu::cold]] Error stack_overflow(Context& cx) {
+  const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
+  const std::uintptr_t origin = cx.avm2.stack_origin;
+  Error e = error::make_error(cx, 1023, ErrorClassRole::Error);
+  cx.avm2.call_depth = depth;
+  cx.avm2.stack_origin = origin;
+  return e;
+}
+
+// Restores what a call changed on the way out, errors included.
+struct CallFrame {
+  Context& cx;
+  std::optional<gc::Gc<Domain>> saved_domain = cx.domain;
+  bool saved_initializer = cx.in_initializer;
+  explicit CallFrame(Context& cx) : cx(cx) { ++cx.avm2.call_depth; }
+  ~CallFrame() {
+    --cx.avm2.call_depth;
+    cx.domain = saved_domain;
+    cx.in_initializer = saved_initializer;
+  }
+};
+
+std::size_t param_count(const Method& method) { return method.params().size(); }
+
+// More arguments than parameters, for a method that reads neither
+// `arguments` nor a rest list.
+bool too_many_arguments(const Method& method, std::size_t argc) {
+  return argc > param_count(method) && (method.flags() & (kNeedArguments | kNeedRest)) == 0 &&
+         !method.skips_arity_check();
+}
+
+Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, std::span<const Value> args) {
+  OSTREL_TRY(Method::resolve_signature(cx, method));
+  // Engine-made natives declare no parameters and take what they are given.
+  if (!method->abc_method() || method->params().empty()) {
+    cx.avm2.call_stack.push_back(method);
+    Result<Value> result = method->native()(cx, receiver, args);
+    cx.avm2.call_stack.pop_back();
+    return result;
+  }
+  if (too_many_arguments(*method, args.size()))
+    return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                           static_cast<std::uint32_t>(param_count(*method)),
+                                                           static_cast<std::uint32_t>(args.size())));
+  std::vector<Value> coerced = OSTREL_TRY(resolve_parameters(cx, method, args));
+  cx.avm2.call_stack.push_back(method);
+  Result<Value> result = method->native()(cx, receiver, coerced);
   cx.avm2.call_stack.pop_back();
   return result;
+}
+
+Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                            std::optional<Object> callee) {
+  const gc::Gc<Method> method = bound.method;
+  const auto* body = method->body();
+  if (!body) return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
+  cx.domain = (*method->translation_unit())->domain();
+  cx.in_initializer = method->is_initializer();
+  // A window beyond the shared stack is refused before anything is taken.
+  const std::uint64_t length = std::uint64_t{body->num_locals} + body->max_stack;
+  Value* window = length <= Avm2Stack::kSlots ? cx.avm2.stack.take(length) : nullptr;
+  if (!window) return std::unexpected(stack_overflow(cx));
+  Activation activation(cx, method, bound.scope, bound.super_class_obj);
+  Result<Value> result = [&]() -> Result<Value> {
+    OSTREL_TRY(activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length)));
+    cx.avm2.call_stack.push_back(method);
+    Result<Value> ran = activation.run_actions();
+    cx.avm2.call_stack.pop_back();
+    return ran;
+  }();
+  cx.avm2.scopes.truncate(activation.scope_base);
+  cx.avm2.stack.give_back(length);
+  return result;
+}
+
+}  // namespace
+
+Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                   std::optional<Object> callee) {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (cx.avm2.call_depth == 0) cx.avm2.stack_origin = here;
+  const std::uintptr_t origin = cx.avm2.stack_origin;
+  if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
+    return std::unexpected(stack_overflow(cx));
+  CallFrame frame(cx);
+  if (bound.method->native()) return exec_native(cx, bound.method, receiver, args);
+  return exec_bytecode(cx, bound, receiver, args, callee);
+}
+
+Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,
+                              bool missing_is_undefined) {
+  const auto& params = method->params();
+  const auto& signature = method->signature();
+  Value value;
+  if (i < args.size()) {
+    value = args[i];
+  } else if (params[i].default_value) {
+    value = *params[i].default_value;
+  } else if (missing_is_undefined) {
+    return Value();
+  } else {
+    return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                           static_cast<std::uint32_t>(params.size()),
+                                                           static_cast<std::uint32_t>(args.size())));
+  }
+  const std::optional<gc::Gc<Class>> cls = signature ? signature->params[i] : std::nullopt;
+  if (!cls) return value;
+  return value.coerce_to_type(cx, *cls);
+}
+
+Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args) {
+  const std::size_t count = method->params().size();
+  std::vector<Value> out;
+  out.reserve(std::max(args.size(), count));
+  for (std::size_t i = 0; i < count; ++i) out.push_back(OSTREL_TRY(parameter_value(cx, method, args, i, false)));
+  for (std::size_t i = count; i < args.size(); ++i) out.push_back(args[i]);
+  return out;
 }
 
 Value receiver_for(const BoundMethod& bound, Value given) {

@@ -4,6 +4,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/trait.hpp"
+#include "core/avm2/verify.hpp"
 
 #include <algorithm>
 #include <array>
@@ -181,6 +182,33 @@ Result<void> Method::resolve_signature(Context& cx, gc::Gc<Method> method) {
   signature.return_class = OSTREL_TRY(resolve_type(cx, method->return_type_));
   gc::Gc<Method>::write(cx.mc, method).signature_ = std::move(signature);
   return {};
+}
+
+void Method::trace(gc::Tracer& tracer) const {
+  tracer.trace(params_);
+  tracer.trace(return_type_);
+  tracer.trace(signature_);
+  tracer.trace(tu_);
+  tracer.trace(bound_class_);
+  tracer.trace(verified_info_);
+}
+
+const swf::avm2::types::Method* Method::abc_method() const {
+  if (!tu_) return nullptr;
+  const auto& methods = (*tu_)->abc().methods;
+  return abc_index_ < methods.size() ? &methods[abc_index_] : nullptr;
+}
+
+const swf::avm2::types::MethodBody* Method::body() const {
+  const auto* record = abc_method();
+  if (!record || native_ || !record->body) return nullptr;
+  const auto& bodies = (*tu_)->abc().method_bodies;
+  return record->body->value < bodies.size() ? &bodies[record->body->value] : nullptr;
+}
+
+std::uint8_t Method::flags() const {
+  const auto* record = abc_method();
+  return record ? record->flags : 0;
 }
 
 }  // namespace kestrune::avm2

@@ -193,7 +193,7 @@ Result<Value> Value::call(Value receiver, std::span<const Value> args, Context& 
   if (auto class_object = ClassObject::from(*this)) return ClassObject::call(cx, *class_object, args);
   if (auto function = FunctionObject::from(*this)) {
     const BoundMethod& bound = function.value()->bound();
-    return function::exec(cx, bound, function::receiver_for(bound, receiver), args);
+    return function::exec(cx, bound, function::receiver_for(bound, receiver), args, Object(*function));
   }
   return std::unexpected(error_messages::make_error_1006(cx));
 }

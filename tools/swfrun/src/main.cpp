@@ -11,6 +11,7 @@
 
 #include "base/file.hpp"
 #include "base/log.hpp"
+#include "avm2_runner.hpp"
 #include "options.hpp"
 #include "player_run.hpp"
 #include "swf/container.hpp"
@@ -34,6 +35,7 @@ int run(const swfrun::Options& options) {
     return 1;
   }
   const auto movie = std::make_shared<const SwfMovie>(std::move(*decoded));
+  if (swfrun::has_abc(movie)) return swfrun::run_avm2(options, movie);
   return swfrun::run_in_player(options, movie);
 }
 

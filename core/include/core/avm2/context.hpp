@@ -16,6 +16,7 @@
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/property_map.hpp"
+#include "core/avm2/stack.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
 
@@ -65,6 +66,14 @@ public:
   SystemClasses classes;
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
+  // What every running call shares: operand and scope stacks, the call
+  // depth and the time limit.
+  Avm2Stack stack;
+  ScopeStack scopes;
+  std::uint32_t call_depth = 0;
+  // The native stack position of the outermost running call.
+  std::uintptr_t stack_origin = 0;
+  ScriptTimeLimit time_limit;
   std::optional<gc::Gc<Domain>> builtins_domain;
   NativeTables natives;
   // Called for every error object the runtime constructs (tests).

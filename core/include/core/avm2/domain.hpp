@@ -4,6 +4,7 @@
 // scripts of ABC files with their global objects, initialised on first use.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/method.hpp"
@@ -62,6 +63,13 @@ public:
 
   std::optional<gc::Gc<Domain>> parent() const { return parent_; }
 
+  // The bytes the domain-memory operations read and write: 1,024 zero
+  // bytes until a script designates its own.
+  const std::vector<std::uint8_t>& domain_memory() const { return memory_; }
+  static std::vector<std::uint8_t>& domain_memory_mut(gc::Mutation& mc, gc::Gc<Domain> domain) {
+    return gc::Gc<Domain>::write(mc, domain).memory_;
+  }
+
   // The class of a name here or in an ancestor. A name with a type parameter
   // gives the generic class applied to the parameter's class.
   std::optional<gc::Gc<Class>> get_class(Context& cx, const Multiname& name) const;
@@ -82,6 +90,7 @@ public:
 
 private:
   std::optional<gc::Gc<Domain>> parent_;
+  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(1024);
   PropertyMap<Definition> defs_;
   PropertyMap<gc::Gc<Class>> classes_;
 };

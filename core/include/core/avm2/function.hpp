@@ -4,6 +4,7 @@
 // error snapshots copy. Bytecode bodies run once the interpreter exists.
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
@@ -13,9 +14,23 @@ namespace kestrune::avm2 {
 
 namespace function {
 
-// Runs a method with a receiver and arguments: resolves its signature, then
-// runs its native (the method is on the call stack while it runs).
-Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args);
+// Runs a method with a receiver and arguments: checks the call depth and
+// the argument count, resolves the signature, then runs the native with the
+// arguments coerced, or the bytecode in a new activation (the method is on
+// the call stack while it runs). `callee`: the function object called, for
+// `arguments.callee`.
+Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                   std::optional<Object> callee = std::nullopt);
+
+// Parameter i of a call: the argument, else the default, coerced to the
+// parameter's class; a missing one without default is #1063, or undefined
+// when `missing_is_undefined`.
+Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,
+                              bool missing_is_undefined);
+
+// Native arguments: each coerced to its parameter's class, missing ones
+// from their defaults (#1063 without one), extra ones appended.
+Result<std::vector<Value>> resolve_parameters(Context& cx, gc::Gc<Method> method, std::span<const Value> args);
 
 // The receiver a bound function runs with: its bound receiver, else the given
 // one, where undefined and null become the global object of its scope.

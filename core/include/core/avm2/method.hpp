@@ -16,6 +16,7 @@
 namespace kestrune::avm2 {
 
 class Class;
+class VerifiedInfo;
 struct Context;
 
 // A native method: receiver and arguments, result or error.
@@ -46,13 +47,7 @@ public:
 
   Method(std::string display_name, NativeMethod native) : display_name_(std::move(display_name)), native_(native) {}
 
-  void trace(gc::Tracer& tracer) const override {
-    tracer.trace(params_);
-    tracer.trace(return_type_);
-    tracer.trace(signature_);
-    tracer.trace(tu_);
-    tracer.trace(bound_class_);
-  }
+  void trace(gc::Tracer& tracer) const override;
 
   // The name in stack traces and messages: "pkg::Class/get name()",
   // "Main()", "Main$cinit()", "Function/<anonymous>()", "MethodInfo-17()".
@@ -89,6 +84,18 @@ public:
     return_type_ = std::move(return_type);
   }
 
+  // The ABC record and body of a method of a file (none for engine methods,
+  // and no body for a native or a body index out of range).
+  const swf::avm2::types::Method* abc_method() const;
+  const swf::avm2::types::MethodBody* body() const;
+  // The method's ABC flags (0 for engine methods).
+  std::uint8_t flags() const;
+  // The operations of a bytecode method, once verified.
+  std::optional<gc::Gc<VerifiedInfo>> verified_info() const { return verified_info_; }
+  static void set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info) {
+    gc::Gc<Method>::write(mc, method).verified_info_ = info;
+  }
+
   // Resolves the declared types through the context's domain, once; on
   // failure (VerifyError #1014) nothing is stored and the next call retries.
   static Result<void> resolve_signature(Context& cx, gc::Gc<Method> method);
@@ -121,6 +128,7 @@ private:
   std::optional<gc::Gc<TranslationUnit>> tu_;
   std::optional<gc::Gc<Class>> bound_class_;
   bool bound_initializer_ = false;
+  std::optional<gc::Gc<VerifiedInfo>> verified_info_;
 };
 
 }  // namespace kestrune::avm2

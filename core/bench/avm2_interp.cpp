@@ -1,0 +1,159 @@
+// The interpreter on the peers' programs, assembled as the compiler emits
+// them: fib(30) through a method of the script's global object, and a
+// 20,000,000-step loop over untyped locals. Each run prints the peers' line.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "abc_code.hpp"
+#include "avm2_standin.hpp"
+#include "gc/arena.hpp"
+
+namespace {
+
+using namespace kestrune;
+using namespace kestrune::avm2;
+namespace abc = swf::avm2::types;
+using standin::Code;
+using swf::avm2::OpKind;
+
+
+// One ABC file: a pool, methods with bodies, one script.
+struct File {
+  abc::AbcFile file;
+  std::uint32_t str(const std::string& s) {
+    file.constant_pool.strings.push_back(s);
+    return static_cast<std::uint32_t>(file.constant_pool.strings.size());
+  }
+  std::uint32_t name(const std::string& s) {
+    if (file.constant_pool.namespaces.empty())
+      file.constant_pool.namespaces.push_back(abc::Namespace{abc::NamespaceKind::Package, abc::Index<abc::PoolString>(str(""))});
+    abc::Multiname m;
+    m.namespace_index = abc::Index<abc::Namespace>(1);
+    m.name = abc::Index<abc::PoolString>(str(s));
+    file.constant_pool.multinames.push_back(m);
+    return static_cast<std::uint32_t>(file.constant_pool.multinames.size());
+  }
+  std::uint32_t integer(std::int32_t v) {
+    file.constant_pool.ints.push_back(v);
+    return static_cast<std::uint32_t>(file.constant_pool.ints.size());
+  }
+  std::uint32_t method(Code code, std::uint32_t params, std::uint32_t locals, std::uint32_t max_stack) {
+    abc::Method m;
+    m.params.resize(params);
+    m.body = abc::Index<abc::MethodBody>(static_cast<std::uint32_t>(file.method_bodies.size()));
+    file.methods.push_back(m);
+    abc::MethodBody body;
+    body.method = abc::Index<abc::Method>(static_cast<std::uint32_t>(file.methods.size() - 1));
+    body.max_stack = max_stack;
+    body.num_locals = locals;
+    body.max_scope_depth = 1;
+    body.code = std::move(code.bytes);
+    file.method_bodies.push_back(std::move(body));
+    return static_cast<std::uint32_t>(file.methods.size() - 1);
+  }
+};
+
+// function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+// trace("fib " + fib(30));
+abc::AbcFile fib_file() {
+  File f;
+  const std::uint32_t fib = f.name("fib");
+  const std::uint32_t trace = f.name("trace");
+  Code c;
+  c.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
+  c.op(OpKind::GetLocal, 1).push_byte(2);
+  const std::uint32_t recurse = c.branch(OpKind::IfNlt);
+  c.op(OpKind::GetLocal, 1).op(OpKind::ReturnValue);
+  c.land(recurse);
+  c.op(OpKind::FindPropStrict, fib).op(OpKind::GetLocal, 1).op(OpKind::Decrement).op(OpKind::CallProperty, fib, 1);
+  c.op(OpKind::FindPropStrict, fib).op(OpKind::GetLocal, 1).push_byte(2).op(OpKind::Subtract);
+  c.op(OpKind::CallProperty, fib, 1).op(OpKind::Add).op(OpKind::ReturnValue);
+  const std::uint32_t fib_method = f.method(std::move(c), 1, 2, 4);
+  Code init;
+  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
+  init.op(OpKind::FindPropStrict, trace).op(OpKind::PushString, f.str("fib "));
+  init.op(OpKind::FindPropStrict, fib).push_byte(30).op(OpKind::CallProperty, fib, 1).op(OpKind::Add);
+  init.op(OpKind::CallPropVoid, trace, 1).op(OpKind::ReturnVoid);
+  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 4);
+  abc::Script script;
+  script.init_method = abc::Index<abc::Method>(init_method);
+  abc::Trait t;
+  t.name = abc::Index<abc::Multiname>(fib);
+  t.kind = abc::TraitKind::Method;
+  t.method = abc::Index<abc::Method>(fib_method);
+  script.traits.push_back(t);
+  f.file.scripts.push_back(script);
+  return f.file;
+}
+
+// var s = 0; for (var i = 0; i < 20000000; i++) s = (s + i * 3) % 1000003;
+// trace("loop " + s);
+abc::AbcFile loop_file() {
+  File f;
+  const std::uint32_t trace = f.name("trace");
+  Code c;
+  c.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
+  c.push_byte(0).op(OpKind::SetLocal, 1).push_byte(0).op(OpKind::SetLocal, 2);
+  const std::uint32_t test = c.branch(OpKind::Jump);
+  const std::uint32_t body = c.here();
+  c.op(OpKind::Label);
+  c.op(OpKind::GetLocal, 1).op(OpKind::GetLocal, 2).push_byte(3).op(OpKind::Multiply).op(OpKind::Add);
+  c.op(OpKind::PushInt, f.integer(1000003)).op(OpKind::Modulo).op(OpKind::SetLocal, 1);
+  c.op(OpKind::GetLocal, 2).op(OpKind::Increment).op(OpKind::SetLocal, 2);
+  c.land(test);
+  c.op(OpKind::GetLocal, 2).op(OpKind::PushInt, f.integer(20000000));
+  c.branch_to(OpKind::IfLt, body);
+  c.op(OpKind::FindPropStrict, trace).op(OpKind::PushString, f.str("loop ")).op(OpKind::GetLocal, 1).op(OpKind::Add);
+  c.op(OpKind::CallPropVoid, trace, 1).op(OpKind::ReturnVoid);
+  const std::uint32_t init_method = f.method(std::move(c), 0, 3, 4);
+  abc::Script script;
+  script.init_method = abc::Index<abc::Method>(init_method);
+  f.file.scripts.push_back(script);
+  return f.file;
+}
+
+// Loads the file into a fresh runtime and runs its script; the traced line.
+std::string run_file(const std::shared_ptr<const abc::AbcFile>& file) {
+  std::string line;
+  standin::trace_sink() = [&](const std::string& l) { line = l; };
+  gc::Arena<standin::Root> arena(&standin::Root::make);
+  arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
+    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    auto domain = mc.make<Domain>(std::nullopt);
+    standin::install_runtime(cx, domain);
+    standin::define_trace(cx, domain);
+    cx.domain = domain;
+    auto entry = Avm2::load_abc(cx, file, 0, domain);
+    if (!entry || !*entry) {
+      line = "load failed";
+      return;
+    }
+    auto ran = Script::run_initializer(cx, **entry);
+    if (!ran) line = ran.error().fmt(cx);
+  });
+  return line;
+}
+
+void run_program(benchmark::State& state, abc::AbcFile (*make)(), const char* expected) {
+  const auto file = std::make_shared<const abc::AbcFile>(make());
+  std::string line;
+  for (auto _ : state) {
+    line = run_file(file);
+    benchmark::DoNotOptimize(line);
+  }
+  if (line != expected) state.SkipWithError(("printed " + line).c_str());
+  std::printf("%s\n", line.c_str());
+}
+
+void BM_Fib30(benchmark::State& state) { run_program(state, &fib_file, "fib 832040"); }
+void BM_Loop20M(benchmark::State& state) { run_program(state, &loop_file, "loop 5490"); }
+
+BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

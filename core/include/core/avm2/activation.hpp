@@ -1,0 +1,83 @@
+#pragma once
+// The state of one running bytecode call: its method and operation list, its
+// window of the shared operand stack (registers first, then the operand
+// stack), its part of the shared scope stack and the scopes it closes over.
+// The interpreter loop (run_actions) and the operations live here; every
+// operation that fails returns an Error, which the loop hands to the
+// method's exception handlers.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/error.hpp"
+#include "core/avm2/object.hpp"
+#include "core/avm2/op.hpp"
+#include "core/avm2/scope.hpp"
+#include "core/avm2/value.hpp"
+#include "core/avm2/verify.hpp"
+
+namespace kestrune::avm2 {
+
+class Activation {
+public:
+  Activation(Context& cx, gc::Gc<Method> method, const ScopeChain& outer,
+             std::optional<gc::Gc<ClassObjectData>> bound_superclass)
+      : cx(cx), method(method), outer(outer), bound_superclass(bound_superclass), scope_base(cx.avm2.scopes.size()) {}
+
+  // Fills the registers: the receiver, the arguments coerced to their
+  // parameters' classes, defaults, and `arguments` or the rest Array. The
+  // method is verified first when it has not been.
+  Result<void> from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee, Value* window,
+                           std::uint32_t window_length);
+  // Runs the op list from its start until a return or an uncaught error.
+  Result<Value> run_actions();
+
+  // The scope search of names: the activation's own scopes, innermost first
+  // (the bottom one left out when asked); none when no scope has the name.
+  Result<std::optional<Value>> find_local_scope(const Multiname& name, bool leave_out_bottom);
+  // FindProperty / FindPropStrict: local scopes, the saved chain and the
+  // domain's definitions, then the global object's dynamic properties.
+  Result<Value> find_property(const Multiname& name, bool strict);
+  // The global object: entry 0 of the saved chain, else the bottom local scope.
+  std::optional<Value> global_scope() const;
+  // The saved chain followed by this activation's own scopes.
+  ScopeChain current_chain() const;
+
+  Context& cx;
+  gc::Gc<Method> method;
+  const ScopeChain& outer;
+  std::optional<gc::Gc<ClassObjectData>> bound_superclass;
+  std::size_t scope_base;
+  std::optional<AvmString> default_xml_namespace;
+
+private:
+  friend struct Ops;
+
+  std::size_t local_scope_count() const { return cx.avm2.scopes.size() - scope_base; }
+  std::uint32_t depth() const { return top_ - stack_base_; }
+  Value pop() { return regs_[--top_]; }
+  void push(Value v) { regs_[top_++] = v; }
+  Value& peek(std::uint32_t from_top = 0) { return regs_[top_ - 1 - from_top]; }
+  // The arguments of a call: the top `argc` values, popped.
+  std::span<const Value> pop_args(std::uint32_t argc) {
+    top_ -= argc;
+    return {regs_ + top_, argc};
+  }
+
+  // The values an op pops, when the table says "varies".
+  std::uint32_t varying_pops(const Op& op) const;
+  // The multiname of an op, its run-time parts popped (name above namespace).
+  Result<const Multiname*> operand_name(const Op& op, std::optional<Multiname>& storage);
+
+  // Exception dispatch at op index `at`: the handler's target, or none.
+  std::optional<std::uint64_t> find_handler(const Error& error, std::uint64_t at);
+
+  Value* regs_ = nullptr;
+  std::uint32_t length_ = 0;
+  std::uint32_t stack_base_ = 0;
+  std::uint32_t top_ = 0;
+  const VerifiedInfo* info_ = nullptr;
+};
+
+}  // namespace kestrune::avm2

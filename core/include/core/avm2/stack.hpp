@@ -1,0 +1,95 @@
+#pragma once
+// The two stacks every AVM2 call on the player's thread shares: the operand
+// stack, from which each bytecode call takes a window for its registers and
+// operands, and the scope stack of PushScope and PushWith. Both are given
+// back in the reverse order of their taking, on errors too. The call depth
+// and the script time limit, shared the same way, live beside them.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "core/avm2/scope.hpp"
+#include "core/avm2/value.hpp"
+
+namespace kestrune::avm2 {
+
+class Avm2Stack {
+public:
+  static constexpr std::size_t kSlots = 200'000;
+
+  Avm2Stack() : slots_(std::make_unique<Value[]>(kSlots)) {}
+
+  std::size_t used() const { return used_; }
+  // A window of `length` undefined slots, or null when the stack cannot hold
+  // it (the caller raises the stack overflow).
+  Value* take(std::size_t length) {
+    if (length > kSlots - used_) return nullptr;
+    Value* window = slots_.get() + used_;
+    for (std::size_t i = 0; i < length; ++i) window[i] = Value();
+    used_ += length;
+    return window;
+  }
+  void give_back(std::size_t length) { used_ -= length; }
+
+  void trace(gc::Tracer& tracer) const {
+    for (std::size_t i = 0; i < used_; ++i) slots_[i].trace(tracer);
+  }
+
+private:
+  std::unique_ptr<Value[]> slots_;
+  std::size_t used_ = 0;
+};
+
+class ScopeStack {
+public:
+  ScopeStack() { scopes_.reserve(64); }
+  std::size_t size() const { return scopes_.size(); }
+  void push(Value value, bool with) { scopes_.push_back(Scope{value, with}); }
+  void pop() {
+    if (!scopes_.empty()) scopes_.pop_back();
+  }
+  void truncate(std::size_t length) {
+    if (length < scopes_.size()) scopes_.resize(length);
+  }
+  const Scope& at(std::size_t i) const { return scopes_[i]; }
+  const std::vector<Scope>& entries() const { return scopes_; }
+  void trace(gc::Tracer& tracer) const { tracer.trace(scopes_); }
+
+private:
+  std::vector<Scope> scopes_;
+};
+
+// The script time limit: a counter of checks, the instant the current update
+// began and the longest a script may run in one update. The clock is read at
+// most once per kChecksPerClockRead checks.
+struct ScriptTimeLimit {
+  static constexpr std::uint32_t kChecksPerClockRead = 10'000;
+  std::uint32_t checks = 0;
+  const base::Clock* clock = &base::SystemClock::instance();
+  base::Clock::Monotonic update_start = base::SystemClock::instance().now();
+  std::chrono::nanoseconds max_duration = std::chrono::seconds(15);
+
+  void begin_update() {
+    update_start = clock->now();
+    checks = 0;
+  }
+  // Counts one check; true when the script has run too long.
+  bool expired() {
+    if (++checks < kChecksPerClockRead) [[likely]]
+      return false;
+    checks = 0;
+    return clock->now() - update_start >= max_duration;
+  }
+};
+
+// Nested calls, natives included, are refused beyond this depth, or once
+// they take more than kMaxNativeStackBytes of the thread's stack below the
+// outermost call, with a catchable stack overflow: hostile recursion
+// (through calls, getters or toString) never exhausts the thread's 8 MiB
+// stack, in any build (instrumented builds have far larger frames).
+inline constexpr std::uint32_t kMaxCallDepth = 2'000;
+inline constexpr std::uintptr_t kMaxNativeStackBytes = 3u << 20;
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,88 @@
+#pragma once
+// The verifier: checks a bytecode method on its first call and translates
+// its ABC code into the engine's operations. The result, a VerifiedInfo, is
+// cached on the method; a failure is not, so it repeats on the next call.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/avm2/error.hpp"
+#include "core/avm2/method.hpp"
+#include "core/avm2/namespace.hpp"
+#include "core/avm2/op.hpp"
+#include "core/avm2/scope.hpp"
+
+namespace kestrune::avm2 {
+
+struct Context;
+class Class;
+
+// One handler of the exception table; op indices, `to` exclusive.
+struct ExceptionHandler {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  std::uint64_t target = 0;
+  std::optional<gc::Gc<Class>> catch_scope_class;
+  std::optional<gc::Gc<Class>> catch_type;
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(catch_scope_class);
+    tracer.trace(catch_type);
+  }
+};
+
+struct LookupTable {
+  std::uint64_t default_target = 0;
+  std::vector<std::uint64_t> cases;
+};
+
+}  // namespace kestrune::avm2
+
+template <>
+inline constexpr bool gc::no_trace<kestrune::avm2::LookupTable> = true;
+
+namespace kestrune::avm2 {
+
+// A verified method's operations: the op list, its exception table and the
+// operands kept out of line.
+struct VerifiedContent {
+  std::vector<Op> ops;
+  std::vector<ExceptionHandler> handlers;
+  // Operands kept out of line, addressed by an op's index.
+  std::vector<AvmString> strings;
+  std::vector<Namespace> namespaces;
+  std::vector<LookupTable> tables;
+  // The activation class of a method with NEED_ACTIVATION.
+  std::optional<gc::Gc<Class>> activation_class;
+};
+
+class VerifiedInfo final : public gc::Object, public VerifiedContent {
+public:
+  explicit VerifiedInfo(VerifiedContent content) : VerifiedContent(std::move(content)) {}
+  void trace(gc::Tracer& tracer) const override;
+};
+
+// What the later optimizer receives between translation and the removal of
+// no-ops: the op list with handlers, the op indices that are jump or handler
+// targets, and whether the method writes register 0. It changes nothing yet.
+struct OptimizerInput {
+  VerifiedContent& info;
+  const std::vector<bool>& is_target;
+  bool writes_receiver;
+};
+Result<void> optimize(Context& cx, gc::Gc<Method> method, OptimizerInput input);
+
+namespace verify {
+
+// The op list of a bytecode method. The method's signature is resolved.
+// `outer`: the scopes the method closes over in the call being verified.
+Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer);
+
+// A class with one slot per trait of the method body (NEED_ACTIVATION).
+Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method);
+// The class of the scope object a catch block's NewCatch makes: one slot
+// named like the catch variable, typed by the catch type.
+Result<gc::Gc<Class>> catch_class(Context& cx, QName variable, std::optional<gc::Gc<Class>> type);
+
+}  // namespace verify
+
+}  // namespace kestrune::avm2

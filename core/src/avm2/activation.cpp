@@ -1,0 +1,138 @@
+// Method entry (registers, arguments, defaults) and the scope search of names.
+#include "core/avm2/activation.hpp"
+
+#include "core/avm2/domain.hpp"
+#include "core/avm2/function.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/tobject.hpp"
+
+namespace kestrune::avm2 {
+
+namespace {
+
+constexpr std::uint8_t kNeedArguments = 0x01;
+constexpr std::uint8_t kNeedRest = 0x04;
+constexpr std::uint8_t kSetDxns = 0x40;
+
+}  // namespace
+
+Result<void> Activation::from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee,
+                                     Value* window, std::uint32_t window_length) {
+  const auto* body = method->body();
+  if (!body) base::fatal("Cannot execute non-native method without body");
+  regs_ = window;
+  length_ = window_length;
+  stack_base_ = body->num_locals;
+  top_ = stack_base_;
+  OSTREL_TRY(Method::resolve_signature(cx, method));
+  if (!method->verified_info()) {
+    auto info = OSTREL_TRY(verify::verify_method(cx, method, outer));
+    Method::set_verified_info(cx.mc, method, info);
+  }
+  info_ = method->verified_info()->get();
+
+  const std::uint8_t flags = method->flags();
+  const auto& params = method->params();
+  if (args.size() > params.size() && (flags & (kNeedArguments | kNeedRest)) == 0 && !method->skips_arity_check())
+    return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
+                                                           static_cast<std::uint32_t>(params.size()),
+                                                           static_cast<std::uint32_t>(args.size())));
+  // A method of a class runs on an instance of it; a caller that passes
+  // anything else gets the coercion's error instead of a broken method.
+  if (auto cls = method->bound_class(); cls && !receiver.is_of_type(*cls))
+    receiver = OSTREL_TRY(receiver.coerce_to_type(cx, *cls));
+  // The verifier has checked that the locals hold the receiver, the
+  // parameters and the arguments register.
+  regs_[0] = receiver;
+  for (std::size_t i = 0; i < params.size(); ++i)
+    regs_[i + 1] = OSTREL_TRY(function::parameter_value(cx, method, args, i, method->skips_arity_check()));
+  if (flags & (kNeedArguments | kNeedRest)) {
+    ArrayObjectData::Storage values;
+    if (flags & kNeedRest) {
+      for (std::size_t i = params.size(); i < args.size(); ++i) values.push_back(args[i]);
+    } else {
+      // `arguments`: what was passed, the parameters as coerced.
+      for (std::size_t i = 0; i < args.size(); ++i) values.push_back(i < params.size() ? regs_[i + 1] : args[i]);
+    }
+    const ArrayObject array = ArrayObject::from_storage(cx, std::move(values));
+    if (flags & kNeedArguments) {
+      if (!callee) callee = function_from_method(cx, BoundMethod{method, std::nullopt, outer, bound_superclass, method->bound_class()});
+      const AvmString name = cx.common().str_callee();
+      ScriptObject::set_dynamic_property(cx.mc, array, name, Value(*callee));
+      tobject::set_local_property_is_enumerable(cx, array, name, false);
+    }
+    regs_[params.size() + 1] = Value(Object(array));
+  }
+  if (flags & kSetDxns) default_xml_namespace.reset();
+  return {};
+}
+
+Result<std::optional<Value>> Activation::find_local_scope(const Multiname& name, bool leave_out_bottom) {
+  const ScopeStack& scopes = cx.avm2.scopes;
+  const std::size_t bottom = scope_base + (leave_out_bottom ? 1 : 0);
+  for (std::size_t i = scopes.size(); i-- > bottom;) {
+    const Scope& scope = scopes.at(i);
+    if (scope.value.is_null_or_undefined()) base::fatal("Should not have Undefined or Null scope");
+    if (scope.value.has_trait(name, cx)) return std::optional<Value>(scope.value);
+    if (scope.with && scope.value.is_object() && tobject::has_own_property(cx, scope.value.as_object(), name))
+      return std::optional<Value>(scope.value);
+  }
+  return std::optional<Value>();
+}
+
+namespace {
+
+// The saved chain above its global entry, innermost first, then the
+// defining script of the name.
+Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chain, const Multiname& name) {
+  const auto& scopes = chain.scopes();
+  for (std::size_t i = scopes.size(); i-- > 1;) {
+    const Scope& scope = scopes[i];
+    if (scope.value.is_null_or_undefined())
+      base::fatal("internal error: entered unreachable code: Should not have Undefined or Null in `vtable`");
+    if (scope.with) {
+      if (scope.value.is_object() && tobject::has_own_property(cx, scope.value.as_object(), name))
+        return std::optional<Value>(scope.value);
+    } else if (!name.is_attribute() && scope.value.has_trait(name, cx)) {
+      return std::optional<Value>(scope.value);
+    }
+  }
+  if (!name.name() || !cx.domain) return std::optional<Value>();
+  auto definition = (*cx.domain)->get_defining_script(name);
+  if (!definition) return std::optional<Value>();
+  OSTREL_TRY(Script::run_initializer(cx, definition->script));
+  return std::optional<Value>(Value(definition->script->globals()));
+}
+
+}  // namespace
+
+std::optional<Value> Activation::global_scope() const {
+  if (!outer.scopes().empty()) return outer.scopes().front().value;
+  if (local_scope_count() > 0) return cx.avm2.scopes.at(scope_base).value;
+  return std::nullopt;
+}
+
+Result<Value> Activation::find_property(const Multiname& name, bool strict) {
+  const bool outer_empty = outer.scopes().empty();
+  if (auto found = OSTREL_TRY(find_local_scope(name, outer_empty))) return *found;
+  if (auto found = OSTREL_TRY(find_definition(cx, outer, name))) return *found;
+  const std::optional<Value> global = global_scope();
+  if (global) {
+    std::optional<Object> holder = global->is_object() ? global->object() : global->proto(cx);
+    for (; holder; holder = (*holder)->prototype())
+      if (ScriptObject::has_own_dynamic_property(*holder, name)) return *global;
+  }
+  if (strict || !global) return std::unexpected(error_messages::make_error_1065(cx, name));
+  return *global;
+}
+
+ScopeChain Activation::current_chain() const {
+  const std::size_t count = local_scope_count();
+  if (count == 0) return outer;
+  std::vector<Scope> scopes = outer.scopes();
+  const auto& entries = cx.avm2.scopes.entries();
+  scopes.insert(scopes.end(), entries.begin() + static_cast<std::ptrdiff_t>(scope_base), entries.end());
+  return ScopeChain(std::move(scopes));
+}
+
+}  // namespace kestrune::avm2

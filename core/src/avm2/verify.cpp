@@ -1,0 +1,696 @@
+// The verifier: walks a method's ABC code along every reachable path,
+// checks operands against the body, the pools and the method's flags, and
+// translates each instruction into one or two operations. Then it builds the
+// exception table, resolves jumps to op indices and drops the no-ops.
+#include "core/avm2/verify.hpp"
+
+#include <array>
+#include <unordered_set>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/domain.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/trait.hpp"
+#include "core/avm2/translation_unit.hpp"
+#include "core/avm2/vtable.hpp"
+#include "swf/avm2/read.hpp"
+
+namespace kestrune::avm2 {
+
+namespace abc = swf::avm2::types;
+using swf::avm2::OpKind;
+
+namespace {
+
+constexpr std::uint8_t kNeedArguments = 0x01;
+constexpr std::uint8_t kNeedActivation = 0x02;
+constexpr std::uint8_t kNeedRest = 0x04;
+constexpr std::uint8_t kSetDxns = 0x40;
+constexpr std::uint8_t kLabelOpcode = 0x09;
+
+using Args = std::span<const error_messages::ErrorArg>;
+
+[[gnu::cold]] Error verify_error(Context& cx, std::uint32_t id, Args args = {}) {
+  if (args.empty()) return error::make_error(cx, id, ErrorClassRole::VerifyError);
+  return error::make_error_with(cx, id, ErrorClassRole::VerifyError, args);
+}
+[[gnu::cold]] Error verify_error(Context& cx, std::uint32_t id, std::initializer_list<error_messages::ErrorArg> args) {
+  return verify_error(cx, id, Args(args.begin(), args.size()));
+}
+
+// Instructions that never throw: their offsets add no exception edges.
+bool cannot_throw(OpKind kind) {
+  switch (kind) {
+    case OpKind::Bkpt: case OpKind::BkptLine: case OpKind::Dup: case OpKind::GetGlobalScope:
+    case OpKind::GetGlobalSlot: case OpKind::GetLocal: case OpKind::GetOuterScope: case OpKind::GetScopeObject:
+    case OpKind::IfFalse: case OpKind::IfStrictEq: case OpKind::IfStrictNe: case OpKind::IfTrue: case OpKind::Jump:
+    case OpKind::Kill: case OpKind::Label: case OpKind::LookupSwitch: case OpKind::Nop: case OpKind::Not:
+    case OpKind::Pop: case OpKind::PopScope: case OpKind::PushByte: case OpKind::PushDouble: case OpKind::PushFalse:
+    case OpKind::PushInt: case OpKind::PushNamespace: case OpKind::PushNaN: case OpKind::PushNull:
+    case OpKind::PushShort: case OpKind::PushString: case OpKind::PushTrue: case OpKind::PushUint:
+    case OpKind::PushUndefined: case OpKind::ReturnVoid: case OpKind::SetLocal: case OpKind::Swap:
+    case OpKind::TypeOf: case OpKind::UnnamedF3:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ends_path(OpKind kind) {
+  return kind == OpKind::Jump || kind == OpKind::LookupSwitch || kind == OpKind::ReturnValue ||
+         kind == OpKind::ReturnVoid || kind == OpKind::Throw;
+}
+
+// The comparison of a conditional branch, and whether it jumps on true.
+struct Comparison {
+  std::optional<OpCode> compare;
+  bool on_true;
+};
+std::optional<Comparison> conditional(OpKind kind) {
+  switch (kind) {
+    case OpKind::IfEq: return Comparison{OpCode::Equals, true};
+    case OpKind::IfNe: return Comparison{OpCode::Equals, false};
+    case OpKind::IfLt: return Comparison{OpCode::LessThan, true};
+    case OpKind::IfNlt: return Comparison{OpCode::LessThan, false};
+    case OpKind::IfLe: return Comparison{OpCode::LessEquals, true};
+    case OpKind::IfNle: return Comparison{OpCode::LessEquals, false};
+    case OpKind::IfGt: return Comparison{OpCode::GreaterThan, true};
+    case OpKind::IfNgt: return Comparison{OpCode::GreaterThan, false};
+    case OpKind::IfGe: return Comparison{OpCode::GreaterEquals, true};
+    case OpKind::IfNge: return Comparison{OpCode::GreaterEquals, false};
+    case OpKind::IfStrictEq: return Comparison{OpCode::StrictEquals, true};
+    case OpKind::IfStrictNe: return Comparison{OpCode::StrictEquals, false};
+    case OpKind::IfTrue: return Comparison{std::nullopt, true};
+    case OpKind::IfFalse: return Comparison{std::nullopt, false};
+    default: return std::nullopt;
+  }
+}
+
+// The ops one ABC instruction becomes and their simple operand copies.
+struct Translated {
+  Op first;
+  std::optional<Op> second;
+};
+
+enum class ByteState : std::uint8_t { Unvisited, OpStart, SecondOp, Inside };
+
+class Verifier {
+public:
+  Verifier(Context& cx, gc::Gc<Method> method, const ScopeChain& outer)
+      : cx_(cx), method_(method), outer_(outer), tu_(*method->translation_unit()), body_(*method->body()),
+        code_(body_.code), size_(static_cast<std::uint32_t>(body_.code.size())) {}
+
+  Result<gc::Gc<VerifiedInfo>> run();
+
+private:
+  Result<void> method_checks();
+  Result<void> walk();
+  Result<Translated> translate(const abc::Op& op, std::uint32_t offset, std::uint32_t next);
+  Result<void> check_branch_target(std::int64_t target, bool backward);
+  void add_target(std::uint32_t target) {
+    if (known_targets_.insert(target).second) worklist_.push_back(target);
+  }
+  Result<void> build_handlers();
+  Result<void> resolve_branches();
+  void remove_nops();
+
+  // Operand helpers.
+  Result<std::uint32_t> reg(std::uint32_t r) {
+    if (r >= body_.num_locals) return std::unexpected(verify_error(cx_, 1025, {std::int64_t{r}}));
+    return r;
+  }
+  Result<gc::Gc<MultinameRecord>> multiname(std::uint32_t index) { return multiname_from_abc_index(cx_, tu_, index); }
+  Result<std::optional<gc::Gc<Class>>> type_operand(const Multiname& name);
+  Result<gc::Gc<Class>> type_class(std::uint32_t index) {
+    auto record = OSTREL_TRY(multiname(index));
+    auto cls = OSTREL_TRY(type_operand(record->name));
+    return *cls;
+  }
+  Result<std::uint64_t> string_index(std::uint32_t pool_index) {
+    if (pool_index == 0)
+      return std::unexpected(verify_error(
+          cx_, 1032, {std::int64_t{0}, static_cast<std::int64_t>(tu_->abc().constant_pool.strings.size())}));
+    info_.strings.push_back(OSTREL_TRY(TranslationUnit::pool_string(cx_, tu_, pool_index)));
+    return info_.strings.size() - 1;
+  }
+  template <class T>
+  Result<T> pool_value(const std::vector<T>& pool, std::uint32_t index) {
+    if (index == 0 || index > pool.size())
+      return std::unexpected(verify_error(cx_, 1032, {std::int64_t{index}, static_cast<std::int64_t>(pool.size())}));
+    return pool[index - 1];
+  }
+
+  Context& cx_;
+  gc::Gc<Method> method_;
+  const ScopeChain& outer_;
+  gc::Gc<TranslationUnit> tu_;
+  const abc::MethodBody& body_;
+  const std::vector<std::uint8_t>& code_;
+  std::uint32_t size_;
+
+  VerifiedContent info_;
+  std::vector<ByteState> state_;
+  std::vector<Op> first_ops_;
+  std::vector<Op> second_ops_;
+  std::vector<std::uint32_t> worklist_;
+  std::unordered_set<std::uint32_t> known_targets_;
+  std::unordered_set<std::uint32_t> handler_targets_;
+  std::vector<bool> handler_in_use_;
+  // After the walk: byte offset of each op, op index of each byte offset.
+  std::vector<std::uint32_t> op_offsets_;
+  std::vector<std::int64_t> op_at_;
+  std::vector<bool> is_target_;
+};
+
+Result<std::optional<gc::Gc<Class>>> Verifier::type_operand(const Multiname& name) {
+  if (name.has_lazy_component())
+    return std::unexpected(error_messages::make_error_1014(cx_, ErrorClassRole::VerifyError, cx_.intern("[]")));
+  if (auto domain = tu_->domain())
+    if (auto cls = (*domain)->get_class(cx_, name)) return std::optional<gc::Gc<Class>>(*cls);
+  return std::unexpected(error_messages::class_not_found_for_multiname(cx_, name));
+}
+
+Result<void> Verifier::method_checks() {
+  const abc::Method& record = *method_->abc_method();
+  const std::size_t params = record.params.size();
+  if (params >= body_.num_locals) return std::unexpected(verify_error(cx_, 1107));
+  const std::size_t needed = params + 1 + ((record.flags & (kNeedArguments | kNeedRest)) ? 1 : 0);
+  if (needed > body_.num_locals)
+    return std::unexpected(verify_error(cx_, 1025, {static_cast<std::int64_t>(params + 1)}));
+  if (code_.empty()) return std::unexpected(verify_error(cx_, 1043, {std::int64_t{0}}));
+  if (record.flags & kNeedActivation) info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
+  return {};
+}
+
+Result<void> Verifier::check_branch_target(std::int64_t target, bool backward) {
+  const auto fail = [&] { return std::unexpected(verify_error(cx_, 1021)); };
+  if (target < 0 || target >= size_) return fail();
+  const auto t = static_cast<std::uint32_t>(target);
+  if (state_[t] == ByteState::Inside || state_[t] == ByteState::SecondOp) return fail();
+  if (backward && !known_targets_.contains(t) && code_[t] != kLabelOpcode) return fail();
+  return {};
+}
+
+Result<void> Verifier::walk() {
+  state_.assign(size_, ByteState::Unvisited);
+  first_ops_.resize(size_);
+  second_ops_.resize(size_);
+  handler_in_use_.assign(body_.exceptions.size(), false);
+  swf::avm2::read::Reader reader(swf::Bytes(code_.data(), code_.size()));
+  worklist_.push_back(0);
+  while (!worklist_.empty()) {
+    std::uint32_t offset = std::min(worklist_.back(), size_);
+    worklist_.pop_back();
+    // A handler must start on an instruction, never inside a decoded one.
+    if (offset < size_ && handler_targets_.contains(offset) &&
+        (state_[offset] == ByteState::Inside || state_[offset] == ByteState::SecondOp))
+      return std::unexpected(verify_error(cx_, 1054));
+    for (;;) {
+      if (offset < size_ && state_[offset] == ByteState::OpStart) break;
+      reader.seek(offset);
+      auto decoded = reader.read_op();
+      if (!decoded) {
+        if (decoded.error().kind() == swf::avm2::read::ErrorKind::IllegalOpcode)
+          return std::unexpected(verify_error(
+              cx_, 1011, {method_->display_name(), std::int64_t{decoded.error().byte()}, std::int64_t{offset}}));
+        return std::unexpected(verify_error(cx_, 1020));
+      }
+      const abc::Op& op = *decoded;
+      const auto next = static_cast<std::uint32_t>(reader.position());
+      if (next <= offset) base::fatal("A decoded instruction has no bytes");
+      // Two paths that decode the same bytes differently would overwrite
+      // each other's operations.
+      for (std::uint32_t b = offset + 1; b < next; ++b)
+        if (state_[b] == ByteState::OpStart || state_[b] == ByteState::SecondOp)
+          return std::unexpected(verify_error(cx_, 1021));
+      if (state_[offset] != ByteState::Unvisited) return std::unexpected(verify_error(cx_, 1021));
+
+      if (!cannot_throw(op.kind)) {
+        for (std::size_t i = 0; i < body_.exceptions.size(); ++i) {
+          const abc::Exception& e = body_.exceptions[i];
+          if (e.from_offset <= offset && offset < e.to_offset) {
+            handler_in_use_[i] = true;
+            handler_targets_.insert(e.target_offset);
+            add_target(e.target_offset);
+          }
+        }
+      }
+      if (conditional(op.kind) || op.kind == OpKind::Jump) {
+        const std::int64_t target = std::int64_t{next} + op.offset();
+        OSTREL_TRY(check_branch_target(target, op.offset() < 0));
+        add_target(static_cast<std::uint32_t>(target));
+      } else if (op.kind == OpKind::LookupSwitch) {
+        const auto& table = *op.lookup_switch;
+        const auto check = [&](std::int32_t rel) -> Result<void> {
+          const std::int64_t target = std::int64_t{offset} + rel;
+          OSTREL_TRY(check_branch_target(target, rel < 0));
+          add_target(static_cast<std::uint32_t>(target));
+          return {};
+        };
+        OSTREL_TRY(check(table.default_offset));
+        for (std::int32_t rel : table.case_offsets) OSTREL_TRY(check(rel));
+      }
+
+      Translated t = OSTREL_TRY(translate(op, offset, next));
+      for (std::uint32_t b = offset + 1; b < next; ++b) state_[b] = ByteState::Inside;
+      state_[offset] = ByteState::OpStart;
+      first_ops_[offset] = t.first;
+      if (t.second) {
+        if (next - offset < 2) base::fatal("A two-op translation of a one-byte instruction");
+        state_[offset + 1] = ByteState::SecondOp;
+        second_ops_[offset + 1] = *t.second;
+      }
+      if (ends_path(op.kind)) break;
+      offset = next;
+    }
+  }
+  return {};
+}
+
+Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, std::uint32_t next) {
+  const auto simple = [](OpCode code) { return Translated{Op::make(code), std::nullopt}; };
+  const auto with_a = [](OpCode code, std::uint32_t a) {
+    Op o = Op::make(code);
+    o.a = a;
+    return Translated{o, std::nullopt};
+  };
+  const auto with_object = [](OpCode code, const gc::Object* object, std::uint32_t a = 0) {
+    Op o = Op::make(code);
+    o.ref.object = object;
+    o.a = a;
+    return Translated{o, std::nullopt};
+  };
+  const auto with_index = [](OpCode code, std::uint64_t index) {
+    Op o = Op::make(code);
+    o.index = index;
+    return Translated{o, std::nullopt};
+  };
+  const auto slot_index = [&](std::uint32_t n) -> Result<std::uint64_t> {
+    if (n == 0) return std::unexpected(verify_error(cx_, 1026, {std::int64_t{0}, std::string_view(), std::string_view()}));
+    return std::uint64_t{n} - 1;
+  };
+  // getglobalscope: the global object is the saved chain's entry 0, or the
+  // bottom local scope when the method closes over none.
+  const auto global_scope_op = [&] {
+    Op o = Op::make(outer_.scopes().empty() ? OpCode::GetScopeObject : OpCode::GetOuterScope);
+    o.index = 0;
+    return o;
+  };
+  const abc::ConstantPool& pool = tu_->abc().constant_pool;
+  const std::uint8_t flags = method_->flags();
+
+  if (auto c = conditional(op.kind)) {
+    Op branch = Op::make(c->on_true ? OpCode::IfTrue : OpCode::IfFalse);
+    branch.index = static_cast<std::uint64_t>(std::int64_t{next} + op.offset());
+    if (!c->compare) return Translated{branch, std::nullopt};
+    return Translated{Op::make(*c->compare), branch};
+  }
+
+  switch (op.kind) {
+#define KESTRUNE_SAME(name) \
+  case OpKind::name:        \
+    return simple(OpCode::name);
+    KESTRUNE_SAME(AddI) KESTRUNE_SAME(AsTypeLate) KESTRUNE_SAME(BitAnd) KESTRUNE_SAME(BitNot) KESTRUNE_SAME(BitOr)
+    KESTRUNE_SAME(BitXor) KESTRUNE_SAME(Bkpt) KESTRUNE_SAME(CheckFilter) KESTRUNE_SAME(Decrement)
+    KESTRUNE_SAME(DecrementI) KESTRUNE_SAME(Divide) KESTRUNE_SAME(Dup) KESTRUNE_SAME(Equals) KESTRUNE_SAME(EscXAttr)
+    KESTRUNE_SAME(EscXElem) KESTRUNE_SAME(GreaterEquals) KESTRUNE_SAME(GreaterThan) KESTRUNE_SAME(HasNext)
+    KESTRUNE_SAME(In) KESTRUNE_SAME(Increment) KESTRUNE_SAME(IncrementI) KESTRUNE_SAME(InstanceOf)
+    KESTRUNE_SAME(IsTypeLate) KESTRUNE_SAME(LessEquals) KESTRUNE_SAME(LessThan) KESTRUNE_SAME(Lf32)
+    KESTRUNE_SAME(Lf64) KESTRUNE_SAME(Li16) KESTRUNE_SAME(Li32) KESTRUNE_SAME(Li8) KESTRUNE_SAME(LShift)
+    KESTRUNE_SAME(Modulo) KESTRUNE_SAME(Multiply) KESTRUNE_SAME(MultiplyI) KESTRUNE_SAME(Negate)
+    KESTRUNE_SAME(NegateI) KESTRUNE_SAME(NextName) KESTRUNE_SAME(NextValue) KESTRUNE_SAME(Not) KESTRUNE_SAME(Pop)
+    KESTRUNE_SAME(PopScope) KESTRUNE_SAME(PushFalse) KESTRUNE_SAME(PushNull) KESTRUNE_SAME(PushTrue)
+    KESTRUNE_SAME(PushUndefined) KESTRUNE_SAME(PushWith) KESTRUNE_SAME(RShift) KESTRUNE_SAME(Sf32)
+    KESTRUNE_SAME(Sf64) KESTRUNE_SAME(Si16) KESTRUNE_SAME(Si32) KESTRUNE_SAME(Si8) KESTRUNE_SAME(StrictEquals)
+    KESTRUNE_SAME(SubtractI) KESTRUNE_SAME(Swap) KESTRUNE_SAME(Sxi1) KESTRUNE_SAME(Sxi16) KESTRUNE_SAME(Sxi8)
+    KESTRUNE_SAME(Throw) KESTRUNE_SAME(TypeOf) KESTRUNE_SAME(URShift) KESTRUNE_SAME(Add) KESTRUNE_SAME(Subtract)
+    KESTRUNE_SAME(PushScope) KESTRUNE_SAME(CoerceA) KESTRUNE_SAME(CoerceO) KESTRUNE_SAME(CoerceS)
+    KESTRUNE_SAME(ConvertO) KESTRUNE_SAME(ConvertS) KESTRUNE_SAME(CoerceB) KESTRUNE_SAME(CoerceD)
+    KESTRUNE_SAME(CoerceI) KESTRUNE_SAME(CoerceU)
+#undef KESTRUNE_SAME
+    case OpKind::ConvertB: return simple(OpCode::CoerceB);
+    case OpKind::ConvertD: return simple(OpCode::CoerceD);
+    case OpKind::ConvertI: return simple(OpCode::CoerceI);
+    case OpKind::ConvertU: return simple(OpCode::CoerceU);
+    case OpKind::UnnamedF3: return simple(OpCode::Timestamp);
+    case OpKind::Label:
+    case OpKind::Nop: return simple(OpCode::Nop);
+    case OpKind::ApplyType: return with_a(OpCode::ApplyType, op.first);
+    case OpKind::BkptLine: return with_a(OpCode::BkptLine, op.first);
+    case OpKind::DebugLine: return with_a(OpCode::DebugLine, op.first);
+    case OpKind::Call: return with_a(OpCode::Call, op.first);
+    case OpKind::Construct: return with_a(OpCode::Construct, op.first);
+    case OpKind::ConstructSuper: return with_a(OpCode::ConstructSuper, op.first);
+    case OpKind::NewArray: return with_a(OpCode::NewArray, op.first);
+    case OpKind::NewObject: return with_a(OpCode::NewObject, op.first);
+    case OpKind::AsType: return with_object(OpCode::AsType, OSTREL_TRY(type_class(op.first)).get());
+    case OpKind::Coerce: return with_object(OpCode::Coerce, OSTREL_TRY(type_class(op.first)).get());
+    case OpKind::IsType: return with_object(OpCode::IsType, OSTREL_TRY(type_class(op.first)).get());
+    case OpKind::CallProperty:
+    case OpKind::CallPropLex:
+    case OpKind::CallPropVoid:
+    case OpKind::CallSuper:
+    case OpKind::ConstructProp: {
+      const OpCode code = op.kind == OpKind::CallProperty  ? OpCode::CallProperty
+                          : op.kind == OpKind::CallPropLex ? OpCode::CallPropLex
+                          : op.kind == OpKind::CallPropVoid ? OpCode::CallPropVoid
+                          : op.kind == OpKind::CallSuper   ? OpCode::CallSuper
+                                                           : OpCode::ConstructProp;
+      return with_object(code, OSTREL_TRY(multiname(op.first)).get(), op.second);
+    }
+    case OpKind::CallSuperVoid: {
+      Translated t = with_object(OpCode::CallSuper, OSTREL_TRY(multiname(op.first)).get(), op.second);
+      t.second = Op::make(OpCode::Pop);
+      return t;
+    }
+    case OpKind::CallStatic: {
+      auto m = OSTREL_TRY(TranslationUnit::load_method(cx_, tu_, op.first, false));
+      return with_object(OpCode::CallStatic, m.get(), op.second);
+    }
+    case OpKind::CallMethod:
+      if (op.first != 0) return std::unexpected(verify_error(cx_, 1051, {std::string_view()}));
+      return std::unexpected(verify_error(cx_, 1072));
+    case OpKind::Debug: {
+      Translated t = with_index(OpCode::Debug, OSTREL_TRY(string_index(op.first)));
+      t.first.a = op.byte;
+      t.first.flag = op.flag;
+      return t;
+    }
+    case OpKind::DebugFile: return with_index(OpCode::DebugFile, OSTREL_TRY(string_index(op.first)));
+    case OpKind::DecLocal: return with_a(OpCode::DecLocal, OSTREL_TRY(reg(op.first)));
+    case OpKind::DecLocalI: return with_a(OpCode::DecLocalI, OSTREL_TRY(reg(op.first)));
+    case OpKind::IncLocal: return with_a(OpCode::IncLocal, OSTREL_TRY(reg(op.first)));
+    case OpKind::IncLocalI: return with_a(OpCode::IncLocalI, OSTREL_TRY(reg(op.first)));
+    case OpKind::Kill: return with_a(OpCode::Kill, OSTREL_TRY(reg(op.first)));
+    case OpKind::GetLocal: return with_a(OpCode::GetLocal, OSTREL_TRY(reg(op.first)));
+    case OpKind::SetLocal: return with_a(OpCode::SetLocal, OSTREL_TRY(reg(op.first)));
+    case OpKind::DeleteProperty:
+    case OpKind::FindProperty:
+    case OpKind::FindPropStrict:
+    case OpKind::GetDescendants:
+    case OpKind::GetSuper:
+    case OpKind::InitProperty:
+    case OpKind::SetSuper: {
+      const OpCode code = op.kind == OpKind::DeleteProperty   ? OpCode::DeleteProperty
+                          : op.kind == OpKind::FindProperty   ? OpCode::FindProperty
+                          : op.kind == OpKind::FindPropStrict ? OpCode::FindPropStrict
+                          : op.kind == OpKind::GetDescendants ? OpCode::GetDescendants
+                          : op.kind == OpKind::GetSuper       ? OpCode::GetSuper
+                          : op.kind == OpKind::InitProperty   ? OpCode::InitProperty
+                                                              : OpCode::SetSuper;
+      return with_object(code, OSTREL_TRY(multiname(op.first)).get());
+    }
+    case OpKind::Dxns:
+    case OpKind::DxnsLate: {
+      if ((flags & kSetDxns) == 0)
+        return std::unexpected(verify_error(cx_, 1015, {method_->display_name()}));
+      if (op.kind == OpKind::DxnsLate) return simple(OpCode::DxnsLate);
+      return with_index(OpCode::Dxns, OSTREL_TRY(string_index(op.first)));
+    }
+    case OpKind::FindDef:
+    case OpKind::GetLex: {
+      auto record = OSTREL_TRY(multiname(op.first));
+      if (record->name.has_lazy_component())
+        return std::unexpected(verify_error(cx_, 1078, {std::string_view(), std::string_view()}));
+      if (op.kind == OpKind::FindDef) return with_object(OpCode::FindDef, record.get());
+      Translated t = with_object(OpCode::FindPropStrict, record.get());
+      Op get = Op::make(OpCode::GetPropertyStatic);
+      get.ref.object = record.get();
+      t.second = get;
+      return t;
+    }
+    case OpKind::GetGlobalScope: return Translated{global_scope_op(), std::nullopt};
+    case OpKind::GetGlobalSlot: {
+      Op get = Op::make(OpCode::GetSlot);
+      get.index = OSTREL_TRY(slot_index(op.first));
+      return Translated{global_scope_op(), get};
+    }
+    case OpKind::GetSlot: return with_index(OpCode::GetSlot, OSTREL_TRY(slot_index(op.first)));
+    case OpKind::SetSlot: return with_index(OpCode::SetSlot, OSTREL_TRY(slot_index(op.first)));
+    case OpKind::SetGlobalSlot: return with_index(OpCode::SetGlobalSlot, OSTREL_TRY(slot_index(op.first)));
+    case OpKind::GetOuterScope:
+      if (op.first >= outer_.scopes().size()) return std::unexpected(verify_error(cx_, 1019, {std::string_view()}));
+      return with_index(OpCode::GetOuterScope, op.first);
+    case OpKind::GetScopeObject: return with_index(OpCode::GetScopeObject, op.byte);
+    case OpKind::GetProperty:
+    case OpKind::SetProperty: {
+      const bool get = op.kind == OpKind::GetProperty;
+      auto record = OSTREL_TRY(multiname(op.first));
+      const Multiname& name = record->name;
+      OpCode code;
+      if (!name.has_lazy_component()) {
+        code = get ? OpCode::GetPropertyStatic : OpCode::SetPropertyStatic;
+      } else if ((name.flags() & HAS_LAZY_NS) == 0 &&
+                 ((name.ns().contains_public_namespace() && !name.is_attribute()) || method_->is_bound_initializer())) {
+        code = get ? OpCode::GetPropertyFast : OpCode::SetPropertyFast;
+      } else {
+        code = get ? OpCode::GetProperty : OpCode::SetProperty;
+      }
+      return with_object(code, record.get());
+    }
+    case OpKind::HasNext2: {
+      Op o = Op::make(OpCode::HasNext2);
+      o.a = OSTREL_TRY(reg(op.first));
+      o.index = OSTREL_TRY(reg(op.second));
+      if (op.first == op.second) return std::unexpected(verify_error(cx_, 1124));
+      return Translated{o, std::nullopt};
+    }
+    case OpKind::Jump: {
+      Op o = Op::make(OpCode::Jump);
+      o.index = static_cast<std::uint64_t>(std::int64_t{next} + op.offset());
+      return Translated{o, std::nullopt};
+    }
+    case OpKind::LookupSwitch: {
+      const auto& table = *op.lookup_switch;
+      LookupTable t;
+      t.default_target = static_cast<std::uint64_t>(std::int64_t{offset} + table.default_offset);
+      for (std::int32_t rel : table.case_offsets) t.cases.push_back(static_cast<std::uint64_t>(std::int64_t{offset} + rel));
+      info_.tables.push_back(std::move(t));
+      return with_index(OpCode::LookupSwitch, info_.tables.size() - 1);
+    }
+    case OpKind::NewActivation:
+      if (!info_.activation_class) return std::unexpected(verify_error(cx_, 1113));
+      return with_object(OpCode::NewActivation, info_.activation_class->get());
+    case OpKind::NewCatch:
+      // The index must name a handler of the table (checked here, not at run time).
+      if (op.first >= body_.exceptions.size()) return std::unexpected(verify_error(cx_, 1107));
+      return with_index(OpCode::NewCatch, op.first);
+    case OpKind::NewClass: {
+      auto cls = OSTREL_TRY(TranslationUnit::load_class(cx_, tu_, op.first));
+      return with_object(OpCode::NewClass, cls.get());
+    }
+    case OpKind::NewFunction: {
+      auto m = OSTREL_TRY(TranslationUnit::load_method(cx_, tu_, op.first, true));
+      return with_object(OpCode::NewFunction, m.get());
+    }
+    case OpKind::PushByte: return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int8_t>(op.byte)));
+    case OpKind::PushShort:
+      return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int16_t>(op.first & 0xFFFF)));
+    case OpKind::PushInt:
+      return with_a(OpCode::PushInt, static_cast<std::uint32_t>(OSTREL_TRY(pool_value(pool.ints, op.first))));
+    case OpKind::PushUint: return with_a(OpCode::PushUint, OSTREL_TRY(pool_value(pool.uints, op.first)));
+    case OpKind::PushDouble: {
+      Op o = Op::make(OpCode::PushDouble);
+      o.set_number(OSTREL_TRY(pool_value(pool.doubles, op.first)));
+      return Translated{o, std::nullopt};
+    }
+    case OpKind::PushNaN: {
+      Op o = Op::make(OpCode::PushDouble);
+      o.set_number(std::numeric_limits<double>::quiet_NaN());
+      return Translated{o, std::nullopt};
+    }
+    case OpKind::PushNamespace: {
+      auto ns = OSTREL_TRY(namespace_from_abc_index(cx_, tu_, op.first));
+      if (!ns) return std::unexpected(verify_error(cx_, 1107));
+      info_.namespaces.push_back(*ns);
+      return with_index(OpCode::PushNamespace, info_.namespaces.size() - 1);
+    }
+    case OpKind::PushString: return with_index(OpCode::PushString, OSTREL_TRY(string_index(op.first)));
+    case OpKind::ReturnValue:
+    case OpKind::ReturnVoid: {
+      const auto& signature = method_->signature();
+      const gc::Object* ret = signature && signature->return_class ? signature->return_class->get() : nullptr;
+      return with_object(op.kind == OpKind::ReturnValue ? OpCode::ReturnValue : OpCode::ReturnVoid, ret);
+    }
+    default:
+      return std::unexpected(verify_error(
+          cx_, 1011, {method_->display_name(), std::int64_t{swf::avm2::op_info(op.kind).opcode}, std::int64_t{offset}}));
+  }
+}
+
+Result<void> Verifier::build_handlers() {
+  // The op index of the first op at or after a byte offset.
+  const auto first_op_from = [&](std::uint32_t byte) -> std::optional<std::uint32_t> {
+    for (std::uint32_t b = byte; b < size_; ++b)
+      if (op_at_[b] >= 0) return static_cast<std::uint32_t>(op_at_[b]);
+    return std::nullopt;
+  };
+  const abc::ConstantPool& pool = tu_->abc().constant_pool;
+  for (std::size_t i = 0; i < body_.exceptions.size(); ++i) {
+    const abc::Exception& e = body_.exceptions[i];
+    ExceptionHandler h;
+    if (e.type_name.value != 0) h.catch_type = OSTREL_TRY(type_class(e.type_name.value));
+    if (e.variable_name.value != 0) {
+      auto record = OSTREL_TRY(multiname(e.variable_name.value));
+      const Multiname& name = record->name;
+      if (name.has_lazy_component() || name.is_attribute() || !name.name())
+        return std::unexpected(verify_error(cx_, 1107));
+      std::optional<Namespace> ns = name.ns().is_single() ? name.ns().single_ns() : std::nullopt;
+      if (!name.ns().is_single() && !name.ns().list().empty()) ns = name.ns().list().front();
+      if (!ns) return std::unexpected(verify_error(cx_, 1107));
+      h.catch_scope_class = OSTREL_TRY(verify::catch_class(cx_, QName(*ns, *name.name()), h.catch_type));
+    }
+    (void)pool;
+    if (handler_in_use_[i]) {
+      const auto from = first_op_from(e.from_offset);
+      const auto to = first_op_from(e.to_offset);
+      const bool bad = !from || !to || op_offsets_[*from] == size_ - 1 || op_offsets_[*to] == size_ - 1 ||
+                       *to < *from || e.target_offset < e.to_offset || e.target_offset >= size_ ||
+                       op_at_[e.target_offset] < 0;
+      if (bad) return std::unexpected(verify_error(cx_, 1054));
+      h.from = *from;
+      h.to = *to;
+      h.target = static_cast<std::uint64_t>(op_at_[e.target_offset]);
+      is_target_[h.target] = true;
+    }
+    info_.handlers.push_back(h);
+  }
+  return {};
+}
+
+Result<void> Verifier::resolve_branches() {
+  const auto resolve = [&](std::uint64_t byte) -> Result<std::uint64_t> {
+    if (byte >= size_ || op_at_[byte] < 0) return std::unexpected(verify_error(cx_, 1021));
+    const auto index = static_cast<std::uint64_t>(op_at_[byte]);
+    is_target_[index] = true;
+    return index;
+  };
+  for (Op& op : info_.ops) {
+    if (is_jump(op.code)) op.index = OSTREL_TRY(resolve(op.index));
+  }
+  for (LookupTable& t : info_.tables) {
+    t.default_target = OSTREL_TRY(resolve(t.default_target));
+    for (auto& c : t.cases) c = OSTREL_TRY(resolve(c));
+  }
+  return {};
+}
+
+bool removable(OpCode code) {
+  return code == OpCode::Nop || code == OpCode::CoerceA || code == OpCode::Debug || code == OpCode::DebugFile ||
+         code == OpCode::DebugLine;
+}
+
+void Verifier::remove_nops() {
+  std::vector<Op>& ops = info_.ops;
+  // new_index[i]: the index of op i, or of the next surviving op.
+  std::vector<std::uint64_t> new_index(ops.size() + 1);
+  std::uint64_t kept = 0;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    new_index[i] = kept;
+    if (!removable(ops[i].code)) ++kept;
+  }
+  new_index[ops.size()] = kept;
+  if (kept == ops.size()) return;
+  std::vector<Op> out;
+  out.reserve(kept);
+  for (const Op& op : ops)
+    if (!removable(op.code)) out.push_back(op);
+  for (Op& op : out)
+    if (is_jump(op.code)) op.index = new_index[op.index];
+  for (LookupTable& t : info_.tables) {
+    t.default_target = new_index[t.default_target];
+    for (auto& c : t.cases) c = new_index[c];
+  }
+  for (ExceptionHandler& h : info_.handlers) {
+    h.from = new_index[h.from];
+    h.to = new_index[h.to];
+    h.target = new_index[h.target];
+  }
+  ops = std::move(out);
+}
+
+Result<gc::Gc<VerifiedInfo>> Verifier::run() {
+  OSTREL_TRY(method_checks());
+  OSTREL_TRY(walk());
+  op_at_.assign(size_, -1);
+  for (std::uint32_t b = 0; b < size_; ++b) {
+    if (state_[b] == ByteState::OpStart || state_[b] == ByteState::SecondOp) {
+      op_at_[b] = static_cast<std::int64_t>(info_.ops.size());
+      op_offsets_.push_back(b);
+      info_.ops.push_back(state_[b] == ByteState::OpStart ? first_ops_[b] : second_ops_[b]);
+    }
+  }
+  is_target_.assign(info_.ops.size(), false);
+  OSTREL_TRY(build_handlers());
+  OSTREL_TRY(resolve_branches());
+
+  bool writes_receiver = false;
+  for (const Op& op : info_.ops) {
+    switch (op.code) {
+      case OpCode::DecLocal: case OpCode::DecLocalI: case OpCode::IncLocal: case OpCode::IncLocalI:
+      case OpCode::Kill: case OpCode::SetLocal:
+        writes_receiver |= op.a == 0;
+        break;
+      case OpCode::HasNext2:
+        writes_receiver |= op.a == 0 || op.index == 0;
+        break;
+      default:
+        break;
+    }
+  }
+  for (std::size_t i = 0; i < info_.ops.size(); ++i) {
+    Op& op = info_.ops[i];
+    if (op.index != i + 1) continue;
+    if (op.code == OpCode::IfTrue || op.code == OpCode::IfFalse) op = Op::make(OpCode::Pop);
+    else if (op.code == OpCode::Jump) op = Op::make(OpCode::Nop);
+  }
+  OSTREL_TRY(optimize(cx_, method_, OptimizerInput{info_, is_target_, writes_receiver}));
+  remove_nops();
+  return cx_.mc.make<VerifiedInfo>(std::move(info_));
+}
+
+}  // namespace
+
+Result<void> optimize(Context&, gc::Gc<Method>, OptimizerInput) { return {}; }
+
+namespace verify {
+
+Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer) {
+  if (method->native() || !method->body()) base::fatal("Cannot verify non-native method without body!");
+  return Verifier(cx, method, outer).run();
+}
+
+Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method) {
+  const gc::Gc<TranslationUnit> tu = *method->translation_unit();
+  std::vector<Trait> traits = OSTREL_TRY(load_traits(cx, tu, method->body()->traits, true));
+  const AvmString name = OSTREL_TRY(TranslationUnit::pool_string(cx, tu, method->abc_method()->name.value));
+  auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), cx.avm2.classes.object, std::nullopt,
+                               std::move(traits), CLASS_FINAL | CLASS_SEALED);
+  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
+  return cls;
+}
+
+Result<gc::Gc<Class>> catch_class(Context& cx, QName variable, std::optional<gc::Gc<Class>> type) {
+  Value initial;
+  if (type) {
+    switch ((*type)->builtin_type().value_or(BuiltinType::ScriptGlobal)) {
+      case BuiltinType::Int:
+      case BuiltinType::Uint: initial = Value(std::int32_t{0}); break;
+      case BuiltinType::Number: initial = Value(std::numeric_limits<double>::quiet_NaN()); break;
+      case BuiltinType::Boolean: initial = Value(false); break;
+      default: initial = Value::null(); break;
+    }
+  }
+  Trait slot{TraitKind::Slot, variable, 1, type ? PropertyClass::of_class(*type) : PropertyClass::any(), initial,
+             std::nullopt, std::nullopt, {}, 0};
+  std::vector<Trait> traits;
+  traits.push_back(std::move(slot));
+  auto cls = Class::custom_new(cx, variable, cx.avm2.classes.object, std::nullopt, std::move(traits),
+                               CLASS_FINAL | CLASS_SEALED);
+  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
+  return cls;
+}
+
+}  // namespace verify
+
+}  // namespace kestrune::avm2
