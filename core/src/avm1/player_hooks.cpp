@@ -1,10 +1,13 @@
 #include "core/avm1/player_hooks.hpp"
 
+#include <cmath>
+
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/globals/builtins.hpp"
 #include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/number.hpp"
 #include "core/avm1/player_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -86,6 +89,33 @@ void define_root_value(DisplayContext& display, DisplayObject root, std::string_
   object->define_value(mc, AvmString::new_utf8(mc, name), Value(AvmString::new_utf8(mc, value)), Attribute::None);
 }
 
+// The clip's "enabled" property as a switch, read with the rules of its
+// root's version: a failed read or undefined leaves the clip enabled.
+bool clip_enabled(DisplayContext& display, DisplayObject clip) {
+  if (!display.update) return false;
+  PlayerContext player(*display.update);
+  const auto object = player.host().avm1_object(handle_of(clip));
+  if (!object) return false;
+  Context& cx = player.get();
+  const DisplayHandle root = handle_of(display_object::avm1_root(clip));
+  const std::uint8_t version = cx.display.swf_version(root);
+  Environment& env = cx.avm1.environment(version);
+  Activation activation(cx, ActivationIdentifier::root("[AVM1 Boolean Property]"), version, env.global_scope,
+                        cx.avm1.constant_pool(), root, Value(env.global()));
+  const Result<Value> read = object->get(activation, AvmString::new_utf8(display.mc, "enabled"));
+  if (!read || read->is_undefined()) return true;
+  const Value value = *read;
+  const auto number_is_true = [](double n) { return !std::isnan(n) && n != 0; };
+  if (value.is_null()) return false;
+  if (value.is_bool()) return value.as_bool_unchecked();
+  if (value.is_number()) return number_is_true(value.as_number_unchecked());
+  if (value.is_string()) {
+    const AvmString text = value.as_string_unchecked();
+    return version <= 6 ? number_is_true(string_to_f64(text.as_wstr(), version)) : !text.is_empty();
+  }
+  return value.is_object() || value.is_movie_clip();
+}
+
 void bind_preload(UpdateContext& context, PreloadHooks& preload) {
   if (!preload.run_init_action) {
     preload.run_init_action = [&context](PreloadContext&, MovieClip active, const SwfSlice& actions) {
@@ -110,6 +140,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.root_clip) hooks.root_clip = root_clip;
   if (!hooks.display.queue_avm1_action) hooks.display.queue_avm1_action = queue_frame_action;
   if (!hooks.display.define_root_value) hooks.display.define_root_value = define_root_value;
+  if (!hooks.display.avm1_clip_enabled) hooks.display.avm1_clip_enabled = clip_enabled;
   hooks.bind_preload_hooks = [previous = std::move(hooks.bind_preload_hooks)](UpdateContext& context,
                                                                               PreloadHooks& preload) {
     if (previous) previous(context, preload);

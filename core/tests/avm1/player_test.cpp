@@ -3,6 +3,9 @@
 // the real display list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "base/log.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/player_context.hpp"
@@ -196,6 +199,49 @@ TEST(Avm1Player, PathsAndPropertiesReachTheRealDisplayObjects) {
     EXPECT_TRUE(hand.get().has_avm1_object);
     EXPECT_EQ(hand.get().avm1_object->as_display_object(), handle_of(hand));
   });
+}
+
+// A clip's "enabled" property decides whether it acts as a button; text
+// counts as a number up to version 6 and by its length from 7.
+TEST(Avm1Player, AClipsEnabledPropertyIsReadByItsVersionsRules) {
+  struct Case {
+    std::uint8_t version;
+    std::function<void(Code&)> push;  // none: the property is never set
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {8, nullptr, true},
+      {8, [](Code& c) { c.push_undefined(); }, true},
+      {8, [](Code& c) { c.push_null(); }, false},
+      {8, [](Code& c) { c.push_bool(false); }, false},
+      {8, [](Code& c) { c.push_int(0); }, false},
+      {8, [](Code& c) { c.push_num(std::nan("")); }, false},
+      {8, [](Code& c) { c.push_int(-2); }, true},
+      {6, [](Code& c) { c.push_str("0"); }, false},
+      {6, [](Code& c) { c.push_str("abc"); }, false},
+      {6, [](Code& c) { c.push_str("2"); }, true},
+      {8, [](Code& c) { c.push_str("0"); }, true},
+      {8, [](Code& c) { c.push_str(""); }, false},
+      {8, [](Code& c) { c.push_int(0).push_str("Object").op(Op::NewObject); }, true},
+  };
+  for (const Case& test : cases) {
+    TestPlayer player = make_player(test.version);
+    player.with_context([&](UpdateContext& context) { place_child(context, player.root(context), "button", 1); });
+    if (test.push) {
+      Code code;
+      code.push_str("button").op(Op::GetVariable).push_str("enabled");
+      test.push(code);
+      code.op(Op::SetMember);
+      player.queue_on_root(code);
+    }
+    player.run_frame();
+    player.with_context([&](UpdateContext& context) {
+      DisplayContext display = display_object::display_context(context);
+      const DisplayObject button = *player.root(context).get().children->child_at_depth(1);
+      EXPECT_EQ(MovieClip::expect(button).enabled(display), test.enabled)
+          << "version " << int(test.version) << ", case " << (&test - cases.data());
+    });
+  }
 }
 
 TEST(Avm1Player, ScriptObjectsGetTheClassPrototypeOfTheirEnvironment) {

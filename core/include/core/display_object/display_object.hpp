@@ -125,6 +125,9 @@ struct DisplayHooks {
   // A frame's DoAction code, queued at the lowest priority for the end of the
   // frame with the clip as its target.
   std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code)> queue_avm1_action;
+  // Whether an AVM1 clip is enabled, read from its script object's
+  // "enabled" property; a clip without a script object is not.
+  std::function<bool(DisplayContext&, DisplayObject clip)> avm1_clip_enabled;
   // The ABC and SymbolClass tags of a frame (0-based index) of an AVM2 clip;
   // the error's text on failure.
   std::function<base::Result<void, std::string>(DisplayContext&, DisplayObject clip, std::uint16_t frame_index)>

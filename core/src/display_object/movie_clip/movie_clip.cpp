@@ -85,4 +85,10 @@ void MovieClip::set_flag(gc::Mutation& mc, std::uint8_t flag, bool on) const {
   data.flags = on ? static_cast<std::uint8_t>(data.flags | flag) : static_cast<std::uint8_t>(data.flags & ~flag);
 }
 
+bool MovieClip::enabled(DisplayContext& ctx) const {
+  if (is_avm2_movie(movie())) return data().avm2_enabled;
+  // Without the AVM1 machine no clip has a script object.
+  return ctx.hooks.avm1_clip_enabled && ctx.hooks.avm1_clip_enabled(ctx, as_display_object());
+}
+
 }  // namespace kestrune

@@ -88,6 +88,9 @@ public:
   // The AVM1-versus-AVM2 test of the timeline: the movie's AS3 flag is set
   // and it is not marked as AVM1 content.
   static bool is_avm2_movie(const std::shared_ptr<const SwfMovie>& movie);
+  // Whether the clip takes part in mouse interaction as a button: AVM2 clips
+  // keep their own switch, AVM1 clips ask their script object.
+  bool enabled(DisplayContext& ctx) const;
 
   DisplayObject as_display_object() const { return {DisplayObjectKind::MovieClip, node_}; }
   const std::shared_ptr<const SwfMovie>& movie() const { return node_->movie; }
