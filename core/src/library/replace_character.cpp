@@ -34,6 +34,8 @@ void replace_with(gc::Mutation& mc, DisplayObject object, const MovieLibrary& li
       node.own_edge_bounds = definition.own_edge_bounds;
       if (node.graphic && definition.graphic) node.graphic->static_data = definition.graphic->static_data;
       if (node.morph_shape && definition.morph_shape) node.morph_shape = definition.morph_shape;
+      // A text's records and its text settings belong to its character.
+      if (node.text && definition.text) node.text = definition.text;
     } else {
       base::log::warn(row.target, fmt::runtime(row.message), id);
     }

@@ -47,5 +47,20 @@ TEST(RealRenderTest, NestedMasksDrawTheirMasksAroundTheContent) {
   test::expect_golden("real_nested_masks", frames_drawn("nested_masks/nested_masks.swf", 2));
 }
 
+// Timelines that place, move, replace and morph their content frame by frame,
+// and a movie of several scenes: each frame's list follows its timeline.
+TEST(RealRenderTest, TimelinesDrawWhatEachFramePlaces) {
+  const struct {
+    const char* golden;
+    const char* movie;
+    int frames;
+  } cases[] = {
+      {"real_timeline", "timeline/timeline.swf", 3},
+      {"real_scenes", "scenes/scenes.swf", 3},
+      {"real_morphshape_timeline", "morphshape_timeline/morphshape_timeline.swf", 3},
+  };
+  for (const auto& c : cases) test::expect_golden(c.golden, frames_drawn(c.movie, c.frames));
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "core/display_object/edit_text.hpp"
+#include "core/display_object/text.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
@@ -173,8 +174,8 @@ struct Definer {
             library.register_character(t.id, Character{.tag = CharacterTag::MorphShape,
                                                        .prototype = morph_shape::from_swf_tag(ctx.mc, t, library.swf())});
           } else if constexpr (std::is_same_v<T, swf::DefineText> || std::is_same_v<T, swf::DefineText2>) {
-            library.register_character(t.id,
-                                       prototype(CharacterTag::Text, DisplayObjectKind::Text, t.id, t.bounds, t.bounds));
+            library.register_character(
+                t.id, Character{.tag = CharacterTag::Text, .prototype = text::from_swf_tag(ctx.mc, library.swf(), t)});
           } else if constexpr (std::is_same_v<T, swf::DefineEditText>) {
             edit_text(t);
           } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
