@@ -35,17 +35,17 @@ struct BodySpec {
 struct Program {
   AbcBuilder b;
 
-  std::uint32_t add_method(BodySpec spec, const std::string& name = "") {
-    const std::uint32_t index = b.method(name, spec.flags);
+  std::uint32_t add_method(BodySpec method_body, const std::string& name = "") {
+    const std::uint32_t index = b.method(name, method_body.flags);
     abc::Method& m = b.file.methods[index];
-    for (std::uint32_t i = 0; i < spec.params; ++i) m.params.push_back(abc::MethodParam{});
+    for (std::uint32_t i = 0; i < method_body.params; ++i) m.params.push_back(abc::MethodParam{});
     abc::MethodBody body;
     body.method = abc::Index<abc::Method>(index);
-    body.max_stack = spec.max_stack;
-    body.num_locals = spec.locals;
-    body.code = std::move(spec.code.bytes);
-    body.exceptions = std::move(spec.exceptions);
-    body.traits = std::move(spec.traits);
+    body.max_stack = method_body.max_stack;
+    body.num_locals = method_body.locals;
+    body.code = std::move(method_body.code.bytes);
+    body.exceptions = std::move(method_body.exceptions);
+    body.traits = std::move(method_body.traits);
     m.body = abc::Index<abc::MethodBody>(static_cast<std::uint32_t>(b.file.method_bodies.size()));
     b.file.method_bodies.push_back(std::move(body));
     return index;

@@ -17,9 +17,9 @@ protected:
   void with_method(Build build, F&& check) {
     run([&](Context& cx, TestRoot&) {
       Program p;
-      BodySpec spec;
-      build(p, spec);
-      const std::uint32_t m = p.add_method(std::move(spec));
+      BodySpec method_body;
+      build(p, method_body);
+      const std::uint32_t m = p.add_method(std::move(method_body));
       const Loaded loaded = load_program(cx, p);
       check(cx, loaded, call_method(cx, loaded, m));
     });

@@ -88,9 +88,9 @@ TEST_F(VerifyTest, RefusesMalformedBodiesWithTheirVerifyErrors) {
   for (const RefusedCase& c : cases) {
     run([&](Context& cx, TestRoot&) {
       Program p;
-      BodySpec spec;
-      c.build(p, spec);
-      const std::uint32_t m = p.add_method(std::move(spec));
+      BodySpec method_body;
+      c.build(p, method_body);
+      const std::uint32_t m = p.add_method(std::move(method_body));
       const Loaded loaded = load_program(cx, p);
       EXPECT_EQ(verified_ops(cx, loaded, m), c.message) << c.what;
     });
@@ -100,9 +100,9 @@ TEST_F(VerifyTest, RefusesMalformedBodiesWithTheirVerifyErrors) {
 TEST_F(VerifyTest, DeadCodeIsNeverDecoded) {
   run([&](Context& cx, TestRoot&) {
     Program p;
-    BodySpec spec;
-    spec.code.op(OpKind::ReturnVoid).u8(0xFF).u8(0xFF);
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.code.op(OpKind::ReturnVoid).u8(0xFF).u8(0xFF);
+    const std::uint32_t m = p.add_method(std::move(method_body));
     EXPECT_EQ(verified_ops(cx, load_program(cx, p), m), "ReturnVoid\n");
   });
 }
@@ -110,11 +110,11 @@ TEST_F(VerifyTest, DeadCodeIsNeverDecoded) {
 TEST_F(VerifyTest, BackwardJumpToALabelIsAccepted) {
   run([&](Context& cx, TestRoot&) {
     Program p;
-    BodySpec spec;
-    spec.code.op(OpKind::Label).op(OpKind::PushFalse);
-    spec.code.branch_to(OpKind::IfTrue, 0);
-    spec.code.op(OpKind::ReturnVoid);
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.code.op(OpKind::Label).op(OpKind::PushFalse);
+    method_body.code.branch_to(OpKind::IfTrue, 0);
+    method_body.code.op(OpKind::ReturnVoid);
+    const std::uint32_t m = p.add_method(std::move(method_body));
     EXPECT_EQ(verified_ops(cx, load_program(cx, p), m), "PushFalse\nIfTrue -> 0\nReturnVoid\n");
   });
 }
@@ -122,17 +122,17 @@ TEST_F(VerifyTest, BackwardJumpToALabelIsAccepted) {
 TEST_F(VerifyTest, TranslatesInstructionsIntoTheEngineOps) {
   run([&](Context& cx, TestRoot&) {
     Program p;
-    BodySpec spec;
-    spec.locals = 2;
-    spec.code.op(OpKind::GetGlobalSlot, 1).op(OpKind::Pop);
-    spec.code.op(OpKind::PushByte).u8(0xFE).op(OpKind::PushShort, 0xFFFF).op(OpKind::PushNaN);
-    spec.code.op(OpKind::GetLex, p.name("trace")).op(OpKind::Pop);
-    const std::uint32_t skip = spec.code.branch(OpKind::IfNlt);
-    spec.code.op(OpKind::Nop).op(OpKind::CoerceA).op(OpKind::DebugLine, 3);
-    spec.code.land(skip);
-    spec.code.op(OpKind::CallSuperVoid, p.name("f"), 0);
-    spec.code.op(OpKind::SetLocal, 0).op(OpKind::ReturnVoid);
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.locals = 2;
+    method_body.code.op(OpKind::GetGlobalSlot, 1).op(OpKind::Pop);
+    method_body.code.op(OpKind::PushByte).u8(0xFE).op(OpKind::PushShort, 0xFFFF).op(OpKind::PushNaN);
+    method_body.code.op(OpKind::GetLex, p.name("trace")).op(OpKind::Pop);
+    const std::uint32_t skip = method_body.code.branch(OpKind::IfNlt);
+    method_body.code.op(OpKind::Nop).op(OpKind::CoerceA).op(OpKind::DebugLine, 3);
+    method_body.code.land(skip);
+    method_body.code.op(OpKind::CallSuperVoid, p.name("f"), 0);
+    method_body.code.op(OpKind::SetLocal, 0).op(OpKind::ReturnVoid);
+    const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
     EXPECT_EQ(verified_ops(cx, loaded, m),
               "GetOuterScope 0\nGetSlot 0\nPop\nPushInt -2\nPushInt -1\nPushDouble nan\n"
@@ -150,10 +150,10 @@ TEST_F(VerifyTest, TranslatesInstructionsIntoTheEngineOps) {
 TEST_F(VerifyTest, AHandlerOverCodeThatCannotThrowIsZeroedAndNotDecoded) {
   run([&](Context& cx, TestRoot&) {
     Program p;
-    BodySpec spec;
-    spec.code.op(OpKind::PushTrue).op(OpKind::Pop).op(OpKind::ReturnVoid).u8(0xFF);
-    spec.exceptions.push_back(abc::Exception{0, 2, 3, {}, {}});
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.code.op(OpKind::PushTrue).op(OpKind::Pop).op(OpKind::ReturnVoid).u8(0xFF);
+    method_body.exceptions.push_back(abc::Exception{0, 2, 3, {}, {}});
+    const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
     auto method = TranslationUnit::load_method(cx, loaded.tu, m).value();
     auto info = verify::verify_method(cx, method, ScopeChain());
@@ -168,9 +168,9 @@ TEST_F(VerifyTest, AHandlerOverCodeThatCannotThrowIsZeroedAndNotDecoded) {
 TEST_F(VerifyTest, AFailureIsNotCachedAndRepeatsOnTheNextCall) {
   run([&](Context& cx, TestRoot&) {
     Program p;
-    BodySpec spec;
-    spec.code.op(OpKind::PushTrue);
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.code.op(OpKind::PushTrue);
+    const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
     for (int i = 0; i < 2; ++i) {
       auto result = call_method(cx, loaded, m);
@@ -186,10 +186,10 @@ TEST_F(VerifyTest, AFailureIsNotCachedAndRepeatsOnTheNextCall) {
 TEST_F(VerifyTest, VerifiedOperationsSurviveACollection) {
   run([&](Context& cx, TestRoot& root) {
     Program p;
-    BodySpec spec;
-    spec.code.op(OpKind::PushString, p.str("kept")).op(OpKind::GetLocal, 0).op(OpKind::GetProperty, p.name("x"));
-    spec.code.op(OpKind::Pop).op(OpKind::ReturnValue);
-    const std::uint32_t m = p.add_method(std::move(spec));
+    BodySpec method_body;
+    method_body.code.op(OpKind::PushString, p.str("kept")).op(OpKind::GetLocal, 0).op(OpKind::GetProperty, p.name("x"));
+    method_body.code.op(OpKind::Pop).op(OpKind::ReturnValue);
+    const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
     ScriptObject::set_dynamic_property(cx.mc, loaded.global.as_object(), cx.intern("x"), Value(1));
     auto method = TranslationUnit::load_method(cx, loaded.tu, m).value();
