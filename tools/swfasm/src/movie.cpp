@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "font_glyphs.hpp"
+#include "lossless_pixels.hpp"
 #include "swf/write/swf_file.hpp"
 #include "swfasm/assemble.hpp"
 #include "swfasm/avm1_assembler.hpp"
@@ -250,7 +251,7 @@ private:
       const Line& line = *l;
       const std::string& key = line.tokens[0].text;
       if (line.tokens[0].kind != Token::Kind::Word) return fail(line, "expected a keyword");
-      const bool takes_block = key == "shape" || key == "sprite" || key == "doaction" || key == "initaction";
+      const bool takes_block = key == "shape" || key == "bitmap" || key == "sprite" || key == "doaction" || key == "initaction";
       if (!takes_block && !line.children.empty()) return fail(line, fmt::format("{} has no block", key));
       if (key == "showframe") {
         if (line.tokens.size() != 1) return fail(line, "showframe takes nothing");
@@ -276,6 +277,8 @@ private:
         tags.push_back(swf::Tag(swf::FileAttributes(bits)));
       } else if (key == "shape") {
         tags.push_back(swf::Tag(OSTREL_TRY(shape(line))));
+      } else if (key == "bitmap") {
+        tags.push_back(swf::Tag(OSTREL_TRY(bitmap(line))));
       } else if (key == "font") {
         tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
       } else if (key == "edittext") {
@@ -339,15 +342,26 @@ private:
     return keep_bytes(std::move(code));
   }
 
-  Result<swf::FillStyle> fill(const Line& line, Args& args) {
-    if (args.positional.empty()) return fail(line, "fill solid|linear|radial ...");
+  Result<swf::FillStyle> fill(const Line& line, Args& args, std::uint8_t shape_version) {
+    if (args.positional.empty()) return fail(line, "fill solid|linear|radial|focal|bitmap ...");
     const std::string& kind = args.positional[0]->text;
     if (kind == "solid") {
       if (args.positional.size() != 2) return fail(line, "fill solid #rrggbb[aa]");
       return swf::FillStyle(swf::ColorFill{OSTREL_TRY(color(line, args.positional[1]->text))});
     }
-    if (kind != "linear" && kind != "radial") return fail(line, fmt::format("unknown fill {}", kind));
+    if (kind == "bitmap") return swf::FillStyle(OSTREL_TRY(bitmap_fill(line, args)));
+    if (kind != "linear" && kind != "radial" && kind != "focal") return fail(line, fmt::format("unknown fill {}", kind));
     swf::Gradient gradient;
+    if (auto spread = args.take("spread")) {
+      static const std::map<std::string, swf::GradientSpread> spreads = {
+          {"pad", swf::GradientSpread::Pad}, {"reflect", swf::GradientSpread::Reflect}, {"repeat", swf::GradientSpread::Repeat}};
+      auto it = spreads.find(*spread);
+      if (it == spreads.end()) return fail(line, "spread is pad, reflect or repeat");
+      gradient.spread = it->second;
+    }
+    std::optional<std::string> focal = args.take("focal");
+    if (kind == "focal" && shape_version < 4) return fail(line, "a focal gradient needs a shape of version=4");
+    if (focal && kind != "focal") return fail(line, "focal= belongs to a focal gradient");
     // The gradient square (-16384 to 16384 twips) mapped onto box=.
     if (auto box = args.take("box")) {
       swf::Rectangle r = OSTREL_TRY(rectangle(line, *box));
@@ -364,8 +378,74 @@ private:
                                   OSTREL_TRY(color(line, parts[1]))});
     }
     if (gradient.records.empty() || gradient.records.size() > 15) return fail(line, "a gradient has 1 to 15 stops");
+    OSTREL_TRY(args.done(line));
     if (kind == "linear") return swf::FillStyle(swf::LinearGradientFill{std::move(gradient)});
-    return swf::FillStyle(swf::RadialGradientFill{std::move(gradient)});
+    if (kind == "radial") return swf::FillStyle(swf::RadialGradientFill{std::move(gradient)});
+    // The focal point lies on the gradient's x axis, -1 to 1 of its radius.
+    const double point = OSTREL_TRY(number(line, focal.value_or("0")));
+    if (point < -1 || point > 1) return fail(line, "focal= is from -1 to 1");
+    return swf::FillStyle(swf::FocalGradientFill{
+        std::move(gradient), swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(point * 256)))});
+  }
+
+  // fill bitmap <id> [smooth] [clip] with the placement options, which map
+  // the bitmap's pixels onto the shape's (scale=1: one bitmap pixel a pixel).
+  Result<swf::BitmapFill> bitmap_fill(const Line& line, Args& args) {
+    swf::BitmapFill fill;
+    fill.id = OSTREL_TRY(id_arg(line, args, 1));
+    fill.is_repeating = true;
+    for (std::size_t i = 2; i < args.positional.size(); ++i) {
+      const std::string& word = args.positional[i]->text;
+      if (word == "smooth") {
+        fill.is_smoothed = true;
+      } else if (word == "clip") {
+        fill.is_repeating = false;
+      } else {
+        return fail(line, fmt::format("unexpected {} (a bitmap fill takes smooth and clip)", word));
+      }
+    }
+    swf::Matrix m = OSTREL_TRY(matrix_options(line, args)).value_or(swf::Matrix::identity());
+    OSTREL_TRY(args.done(line));
+    // The fill's matrix maps twips of bitmap space, one bitmap pixel each, onto the shape's twips.
+    for (swf::Fixed16* f : {&m.a, &m.b, &m.c, &m.d}) {
+      const std::int64_t raw = std::int64_t{f->raw} * 20;
+      if (raw < INT32_MIN || raw > INT32_MAX) return fail(line, "the bitmap's scale is too large");
+      *f = swf::Fixed16::from_raw(static_cast<std::int32_t>(raw));
+    }
+    fill.matrix = m;
+    return fill;
+  }
+
+  // bitmap <id> [version=1|2] with one `row #colour ...` line per row of pixels.
+  Result<swf::DefineBitsLossless> bitmap(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineBitsLossless bitmap;
+    bitmap.id = OSTREL_TRY(id_arg(line, args));
+    bitmap.version = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, args.take("version").value_or("2"), 1, 2)));
+    if (args.positional.size() != 1) return fail(line, "bitmap <id> [version=1|2]");
+    OSTREL_TRY(args.done(line));
+    bitmap.format.kind = swf::BitmapFormatKind::Rgb32;
+    std::vector<swf::Color> pixels;
+    for (const Line& row : line.children) {
+      Args r = OSTREL_TRY(Args::of(row));
+      if (!row.tokens[0].is_word("row") || !row.children.empty()) return fail(row, "a bitmap's lines are row #colour ...");
+      OSTREL_TRY(r.done(row));
+      if (r.positional.empty()) return fail(row, "an empty row");
+      if (bitmap.height == 0) {
+        if (r.positional.size() > 0xFFFF) return fail(row, "a row is at most 65535 pixels");
+        bitmap.width = static_cast<std::uint16_t>(r.positional.size());
+      } else if (r.positional.size() != bitmap.width) {
+        return fail(row, fmt::format("every row has {} pixels, like the first", bitmap.width));
+      }
+      if (bitmap.height == 0xFFFF) return fail(row, "a bitmap is at most 65535 rows");
+      ++bitmap.height;
+      for (const Token* t : r.positional) pixels.push_back(OSTREL_TRY(color(row, t->text)));
+    }
+    if (bitmap.height == 0) return fail(line, "a bitmap needs at least one row");
+    auto data = lossless_pixels(pixels, bitmap.version);
+    if (!data) return fail(line, data.error());
+    bitmap.data = keep_bytes(std::move(*data));
+    return bitmap;
   }
 
   Result<swf::DefineShape> shape(const Line& line) {
@@ -389,7 +469,7 @@ private:
       Args a = OSTREL_TRY(Args::of(child));
       const std::string& key = child.tokens[0].text;
       if (key == "fill") {
-        shape.styles.fill_styles.push_back(OSTREL_TRY(fill(child, a)));
+        shape.styles.fill_styles.push_back(OSTREL_TRY(fill(child, a, shape.version)));
       } else if (key == "line") {
         if (a.positional.size() != 2) return fail(child, "line <width> #colour");
         swf::LineStyle style;
@@ -574,6 +654,17 @@ private:
     if (auto ratio = args.take("ratio")) place.ratio = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *ratio, 0, 0xFFFF)));
     if (auto clip = args.take("clipdepth")) {
       place.clip_depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *clip, 1, 0xFFFF)));
+    }
+    // A blend mode or a bitmap cache makes the record a PlaceObject3.
+    if (auto blend = args.take("blend")) {
+      place.blend_mode = swf::blend_mode_from_str(*blend);
+      if (!place.blend_mode) return fail(line, fmt::format("unknown blend mode {}", *blend));
+      place.version = 3;
+    }
+    if (auto cache = args.take("cacheasbitmap")) {
+      if (*cache != "true" && *cache != "false") return fail(line, "cacheasbitmap is true or false");
+      place.is_bitmap_cached = *cache == "true";
+      place.version = 3;
     }
     OSTREL_TRY(args.done(line));
     return place;
