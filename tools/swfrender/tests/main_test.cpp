@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "png_file.hpp"
 #include "tool_support/run_tool.hpp"
@@ -55,7 +56,7 @@ void expect_same_picture(const fs::path& made, const fs::path& golden) {
   EXPECT_EQ(off, 0u) << made << " differs from " << golden << " in " << off << " channels";
 }
 
-class TestMovieTest : public ::testing::TestWithParam<const char*> {};
+class TestMovieTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
   const std::string name = GetParam();
@@ -79,7 +80,27 @@ TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::Values("solid", "gradients", "strokes", "nested_masks"));
+// The test movies by name, as the build assembled them.
+std::vector<std::string> test_movie_names() {
+  std::vector<std::string> names;
+  std::stringstream list(SWFRENDER_MOVIE_NAMES);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::ValuesIn(test_movie_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A clip with cacheAsBitmap is drawn into its cache texture and the texture
+// into the frame, which the picture alone cannot tell from drawing it directly.
+TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
+  fs::create_directories(SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "cached.swf";
+  const auto drawn = swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(SWFRENDER_OUTPUT) / "cached.png"));
+  ASSERT_EQ(drawn.status, 0);
+  EXPECT_NE(drawn.out.find("CacheEntry Bitmap#1"), std::string::npos) << drawn.out;
+  EXPECT_NE(drawn.out.find("RenderBitmap Bitmap#1"), std::string::npos) << drawn.out;
+}
 
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
