@@ -6,9 +6,10 @@
 
 namespace swfrender {
 
-base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint32_t width, std::uint32_t height) {
-  std::unique_ptr<GpuFrame> frame(
-      new GpuFrame(::gpu::Instance({::gpu::Backends::all(), ::gpu::InstanceFlags::Validation})));
+base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint32_t width, std::uint32_t height,
+                                                                       bool validate) {
+  std::unique_ptr<GpuFrame> frame(new GpuFrame(::gpu::Instance(
+      {::gpu::Backends::all(), validate ? ::gpu::InstanceFlags::Validation : ::gpu::InstanceFlags::None})));
   frame->messages_at_start_ = ::gpu::validation_message_count();
   auto adapter = frame->instance_.request_adapter();
   if (!adapter) return std::unexpected("no GPU adapter: " + adapter.error().message);

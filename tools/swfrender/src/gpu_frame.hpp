@@ -15,9 +15,14 @@ namespace swfrender {
 
 class GpuFrame {
 public:
-  static base::Result<std::unique_ptr<GpuFrame>, std::string> create(std::uint32_t width, std::uint32_t height);
+  // `validate`: with the validation layers when they are installed (off for
+  // timing, as the layers add CPU work to every call).
+  static base::Result<std::unique_ptr<GpuFrame>, std::string> create(std::uint32_t width, std::uint32_t height,
+                                                                     bool validate = true);
 
   render::RenderBackend& backend() { return *backend_; }
+  render::gpu::GpuRenderBackend& gpu_backend() { return *backend_; }
+  ::gpu::Device& device() { return *device_; }
   // The last submitted frame as RGBA rows without padding.
   base::Result<std::vector<std::uint8_t>, std::string> read_back();
   std::uint32_t width() const;
