@@ -122,6 +122,8 @@ int run(const swfrender::Options& options) {
       fmt::print(stderr, "swfrender: {}: cannot be written\n", *options.out);
       return 1;
     }
+    // Said, so that a test of a silent run cannot pass without the layers.
+    if (!gpu->validating()) fmt::print(stderr, "swfrender: drawn without the GPU's validation layers (not installed)\n");
     const std::uint64_t messages = gpu->validation_messages();
     swfrender_kept_gpu = gpu.release();
     if (messages > 0) {

@@ -75,6 +75,7 @@ TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
     const auto drawn =
         swfrender(quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
     ASSERT_EQ(drawn.status, 0) << drawn.out;
+    // Also fails when the tool drew without the validation layers.
     EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
     expect_same_picture(made, golden / picture);
   }
@@ -102,6 +103,19 @@ TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
   EXPECT_NE(drawn.out.find("RenderBitmap Bitmap#1"), std::string::npos) << drawn.out;
 }
 
+// Without the validation layers (the loader finds none on an empty layer
+// path) the tool says so, which the silent-run checks above look for.
+TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
+  fs::create_directories(SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "solid.swf";
+  ASSERT_EQ(setenv("VK_LAYER_PATH", "/nonexistent", 1), 0);
+  const auto drawn =
+      swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(SWFRENDER_OUTPUT) / "unvalidated.png"), true);
+  unsetenv("VK_LAYER_PATH");
+  EXPECT_EQ(drawn.status, 0);
+  EXPECT_NE(drawn.out.find("drawn without the GPU's validation layers"), std::string::npos) << drawn.out;
+}
+
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
   fs::create_directories(SWFRENDER_OUTPUT);
@@ -115,7 +129,7 @@ TEST(RealMovieTest, FirstFramesDrawWithoutError) {
     const fs::path out = fs::path(SWFRENDER_OUTPUT) / (path.stem().string() + ".png");
     const auto run = swfrender(quoted(path) + " --frame 1 --out " + quoted(out), true);
     EXPECT_EQ(run.status, 0) << movie << "\n" << run.out;
-    EXPECT_EQ(run.out.find("validation layers reported"), std::string::npos) << movie;
+    EXPECT_EQ(run.out.find("validation"), std::string::npos) << movie << "\n" << run.out;
     EXPECT_TRUE(render::gpu::testing::read_png(out.string())) << movie;
   }
 }
