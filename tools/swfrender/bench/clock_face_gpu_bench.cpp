@@ -155,7 +155,6 @@ bool open(Bench& b, benchmark::State& state, bool record_only) {
                  .with_viewport_dimensions(kWidth, kHeight, 1.0)
                  .with_quality(StageQuality::High)
                  .with_renderer(display_object::render_seam(*backend, {}, inspect))
-                 .skip_builtins_for_tests()
                  .build();
   auto player = lock_player_or_die(**b.player);
   for (int frame = 0; frame < 3; ++frame) player->run_frame();
