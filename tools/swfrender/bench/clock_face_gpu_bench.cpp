@@ -7,11 +7,13 @@
 // the list recorded into draw chunks (the backend's recorder), with nothing
 // handed to the GPU; the "record" counter is the recording's share.
 // BM_ClockFaceGpuFrame: whole frames (build, record, caches, the draw passes
-// encoded, one submission), the wait for the driver's execution after each
-// frame left out of the time and shown as the "wait" counter.
+// encoded, one submission) in the thread's CPU time, the wait for the
+// driver's execution after each frame left out and shown (wall clock) as the
+// "wait" counter.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "base/file.hpp"
 #include "core/display_object/player_hooks.hpp"
@@ -26,6 +28,18 @@ namespace {
 
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's CPU time: the engine's own work, without the time it
+// spends blocked while a loaded machine or the driver's threads run.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec));
+  }
+};
 
 constexpr int kFrames = 1000;
 constexpr std::uint32_t kWidth = 550, kHeight = 400;
@@ -46,7 +60,7 @@ class RecordOnlyBackend final : public render::RenderBackend {
 public:
   explicit RecordOnlyBackend(render::gpu::GpuRenderBackend& gpu) : gpu_(gpu) {}
 
-  Clock::duration recording{};
+  ThreadCpuClock::duration recording{};
 
   render::TypeId type_id() const override { return render::type_id_of<RecordOnlyBackend>(); }
   render::ViewportDimensions viewport_dimensions() const override { return gpu_.viewport_dimensions(); }
@@ -70,13 +84,13 @@ public:
   bool is_filter_supported(const render::Filter& filter) const override { return gpu_.is_filter_supported(filter); }
   bool is_offscreen_supported() const override { return gpu_.is_offscreen_supported(); }
   void submit_frame(swf::Color, render::CommandList commands, std::vector<render::BitmapCacheEntry>) override {
-    const auto start = Clock::now();
+    const auto start = ThreadCpuClock::now();
     render::gpu::DrawContext context = gpu_.draw_context(gpu_.texture_pool());
     const render::ViewportDimensions size = gpu_.viewport_dimensions();
     std::vector<render::gpu::Chunk> chunks = render::gpu::chunk_blends(
         std::move(commands), context, {quality_, size.width, size.height, false}, render::gpu::LayerParentNone{});
     benchmark::DoNotOptimize(chunks.data());
-    recording += Clock::now() - start;
+    recording += ThreadCpuClock::now() - start;
   }
   base::Result<render::BitmapHandle, render::Error> create_empty_texture(std::uint32_t w, std::uint32_t h) override {
     return gpu_.create_empty_texture(w, h);
@@ -123,7 +137,7 @@ struct Bench {
   tool_support::VirtualClock clock{std::chrono::milliseconds(0), std::chrono::minutes(0)};
   std::optional<PlayerHandle> player;
   std::size_t commands = 0;
-  Clock::time_point built;  // when the frame's command list was complete
+  ThreadCpuClock::time_point built;  // when the frame's command list was complete
 };
 
 // The face played to its third frame, drawn by the GPU backend itself or
@@ -147,7 +161,7 @@ bool open(Bench& b, benchmark::State& state, bool record_only) {
   }
   const auto inspect = [&b](const render::CommandList& list, const std::vector<render::BitmapCacheEntry>&) {
     b.commands = list.commands().size();
-    b.built = Clock::now();
+    b.built = ThreadCpuClock::now();
   };
   b.player = PlayerBuilder()
                  .with_clock(b.clock)
@@ -161,7 +175,7 @@ bool open(Bench& b, benchmark::State& state, bool record_only) {
   return true;
 }
 
-double per_frame(Clock::duration total, benchmark::State& state) {
+double per_frame(std::chrono::nanoseconds total, benchmark::State& state) {
   return std::chrono::duration<double>(total).count() / (static_cast<double>(state.iterations()) * kFrames);
 }
 
@@ -183,18 +197,18 @@ void BM_ClockFaceGpuFrame(benchmark::State& state) {
   Bench b;
   if (!open(b, state, false)) return;
   auto player = lock_player_or_die(**b.player);
-  Clock::duration build{}, submit{}, wait{};
+  std::chrono::nanoseconds build{}, submit{}, wait{};
   for (auto _ : state) {
-    Clock::duration engine{};
+    std::chrono::nanoseconds engine{};
     for (int i = 0; i < kFrames; ++i) {
-      const auto start = Clock::now();
+      const auto start = ThreadCpuClock::now();
       player->render();
-      const auto submitted = Clock::now();
+      const auto submitted = ThreadCpuClock::now();
+      const auto waiting = Clock::now();
       (void)b.gpu->device().poll(::gpu::Maintain::wait());
-      const auto finished = Clock::now();
+      wait += Clock::now() - waiting;
       build += b.built - start;
       submit += submitted - b.built;
-      wait += finished - submitted;
       engine += submitted - start;
     }
     state.SetIterationTime(std::chrono::duration<double>(engine).count());
