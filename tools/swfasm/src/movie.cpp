@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/file.hpp"
 #include "font_glyphs.hpp"
 #include "lossless_pixels.hpp"
 #include "swf/write/swf_file.hpp"
@@ -279,6 +280,8 @@ private:
         tags.push_back(swf::Tag(OSTREL_TRY(shape(line))));
       } else if (key == "bitmap") {
         tags.push_back(swf::Tag(OSTREL_TRY(bitmap(line))));
+      } else if (key == "jpeg") {
+        tags.push_back(swf::Tag(OSTREL_TRY(jpeg(line))));
       } else if (key == "font") {
         tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
       } else if (key == "edittext") {
@@ -543,6 +546,25 @@ private:
     shape.shape_bounds = *bounds;
     shape.edge_bounds = *bounds;
     return shape;
+  }
+
+  // jpeg <id> file="..." : the image file's bytes as they are.
+  Result<swf::DefineBitsJpeg2> jpeg(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineBitsJpeg2 image;
+    image.id = OSTREL_TRY(id_arg(line, args));
+    auto file = args.take("file");
+    if (!file || args.positional.size() != 1) return fail(line, "jpeg <id> file=\"...\"");
+    OSTREL_TRY(args.done(line));
+    std::filesystem::path path(*file);
+    if (path.is_relative()) path = base_ / path;
+    // A movie's tag is at most 4 GiB; images far smaller are all a movie needs.
+    constexpr std::size_t max_image_bytes = 64u << 20;
+    auto bytes = base::read_file_bounded(path.string(), max_image_bytes);
+    if (!bytes) return fail(line, bytes.error().message);
+    if (bytes->empty()) return fail(line, fmt::format("{} is empty", path.string()));
+    image.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    return image;
   }
 
   Result<swf::DefineFont2> font(const Line& line) {

@@ -1,8 +1,12 @@
-// Bitmaps, bitmap and focal gradient fills, gradient spreads, and placements
-// with a blend mode or a bitmap cache: what the source says reaches the
-// records, the pixels read back as written, and wrong sources say why.
+// Bitmaps (lossless and JPEG), bitmap and focal gradient fills, gradient
+// spreads, and placements with a blend mode or a bitmap cache: what the
+// source says reaches the records, the pixels read back as written, and
+// wrong sources say why.
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
@@ -130,6 +134,29 @@ TEST(ImagesAndBlends, BlendModesAndBitmapCachesArePlaceObject3) {
   EXPECT_EQ(places[3]->version, 2);
 }
 
+TEST(ImagesAndBlends, JpegImagesCarryTheFilesBytes) {
+  const std::filesystem::path folder = ::testing::TempDir();
+  const std::vector<std::uint8_t> image = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+  std::ofstream(folder / "swfasm_image.jpg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  auto bytes = assemble_movie("movie\njpeg 7 file=\"swfasm_image.jpg\"\n", folder);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto swf = swf::read::decompress_swf(swf::Bytes(*bytes));
+  ASSERT_TRUE(swf);
+  swf::read::Reader reader(swf::Bytes(swf->data), swf->header.header.version);
+  auto tags = swf::read::read_tag_list(reader);
+  ASSERT_TRUE(tags && !tags->empty());
+  const auto* jpeg = (*tags)[0].get_if<swf::DefineBitsJpeg2>();
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->id, 7);
+  EXPECT_EQ(std::vector<std::uint8_t>(jpeg->data.begin(), jpeg->data.end()), image);
+
+  std::ofstream(folder / "swfasm_empty.jpg", std::ios::binary).flush();
+  auto empty = assemble_movie("movie\njpeg 7 file=\"swfasm_empty.jpg\"\n", folder);
+  ASSERT_FALSE(empty);
+  EXPECT_NE(empty.error().find("swfasm_empty.jpg is empty"), std::string::npos) << empty.error();
+}
+
 TEST(ImagesAndBlends, WrongSourcesSayWhatAndWhere) {
   struct Case {
     const char* source;
@@ -150,9 +177,11 @@ TEST(ImagesAndBlends, WrongSourcesSayWhatAndWhere) {
       {"movie\nshape 1\n  fill bitmap 5 scale=200000\n", "line 3: the bitmap's scale is too large"},
       {"movie\nplace 1 depth=1 blend=burn\n", "line 2: unknown blend mode burn"},
       {"movie\nplace 1 depth=1 cacheasbitmap=yes\n", "line 2: cacheasbitmap is true or false"},
+      {"movie\njpeg 7\n", "line 2: jpeg <id> file=\"...\""},
+      {"movie\njpeg 7 file=\"missing.jpg\"\n", "line 2: /nonexistent/missing.jpg: No such file or directory"},
   };
   for (const auto& c : cases) {
-    auto result = assemble_movie(c.source, ".");
+    auto result = assemble_movie(c.source, "/nonexistent");
     ASSERT_FALSE(result) << c.source;
     EXPECT_EQ(result.error(), c.error) << c.source;
   }
