@@ -21,7 +21,7 @@ Result<Value> call_value_of(Activation& activation, Object object) {
 }
 }  // namespace
 
-bool is_display_object(Object object) { return object.as_display_object().has_value(); }
+bool is_display_object(Object object) { return is_display_kind(object.native_kind()); }
 
 std::uint32_t f64_to_wrapping_u32(double n) {
   if (!std::isfinite(n)) return 0;

@@ -47,8 +47,9 @@ MovieClipReference MovieClipReference::from_path(StringContext& sc, AvmString pa
 
 std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {
   DisplayHost& host = activation.context().display;
-  // Every value pushed from a register passes here: plain objects leave
-  // without copying their payload.
+  // Every value pushed from a register passes here: plain objects leave on
+  // their payload's kind.
+  if (!is_display_kind(object.native_kind())) return std::nullopt;
   auto display = object.as_display_object();
   if (!display) return std::nullopt;
   if (!object.native_is(NativeKind::MovieClip)) {
