@@ -77,7 +77,7 @@ Object from_values(StringContext& sc, Object array_prototype, std::span<const Va
 
 Result<void> set_length(Activation& activation, Object object, std::int32_t new_length) {
   if (object.is_super()) return {};
-  if (object.native().is(NativeKind::Array)) {
+  if (object.native_is(NativeKind::Array)) {
     const auto stored = own_stored(activation, object, activation.common().str_length());
     if (stored && stored->is_number()) {
       const std::int32_t old_length = OSTREL_TRY(length_of_value(activation, *stored));
@@ -113,7 +113,7 @@ bool has_element(Activation& activation, Object object, std::int32_t index) {
 
 Result<void> set_element(Activation& activation, Object object, std::int32_t index, Value value) {
   if (object.is_super()) return {};
-  if (object.native().is(NativeKind::Array)) {
+  if (object.native_is(NativeKind::Array)) {
     const std::int32_t current = OSTREL_TRY(length(activation, object));
     if (index >= current) {
       // index + 1 wraps like the length itself for the largest index.

@@ -21,7 +21,7 @@ Result<Value> call_value_of(Activation& activation, Object object) {
 }
 }  // namespace
 
-bool is_display_object(Object object) { return object.native().display_object().has_value(); }
+bool is_display_object(Object object) { return is_display_kind(object.native_kind()); }
 
 std::uint32_t f64_to_wrapping_u32(double n) {
   if (!std::isfinite(n)) return 0;
@@ -44,7 +44,7 @@ Result<Value> Value::to_primitive_num(Activation& activation) const {
 
 Result<Value> Value::to_primitive(Activation& activation) const {
   if (tag_ == Tag::Object) {
-    const bool date_text = object_.native().is(NativeKind::Date) && activation.swf_version() >= 6;
+    const bool date_text = object_.native_is(NativeKind::Date) && activation.swf_version() >= 6;
     const AvmString method = date_text ? activation.common().str_toString() : activation.common().str_valueOf();
     const Value result = OSTREL_TRY(object_.call_method(activation, method, {}, ExecutionReason::Special));
     if (result.is_object() || result.is_movie_clip()) return *this;

@@ -8,7 +8,9 @@
 
 namespace kestrune::avm1 {
 
-std::optional<gc::Gc<FunctionData>> as_function(Object object) { return object.native().function(); }
+std::optional<gc::Gc<FunctionData>> as_function(Object object) {
+  return object.followed().cell().borrow()->native.function();
+}
 
 bool is_callable(Object object) { return as_function(object).has_value(); }
 

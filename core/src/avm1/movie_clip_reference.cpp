@@ -47,10 +47,12 @@ MovieClipReference MovieClipReference::from_path(StringContext& sc, AvmString pa
 
 std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {
   DisplayHost& host = activation.context().display;
-  const NativeObject native = object.native();
-  auto display = native.display_object();
+  // Every value pushed from a register passes here: plain objects leave on
+  // their payload's kind.
+  if (!is_display_kind(object.native_kind())) return std::nullopt;
+  auto display = object.as_display_object();
   if (!display) return std::nullopt;
-  if (!native.is(NativeKind::MovieClip)) {
+  if (!object.native_is(NativeKind::MovieClip)) {
     if (activation.swf_version() >= 6) return std::nullopt;
     display = nearest_clip(host, *display);
     if (!display) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -162,7 +163,16 @@ AvmString number_to_string(StringContext& sc, double x) {
   const CommonStrings& common = sc.common();
   if (std::isnan(x)) return common.str_NaN();
   if (std::isinf(x)) return x > 0 ? common.str_Infinity() : common.str_minus_Infinity();
-  if (x >= 0 && x <= 9 && x == std::trunc(x)) return common.ascii_char(static_cast<std::uint8_t>('0' + static_cast<int>(x)));
+  if (x >= 0 && x < 1e9 && x == std::trunc(x)) {
+    const auto n = static_cast<std::uint32_t>(x);
+    if (n <= 9) return common.ascii_char(static_cast<std::uint8_t>('0' + n));
+    // Whole numbers are mostly array indices and loop counters: interned, a
+    // script that indexes an array in a loop finds the key's string instead
+    // of allocating a new one at every step.
+    char digits[10];
+    const auto end = fmt::format_to(digits, "{}", n);
+    return sc.interner.intern_wstr(sc.mc, wstr::WStr::from_latin1(std::string_view(digits, end)));
+  }
   return AvmString::new_utf8_cow(sc.mc, number_text(x));
 }
 

@@ -190,7 +190,11 @@ std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyM
 
 NativeObject Object::native() const { return followed().cell_.borrow()->native; }
 
-std::optional<DisplayHandle> Object::as_display_object() const { return native().display_object(); }
+NativeKind Object::native_kind() const { return followed().cell_.borrow()->native.kind(); }
+
+std::optional<DisplayHandle> Object::as_display_object() const {
+  return followed().cell_.borrow()->native.display_object();
+}
 
 }  // namespace kestrune::avm1
 

@@ -114,6 +114,12 @@ struct Date {
 };
 }  // namespace native
 
+// The kinds whose payload is a display object.
+constexpr bool is_display_kind(NativeKind kind) {
+  return kind == NativeKind::MovieClip || kind == NativeKind::Button || kind == NativeKind::TextField ||
+         kind == NativeKind::Video;
+}
+
 class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,

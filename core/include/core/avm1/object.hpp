@@ -29,6 +29,7 @@ struct ObjectData;
 struct DisplayHandle;
 enum class Attribute : std::uint16_t;
 enum class ExecutionReason : std::uint8_t;
+enum class NativeKind : std::uint8_t;
 
 template <class T>
 using Result = std::expected<T, Error>;
@@ -79,6 +80,9 @@ public:
   // Attaches a payload once; None is a broken invariant.
   void set_native(gc::Mutation& mc, NativeObject native) const;
   NativeObject native() const;
+  // The payload's kind, read in place (no copy of the payload).
+  NativeKind native_kind() const;
+  bool native_is(NativeKind kind) const { return native_kind() == kind; }
   std::optional<DisplayHandle> as_display_object() const;
   bool is_super() const;
   // For a super object, the object it stands for (followed until it is none).

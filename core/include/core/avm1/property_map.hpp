@@ -72,6 +72,9 @@ public:
       entries_[*i].value = std::move(value);
       return *i;
     }
+    // Most objects hold a handful of properties ("__proto__" and a few
+    // more): one allocation for them instead of a growth step per property.
+    if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
     entries_.push_back(Entry{key, std::move(value), hash});
     const std::size_t pos = entries_.size() - 1;
     if (!index_.empty() || entries_.size() >= kIndexedFrom) index_add(pos);
@@ -113,6 +116,7 @@ public:
 
 private:
   static constexpr std::size_t kIndexedFrom = 12;
+  static constexpr std::size_t kFirstCapacity = 4;
   static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
 
   void index_add(std::size_t pos) {

@@ -17,7 +17,7 @@ namespace kestrune::avm1::globals::array {
 
 namespace {
 
-bool is_array(Object o) { return o.native().is(NativeKind::Array); }
+bool is_array(Object o) { return o.native_is(NativeKind::Array); }
 
 // An index argument: ToNumber then ToInt32, non-finite values 0.
 Result<std::int32_t> index_arg(Activation& activation, std::span<const Value> args, std::size_t i) {
@@ -179,7 +179,7 @@ Result<void> append_elements(Activation& activation, Object source, std::vector<
 
 Result<Value> concat(Activation& activation, Object self, std::span<const Value> args) {
   std::vector<Value> values;
-  if (is_array(self) || self.native().is(NativeKind::None)) {
+  if (is_array(self) || self.native_is(NativeKind::None)) {
     OSTREL_TRY(append_elements(activation, self, values));
   } else {
     values.emplace_back(self);

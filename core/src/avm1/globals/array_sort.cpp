@@ -197,7 +197,7 @@ Result<Value> sort_on(Activation& activation, Object self, std::span<const Value
   const Value first = args[0];
   const Value second = args::at(args, 1);
   std::vector<Field> fields;
-  if (first.is_object() && !first.as_object_unchecked().native().is(NativeKind::Array)) {
+  if (first.is_object() && !first.as_object_unchecked().native_is(NativeKind::Array)) {
     return run_sort(activation, self, Comparison::by_default(), 0, true);
   }
   if (first.is_object()) {
@@ -208,7 +208,7 @@ Result<Value> sort_on(Activation& activation, Object self, std::span<const Value
       fields.push_back({name, 0});
     if (second.is_object()) {
       const Object options_array = second.as_object_unchecked();
-      if (options_array.native().is(NativeKind::Array) && OSTREL_TRY(avm1::length(activation, options_array)) == n) {
+      if (options_array.native_is(NativeKind::Array) && OSTREL_TRY(avm1::length(activation, options_array)) == n) {
         for (std::int32_t k = 0; k < n; ++k)
           fields[static_cast<std::size_t>(k)].options =
               OSTREL_TRY(get_element(activation, options_array, k).to_u32(activation)) & 31;
