@@ -85,7 +85,7 @@ std::optional<std::uint64_t> Activation::find_handler(const Error& error, std::u
 // The stack top lives in a local between operations; the out-of-line
 // operations see it through `top_`, written before and read after each call.
 template <bool kChecked>
-[[gnu::optimize("no-crossjumping")]] Result<Value> Activation::run_ops() {
+Result<Value> Activation::run_ops() {
   ScriptTimeLimit& time_limit = cx.avm2.time_limit;
   const Op* const ops = info_->ops.data();
   [[maybe_unused]] const std::uint64_t count = info_->ops.size();
@@ -113,511 +113,491 @@ template <bool kChecked>
       return std::unexpected(Error::internal_from_str(kTimeoutMessage));            \
   } while (0)
 
-  // Each operation ends with its own jump to the next one's code, so that
-  // the branch predictor sees one jump per operation, not one for all. The
-  // checked loop keeps one entry, where the checks run.
-  static constexpr const void* kTargets[kOpCount] = {
-#define KESTRUNE_AVM2_OP_TARGET(name, operands, pops, pushes, throws) &&op_##name,
-      KESTRUNE_AVM2_OPERATIONS(KESTRUNE_AVM2_OP_TARGET)
-#undef KESTRUNE_AVM2_OP_TARGET
-  };
-#define CASE(name) \
-  case OpCode::name: \
-  op_##name:
-#define NEXT()                                                      \
-  do {                                                              \
-    if constexpr (kChecked) goto next;                              \
-    ip = ops + pc++;                                                \
-    goto* kTargets[static_cast<std::size_t>(ip->code)];             \
-  } while (0)
+  for (;;) {
+    const Op& op = ops[pc];
+    const std::uint64_t at = pc++;
+    if constexpr (kChecked) {
+      if (at >= count) [[unlikely]]
+        base::fatal("Running past the last operation of a verified method");
+      // Every operation's pops and pushes stay inside the window.
+      const std::uint64_t height = static_cast<std::uint64_t>(sp - regs) - stack_base_;
+      const std::uint32_t pops = op_pops(op);
+      if (height < pops) [[unlikely]] {
+        pending.emplace(stack_error(cx, 1024));
+        goto failed;
+      }
+      if (static_cast<std::uint64_t>(sp - regs) - pops + op_pushes(op) > length_) [[unlikely]] {
+        pending.emplace(stack_error(cx, 1023));
+        goto failed;
+      }
+    }
+    switch (op.code) {
+      // ----- no effect -----
+      case OpCode::Bkpt:
+      case OpCode::BkptLine:
+      case OpCode::CoerceA:
+      case OpCode::Debug:
+      case OpCode::DebugFile:
+      case OpCode::DebugLine:
+      case OpCode::Nop:
+      case OpCode::Timestamp:
+        break;
 
-  const Op* ip = nullptr;
-next:
-  if constexpr (kChecked) {
-    if (pc >= count) [[unlikely]]
-      base::fatal("Running past the last operation of a verified method");
-  }
-  ip = ops + pc++;
-  if constexpr (kChecked) {
-    // Every operation's pops and pushes stay inside the window.
-    const std::uint64_t height = static_cast<std::uint64_t>(sp - regs) - stack_base_;
-    const std::uint32_t pops = op_pops(*ip);
-    if (height < pops) [[unlikely]] {
-      pending.emplace(stack_error(cx, 1024));
-      goto failed;
-    }
-    if (static_cast<std::uint64_t>(sp - regs) - pops + op_pushes(*ip) > length_) [[unlikely]] {
-      pending.emplace(stack_error(cx, 1023));
-      goto failed;
-    }
-  }
-  switch (ip->code) {
-    // ----- no effect -----
-    CASE(Bkpt)
-    CASE(BkptLine)
-    CASE(CoerceA)
-    CASE(Debug)
-    CASE(DebugFile)
-    CASE(DebugLine)
-    CASE(Nop)
-    CASE(Timestamp)
-      NEXT();
-
-    // ----- control flow -----
-    CASE(Jump)
-      TIME_CHECK();
-      pc = ip->index;
-      NEXT();
-    CASE(PopJump)
-      TIME_CHECK();
-      --sp;
-      pc = ip->index;
-      NEXT();
-    CASE(IfTrue)
-      TIME_CHECK();
-      if (truthy(POP())) pc = ip->index;
-      NEXT();
-    CASE(IfFalse)
-      TIME_CHECK();
-      if (!truthy(POP())) pc = ip->index;
-      NEXT();
-    CASE(LookupSwitch) {
-      TIME_CHECK();
-      const LookupTable& table = info_->tables[ip->index];
-      // A non-numeric index (the verifier cannot promise an int) takes the default.
-      const std::optional<std::int32_t> index = arith::switch_index(POP());
-      pc = index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
-               ? table.cases[static_cast<std::size_t>(*index)]
-               : table.default_target;
-      NEXT();
-    }
-    CASE(ReturnValue) {
-      Value v = POP();
-      if (ip->ref.object) {
-        auto coerced = v.coerce_to_type(cx, ip->object_as<Class>());
-        if (!coerced) [[unlikely]] {
-          pending.emplace(std::move(coerced).error());
-          goto failed;
+      // ----- control flow -----
+      case OpCode::Jump:
+        TIME_CHECK();
+        pc = op.index;
+        break;
+      case OpCode::PopJump:
+        TIME_CHECK();
+        --sp;
+        pc = op.index;
+        break;
+      case OpCode::IfTrue:
+        TIME_CHECK();
+        if (truthy(POP())) pc = op.index;
+        break;
+      case OpCode::IfFalse:
+        TIME_CHECK();
+        if (!truthy(POP())) pc = op.index;
+        break;
+      case OpCode::LookupSwitch: {
+        TIME_CHECK();
+        const LookupTable& table = info_->tables[op.index];
+        // A non-numeric index (the verifier cannot promise an int) takes the default.
+        const std::optional<std::int32_t> index = arith::switch_index(POP());
+        pc = index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
+                 ? table.cases[static_cast<std::size_t>(*index)]
+                 : table.default_target;
+        break;
+      }
+      case OpCode::ReturnValue: {
+        Value v = POP();
+        if (op.ref.object) {
+          auto coerced = v.coerce_to_type(cx, op.object_as<Class>());
+          if (!coerced) [[unlikely]] {
+            pending.emplace(std::move(coerced).error());
+            goto failed;
+          }
+          v = *coerced;
         }
-        v = *coerced;
+        return v;
       }
-      return v;
-    }
-    CASE(ReturnVoid)
-      return default_return((*ip));
-    CASE(Throw)
-      pending.emplace(Error::from_value(cx, POP()));
-      goto failed;
+      case OpCode::ReturnVoid:
+        return default_return(op);
+      case OpCode::Throw:
+        pending.emplace(Error::from_value(cx, POP()));
+        goto failed;
 
-    // ----- registers and the operand stack -----
-    CASE(GetLocal)
-      copy_slot(*sp++, regs[ip->a]);
-      NEXT();
-    CASE(SetLocal)
-      --sp;
-      copy_slot(regs[ip->a], *sp);
-      NEXT();
-    CASE(StoreLocal)
-      copy_slot(regs[ip->a], TOP(0));
-      NEXT();
-    CASE(Kill)
-      regs[ip->a] = Value();
-      NEXT();
-    CASE(Pop)
-      --sp;
-      NEXT();
-    CASE(Dup)
-      copy_slot(sp[0], sp[-1]);
-      ++sp;
-      NEXT();
-    CASE(Swap)
-      std::swap(TOP(0), TOP(1));
-      NEXT();
-    CASE(PushDouble)
-      PUSH(Value(ip->number()));
-      NEXT();
-    CASE(PushInt)
-      PUSH(Value(ip->int_value()));
-      NEXT();
-    CASE(PushUint)
-      PUSH(Value::from_u32(ip->a));
-      NEXT();
-    CASE(PushString)
-      PUSH(Value(info_->strings[ip->index]));
-      NEXT();
-    CASE(PushTrue)
-      PUSH(Value(true));
-      NEXT();
-    CASE(PushFalse)
-      PUSH(Value(false));
-      NEXT();
-    CASE(PushNull)
-      PUSH(Value::null());
-      NEXT();
-    CASE(PushUndefined)
-      PUSH(Value());
-      NEXT();
-    CASE(PushNamespace)
-      PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[ip->index]))));
-      NEXT();
+      // ----- registers and the operand stack -----
+      case OpCode::GetLocal:
+        copy_slot(*sp++, regs[op.a]);
+        break;
+      case OpCode::SetLocal:
+        --sp;
+        copy_slot(regs[op.a], *sp);
+        break;
+      case OpCode::StoreLocal:
+        copy_slot(regs[op.a], TOP(0));
+        break;
+      case OpCode::Kill:
+        regs[op.a] = Value();
+        break;
+      case OpCode::Pop:
+        --sp;
+        break;
+      case OpCode::Dup:
+        copy_slot(sp[0], sp[-1]);
+        ++sp;
+        break;
+      case OpCode::Swap:
+        std::swap(TOP(0), TOP(1));
+        break;
+      case OpCode::PushDouble:
+        PUSH(Value(op.number()));
+        break;
+      case OpCode::PushInt:
+        PUSH(Value(op.int_value()));
+        break;
+      case OpCode::PushUint:
+        PUSH(Value::from_u32(op.a));
+        break;
+      case OpCode::PushString:
+        PUSH(Value(info_->strings[op.index]));
+        break;
+      case OpCode::PushTrue:
+        PUSH(Value(true));
+        break;
+      case OpCode::PushFalse:
+        PUSH(Value(false));
+        break;
+      case OpCode::PushNull:
+        PUSH(Value::null());
+        break;
+      case OpCode::PushUndefined:
+        PUSH(Value());
+        break;
+      case OpCode::PushNamespace:
+        PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
+        break;
 
-    // ----- scopes -----
-    CASE(PushScope)
-    CASE(PushWith) {
-      const Value v = TOP(0);
-      if (v.is_object()) [[likely]] {
-        --sp;
-        cx.avm2.scopes.push(v, ip->code == OpCode::PushWith);
-        NEXT();
-      }
-      OP_TRY(Ops::push_scope(*this, (*ip)));
-      NEXT();
-    }
-    CASE(PopScope)
-      // Never below this activation's own scopes.
-      if (local_scope_count() > 0) cx.avm2.scopes.pop();
-      NEXT();
-    CASE(GetScopeObject)
-      OP_TRY(Ops::get_scope_object(*this, (*ip)));
-      NEXT();
-    CASE(GetOuterScope)
-      OP_TRY(Ops::get_outer_scope(*this, (*ip)));
-      NEXT();
-    CASE(Dxns)
-      default_xml_namespace = info_->strings[ip->index];
-      NEXT();
-    CASE(DxnsLate)
-      OP_TRY(Ops::dxns_late(*this, (*ip)));
-      NEXT();
-
-    // ----- hot arithmetic with the int and Number cases inline -----
-    CASE(Add) {
-      Value& a = TOP(1);
-      const Value b = TOP(0);
-      if (a.is_integer() && b.is_integer()) {
-        std::int32_t sum;
-        if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
-        else a = Value(static_cast<double>(a.as_integer()) + b.as_integer());
-        --sp;
-        NEXT();
-      }
-      if (a.is_numeric() && b.is_numeric()) {
-        a = Value(num(a) + num(b));
-        --sp;
-        NEXT();
-      }
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
-    }
-    CASE(Subtract) {
-      Value& a = TOP(1);
-      const Value b = TOP(0);
-      if (a.is_integer() && b.is_integer()) {
-        std::int32_t diff;
-        if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
-        else a = Value(static_cast<double>(a.as_integer()) - b.as_integer());
-        --sp;
-        NEXT();
-      }
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
-    }
-    CASE(LessThan) {
-      Value& a = TOP(1);
-      const Value b = TOP(0);
-      if (a.is_integer() && b.is_integer()) {
-        a = Value(a.as_integer() < b.as_integer());
-        --sp;
-        NEXT();
-      }
-      OP_TRY(Ops::compare(*this, (*ip)));
-      NEXT();
-    }
-    CASE(Multiply) {
-      Value& a = TOP(1);
-      const Value b = TOP(0);
-      if (a.is_integer() && b.is_integer()) {
-        const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
-        if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
-          a = Value(static_cast<std::int32_t>(p));
+      // ----- scopes -----
+      case OpCode::PushScope:
+      case OpCode::PushWith: {
+        const Value v = TOP(0);
+        if (v.is_object()) [[likely]] {
           --sp;
-          NEXT();
+          cx.avm2.scopes.push(v, op.code == OpCode::PushWith);
+          break;
         }
+        OP_TRY(Ops::push_scope(*this, op));
+        break;
       }
-      if (a.is_numeric() && b.is_numeric()) {
-        a = Value(num(a) * num(b));
-        --sp;
-        NEXT();
+      case OpCode::PopScope:
+        // Never below this activation's own scopes.
+        if (local_scope_count() > 0) cx.avm2.scopes.pop();
+        break;
+      case OpCode::GetScopeObject:
+        OP_TRY(Ops::get_scope_object(*this, op));
+        break;
+      case OpCode::GetOuterScope:
+        OP_TRY(Ops::get_outer_scope(*this, op));
+        break;
+      case OpCode::Dxns:
+        default_xml_namespace = info_->strings[op.index];
+        break;
+      case OpCode::DxnsLate:
+        OP_TRY(Ops::dxns_late(*this, op));
+        break;
+
+      // ----- hot arithmetic with the int and Number cases inline -----
+      case OpCode::Add: {
+        Value& a = TOP(1);
+        const Value b = TOP(0);
+        if (a.is_integer() && b.is_integer()) {
+          std::int32_t sum;
+          if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
+          else a = Value(static_cast<double>(a.as_integer()) + b.as_integer());
+          --sp;
+          break;
+        }
+        if (a.is_numeric() && b.is_numeric()) {
+          a = Value(num(a) + num(b));
+          --sp;
+          break;
+        }
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
       }
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
+      case OpCode::Subtract: {
+        Value& a = TOP(1);
+        const Value b = TOP(0);
+        if (a.is_integer() && b.is_integer()) {
+          std::int32_t diff;
+          if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
+          else a = Value(static_cast<double>(a.as_integer()) - b.as_integer());
+          --sp;
+          break;
+        }
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::LessThan: {
+        Value& a = TOP(1);
+        const Value b = TOP(0);
+        if (a.is_integer() && b.is_integer()) {
+          a = Value(a.as_integer() < b.as_integer());
+          --sp;
+          break;
+        }
+        OP_TRY(Ops::compare(*this, op));
+        break;
+      }
+      case OpCode::Multiply: {
+        Value& a = TOP(1);
+        const Value b = TOP(0);
+        if (a.is_integer() && b.is_integer()) {
+          const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
+          if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
+            a = Value(static_cast<std::int32_t>(p));
+            --sp;
+            break;
+          }
+        }
+        if (a.is_numeric() && b.is_numeric()) {
+          a = Value(num(a) * num(b));
+          --sp;
+          break;
+        }
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::Modulo: {
+        Value& a = TOP(1);
+        const Value b = TOP(0);
+        if (a.is_numeric() && b.is_numeric()) {
+          a = Value(arith::modulo(num(a), num(b)));
+          --sp;
+          break;
+        }
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::Increment:
+      case OpCode::Decrement: {
+        Value& v = TOP(0);
+        const std::int32_t step = op.code == OpCode::Increment ? 1 : -1;
+        if (v.is_integer()) {
+          std::int32_t r;
+          if (!__builtin_add_overflow(v.as_integer(), step, &r)) v = Value(r);
+          else v = Value(static_cast<double>(v.as_integer()) + step);
+          break;
+        }
+        if (v.is_number()) {
+          v = arith::normalized(v.as_number() + step);
+          break;
+        }
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      }
+      case OpCode::IncLocalI:
+      case OpCode::DecLocalI: {
+        Value& r = regs[op.a];
+        if (r.is_integer()) {
+          r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
+                                              (op.code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
+          break;
+        }
+        OP_TRY(Ops::local_step(*this, op));
+        break;
+      }
+      case OpCode::AddI:
+      case OpCode::BitAnd:
+      case OpCode::BitNot:
+      case OpCode::BitOr:
+      case OpCode::BitXor:
+      case OpCode::DecrementI:
+      case OpCode::Divide:
+      case OpCode::IncrementI:
+      case OpCode::LShift:
+      case OpCode::MultiplyI:
+      case OpCode::Negate:
+      case OpCode::NegateI:
+      case OpCode::RShift:
+      case OpCode::SubtractI:
+      case OpCode::Sxi1:
+      case OpCode::Sxi16:
+      case OpCode::Sxi8:
+      case OpCode::URShift:
+        OP_TRY(Ops::arithmetic(*this, op));
+        break;
+      case OpCode::IncLocal:
+      case OpCode::DecLocal:
+        OP_TRY(Ops::local_step(*this, op));
+        break;
+      case OpCode::Equals:
+      case OpCode::StrictEquals:
+      case OpCode::GreaterEquals:
+      case OpCode::GreaterThan:
+      case OpCode::LessEquals:
+      case OpCode::Not:
+        OP_TRY(Ops::compare(*this, op));
+        break;
+      case OpCode::CoerceB:
+      case OpCode::CoerceD:
+      case OpCode::CoerceDSwapPop:
+      case OpCode::CoerceI:
+      case OpCode::CoerceISwapPop:
+      case OpCode::CoerceO:
+      case OpCode::CoerceS:
+      case OpCode::CoerceU:
+      case OpCode::CoerceUSwapPop:
+      case OpCode::ConvertO:
+      case OpCode::ConvertS:
+      case OpCode::TypeOf:
+      case OpCode::EscXAttr:
+      case OpCode::EscXElem:
+      case OpCode::Coerce:
+      case OpCode::CoerceSwapPop:
+      case OpCode::AsType:
+      case OpCode::IsType:
+        OP_TRY(Ops::convert(*this, op));
+        break;
+      case OpCode::Lf32:
+      case OpCode::Lf64:
+      case OpCode::Li16:
+      case OpCode::Li32:
+      case OpCode::Li8:
+      case OpCode::Sf32:
+      case OpCode::Sf64:
+      case OpCode::Si16:
+      case OpCode::Si32:
+      case OpCode::Si8:
+        OP_TRY(Ops::domain_memory(*this, op));
+        break;
+
+      // ----- names, properties and slots -----
+      case OpCode::FindProperty:
+        OP_TRY(Ops::find_property(*this, op, false));
+        break;
+      case OpCode::FindPropStrict:
+        OP_TRY(Ops::find_property(*this, op, true));
+        break;
+      case OpCode::FindDef:
+        OP_TRY(Ops::find_def(*this, op));
+        break;
+      case OpCode::GetScriptGlobals:
+        OP_TRY(Ops::get_script_globals(*this, op));
+        break;
+      case OpCode::GetPropertyStatic:
+        OP_TRY(Ops::get_property_static(*this, op));
+        break;
+      case OpCode::GetProperty:
+        OP_TRY(Ops::get_property(*this, op));
+        break;
+      case OpCode::GetPropertyFast:
+        OP_TRY(Ops::get_property_fast(*this, op));
+        break;
+      case OpCode::SetPropertyStatic:
+        OP_TRY(Ops::set_property_static(*this, op));
+        break;
+      case OpCode::SetProperty:
+        OP_TRY(Ops::set_property(*this, op));
+        break;
+      case OpCode::SetPropertyFast:
+        OP_TRY(Ops::set_property_fast(*this, op));
+        break;
+      case OpCode::InitProperty:
+        OP_TRY(Ops::init_property(*this, op));
+        break;
+      case OpCode::DeleteProperty:
+        OP_TRY(Ops::delete_property(*this, op));
+        break;
+      case OpCode::GetSuper:
+        OP_TRY(Ops::get_super(*this, op));
+        break;
+      case OpCode::SetSuper:
+        OP_TRY(Ops::set_super(*this, op));
+        break;
+      case OpCode::GetSlot:
+        OP_TRY(Ops::get_slot(*this, op));
+        break;
+      case OpCode::SetSlot:
+      case OpCode::SetSlotI:
+      case OpCode::SetSlotNoCoerce:
+        OP_TRY(Ops::set_slot(*this, op));
+        break;
+      case OpCode::SetGlobalSlot:
+        OP_TRY(Ops::set_global_slot(*this, op));
+        break;
+
+      // ----- calls and construction -----
+      case OpCode::Call:
+        OP_TRY(Ops::call(*this, op));
+        break;
+      case OpCode::CallProperty:
+      case OpCode::CallPropLex:
+      case OpCode::CallPropVoid:
+        OP_TRY(Ops::call_property(*this, op));
+        break;
+      case OpCode::CallSuper:
+        OP_TRY(Ops::call_super(*this, op));
+        break;
+      case OpCode::CallMethod:
+        OP_TRY(Ops::call_method(*this, op));
+        break;
+      case OpCode::CallNative:
+        OP_TRY(Ops::call_native(*this, op));
+        break;
+      case OpCode::CallStatic:
+        OP_TRY(Ops::call_static(*this, op));
+        break;
+      case OpCode::Construct:
+        OP_TRY(Ops::construct(*this, op));
+        break;
+      case OpCode::ConstructProp:
+        OP_TRY(Ops::construct_prop(*this, op));
+        break;
+      case OpCode::ConstructSlot:
+        OP_TRY(Ops::construct_slot(*this, op));
+        break;
+      case OpCode::ConstructSuper:
+        OP_TRY(Ops::construct_super(*this, op));
+        break;
+      case OpCode::ApplyType:
+        OP_TRY(Ops::apply_type(*this, op));
+        break;
+
+      // ----- objects -----
+      case OpCode::NewClass:
+        OP_TRY(Ops::new_class(*this, op));
+        break;
+      case OpCode::NewFunction:
+        OP_TRY(Ops::new_function(*this, op));
+        break;
+      case OpCode::NewActivation:
+        OP_TRY(Ops::new_activation(*this, op));
+        break;
+      case OpCode::NewCatch:
+        OP_TRY(Ops::new_catch(*this, op));
+        break;
+      case OpCode::NewObject:
+        OP_TRY(Ops::new_object(*this, op));
+        break;
+      case OpCode::NewArray:
+        OP_TRY(Ops::new_array(*this, op));
+        break;
+
+      // ----- types -----
+      case OpCode::AsTypeLate:
+      case OpCode::IsTypeLate:
+        OP_TRY(Ops::type_late(*this, op));
+        break;
+      case OpCode::InstanceOf:
+        OP_TRY(Ops::instance_of(*this, op));
+        break;
+      case OpCode::CheckFilter:
+        OP_TRY(Ops::check_filter(*this, op));
+        break;
+      case OpCode::GetDescendants:
+        OP_TRY(Ops::get_descendants(*this, op));
+        break;
+      case OpCode::In:
+        OP_TRY(Ops::in(*this, op));
+        break;
+
+      // ----- enumeration -----
+      case OpCode::HasNext:
+        OP_TRY(Ops::has_next(*this, op));
+        break;
+      case OpCode::HasNext2:
+        OP_TRY(Ops::has_next2(*this, op));
+        break;
+      case OpCode::NextName:
+      case OpCode::NextValue:
+        OP_TRY(Ops::next_name_or_value(*this, op));
+        break;
+      default:
+        // Op codes come from the verifier's table only.
+        std::unreachable();
     }
-    CASE(Modulo) {
-      Value& a = TOP(1);
-      const Value b = TOP(0);
-      if (a.is_numeric() && b.is_numeric()) {
-        a = Value(arith::modulo(num(a), num(b)));
-        --sp;
-        NEXT();
-      }
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
+    continue;
+
+  failed:
+    if (pending->is_internal()) return std::unexpected(std::move(*pending));
+    if (auto target = find_handler(*pending, at)) {
+      // A method without operand-stack room cannot hold the thrown value.
+      if (stack_base_ >= length_) return std::unexpected(stack_error(cx, 1023));
+      const Value thrown = pending->value();
+      pending.reset();
+      sp = regs + stack_base_;
+      PUSH(thrown);
+      cx.avm2.scopes.truncate(scope_base);
+      pc = *target;
+      continue;
     }
-    CASE(Increment)
-    CASE(Decrement) {
-      Value& v = TOP(0);
-      const std::int32_t step = ip->code == OpCode::Increment ? 1 : -1;
-      if (v.is_integer()) {
-        std::int32_t r;
-        if (!__builtin_add_overflow(v.as_integer(), step, &r)) v = Value(r);
-        else v = Value(static_cast<double>(v.as_integer()) + step);
-        NEXT();
-      }
-      if (v.is_number()) {
-        v = arith::normalized(v.as_number() + step);
-        NEXT();
-      }
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
-    }
-    CASE(IncLocalI)
-    CASE(DecLocalI) {
-      Value& r = regs[ip->a];
-      if (r.is_integer()) {
-        r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
-                                            (ip->code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
-        NEXT();
-      }
-      OP_TRY(Ops::local_step(*this, (*ip)));
-      NEXT();
-    }
-    CASE(AddI)
-    CASE(BitAnd)
-    CASE(BitNot)
-    CASE(BitOr)
-    CASE(BitXor)
-    CASE(DecrementI)
-    CASE(Divide)
-    CASE(IncrementI)
-    CASE(LShift)
-    CASE(MultiplyI)
-    CASE(Negate)
-    CASE(NegateI)
-    CASE(RShift)
-    CASE(SubtractI)
-    CASE(Sxi1)
-    CASE(Sxi16)
-    CASE(Sxi8)
-    CASE(URShift)
-      OP_TRY(Ops::arithmetic(*this, (*ip)));
-      NEXT();
-    CASE(IncLocal)
-    CASE(DecLocal)
-      OP_TRY(Ops::local_step(*this, (*ip)));
-      NEXT();
-    CASE(Equals)
-    CASE(StrictEquals)
-    CASE(GreaterEquals)
-    CASE(GreaterThan)
-    CASE(LessEquals)
-    CASE(Not)
-      OP_TRY(Ops::compare(*this, (*ip)));
-      NEXT();
-    CASE(CoerceB)
-    CASE(CoerceD)
-    CASE(CoerceDSwapPop)
-    CASE(CoerceI)
-    CASE(CoerceISwapPop)
-    CASE(CoerceO)
-    CASE(CoerceS)
-    CASE(CoerceU)
-    CASE(CoerceUSwapPop)
-    CASE(ConvertO)
-    CASE(ConvertS)
-    CASE(TypeOf)
-    CASE(EscXAttr)
-    CASE(EscXElem)
-    CASE(Coerce)
-    CASE(CoerceSwapPop)
-    CASE(AsType)
-    CASE(IsType)
-      OP_TRY(Ops::convert(*this, (*ip)));
-      NEXT();
-    CASE(Lf32)
-    CASE(Lf64)
-    CASE(Li16)
-    CASE(Li32)
-    CASE(Li8)
-    CASE(Sf32)
-    CASE(Sf64)
-    CASE(Si16)
-    CASE(Si32)
-    CASE(Si8)
-      OP_TRY(Ops::domain_memory(*this, (*ip)));
-      NEXT();
-
-    // ----- names, properties and slots -----
-    CASE(FindProperty)
-      OP_TRY(Ops::find_property(*this, (*ip), false));
-      NEXT();
-    CASE(FindPropStrict)
-      OP_TRY(Ops::find_property(*this, (*ip), true));
-      NEXT();
-    CASE(FindDef)
-      OP_TRY(Ops::find_def(*this, (*ip)));
-      NEXT();
-    CASE(GetScriptGlobals)
-      OP_TRY(Ops::get_script_globals(*this, (*ip)));
-      NEXT();
-    CASE(GetPropertyStatic)
-      OP_TRY(Ops::get_property_static(*this, (*ip)));
-      NEXT();
-    CASE(GetProperty)
-      OP_TRY(Ops::get_property(*this, (*ip)));
-      NEXT();
-    CASE(GetPropertyFast)
-      OP_TRY(Ops::get_property_fast(*this, (*ip)));
-      NEXT();
-    CASE(SetPropertyStatic)
-      OP_TRY(Ops::set_property_static(*this, (*ip)));
-      NEXT();
-    CASE(SetProperty)
-      OP_TRY(Ops::set_property(*this, (*ip)));
-      NEXT();
-    CASE(SetPropertyFast)
-      OP_TRY(Ops::set_property_fast(*this, (*ip)));
-      NEXT();
-    CASE(InitProperty)
-      OP_TRY(Ops::init_property(*this, (*ip)));
-      NEXT();
-    CASE(DeleteProperty)
-      OP_TRY(Ops::delete_property(*this, (*ip)));
-      NEXT();
-    CASE(GetSuper)
-      OP_TRY(Ops::get_super(*this, (*ip)));
-      NEXT();
-    CASE(SetSuper)
-      OP_TRY(Ops::set_super(*this, (*ip)));
-      NEXT();
-    CASE(GetSlot)
-      OP_TRY(Ops::get_slot(*this, (*ip)));
-      NEXT();
-    CASE(SetSlot)
-    CASE(SetSlotI)
-    CASE(SetSlotNoCoerce)
-      OP_TRY(Ops::set_slot(*this, (*ip)));
-      NEXT();
-    CASE(SetGlobalSlot)
-      OP_TRY(Ops::set_global_slot(*this, (*ip)));
-      NEXT();
-
-    // ----- calls and construction -----
-    CASE(Call)
-      OP_TRY(Ops::call(*this, (*ip)));
-      NEXT();
-    CASE(CallProperty)
-    CASE(CallPropLex)
-    CASE(CallPropVoid)
-      OP_TRY(Ops::call_property(*this, (*ip)));
-      NEXT();
-    CASE(CallSuper)
-      OP_TRY(Ops::call_super(*this, (*ip)));
-      NEXT();
-    CASE(CallMethod)
-      OP_TRY(Ops::call_method(*this, (*ip)));
-      NEXT();
-    CASE(CallNative)
-      OP_TRY(Ops::call_native(*this, (*ip)));
-      NEXT();
-    CASE(CallStatic)
-      OP_TRY(Ops::call_static(*this, (*ip)));
-      NEXT();
-    CASE(Construct)
-      OP_TRY(Ops::construct(*this, (*ip)));
-      NEXT();
-    CASE(ConstructProp)
-      OP_TRY(Ops::construct_prop(*this, (*ip)));
-      NEXT();
-    CASE(ConstructSlot)
-      OP_TRY(Ops::construct_slot(*this, (*ip)));
-      NEXT();
-    CASE(ConstructSuper)
-      OP_TRY(Ops::construct_super(*this, (*ip)));
-      NEXT();
-    CASE(ApplyType)
-      OP_TRY(Ops::apply_type(*this, (*ip)));
-      NEXT();
-
-    // ----- objects -----
-    CASE(NewClass)
-      OP_TRY(Ops::new_class(*this, (*ip)));
-      NEXT();
-    CASE(NewFunction)
-      OP_TRY(Ops::new_function(*this, (*ip)));
-      NEXT();
-    CASE(NewActivation)
-      OP_TRY(Ops::new_activation(*this, (*ip)));
-      NEXT();
-    CASE(NewCatch)
-      OP_TRY(Ops::new_catch(*this, (*ip)));
-      NEXT();
-    CASE(NewObject)
-      OP_TRY(Ops::new_object(*this, (*ip)));
-      NEXT();
-    CASE(NewArray)
-      OP_TRY(Ops::new_array(*this, (*ip)));
-      NEXT();
-
-    // ----- types -----
-    CASE(AsTypeLate)
-    CASE(IsTypeLate)
-      OP_TRY(Ops::type_late(*this, (*ip)));
-      NEXT();
-    CASE(InstanceOf)
-      OP_TRY(Ops::instance_of(*this, (*ip)));
-      NEXT();
-    CASE(CheckFilter)
-      OP_TRY(Ops::check_filter(*this, (*ip)));
-      NEXT();
-    CASE(GetDescendants)
-      OP_TRY(Ops::get_descendants(*this, (*ip)));
-      NEXT();
-    CASE(In)
-      OP_TRY(Ops::in(*this, (*ip)));
-      NEXT();
-
-    // ----- enumeration -----
-    CASE(HasNext)
-      OP_TRY(Ops::has_next(*this, (*ip)));
-      NEXT();
-    CASE(HasNext2)
-      OP_TRY(Ops::has_next2(*this, (*ip)));
-      NEXT();
-    CASE(NextName)
-    CASE(NextValue)
-      OP_TRY(Ops::next_name_or_value(*this, (*ip)));
-      NEXT();
-    default:
-      // Op codes come from the verifier's table only.
-      std::unreachable();
+    return std::unexpected(std::move(*pending));
   }
-
-failed:
-  if (pending->is_internal()) return std::unexpected(std::move(*pending));
-  if (auto target = find_handler(*pending, static_cast<std::uint64_t>(ip - ops))) {
-    // A method without operand-stack room cannot hold the thrown value.
-    if (stack_base_ >= length_) return std::unexpected(stack_error(cx, 1023));
-    const Value thrown = pending->value();
-    pending.reset();
-    sp = regs + stack_base_;
-    PUSH(thrown);
-    cx.avm2.scopes.truncate(scope_base);
-    pc = *target;
-    goto next;
-  }
-  return std::unexpected(std::move(*pending));
-#undef CASE
-#undef NEXT
 #undef POP
 #undef PUSH
 #undef TOP
