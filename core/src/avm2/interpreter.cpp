@@ -1,5 +1,6 @@
 // The interpreter loop: one switch over the op list, the stack checks every
-// operation passes first, the script time limit, exception dispatch and the
+// operation passes first (left out for op lists whose stack heights the
+// verifier has proven), the script time limit, exception dispatch and the
 // operations of control flow, registers, constants and returns.
 #include <cmath>
 #include <cstring>
@@ -114,11 +115,13 @@ Result<Value> Activation::run_ops() {
   } while (0)
 
   for (;;) {
+    if constexpr (kChecked) {
+      if (pc >= count) [[unlikely]]
+        base::fatal("Running past the last operation of a verified method");
+    }
     const Op& op = ops[pc];
     const std::uint64_t at = pc++;
     if constexpr (kChecked) {
-      if (at >= count) [[unlikely]]
-        base::fatal("Running past the last operation of a verified method");
       // Every operation's pops and pushes stay inside the window.
       const std::uint64_t height = static_cast<std::uint64_t>(sp - regs) - stack_base_;
       const std::uint32_t pops = op_pops(op);
