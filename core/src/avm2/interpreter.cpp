@@ -1,7 +1,10 @@
 // The interpreter loop: one switch over the op list, the stack checks every
-// operation passes first, the script time limit, exception dispatch and the
+// operation passes first (left out for op lists whose stack heights the
+// verifier has proven), the script time limit, exception dispatch and the
 // operations of control flow, registers, constants and returns.
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "core/avm2/activation.hpp"
 #include "core/avm2/error_messages.hpp"
@@ -21,16 +24,27 @@ inline bool truthy(const Value& v) {
   return v.coerce_to_boolean();
 }
 
+// Copies a value between stack slots word by word. The operations store a
+// value's tag and payload apart; a load of the whole 16 bytes right after
+// cannot be served from those stores and waits for them to reach the cache,
+// while two word loads are served at once. (The empty asm keeps the
+// compiler from joining the two words into one wide move.)
+inline void copy_slot(Value& to, const Value& from) {
+  std::uint64_t words[2];
+  const auto* src = reinterpret_cast<const unsigned char*>(&from);
+  auto* dst = reinterpret_cast<unsigned char*>(&to);
+  std::memcpy(&words[0], src, 8);
+  std::memcpy(&words[1], src + 8, 8);
+  asm("" : "+r"(words[0]), "+r"(words[1]));
+  std::memcpy(dst, &words[0], 8);
+  std::memcpy(dst + 8, &words[1], 8);
+}
+
 constexpr std::string_view kTimeoutMessage =
     "A script in this movie has taken too long to execute and has been terminated.";
 
 [[gnu::cold]] Error stack_error(Context& cx, std::uint32_t id) {
   return error::make_error(cx, id, ErrorClassRole::VerifyError);
-}
-
-std::uint64_t runtime_parts(const Op& op) {
-  const Multiname& name = op.object_as<MultinameRecord>()->name;
-  return ((name.flags() & HAS_LAZY_NAME) ? 1 : 0) + ((name.flags() & HAS_LAZY_NS) ? 1 : 0);
 }
 
 // What ReturnVoid gives for a declared return type.
@@ -47,39 +61,6 @@ Value default_return(const Op& op) {
 }
 
 }  // namespace
-
-std::uint32_t Activation::varying_pops(const Op& op) const {
-  std::uint64_t n = 0;
-  switch (op.code) {
-    case OpCode::Call: n = std::uint64_t{op.a} + 2; break;
-    case OpCode::ApplyType:
-    case OpCode::CallMethod:
-    case OpCode::CallNative:
-    case OpCode::CallStatic:
-    case OpCode::Construct:
-    case OpCode::ConstructSlot:
-    case OpCode::ConstructSuper: n = std::uint64_t{op.a} + 1; break;
-    case OpCode::CallProperty:
-    case OpCode::CallPropLex:
-    case OpCode::CallPropVoid:
-    case OpCode::CallSuper:
-    case OpCode::ConstructProp: n = std::uint64_t{op.a} + 1 + runtime_parts(op); break;
-    case OpCode::FindProperty:
-    case OpCode::FindPropStrict: n = runtime_parts(op); break;
-    case OpCode::DeleteProperty:
-    case OpCode::GetDescendants:
-    case OpCode::GetProperty:
-    case OpCode::GetSuper: n = 1 + runtime_parts(op); break;
-    case OpCode::InitProperty:
-    case OpCode::SetProperty:
-    case OpCode::SetSuper: n = 2 + runtime_parts(op); break;
-    case OpCode::NewArray: n = op.a; break;
-    case OpCode::NewObject: n = std::uint64_t{op.a} * 2; break;
-    default: base::fatal("An operation with a fixed stack effect");
-  }
-  // More than the window holds: the check that follows fails.
-  return n > 0xFFFF'FFFFu ? 0xFFFF'FFFFu : static_cast<std::uint32_t>(n);
-}
 
 Result<const Multiname*> Activation::operand_name(const Op& op, std::optional<Multiname>& storage) {
   const Multiname& name = op.object_as<MultinameRecord>()->name;
@@ -102,43 +83,53 @@ std::optional<std::uint64_t> Activation::find_handler(const Error& error, std::u
   return std::nullopt;
 }
 
-Result<Value> Activation::run_actions() {
+// The stack top lives in a local between operations; the out-of-line
+// operations see it through `top_`, written before and read after each call.
+template <bool kChecked>
+Result<Value> Activation::run_ops() {
   ScriptTimeLimit& time_limit = cx.avm2.time_limit;
-  if (time_limit.expired()) return std::unexpected(Error::internal_from_str(kTimeoutMessage));
   const Op* const ops = info_->ops.data();
-  const std::uint64_t count = info_->ops.size();
+  [[maybe_unused]] const std::uint64_t count = info_->ops.size();
+  Value* const regs = regs_;
+  Value* sp = regs + top_;
   std::uint64_t pc = 0;
   std::optional<Error> pending;
 
-#define KESTRUNE_OP_TRY(expr)                    \
-  do {                                           \
-    auto r_ = (expr);                            \
-    if (!r_) [[unlikely]] {                      \
-      pending.emplace(std::move(r_).error());    \
-      goto failed;                               \
-    }                                            \
+#define POP() (*--sp)
+#define PUSH(v) (*sp++ = (v))
+#define TOP(n) (sp[-1 - (n)])
+#define OP_TRY(expr)                                   \
+  do {                                                 \
+    top_ = static_cast<std::uint32_t>(sp - regs);      \
+    auto r_ = (expr);                                  \
+    sp = regs + top_;                                  \
+    if (!r_) [[unlikely]] {                            \
+      pending.emplace(std::move(r_).error());          \
+      goto failed;                                     \
+    }                                                  \
   } while (0)
-#define KESTRUNE_TIME_CHECK()                                                        \
+#define TIME_CHECK()                                                                 \
   do {                                                                               \
     if (time_limit.expired()) [[unlikely]]                                           \
       return std::unexpected(Error::internal_from_str(kTimeoutMessage));            \
   } while (0)
 
   for (;;) {
-    if (pc >= count) [[unlikely]]
-      base::fatal("Running past the last operation of a verified method");
+    if constexpr (kChecked) {
+      if (pc >= count) [[unlikely]]
+        base::fatal("Running past the last operation of a verified method");
+    }
     const Op& op = ops[pc];
     const std::uint64_t at = pc++;
-    {
+    if constexpr (kChecked) {
       // Every operation's pops and pushes stay inside the window.
-      const OpDescription& d = kOpDescriptions[static_cast<std::size_t>(op.code)];
-      const std::uint32_t pops = d.pops >= 0 ? static_cast<std::uint32_t>(d.pops) : varying_pops(op);
-      const std::uint32_t pushes = d.pushes >= 0 ? static_cast<std::uint32_t>(d.pushes) : 1;
-      if (depth() < pops) [[unlikely]] {
+      const std::uint64_t height = static_cast<std::uint64_t>(sp - regs) - stack_base_;
+      const std::uint32_t pops = op_pops(op);
+      if (height < pops) [[unlikely]] {
         pending.emplace(stack_error(cx, 1024));
         goto failed;
       }
-      if (top_ - pops + pushes > length_) [[unlikely]] {
+      if (static_cast<std::uint64_t>(sp - regs) - pops + op_pushes(op) > length_) [[unlikely]] {
         pending.emplace(stack_error(cx, 1023));
         goto failed;
       }
@@ -157,34 +148,34 @@ Result<Value> Activation::run_actions() {
 
       // ----- control flow -----
       case OpCode::Jump:
-        KESTRUNE_TIME_CHECK();
+        TIME_CHECK();
         pc = op.index;
         break;
       case OpCode::PopJump:
-        KESTRUNE_TIME_CHECK();
-        pop();
+        TIME_CHECK();
+        --sp;
         pc = op.index;
         break;
       case OpCode::IfTrue:
-        KESTRUNE_TIME_CHECK();
-        if (truthy(pop())) pc = op.index;
+        TIME_CHECK();
+        if (truthy(POP())) pc = op.index;
         break;
       case OpCode::IfFalse:
-        KESTRUNE_TIME_CHECK();
-        if (!truthy(pop())) pc = op.index;
+        TIME_CHECK();
+        if (!truthy(POP())) pc = op.index;
         break;
       case OpCode::LookupSwitch: {
-        KESTRUNE_TIME_CHECK();
+        TIME_CHECK();
         const LookupTable& table = info_->tables[op.index];
         // A non-numeric index (the verifier cannot promise an int) takes the default.
-        const std::optional<std::int32_t> index = arith::switch_index(pop());
+        const std::optional<std::int32_t> index = arith::switch_index(POP());
         pc = index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
                  ? table.cases[static_cast<std::size_t>(*index)]
                  : table.default_target;
         break;
       }
       case OpCode::ReturnValue: {
-        Value v = pop();
+        Value v = POP();
         if (op.ref.object) {
           auto coerced = v.coerce_to_type(cx, op.object_as<Class>());
           if (!coerced) [[unlikely]] {
@@ -198,71 +189,71 @@ Result<Value> Activation::run_actions() {
       case OpCode::ReturnVoid:
         return default_return(op);
       case OpCode::Throw:
-        pending.emplace(Error::from_value(cx, pop()));
+        pending.emplace(Error::from_value(cx, POP()));
         goto failed;
 
       // ----- registers and the operand stack -----
       case OpCode::GetLocal:
-        push(regs_[op.a]);
+        copy_slot(*sp++, regs[op.a]);
         break;
       case OpCode::SetLocal:
-        regs_[op.a] = pop();
+        --sp;
+        copy_slot(regs[op.a], *sp);
         break;
       case OpCode::StoreLocal:
-        regs_[op.a] = peek();
+        copy_slot(regs[op.a], TOP(0));
         break;
       case OpCode::Kill:
-        regs_[op.a] = Value();
+        regs[op.a] = Value();
         break;
       case OpCode::Pop:
-        pop();
+        --sp;
         break;
-      case OpCode::Dup: {
-        const Value v = peek();
-        push(v);
+      case OpCode::Dup:
+        copy_slot(sp[0], sp[-1]);
+        ++sp;
         break;
-      }
       case OpCode::Swap:
-        std::swap(peek(0), peek(1));
+        std::swap(TOP(0), TOP(1));
         break;
       case OpCode::PushDouble:
-        push(Value(op.number()));
+        PUSH(Value(op.number()));
         break;
       case OpCode::PushInt:
-        push(Value(op.int_value()));
+        PUSH(Value(op.int_value()));
         break;
       case OpCode::PushUint:
-        push(Value::from_u32(op.a));
+        PUSH(Value::from_u32(op.a));
         break;
       case OpCode::PushString:
-        push(Value(info_->strings[op.index]));
+        PUSH(Value(info_->strings[op.index]));
         break;
       case OpCode::PushTrue:
-        push(Value(true));
+        PUSH(Value(true));
         break;
       case OpCode::PushFalse:
-        push(Value(false));
+        PUSH(Value(false));
         break;
       case OpCode::PushNull:
-        push(Value::null());
+        PUSH(Value::null());
         break;
       case OpCode::PushUndefined:
-        push(Value());
+        PUSH(Value());
         break;
       case OpCode::PushNamespace:
-        push(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
+        PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
         break;
 
       // ----- scopes -----
       case OpCode::PushScope:
       case OpCode::PushWith: {
-        const Value v = peek();
+        const Value v = TOP(0);
         if (v.is_object()) [[likely]] {
-          --top_;
+          --sp;
           cx.avm2.scopes.push(v, op.code == OpCode::PushWith);
           break;
         }
-        KESTRUNE_OP_TRY(Ops::push_scope(*this, op));
+        OP_TRY(Ops::push_scope(*this, op));
         break;
       }
       case OpCode::PopScope:
@@ -270,94 +261,94 @@ Result<Value> Activation::run_actions() {
         if (local_scope_count() > 0) cx.avm2.scopes.pop();
         break;
       case OpCode::GetScopeObject:
-        KESTRUNE_OP_TRY(Ops::get_scope_object(*this, op));
+        OP_TRY(Ops::get_scope_object(*this, op));
         break;
       case OpCode::GetOuterScope:
-        KESTRUNE_OP_TRY(Ops::get_outer_scope(*this, op));
+        OP_TRY(Ops::get_outer_scope(*this, op));
         break;
       case OpCode::Dxns:
         default_xml_namespace = info_->strings[op.index];
         break;
       case OpCode::DxnsLate:
-        KESTRUNE_OP_TRY(Ops::dxns_late(*this, op));
+        OP_TRY(Ops::dxns_late(*this, op));
         break;
 
       // ----- hot arithmetic with the int and Number cases inline -----
       case OpCode::Add: {
-        Value& a = peek(1);
-        const Value b = peek(0);
+        Value& a = TOP(1);
+        const Value b = TOP(0);
         if (a.is_integer() && b.is_integer()) {
           std::int32_t sum;
           if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
           else a = Value(static_cast<double>(a.as_integer()) + b.as_integer());
-          --top_;
+          --sp;
           break;
         }
         if (a.is_numeric() && b.is_numeric()) {
           a = Value(num(a) + num(b));
-          --top_;
+          --sp;
           break;
         }
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Subtract: {
-        Value& a = peek(1);
-        const Value b = peek(0);
+        Value& a = TOP(1);
+        const Value b = TOP(0);
         if (a.is_integer() && b.is_integer()) {
           std::int32_t diff;
           if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
           else a = Value(static_cast<double>(a.as_integer()) - b.as_integer());
-          --top_;
+          --sp;
           break;
         }
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::LessThan: {
-        Value& a = peek(1);
-        const Value b = peek(0);
+        Value& a = TOP(1);
+        const Value b = TOP(0);
         if (a.is_integer() && b.is_integer()) {
           a = Value(a.as_integer() < b.as_integer());
-          --top_;
+          --sp;
           break;
         }
-        KESTRUNE_OP_TRY(Ops::compare(*this, op));
+        OP_TRY(Ops::compare(*this, op));
         break;
       }
       case OpCode::Multiply: {
-        Value& a = peek(1);
-        const Value b = peek(0);
+        Value& a = TOP(1);
+        const Value b = TOP(0);
         if (a.is_integer() && b.is_integer()) {
           const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
           if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
             a = Value(static_cast<std::int32_t>(p));
-            --top_;
+            --sp;
             break;
           }
         }
         if (a.is_numeric() && b.is_numeric()) {
           a = Value(num(a) * num(b));
-          --top_;
+          --sp;
           break;
         }
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Modulo: {
-        Value& a = peek(1);
-        const Value b = peek(0);
+        Value& a = TOP(1);
+        const Value b = TOP(0);
         if (a.is_numeric() && b.is_numeric()) {
           a = Value(arith::modulo(num(a), num(b)));
-          --top_;
+          --sp;
           break;
         }
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Increment:
       case OpCode::Decrement: {
-        Value& v = peek();
+        Value& v = TOP(0);
         const std::int32_t step = op.code == OpCode::Increment ? 1 : -1;
         if (v.is_integer()) {
           std::int32_t r;
@@ -369,18 +360,18 @@ Result<Value> Activation::run_actions() {
           v = arith::normalized(v.as_number() + step);
           break;
         }
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::IncLocalI:
       case OpCode::DecLocalI: {
-        Value& r = regs_[op.a];
+        Value& r = regs[op.a];
         if (r.is_integer()) {
           r = Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(r.as_integer()) +
                                               (op.code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
           break;
         }
-        KESTRUNE_OP_TRY(Ops::local_step(*this, op));
+        OP_TRY(Ops::local_step(*this, op));
         break;
       }
       case OpCode::AddI:
@@ -401,11 +392,11 @@ Result<Value> Activation::run_actions() {
       case OpCode::Sxi16:
       case OpCode::Sxi8:
       case OpCode::URShift:
-        KESTRUNE_OP_TRY(Ops::arithmetic(*this, op));
+        OP_TRY(Ops::arithmetic(*this, op));
         break;
       case OpCode::IncLocal:
       case OpCode::DecLocal:
-        KESTRUNE_OP_TRY(Ops::local_step(*this, op));
+        OP_TRY(Ops::local_step(*this, op));
         break;
       case OpCode::Equals:
       case OpCode::StrictEquals:
@@ -413,7 +404,7 @@ Result<Value> Activation::run_actions() {
       case OpCode::GreaterThan:
       case OpCode::LessEquals:
       case OpCode::Not:
-        KESTRUNE_OP_TRY(Ops::compare(*this, op));
+        OP_TRY(Ops::compare(*this, op));
         break;
       case OpCode::CoerceB:
       case OpCode::CoerceD:
@@ -433,7 +424,7 @@ Result<Value> Activation::run_actions() {
       case OpCode::CoerceSwapPop:
       case OpCode::AsType:
       case OpCode::IsType:
-        KESTRUNE_OP_TRY(Ops::convert(*this, op));
+        OP_TRY(Ops::convert(*this, op));
         break;
       case OpCode::Lf32:
       case OpCode::Lf64:
@@ -445,150 +436,153 @@ Result<Value> Activation::run_actions() {
       case OpCode::Si16:
       case OpCode::Si32:
       case OpCode::Si8:
-        KESTRUNE_OP_TRY(Ops::domain_memory(*this, op));
+        OP_TRY(Ops::domain_memory(*this, op));
         break;
 
       // ----- names, properties and slots -----
       case OpCode::FindProperty:
-        KESTRUNE_OP_TRY(Ops::find_property(*this, op, false));
+        OP_TRY(Ops::find_property(*this, op, false));
         break;
       case OpCode::FindPropStrict:
-        KESTRUNE_OP_TRY(Ops::find_property(*this, op, true));
+        OP_TRY(Ops::find_property(*this, op, true));
         break;
       case OpCode::FindDef:
-        KESTRUNE_OP_TRY(Ops::find_def(*this, op));
+        OP_TRY(Ops::find_def(*this, op));
         break;
       case OpCode::GetScriptGlobals:
-        KESTRUNE_OP_TRY(Ops::get_script_globals(*this, op));
+        OP_TRY(Ops::get_script_globals(*this, op));
         break;
       case OpCode::GetPropertyStatic:
-        KESTRUNE_OP_TRY(Ops::get_property_static(*this, op));
+        OP_TRY(Ops::get_property_static(*this, op));
         break;
       case OpCode::GetProperty:
-        KESTRUNE_OP_TRY(Ops::get_property(*this, op));
+        OP_TRY(Ops::get_property(*this, op));
         break;
       case OpCode::GetPropertyFast:
-        KESTRUNE_OP_TRY(Ops::get_property_fast(*this, op));
+        OP_TRY(Ops::get_property_fast(*this, op));
         break;
       case OpCode::SetPropertyStatic:
-        KESTRUNE_OP_TRY(Ops::set_property_static(*this, op));
+        OP_TRY(Ops::set_property_static(*this, op));
         break;
       case OpCode::SetProperty:
-        KESTRUNE_OP_TRY(Ops::set_property(*this, op));
+        OP_TRY(Ops::set_property(*this, op));
         break;
       case OpCode::SetPropertyFast:
-        KESTRUNE_OP_TRY(Ops::set_property_fast(*this, op));
+        OP_TRY(Ops::set_property_fast(*this, op));
         break;
       case OpCode::InitProperty:
-        KESTRUNE_OP_TRY(Ops::init_property(*this, op));
+        OP_TRY(Ops::init_property(*this, op));
         break;
       case OpCode::DeleteProperty:
-        KESTRUNE_OP_TRY(Ops::delete_property(*this, op));
+        OP_TRY(Ops::delete_property(*this, op));
         break;
       case OpCode::GetSuper:
-        KESTRUNE_OP_TRY(Ops::get_super(*this, op));
+        OP_TRY(Ops::get_super(*this, op));
         break;
       case OpCode::SetSuper:
-        KESTRUNE_OP_TRY(Ops::set_super(*this, op));
+        OP_TRY(Ops::set_super(*this, op));
         break;
       case OpCode::GetSlot:
-        KESTRUNE_OP_TRY(Ops::get_slot(*this, op));
+        OP_TRY(Ops::get_slot(*this, op));
         break;
       case OpCode::SetSlot:
       case OpCode::SetSlotI:
       case OpCode::SetSlotNoCoerce:
-        KESTRUNE_OP_TRY(Ops::set_slot(*this, op));
+        OP_TRY(Ops::set_slot(*this, op));
         break;
       case OpCode::SetGlobalSlot:
-        KESTRUNE_OP_TRY(Ops::set_global_slot(*this, op));
+        OP_TRY(Ops::set_global_slot(*this, op));
         break;
 
       // ----- calls and construction -----
       case OpCode::Call:
-        KESTRUNE_OP_TRY(Ops::call(*this, op));
+        OP_TRY(Ops::call(*this, op));
         break;
       case OpCode::CallProperty:
       case OpCode::CallPropLex:
       case OpCode::CallPropVoid:
-        KESTRUNE_OP_TRY(Ops::call_property(*this, op));
+        OP_TRY(Ops::call_property(*this, op));
         break;
       case OpCode::CallSuper:
-        KESTRUNE_OP_TRY(Ops::call_super(*this, op));
+        OP_TRY(Ops::call_super(*this, op));
         break;
       case OpCode::CallMethod:
-        KESTRUNE_OP_TRY(Ops::call_method(*this, op));
+        OP_TRY(Ops::call_method(*this, op));
         break;
       case OpCode::CallNative:
-        KESTRUNE_OP_TRY(Ops::call_native(*this, op));
+        OP_TRY(Ops::call_native(*this, op));
         break;
       case OpCode::CallStatic:
-        KESTRUNE_OP_TRY(Ops::call_static(*this, op));
+        OP_TRY(Ops::call_static(*this, op));
         break;
       case OpCode::Construct:
-        KESTRUNE_OP_TRY(Ops::construct(*this, op));
+        OP_TRY(Ops::construct(*this, op));
         break;
       case OpCode::ConstructProp:
-        KESTRUNE_OP_TRY(Ops::construct_prop(*this, op));
+        OP_TRY(Ops::construct_prop(*this, op));
         break;
       case OpCode::ConstructSlot:
-        KESTRUNE_OP_TRY(Ops::construct_slot(*this, op));
+        OP_TRY(Ops::construct_slot(*this, op));
         break;
       case OpCode::ConstructSuper:
-        KESTRUNE_OP_TRY(Ops::construct_super(*this, op));
+        OP_TRY(Ops::construct_super(*this, op));
         break;
       case OpCode::ApplyType:
-        KESTRUNE_OP_TRY(Ops::apply_type(*this, op));
+        OP_TRY(Ops::apply_type(*this, op));
         break;
 
       // ----- objects -----
       case OpCode::NewClass:
-        KESTRUNE_OP_TRY(Ops::new_class(*this, op));
+        OP_TRY(Ops::new_class(*this, op));
         break;
       case OpCode::NewFunction:
-        KESTRUNE_OP_TRY(Ops::new_function(*this, op));
+        OP_TRY(Ops::new_function(*this, op));
         break;
       case OpCode::NewActivation:
-        KESTRUNE_OP_TRY(Ops::new_activation(*this, op));
+        OP_TRY(Ops::new_activation(*this, op));
         break;
       case OpCode::NewCatch:
-        KESTRUNE_OP_TRY(Ops::new_catch(*this, op));
+        OP_TRY(Ops::new_catch(*this, op));
         break;
       case OpCode::NewObject:
-        KESTRUNE_OP_TRY(Ops::new_object(*this, op));
+        OP_TRY(Ops::new_object(*this, op));
         break;
       case OpCode::NewArray:
-        KESTRUNE_OP_TRY(Ops::new_array(*this, op));
+        OP_TRY(Ops::new_array(*this, op));
         break;
 
       // ----- types -----
       case OpCode::AsTypeLate:
       case OpCode::IsTypeLate:
-        KESTRUNE_OP_TRY(Ops::type_late(*this, op));
+        OP_TRY(Ops::type_late(*this, op));
         break;
       case OpCode::InstanceOf:
-        KESTRUNE_OP_TRY(Ops::instance_of(*this, op));
+        OP_TRY(Ops::instance_of(*this, op));
         break;
       case OpCode::CheckFilter:
-        KESTRUNE_OP_TRY(Ops::check_filter(*this, op));
+        OP_TRY(Ops::check_filter(*this, op));
         break;
       case OpCode::GetDescendants:
-        KESTRUNE_OP_TRY(Ops::get_descendants(*this, op));
+        OP_TRY(Ops::get_descendants(*this, op));
         break;
       case OpCode::In:
-        KESTRUNE_OP_TRY(Ops::in(*this, op));
+        OP_TRY(Ops::in(*this, op));
         break;
 
       // ----- enumeration -----
       case OpCode::HasNext:
-        KESTRUNE_OP_TRY(Ops::has_next(*this, op));
+        OP_TRY(Ops::has_next(*this, op));
         break;
       case OpCode::HasNext2:
-        KESTRUNE_OP_TRY(Ops::has_next2(*this, op));
+        OP_TRY(Ops::has_next2(*this, op));
         break;
       case OpCode::NextName:
       case OpCode::NextValue:
-        KESTRUNE_OP_TRY(Ops::next_name_or_value(*this, op));
+        OP_TRY(Ops::next_name_or_value(*this, op));
         break;
+      default:
+        // Op codes come from the verifier's table only.
+        std::unreachable();
     }
     continue;
 
@@ -599,16 +593,27 @@ Result<Value> Activation::run_actions() {
       if (stack_base_ >= length_) return std::unexpected(stack_error(cx, 1023));
       const Value thrown = pending->value();
       pending.reset();
-      top_ = stack_base_;
-      push(thrown);
+      sp = regs + stack_base_;
+      PUSH(thrown);
       cx.avm2.scopes.truncate(scope_base);
       pc = *target;
       continue;
     }
     return std::unexpected(std::move(*pending));
   }
-#undef KESTRUNE_OP_TRY
-#undef KESTRUNE_TIME_CHECK
+#undef POP
+#undef PUSH
+#undef TOP
+#undef OP_TRY
+#undef TIME_CHECK
 }
+
+Result<Value> Activation::run_actions() {
+  if (cx.avm2.time_limit.expired()) return std::unexpected(Error::internal_from_str(kTimeoutMessage));
+  const std::optional<std::uint32_t> proven = info_->proven_height;
+  if (proven && *proven <= length_ - stack_base_) return run_ops<false>();
+  return run_ops<true>();
+}
+
 
 }  // namespace kestrune::avm2

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fatal.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/verify.hpp"
 #include "core/avm2/vtable.hpp"
@@ -29,7 +30,44 @@ std::string multiname_text(const Op& op, gc::Mutation& mc) {
   return op.object_as<MultinameRecord>()->name.to_qualified_name(mc).display();
 }
 
+std::uint64_t runtime_parts(const Op& op) {
+  const Multiname& name = op.object_as<MultinameRecord>()->name;
+  return ((name.flags() & HAS_LAZY_NAME) ? 1 : 0) + ((name.flags() & HAS_LAZY_NS) ? 1 : 0);
+}
+
 }  // namespace
+
+std::uint32_t op_varying_pops(const Op& op) {
+  std::uint64_t n = 0;
+  switch (op.code) {
+    case OpCode::Call: n = std::uint64_t{op.a} + 2; break;
+    case OpCode::ApplyType:
+    case OpCode::CallMethod:
+    case OpCode::CallNative:
+    case OpCode::CallStatic:
+    case OpCode::Construct:
+    case OpCode::ConstructSlot:
+    case OpCode::ConstructSuper: n = std::uint64_t{op.a} + 1; break;
+    case OpCode::CallProperty:
+    case OpCode::CallPropLex:
+    case OpCode::CallPropVoid:
+    case OpCode::CallSuper:
+    case OpCode::ConstructProp: n = std::uint64_t{op.a} + 1 + runtime_parts(op); break;
+    case OpCode::FindProperty:
+    case OpCode::FindPropStrict: n = runtime_parts(op); break;
+    case OpCode::DeleteProperty:
+    case OpCode::GetDescendants:
+    case OpCode::GetProperty:
+    case OpCode::GetSuper: n = 1 + runtime_parts(op); break;
+    case OpCode::InitProperty:
+    case OpCode::SetProperty:
+    case OpCode::SetSuper: n = 2 + runtime_parts(op); break;
+    case OpCode::NewArray: n = op.a; break;
+    case OpCode::NewObject: n = std::uint64_t{op.a} * 2; break;
+    default: base::fatal("An operation with a fixed stack effect");
+  }
+  return n > 0xFFFF'FFFFu ? 0xFFFF'FFFFu : static_cast<std::uint32_t>(n);
+}
 
 std::string print_op(const Op& op, const VerifiedContent& info, gc::Mutation& mc) {
   const OpDescription& d = describe(op.code);

@@ -86,13 +86,22 @@ Result<Value> add(Context& cx, Value a, Value b);
 Result<Value> subtract(Context& cx, Value a, Value b);
 // The Number result form that becomes an int when it is one exactly.
 Value normalized(double n);
-// fmod, exact and cheaper for integral operands.
+// fmod, exact and cheaper for integral operands: a 32-bit remainder when
+// both fit (the divisor positive), else a 64-bit one below 2^53.
 inline double modulo(double a, double b) {
+  if (a >= -2147483648.0 && a <= 2147483647.0 && b >= 1.0 && b <= 2147483647.0) {
+    const auto ai = static_cast<std::int32_t>(a);
+    const auto bi = static_cast<std::int32_t>(b);
+    if (ai == a && bi == b) {
+      const std::int32_t r = ai % bi;
+      // The result takes the dividend's sign, zero included.
+      return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+    }
+  }
   constexpr double kExact = 9007199254740992.0;  // 2^53
-  if (a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b)) &&
-      b != 0 && a > -kExact && a < kExact && b > -kExact && b < kExact) {
+  if (a > -kExact && a < kExact && b > -kExact && b < kExact && b != 0 &&
+      a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b))) {
     const std::int64_t r = static_cast<std::int64_t>(a) % static_cast<std::int64_t>(b);
-    // The result takes the dividend's sign, zero included.
     return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
   }
   return std::fmod(a, b);

@@ -1,6 +1,7 @@
 // The conversions and comparisons of AS3 on Value.
 #include "core/avm2/value.hpp"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +12,10 @@
 #include "core/avm2/object.hpp"
 
 namespace kestrune::avm2 {
+
+// Booleans and ints are stored as their whole payload word and read back
+// through their own members: the low bytes of the word.
+static_assert(std::endian::native == std::endian::little, "Value payloads are read from the word's low bytes");
 
 namespace {
 

@@ -646,6 +646,7 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   }
   OSTREL_TRY(optimize(cx_, method_, OptimizerInput{info_, is_target_, writes_receiver}));
   remove_nops();
+  info_.proven_height = prove_stack_height(info_);
   return cx_.mc.make<VerifiedInfo>(std::move(info_));
 }
 

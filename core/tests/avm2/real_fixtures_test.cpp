@@ -25,6 +25,7 @@ TEST_F(RealFixturesTest, EveryMethodBodyVerifiesOrGivesAVerifyError) {
   const auto blocks = real_abc_blocks();
   if (blocks.empty()) GTEST_SKIP() << "no ABC blocks among the real fixtures";
   std::size_t verified = 0;
+  std::size_t proven = 0;
   std::map<std::int32_t, std::size_t> refused;
   for (const auto& bytes : blocks) {
     auto parsed = swf::avm2::read::read_abc(swf::Bytes(bytes.data(), bytes.size()));
@@ -56,14 +57,19 @@ TEST_F(RealFixturesTest, EveryMethodBodyVerifiesOrGivesAVerifyError) {
         }
         if (!(*method)->body()) continue;
         auto info = verify::verify_method(cx, *method, outer);
-        if (info) ++verified;
-        else refuse(info.error());
+        if (info) {
+          ++verified;
+          if ((*info)->proven_height) ++proven;
+        } else {
+          refuse(info.error());
+        }
       }
     });
   }
   std::string summary;
   for (const auto& [id, count] : refused) summary += " #" + std::to_string(id) + "x" + std::to_string(count);
-  std::printf("verified %zu method bodies; refused:%s\n", verified, summary.c_str());
+  std::printf("verified %zu method bodies (%zu with proven stack heights); refused:%s\n", verified, proven,
+              summary.c_str());
   EXPECT_GT(verified, 0u);
 }
 

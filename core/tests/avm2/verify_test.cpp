@@ -182,6 +182,89 @@ TEST_F(VerifyTest, AFailureIsNotCachedAndRepeatsOnTheNextCall) {
   });
 }
 
+// The heights the loop may trust: one per op on every path, never below the
+// base; a body that breaks either keeps the per-op checks.
+TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrLeavesItUnproven) {
+  struct Case {
+    const char* what;
+    std::function<void(BodySpec&)> build;
+    std::optional<std::uint32_t> height;
+  };
+  const Case cases[] = {
+      {"straight code", [](BodySpec& s) { s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Pop).op(OpKind::ReturnValue); },
+       2},
+      {"a loop that keeps its height",
+       [](BodySpec& s) {
+         s.code.op(OpKind::Label).op(OpKind::PushFalse);
+         s.code.branch_to(OpKind::IfTrue, 0);
+         s.code.op(OpKind::ReturnVoid);
+       },
+       1},
+      {"a handler starts at one value",
+       [](BodySpec& s) {
+         s.code.op(OpKind::GetLocal, 0).op(OpKind::Throw);
+         const std::uint32_t end = s.code.here();
+         s.code.op(OpKind::Nop).op(OpKind::ReturnValue);
+         s.exceptions.push_back(abc::Exception{0, end, end, {}, {}});
+       },
+       1},
+      {"a handler that covers nothing is never entered",
+       [](BodySpec& s) {
+         s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Add).op(OpKind::ReturnValue);
+         s.exceptions.push_back(abc::Exception{0, 2, 0, {}, {}});
+       },
+       2},
+      {"a merge at two heights",
+       [](BodySpec& s) {
+         s.code.op(OpKind::PushTrue);
+         const std::uint32_t join = s.code.branch(OpKind::IfTrue);
+         s.code.push_byte(1);
+         s.code.land(join);
+         s.code.push_byte(2).op(OpKind::ReturnValue);
+       },
+       std::nullopt},
+      {"a pop below the base", [](BodySpec& s) { s.code.op(OpKind::Pop).op(OpKind::ReturnVoid); }, std::nullopt},
+      {"a loop that grows the stack",
+       [](BodySpec& s) {
+         s.code.op(OpKind::Label).push_byte(1).op(OpKind::PushFalse);
+         s.code.branch_to(OpKind::IfTrue, 0);
+         s.code.op(OpKind::ReturnVoid);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    run([&](Context& cx, TestRoot&) {
+      Program p;
+      BodySpec method_body;
+      c.build(method_body);
+      const std::uint32_t m = p.add_method(std::move(method_body));
+      const Loaded loaded = load_program(cx, p);
+      auto method = TranslationUnit::load_method(cx, loaded.tu, m).value();
+      auto info = verify::verify_method(cx, method, ScopeChain({Scope{loaded.global, false}}));
+      ASSERT_TRUE(info) << c.what << ": " << message_of(info.error());
+      EXPECT_EQ((*info)->proven_height, c.height) << c.what;
+    });
+  }
+}
+
+// Unproven heights are no fault in themselves: the path taken runs.
+TEST_F(VerifyTest, AMethodWithUnprovenHeightsRunsWithItsChecks) {
+  run([&](Context& cx, TestRoot&) {
+    Program p;
+    BodySpec method_body;
+    method_body.code.op(OpKind::PushTrue);
+    const std::uint32_t join = method_body.code.branch(OpKind::IfTrue);
+    method_body.code.push_byte(1);
+    method_body.code.land(join);
+    method_body.code.push_byte(2).op(OpKind::ReturnValue);
+    const std::uint32_t m = p.add_method(std::move(method_body));
+    auto r = call_method(cx, load_program(cx, p), m);
+    ASSERT_TRUE(r) << message_of(r.error());
+    EXPECT_EQ(r->as_integer(), 2);
+    EXPECT_EQ(cx.avm2.stack.used(), 0u);
+  });
+}
+
 // The op list's operands (multinames, strings) live through collections.
 TEST_F(VerifyTest, VerifiedOperationsSurviveACollection) {
   run([&](Context& cx, TestRoot& root) {

@@ -65,8 +65,10 @@ private:
     return {regs_ + top_, argc};
   }
 
-  // The values an op pops, when the table says "varies".
-  std::uint32_t varying_pops(const Op& op) const;
+  // The loop, with the window checks of every operation or, for an op list
+  // whose stack heights the verifier has proven, without them.
+  template <bool kChecked>
+  Result<Value> run_ops();
   // The multiname of an op, its run-time parts popped (name above namespace).
   Result<const Multiname*> operand_name(const Op& op, std::optional<Multiname>& storage);
 

@@ -292,6 +292,20 @@ inline bool is_jump(OpCode code) {
   return code == OpCode::IfTrue || code == OpCode::IfFalse || code == OpCode::Jump || code == OpCode::PopJump;
 }
 
+// The values an op pops and pushes, the varying counts read from its
+// operands (argument counts, run-time multiname parts, the push flag). A
+// count beyond what any window holds reads as the largest u32.
+std::uint32_t op_varying_pops(const Op& op);
+inline std::uint32_t op_pops(const Op& op) {
+  const std::int8_t pops = describe(op.code).pops;
+  return pops >= 0 ? static_cast<std::uint32_t>(pops) : op_varying_pops(op);
+}
+inline std::uint32_t op_pushes(const Op& op) {
+  const std::int8_t pushes = describe(op.code).pushes;
+  // CallMethod and CallNative push their result when flagged.
+  return pushes >= 0 ? static_cast<std::uint32_t>(pushes) : (op.flag ? 1u : 0u);
+}
+
 struct VerifiedContent;
 
 // "GetLocal 1", "IfTrue -> 7", "CallPropVoid trace 1": one line per op.

@@ -40,9 +40,9 @@ public:
   Value() : tag_(ValueTag::Undefined), n_(0) {}
   static Value undefined() { return Value(); }
   static Value null() { return Value(ValueTag::Null); }
-  Value(bool b) : tag_(ValueTag::Bool), b_(b) {}
+  Value(bool b) : tag_(ValueTag::Bool), word_(b) {}
   Value(double n) : tag_(ValueTag::Number), n_(n) {}
-  Value(std::int32_t i) : tag_(ValueTag::Integer), i_(i) {}
+  Value(std::int32_t i) : tag_(ValueTag::Integer), word_(static_cast<std::uint32_t>(i)) {}
   Value(AvmString s) : tag_(ValueTag::String), s_(s) {}
   Value(Object o) : tag_(static_cast<ValueTag>(o.kind())), o_(o.ptr()) {}
   // A pointer would otherwise become a Bool.
@@ -142,6 +142,9 @@ private:
     std::int32_t i_;
     AvmString s_;
     gc::Gc<ObjectBase> o_;
+    // Booleans and ints are written as the whole word (zero-extended), so a
+    // copy that reads the word right after a push finds it in one store.
+    std::uint64_t word_;
   };
 };
 

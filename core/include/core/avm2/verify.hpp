@@ -53,7 +53,16 @@ struct VerifiedContent {
   std::vector<LookupTable> tables;
   // The activation class of a method with NEED_ACTIVATION.
   std::optional<gc::Gc<Class>> activation_class;
+  // The highest operand-stack height the ops reach, when it is proven: every
+  // path from the start and from each handler (which starts at height 1)
+  // meets each op at one height, never pops below the stack base and never
+  // runs past the last op. The loop then runs the method without its per-op
+  // window checks. None when not proven (the checks then catch the fault).
+  std::optional<std::uint32_t> proven_height;
 };
+
+// The proven height of an op list, or none (see `proven_height`).
+std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info);
 
 class VerifiedInfo final : public gc::Object, public VerifiedContent {
 public:
