@@ -175,15 +175,29 @@ TEST_F(SwfRendererTest, TheNextFrameTimeIsWhenThePlayersNextFrameIsDue) {
   EXPECT_EQ(*(*renderer)->next_frame_time(), drawn + std::chrono::nanoseconds(static_cast<std::int64_t>(remaining * 1e6)));
 }
 
-TEST_F(SwfRendererTest, AFrameRateOfZeroStillWaitsBetweenFrames) {
-  auto renderer = create({.frame_rate_raw = 0});
-  ASSERT_TRUE(renderer) << renderer.error();
-  for (int frame = 0; frame < 5; ++frame) {
-    clock_.advance(1ms);
-    ASSERT_TRUE((*renderer)->render({}));
-    ASSERT_TRUE((*renderer)->next_frame_time().has_value());
-    // The loop sleeps until then: tens of milliseconds, never "now".
-    EXPECT_GE(*(*renderer)->next_frame_time() - clock_.now(), 10ms);
+TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {
+  struct Case {
+    const char* what;
+    MovieSpec spec;
+  };
+  const Case cases[] = {
+      {"frame rate 0", {.frame_rate_raw = 0}},
+      {"frame rate 255.99 (a negative word)", {.frame_rate_raw = -1}},
+      {"stage of 0 by 0", {.width_px = 0, .height_px = 0}},
+      {"stage of 65,535 pixels", {.width_px = 65535, .height_px = 65535}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto renderer = create(c.spec);
+    ASSERT_TRUE(renderer) << renderer.error();
+    EXPECT_EQ(gpu_.backend_sizes.back(), std::pair(800u, 600u));  // the window's size, whatever the stage's
+    for (int frame = 0; frame < 5; ++frame) {
+      clock_.advance(1ms);
+      ASSERT_TRUE((*renderer)->render({}));
+      ASSERT_TRUE((*renderer)->next_frame_time().has_value());
+      // The loop sleeps until then: several milliseconds, never "now".
+      EXPECT_GE(*(*renderer)->next_frame_time() - clock_.now(), 10ms);
+    }
   }
 }
 
