@@ -49,17 +49,21 @@ protected:
     return window;
   }
   // The window once it shows the clock face: the movie fills the screen's
-  // height, the dial's white at the centre, the movie's slate background
-  // beside the case.
+  // height, the dial's white around the centre (at least two of four points,
+  // wherever the hands stand), the movie's slate background beside the case.
   std::optional<Image> wait_for_face(const WindowInfo& window) {
     std::optional<Image> shot;
+    const auto white = [](std::array<std::uint8_t, 3> p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     const bool shown = wait_until(
         [&] {
           shot = capture_window(x().display(), window.id);
           if (!shot) return false;
-          const auto centre = shot->at(kScreenWidth / 2 - 20, kScreenHeight / 2 + 20);
+          int dial = 0;
+          for (int dx : {-28, 28}) {
+            for (int dy : {-28, 28}) dial += white(shot->at(kScreenWidth / 2 + dx, kScreenHeight / 2 + dy)) ? 1 : 0;
+          }
           const auto side = shot->at(8, kScreenHeight / 2);
-          return centre[0] > 200 && centre[1] > 200 && centre[2] > 200 && side[0] < 0x40 && side[2] < 0x50;
+          return dial >= 2 && side[0] < 0x40 && side[2] < 0x50;
         },
         30s);
     return shown ? shot : std::nullopt;
