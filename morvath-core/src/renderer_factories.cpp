@@ -1,34 +1,18 @@
 #include "morvath/renderer_factories.hpp"
 
-#include "base/log.hpp"
-#include "morvath/renderer/gpu_context/context.hpp"
 #include "morvath/renderer/message/message_renderer.hpp"
+#include "morvath/renderer/swf/swf_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
 namespace morvath {
-namespace {
 
-constexpr std::string_view kSwfTarget = "morvath_core::renderer::swf::renderer";
-
-base::Result<void, RendererError> probe(gpu::Backends backends) {
-  return renderer::gpu_context::probe_adapter(renderer::gpu_context::create_instance(backends));
-}
-
-}  // namespace
-
-// The SWF engine is not part of this build yet. Its maker still begins as the
-// face will, by asking the GPU for an adapter, so that a machine without one gets
-// the message card; with one, it reports that the face cannot be played, and the
-// view ends the run. The SVG face prepares itself on worker threads.
+// The SWF face is played by the engine; the SVG face prepares itself on worker
+// threads.
 RendererFactories default_renderer_factories() {
   RendererFactories factories;
-  factories.swf = [](const SwfInput&, const RendererFactories::Window&, const Settings&)
+  factories.swf = [](const SwfInput& movie, const RendererFactories::Window& window, const Settings& settings)
       -> RendererResult<std::unique_ptr<ClockRenderer>> {
-    if (auto primary = probe(gpu::Backends::primary()); !primary) {
-      base::log::info(kSwfTarget, "No adapter on the primary backends ({}), trying all", primary.error().message);
-      OSTREL_TRY(probe(gpu::Backends::all()));
-    }
-    return std::unexpected(RendererError::other("SWF faces cannot be played: this build has no SWF engine"));
+    return OSTREL_TRY(renderer::swf::SwfRenderer::create(movie, window, settings));
   };
   factories.svg = [](std::string svg_text, const Settings& settings, const RendererFactories::Window& window)
       -> RendererResult<std::unique_ptr<FacePreparation>> {

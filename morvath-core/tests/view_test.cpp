@@ -126,12 +126,12 @@ TEST_F(ViewTest, FailuresOfFaceChoiceCarryTheirText) {
   }
 }
 
-TEST_F(ViewTest, DefaultFactoriesReportTheMissingEngine) {
+TEST_F(ViewTest, DefaultFactoriesHandTheMovieToTheEngine) {
   auto view = View::create(Content{source::Bytes{bytes_}, ContentKind::Swf}, window_, {}, 1000, clock_,
                            default_renderer_factories());
   ASSERT_FALSE(view.has_value());
   EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
-  EXPECT_EQ(view.error().message, "SWF faces cannot be played: this build has no SWF engine");
+  EXPECT_TRUE(view.error().message.starts_with("Failed to load embedded SWF: ")) << view.error().message;
 }
 
 TEST_F(ViewTest, NoAdapterShowsTheMessageCard) {

@@ -141,17 +141,6 @@ TEST_F(DisplayTest, InvalidPreviewHandleRunsInItsOwnWindowUntilClosed) {
   EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
 }
 
-TEST_F(DisplayTest, ScreensaverWithoutAnEngineFailsAtRendererCreation) {
-  auto process = run(OSTREL_EXECUTABLE, {"/s"});
-  ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
-  ASSERT_TRUE(status.has_value()) << process->output();
-  EXPECT_EQ(*status, 1);
-  EXPECT_NE(process->output().find("Renderer creation failed: SWF faces cannot be played"), std::string::npos)
-      << process->output();
-  EXPECT_NE(process->output().find("Error: Renderer creation failed"), std::string::npos) << process->output();
-}
-
 TEST_F(DisplayTest, UnsupportedFaceFileFails) {
   auto face = config_home_ / "face.png";
   { std::ofstream(face) << "x"; }

@@ -64,6 +64,9 @@ private:
 };
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// User plus system time, in milliseconds, from a /proc stat file (a process's
+// or one of its threads').
+std::optional<double> cpu_milliseconds(const std::string& stat_path);
 bool program_available(const std::string& name);
 
 struct WindowInfo {

@@ -1,6 +1,7 @@
 // The shell's face-file run with the time of day fixed, for display tests that
 // compare what the window shows with a golden picture:
-//   ostrel_fixed_clock_host <face file> <seconds since midnight, UTC>
+//   ostrel_fixed_clock_host <face file | built-in> <seconds since midnight, UTC>
+// "built-in" plays the built-in movie, whose player reads the same fixed time.
 // Run it with TZ=UTC so that local time is the given time. Frame pacing still
 // follows the real monotonic clock.
 #include <chrono>
@@ -11,6 +12,8 @@
 #include "base/log.hpp"
 #include "morvath/app.hpp"
 #include "morvath/content.hpp"
+#include "morvath/renderer/swf/swf_renderer.hpp"
+#include "morvath_windows/built_in_movie.hpp"
 #include "morvath_windows/shell.hpp"
 #include "platform/desktop.hpp"
 #include "platform/event_loop.hpp"
@@ -31,7 +34,7 @@ private:
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: ostrel_fixed_clock_host <face file> <seconds since midnight>\n", stderr);
+    std::fputs("usage: ostrel_fixed_clock_host <face file | built-in> <seconds since midnight>\n", stderr);
     return 2;
   }
   base::log::init_from_env();
@@ -39,7 +42,16 @@ int main(int argc, char** argv) {
   const base::Clock::Wall midnight{std::chrono::seconds(1767225600)};
   FixedWallClock clock(midnight + std::chrono::seconds(std::stoll(argv[2])));
 
-  auto content = morvath::Content::from_file(argv[1]);
+  const std::string face = argv[1];
+  auto content = face != "built-in"
+                     ? morvath::Content::from_file(face)
+                     : morvath::Content::native([&clock](const std::shared_ptr<platform::Window>& window,
+                                                         const morvath::Settings& settings)
+                                                    -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
+                         return OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
+                             morvath::windows::built_in_movie(), window, settings,
+                             morvath::renderer::swf::window_gpu(), clock));
+                       });
   if (!content) {
     std::fprintf(stderr, "Error: %s\n", content.error().c_str());
     return 1;

@@ -1,0 +1,43 @@
+#pragma once
+// The GPU steps of the SWF face's set-up: a context on a set of back-ends, the
+// device, and the engine's GPU render backend on the window. They sit behind
+// this interface so that the set-up's order and error mapping can be driven
+// without the machine's adapters.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/result.hpp"
+#include "gpu/types.hpp"
+#include "morvath/renderer_error.hpp"
+#include "platform/window.hpp"
+#include "render/backend.hpp"
+
+namespace morvath::renderer::swf {
+
+// One GPU context (instance, window surface, adapter) and, once requested, its device.
+class SwfGpuContext {
+public:
+  virtual ~SwfGpuContext() = default;
+  // The device and queue with the adapter's own limits and no optional features.
+  // Failure: Other "Failed to create device: {}".
+  [[nodiscard]] virtual RendererResult<void> request_device() = 0;
+  // The engine's render backend drawing into the window surface at this size.
+  // Failure: the engine's own text. Only after request_device succeeded.
+  [[nodiscard]] virtual base::Result<std::unique_ptr<render::RenderBackend>, std::string> create_backend(
+      std::uint32_t width, std::uint32_t height) = 0;
+};
+
+class GpuContextFactory {
+public:
+  virtual ~GpuContextFactory() = default;
+  // Instance, adapter probe, window surface and an adapter that presents to it.
+  // No adapter or no surface: NoAdapter with the GPU layer's text.
+  [[nodiscard]] virtual RendererResult<std::unique_ptr<SwfGpuContext>> create_context(
+      gpu::Backends backends, const std::shared_ptr<platform::Window>& window) = 0;
+};
+
+// The machine's GPU and the window's surface.
+GpuContextFactory& window_gpu();
+
+}  // namespace morvath::renderer::swf

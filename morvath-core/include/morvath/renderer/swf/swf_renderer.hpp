@@ -1,0 +1,55 @@
+#pragma once
+// The face renderer of SWF movies: plays the built-in clock movie, or a movie
+// file, with the engine. Set-up loads the movie, adds the settings as movie
+// parameters, makes the GPU context (the primary back-ends first, then every
+// back-end), the device and the engine's GPU render backend, and builds the
+// player. Each frame then ticks the player by the time since the last one and
+// draws when the player says a redraw is needed; the player's own frame clock
+// says when the next frame is due.
+#include <memory>
+#include <optional>
+
+#include "base/clock.hpp"
+#include "core/player/shared_player.hpp"
+#include "morvath/clock_renderer.hpp"
+#include "morvath/renderer/swf/gpu_setup.hpp"
+#include "morvath/renderer_factories.hpp"
+#include "morvath/settings.hpp"
+#include "platform/window.hpp"
+
+namespace morvath::renderer::swf {
+
+class SwfRenderer final : public ClockRenderer {
+public:
+  // A failing load is Other with the loader's text; no adapter or surface on
+  // any back-end is NoAdapter (the view shows the message card); a refused
+  // device is Other "Failed to create device: {}", a backend the engine cannot
+  // make Other "Failed to create Kestrune renderer: {}". `clock` must outlive
+  // the renderer.
+  [[nodiscard]] static RendererResult<std::unique_ptr<SwfRenderer>> create(
+      const SwfInput& movie, const std::shared_ptr<platform::Window>& window, const Settings& settings,
+      GpuContextFactory& gpu = window_gpu(), const base::Clock& clock = base::SystemClock::instance());
+
+  // Ticks the player by the time since the previous frame and draws when it
+  // needs a redraw; the clock time is not used (the movie reads the time itself).
+  // A poisoned player lock skips the frame. Never fails.
+  [[nodiscard]] RendererResult<void> render(const ClockTime& time) override;
+  // A new viewport size with the scale factor kept; a zero side (a minimised
+  // window) changes nothing.
+  void resize(std::uint32_t width, std::uint32_t height) override;
+  // When the player's next frame is due; none before the first frame.
+  [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override { return next_frame_time_; }
+
+  const kestrune::PlayerHandle& player() const { return player_; }
+
+private:
+  SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock)
+      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()) {}
+
+  std::optional<base::Clock::Monotonic> next_frame_time_;
+  kestrune::PlayerHandle player_;
+  const base::Clock* clock_;
+  base::Clock::Monotonic last_tick_;
+};
+
+}  // namespace morvath::renderer::swf

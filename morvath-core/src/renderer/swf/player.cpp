@@ -1,0 +1,97 @@
+#include "morvath/renderer/swf/player.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+
+#include "base/file.hpp"
+#include "base/log.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/backend/audio.hpp"
+#include "core/player/backend/fs_command.hpp"
+#include "core/player/backend/navigator.hpp"
+#include "core/player/backend/storage.hpp"
+#include "core/player/backend/ui.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/player.hpp"
+#include "swf/container.hpp"
+
+namespace morvath::renderer::swf {
+namespace {
+
+constexpr std::string_view kTarget = "morvath_core::renderer::swf::player";
+
+std::span<const std::uint8_t> as_bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The engine's drawing seam over a backend it owns: the player keeps the seam
+// for its whole life and releases it after its arena, so every shape and
+// bitmap handle is gone before the backend that made them.
+kestrune::RenderSeam owning_render_seam(std::unique_ptr<render::RenderBackend> backend) {
+  std::shared_ptr<render::RenderBackend> owned(std::move(backend));
+  kestrune::RenderSeam seam = kestrune::display_object::render_seam(*owned);
+  seam.submit_frame = [submit = std::move(seam.submit_frame), owned](const kestrune::RenderRequest& request) {
+    submit(request);
+  };
+  return seam;
+}
+
+}  // namespace
+
+std::string file_movie_url(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  if (!error) {
+    if (auto url = kestrune::navigator::parse_file_url(canonical.string())) return *url;
+  }
+  return "file:///" + path;
+}
+
+base::Result<kestrune::SwfMovie, std::string> load_file(const std::string& path) {
+  base::log::info(kTarget, "Loading SWF file: {}", path);
+  // No movie the engine plays is larger than its decompressed limit, and a
+  // plain (uncompressed) file is its own decompressed size.
+  auto bytes = base::read_file_bounded(path, ::swf::read::MAX_DECOMPRESSED_LEN);
+  if (!bytes) return std::unexpected(fmt::format("Failed to read SWF: {}", bytes.error().message));
+  auto movie = kestrune::SwfMovie::from_data(as_bytes(*bytes), file_movie_url(path));
+  if (!movie) return std::unexpected(fmt::format("Failed to load SWF: {}", movie.error().message()));
+  return std::move(*movie);
+}
+
+base::Result<kestrune::SwfMovie, std::string> load_embedded(std::span<const std::uint8_t> bytes) {
+  base::log::info(kTarget, "Loading embedded SWF: {} bytes", bytes.size());
+  auto movie = kestrune::SwfMovie::from_data(bytes, std::string(kEmbeddedMovieUrl));
+  if (!movie) return std::unexpected(fmt::format("Failed to load embedded SWF: {}", movie.error().message()));
+  return std::move(*movie);
+}
+
+std::vector<std::pair<std::string, std::string>> flash_vars(const Settings& settings) {
+  std::vector<std::pair<std::string, std::string>> vars;
+  const auto text = [](bool on) { return std::string(on ? "true" : "false"); };
+  if (settings.seconds) vars.emplace_back("seconds_visible", text(*settings.seconds));
+  if (settings.glass) vars.emplace_back("glass_visible", text(*settings.glass));
+  return vars;
+}
+
+kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
+                                    Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
+                                    const base::Clock& clock) {
+  kestrune::PlayerBuilder builder;
+  builder.with_clock(clock)
+      .with_renderer(owning_render_seam(std::move(backend)))
+      .with_audio(std::make_unique<kestrune::NullAudioBackend>())
+      .with_navigator(std::make_unique<kestrune::NullNavigatorBackend>())
+      .with_storage(std::make_unique<kestrune::MemoryStorageBackend>())
+      .with_ui(std::make_unique<kestrune::NullUiBackend>())
+      .with_fs_command_provider(std::make_unique<kestrune::NullFsCommandProvider>())
+      .with_movie(std::move(movie))
+      .with_viewport_dimensions(viewport.width, viewport.height, viewport.scale_factor);
+  kestrune::PlayerHandle player = builder.build();
+  if (const auto& color = settings.background_color) {
+    kestrune::lock_player_or_die(*player)->set_background_color(::swf::Color{color->red, color->green, color->blue, 255});
+  }
+  return player;
+}
+
+}  // namespace morvath::renderer::swf

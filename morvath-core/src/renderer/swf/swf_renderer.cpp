@@ -1,0 +1,106 @@
+#include "morvath/renderer/swf/swf_renderer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/log.hpp"
+#include "core/player/player.hpp"
+#include "morvath/renderer/swf/player.hpp"
+#include "morvath/timing.hpp"
+
+namespace morvath::renderer::swf {
+namespace {
+
+constexpr std::string_view kTarget = "morvath_core::renderer::swf::renderer";
+constexpr std::string_view kPoisoned = "an earlier frame failed while holding it";
+
+base::Result<kestrune::SwfMovie, std::string> load(const SwfInput& input) {
+  if (const auto* path = std::get_if<std::string>(&input)) return load_file(*path);
+  return load_embedded(std::get<std::span<const std::uint8_t>>(input));
+}
+
+// The window's size in physical pixels, a zero side counting as 1, and its scale factor.
+Viewport window_viewport(const std::shared_ptr<platform::Window>& window) {
+  if (!window) return {};
+  const platform::PhysicalSize size = window->inner_size();
+  return {std::max<std::uint32_t>(size.width, 1), std::max<std::uint32_t>(size.height, 1), window->scale_factor()};
+}
+
+// The context on the primary back-ends, else on every back-end; the second
+// failure is the result, its kind unchanged.
+RendererResult<std::unique_ptr<SwfGpuContext>> create_context(GpuContextFactory& gpu,
+                                                              const std::shared_ptr<platform::Window>& window) {
+  auto primary = gpu.create_context(gpu::Backends::primary(), window);
+  if (primary) return primary;
+  base::log::info(kTarget, "No adapter on the primary backends ({}), trying all", primary.error().message);
+  return gpu.create_context(gpu::Backends::all(), window);
+}
+
+}  // namespace
+
+RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput& input,
+                                                                 const std::shared_ptr<platform::Window>& window,
+                                                                 const Settings& settings, GpuContextFactory& gpu,
+                                                                 const base::Clock& clock) {
+  const base::Clock::Monotonic started = clock.now();
+  auto loaded = load(input);
+  if (!loaded) return std::unexpected(RendererError::other(std::move(loaded.error())));
+  kestrune::SwfMovie movie = std::move(*loaded);
+  Timing timing("Startup", started, clock);
+
+  const ::swf::Rectangle& stage = movie.header.header.stage_size;
+  base::log::info(kTarget, "SWF loaded: {}x{} at {} fps, version {}",
+                  (static_cast<double>(stage.x_max.value) - stage.x_min.value) / 20.0,
+                  (static_cast<double>(stage.y_max.value) - stage.y_min.value) / 20.0,
+                  movie.header.header.frame_rate.to_f64(), movie.version());
+  for (auto& parameter : flash_vars(settings)) movie.parameters.push_back(std::move(parameter));
+  timing.phase("swf parse");
+
+  const Viewport viewport = window_viewport(window);
+  std::unique_ptr<SwfGpuContext> context = OSTREL_TRY(create_context(gpu, window));
+  OSTREL_TRY(context->request_device());
+  auto backend = context->create_backend(viewport.width, viewport.height);
+  if (!backend) {
+    return std::unexpected(RendererError::other(fmt::format("Failed to create Kestrune renderer: {}", backend.error())));
+  }
+  timing.phase("gpu init");
+
+  kestrune::PlayerHandle player = build_player(std::move(*backend), settings, viewport,
+                                               std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock);
+  timing.phase("player build");
+  timing.total();
+  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock));
+}
+
+RendererResult<void> SwfRenderer::render(const ClockTime&) {
+  const base::Clock::Monotonic now = clock_->now();
+  const auto elapsed = std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_tick_),
+                                std::chrono::nanoseconds::zero());
+  last_tick_ = now;
+
+  auto player = player_->lock();
+  if (!player) {
+    base::log::debug(kTarget, "Player lock poisoned: {}", kPoisoned);
+    return {};
+  }
+  (*player)->tick(static_cast<double>(elapsed.count()) / 1e6);
+  // The wait is at most one frame of the slowest rate the engine plays (a few
+  // minutes), so the sum cannot overflow.
+  next_frame_time_ = now + std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
+  if ((*player)->redraw_needed()) (*player)->render();
+  return {};
+}
+
+void SwfRenderer::resize(std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0) return;
+  auto player = player_->lock();
+  if (!player) return;
+  kestrune::ViewportDimensions dimensions = (*player)->viewport_dimensions();
+  dimensions.width = width;
+  dimensions.height = height;
+  (*player)->set_viewport_dimensions(dimensions);
+}
+
+}  // namespace morvath::renderer::swf
