@@ -1,88 +1,16 @@
-// Timeline actions on a real display list: a 20-frame root labelled "start"
-// at frame 7 holding a 10-frame clip "clip2", a button "btn", and clips whose
-// sprites declare 10 frames but hold only 4 or 5 ("part4", "part5").
+// Timeline actions on a real display list (the movie of clip_movie.hpp).
 #include <gtest/gtest.h>
 
-#include "../display_object/movie_clip/timeline_fixture.hpp"
 #include "base/log.hpp"
-#include "harness.hpp"
+#include "clip_movie.hpp"
 
 namespace kestrune::avm1 {
 namespace {
 
-using testing::Code;
+using namespace testing;
 using Op = swf::avm1::ActionCode;
-using test::Place;
-using test::Tags;
 
 constexpr std::string_view kTarget = "kestrune_core::avm1::activation";
-
-std::vector<std::uint8_t> cstr(std::string_view s) {
-  std::vector<std::uint8_t> out(s.begin(), s.end());
-  out.push_back(0);
-  return out;
-}
-Code& set_target(Code& c, std::string_view path) { return c.raw(0x8B, cstr(path)); }
-Code& goto_label(Code& c, std::string_view label) { return c.raw(0x8C, cstr(label)); }
-Code& goto_frame(Code& c, std::uint16_t index) {
-  return c.raw(0x81, {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)});
-}
-Code& goto_frame2(Code& c, bool play, std::uint16_t bias = 0) {
-  if (bias == 0) return c.raw(0x9F, {static_cast<std::uint8_t>(play)});
-  return c.raw(0x9F, {static_cast<std::uint8_t>(play | 0x02), static_cast<std::uint8_t>(bias),
-                      static_cast<std::uint8_t>(bias >> 8)});
-}
-Code& wait_for_frame2(Code& c, std::uint8_t skip) { return c.raw(0x8D, {skip}); }
-Code& trace_text(Code& c, std::string_view text) { return c.push_str(text).op(Op::Trace); }
-
-Tags sprite(std::uint16_t id, std::uint16_t declared, int shown, std::optional<std::string_view> label = {}) {
-  Tags body;
-  for (int i = 0; i < shown; ++i) {
-    if (label && i == 3) body.frame_label(*label);
-    body.show_frame();
-  }
-  return Tags().define_sprite(id, declared, body.end());
-}
-
-std::shared_ptr<const SwfMovie> timeline_movie(std::uint8_t version, const Code& code) {
-  Tags tags;
-  tags.raw(sprite(2, 10, 10, "middle").bytes());
-  tags.raw(sprite(3, 10, 4).bytes());
-  tags.raw(sprite(4, 10, 5).bytes());
-  tags.tag(34, Tags().u16(5).u8(0).u16(0).u8(0));  // an empty button
-  test::place2(tags, {.depth = 1, .id = 2, .name = "clip2"});
-  test::place2(tags, {.depth = 2, .id = 5, .name = "btn"});
-  test::place2(tags, {.depth = 3, .id = 3, .name = "part4"});
-  test::place2(tags, {.depth = 4, .id = 4, .name = "part5"});
-  test::do_action(tags, code.bytes()).show_frame();
-  for (std::uint16_t frame = 2; frame <= 20; ++frame) {
-    if (frame == 7) tags.frame_label("start");
-    tags.show_frame();
-  }
-  return test::movie_of(tags.end(), {.version = version, .frames = 20});
-}
-
-struct Outcome {
-  std::uint16_t root_frame = 0;
-  bool root_playing = false;
-  std::uint16_t clip2_frame = 0;
-  std::vector<std::string> traces;
-};
-
-// Runs the movie's first frame (the code runs at its end).
-Outcome run_first_frame(std::uint8_t version, const Code& code) {
-  test::TimelinePlayer player(timeline_movie(version, code));
-  player.step();
-  Outcome out;
-  out.root_frame = player.frame();
-  out.root_playing = player.playing();
-  out.clip2_frame = player.with([](UpdateContext& context) {
-    const auto child = test::root_of(context).as_display_object().get().children->child_at_depth(1);
-    return child ? MovieClip::expect(*child).current_frame() : std::uint16_t{0};
-  });
-  out.traces = player.player.log->traces;
-  return out;
-}
 
 struct Case {
   std::string name;
@@ -94,12 +22,6 @@ struct Case {
   std::vector<std::string> traces;
   std::vector<std::pair<base::log::Level, std::string>> logs;
 };
-
-Code code(const std::function<void(Code&)>& build) {
-  Code c;
-  build(c);
-  return c;
-}
 
 TEST(TimelineActions, Table) {
   using L = base::log::Level;
