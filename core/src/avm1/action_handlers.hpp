@@ -45,7 +45,8 @@ FrameControl after_call(Activation& activation);
 // drag, properties and URLs.
 #define KESTRUNE_AVM1_CLIP_ACTIONS(X)                                                                      \
   X(Play) X(Stop) X(NextFrame) X(PreviousFrame) X(GotoFrame) X(GotoLabel) X(GotoFrame2) X(SetTarget)        \
-  X(SetTarget2) X(WaitForFrame2) X(RemoveSprite) X(StartDrag) X(GetProperty) X(SetProperty)
+  X(SetTarget2) X(WaitForFrame2) X(RemoveSprite) X(StartDrag) X(GetProperty) X(SetProperty) X(GetUrl)     \
+  X(GetUrl2)
 
 // The built handlers, one line each.
 #define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
