@@ -41,6 +41,13 @@ Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation
 // the call unloaded the clip the code runs on.
 FrameControl after_call(Activation& activation);
 
+// The handlers that address clips by target: timeline control, sprites,
+// drag, properties and URLs.
+#define KESTRUNE_AVM1_CLIP_ACTIONS(X)                                                                      \
+  X(Play) X(Stop) X(NextFrame) X(PreviousFrame) X(GotoFrame) X(GotoLabel) X(GotoFrame2) X(SetTarget)        \
+  X(SetTarget2) X(WaitForFrame2) X(RemoveSprite) X(StartDrag) X(GetProperty) X(SetProperty) X(GetUrl)     \
+  X(GetUrl2)
+
 // The built handlers, one line each.
 #define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
   X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \
@@ -59,6 +66,7 @@ FrameControl after_call(Activation& activation);
   template <>                               \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
 KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
+KESTRUNE_AVM1_CLIP_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
 #undef KESTRUNE_AVM1_DECLARE_HANDLER
 
 // The handler of each kind, by kind.

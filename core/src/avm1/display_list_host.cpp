@@ -218,6 +218,30 @@ std::optional<std::uint16_t> DisplayListHost::frame_label_to_number(DisplayHandl
   return std::nullopt;
 }
 
+// ----- timeline and sprite actions -----
+
+void DisplayListHost::play(gc::Mutation& mc, DisplayHandle clip) {
+  if (const auto movie_clip = MovieClip::from(display_object_of(clip)))
+    movie_clip->set_flag(mc, movie_clip_flags::PLAYING, true);
+}
+
+void DisplayListHost::stop(gc::Mutation& mc, DisplayHandle clip) {
+  const auto movie_clip = MovieClip::from(display_object_of(clip));
+  if (!movie_clip) return;
+  movie_clip->set_flag(mc, movie_clip_flags::PLAYING, false);
+  movie_clip->stop_audio_stream(display_);
+}
+
+void DisplayListHost::seek_frame(DisplayHandle clip, std::int32_t frame, bool stop) {
+  if (const auto movie_clip = MovieClip::from(display_object_of(clip)))
+    movie_clip->seek_frame(display_, MovieClip::clamp_frame_number(frame), stop);
+}
+
+void DisplayListHost::remove_from_parent(DisplayHandle object) {
+  const DisplayObject child = display_object_of(object);
+  if (const auto parent = child.get().base.parent) display_object::remove_child(display_, *parent, child);
+}
+
 std::int32_t DisplayListHost::x(DisplayHandle object) const { return display_object::x(display_object_of(object)).value; }
 std::int32_t DisplayListHost::y(DisplayHandle object) const { return display_object::y(display_object_of(object)).value; }
 

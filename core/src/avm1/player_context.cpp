@@ -1,6 +1,7 @@
 #include "core/avm1/player_context.hpp"
 
 #include "core/display_object/player_hooks.hpp"
+#include "core/player/load_manager.hpp"
 #include "core/player/stub.hpp"
 
 namespace kestrune::avm1 {
@@ -27,6 +28,28 @@ DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage
 
 void UpdateServices::encounter_stub(std::string_view class_name, std::string_view member) {
   context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
+}
+
+void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {
+  context_.drag = DragState{object.object, context_.mouse_position, constraint, lock_center};
+}
+
+void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request) {
+  if (!context_.hooks.load_manager) return;
+  if (LocalTask task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
+                                                                         std::move(request)))
+    context_.navigator.spawn_future(std::move(task));
+}
+
+void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
+  if (!context_.hooks.load_manager) return;
+  if (LocalTask task = context_.hooks.load_manager->load_form_into_clip(context_, display_object_of(clip),
+                                                                        std::move(request)))
+    context_.navigator.spawn_future(std::move(task));
+}
+
+void UpdateServices::unload_movie(DisplayHandle clip) {
+  if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
 }
 
 PlayerContext::PlayerContext(UpdateContext& update)

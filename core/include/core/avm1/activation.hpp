@@ -85,6 +85,9 @@ public:
   std::optional<DisplayHandle> target_clip() const { return target_clip_; }
   void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
   DisplayHandle target_clip_or_root() const;
+  // SetTarget's step: the new target clip, and the scope chain with its
+  // target link over `scope_object` (timeline_control.cpp).
+  void retarget(std::optional<DisplayHandle> clip, Object scope_object);
   Value this_value() const { return this_; }
   void set_this(Value v) { this_ = v; }
   // The innermost scope. A function frame whose locals object is still

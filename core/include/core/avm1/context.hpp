@@ -12,6 +12,7 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/rng.hpp"
+#include "core/player/backend/navigator.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {
@@ -45,6 +46,19 @@ public:
   // A built-in member that is not implemented was called (logged once per
   // player by the stub tracker).
   virtual void encounter_stub(std::string_view class_name, std::string_view member) {}
+
+  // ----- what the drag and URL actions hand to the player -----
+  // StartDrag: the drag state becomes this object's, from the current mouse
+  // position, replacing any earlier drag.
+  virtual void start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {}
+  // The navigator opens the URL in the target window.
+  virtual void navigate_to_url(const std::string& url, const std::string& target,
+                               const std::optional<NavigationVariables>& variables) {}
+  virtual void fs_command(wstr::WStr command, wstr::WStr arguments) {}
+  // Handed to the load manager.
+  virtual void load_movie_into_clip(DisplayHandle clip, Request request) {}
+  virtual void load_form_into_clip(DisplayHandle clip, Request request) {}
+  virtual void unload_movie(DisplayHandle clip) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,

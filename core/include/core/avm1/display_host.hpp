@@ -72,6 +72,16 @@ public:
   // The frame of a label (compared without case), or none.
   virtual std::optional<std::uint16_t> frame_label_to_number(DisplayHandle clip, wstr::WStr label) const = 0;
 
+  // ----- what the timeline and sprite actions change -----
+  virtual void play(gc::Mutation& mc, DisplayHandle clip) = 0;
+  // Stops the clip and its timeline stream sound.
+  virtual void stop(gc::Mutation& mc, DisplayHandle clip) = 0;
+  // The script goto: `frame` (held within 0..65535; below 1 is 1), then
+  // stopped or playing.
+  virtual void seek_frame(DisplayHandle clip, std::int32_t frame, bool stop) = 0;
+  // Takes the object out of its parent, running its AVM1 unload.
+  virtual void remove_from_parent(DisplayHandle object) = 0;
+
   // ----- what the display-property table reads and writes -----
   // Translation in twips.
   virtual std::int32_t x(DisplayHandle object) const = 0;

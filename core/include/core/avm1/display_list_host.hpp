@@ -94,6 +94,11 @@ public:
   std::vector<SwfSlice> frame_actions(DisplayHandle clip, std::uint16_t frame) const override;
   std::optional<std::uint16_t> frame_label_to_number(DisplayHandle clip, wstr::WStr label) const override;
 
+  void play(gc::Mutation& mc, DisplayHandle clip) override;
+  void stop(gc::Mutation& mc, DisplayHandle clip) override;
+  void seek_frame(DisplayHandle clip, std::int32_t frame, bool stop) override;
+  void remove_from_parent(DisplayHandle object) override;
+
   std::int32_t x(DisplayHandle object) const override;
   std::int32_t y(DisplayHandle object) const override;
   void set_x(gc::Mutation& mc, DisplayHandle object, std::int32_t twips) override;

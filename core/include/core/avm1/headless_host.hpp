@@ -25,6 +25,7 @@ struct PlainDisplayState {
   double width = 0.0;
   double height = 0.0;
   std::uint16_t current_frame = 1;
+  bool playing = true;
   std::optional<AvmString> name;
   std::optional<bool> focus_rect;
   void trace(gc::Tracer& tracer) const { tracer.trace(name); }
@@ -64,6 +65,11 @@ public:
   void set_focus_rect(gc::Mutation& mc, DisplayHandle o, std::optional<bool> v) override {
     write(mc, o).focus_rect = v;
   }
+  void play(gc::Mutation& mc, DisplayHandle o) override { write(mc, o).playing = true; }
+  void stop(gc::Mutation& mc, DisplayHandle o) override { write(mc, o).playing = false; }
+  // Without a timeline there is no frame to go to and nothing to remove.
+  void seek_frame(DisplayHandle, std::int32_t, bool) override {}
+  void remove_from_parent(DisplayHandle) override {}
   render::StageQuality quality() const override { return quality_; }
   void set_quality(render::StageQuality q) override { quality_ = q; }
   bool stage_focus_rect() const override { return stage_focus_rect_; }

@@ -25,6 +25,17 @@ public:
   Timers* timers() override { return &context_.timers; }
   void request_render() override { context_.redraw_needed = true; }
   void encounter_stub(std::string_view class_name, std::string_view member) override;
+  void start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) override;
+  void navigate_to_url(const std::string& url, const std::string& target,
+                       const std::optional<NavigationVariables>& variables) override {
+    context_.navigator.navigate_to_url(url, target, variables);
+  }
+  void fs_command(wstr::WStr command, wstr::WStr arguments) override {
+    context_.external_interface.invoke_fs_command(command, arguments);
+  }
+  void load_movie_into_clip(DisplayHandle clip, Request request) override;
+  void load_form_into_clip(DisplayHandle clip, Request request) override;
+  void unload_movie(DisplayHandle clip) override;
 
 private:
   UpdateContext& context_;

@@ -24,6 +24,7 @@ namespace kestrune {
 
 struct UpdateContext;
 struct PreloadHooks;
+class LoadManager;
 
 struct EngineHooks {
   using Step = std::function<void(UpdateContext&)>;
@@ -70,6 +71,9 @@ struct EngineHooks {
   // Fills the script machines' steps (init actions, script limits) of a
   // preload context made over the update context.
   std::function<void(UpdateContext&, PreloadHooks&)> bind_preload_hooks;
+
+  // Movie and variable loads and unloads that scripts ask for; unset: dropped.
+  std::shared_ptr<LoadManager> load_manager;
 
   // The URL rule check of a fetch; unset: every URL is allowed unchanged.
   std::function<UrlCheck(const std::string& url, const CompatibilityRules& rules, UrlRuleMode mode,

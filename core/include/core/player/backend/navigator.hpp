@@ -56,8 +56,12 @@ using FetchTask = std::function<base::Result<Response, FetchFailure>()>;
 // Work handed to spawn_future: a load, a dialog, a remoting call.
 using LocalTask = std::function<void()>;
 
-// Ordered name/value pairs sent with a navigation.
-using NavigationVariables = std::vector<std::pair<std::string, std::string>>;
+// Ordered name/value pairs sent with a navigation, and how they are sent.
+struct NavigationVariables {
+  NavigationMethod method = NavigationMethod::Get;
+  std::vector<std::pair<std::string, std::string>> values;
+  friend bool operator==(const NavigationVariables&, const NavigationVariables&) = default;
+};
 
 class NavigatorBackend {
 public:

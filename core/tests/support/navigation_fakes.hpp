@@ -1,0 +1,82 @@
+#pragma once
+// Recording stand-ins for what scripts hand out of the player: the navigator
+// (navigations and spawned tasks), the host's FSCommand hook and the load
+// manager (movie loads, variable loads and unloads, with their requests).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/player/backend/fs_command.hpp"
+#include "core/player/backend/navigator.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/load_manager.hpp"
+
+namespace kestrune::testing {
+
+struct NavigationLog {
+  struct Navigation {
+    std::string url;
+    std::string target;
+    std::optional<NavigationVariables> variables;
+  };
+  struct FsCommand {
+    std::string command;
+    std::string arguments;
+  };
+  enum class LoadKind { Movie, Form, Unload };
+  struct Load {
+    LoadKind kind;
+    // "_levelN" for a level, else the clip's instance name.
+    std::string clip;
+    std::optional<Request> request;  // none for an unload
+  };
+  std::vector<Navigation> navigations;
+  std::vector<FsCommand> fs_commands;
+  std::vector<Load> loads;
+  int spawned_tasks = 0;
+};
+
+class RecordingNavigator final : public NullNavigatorBackend {
+public:
+  explicit RecordingNavigator(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
+  void navigate(const std::string& url, const std::string& target,
+                const std::optional<NavigationVariables>& variables) override {
+    log_->navigations.push_back({url, target, variables});
+  }
+  void spawn_future(LocalTask) override { ++log_->spawned_tasks; }
+
+private:
+  std::shared_ptr<NavigationLog> log_;
+};
+
+class RecordingFsCommands final : public FsCommandProvider {
+public:
+  explicit RecordingFsCommands(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
+  bool on_fs_command(std::string_view command, std::string_view arguments) override {
+    log_->fs_commands.push_back({std::string(command), std::string(arguments)});
+    return true;
+  }
+
+private:
+  std::shared_ptr<NavigationLog> log_;
+};
+
+// Records each request and answers a task that does nothing, so that the
+// hand-over to the navigator shows as well.
+class RecordingLoadManager final : public LoadManager {
+public:
+  explicit RecordingLoadManager(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
+  LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request) override;
+  LocalTask load_form_into_clip(UpdateContext& context, DisplayObject clip, Request request) override;
+  void unload_movie(UpdateContext& context, DisplayObject clip) override;
+
+private:
+  std::shared_ptr<NavigationLog> log_;
+};
+
+// Gives the builder the three recorders, writing to `log`; the engine hooks
+// are replaced by ones that hold only the load manager.
+void record_navigation(PlayerBuilder& builder, const std::shared_ptr<NavigationLog>& log);
+
+}  // namespace kestrune::testing
