@@ -302,7 +302,10 @@ void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::opt
 wstr::WString path(DisplayObject object);
 
 // ----- placement -----
-void post_instantiation(DisplayContext& ctx, DisplayObject object);
+// The per-kind set-up of a new instance (a clip's is MovieClip::post_instantiation).
+void post_instantiation(DisplayContext& ctx, DisplayObject object,
+                        const std::optional<avm1::Object>& init_object = std::nullopt,
+                        Instantiator instantiated_by = Instantiator::Movie, bool run_frame = false);
 void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
 // The same with the context: hiding gives up focus, a video seeks to the ratio.
 void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place);
