@@ -68,38 +68,47 @@ void construct_registered(Context& context, DisplayContext& display, MovieClip c
   (void)constructor.construct_on_existing(activation, object, {});
 }
 
+// The clip's object with the MovieClip prototype of its environment, as the
+// display host makes it (no script runs, so no whole script machine).
+std::optional<Object> movie_clip_object(DisplayContext& display, DisplayObject clip) {
+  UpdateContext& update = *display.update;
+  StringContext strings{update.mc, update.strings};
+  DisplayListHost host(display, strings, update.avm1_display, update.stage, update.renderer);
+  return host.avm1_object(handle_of(clip));
+}
+
 void construct_clip(DisplayContext& display, DisplayObject self, const std::optional<Object>& init_object,
                     Instantiator instantiated_by, bool run_frame) {
   const auto clip = MovieClip::from(self);
   if (!clip || !display.update) return;
-  with_script_context(display, [&](Context& context, DisplayContext& on) {
-    const DisplayHandle handle = handle_of(self);
-    const std::uint8_t version = display_object::swf_version(self);
-    std::optional<Object> constructor;
-    if (const auto& name = clip->shared()->exported_name)
-      constructor = context.avm1.registered_constructor(version, name->as_wstr());
-    if (instantiated_by != Instantiator::Movie && constructor) {
+  UpdateContext& update = *display.update;
+  const DisplayHandle handle = handle_of(self);
+  const std::uint8_t version = display_object::swf_version(self);
+  std::optional<Object> constructor;
+  if (const auto& name = clip->shared()->exported_name)
+    constructor = update.avm1.registered_constructor(version, name->as_wstr());
+  if (instantiated_by != Instantiator::Movie && constructor) {
+    with_script_context(display, [&](Context& context, DisplayContext& on) {
       construct_registered(context, on, *clip, *constructor, init_object, run_frame);
-      return;
-    }
-    // The host makes a clip's object with the MovieClip prototype of the
-    // clip's environment.
-    const auto object = context.display.avm1_object(handle);
-    if (!object) return;
-    if (run_frame) clip->run_frame_avm1(on);
-    if (init_object) {
+    });
+    return;
+  }
+  const auto object = movie_clip_object(display, self);
+  if (!object) return;
+  if (run_frame) clip->run_frame_avm1(display);
+  if (init_object) {
+    with_script_context(display, [&](Context& context, DisplayContext&) {
       Activation activation = clip_activation(context, "[Init]", handle, version);
       copy_init_object(activation, *init_object, *object, false);
-    }
-    ActionQueue& queue = display.update->action_queue;
-    std::vector<SwfSlice> construct_events;
-    for (const ClipEventHandler& handler : clip->data().clip_event_handlers) {
-      if ((handler.events & swf::ClipEventFlag::INITIALIZE) != 0)
-        queue.queue_action(handle, action_type::Initialize{handler.action_data}, false);
-      if ((handler.events & swf::ClipEventFlag::CONSTRUCT) != 0) construct_events.push_back(handler.action_data);
-    }
-    queue.queue_action(handle, action_type::Construct{constructor, std::move(construct_events)}, false);
-  });
+    });
+  }
+  std::vector<SwfSlice> construct_events;
+  for (const ClipEventHandler& handler : clip->data().clip_event_handlers) {
+    if ((handler.events & swf::ClipEventFlag::INITIALIZE) != 0)
+      update.action_queue.queue_action(handle, action_type::Initialize{handler.action_data}, false);
+    if ((handler.events & swf::ClipEventFlag::CONSTRUCT) != 0) construct_events.push_back(handler.action_data);
+  }
+  update.action_queue.queue_action(handle, action_type::Construct{constructor, std::move(construct_events)}, false);
 }
 
 void queue_clip_action(DisplayContext& display, DisplayObject clip, const SwfSlice& code, bool is_unload) {
