@@ -257,8 +257,13 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
   DisplayState& state = ctx.state;
   if (state.placement_nesting == 0) state.nested_placements = 0;
   if (state.nested_placements >= movie_clip::max_nested_placements) {
-    base::log::error(movie_clip_target, "Not placing character {} at depth {}: more than {} clips placed in one placement",
-                     id, depth, movie_clip::max_nested_placements);
+    // Once per outermost placement: every later attempt inside it is refused too.
+    if (state.nested_placements == movie_clip::max_nested_placements) {
+      base::log::error(movie_clip_target,
+                       "Not placing character {} at depth {}: more than {} clips placed in one placement", id, depth,
+                       movie_clip::max_nested_placements);
+      ++state.nested_placements;
+    }
     return std::nullopt;
   }
   if (self.get().children->child_at_depth(depth)) {
