@@ -182,6 +182,29 @@ TEST(ClipEventsTest, AClipOfAnAvm2MovieIsOnlyNamed) {
   });
 }
 
+TEST(ClipEventsTest, AClipTakesTheMouseForItsButtonHandlersOrButtonMethods) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  test::place2(tags, {.depth = 1, .id = 2});
+  place_with_handlers(tags, 2, 2, {{F::PRESS, Actions().done()}});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    const MovieClip plain = MovieClip::expect(child_at(c, 1));
+    const MovieClip root = test::root_of(c);
+    EXPECT_TRUE(MovieClip::expect(child_at(c, 2)).has_avm1_mouse_handlers(display)) << "an onClipEvent(press)";
+    EXPECT_FALSE(plain.has_avm1_mouse_handlers(display));
+    for (const MovieClip clip : {plain, root}) {
+      clip.as_display_object().get().avm1_object->define_value(c.mc, AvmString::new_utf8(c.mc, "onRollOver"),
+                                                               avm1::Value(true), avm1::Attribute::None);
+    }
+    EXPECT_TRUE(plain.has_avm1_mouse_handlers(display)) << "a button method on its object";
+    EXPECT_FALSE(root.has_avm1_mouse_handlers(display)) << "a clip on the stage is no button";
+  });
+}
+
 // Frame 1 registers `registered` for the class Foo, whose constructor traces;
 // frame 2 places the sprite exported as "foo".
 std::vector<std::string> traces_of_registered_placement(std::uint8_t version, std::string_view registered) {
