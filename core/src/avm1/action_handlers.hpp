@@ -69,6 +69,10 @@ KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
 KESTRUNE_AVM1_CLIP_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
 #undef KESTRUNE_AVM1_DECLARE_HANDLER
 
+// CloneSprite (actions_clone_sprite.cpp).
+template <>
+Result<FrameControl> handle<ActionKind::CloneSprite>(Activation&, const Action&, CodeCursor&);
+
 // The handler of each kind, by kind.
 extern const std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers;
 inline Handler handler_of(ActionKind kind) { return kHandlers[static_cast<std::size_t>(kind)]; }

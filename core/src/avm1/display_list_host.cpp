@@ -8,6 +8,7 @@
 #include "core/avm1/native_object.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/display_object/movie_clip/clone.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
 namespace kestrune::avm1 {
@@ -366,6 +367,17 @@ void DisplayListHost::set_quality(render::StageQuality quality) {
   stage_.quality = quality;
   stage_.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) > static_cast<std::uint8_t>(StageQuality::High);
   if (renderer_.set_quality) renderer_.set_quality(quality);
+}
+
+std::optional<DisplayHandle> DisplayListHost::clone_display_object(DisplayHandle source, AvmString name,
+                                                                   std::int32_t depth,
+                                                                   const std::optional<Object>& init_object) {
+  wstr::WString copied_name;
+  copied_name.push_str(name.as_wstr());
+  const auto copy =
+      movie_clip::clone_display_object(display_, display_object_of(source), std::move(copied_name), depth, init_object);
+  if (!copy) return std::nullopt;
+  return handle_of(*copy);
 }
 
 }  // namespace kestrune::avm1

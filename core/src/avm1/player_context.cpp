@@ -60,6 +60,8 @@ PlayerContext::PlayerContext(UpdateContext& update)
       strings_{update.mc, update.strings},
       host_(display_, strings_, update.avm1_display, update.stage, update.renderer),
       context_{update.mc, strings_, update.avm1, update.clock, timing_, rng_, host_, services_} {
+  // Display operations made by scripts reach this context through the host's display list.
+  display_.avm1 = &context_;
   timing_.action_count = update.actions_since_time_check;
   timing_.update_started = update.update_start;
   timing_.max_execution_duration = update.script_time_limit;

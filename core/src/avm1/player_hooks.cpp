@@ -1,5 +1,7 @@
 #include "core/avm1/player_hooks.hpp"
 
+#include "clip_construction.hpp"
+
 #include <cmath>
 
 #include "core/avm1/action_queue.hpp"
@@ -141,6 +143,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.display.queue_avm1_action) hooks.display.queue_avm1_action = queue_frame_action;
   if (!hooks.display.define_root_value) hooks.display.define_root_value = define_root_value;
   if (!hooks.display.avm1_clip_enabled) hooks.display.avm1_clip_enabled = clip_enabled;
+  install_clip_hooks(hooks.display);
   hooks.bind_preload_hooks = [previous = std::move(hooks.bind_preload_hooks)](UpdateContext& context,
                                                                               PreloadHooks& preload) {
     if (previous) previous(context, preload);

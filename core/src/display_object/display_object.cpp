@@ -550,13 +550,11 @@ wstr::WString path(DisplayObject object) {
 
 // ----- placement -----
 
-void post_instantiation(DisplayContext& ctx, DisplayObject object) {
-  // An AVM1 clip joins the execution list once, at its head, so that a new
-  // child takes its frame step before its parent.
-  if (const auto clip = MovieClip::from(object);
-      clip && !clip->has_flag(movie_clip_flags::POST_INSTANTIATED) && !is_avm2_movie(object)) {
-    clip->set_flag(ctx.mc, movie_clip_flags::POST_INSTANTIATED, true);
-    ctx.avm1_execution_list.insert(ctx.avm1_execution_list.begin(), object);
+void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::optional<avm1::Object>& init_object,
+                        Instantiator instantiated_by, bool run_frame) {
+  if (const auto clip = MovieClip::from(object)) {
+    clip->post_instantiation(ctx, init_object, instantiated_by, run_frame);
+    return;
   }
   switch (object.kind) {
     case DisplayObjectKind::MovieClip:

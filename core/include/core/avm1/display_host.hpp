@@ -130,6 +130,15 @@ public:
   virtual void set_stage_focus_rect(bool on) = 0;
   virtual std::int32_t sound_buffer_time() const = 0;
   virtual void set_sound_buffer_time(std::int32_t value) = 0;
+
+  // ----- objects scripts make -----
+  // The copy duplicateMovieClip and CloneSprite make of `source` at internal
+  // `depth` of its AVM1 parent, named `name`; none when nothing was copied.
+  // A host without a display list copies nothing.
+  virtual std::optional<DisplayHandle> clone_display_object(DisplayHandle source, AvmString name, std::int32_t depth,
+                                                            const std::optional<Object>& init_object) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace kestrune::avm1

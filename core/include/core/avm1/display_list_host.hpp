@@ -134,6 +134,9 @@ public:
   std::int32_t sound_buffer_time() const override { return state_.sound_buffer_time; }
   void set_sound_buffer_time(std::int32_t value) override { state_.sound_buffer_time = value; }
 
+  std::optional<DisplayHandle> clone_display_object(DisplayHandle source, AvmString name, std::int32_t depth,
+                                                    const std::optional<Object>& init_object) override;
+
   DisplayContext& display() const { return display_; }
 
 private:

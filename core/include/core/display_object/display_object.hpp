@@ -45,6 +45,9 @@ struct TextFieldBinding {
 };
 using TextFieldBindings = std::vector<TextFieldBinding>;
 class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
+namespace avm1 {
+struct Context;  // core/avm1/context.hpp
+}
 class EditTextData;  // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
@@ -105,6 +108,10 @@ inline constexpr std::uint8_t skip_invisible = 2;
 struct DisplayContext;
 struct UpdateContext;  // core/player/update_context.hpp
 
+// Who made a display object: the timeline or a loader, an AVM1 script
+// (createEmptyMovieClip, attachMovie, duplicateMovieClip), an AVM2 script.
+enum class Instantiator : std::uint8_t { Movie, Avm1, Avm2 };
+
 struct DisplayHooks {
   // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
   // the object's AS3 object; called only for objects that have one.
@@ -158,6 +165,24 @@ struct DisplayHooks {
   std::function<bool(DisplayContext&, DisplayObject text_field, DisplayObject clip)> try_bind_text_field;
   // A video placed at a new ratio shows that frame.
   std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
+
+  // ----- AVM1 clip set-up and clip events -----
+  // The script half of a new AVM1 clip's set-up: its AVM1 object (of a
+  // registered class, or of MovieClip), the init object's properties, the
+  // constructor or the initialize and construct actions. It runs
+  // MovieClip::run_frame_avm1 itself, at its place, when `run_frame`.
+  std::function<void(DisplayContext&, DisplayObject clip, const std::optional<avm1::Object>& init_object,
+                     Instantiator instantiated_by, bool run_frame)>
+      construct_avm1_clip;
+  // A clip-event handler's code, queued at normal priority for the clip.
+  std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code, bool is_unload)>
+      queue_avm1_clip_action;
+  // A method of the clip's AVM1 object ("onLoad"), queued at normal priority;
+  // nothing when the clip has no AVM1 object.
+  std::function<void(DisplayContext&, DisplayObject clip, std::string_view method, bool is_unload)>
+      queue_avm1_method;
+  // Whether the clip's AVM1 object has one of the button methods.
+  std::function<bool(DisplayContext&, DisplayObject clip)> avm1_has_mouse_methods;
 };
 
 // Whether the focused object's outline is drawn.
@@ -174,6 +199,10 @@ struct DisplayState {
   std::vector<DisplayObject> avm1_execution_list;
   // Text fields whose variable path does not resolve yet.
   std::vector<DisplayObject> unbound_text_fields;
+  // A timeline child's first frame places its own children at once: how
+  // deep such placements now nest, and how many the outermost one has made.
+  std::uint32_t placement_nesting = 0;
+  std::uint32_t nested_placements = 0;
 
   void trace(gc::Tracer& tracer) const;
 };
@@ -211,6 +240,9 @@ public:
   // The update context this one was lent from (library, backends, stage
   // settings); none for a display list that runs outside a player.
   UpdateContext* update = nullptr;
+  // The script machine's context while AVM1 code runs on this display list
+  // (what a script's display operations reach it through); none otherwise.
+  avm1::Context* avm1 = nullptr;
 };
 
 namespace display_object {
@@ -270,7 +302,10 @@ void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::opt
 wstr::WString path(DisplayObject object);
 
 // ----- placement -----
-void post_instantiation(DisplayContext& ctx, DisplayObject object);
+// The per-kind set-up of a new instance (a clip's is MovieClip::post_instantiation).
+void post_instantiation(DisplayContext& ctx, DisplayObject object,
+                        const std::optional<avm1::Object>& init_object = std::nullopt,
+                        Instantiator instantiated_by = Instantiator::Movie, bool run_frame = false);
 void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
 // The same with the context: hiding gives up focus, a video seeks to the ratio.
 void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::PlaceObject& place);

@@ -11,12 +11,6 @@ void MovieClipShared::trace(gc::Tracer& tracer) const {
   if (importer) importer->trace(tracer);
 }
 
-std::optional<std::uint8_t> ClipEventHandler::key_code_from_swf(std::uint8_t code) {
-  const bool named = code <= 6 || code == 8 || (code >= 13 && code <= 19) || (code >= 32 && code <= 126);
-  if (!named) return std::nullopt;
-  return code;
-}
-
 gc::Gc<MovieClipData> MovieClipData::copy_of(gc::Mutation& mc, const MovieClipData& source) {
   auto copy = mc.make<MovieClipData>(source.shared);
   auto& data = gc::Gc<MovieClipData>::write(mc, copy);

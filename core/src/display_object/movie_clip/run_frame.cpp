@@ -254,6 +254,18 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
                      id, depth, movie_clip::max_timeline_nesting);
     return std::nullopt;
   }
+  DisplayState& state = ctx.state;
+  if (state.placement_nesting == 0) state.nested_placements = 0;
+  if (state.nested_placements >= movie_clip::max_nested_placements) {
+    // Once per outermost placement: every later attempt inside it is refused too.
+    if (state.nested_placements == movie_clip::max_nested_placements) {
+      base::log::error(movie_clip_target,
+                       "Not placing character {} at depth {}: more than {} clips placed in one placement", id, depth,
+                       movie_clip::max_nested_placements);
+      ++state.nested_placements;
+    }
+    return std::nullopt;
+  }
   if (self.get().children->child_at_depth(depth)) {
     if (ctx.update) ctx.update->log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
     return std::nullopt;
@@ -279,12 +291,19 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
     child.write(ctx.mc).base.name = avm1::decode_swf_string(place.name->bytes(), version).into_owned();
   }
   if (place.clip_depth) child.write(ctx.mc).base.clip_depth = *place.clip_depth;
+  const auto child_clip = MovieClip::from(child);
+  if (child_clip && place.clip_actions) {
+    child_clip->set_clip_event_handlers(ctx.mc, movie_clip::clip_event_handlers(*place.clip_actions, movie()),
+                                        place.clip_actions->all_event_flags.bits());
+  }
+  // The child's set-up and first frame may place children of its own.
+  ++state.nested_placements;
+  ++state.placement_nesting;
   display_object::post_instantiation(ctx, child);
   display_object::enter_frame(ctx, child);
-  // An AVM1 child's first frame runs while its parent's frame runs.
-  if (child.kind == DisplayObjectKind::MovieClip && !is_avm2_movie(movie()) && ctx.hooks.run_avm1_frame) {
-    ctx.hooks.run_avm1_frame(ctx, child);
-  }
+  // An AVM1 child's Load event and first frame run while its parent's frame runs.
+  if (child_clip && !is_avm2_movie(movie())) child_clip->run_frame_avm1(ctx);
+  --state.placement_nesting;
   return child;
 }
 
@@ -296,10 +315,7 @@ void MovieClip::stop_audio_stream(DisplayContext& ctx) const {
 namespace movie_clip {
 
 void run_avm1_timeline(DisplayContext& ctx, DisplayObject object) {
-  const auto clip = MovieClip::from(object);
-  if (!clip || MovieClip::is_avm2_movie(clip->movie())) return;
-  clip->set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
-  if (clip->has_flag(movie_clip_flags::PLAYING)) clip->run_frame_internal(ctx, true, true, false);
+  if (const auto clip = MovieClip::from(object)) clip->run_frame_avm1(ctx);
 }
 
 }  // namespace movie_clip

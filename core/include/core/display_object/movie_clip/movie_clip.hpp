@@ -13,6 +13,7 @@
 
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/clip_events.hpp"
 #include "core/display_object/movie_clip/movie_clip_shared.hpp"
 #include "core/display_object/movie_clip/queued_tags.hpp"
 #include "core/display_object/movie_clip/tag_utils.hpp"
@@ -32,17 +33,6 @@ inline constexpr std::uint8_t CONSTRUCTING_CHILDREN = 0x20;
 inline constexpr std::uint8_t POST_INSTANTIATED = 0x40;
 inline constexpr std::uint8_t AVM2_CONSTRUCTION_FAILED = 0x80;
 }  // namespace movie_clip_flags
-
-// One AVM1 onClipEvent handler of a clip.
-struct ClipEventHandler {
-  SwfSlice action_data;
-  std::uint32_t events = 0;
-  std::optional<std::uint8_t> key_code;
-
-  // The key code of a SWF key-press code: 0-6, 8, 13-19 and 32-126 are
-  // themselves; every other value names no key.
-  static std::optional<std::uint8_t> key_code_from_swf(std::uint8_t code);
-};
 
 class MovieClipData final : public gc::Object {
 public:
@@ -147,6 +137,26 @@ public:
   std::optional<std::uint16_t> frame_label_to_number(wstr::WStr label) const;
   std::optional<std::uint16_t> scene_label_to_number(wstr::WStr scene) const;
   bool label_in_scene(wstr::WStr label, wstr::WStr scene) const;
+
+  // ----- AVM1 set-up and clip events -----
+  // Stores the handler list of a new timeline child and its record set's
+  // event flags; a clip holds one list for life.
+  void set_clip_event_handlers(gc::Mutation& mc, std::vector<ClipEventHandler> handlers,
+                               std::uint32_t all_event_flags) const;
+  // The one-time set-up of a new clip: its default name, then for AVM1
+  // movies its place at the head of the execution list and its script side
+  // (DisplayHooks::construct_avm1_clip), then its waiting text fields bind.
+  void post_instantiation(DisplayContext& ctx, const std::optional<avm1::Object>& init_object,
+                          Instantiator instantiated_by, bool run_frame) const;
+  // The AVM1 frame step: Load the first time, EnterFrame after, then one
+  // frame while playing.
+  void run_frame_avm1(DisplayContext& ctx) const;
+  // Queues the handlers and the AVM1 method of one clip event (a KeyPress
+  // runs the handlers of `key_code` only); a button-like clip with the
+  // event's frame label first goes there and stops.
+  void handle_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code = 0) const;
+  // Whether the clip takes mouse input as a button-like AVM1 clip.
+  bool has_avm1_mouse_handlers(DisplayContext& ctx) const;
 
   // ----- frame phases -----
   // Children from the topmost down, then (AVM2) the timeline's advance and

@@ -1,0 +1,68 @@
+#pragma once
+// AVM1 clip events: the events a clip receives, with the onClipEvent handler
+// bit each one runs, the method it calls on the clip's AVM1 object and the
+// button frame it shows; and the handler list a clip keeps of the clip
+// actions of its PlaceObject record.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/swf_movie.hpp"
+#include "swf/display_list.hpp"
+
+namespace kestrune {
+
+enum class ClipEvent : std::uint8_t {
+  Construct,
+  Data,
+  DragOut,
+  DragOver,
+  EnterFrame,
+  Initialize,
+  KeyUp,
+  KeyDown,
+  KeyPress,
+  Load,
+  MouseUp,
+  MouseDown,
+  MouseMove,
+  Press,
+  RollOut,
+  RollOver,
+  Release,
+  ReleaseOutside,
+  Unload,
+};
+
+struct ClipEventInfo {
+  std::uint32_t flag = 0;           // the swf::ClipEventFlag bit of its handlers
+  std::string_view method;          // the AVM1 method called (SWF 6 and later); empty for none
+  std::string_view button_label;    // the frame label a button-like clip shows; empty for none
+};
+
+const ClipEventInfo& clip_event_info(ClipEvent event);
+
+// One AVM1 onClipEvent handler of a clip.
+struct ClipEventHandler {
+  SwfSlice action_data;
+  std::uint32_t events = 0;
+  // The key of a key-press handler; 0 for none.
+  std::uint8_t key_code = 0;
+
+  // The key code of a SWF key-press code: 0-6, 8, 13-19 and 32-126 are
+  // themselves; every other value names no key.
+  static std::optional<std::uint8_t> key_code_from_swf(std::uint8_t code);
+};
+
+namespace movie_clip {
+
+// One handler per record, in record order: its events masked by the record
+// set's flags, its key code, its bytecode as a range of `movie` (the empty
+// range when the bytes lie outside the movie's data).
+std::vector<ClipEventHandler> clip_event_handlers(const swf::ClipActions& actions,
+                                                  const std::shared_ptr<const SwfMovie>& movie);
+
+}  // namespace movie_clip
+
+}  // namespace kestrune

@@ -1,0 +1,90 @@
+// Clip events: the table of what each event runs, the handler list a clip
+// keeps of its clip actions, and the dispatch of one event to one clip.
+#include <array>
+
+#include "core/display_object/movie_clip/movie_clip.hpp"
+
+namespace kestrune {
+
+namespace {
+
+using F = swf::ClipEventFlag;
+
+// By ClipEvent.
+constexpr std::array<ClipEventInfo, 19> kClipEvents{{
+    {F::CONSTRUCT, "", ""},
+    {F::DATA, "", ""},
+    {F::DRAG_OUT, "onDragOut", "_over"},
+    {F::DRAG_OVER, "onDragOver", "_down"},
+    {F::ENTER_FRAME, "onEnterFrame", ""},
+    {F::INITIALIZE, "", ""},
+    {F::KEY_UP, "onKeyUp", ""},
+    {F::KEY_DOWN, "onKeyDown", ""},
+    {F::KEY_PRESS, "", ""},
+    {F::LOAD, "onLoad", ""},
+    {F::MOUSE_UP, "onMouseUp", ""},
+    {F::MOUSE_DOWN, "onMouseDown", ""},
+    {F::MOUSE_MOVE, "onMouseMove", ""},
+    {F::PRESS, "onPress", "_down"},
+    {F::ROLL_OUT, "onRollOut", "_up"},
+    {F::ROLL_OVER, "onRollOver", "_over"},
+    {F::RELEASE, "onRelease", "_over"},
+    {F::RELEASE_OUTSIDE, "onReleaseOutside", "_up"},
+    {F::UNLOAD, "onUnload", ""},
+}};
+static_assert(kClipEvents.size() == static_cast<std::size_t>(ClipEvent::Unload) + 1);
+
+}  // namespace
+
+const ClipEventInfo& clip_event_info(ClipEvent event) { return kClipEvents[static_cast<std::size_t>(event)]; }
+
+std::optional<std::uint8_t> ClipEventHandler::key_code_from_swf(std::uint8_t code) {
+  const bool named = code <= 6 || code == 8 || (code >= 13 && code <= 19) || (code >= 32 && code <= 126);
+  if (!named) return std::nullopt;
+  return code;
+}
+
+namespace movie_clip {
+
+std::vector<ClipEventHandler> clip_event_handlers(const swf::ClipActions& actions,
+                                                  const std::shared_ptr<const SwfMovie>& movie) {
+  std::vector<ClipEventHandler> handlers;
+  handlers.reserve(actions.records.size());
+  const SwfSlice whole = movie ? SwfSlice(movie) : SwfSlice(nullptr, 0, 0);
+  for (const swf::ClipAction& action : actions.records) {
+    ClipEventHandler handler{whole.to_subslice(action.action_data),
+                             action.events.bits() & actions.all_event_flags.bits(), 0};
+    if ((handler.events & F::KEY_PRESS) != 0 && action.key_code) {
+      handler.key_code = ClipEventHandler::key_code_from_swf(*action.key_code).value_or(0);
+    }
+    handlers.push_back(std::move(handler));
+  }
+  return handlers;
+}
+
+}  // namespace movie_clip
+
+void MovieClip::handle_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code) const {
+  const ClipEventInfo& info = clip_event_info(event);
+  if (!info.button_label.empty()) {
+    const auto frame = frame_label_to_number(wstr::WStr::from_latin1(info.button_label));
+    if (frame && has_avm1_mouse_handlers(ctx)) seek_frame(ctx, *frame, true);
+  }
+  const DisplayObject self = as_display_object();
+  const std::uint8_t version = display_object::swf_version(self);
+  const bool is_unload = event == ClipEvent::Unload;
+  if (version >= 5 && ctx.hooks.queue_avm1_clip_action) {
+    // Queueing runs no script, so the list stays as it is meanwhile.
+    for (const ClipEventHandler& handler : data().clip_event_handlers) {
+      if ((handler.events & info.flag) == 0) continue;
+      if (event == ClipEvent::KeyPress && handler.key_code != key_code) continue;
+      ctx.hooks.queue_avm1_clip_action(ctx, self, handler.action_data, is_unload);
+    }
+  }
+  if (version < 6 || info.method.empty() || !ctx.hooks.queue_avm1_method) return;
+  // The key methods go to the clip that holds the keyboard focus.
+  if ((event == ClipEvent::KeyUp || event == ClipEvent::KeyDown) && !self.get().has_focus) return;
+  ctx.hooks.queue_avm1_method(ctx, self, info.method, is_unload);
+}
+
+}  // namespace kestrune

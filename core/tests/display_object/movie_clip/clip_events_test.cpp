@@ -1,0 +1,338 @@
+// AVM1 clips on the real display list: their set-up (names, script objects,
+// registered classes, init objects), the order of their clip events against
+// the frame's own code, and the handler lists of their PlaceObject records.
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "core/avm1/player_context.hpp"
+#include "core/avm1/script_object.hpp"
+#include "core/display_object/movie_clip/run_frame.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "clip_actions_fixture.hpp"
+#include "timeline_fixture.hpp"
+
+namespace kestrune {
+namespace {
+
+using test::Actions;
+using test::Tags;
+using F = swf::ClipEventFlag;
+using test::export_asset;
+using test::place_with_handlers;
+using test::sprite_frames;
+
+using test::child_at;
+
+TEST(ClipEventsTest, InitializeThenConstructThenLoadWhateverTheRecordOrder) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  place_with_handlers(tags, 1, 2,
+                      {{F::LOAD, Actions().trace("load").done()},
+                       {F::CONSTRUCT, Actions().trace("construct").done()},
+                       {F::INITIALIZE, Actions().trace("initialize").done()}});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"initialize", "construct", "load"}));
+}
+
+TEST(ClipEventsTest, LoadRunsAtThePlaceObjectAmongTheFramesCodeAndEnterFrameOnLaterFrames) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  test::do_action(tags, Actions().trace("before").done());
+  place_with_handlers(tags, 1, 2,
+                      {{F::LOAD, Actions().trace("load").done()},
+                       {F::ENTER_FRAME, Actions().trace("enterFrame").done()},
+                       {F::INITIALIZE, Actions().trace("initialize").done()}});
+  test::do_action(tags, Actions().trace("after").done());
+  tags.show_frame().show_frame().show_frame();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
+  player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"initialize", "before", "load", "after"}));
+  player.step();
+  player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"initialize", "before", "load", "after",
+                                                                 "enterFrame", "enterFrame"}));
+}
+
+TEST(ClipEventsTest, TheLoadHandlerRunsFromTheQueueAfterTheClipsFirstFrameWasEntered) {
+  // The frame step only queues the handler, so whatever it does to the
+  // timeline comes after the clip's first advance.
+  Tags tags;
+  tags.define_sprite(2, 3, sprite_frames(3, true));
+  place_with_handlers(tags, 1, 2, {{F::LOAD, Actions().trace("load").done()}});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"load", "s1"}));
+  EXPECT_EQ(player.with([](UpdateContext& c) { return MovieClip::expect(child_at(c, 1)).current_frame(); }), 1);
+  player.step();
+  player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"load", "s1", "s2", "s3"}));
+}
+
+TEST(ClipEventsTest, HandlerListMasksEventsAndMapsKeyCodes) {
+  const std::vector<std::uint8_t> code = Actions().trace("x").done();
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  place_with_handlers(tags, 1, 2,
+                      {{F::LOAD | F::ENTER_FRAME, Actions().trace("load or enterFrame").done()},
+                       {F::KEY_PRESS, code, 7},
+                       {F::KEY_PRESS, code, 65},
+                       {F::MOUSE_UP, code}},
+                      F::LOAD | F::KEY_PRESS);
+  tags.show_frame().show_frame();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 2}));
+  player.step();
+  player.step();
+  EXPECT_EQ(player.player.log->traces, std::vector<std::string>{"load or enterFrame"}) << "EnterFrame is masked out";
+  player.with([&](UpdateContext& c) {
+    const auto& data = MovieClip::expect(child_at(c, 1)).data();
+    EXPECT_EQ(data.clip_event_flags, F::LOAD | F::KEY_PRESS);
+    ASSERT_EQ(data.clip_event_handlers.size(), 4u) << "an emptied handler stays in the list";
+    const std::vector<std::pair<std::uint32_t, std::uint8_t>> expected{
+        {F::LOAD, 0}, {F::KEY_PRESS, 0}, {F::KEY_PRESS, 65}, {0, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(data.clip_event_handlers[i].events, expected[i].first) << i;
+      EXPECT_EQ(data.clip_event_handlers[i].key_code, expected[i].second) << i;
+    }
+    EXPECT_EQ(data.clip_event_handlers[1].action_data.len(), code.size()) << "the bytes after the key code";
+  });
+}
+
+TEST(ClipEventsTest, KeyPressHandlersRunForTheirOwnKeyOnly) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  place_with_handlers(tags, 1, 2,
+                      {{F::KEY_PRESS, Actions().trace("A").done(), 65}, {F::KEY_PRESS, Actions().trace("B").done(), 66}});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    MovieClip::expect(child_at(c, 1)).handle_clip_event(display, ClipEvent::KeyPress, 66);
+  });
+  player.step();
+  EXPECT_EQ(player.player.log->traces, std::vector<std::string>{"B"});
+}
+
+TEST(ClipEventsTest, HandlerBytesOutsideTheMovieGiveTheEmptySlice) {
+  const auto movie = test::movie_of(Tags().show_frame(), {.version = 8});
+  const std::vector<std::uint8_t> elsewhere{0x07, 0x00};
+  swf::ClipActions actions;
+  actions.all_event_flags = swf::ClipEventFlag(F::LOAD);
+  actions.records.push_back({swf::ClipEventFlag(F::LOAD), std::nullopt, elsewhere});
+  const auto handlers = movie_clip::clip_event_handlers(actions, movie);
+  ASSERT_EQ(handlers.size(), 1u);
+  EXPECT_TRUE(handlers[0].action_data.empty());
+  EXPECT_EQ(handlers[0].action_data.start(), 0u);
+  EXPECT_EQ(handlers[0].events, F::LOAD);
+}
+
+TEST(ClipEventsTest, UnnamedClipsAreNamedFromTheInstanceCounter) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  test::place2(tags, {.depth = 1, .id = 2});
+  test::place2(tags, {.depth = 2, .id = 2, .name = "named"});
+  test::place2(tags, {.depth = 3, .id = 2});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  const auto before = player.with([](UpdateContext& c) { return c.instance_count; });
+  player.step();
+  player.with([&](UpdateContext& c) {
+    const auto name = [&](std::int32_t depth) {
+      return std::string(child_at(c, depth).get().base.name->as_wstr().to_utf8_lossy().view());
+    };
+    EXPECT_EQ(name(1), fmt::format("instance{}", before));
+    EXPECT_EQ(name(2), "named");
+    EXPECT_EQ(name(3), fmt::format("instance{}", before + 1));
+    EXPECT_EQ(c.instance_count, before + 2);
+  });
+}
+
+TEST(ClipEventsTest, EveryTimelineClipGetsAScriptObjectAndJoinsTheHeadOfTheExecutionList) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  test::place2(tags, {.depth = 1, .id = 2});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    const DisplayObject child = child_at(c, 1);
+    EXPECT_TRUE(child.get().has_avm1_object);
+    ASSERT_FALSE(c.display.avm1_execution_list.empty());
+    EXPECT_EQ(c.display.avm1_execution_list.front(), child) << "the newer clip steps first";
+    EXPECT_EQ(c.display.avm1_execution_list.back(), test::root_of(c).as_display_object());
+  });
+}
+
+TEST(ClipEventsTest, AClipOfAnAvm2MovieIsOnlyNamed) {
+  test::TimelinePlayer player(test::movie_of(Tags().show_frame().end(), {.version = 10}));
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    const auto as3 = test::movie_of(Tags().show_frame(), {.version = 10, .as3 = true});
+    const MovieClip clip = MovieClip::new_empty(c.mc, as3);
+    const auto listed = c.display.avm1_execution_list.size();
+    const auto counter = c.instance_count;
+    display_object::post_instantiation(display, clip.as_display_object(), std::nullopt, Instantiator::Avm2, false);
+    EXPECT_TRUE(clip.as_display_object().get().base.name.has_value());
+    EXPECT_EQ(c.instance_count, counter + 1);
+    EXPECT_EQ(c.display.avm1_execution_list.size(), listed);
+    EXPECT_FALSE(clip.as_display_object().get().has_avm1_object);
+  });
+}
+
+TEST(ClipEventsTest, AClipTakesTheMouseForItsButtonHandlersOrButtonMethods) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  test::place2(tags, {.depth = 1, .id = 2});
+  place_with_handlers(tags, 2, 2, {{F::PRESS, Actions().done()}});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    const MovieClip plain = MovieClip::expect(child_at(c, 1));
+    const MovieClip root = test::root_of(c);
+    EXPECT_TRUE(MovieClip::expect(child_at(c, 2)).has_avm1_mouse_handlers(display)) << "an onClipEvent(press)";
+    EXPECT_FALSE(plain.has_avm1_mouse_handlers(display));
+    for (const MovieClip clip : {plain, root}) {
+      clip.as_display_object().get().avm1_object->define_value(c.mc, AvmString::new_utf8(c.mc, "onRollOver"),
+                                                               avm1::Value(true), avm1::Attribute::None);
+    }
+    EXPECT_TRUE(plain.has_avm1_mouse_handlers(display)) << "a button method on its object";
+    EXPECT_FALSE(root.has_avm1_mouse_handlers(display)) << "a clip on the stage is no button";
+  });
+}
+
+// Frame 1 registers `registered` for the class Foo, whose constructor traces;
+// frame 2 places the sprite exported as "foo".
+std::vector<std::string> traces_of_registered_placement(std::uint8_t version, std::string_view registered) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  export_asset(tags, 2, "foo");
+  test::do_action(tags, Actions().define_function("Foo", Actions().trace("constructed")).register_class(registered, "Foo").done());
+  tags.show_frame();
+  place_with_handlers(tags, 1, 2, {{F::CONSTRUCT, Actions().trace("construct event").done()}});
+  tags.show_frame();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = version, .frames = 2}));
+  player.step();
+  player.step();
+  return player.player.log->traces;
+}
+
+TEST(ClipEventsTest, ARegisteredClassConstructsTheTimelineClipByTheVersionsCaseRule) {
+  const std::vector<std::string> constructed{"construct event", "constructed"};
+  EXPECT_EQ(traces_of_registered_placement(6, "foo"), constructed);
+  EXPECT_EQ(traces_of_registered_placement(6, "Foo"), constructed) << "SWF 6 ignores case";
+  EXPECT_EQ(traces_of_registered_placement(7, "foo"), constructed);
+  EXPECT_EQ(traces_of_registered_placement(7, "Foo"), std::vector<std::string>{"construct event"});
+}
+
+// The own enumerable names of an object, newest first.
+std::vector<std::string> own_names(avm1::Object object) {
+  std::vector<std::string> names;
+  for (const auto& [name, value] : avm1::enumerable_stored_pairs(object.cell().borrow()->properties))
+    names.emplace_back(name.as_wstr().to_utf8_lossy().view());
+  return names;
+}
+
+// A script-made instance of the sprite exported as "foo" with an init object
+// whose properties were set a, b, c; `registered` registers the class first.
+struct ScriptMade {
+  std::vector<std::string> clip_names;  // newest first
+  std::vector<std::string> traces;
+};
+ScriptMade script_made_with_init_object(bool registered) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  export_asset(tags, 2, "foo");
+  // The constructor sees every property of the init object.
+  Actions body;
+  body.push("this").get_variable().push("a").get_member().op(0x26);
+  Actions frame;
+  frame.define_function("Foo", body);
+  if (registered) frame.register_class("foo", "Foo");
+  test::do_action(tags, frame.done());
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  ScriptMade out;
+  player.with([&](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    const auto made = c.library.library_for_movie(test::root_of(c).movie())->instantiate_by_export_name(
+        c.mc, wstr::WStr::from_latin1("foo"));
+    ASSERT_TRUE(made);
+    display_object::replace_at_depth(display, test::root_of(c).as_display_object(), *made, 16384);
+    std::optional<avm1::Object> init;
+    {
+      avm1::PlayerContext player_context(c);
+      avm1::Context& cx = player_context.get();
+      init = avm1::Object::make(cx.strings, std::nullopt);
+      for (const char* key : {"a", "b", "c"})
+        init->define_value(c.mc, AvmString::new_utf8(c.mc, key), avm1::Value(AvmString::new_utf8(c.mc, key)),
+                           avm1::Attribute::None);
+    }
+    display_object::post_instantiation(display, *made, init, Instantiator::Avm1, true);
+    ASSERT_TRUE(made->get().avm1_object);
+    for (const auto& name : own_names(*made->get().avm1_object))
+      if (name.size() == 1) out.clip_names.push_back(name);
+  });
+  player.step();
+  out.traces = player.player.log->traces;
+  return out;
+}
+
+TEST(ClipEventsTest, AnInitObjectIsCopiedInReverseForARegisteredClassBeforeItsConstructorRuns) {
+  const ScriptMade made = script_made_with_init_object(true);
+  // get_keys lists c, b, a: copied in reverse, the clip stores a, b, c.
+  EXPECT_EQ(made.clip_names, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(made.traces, std::vector<std::string>{"a"}) << "the constructor ran once, with the properties set";
+}
+
+TEST(ClipEventsTest, AnInitObjectIsCopiedInOrderWithoutARegisteredClass) {
+  const ScriptMade made = script_made_with_init_object(false);
+  EXPECT_EQ(made.clip_names, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(made.traces.empty());
+}
+
+TEST(ClipEventsTest, ASelfPlacingSpriteEndsAtTheNestingLimitWithAnError) {
+  Tags sprite;
+  test::place2(sprite, {.depth = 1, .id = 2});
+  test::place2(sprite, {.depth = 2, .id = 2});
+  sprite.show_frame().end();
+  Tags tags;
+  tags.define_sprite(2, 1, sprite);
+  test::place2(tags, {.depth = 1, .id = 2});
+  tags.show_frame().end();
+  base::log::Capture capture("error");
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Error,
+                               "placed in one placement"));
+  const auto clips = player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); });
+  EXPECT_LE(clips, movie_clip::max_nested_placements + 2);
+  // Later frames place nothing new: every depth is taken or refused again.
+  player.step();
+  EXPECT_EQ(player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); }), clips);
+}
+
+TEST(ClipEventsTest, ASpriteThatPlacesItselfOnceStopsAtTheTimelineNestingLimit) {
+  Tags sprite;
+  test::place2(sprite, {.depth = 1, .id = 2});
+  sprite.show_frame().end();
+  Tags tags;
+  tags.define_sprite(2, 1, sprite);
+  test::place2(tags, {.depth = 1, .id = 2});
+  tags.show_frame().end();
+  base::log::Capture capture("error");
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Error,
+                               "timelines nested deeper than 256 levels"));
+  const auto clips = player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); });
+  EXPECT_EQ(clips, movie_clip::max_timeline_nesting) << "the root on the stage, then one clip per level";
+}
+
+}  // namespace
+}  // namespace kestrune
