@@ -60,10 +60,23 @@ struct TextSelection {
   std::chrono::system_clock::time_point blink_epoch;  // when the caret blink last restarted
 };
 
+// The characters typing may bring into a field. Both lists are kept sorted
+// and merged (no two ranges overlap or touch), so a character test is a
+// binary search however long the pattern was.
 struct EditTextRestrict {
+  using Range = std::pair<std::uint32_t, std::uint32_t>;  // inclusive code points
   std::optional<wstr::WString> source;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> allowed{{0, 0x10FFFF}};  // inclusive ranges
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> disallowed;
+  std::vector<Range> allowed{{0, 0x10FFFF}};
+  std::vector<Range> disallowed;
+
+  // A pattern such as "A-Z0-9" or "^a-z": ranges with "-", "^" flipping
+  // between allowed and disallowed, "\" taking the next character literally.
+  // None lets every character through, the empty pattern none.
+  static EditTextRestrict parse(std::optional<wstr::WStr> pattern);
+  bool allows(std::uint32_t c) const;
+  // The character itself when allowed, else an ASCII letter in the other
+  // case when that is allowed, else none.
+  std::optional<std::uint32_t> filter(std::uint32_t c) const;
 };
 
 struct EditTextPreedit {
@@ -191,9 +204,42 @@ public:
   // The field's rectangle, pending bounds taken over.
   swf::Rectangle bounds(gc::Mutation& mc) const;
   const std::optional<swf::Rectangle>& pending_bounds() const { return object_.get().pending_bounds; }
+  // The bounds as the next reader will find them, pending bounds counted as
+  // taken over; nothing is changed.
+  const swf::Rectangle& current_bounds() const;
+
+  // ----- scrolling -----
+  // Layout space into local space: device fonts scale x by d / a of the
+  // global matrix; the text area's corner, hscroll and the first visible
+  // line give the translation.
+  render::Matrix layout_to_local_matrix() const;
+  // The last line that can be scrolled to the top (1-based), at least 1.
+  std::uint32_t max_scroll() const;
+  // NaN, negative and absurd values give line 1, others are clamped to
+  // max_scroll; whether the scroll changed.
+  bool set_scroll(gc::Mutation& mc, double line) const;
+  // The 1-based number of the last line in view.
+  std::uint32_t bottom_scroll() const;
+  // Whole pixels the text can move left; 0 for word-wrapped fields.
+  std::int32_t max_hscroll() const;
+  // Clamped to 0 .. max_hscroll; the field is drawn again even when unchanged.
+  void set_hscroll(gc::Mutation& mc, std::int32_t pixels) const;
+
+  // ----- selection -----
+  // Both ends clamped to the text length, a backward selection kept; none
+  // removes the selection. Drawn again when it changed.
+  void set_selection(gc::Mutation& mc, std::optional<TextSelection> selection) const;
+  // A caret with a fresh blink epoch.
+  void set_caret(gc::Mutation& mc, std::uint32_t position) const;
+
+  // ----- restrict -----
+  void set_restrict(gc::Mutation& mc, std::optional<wstr::WStr> pattern) const;
+  bool is_char_allowed(std::uint32_t c) const;
+  std::optional<std::uint32_t> filter_char(std::uint32_t c) const;
 
 private:
   explicit EditText(DisplayObject object) : object_(object) {}
+  float device_x_scale() const;
   DisplayObject object_;
 };
 
