@@ -79,6 +79,17 @@ struct EditTextRestrict {
   std::optional<std::uint32_t> filter(std::uint32_t c) const;
 };
 
+// A line's or a text's vertical metrics and extent, in twips.
+struct TextMetrics {
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  std::int32_t leading = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t x = 0;
+  friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
+};
+
 struct EditTextPreedit {
   std::string text;  // UTF-8
   std::uint32_t start = 0;
@@ -224,6 +235,35 @@ public:
   std::int32_t max_hscroll() const;
   // Clamped to 0 .. max_hscroll; the field is drawn again even when unchanged.
   void set_hscroll(gc::Mutation& mc, std::int32_t pixels) const;
+
+  // ----- text geometry -----
+  // The laid-out text's width and height; device-font widths in local scale.
+  std::pair<std::int32_t, std::int32_t> measure_text() const;
+  // The first text or bullet box's font metrics with the text's extent.
+  std::optional<TextMetrics> measure_text_extent() const;
+  // None when the layout's x scale cannot be inverted.
+  std::optional<swf::Point> local_to_layout(swf::Point local) const;
+  // A character's rectangle in local space, unmoved by hscroll; none for a
+  // character in no line, in a line scrolled out above, or outside text boxes.
+  std::optional<swf::Rectangle> char_bounds(std::uint32_t index) const;
+  // The line under a point of the text area (0 above the first line, the
+  // last below the last); none outside the text area.
+  std::optional<std::uint32_t> line_index_at_point(swf::Point local) const;
+  std::optional<std::uint32_t> char_index_at_point(swf::Point local) const;
+  std::optional<TextMetrics> line_metrics(std::uint32_t line_index) const;
+  std::optional<wstr::WString> line_text(std::uint32_t line_index) const;
+
+  // ----- positions in the text -----
+  // Paragraphs end at LF or CR.
+  std::optional<std::uint32_t> first_char_in_paragraph(std::uint32_t index) const;
+  std::optional<std::uint32_t> paragraph_length(std::uint32_t index) const;
+  // Newlines for selection are LF only.
+  bool is_newline_at(std::uint32_t index) const;
+  std::uint32_t next_newline(std::uint32_t index) const;
+  // Word boundaries around an index; with `stop_at_space` white space next to
+  // the index is a boundary. Indices past the text count as its end.
+  std::uint32_t word_start(std::uint32_t index, bool stop_at_space) const;
+  std::uint32_t word_end(std::uint32_t index, bool stop_at_space) const;
 
   // ----- selection -----
   // Both ends clamped to the text length, a backward selection kept; none
