@@ -29,6 +29,12 @@
 
 namespace kestrune {
 
+struct UpdateContext;
+namespace avm1 {
+class Activation;
+struct Context;
+}  // namespace avm1
+
 // The field's 16-bit flag word: the tag's describing bits at their own
 // positions, the rest for the field's own state.
 struct EditTextFlag {
@@ -162,6 +168,22 @@ public:
   }
 };
 
+class EditText;
+
+// What typing into a field tells scripts. The player's own version reaches
+// both script machines; tests hand in fakes.
+class EditTextScripts {
+public:
+  virtual ~EditTextScripts() = default;
+  // The ActionScript 3 "textInput" event (bubbling, cancelable) with the
+  // typed text; false when a listener cancelled it. Asked only of fields
+  // whose script object is an AS3 object.
+  virtual bool text_input_event(EditText field, wstr::WStr text) = 0;
+  // After the text changed: the bound variable is written, then "onChanged"
+  // is broadcast (AVM1) or "change" dispatched (AS3).
+  virtual void text_changed(EditText field) = 0;
+};
+
 // The default format of a DefineEditText record: every property set.
 html::TextFormat text_format_from_swf_tag(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
                                           const swf::DefineEditText& tag);
@@ -271,6 +293,44 @@ public:
   void set_selection(gc::Mutation& mc, std::optional<TextSelection> selection) const;
   // A caret with a fresh blink epoch.
   void set_caret(gc::Mutation& mc, std::uint32_t position) const;
+
+  // ----- typing -----
+  // Typed text (UTF-8) in place of the selection: control characters and,
+  // in single-line fields, line breaks removed, the restrict pattern
+  // applied, cut to max_chars; the caret ends behind it.
+  void text_input(html::LayoutContext& ctx, EditTextScripts& scripts, std::string_view text) const;
+  void text_input(UpdateContext& context, std::string_view text) const;
+  // Takes the input-method composition out of the text; the caret goes to
+  // where it began.
+  void clear_preedit(html::LayoutContext& ctx) const;
+  // Losing focus: a composition still showing is typed for real.
+  void commit_preedit(html::LayoutContext& ctx, EditTextScripts& scripts) const;
+  void commit_preedit(UpdateContext& context) const;
+  // The layout context of a player's update (device fonts through its UI
+  // backend; glyphs need no renderer to be laid out).
+  static html::LayoutContext layout_context(UpdateContext& context);
+
+  // ----- AVM1 variable binding -----
+  // A field that has just been placed: named "instance{n}" when unnamed;
+  // in an AVM1 movie it gets its script object and binds (without a player
+  // behind the display list only the name is given).
+  void construct_avm1_object(DisplayContext& ctx) const;
+  // Once the script object exists: binds, retries the fields still waiting
+  // for their variable, and makes the object a broadcaster of itself.
+  void bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
+  // True without a variable or once bound. Paths resolve from the parent,
+  // or from the clip holding the button the field sits in.
+  bool try_bind_text_field_variable(avm1::Activation& activation, bool set_initial_value) const;
+  // Writes the text (HTML for HTML fields) to the bound variable.
+  void propagate_text_binding(avm1::Activation& activation) const;
+  // A new variable path (none unbinds): the text goes back to the
+  // character's initial text, then the new path binds.
+  void set_variable(avm1::Activation& activation, std::optional<wstr::WStr> name) const;
+  // The field's AVM1 object becomes a broadcaster whose first listener is itself.
+  void init_avm1_listeners(avm1::Activation& activation) const;
+  // The player's update context behind a running activation; none when the
+  // machine runs over a host without a player.
+  static UpdateContext* update_context_of(avm1::Activation& activation);
 
   // ----- restrict -----
   void set_restrict(gc::Mutation& mc, std::optional<wstr::WStr> pattern) const;
