@@ -8,6 +8,7 @@
 #include "core/avm1/native_object.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/clone.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
@@ -105,6 +106,28 @@ std::optional<Object> DisplayListHost::avm1_object(DisplayHandle handle) const {
   written.avm1_object = made;
   written.has_avm1_object = true;
   return made;
+}
+
+Result<void> DisplayListHost::update_bound_text_fields(Activation& activation, DisplayHandle handle, AvmString name,
+                                                       Value value) {
+  std::vector<DisplayObject> fields;
+  {
+    const auto bindings = display_object::text_field_bindings(display_object_of(handle));
+    if (!bindings) return {};
+    const bool case_sensitive = activation.is_case_sensitive();
+    for (const TextFieldBinding& binding : **bindings) {
+      const wstr::WStr bound = binding.variable_name.as_wstr();
+      if (case_sensitive ? bound == name.as_wstr() : bound.eq_ignore_case(name.as_wstr()))
+        fields.push_back(binding.text_field);
+    }
+  }
+  if (fields.empty()) return {};
+  const auto text = value.to_string(activation);
+  if (!text) return std::unexpected(text.error());
+  if (!display_.update) return {};
+  html::LayoutContext layout = EditText::layout_context(*display_.update);
+  for (const DisplayObject field : fields) EditText::expect(field).set_html_text(layout, text->as_wstr());
+  return {};
 }
 
 AvmString DisplayListHost::path(gc::Mutation& mc, DisplayHandle object) const {

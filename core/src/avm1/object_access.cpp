@@ -292,10 +292,13 @@ Result<void> Object::set(Activation& activation, AvmString name, Value value) co
   const NativeObject own_native = cell_.borrow()->native;
   if (own_native.is(NativeKind::Array)) {
     OSTREL_TRY(array_store(activation, *this, name, value));
-  } else if (auto display = own_native.display_object(); display && !storage_has_own) {
-    if (auto stored = set_display_property(activation, *display, name, value)) {
-      if (!*stored) return std::unexpected(std::move(*stored).error());
-      return result;
+  } else if (auto display = own_native.display_object()) {
+    OSTREL_TRY(activation.context().display.update_bound_text_fields(activation, *display, name, value));
+    if (!storage_has_own) {
+      if (auto stored = set_display_property(activation, *display, name, value)) {
+        if (!*stored) return std::unexpected(std::move(*stored).error());
+        return result;
+      }
     }
   }
 
@@ -313,6 +316,9 @@ Result<void> Object::set(Activation& activation, AvmString name, Value value) co
   set_local_value(activation, name, value);
   return result;
 }
+
+// The host of a display list without text fields binds nothing.
+Result<void> DisplayHost::update_bound_text_fields(Activation&, DisplayHandle, AvmString, Value) { return {}; }
 
 Result<Value> Object::call_method(Activation& activation, AvmString name, std::span<const Value> args,
                                   ExecutionReason reason, std::uint32_t property_id) const {

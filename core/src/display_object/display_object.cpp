@@ -571,8 +571,10 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::op
     case DisplayObjectKind::Video:
       if (is_avm2_movie(object)) set_default_instance_name(ctx, object);
       break;
-    case DisplayObjectKind::Stage:
     case DisplayObjectKind::EditText:
+      EditText::expect(object).construct_avm1_object(ctx);
+      break;
+    case DisplayObjectKind::Stage:
       break;
   }
 }

@@ -84,7 +84,9 @@ void release_bound_text_fields(DisplayContext& ctx, DisplayObject object) {
   if (auto bindings = text_field_bindings_mut(ctx.mc, object)) std::swap(released, **bindings);
   for (const auto& binding : released) {
     binding.text_field.write(ctx.mc).bound_to.reset();
-    ctx.unbound_text_fields.push_back(binding.text_field);
+    // A field unloaded with the object (its children go first) never binds again.
+    if (!binding.text_field.get().base.has(display_flags::avm1_removed))
+      ctx.unbound_text_fields.push_back(binding.text_field);
   }
 }
 

@@ -4,6 +4,7 @@
 // A display object travels as an opaque DisplayHandle (an arena object the host
 // knows how to read); nothing in avm1/ looks inside it.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -120,6 +121,13 @@ public:
   // An interactive object's own focus-rectangle setting: unset, false or true.
   virtual std::optional<bool> focus_rect(DisplayHandle object) const = 0;
   virtual void set_focus_rect(gc::Mutation& mc, DisplayHandle object, std::optional<bool> setting) = 0;
+
+  // An assignment to `name` on the object's script object: the text fields
+  // bound to that variable of the object take the value's string as their
+  // text (a failing conversion is the assignment's error). Hosts without
+  // text fields have nothing to do.
+  virtual std::expected<void, Error> update_bound_text_fields(Activation& activation, DisplayHandle object,
+                                                              AvmString name, Value value);
 
   // ----- stage and player state the table reads and writes -----
   virtual render::StageQuality quality() const = 0;

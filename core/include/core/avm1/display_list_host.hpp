@@ -127,6 +127,9 @@ public:
   std::optional<bool> focus_rect(DisplayHandle object) const override;
   void set_focus_rect(gc::Mutation& mc, DisplayHandle object, std::optional<bool> setting) override;
 
+  Result<void> update_bound_text_fields(Activation& activation, DisplayHandle object, AvmString name,
+                                        Value value) override;
+
   render::StageQuality quality() const override;
   void set_quality(render::StageQuality quality) override;
   bool stage_focus_rect() const override { return state_.stage_focus_rect; }

@@ -1,0 +1,63 @@
+// A real movie's text field bound to a variable: it binds when its frame
+// places it.
+#include <gtest/gtest.h>
+
+#include "base/file.hpp"
+#include "core/display_object/edit_text.hpp"
+#include "player_fixture.hpp"
+#include "swf/container.hpp"
+
+namespace kestrune {
+namespace {
+
+std::shared_ptr<const SwfMovie> real_movie(const std::string& path) {
+  const std::string full = std::string(OSTREL_FIXTURES_DIR) + "/real/" + path;
+  auto bytes = base::read_file_bounded(full, swf::read::MAX_DECOMPRESSED_LEN);
+  if (!bytes) return nullptr;
+  auto movie = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                   "file://" + full);
+  if (!movie) return nullptr;
+  return std::make_shared<const SwfMovie>(std::move(*movie));
+}
+
+void collect_fields(DisplayObject object, std::vector<DisplayObject>& out) {
+  if (object.kind == DisplayObjectKind::EditText) out.push_back(object);
+  if (const auto& children = object.get().children)
+    for (const auto& child : children->render_list()) collect_fields(child, out);
+}
+
+TEST(EditTextBindingRealTest, TheFieldBoundToMyTextVariableBinds) {
+  const auto movie = real_movie("as2/as2.swf");
+  ASSERT_TRUE(movie);
+  auto player = testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
+  int bound = 0;
+  for (int frame = 0; frame < 100 && bound == 0; ++frame) {
+    player.lock()->run_frame();
+    player.lock()->with_context([&](UpdateContext& context) {
+      std::vector<DisplayObject> fields;
+      collect_fields(*context.display_stage, fields);
+      for (const DisplayObject field : fields) {
+        const auto& variable = field.get().variable_name;
+        if (variable && variable->as_wstr().display() == "myTextVariable") ++bound;
+      }
+    });
+  }
+  ASSERT_EQ(bound, 1) << "the field never appeared";
+  bound = 0;
+  player.lock()->with_context([&](UpdateContext& context) {
+    std::vector<DisplayObject> fields;
+    collect_fields(*context.display_stage, fields);
+    for (const DisplayObject field : fields) {
+      const auto& variable = field.get().variable_name;
+      if (!variable || variable->as_wstr().display() != "myTextVariable") continue;
+      EXPECT_TRUE(field.get().bound_to);
+      EXPECT_TRUE(field.get().has_avm1_object);
+      ++bound;
+    }
+    EXPECT_TRUE(context.display.unbound_text_fields.empty());
+  });
+  EXPECT_EQ(bound, 1);
+}
+
+}  // namespace
+}  // namespace kestrune
