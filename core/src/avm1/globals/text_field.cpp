@@ -1,7 +1,8 @@
 // TextField's declarations and its virtual properties. Each getter reads the
-// field behind the receiver; each setter coerces its value first, so a
-// coercion that throws leaves the field as it was, then changes the field
-// and does what that change needs (a relayout, a redraw, or nothing).
+// field behind the receiver. Each setter finds the field, then coerces its
+// value, so a coercion that throws leaves the field as it was, then changes
+// the field and does what that change needs (a relayout, a redraw, or
+// nothing). Other receivers get undefined before any coercion runs.
 #include "core/avm1/globals/text_field.hpp"
 
 #include <algorithm>
@@ -48,8 +49,7 @@ Result<Value> on_field_laid_out(Activation& activation, Object self, F&& f) {
   if (!field) return Value();
   auto access = text_access(activation);
   if (!access) return Value();
-  f(*field, access->layout);
-  return Value();
+  return f(*field, access->layout);
 }
 
 // ----- flags -----
@@ -64,11 +64,12 @@ Result<Value> get_flag(Activation& activation, Object self, std::span<const Valu
 template <std::uint16_t Bit, After Then, bool Inverted = false>
 Result<Value> set_flag(Activation& activation, Object self, std::span<const Value> args) {
   const bool on = value_arg(args).as_bool(activation.swf_version()) != Inverted;
-  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
     std::uint16_t& flags = f.data_mut(layout.mc).flags;
     flags = on ? (flags | Bit) : (flags & ~Bit);
     if constexpr (Then == After::Invalidate) invalidate(layout.mc, f);
     if constexpr (Then == After::Relayout) f.relayout(layout);
+    return Value();
   });
 }
 
@@ -82,7 +83,7 @@ Result<Value> get_mouse_wheel_enabled(Activation& activation, Object self, std::
 
 Result<Value> set_mouse_wheel_enabled(Activation& activation, Object self, std::span<const Value> args) {
   const bool on = value_arg(args).as_bool(activation.swf_version());
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     f.data_mut(activation.mc()).mouse_wheel_enabled = on;
     return Value();
   });
@@ -91,26 +92,28 @@ Result<Value> set_mouse_wheel_enabled(Activation& activation, Object self, std::
 // ----- text and content -----
 
 Result<Value> get_text(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) { return string_value(activation, f.text()); });
+  return on_field(activation, self, [&](EditText f) -> Result<Value> { return string_value(activation, f.text()); });
 }
 
 Result<Value> set_text(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
-  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+    const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     f.set_text(layout, text.as_wstr());
+    return Value();
   });
 }
 
 Result<Value> get_html_text(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     return Value(AvmString::from_wstring(activation.mc(), f.html_text()));
   });
 }
 
 Result<Value> set_html_text(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
-  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+    const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     f.set_html_text(layout, text.as_wstr());
+    return Value();
   });
 }
 
@@ -127,15 +130,15 @@ Result<std::optional<AvmString>> optional_text(Activation& activation, Value val
 }
 
 Result<Value> get_variable(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const auto& name = f.as_display_object().get().variable_name;
     return name ? string_value(activation, name->as_wstr()) : Value::null();
   });
 }
 
 Result<Value> set_variable(Activation& activation, Object self, std::span<const Value> args) {
-  const auto name = OSTREL_TRY(optional_text(activation, value_arg(args), false));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const auto name = OSTREL_TRY(optional_text(activation, value_arg(args), false));
     auto& node = f.as_display_object().write(activation.mc());
     if (name) node.variable_name = name->as_wstr().to_owned();
     else node.variable_name.reset();
@@ -144,15 +147,15 @@ Result<Value> set_variable(Activation& activation, Object self, std::span<const 
 }
 
 Result<Value> get_restrict(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const auto& source = f.data().restrict.source;
     return source ? string_value(activation, source->as_wstr()) : Value::null();
   });
 }
 
 Result<Value> set_restrict(Activation& activation, Object self, std::span<const Value> args) {
-  const auto source = OSTREL_TRY(optional_text(activation, value_arg(args), true));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const auto source = OSTREL_TRY(optional_text(activation, value_arg(args), true));
     f.set_restrict(activation.mc(), source ? std::optional<WStr>(source->as_wstr()) : std::nullopt);
     return Value();
   });
@@ -166,22 +169,22 @@ Result<Value> get_max_chars(Activation& activation, Object self, std::span<const
 }
 
 Result<Value> set_max_chars(Activation& activation, Object self, std::span<const Value> args) {
-  const std::uint32_t n = OSTREL_TRY(value_arg(args).to_u32(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const std::uint32_t n = OSTREL_TRY(value_arg(args).to_u32(activation));
     f.data_mut(activation.mc()).max_chars = static_cast<std::int32_t>(n);
     return Value();
   });
 }
 
 Result<Value> get_type(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     return static_string(activation, f.data().has(EditTextFlag::READ_ONLY) ? "dynamic" : "input");
   });
 }
 
 Result<Value> set_type(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString type = OSTREL_TRY(value_arg(args).to_string(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const AvmString type = OSTREL_TRY(value_arg(args).to_string(activation));
     std::uint16_t& flags = f.data_mut(activation.mc()).flags;
     if (type.as_wstr().eq_ignore_case(WStr::from_latin1("input"))) {
       flags &= ~EditTextFlag::READ_ONLY;
@@ -204,8 +207,8 @@ Result<Value> get_colour(Activation& activation, Object self, std::span<const Va
 // Opaque whatever the top byte held.
 template <swf::Color EditTextState::*Member>
 Result<Value> set_colour(Activation& activation, Object self, std::span<const Value> args) {
-  const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
     f.data_mut(activation.mc()).*Member = swf::Color{static_cast<std::uint8_t>(rgb >> 16),
                                                      static_cast<std::uint8_t>(rgb >> 8),
                                                      static_cast<std::uint8_t>(rgb), 0xFF};
@@ -223,13 +226,14 @@ Result<Value> get_text_color(Activation& activation, Object self, std::span<cons
 
 // Colours the whole text and the text to come.
 Result<Value> set_text_color(Activation& activation, Object self, std::span<const Value> args) {
-  const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
-  html::TextFormat format;
-  format.color = swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                            static_cast<std::uint8_t>(rgb), 0};
-  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+    const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
+    html::TextFormat format;
+    format.color = swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                              static_cast<std::uint8_t>(rgb), 0};
     f.set_text_format(layout, 0, f.text().len(), format);
     f.set_new_text_format(layout.mc, format);
+    return Value();
   });
 }
 
@@ -240,8 +244,8 @@ Result<Value> get_scroll(Activation& activation, Object self, std::span<const Va
 }
 
 Result<Value> set_scroll(Activation& activation, Object self, std::span<const Value> args) {
-  const double n = OSTREL_TRY(value_arg(args).to_number(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const double n = OSTREL_TRY(value_arg(args).to_number(activation));
     f.set_scroll(activation.mc(), n);
     return Value();
   });
@@ -260,8 +264,8 @@ Result<Value> get_hscroll(Activation& activation, Object self, std::span<const V
 }
 
 Result<Value> set_hscroll(Activation& activation, Object self, std::span<const Value> args) {
-  const std::int32_t n = args::to_int32(OSTREL_TRY(value_arg(args).to_number(activation)));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const std::int32_t n = args::to_int32(OSTREL_TRY(value_arg(args).to_number(activation)));
     f.set_hscroll(activation.mc(), n);
     return Value();
   });
@@ -282,7 +286,7 @@ Result<Value> get_text_size(Activation& activation, Object self, std::span<const
 // ----- layout and rendering -----
 
 Result<Value> get_auto_size(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     switch (f.data().autosize) {
       case AutoSizeMode::Left: return static_string(activation, "left");
       case AutoSizeMode::Center: return static_string(activation, "center");
@@ -303,17 +307,18 @@ Result<AutoSizeMode> auto_size_of(Activation& activation, Value value) {
 
 // Lays out again even when the mode stays.
 Result<Value> set_auto_size(Activation& activation, Object self, std::span<const Value> args) {
-  const AutoSizeMode mode = OSTREL_TRY(auto_size_of(activation, value_arg(args)));
-  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+    const AutoSizeMode mode = OSTREL_TRY(auto_size_of(activation, value_arg(args)));
     f.data_mut(layout.mc).autosize = mode;
     f.relayout(layout);
+    return Value();
   });
 }
 
 constexpr std::string_view kGridFitNames[] = {"none", "pixel", "subpixel"};
 
 Result<Value> get_grid_fit_type(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const std::uint8_t grid_fit = f.data().render_settings.grid_fit;
     return static_string(activation, kGridFitNames[std::min<std::size_t>(grid_fit, 2)]);
   });
@@ -321,8 +326,8 @@ Result<Value> get_grid_fit_type(Activation& activation, Object self, std::span<c
 
 // Case counts; other texts change nothing.
 Result<Value> set_grid_fit_type(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     for (std::uint8_t i = 0; i < std::size(kGridFitNames); ++i)
       if (text.as_wstr() == WStr::from_latin1(kGridFitNames[i])) f.data_mut(activation.mc()).render_settings.grid_fit = i;
     return Value();
@@ -330,14 +335,14 @@ Result<Value> set_grid_fit_type(Activation& activation, Object self, std::span<c
 }
 
 Result<Value> get_anti_alias_type(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
     return static_string(activation, f.data().render_settings.is_advanced ? "advanced" : "normal");
   });
 }
 
 Result<Value> set_anti_alias_type(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     if (text.as_wstr() == WStr::from_latin1("advanced")) f.data_mut(activation.mc()).render_settings.is_advanced = true;
     if (text.as_wstr() == WStr::from_latin1("normal")) f.data_mut(activation.mc()).render_settings.is_advanced = false;
     return Value();
@@ -352,8 +357,8 @@ Result<Value> get_render_number(Activation& activation, Object self, std::span<c
 // Stored as a 32-bit float, without clamping.
 template <float TextRenderSettings::*Member>
 Result<Value> set_render_number(Activation& activation, Object self, std::span<const Value> args) {
-  const double n = OSTREL_TRY(value_arg(args).to_number(activation));
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const double n = OSTREL_TRY(value_arg(args).to_number(activation));
     f.data_mut(activation.mc()).render_settings.*Member = static_cast<float>(n);
     return Value();
   });
@@ -370,11 +375,11 @@ Result<Value> get_tab_index(Activation& activation, Object self, std::span<const
 
 // Undefined, Null and -1 (4294967295) remove the field from the tab order.
 Result<Value> set_tab_index(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<std::uint32_t> index;
-  if (!v.is_nullish()) index = OSTREL_TRY(v.to_u32(activation));
-  if (index == 0xFFFF'FFFFu) index.reset();
-  return on_field(activation, self, [&](EditText f) {
+  return on_field(activation, self, [&](EditText f) -> Result<Value> {
+    const Value v = value_arg(args);
+    std::optional<std::uint32_t> index;
+    if (!v.is_nullish()) index = OSTREL_TRY(v.to_u32(activation));
+    if (index == 0xFFFF'FFFFu) index.reset();
     f.as_display_object().write(activation.mc()).tab_index = index;
     return Value();
   });
@@ -389,8 +394,9 @@ Result<Value> set_style_sheet(Activation& activation, Object self, std::span<con
     activation.context().player.encounter_stub("TextField", "styleSheet");
     return Value();
   }
-  return on_field_laid_out(activation, self, [](EditText f, html::LayoutContext& layout) {
+  return on_field_laid_out(activation, self, [](EditText f, html::LayoutContext& layout) -> Result<Value> {
     f.set_style_sheet(layout, std::nullopt);
+    return Value();
   });
 }
 

@@ -49,9 +49,9 @@ Range one_character(std::uint32_t begin) { return {begin, begin == UINT32_MAX ? 
 }  // namespace
 
 Result<Value> replace_sel(Activation& activation, Object self, std::span<const Value> args) {
-  const AvmString text = OSTREL_TRY(args::at(args, 0).to_string(activation));
   const auto field = field_of(activation, self);
   if (!field) return Value();
+  const AvmString text = OSTREL_TRY(args::at(args, 0).to_string(activation));
   auto access = text_access(activation);
   if (!access) return Value();
   Range range{0, 0};
@@ -65,11 +65,11 @@ Result<Value> replace_sel(Activation& activation, Object self, std::span<const V
 }
 
 Result<Value> replace_text(Activation& activation, Object self, std::span<const Value> args) {
+  const auto field = field_of(activation, self);
+  if (!field) return Value();
   const std::uint32_t begin = OSTREL_TRY(to_size(activation, args::at(args, 0)));
   const std::uint32_t end = OSTREL_TRY(to_size(activation, args::at(args, 1)));
   const AvmString text = OSTREL_TRY(args::at(args, 2).to_string(activation));
-  const auto field = field_of(activation, self);
-  if (!field) return Value();
   auto access = text_access(activation);
   if (!access) return Value();
   field->replace_text(access->layout, begin, end, text.as_wstr());

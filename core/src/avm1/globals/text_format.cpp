@@ -98,14 +98,18 @@ Result<Value> read(Object self, F&& f) {
   return f(record->format);
 }
 
-template <class F>
-Result<Value> write(Activation& activation, Object self, F&& f) {
+// Setters: the receiver is checked first, then coerce(value) runs (it may
+// run script code and fail), and only then is the record borrowed for
+// apply(format, coerced).
+template <class Coerce, class Apply>
+Result<Value> write(Activation& activation, Object self, std::span<const Value> args, Coerce&& coerce,
+                    Apply&& apply) {
   const auto cell = record_of(self);
-  if (cell) f(cell->borrow_mut(activation.mc())->format);
+  if (!cell) return Value();
+  auto coerced = OSTREL_TRY(coerce(args::at(args, 0)));
+  apply(cell->borrow_mut(activation.mc())->format, std::move(coerced));
   return Value();
 }
-
-Value value_arg(std::span<const Value> args) { return args::at(args, 0); }
 
 // ----- getters -----
 
@@ -177,74 +181,83 @@ double apply_rule(NumberRule rule, std::uint8_t version, double n) {
   return n;
 }
 
+// Undefined and Null give none, other values what `convert` makes of them.
+template <class T, class Convert>
+auto unless_nullish(Convert convert) {
+  return [convert](Value v) -> Result<std::optional<T>> {
+    if (v.is_nullish()) return std::optional<T>();
+    return std::optional<T>(OSTREL_TRY(convert(v)));
+  };
+}
+
+template <auto Member>
+auto store() {
+  return [](TextFormat& f, auto value) { f.*Member = std::move(value); };
+}
+
 template <auto Member, NumberRule Rule>
 Result<Value> set_number(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<double> n;
-  if (!v.is_nullish()) n = apply_rule(Rule, activation.swf_version(), OSTREL_TRY(v.to_number(activation)));
-  return write(activation, self, [&](TextFormat& f) { f.*Member = n; });
+  const auto number = [&](Value v) -> Result<double> {
+    return apply_rule(Rule, activation.swf_version(), OSTREL_TRY(v.to_number(activation)));
+  };
+  return write(activation, self, args, unless_nullish<double>(number), store<Member>());
 }
 
 template <auto Member>
 Result<Value> set_bool(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<bool> b;
-  if (!v.is_nullish()) b = v.as_bool(activation.swf_version());
-  return write(activation, self, [&](TextFormat& f) { f.*Member = b; });
+  const auto boolean = [&](Value v) -> Result<bool> { return v.as_bool(activation.swf_version()); };
+  return write(activation, self, args, unless_nullish<bool>(boolean), store<Member>());
 }
 
 template <auto Member>
 Result<Value> set_text(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<html::SharedText> t;
-  if (!v.is_nullish()) t = OSTREL_TRY(text_of(activation, v));
-  return write(activation, self, [&](TextFormat& f) { f.*Member = std::move(t); });
+  const auto text = [&](Value v) { return text_of(activation, v); };
+  return write(activation, self, args, unless_nullish<html::SharedText>(text), store<Member>());
 }
 
 Result<Value> set_font(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<html::SharedText> t;
-  if (!v.is_nullish()) t = OSTREL_TRY(font_name(activation, v));
-  return write(activation, self, [&](TextFormat& f) { f.font = std::move(t); });
+  const auto name = [&](Value v) { return font_name(activation, v); };
+  return write(activation, self, args, unless_nullish<html::SharedText>(name), store<&TextFormat::font>());
 }
 
 Result<Value> set_color(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<swf::Color> c;
-  if (!v.is_nullish()) c = color_of(OSTREL_TRY(v.to_u32(activation)));
-  return write(activation, self, [&](TextFormat& f) { f.color = c; });
+  const auto colour = [&](Value v) -> Result<swf::Color> { return color_of(OSTREL_TRY(v.to_u32(activation))); };
+  return write(activation, self, args, unless_nullish<swf::Color>(colour), store<&TextFormat::color>());
 }
 
 // Once set, the alignment stays: Null, Undefined and unknown texts change nothing.
 Result<Value> set_align(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  if (v.is_nullish()) return Value();
-  const auto align = OSTREL_TRY(align_of(activation, v));
-  if (!align) return Value();
-  return write(activation, self, [&](TextFormat& f) { f.align = align; });
+  const auto align = [&](Value v) -> Result<std::optional<html::TextAlign>> {
+    if (v.is_nullish()) return std::optional<html::TextAlign>();
+    return align_of(activation, v);
+  };
+  return write(activation, self, args, align, [](TextFormat& f, std::optional<html::TextAlign> a) {
+    if (a) f.align = a;
+  });
 }
 
 Result<Value> set_display(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  html::TextDisplay display = html::TextDisplay::Block;
-  if (!v.is_nullish()) {
-    const AvmString s = OSTREL_TRY(v.to_string(activation));
-    if (s.as_wstr() == WStr::from_latin1("inline")) display = html::TextDisplay::Inline;
-    else if (s.as_wstr() == WStr::from_latin1("none")) display = html::TextDisplay::None;
-  }
-  return write(activation, self, [&](TextFormat& f) { f.display = display; });
+  const auto display = [&](Value v) -> Result<html::TextDisplay> {
+    if (v.is_nullish()) return html::TextDisplay::Block;
+    const WStr text = OSTREL_TRY(v.to_string(activation)).as_wstr();
+    if (text == WStr::from_latin1("inline")) return html::TextDisplay::Inline;
+    if (text == WStr::from_latin1("none")) return html::TextDisplay::None;
+    return html::TextDisplay::Block;
+  };
+  return write(activation, self, args, display, store<&TextFormat::display>());
 }
 
+// Anything but an object unsets the stops.
 Result<Value> set_tab_stops(Activation& activation, Object self, std::span<const Value> args) {
-  const Value v = value_arg(args);
-  std::optional<html::TabStops> stops;
-  if (const auto list = v.as_object()) {
+  const auto stops = [&](Value v) -> Result<std::optional<html::TabStops>> {
+    const auto list = v.as_object();
+    if (!list) return std::optional<html::TabStops>();
     const Value length_value = OSTREL_TRY(list->get(activation, activation.common().str_length()));
     const std::uint32_t length = std::min(OSTREL_TRY(length_value.to_u32(activation)), kMaxTabStops);
     const auto ints = OSTREL_TRY(collect_tab_stops(activation, *list, 0, static_cast<std::int32_t>(length)));
-    stops = html::TabStops(std::vector<double>(ints.begin(), ints.end()));
-  }
-  return write(activation, self, [&](TextFormat& f) { f.tab_stops = std::move(stops); });
+    return std::optional<html::TabStops>(html::TabStops(std::vector<double>(ints.begin(), ints.end())));
+  };
+  return write(activation, self, args, stops, store<&TextFormat::tab_stops>());
 }
 
 // ----- the constructor -----

@@ -14,6 +14,10 @@ using Op = swf::avm1::ActionCode;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+Result<Value> throwing(Activation& act, Object, std::span<const Value>) {
+  return std::unexpected(Error::thrown(Value(AvmString::new_utf8(act.mc(), "no"))));
+}
+
 Value new_format(Activation& act) { return construct(act, global(act, "TextFormat"), {}); }
 
 std::string field_text(EditText field) { return field.text().to_utf8_lossy().into_string(); }
@@ -344,6 +348,11 @@ TEST(Avm1TextField, MembersAreHiddenByVersionAndAnswerUndefinedOnOtherObjects) {
     EXPECT_TRUE(get(act, plain, "autoSize").is_undefined());
     put(act, plain, "text", s(act, "x"));
     EXPECT_TRUE(get(act, plain, "text").is_undefined()) << "assignments to a virtual property store nothing";
+    // The receiver is checked before the value is converted.
+    const Value bad = Value(Object::make(act.strings(), Value(act.prototypes().object)));
+    put(act, bad, "toString", Value(native_fn(act.context(), throwing)));
+    put(act, plain, "htmlText", bad);
+    EXPECT_TRUE(call_method(act, plain, "replaceSel", {bad}).is_undefined());
     EXPECT_TRUE(call_global(act, "TextField", {}).is_undefined());
   });
 }
@@ -369,10 +378,6 @@ TEST(Avm1TextField, EverySetterCoercesEveryKindOfValue) {
         EXPECT_TRUE(tf.as_object_unchecked().get(act, interned(act.context(), name)).has_value()) << name;
       }
   });
-}
-
-Result<Value> throwing(Activation& act, Object, std::span<const Value>) {
-  return std::unexpected(Error::thrown(Value(AvmString::new_utf8(act.mc(), "no"))));
 }
 
 TEST(Avm1TextField, AThrowingCoercionLeavesTheFieldAsItWas) {

@@ -200,6 +200,10 @@ TEST(Avm1TextFormat, MembersOnOtherReceiversAnswerUndefined) {
     const Value proto = get(act, global(act, "TextFormat"), "prototype");
     EXPECT_TRUE(get(act, proto, "size").is_undefined());
     EXPECT_TRUE(get(act, proto, "display").is_undefined());
+    // The receiver is checked before the value is converted.
+    for (const auto name : {"size", "font", "tabStops", "align"})
+      EXPECT_TRUE(proto.as_object_unchecked().set(act, interned(act.context(), name), throwing_object(act)).has_value())
+          << name;
     const Value plain = Value(Object::make(act.strings(), Value(act.prototypes().object)));
     EXPECT_TRUE(call(act, get(act, proto, "getTextExtent"), plain, {s(act, "abc")}).is_undefined());
     // Called as a function the class does nothing.
@@ -227,7 +231,7 @@ TEST(Avm1TextFormat, TextExtentWithAWidthWrapsAndAnswersThatWidth) {
     EXPECT_EQ(show(act, get(act, wide, "textFieldWidth")), "100");
     EXPECT_TRUE(get(act, wide, "__proto__").is_undefined());
     EXPECT_TRUE(get(act, wide, "toString").is_undefined());
-    // The fixed font at 10 pixels: 10 twips... 100 twips a character; ascent 150, descent 50.
+    // The fixed font at 10 pixels: 100 twips a character, ascent 150, descent 50.
     const Value one = call_method(act, f, "getTextExtent", {s(act, "abc")});
     const Value undefined_width = call_method(act, f, "getTextExtent", {s(act, "abc"), Value()});
     for (const auto name : {"ascent", "descent", "width", "height", "textFieldHeight", "textFieldWidth"})
