@@ -111,6 +111,9 @@ struct DisplayHooks {
   // An AS3 event ("added", "removed", "addedToStage", "removedFromStage") on
   // the object's AS3 object; called only for objects that have one.
   std::function<void(DisplayContext&, DisplayObject, std::string_view type)> dispatch_event;
+  // An AS3 TextEvent (bubbling, cancelable) through the display list to the
+  // object's AS3 object; whether a listener prevented its default.
+  std::function<bool(DisplayContext&, DisplayObject, std::string_view type, wstr::WStr text)> dispatch_text_event;
   // The Unload clip event of an AVM1 clip (its actions go on the action queue).
   std::function<void(DisplayContext&, DisplayObject)> dispatch_unload;
   // Stops the clip's stream sound; for a root, every sound its subtree started.

@@ -29,6 +29,12 @@
 
 namespace kestrune {
 
+struct UpdateContext;
+namespace avm1 {
+class Activation;
+struct Context;
+}  // namespace avm1
+
 // The field's 16-bit flag word: the tag's describing bits at their own
 // positions, the rest for the field's own state.
 struct EditTextFlag {
@@ -77,6 +83,17 @@ struct EditTextRestrict {
   // The character itself when allowed, else an ASCII letter in the other
   // case when that is allowed, else none.
   std::optional<std::uint32_t> filter(std::uint32_t c) const;
+};
+
+// A line's or a text's vertical metrics and extent, in twips.
+struct TextMetrics {
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  std::int32_t leading = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t x = 0;
+  friend bool operator==(const TextMetrics&, const TextMetrics&) = default;
 };
 
 struct EditTextPreedit {
@@ -149,6 +166,22 @@ public:
     layout.trace(tracer);
     if (style_sheet) style_sheet->trace(tracer);
   }
+};
+
+class EditText;
+
+// What typing into a field tells scripts. The player's own version reaches
+// both script machines; tests hand in fakes.
+class EditTextScripts {
+public:
+  virtual ~EditTextScripts() = default;
+  // The ActionScript 3 "textInput" event (bubbling, cancelable) with the
+  // typed text; false when a listener cancelled it. Asked only of fields
+  // whose script object is an AS3 object.
+  virtual bool text_input_event(EditText field, wstr::WStr text) = 0;
+  // After the text changed: the bound variable is written, then "onChanged"
+  // is broadcast (AVM1) or "change" dispatched (AS3).
+  virtual void text_changed(EditText field) = 0;
 };
 
 // The default format of a DefineEditText record: every property set.
@@ -225,12 +258,79 @@ public:
   // Clamped to 0 .. max_hscroll; the field is drawn again even when unchanged.
   void set_hscroll(gc::Mutation& mc, std::int32_t pixels) const;
 
+  // ----- text geometry -----
+  // The laid-out text's width and height; device-font widths in local scale.
+  std::pair<std::int32_t, std::int32_t> measure_text() const;
+  // The first text or bullet box's font metrics with the text's extent.
+  std::optional<TextMetrics> measure_text_extent() const;
+  // None when the layout's x scale cannot be inverted.
+  std::optional<swf::Point> local_to_layout(swf::Point local) const;
+  // A character's rectangle in local space, unmoved by hscroll; none for a
+  // character in no line, in a line scrolled out above, or outside text boxes.
+  std::optional<swf::Rectangle> char_bounds(std::uint32_t index) const;
+  // The line under a point of the text area (0 above the first line, the
+  // last below the last); none outside the text area.
+  std::optional<std::uint32_t> line_index_at_point(swf::Point local) const;
+  std::optional<std::uint32_t> char_index_at_point(swf::Point local) const;
+  std::optional<TextMetrics> line_metrics(std::uint32_t line_index) const;
+  std::optional<wstr::WString> line_text(std::uint32_t line_index) const;
+
+  // ----- positions in the text -----
+  // Paragraphs end at LF or CR.
+  std::optional<std::uint32_t> first_char_in_paragraph(std::uint32_t index) const;
+  std::optional<std::uint32_t> paragraph_length(std::uint32_t index) const;
+  // Newlines for selection are LF only.
+  bool is_newline_at(std::uint32_t index) const;
+  std::uint32_t next_newline(std::uint32_t index) const;
+  // Word boundaries around an index; with `stop_at_space` white space next to
+  // the index is a boundary. Indices past the text count as its end.
+  std::uint32_t word_start(std::uint32_t index, bool stop_at_space) const;
+  std::uint32_t word_end(std::uint32_t index, bool stop_at_space) const;
+
   // ----- selection -----
   // Both ends clamped to the text length, a backward selection kept; none
   // removes the selection. Drawn again when it changed.
   void set_selection(gc::Mutation& mc, std::optional<TextSelection> selection) const;
   // A caret with a fresh blink epoch.
   void set_caret(gc::Mutation& mc, std::uint32_t position) const;
+
+  // ----- typing -----
+  // Typed text (UTF-8) in place of the selection: control characters and,
+  // in single-line fields, line breaks removed, the restrict pattern
+  // applied, cut to max_chars; the caret ends behind it.
+  void text_input(html::LayoutContext& ctx, EditTextScripts& scripts, std::string_view text) const;
+  void text_input(UpdateContext& context, std::string_view text) const;
+  // Takes the input-method composition out of the text; the caret goes to
+  // where it began.
+  void clear_preedit(html::LayoutContext& ctx) const;
+  // Losing focus: a composition still showing is typed for real.
+  void commit_preedit(html::LayoutContext& ctx, EditTextScripts& scripts) const;
+  void commit_preedit(UpdateContext& context) const;
+  // The layout context of a player's update (device fonts through its UI
+  // backend; glyphs need no renderer to be laid out).
+  static html::LayoutContext layout_context(UpdateContext& context);
+
+  // ----- AVM1 variable binding -----
+  // A field that has just been placed: named "instance{n}" when unnamed;
+  // in an AVM1 movie it gets its script object and binds (without a player
+  // behind the display list only the name is given).
+  void construct_avm1_object(DisplayContext& ctx) const;
+  // Once the script object exists: binds, retries the fields still waiting
+  // for their variable, and makes the object a broadcaster of itself.
+  void bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
+  // True without a variable or once bound. Paths resolve from the parent,
+  // or from the clip holding the button the field sits in.
+  bool try_bind_text_field_variable(avm1::Activation& activation, bool set_initial_value) const;
+  // Writes the text (HTML for HTML fields) to the bound variable.
+  void propagate_text_binding(avm1::Activation& activation) const;
+  // A new variable path (none unbinds): the text goes back to the
+  // character's initial text, then the new path binds.
+  void set_variable(avm1::Activation& activation, std::optional<wstr::WStr> name) const;
+  // The field's AVM1 object becomes a broadcaster whose first listener is itself.
+  void init_avm1_listeners(avm1::Activation& activation) const;
+  // The player's update context behind a running activation; none when the
+  // machine runs over a host without a player.
+  static UpdateContext* update_context_of(avm1::Activation& activation);
 
   // ----- restrict -----
   void set_restrict(gc::Mutation& mc, std::optional<wstr::WStr> pattern) const;

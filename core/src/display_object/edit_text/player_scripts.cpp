@@ -1,0 +1,78 @@
+// What typing into a field tells the player's scripts: AVM1 fields write
+// their variable and broadcast "onChanged" to their listeners (themselves
+// first); AS3 fields raise "textInput" before the text goes in and "change"
+// after, through the display list's event dispatch.
+#include "core/avm1/activation.hpp"
+#include "core/avm1/display_list_host.hpp"
+#include "core/avm1/player_context.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
+#include "core/display_object/edit_text.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/update_context.hpp"
+#include "render/null_backend.hpp"
+
+namespace kestrune {
+
+namespace {
+
+class PlayerTextScripts final : public EditTextScripts {
+public:
+  explicit PlayerTextScripts(UpdateContext& context) : context_(context) {}
+
+  bool text_input_event(EditText field, wstr::WStr text) override {
+    DisplayContext display = display_object::display_context(context_);
+    if (!display.hooks.dispatch_text_event) return true;
+    return !display.hooks.dispatch_text_event(display, field.as_display_object(), "textInput", text);
+  }
+
+  void text_changed(EditText field) override {
+    const DisplayObject object = field.as_display_object();
+    if (object.get().has_avm2_object) {
+      DisplayContext display = display_object::display_context(context_);
+      if (display.hooks.dispatch_event) display.hooks.dispatch_event(display, object, "change");
+      // AS3 fields bind no variable: nothing to propagate.
+      return;
+    }
+    avm1::PlayerContext player(context_);
+    avm1::Context& cx = player.get();
+    const std::uint8_t version = display_object::swf_version(object);
+    avm1::Environment& env = cx.avm1.environment(version);
+    avm1::Activation activation(cx, avm1::ActivationIdentifier::root("[Propagate Text Binding]"), version,
+                                env.global_scope, cx.avm1.constant_pool(), avm1::handle_of(object),
+                                avm1::Value(env.global()));
+    field.propagate_text_binding(activation);
+    if (const auto script_object = object.get().avm1_object) {
+      const avm1::Value args[] = {avm1::Value(cx.common().str_onChanged()), avm1::Value(*script_object)};
+      (void)script_object->call_method(activation, cx.common().str_broadcastMessage(), args,
+                                       avm1::ExecutionReason::Special);
+    }
+  }
+
+private:
+  UpdateContext& context_;
+};
+
+}  // namespace
+
+html::LayoutContext EditText::layout_context(UpdateContext& context) {
+  // An update lends no render backend. Only device fonts would register
+  // glyph shapes with one while laying out, and the user-interface backend
+  // of this system offers none.
+  static render::NullRenderer no_renderer{render::ViewportDimensions{}};
+  return html::LayoutContext{context.mc, context.library, context.ui, no_renderer};
+}
+
+void EditText::text_input(UpdateContext& context, std::string_view text) const {
+  html::LayoutContext layout = layout_context(context);
+  PlayerTextScripts scripts(context);
+  text_input(layout, scripts, text);
+}
+
+void EditText::commit_preedit(UpdateContext& context) const {
+  html::LayoutContext layout = layout_context(context);
+  PlayerTextScripts scripts(context);
+  commit_preedit(layout, scripts);
+}
+
+}  // namespace kestrune
