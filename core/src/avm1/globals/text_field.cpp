@@ -99,6 +99,7 @@ Result<Value> set_text(Activation& activation, Object self, std::span<const Valu
   return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
     const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     f.set_text(layout, text.as_wstr());
+    f.propagate_text_binding(activation);
     return Value();
   });
 }
@@ -139,9 +140,7 @@ Result<Value> get_variable(Activation& activation, Object self, std::span<const 
 Result<Value> set_variable(Activation& activation, Object self, std::span<const Value> args) {
   return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const auto name = OSTREL_TRY(optional_text(activation, value_arg(args), false));
-    auto& node = f.as_display_object().write(activation.mc());
-    if (name) node.variable_name = name->as_wstr().to_owned();
-    else node.variable_name.reset();
+    f.set_variable(activation, name ? std::optional<WStr>(name->as_wstr()) : std::nullopt);
     return Value();
   });
 }
@@ -278,8 +277,8 @@ Result<Value> get_max_hscroll(Activation& activation, Object self, std::span<con
 template <bool Width>
 Result<Value> get_text_size(Activation& activation, Object self, std::span<const Value>) {
   return on_field(activation, self, [](EditText f) {
-    const auto& layout = f.data().layout;
-    return Value((Width ? layout.text_width : layout.text_height) / 20);
+    const auto [width, height] = f.measure_text();
+    return Value((Width ? width : height) / 20);
   });
 }
 

@@ -4,8 +4,6 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/native_object.hpp"
-#include "core/player/update_context.hpp"
-#include "render/null_backend.hpp"
 
 namespace kestrune::avm1::globals::text_field {
 
@@ -20,11 +18,7 @@ DisplayListHost* display_list(Activation& activation) {
 std::optional<TextAccess> text_access(Activation& activation) {
   DisplayListHost* host = display_list(activation);
   if (!host || !host->display().update) return std::nullopt;
-  UpdateContext& update = *host->display().update;
-  // Laying out draws nothing: glyphs register with the renderer when the
-  // field is next drawn, as for fields made at preload.
-  static render::NullRenderer no_renderer{render::ViewportDimensions{}};
-  return TextAccess{host->display(), html::LayoutContext{activation.mc(), update.library, update.ui, no_renderer}};
+  return TextAccess{host->display(), EditText::layout_context(*host->display().update)};
 }
 
 std::optional<EditText> field_of(Activation& activation, Object object) {

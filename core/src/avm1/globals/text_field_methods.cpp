@@ -61,6 +61,7 @@ Result<Value> replace_sel(Activation& activation, Object self, std::span<const V
   field->relayout(access->layout);
   const std::uint32_t caret = range.begin + text.len();
   field->set_caret(activation.mc(), caret);
+  field->propagate_text_binding(activation);
   return Value();
 }
 

@@ -1,7 +1,5 @@
 // TextFormat.getTextExtent: a text laid out in the format in a scratch field
 // that lives for the call and is placed on no display list.
-#include <cmath>
-
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/list_conversions.hpp"
@@ -10,44 +8,6 @@
 #include "render/numeric.hpp"
 
 namespace kestrune::avm1::globals::text_format {
-
-namespace {
-
-struct Extent {
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-};
-
-// From the layout's first text or bullet box, in twips; none without one.
-std::optional<Extent> extent_of(EditText field) {
-  const html::TextLayout& layout = field.data().layout;
-  for (const auto& line : layout.lines) {
-    for (const auto& box : line.boxes) {
-      const html::TextFormat* format = nullptr;
-      const font::FontSet* fonts = nullptr;
-      if (const auto* text = box.text()) format = &text->format, fonts = &text->font;
-      if (const auto* bullet = box.bullet()) format = &bullet->format, fonts = &bullet->font;
-      if (!format) continue;
-      if (!format->size || !format->leading) return std::nullopt;
-      const font::Font& font = fonts->main_font();
-      const font::FontMetrics metrics = font.get_font_metrics();
-      const double t = std::trunc(*format->size * 20) / font.scale();
-      Extent e;
-      e.ascent = render::trunc_saturating_i32(metrics.ascent * t);
-      e.descent = render::trunc_saturating_i32(metrics.descent * t);
-      const std::int32_t leading = render::trunc_saturating_i32(*format->leading * 20);
-      const swf::Rectangle& b = layout.text_bounds;
-      e.width = render::trunc_saturating_i32(double(b.x_max.value) - b.x_min.value);
-      e.height = render::trunc_saturating_i32(double(b.y_max.value) - b.y_min.value + leading + e.descent);
-      return e;
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 // The record is copied only once the arguments are converted: a toString
 // that changes this very format must find the record free, and its change
@@ -74,7 +34,8 @@ Result<Value> get_text_extent(Activation& activation, Object self, std::span<con
   field.set_text(layout, text.as_wstr());
 
   const Object result = Object::make(activation.strings(), std::nullopt);
-  const Extent m = extent_of(field).value_or(Extent{});
+  // Without a text box (no text, or no font for the format) the metrics are 0.
+  const TextMetrics m = field.measure_text_extent().value_or(TextMetrics{});
   const DisplayObject object = field.as_display_object();
   const PixelSize size = text_field_size(field.bounds(layout.mc), object.get().base.matrix);
   const std::pair<std::string_view, double> entries[] = {

@@ -84,12 +84,8 @@ public:
       object.write(context.mc).base.name = wstr::WString::from_utf8_parts("tf");
       DisplayContext display = display_object::display_context(context);
       display_object::replace_at_depth(display, parent, object, spec.depth_value);
-      const auto proto = context.avm1.environment(version_).prototypes.text_field;
-      StringContext sc{context.mc, context.strings};
-      const Object script = Object::make(sc, Value(proto), NativeObject(native::TextField{avm1::handle_of(object)}));
-      auto& node = object.write(context.mc);
-      node.avm1_object = script;
-      node.has_avm1_object = true;
+      field.construct_avm1_object(display);
+      ASSERT_TRUE(object.get().avm1_object);
     });
   }
 

@@ -401,6 +401,23 @@ TEST(Avm1TextField, AThrowingCoercionLeavesTheFieldAsItWas) {
   });
 }
 
+// The text setter and replaceSel write a bound variable; htmlText does not.
+TEST(Avm1TextField, TextAssignmentsReachTheBoundVariable) {
+  TextScene scene(7);
+  scene.place(FieldSpec().text("start"));
+  scene.run([](Activation& act, Value tf) {
+    const Value root = Value(*act.context().display.avm1_object(act.base_clip()));
+    put(act, tf, "variable", s(act, "v"));
+    put(act, tf, "text", s(act, "typed"));
+    EXPECT_EQ(show(act, get(act, root, "v")), "'typed'");
+    put(act, tf, "htmlText", s(act, "html"));
+    EXPECT_EQ(show(act, get(act, root, "v")), "'typed'");
+    call_method(act, tf, "replaceSel", {s(act, "x")});
+    EXPECT_EQ(show(act, get(act, root, "v")), "'xhtml'");
+    EXPECT_EQ(show(act, get(act, get(act, tf, "_listeners"), "length")), "1");
+  });
+}
+
 // A frame program: the field is found by name and its members run as the
 // timeline's code would run them.
 TEST(Avm1TextField, AFrameScriptSetsAndReadsTheField) {
