@@ -160,10 +160,10 @@ TEST(Avm1TextField, ScrollingOverSeveralLines) {
   });
   scene.run([](Activation& act, Value tf) {
     put(act, tf, "multiline", Value(true));
-    const std::string max_scroll = show(act, get(act, tf, "maxscroll"));
-    EXPECT_NE(max_scroll, "1");
+    // 1200 twips of text: line 3 (y 400) is the first to start past 1200 - 920.
+    EXPECT_EQ(show(act, get(act, tf, "maxscroll")), "3");
     EXPECT_EQ(show(act, get(act, tf, "bottomScroll")), "4");
-    EXPECT_EQ(assign_and_read(act, tf, "scroll", Value(100)), max_scroll);
+    EXPECT_EQ(assign_and_read(act, tf, "scroll", Value(100)), "3");
     EXPECT_EQ(show(act, get(act, tf, "bottomScroll")), "6");
   });
 }
