@@ -13,6 +13,7 @@
 #include "common/avm_string.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
+#include "core/html/text_format.hpp"
 
 namespace kestrune::avm1 {
 
@@ -112,6 +113,16 @@ struct Date {
   gc::GcCell<double> time;
   void trace(gc::Tracer& tracer) const { tracer.trace(time); }
 };
+// A TextFormat object's format record; every field optional.
+struct TextFormatRecord {
+  html::TextFormat format;
+  void trace(gc::Tracer&) const {}
+};
+struct TextFormat {
+  static constexpr NativeKind kind = NativeKind::TextFormat;
+  gc::GcCell<TextFormatRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -124,7 +135,7 @@ class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
-                               native::TextField, native::Video, native::Date>;
+                               native::TextField, native::Video, native::Date, native::TextFormat>;
 
   NativeObject() = default;
   template <class P>

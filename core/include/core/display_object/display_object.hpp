@@ -81,6 +81,8 @@ public:
   bool avm1_object_has_on_unload = false;  // "onUnload" found on the AVM1 object
   bool has_unload_clip_action = false;      // a PlaceObject clip action for Unload
   bool has_focus = false;
+  // An interactive object's place in the tab order, when a script gave one.
+  std::optional<std::uint32_t> tab_index;
 
   // The script objects. Text fields and videos hold one of the two at a
   // time; a clip may hold both. The presence flags above follow them.

@@ -18,6 +18,8 @@
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/text_field.hpp"
+#include "core/avm1/globals/text_format.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -108,9 +110,10 @@ Environment build_globals(StringContext& sc) {
   const ClassPair style_sheet = w.native_cls(false);
   w.table(style_sheet.prototype, pending::style_sheet_prototype());
   const ClassPair text_field = w.cls(false);
-  w.table(text_field.prototype, pending::text_field_prototype());
-  const ClassPair text_format = w.native_cls(false);
-  w.table(text_format.prototype, pending::text_format_prototype());
+  w.table(text_field.prototype, globals::text_field::prototype_declarations());
+  const ClassPair text_format =
+      class_maker::new_native_class(w.b, globals::text_format::construct, std::nullopt, object_proto, false);
+  w.table(text_format.prototype, globals::text_format::prototype_declarations());
   const ClassPair array = class_maker::new_native_class(w.b, globals::array::construct, globals::array::call,
                                                         object_proto, false);
   w.table(array.prototype, globals::array::prototype_declarations());

@@ -98,46 +98,6 @@ std::span<const Declaration> movie_clip_prototype() {
   return t;
 }
 
-std::span<const Declaration> text_field_prototype() {
-  static const Declaration t[] = {
-      m("replaceSel", DE_DD | VERSION_6),  m("getTextFormat", DE_DD | VERSION_6),
-      m("setTextFormat", DE_DD | VERSION_6), m("removeTextField", DE_DD | VERSION_6),
-      m("getNewTextFormat", DE_DD | VERSION_6), m("setNewTextFormat", DE_DD | VERSION_6),
-      m("getDepth", DE_DD_RO | VERSION_6), m("replaceText", DE_DD | VERSION_7),
-      p("gridFitType", VERSION_8),         p("antiAliasType", VERSION_8),
-      p("thickness", VERSION_8),           p("sharpness", VERSION_8),
-      p("filters", DD | VERSION_8),        p("scroll"),
-      g("maxscroll"),                      p("borderColor"),
-      p("backgroundColor"),                p("textColor"),
-      p("tabIndex"),                       p("autoSize"),
-      p("text"),                           p("type"),
-      p("htmlText"),                       p("variable"),
-      p("hscroll"),                        g("maxhscroll"),
-      p("maxChars"),                       p("embedFonts"),
-      p("html"),                           p("border"),
-      p("background"),                     p("wordWrap"),
-      p("password"),                       p("multiline"),
-      p("selectable"),                     g("length"),
-      g("bottomScroll"),                   g("textWidth"),
-      g("textHeight"),                     p("restrict"),
-      p("condenseWhite"),                  p("mouseWheelEnabled"),
-      p("styleSheet"),
-  };
-  static_assert(std::size(t) == 43);
-  return t;
-}
-
-std::span<const Declaration> text_format_prototype() {
-  static const Declaration t[] = {
-      m("getTextExtent", DE_DD), p("font"),        p("size"),        p("color"),     p("url"),
-      p("target"),               p("bold"),        p("italic"),      p("underline"), p("align"),
-      p("leftMargin"),           p("rightMargin"), p("indent"),      p("leading"),   p("blockIndent"),
-      p("tabStops"),             p("bullet"),      p("display"),     p("kerning"),   p("letterSpacing"),
-  };
-  static_assert(std::size(t) == 20);
-  return t;
-}
-
 std::span<const Declaration> color_prototype() {
   static const Declaration t[] = {
       m("setRGB", DE_DD_RO), m("setTransform", DE_DD_RO), m("getRGB", DE_DD_RO), m("getTransform", DE_DD_RO)};

@@ -15,8 +15,6 @@ Result<Value> indexed(Activation& activation, Object this_object, std::span<cons
 
 std::span<const Declaration> button_prototype();
 std::span<const Declaration> movie_clip_prototype();
-std::span<const Declaration> text_field_prototype();
-std::span<const Declaration> text_format_prototype();
 std::span<const Declaration> color_prototype();
 std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
