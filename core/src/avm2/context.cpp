@@ -3,7 +3,7 @@
 
 namespace kestrune::avm2 {
 
-void SystemClasses::trace(gc::Tracer& tracer) const {
+void RoleClasses::trace(gc::Tracer& tracer) const {
   tracer.trace(object);
   tracer.trace(function);
   tracer.trace(class_class);
@@ -26,7 +26,7 @@ namespace {
 // The error classes the runtime raises before the built-in library has been
 // loaded: dynamic classes with the right names and no members. Start-up
 // replaces them with the library's classes.
-void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes) {
+void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes) {
   std::optional<gc::Gc<Class>> base;
   for (std::size_t i = 0; i < kErrorClassRoleCount; ++i) {
     const auto role = static_cast<ErrorClassRole>(i);
@@ -43,7 +43,7 @@ void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& inte
 // Object, Function and Class as empty dynamic classes, so that objects,
 // bound methods and class objects can be made before start-up has loaded the
 // library's own.
-void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes,
+void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes,
                                       Namespace public_ns) {
   auto make = [&](std::string_view name, std::optional<gc::Gc<Class>> super) {
     return mc.make<Class>(QName(public_ns, interner.intern_static(mc, name)), super, mc.make<VTable>(), false);
@@ -56,14 +56,14 @@ void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& inter
 }  // namespace
 
 Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
-  install_provisional_core_classes(mc, interner, classes, namespaces.public_all());
-  install_provisional_error_classes(mc, interner, classes);
+  install_provisional_core_classes(mc, interner, roles, namespaces.public_all());
+  install_provisional_error_classes(mc, interner, roles);
 }
 
 
 void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);
-  tracer.trace(classes);
+  tracer.trace(roles);
   tracer.trace(call_stack);
   stack.trace(tracer);
   scopes.trace(tracer);

@@ -34,7 +34,7 @@ Result<gc::Gc<Class>> load_class_half(Context& cx, gc::Gc<TranslationUnit> tu, s
 Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   if (!tu->domain()) base::fatal("A script needs the domain of its file");
   const gc::Gc<Domain> domain = *tu->domain();
-  SystemClasses& classes = cx.avm2.classes;
+  RoleClasses& classes = cx.avm2.roles;
 
   const gc::Gc<Class> object = OSTREL_TRY(load_instance_half(cx, tu, domain, kObjectIndex));
   classes.object = object;

@@ -102,7 +102,7 @@ ErrorClassInfo error_class_info(ErrorClassRole role) {
 namespace error {
 
 Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_view message, std::uint32_t id) {
-  const auto& cls = cx.avm2.classes.error(role);
+  const auto& cls = cx.avm2.roles.error(role);
   if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
   const AvmString text = AvmString::new_utf8(cx.mc, message);
   auto record = cx.mc.make<ErrorObjectData>(*cls, (*cls)->prototype(), text, static_cast<std::int32_t>(id),

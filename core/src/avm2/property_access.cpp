@@ -68,7 +68,7 @@ Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<cons
 }  // namespace
 
 gc::Gc<Class> Value::instance_class(Context& cx) const {
-  const SystemClasses& classes = cx.avm2.classes;
+  const RoleClasses& classes = cx.avm2.roles;
   std::optional<gc::Gc<Class>> cls;
   switch (tag_) {
     case ValueTag::Undefined:
@@ -233,7 +233,7 @@ Result<Value> Value::construct(std::span<const Value> args, Context& cx) const {
   if (!function) return construct_fetched(cx, *this, args, false);
   const BoundMethod& bound = function.value()->bound();
   if (bound.bound_class) return std::unexpected(error_messages::make_error_1064(cx, bound.method->display_name()));
-  const auto object_class = cx.avm2.classes.object;
+  const auto object_class = cx.avm2.roles.object;
   if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");
   std::optional<Object> prototype = function.value()->prototype_value();
   if (!prototype) {

@@ -22,9 +22,10 @@
 
 namespace kestrune::avm2 {
 
-// The classes the engine uses by role, filled at start-up. Error classes are
-// provisional (made by Avm2) until the built-in library replaces them.
-struct SystemClasses {
+// The class definitions the engine's operations use by role. They start as
+// provisional classes made by Avm2 (so that values, objects and errors work
+// without the library), and start-up replaces them with the library's.
+struct RoleClasses {
   std::optional<gc::Gc<Class>> object;
   std::optional<gc::Gc<Class>> function;
   std::optional<gc::Gc<Class>> class_class;
@@ -63,7 +64,7 @@ public:
   PlayerRuntime player_runtime = PlayerRuntime::FlashPlayer;
   std::uint8_t root_api_version = kMaxApiVersion;
   std::uint8_t root_swf_version = 19;
-  SystemClasses classes;
+  RoleClasses roles;
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
   // What every running call shares: operand and scope stacks, the call

@@ -18,7 +18,7 @@ AvmString object_text(Context& cx, const std::optional<gc::Gc<Class>>& cls) {
 
 Result<Value> _to_string(Context& cx, Value, std::span<const Value> args) {
   const Value value = args.empty() ? Value::undefined() : args[0];
-  const SystemClasses& classes = cx.avm2.classes;
+  const RoleClasses& classes = cx.avm2.roles;
   if (value.is_object()) return Value(tobject::to_string(cx, value.as_object()));
   if (value.is_null()) return Value(object_text(cx, classes.null_class));
   if (value.is_undefined()) return Value(object_text(cx, classes.void_class));
