@@ -94,7 +94,7 @@ void Class::set_traits(gc::Mutation& mc, gc::Gc<Class> cls, std::vector<Trait> t
 }
 
 void Class::set_builtin_type(gc::Mutation& mc, gc::Gc<Class> cls, BuiltinType type) {
-  if (cls->builtin_type_) base::fatal("Class builtin type set twice");
+  if (cls->builtin_type_) base::fatal("assertion failed: self.0.builtin_type.get().is_none()");
   gc::Gc<Class>::write(mc, cls).builtin_type_ = type;
 }
 

@@ -58,6 +58,24 @@ void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& inter
 Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
   install_provisional_core_classes(mc, interner, roles, namespaces.public_all());
   install_provisional_error_classes(mc, interner, roles);
+  builtins_domain = mc.make<Domain>(std::nullopt);
+  stage_domain = mc.make<Domain>(builtins_domain);
+}
+
+const SystemClasses& Avm2::classes() const {
+  if (!system_classes) base::fatal("called `Option::unwrap()` on a `None` value");
+  return *system_classes;
+}
+
+const SystemClassDefs& Avm2::class_defs() const {
+  if (!system_class_defs) base::fatal("called `Option::unwrap()` on a `None` value");
+  return *system_class_defs;
+}
+
+std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias) {
+  for (const auto& [name, class_object] : avm2.alias_to_class_map)
+    if (name.as_wstr() == alias.as_wstr()) return class_object;
+  return std::nullopt;
 }
 
 
@@ -68,6 +86,18 @@ void Avm2::trace(gc::Tracer& tracer) const {
   stack.trace(tracer);
   scopes.trace(tracer);
   tracer.trace(builtins_domain);
+  tracer.trace(stage_domain);
+  tracer.trace(toplevel_global_object);
+  if (system_classes) system_classes->trace(tracer);
+  if (system_class_defs) system_class_defs->trace(tracer);
+  for (const auto& [name, class_object] : alias_to_class_map) {
+    tracer.trace(name);
+    tracer.trace(class_object.ptr);
+  }
+  for (const auto& [cls, name] : class_to_alias_map) {
+    tracer.trace(cls);
+    tracer.trace(name);
+  }
 }
 
 }  // namespace kestrune::avm2

@@ -66,6 +66,10 @@ Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   ClassObject::link_prototype(cx, class_class_object, class_prototype);
   ScriptObject::set_prototype(cx.mc, class_class_object, class_prototype);
 
+  cx.avm2.system_class_defs =
+      SystemClassDefs::with_placeholders(object, class_class, *classes.null_class, *classes.void_class);
+  cx.avm2.system_classes = SystemClasses::with_placeholders(object_class_object, class_class_object);
+
   ClassObject::init_class_vtable(cx, class_class_object);
   ClassObject::init_class_vtable(cx, object_class_object);
   OSTREL_TRY(ClassObject::bind_methods(cx, object_class_object));

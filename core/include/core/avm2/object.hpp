@@ -87,7 +87,8 @@ public:
   const BoundMethod& bound() const { return bound_; }
   // The `prototype` value of new objects made with `new f()`.
   std::optional<avm2::Object> prototype_value() const { return prototype_value_; }
-  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, avm2::Object proto) {
+  // None removes it (Function's prototype setter given a non-object).
+  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, std::optional<avm2::Object> proto) {
     gc::Gc<FunctionObjectData>::write(mc, f).prototype_value_ = proto;
   }
 
