@@ -87,7 +87,10 @@ std::string stack_trace_lines(const CallStackSnapshot& stack) {
     const Method& method = **it;
     if (method.translation_unit() && !method.bound_class()) base::fatal("Association should be initialized");
     out += "\n\tat ";
-    out += method.is_script_initializer() ? std::string("global$init()") : method.display_name();
+    const auto cls = method.bound_class();
+    const bool script_init = method.is_script_initializer() ||
+                             (cls && (*cls)->builtin_type() == BuiltinType::ScriptGlobal && method.is_bound_initializer());
+    out += script_init ? std::string("global$init()") : method.display_name();
   }
   return out;
 }

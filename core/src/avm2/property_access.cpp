@@ -86,7 +86,10 @@ gc::Gc<Class> Value::instance_class(Context& cx) const {
 
 gc::Gc<VTable> Value::vtable(Context& cx) const {
   if (is_object()) return as_object()->vtable();
-  return instance_class(cx)->instance_vtable();
+  // A primitive's methods run with the scopes of its class object's vtable.
+  const gc::Gc<Class> cls = instance_class(cx);
+  if (auto class_object = ClassObject::of(cls)) return (*class_object)->instance_vtable();
+  return cls->instance_vtable();
 }
 
 std::optional<Object> Value::proto(Context& cx) const {

@@ -47,6 +47,11 @@ void QNameObjectData::trace(gc::Tracer& tracer) const {
   name_.trace(tracer);
 }
 
+gc::Gc<VTable> instance_vtable_of(gc::Gc<Class> cls) {
+  if (cls->class_objects().empty()) return cls->instance_vtable();
+  return cls->class_objects().front()->instance_vtable();
+}
+
 Object ScriptObject::new_object(Context& cx) {
   const auto& object_class = cx.avm2.roles.object;
   if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");

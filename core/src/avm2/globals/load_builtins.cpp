@@ -22,6 +22,8 @@ constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals";
 constexpr std::uint32_t kToplevelScript = 1;
 constexpr std::uint32_t kPlayerScript = 0;
 
+Result<Value> does_nothing(Context&, Value, std::span<const Value>) { return Value(); }
+
 }  // namespace
 
 void load_builtin_abc(Context& cx, std::span<const std::uint8_t> abc, gc::Gc<Domain> domain) {
@@ -32,6 +34,12 @@ void load_builtin_abc(Context& cx, std::span<const std::uint8_t> abc, gc::Gc<Dom
   cx.domain = domain;
   const auto tu = cx.mc.make<TranslationUnit>(file, true, domain);
   if (!load_early_classes(cx, tu)) base::fatal("Early classes should load");
+  // Object's constructor does nothing; the compiler still gives its body a
+  // call of the superclass constructor, which Object does not have.
+  const gc::Gc<Class> object = cx.avm2.class_defs().object;
+  auto object_init = cx.mc.make<Method>("Object()", &does_nothing);
+  gc::Gc<Method>::write(cx.mc, object_init).set_role(Method::Role::InstanceInitializer);
+  Class::set_instance_init(cx.mc, object, object_init);
   for (std::uint32_t i = 0; i < file->instances.size(); ++i) {
     auto cls = TranslationUnit::load_class(cx, tu, i);
     if (!cls) base::fatal("Classes should load");

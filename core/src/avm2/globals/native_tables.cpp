@@ -5,6 +5,7 @@
 
 #include "as3_builtins/builtins.hpp"
 #include "base/log.hpp"
+#include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/class.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/function.hpp"
@@ -15,11 +16,6 @@
 #include "core/avm2/globals/value_classes.hpp"
 
 namespace kestrune::avm2::globals {
-
-namespace array {
-// Arrays have their own record from `new Array` on.
-inline constexpr Allocator allocate = &ArrayObject::allocator;
-}  // namespace array
 
 void report_pending_native(std::string_view name, std::atomic<bool>& reported) {
   if (!reported.exchange(true)) base::log::warn("kestrune_core::avm2::globals", "Native {} is not implemented yet", name);
