@@ -127,7 +127,7 @@ void BM_LoadClasses(benchmark::State& state) {
   for (auto _ : state) {
     in_fresh_runtime([&](gc::Mutation& mc, Root& root, Context& cx) {
       auto domain = mc.make<Domain>(std::nullopt);
-      Domain::export_class(mc, domain, *root.avm2.classes.object);
+      Domain::export_class(mc, domain, *root.avm2.roles.object);
       auto entry = Avm2::load_abc(cx, file, 0, domain);
       if (!entry) state.SkipWithError("the block failed to load");
       benchmark::DoNotOptimize(entry);

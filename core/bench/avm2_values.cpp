@@ -60,7 +60,7 @@ void BM_PropertyLookup(benchmark::State& state, bool declared) {
       gc::Gc<VTable>::write(mc, vt).add_slot(cx.intern("slot" + std::to_string(i)), cx.public_namespace(),
                                              PropertyClass::any(), Value(i));
     const Namespace ns = cx.public_namespace();
-    auto cls = mc.make<Class>(QName(ns, cx.intern("Bench")), root.avm2.classes.object, vt, false);
+    auto cls = mc.make<Class>(QName(ns, cx.intern("Bench")), root.avm2.roles.object, vt, false);
     Object o = ScriptObject::make(mc, cls, std::nullopt);
     for (int i = 0; i < 20; ++i) ScriptObject::set_dynamic_property(mc, o, cx.intern("dyn" + std::to_string(i)), Value(i));
     const Multiname name = cx.public_name(cx.intern(declared ? "slot13" : "dyn13"));

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     root.avm2.time_limit.max_duration = std::chrono::milliseconds(50);
     root.avm2.time_limit.begin_update();
     auto domain = mc.make<avm2::Domain>(std::nullopt);
-    avm2::Domain::export_class(mc, domain, *root.avm2.classes.object);
+    avm2::Domain::export_class(mc, domain, *root.avm2.roles.object);
     auto entry = avm2::Avm2::do_abc(cx, std::span(data + 1, size - 1), flags, domain);
     if (entry && *entry) (void)avm2::Script::run_initializer(cx, **entry);
     return 0;

@@ -12,7 +12,7 @@ namespace kestrune::avm2 {
 namespace {
 
 gc::Gc<Class> class_class(Context& cx) {
-  const auto& cls = cx.avm2.classes.class_class;
+  const auto& cls = cx.avm2.roles.class_class;
   if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
   return *cls;
 }

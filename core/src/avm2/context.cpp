@@ -3,7 +3,7 @@
 
 namespace kestrune::avm2 {
 
-void SystemClasses::trace(gc::Tracer& tracer) const {
+void RoleClasses::trace(gc::Tracer& tracer) const {
   tracer.trace(object);
   tracer.trace(function);
   tracer.trace(class_class);
@@ -26,7 +26,7 @@ namespace {
 // The error classes the runtime raises before the built-in library has been
 // loaded: dynamic classes with the right names and no members. Start-up
 // replaces them with the library's classes.
-void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes) {
+void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes) {
   std::optional<gc::Gc<Class>> base;
   for (std::size_t i = 0; i < kErrorClassRoleCount; ++i) {
     const auto role = static_cast<ErrorClassRole>(i);
@@ -43,7 +43,7 @@ void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& inte
 // Object, Function and Class as empty dynamic classes, so that objects,
 // bound methods and class objects can be made before start-up has loaded the
 // library's own.
-void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, SystemClasses& classes,
+void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes,
                                       Namespace public_ns) {
   auto make = [&](std::string_view name, std::optional<gc::Gc<Class>> super) {
     return mc.make<Class>(QName(public_ns, interner.intern_static(mc, name)), super, mc.make<VTable>(), false);
@@ -56,18 +56,48 @@ void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& inter
 }  // namespace
 
 Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
-  install_provisional_core_classes(mc, interner, classes, namespaces.public_all());
-  install_provisional_error_classes(mc, interner, classes);
+  install_provisional_core_classes(mc, interner, roles, namespaces.public_all());
+  install_provisional_error_classes(mc, interner, roles);
+  builtins_domain = mc.make<Domain>(std::nullopt);
+  stage_domain = mc.make<Domain>(builtins_domain);
+}
+
+const SystemClasses& Avm2::classes() const {
+  if (!system_classes) base::fatal("called `Option::unwrap()` on a `None` value");
+  return *system_classes;
+}
+
+const SystemClassDefs& Avm2::class_defs() const {
+  if (!system_class_defs) base::fatal("called `Option::unwrap()` on a `None` value");
+  return *system_class_defs;
+}
+
+std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias) {
+  for (const auto& [name, class_object] : avm2.alias_to_class_map)
+    if (name.as_wstr() == alias.as_wstr()) return class_object;
+  return std::nullopt;
 }
 
 
 void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);
-  tracer.trace(classes);
+  tracer.trace(roles);
   tracer.trace(call_stack);
   stack.trace(tracer);
   scopes.trace(tracer);
   tracer.trace(builtins_domain);
+  tracer.trace(stage_domain);
+  tracer.trace(toplevel_global_object);
+  if (system_classes) system_classes->trace(tracer);
+  if (system_class_defs) system_class_defs->trace(tracer);
+  for (const auto& [name, class_object] : alias_to_class_map) {
+    tracer.trace(name);
+    tracer.trace(class_object.ptr);
+  }
+  for (const auto& [cls, name] : class_to_alias_map) {
+    tracer.trace(cls);
+    tracer.trace(name);
+  }
 }
 
 }  // namespace kestrune::avm2

@@ -34,7 +34,7 @@ Result<gc::Gc<Class>> load_class_half(Context& cx, gc::Gc<TranslationUnit> tu, s
 Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   if (!tu->domain()) base::fatal("A script needs the domain of its file");
   const gc::Gc<Domain> domain = *tu->domain();
-  SystemClasses& classes = cx.avm2.classes;
+  RoleClasses& classes = cx.avm2.roles;
 
   const gc::Gc<Class> object = OSTREL_TRY(load_instance_half(cx, tu, domain, kObjectIndex));
   classes.object = object;
@@ -65,6 +65,10 @@ Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   ScriptObject::set_prototype(cx.mc, object_class_object, class_prototype);
   ClassObject::link_prototype(cx, class_class_object, class_prototype);
   ScriptObject::set_prototype(cx.mc, class_class_object, class_prototype);
+
+  cx.avm2.system_class_defs =
+      SystemClassDefs::with_placeholders(object, class_class, *classes.null_class, *classes.void_class);
+  cx.avm2.system_classes = SystemClasses::with_placeholders(object_class_object, class_class_object);
 
   ClassObject::init_class_vtable(cx, class_class_object);
   ClassObject::init_class_vtable(cx, object_class_object);

@@ -77,10 +77,20 @@ std::string Error::fmt(Context& cx) const {
   auto text = record_->value.coerce_to_string(cx);
   if (!text) return "<failed to display AVM error>";
   std::string out = text->display();
-  const CallStackSnapshot& stack = call_stack();
+  out += stack_trace_lines(call_stack());
+  return out;
+}
+
+std::string stack_trace_lines(const CallStackSnapshot& stack) {
+  std::string out;
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    const Method& method = **it;
+    if (method.translation_unit() && !method.bound_class()) base::fatal("Association should be initialized");
     out += "\n\tat ";
-    out += (*it)->is_script_initializer() ? std::string("global$init()") : (*it)->display_name();
+    const auto cls = method.bound_class();
+    const bool script_init = method.is_script_initializer() ||
+                             (cls && (*cls)->builtin_type() == BuiltinType::ScriptGlobal && method.is_bound_initializer());
+    out += script_init ? std::string("global$init()") : method.display_name();
   }
   return out;
 }
@@ -102,14 +112,23 @@ ErrorClassInfo error_class_info(ErrorClassRole role) {
 namespace error {
 
 Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_view message, std::uint32_t id) {
-  const auto& cls = cx.avm2.classes.error(role);
+  const auto& cls = cx.avm2.roles.error(role);
   if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
   const AvmString text = AvmString::new_utf8(cx.mc, message);
+  const Value args[] = {Value(text), Value(static_cast<std::int32_t>(id))};
+  if (auto class_object = ClassObject::of(*cls)) {
+    // A class of the library: allocated and initialised as `new` does.
+    const ErrorObject made(ScriptObject::instance_record<ErrorObjectData>(
+        cx.mc, class_object->ptr, text, static_cast<std::int32_t>(id), cx.avm2.call_stack));
+    if (!ClassObject::call_init(cx, *class_object, Value(Object(made)), args))
+      base::fatal("Error constructors are infallible");
+    if (cx.avm2.error_hook) cx.avm2.error_hook(ConstructedError{role, id, std::string(message)});
+    return Object(made);
+  }
   auto record = cx.mc.make<ErrorObjectData>(*cls, (*cls)->prototype(), text, static_cast<std::int32_t>(id),
                                             cx.avm2.call_stack);
   const Object object = ErrorObject(record);
   if (auto init = (*cls)->instance_init()) {
-    const Value args[] = {Value(text), Value(static_cast<std::int32_t>(id))};
     BoundMethod bound{*init, std::nullopt, {}, std::nullopt, *cls};
     if (!function::exec(cx, bound, Value(object), args)) base::fatal("Error constructors are infallible");
   } else {

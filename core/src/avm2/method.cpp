@@ -28,6 +28,9 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
   auto record = OSTREL_TRY(multiname_from_abc_index(cx, tu, index));
   if (record->name.has_lazy_component())
     return std::unexpected(Error::internal_from_str("Multiname " + std::to_string(index) + " is not static"));
+  // Some compilers name the any type "*" instead of leaving the index 0.
+  const auto& local = record->name.name();
+  if (!local || local->as_wstr() == wstr::WStr::from_latin1("*")) return std::optional<Multiname>();
   return std::optional<Multiname>(record->name);
 }
 

@@ -364,7 +364,7 @@ R Ops::apply_type(Activation& a, const Op& op) {
 R Ops::new_class(Activation& a, const Op& op) {
   const auto cls = op.object_as<Class>();
   Value& base_value = peek(a);
-  const SystemClasses& classes = a.cx.avm2.classes;
+  const RoleClasses& classes = a.cx.avm2.roles;
   if ((classes.object && cls.get() == classes.object->get()) ||
       (classes.class_class && cls.get() == classes.class_class->get())) {
     auto existing = ClassObject::of(cls);

@@ -68,7 +68,7 @@ Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<cons
 }  // namespace
 
 gc::Gc<Class> Value::instance_class(Context& cx) const {
-  const SystemClasses& classes = cx.avm2.classes;
+  const RoleClasses& classes = cx.avm2.roles;
   std::optional<gc::Gc<Class>> cls;
   switch (tag_) {
     case ValueTag::Undefined:
@@ -86,7 +86,10 @@ gc::Gc<Class> Value::instance_class(Context& cx) const {
 
 gc::Gc<VTable> Value::vtable(Context& cx) const {
   if (is_object()) return as_object()->vtable();
-  return instance_class(cx)->instance_vtable();
+  // A primitive's methods run with the scopes of its class object's vtable.
+  const gc::Gc<Class> cls = instance_class(cx);
+  if (auto class_object = ClassObject::of(cls)) return (*class_object)->instance_vtable();
+  return cls->instance_vtable();
 }
 
 std::optional<Object> Value::proto(Context& cx) const {
@@ -233,7 +236,7 @@ Result<Value> Value::construct(std::span<const Value> args, Context& cx) const {
   if (!function) return construct_fetched(cx, *this, args, false);
   const BoundMethod& bound = function.value()->bound();
   if (bound.bound_class) return std::unexpected(error_messages::make_error_1064(cx, bound.method->display_name()));
-  const auto object_class = cx.avm2.classes.object;
+  const auto object_class = cx.avm2.roles.object;
   if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");
   std::optional<Object> prototype = function.value()->prototype_value();
   if (!prototype) {

@@ -1,6 +1,7 @@
 #include "core/player/builder.hpp"
 
 #include "core/avm1/player_hooks.hpp"
+#include "core/avm2/player_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
@@ -41,6 +42,7 @@ PlayerHandle PlayerBuilder::build() {
   // The display list's steps, where the host installed none of its own.
   display_object::install_player_hooks(hooks_);
   avm1::install_player_hooks(hooks_);
+  avm2::install_player_hooks(hooks_);
 
   // 2. The user's language.
   const LanguageIdentifier language = ui_->language();
@@ -74,9 +76,17 @@ PlayerHandle PlayerBuilder::build() {
     StringContext sc{mc, strings};
     avm1::Avm1 avm1(sc, version);
     avm1::DisplayListState avm1_display = avm1::DisplayListState::from_globals(avm1);
+    avm2::Avm2 avm2(mc, strings);
+    avm2.player_version = version;
+    avm2.player_runtime = runtime_kind_ == 0 ? avm2::PlayerRuntime::FlashPlayer : avm2::PlayerRuntime::Air;
+    avm2.optimizer_enabled = avm2_optimizer_enabled_;
+    avm2.is_debug = trace_uncaught_errors_;
+    avm2.time_limit.clock = &clock;
+    avm2.time_limit.max_duration = script_time_limit_;
     return PlayerRoot{std::move(strings), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
-                      Library(), DisplayState(), std::move(avm1), avm1::ActionQueue(), std::move(avm1_display)};
+                      Library(), DisplayState(), std::move(avm1), avm1::ActionQueue(), std::move(avm1_display),
+                      std::move(avm2)};
   });
 
   const bool frame_rate_forced = frame_rate_.has_value();

@@ -96,6 +96,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .avm1 = root.avm1,
       .action_queue = root.action_queue,
       .avm1_display = root.avm1_display,
+      .avm2 = root.avm2,
   };
 }
 

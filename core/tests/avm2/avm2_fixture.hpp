@@ -70,8 +70,8 @@ inline std::int32_t id_of(const Error& e) {
 inline gc::Gc<Class> make_class(Context& cx, std::string_view package, std::string_view name, bool sealed,
                                 gc::Gc<VTable> vtable) {
   const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
-  auto cls = cx.mc.make<Class>(QName(ns, cx.intern(name)), cx.avm2.classes.object, vtable, sealed);
-  auto object_class = *cx.avm2.classes.object;
+  auto cls = cx.mc.make<Class>(QName(ns, cx.intern(name)), cx.avm2.roles.object, vtable, sealed);
+  auto object_class = *cx.avm2.roles.object;
   Class::set_prototype(cx.mc, cls, ScriptObject::make(cx.mc, object_class, object_class->prototype()));
   return cls;
 }

@@ -34,7 +34,7 @@ struct Root {
 
 // An empty class of the public package with a plain prototype.
 inline gc::Gc<Class> make_public_class(Context& cx, std::string_view name, bool sealed) {
-  const auto object_class = *cx.avm2.classes.object;
+  const auto object_class = *cx.avm2.roles.object;
   auto cls = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern(name)), object_class, cx.mc.make<VTable>(), sealed);
   Class::set_prototype(cx.mc, cls, ScriptObject::make(cx.mc, object_class, object_class->prototype()));
   return cls;
@@ -49,26 +49,26 @@ inline void install_value_classes(Context& cx, gc::Gc<Domain> domain) {
     Domain::export_class(cx.mc, domain, cls);
     return cls;
   };
-  cx.avm2.classes.int_class = make("int", BuiltinType::Int);
-  cx.avm2.classes.uint_class = make("uint", BuiltinType::Uint);
-  cx.avm2.classes.number = make("Number", BuiltinType::Number);
-  cx.avm2.classes.string = make("String", BuiltinType::String);
-  cx.avm2.classes.boolean = make("Boolean", BuiltinType::Boolean);
+  cx.avm2.roles.int_class = make("int", BuiltinType::Int);
+  cx.avm2.roles.uint_class = make("uint", BuiltinType::Uint);
+  cx.avm2.roles.number = make("Number", BuiltinType::Number);
+  cx.avm2.roles.string = make("String", BuiltinType::String);
+  cx.avm2.roles.boolean = make("Boolean", BuiltinType::Boolean);
   auto ns = make_public_class(cx, "Namespace", true);
   Domain::export_class(cx.mc, domain, ns);
-  cx.avm2.classes.namespace_class = ns;
+  cx.avm2.roles.namespace_class = ns;
   auto qname = make_public_class(cx, "QName", true);
   Domain::export_class(cx.mc, domain, qname);
-  cx.avm2.classes.qname = qname;
+  cx.avm2.roles.qname = qname;
   auto array = make_public_class(cx, "Array", false);
   Domain::export_class(cx.mc, domain, array);
-  cx.avm2.classes.array = array;
+  cx.avm2.roles.array = array;
 }
 
 // The engine's provisional Object, given a prototype and exported, then the
 // value classes: all a method body needs without the library.
 inline void install_runtime(Context& cx, gc::Gc<Domain> domain) {
-  const auto object_class = *cx.avm2.classes.object;
+  const auto object_class = *cx.avm2.roles.object;
   if (!object_class->prototype())
     Class::set_prototype(cx.mc, object_class, ScriptObject::make(cx.mc, object_class, std::nullopt));
   Domain::export_class(cx.mc, domain, object_class);
@@ -101,7 +101,7 @@ inline void define_trace(Context& cx, gc::Gc<Domain> domain) {
   auto method = cx.mc.make<Method>("trace", &trace);
   const FunctionObject f = function_from_method(cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt});
   gc::Gc<VTable>::write(cx.mc, vt).add_slot(name, ns, PropertyClass::any(), Value(Object(f)));
-  auto global_class = cx.mc.make<Class>(QName(ns, cx.intern("global")), cx.avm2.classes.object, vt, true);
+  auto global_class = cx.mc.make<Class>(QName(ns, cx.intern("global")), cx.avm2.roles.object, vt, true);
   auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
                                    cx.mc.make<Method>("script$init()", &does_nothing),
                                    cx.mc.make<TranslationUnit>(std::make_shared<const swf::avm2::types::AbcFile>(), false, domain));

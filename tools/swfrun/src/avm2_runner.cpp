@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "avm2_standin.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/globals/load_builtins.hpp"
+#include "core/avm2/object.hpp"
 #include "gc/arena.hpp"
 #include "swf/tag.hpp"
 
@@ -18,6 +19,21 @@ namespace swfrun {
 namespace {
 
 using namespace kestrune;
+
+// The arena root: the strings and the AVM2 machine, nothing of a player.
+struct Root {
+  AvmStringInterner strings;
+  avm2::Avm2 avm2;
+  void trace(gc::Tracer& t) const {
+    t.trace(strings);
+    avm2.trace(t);
+  }
+  static Root make(gc::Mutation& mc) {
+    AvmStringInterner strings(mc);
+    avm2::Avm2 state(mc, strings);
+    return Root{std::move(strings), std::move(state)};
+  }
+};
 
 struct AbcBlock {
   std::vector<std::uint8_t> bytes;
@@ -69,29 +85,23 @@ bool has_abc(const std::shared_ptr<const SwfMovie>& movie) { return !read_abc_co
 
 int run_avm2(const Options& options, const std::shared_ptr<const SwfMovie>& movie) {
   const AbcContent content = read_abc_content(movie);
-  avm2::standin::trace_sink() = [](const std::string& line) {
-    fmt::print("{}\n", line);
-    std::fflush(stdout);
-  };
-  gc::Arena<avm2::standin::Root> arena(&avm2::standin::Root::make);
+  gc::Arena<Root> arena(&Root::make);
   int status = 0;
-  arena.mutate([&](gc::Mutation& mc, avm2::standin::Root& root) {
-    avm2::Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+  arena.mutate([&](gc::Mutation& mc, Root& root) {
+    avm2::Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
+    root.avm2.trace_output = [](std::string_view line) {
+      fmt::print("{}\n", line);
+      std::fflush(stdout);
+    };
     root.avm2.root_swf_version = movie->version();
     root.avm2.time_limit.max_duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::duration<double>(options.script_limit_s));
-    auto domain = mc.make<avm2::Domain>(std::nullopt);
-    avm2::standin::install_runtime(cx, domain);
-    avm2::standin::define_trace(cx, domain);
+    root.avm2.time_limit.begin_update();
+    avm2::globals::load_builtins(cx);
+    const gc::Gc<avm2::Domain> domain = *root.avm2.stage_domain;
     cx.domain = domain;
-    // Without the library an error object cannot make its own text.
+    // An uncaught error: its string form and stack, as a player logs it.
     const auto report = [&](const avm2::Error& e) {
-      if (!e.is_internal())
-        if (auto object = avm2::ErrorObject::from(e.value())) {
-          fmt::print(stderr, "{}\n", object.value()->message().display());
-          status = 1;
-          return;
-        }
       fmt::print(stderr, "{}\n", e.fmt(cx));
       status = 1;
     };

@@ -1,9 +1,9 @@
 #pragma once
 // The ActionScript 3 side of swfrun: the ABC blocks of a movie run in tag
 // order in one domain, then the class the SymbolClass tag gives the root
-// (symbol 0) is constructed when it is not a display class. Until start-up
-// loads the built-in library, the blocks run over the engine's stand-in
-// runtime, whose `trace` prints to standard output.
+// (symbol 0) is constructed when it is not a display class. The blocks run
+// over the built-in library, loaded as a player's start-up loads it, in the
+// stage domain; `trace` prints to standard output.
 #include <memory>
 
 #include "common/swf_movie.hpp"

@@ -105,6 +105,26 @@ TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
   }
 }
 
+// AS3 movies run over the built-in library: each one's traces against its
+// expected text (the SWF 17 build of Errors gives no stack traces).
+TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
+                                    std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")), true);
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
+  }
+}
+
+// A thrown number travels as itself, with the call stack of the throw.
+TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
+  const ToolRun run = run_swfrun(quoted(fs::path(SWFRUN_AS3_MOVIES) / "ThrowValue.swf"), true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "5\n\tat ThrowValue()\n");
+}
+
 TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   TempDir dir;
   const fs::path movie = dir.write("random.swf", movie_with_actions(7, kRandomAndTime));

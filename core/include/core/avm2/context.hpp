@@ -17,14 +17,16 @@
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/stack.hpp"
+#include "core/avm2/system_classes.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune::avm2 {
 
-// The classes the engine uses by role, filled at start-up. Error classes are
-// provisional (made by Avm2) until the built-in library replaces them.
-struct SystemClasses {
+// The class definitions the engine's operations use by role. They start as
+// provisional classes made by Avm2 (so that values, objects and errors work
+// without the library), and start-up replaces them with the library's.
+struct RoleClasses {
   std::optional<gc::Gc<Class>> object;
   std::optional<gc::Gc<Class>> function;
   std::optional<gc::Gc<Class>> class_class;
@@ -63,7 +65,7 @@ public:
   PlayerRuntime player_runtime = PlayerRuntime::FlashPlayer;
   std::uint8_t root_api_version = kMaxApiVersion;
   std::uint8_t root_swf_version = 19;
-  SystemClasses classes;
+  RoleClasses roles;
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
   // What every running call shares: operand and scope stacks, the call
@@ -74,10 +76,42 @@ public:
   // The native stack position of the outermost running call.
   std::uintptr_t stack_origin = 0;
   ScriptTimeLimit time_limit;
+  // The built-in library's domain, and the root movie's (its child); both
+  // made with the record.
   std::optional<gc::Gc<Domain>> builtins_domain;
+  std::optional<gc::Gc<Domain>> stage_domain;
+  // The global object of the built-in library's top-level script.
+  std::optional<avm2::Object> toplevel_global_object;
   NativeTables natives;
+  // The built-in classes by role; made by the bootstrap of Object and Class,
+  // filled by start-up.
+  std::optional<SystemClasses> system_classes;
+  std::optional<SystemClassDefs> system_class_defs;
+  // registerClassAlias: alias to class object, and class to alias.
+  std::vector<std::pair<AvmString, ClassObject>> alias_to_class_map;
+  std::vector<std::pair<gc::Gc<Class>, AvmString>> class_to_alias_map;
+  // The XML settings of the player.
+  std::int32_t xml_pretty_indent = 2;
+  bool xml_ignore_comments = true;
+  bool xml_ignore_processing_instructions = true;
+  bool xml_ignore_whitespace = true;
+  bool xml_pretty_printing = true;
+  bool optimizer_enabled = true;
+  // AMF3.
+  std::uint8_t default_object_encoding = 3;
+  std::uint8_t player_version = 32;
+  // Uncaught errors go to the trace output too, and stack traces are always
+  // available.
+  bool is_debug = false;
+  // Where `trace` lines go (the player's log backend).
+  std::function<void(std::string_view)> trace_output;
   // Called for every error object the runtime constructs (tests).
   std::function<void(const ConstructedError&)> error_hook;
+
+  // The tables of built-in classes; reading one before the bootstrap made it
+  // is a broken invariant.
+  const SystemClasses& classes() const;
+  const SystemClassDefs& class_defs() const;
 
   Namespace public_namespace() const { return namespaces.public_namespace(root_api_version); }
 
@@ -91,6 +125,9 @@ public:
 
   void trace(gc::Tracer& tracer) const;
 };
+
+// The class object registered for an alias, or none.
+std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias);
 
 struct Context {
   gc::Mutation& mc;

@@ -65,4 +65,10 @@ private:
 template <class T>
 using Result = base::Result<T, Error>;
 
+// One "\n\tat " line per call of a snapshot, the most recent first: a
+// script initialiser as "global$init()", any other method by its display
+// name. A method of a file that was never associated with its class is a
+// broken invariant.
+std::string stack_trace_lines(const CallStackSnapshot& stack);
+
 }  // namespace kestrune::avm2

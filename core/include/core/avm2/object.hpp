@@ -23,12 +23,17 @@ namespace kestrune::avm2 {
 
 struct Context;
 
+// The vtable of instances made from a definition alone: its first class
+// object's (whose methods carry their scopes) once there is one, else the
+// definition's own.
+gc::Gc<VTable> instance_vtable_of(gc::Gc<Class> cls);
+
 class ObjectBase : public gc::Object {
 public:
   ObjectBase(gc::Gc<Class> instance_class, std::optional<avm2::Object> prototype)
       : slots_(instance_class->instance_vtable()->default_slots()),
         instance_class_(instance_class),
-        vtable_(instance_class->instance_vtable()),
+        vtable_(instance_vtable_of(instance_class)),
         prototype_(prototype) {}
   // An instance made through a class object: its instance vtable.
   ObjectBase(gc::Gc<Class> instance_class, gc::Gc<VTable> vtable, std::optional<avm2::Object> prototype)
@@ -87,7 +92,8 @@ public:
   const BoundMethod& bound() const { return bound_; }
   // The `prototype` value of new objects made with `new f()`.
   std::optional<avm2::Object> prototype_value() const { return prototype_value_; }
-  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, avm2::Object proto) {
+  // None removes it (Function's prototype setter given a non-object).
+  static void set_prototype_value(gc::Mutation& mc, gc::Gc<FunctionObjectData> f, std::optional<avm2::Object> proto) {
     gc::Gc<FunctionObjectData>::write(mc, f).prototype_value_ = proto;
   }
 

@@ -234,6 +234,8 @@ public:
   static void set_traits(gc::Mutation& mc, gc::Gc<Class> cls, std::vector<Trait> traits);
   // Once per class; a second tag is a broken invariant.
   static void set_builtin_type(gc::Mutation& mc, gc::Gc<Class> cls, BuiltinType type);
+  // Start-up renames the typed Vector classes ("Vector.<int>").
+  static void set_name(gc::Mutation& mc, gc::Gc<Class> cls, QName name) { gc::Gc<Class>::write(mc, cls).name_ = name; }
   static void set_param(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<gc::Gc<Class>> param) {
     gc::Gc<Class>::write(mc, cls).param_ = param;
   }

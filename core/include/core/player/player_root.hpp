@@ -9,6 +9,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm2/context.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/drag.hpp"
@@ -47,6 +48,8 @@ struct PlayerRoot {
   avm1::Avm1 avm1;
   avm1::ActionQueue action_queue;
   avm1::DisplayListState avm1_display;
+  // The AVM2 machine; start-up loads the built-in library into it.
+  avm2::Avm2 avm2;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -60,6 +63,7 @@ struct PlayerRoot {
     tracer.trace(avm1);
     tracer.trace(action_queue);
     tracer.trace(avm1_display);
+    avm2.trace(tracer);
   }
 };
 

@@ -86,6 +86,7 @@ struct UpdateContext {
   avm1::Avm1& avm1;
   avm1::ActionQueue& action_queue;
   avm1::DisplayListState& avm1_display;
+  avm2::Avm2& avm2;
 
   // A strong handle to the shared player. Asking while the player is being
   // released is a broken invariant.

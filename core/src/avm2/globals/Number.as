@@ -15,8 +15,8 @@ package {
     [Native("math::max")] [FastCall]
     public static native function max(x:Number = -Infinity, y:Number = -Infinity, ...rest):Number;
 
-    public native function toString(radix:* = 10):String;
-    public native function toFixed(digits:* = 0):String;
-    public native function valueOf():Number;
+    AS3 native function toString(radix:* = 10):String;
+    AS3 native function toFixed(digits:* = 0):String;
+    AS3 native function valueOf():Number;
   }
 }

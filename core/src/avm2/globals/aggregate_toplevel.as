@@ -1,6 +1,6 @@
 // The top-level script of the library (script 1): the names every ActionScript
-// 3 program sees without an import. Object and Class come first: they must be
-// classes 0 and 1.
+// 3 program sees without an import. Object and Class are the first classes: they must
+// be classes 0 and 1 (the top-level constants before them define no class).
 //
 // Every class file is included by this file or by aggregate_rest.as, so that
 // the compiler makes exactly one script of each. Natives are declared
@@ -14,10 +14,10 @@
 //                                 on a class: its native hooks
 //   [API("SWF_12")]               on a definition: the API version that
 //                                 introduced it (default: all versions)
+include "toplevel.as";
 include "Object.as";
 include "Class.as";
 include "Function.as";
-include "toplevel.as";
 include "Boolean.as";
 include "Number.as";
 include "int.as";

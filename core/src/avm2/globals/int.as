@@ -4,7 +4,7 @@ package {
     public static const MIN_VALUE:int = -2147483648;
     public static const MAX_VALUE:int = 2147483647;
     public function int(value:* = 0) {}
-    public native function toString(radix:* = 10):String;
-    public native function valueOf():int;
+    AS3 native function toString(radix:* = 10):String;
+    AS3 native function valueOf():int;
   }
 }

@@ -4,7 +4,7 @@ package {
     public static const MIN_VALUE:uint = 0;
     public static const MAX_VALUE:uint = 4294967295;
     public function uint(value:* = 0) {}
-    public native function toString(radix:* = 10):String;
-    public native function valueOf():uint;
+    AS3 native function toString(radix:* = 10):String;
+    AS3 native function valueOf():uint;
   }
 }

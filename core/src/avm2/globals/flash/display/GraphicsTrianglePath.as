@@ -1,0 +1,5 @@
+package flash.display {
+  // Its members come with the natives of its package.
+  public final class GraphicsTrianglePath implements IGraphicsData {
+  }
+}

@@ -1,0 +1,5 @@
+package flash.display {
+  // The graphics-data records that Graphics.drawGraphicsData takes.
+  public interface IGraphicsData {
+  }
+}

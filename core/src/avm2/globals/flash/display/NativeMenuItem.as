@@ -1,0 +1,7 @@
+package flash.display {
+  import flash.events.EventDispatcher;
+
+  // Its members come with the natives of its package.
+  public class NativeMenuItem extends EventDispatcher {
+  }
+}

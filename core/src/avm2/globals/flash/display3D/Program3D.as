@@ -1,0 +1,5 @@
+package flash.display3D {
+  // Its members come with the natives of its package.
+  public final class Program3D {
+  }
+}

@@ -1,0 +1,5 @@
+package flash.filters {
+  // Its members come with the natives of its package.
+  public final class GlowFilter extends BitmapFilter {
+  }
+}

@@ -1,0 +1,5 @@
+package flash.geom {
+  // Its members come with the natives of its package.
+  public class Matrix3D {
+  }
+}

@@ -1,0 +1,5 @@
+package flash.media {
+  // Its members come with the natives of its package.
+  public final dynamic class ID3Info {
+  }
+}

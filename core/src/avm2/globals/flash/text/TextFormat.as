@@ -1,0 +1,5 @@
+package flash.text {
+  // Its members come with the natives of its package.
+  public class TextFormat {
+  }
+}
