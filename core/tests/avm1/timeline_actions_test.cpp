@@ -1,6 +1,9 @@
 // Timeline actions on a real display list (the movie of clip_movie.hpp).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "base/log.hpp"
 #include "clip_movie.hpp"
 
@@ -51,6 +54,16 @@ TEST(TimelineActions, Table) {
        {}, {}},
       {"GotoFrame2 with scene bias 10", 8, code([](Code& c) { goto_frame2(c.push_num(3), false, 10); }), 13, false,
        1, {}, {}},
+      {"GotoFrame2 frame numbers wrap modulo 2^32", 8,
+       code([](Code& c) { goto_frame2(c.push_num(4294967299.0), false); }), 3, false, 1, {}, {}},
+      {"GotoFrame2 with the bias saturates and the seek holds at the last frame", 8,
+       code([](Code& c) { goto_frame2(c.push_num(2147483647.0), false, 10); }), 20, false, 1, {}, {}},
+      {"GotoFrame2 with NaN, Infinity or 2^53 does nothing", 8, code([](Code& c) {
+         goto_frame2(c.push_num(std::nan("")), false);
+         goto_frame2(c.push_num(std::numeric_limits<double>::infinity()), false);
+         goto_frame2(c.push_num(9007199254740992.0), false);
+       }),
+       1, true, 1, {}, {}},
       {"GotoFrame2 frame 0 does nothing", 8, code([](Code& c) { goto_frame2(c.push_num(0), false); }), 1, true, 1, {},
        {}},
       {"GotoFrame2 on a button leaves the frame on the stack", 8,
