@@ -296,42 +296,42 @@ TEST(ClipEventsTest, AnInitObjectIsCopiedInOrderWithoutARegisteredClass) {
   EXPECT_TRUE(made.traces.empty());
 }
 
-TEST(ClipEventsTest, ASelfPlacingSpriteEndsAtTheNestingLimitWithAnError) {
+// Sprite 2 places itself at depths 1 .. `copies`; the root places it once.
+std::shared_ptr<const SwfMovie> self_placing_movie(std::uint16_t copies) {
   Tags sprite;
-  test::place2(sprite, {.depth = 1, .id = 2});
-  test::place2(sprite, {.depth = 2, .id = 2});
+  for (std::uint16_t depth = 1; depth <= copies; ++depth) test::place2(sprite, {.depth = depth, .id = 2});
   sprite.show_frame().end();
   Tags tags;
   tags.define_sprite(2, 1, sprite);
   test::place2(tags, {.depth = 1, .id = 2});
   tags.show_frame().end();
+  return test::movie_of(tags, {.version = 8});
+}
+
+std::size_t listed_clips(test::TimelinePlayer& player) {
+  return player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); });
+}
+
+TEST(ClipEventsTest, ASelfPlacingSpriteEndsAtTheNestingLimitWithAnError) {
   base::log::Capture capture("error");
-  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  test::TimelinePlayer player(self_placing_movie(2));
   player.step();
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Error,
                                "placed in one placement"));
-  const auto clips = player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); });
+  const std::size_t clips = listed_clips(player);
   EXPECT_LE(clips, movie_clip::max_nested_placements + 2);
   // Later frames place nothing new: every depth is taken or refused again.
   player.step();
-  EXPECT_EQ(player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); }), clips);
+  EXPECT_EQ(listed_clips(player), clips);
 }
 
 TEST(ClipEventsTest, ASpriteThatPlacesItselfOnceStopsAtTheTimelineNestingLimit) {
-  Tags sprite;
-  test::place2(sprite, {.depth = 1, .id = 2});
-  sprite.show_frame().end();
-  Tags tags;
-  tags.define_sprite(2, 1, sprite);
-  test::place2(tags, {.depth = 1, .id = 2});
-  tags.show_frame().end();
   base::log::Capture capture("error");
-  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  test::TimelinePlayer player(self_placing_movie(1));
   player.step();
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Error,
                                "timelines nested deeper than 256 levels"));
-  const auto clips = player.with([](UpdateContext& c) { return c.display.avm1_execution_list.size(); });
-  EXPECT_EQ(clips, movie_clip::max_timeline_nesting) << "the root on the stage, then one clip per level";
+  EXPECT_EQ(listed_clips(player), movie_clip::max_timeline_nesting) << "the root on the stage, then one clip per level";
 }
 
 }  // namespace
