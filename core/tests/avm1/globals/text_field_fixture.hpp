@@ -84,7 +84,8 @@ public:
       object.write(context.mc).base.name = wstr::WString::from_utf8_parts("tf");
       DisplayContext display = display_object::display_context(context);
       display_object::replace_at_depth(display, parent, object, spec.depth_value);
-      field.construct_avm1_object(display);
+      // Placing may already have made it, as the timeline's placing does.
+      if (!object.get().avm1_object) field.construct_avm1_object(display);
       ASSERT_TRUE(object.get().avm1_object);
     });
   }
