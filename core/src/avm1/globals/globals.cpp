@@ -14,9 +14,11 @@
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
+#include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
+#include "core/avm1/globals/point.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -137,11 +139,11 @@ Environment build_globals(StringContext& sc) {
   w.table(load_vars.prototype, pending::load_vars_prototype());
   const ClassPair local_connection = w.native_cls(false);
   w.table(local_connection.prototype, pending::local_connection_prototype());
-  const ClassPair matrix = w.function_cls(true);
-  w.table(matrix.prototype, pending::matrix_prototype());
-  const ClassPair point = w.function_cls(true);
-  w.table(point.prototype, pending::point_prototype());
-  w.table(point.constructor, pending::point_constructor());
+  const ClassPair matrix = class_maker::new_function_class(w.b, globals::matrix::construct, object_proto, true);
+  w.table(matrix.prototype, globals::matrix::prototype_declarations());
+  const ClassPair point = class_maker::new_function_class(w.b, globals::point::construct, object_proto, true);
+  w.table(point.prototype, globals::point::prototype_declarations());
+  w.table(point.constructor, globals::point::constructor_declarations());
   const ClassPair rectangle = w.function_cls(true);
   w.table(rectangle.prototype, pending::rectangle_prototype());
   const ClassPair color_transform = w.native_cls(false);

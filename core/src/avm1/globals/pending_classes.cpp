@@ -286,26 +286,6 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
 }
 }  // namespace
 
-std::span<const Declaration> matrix_prototype() {
-  static const Declaration t[] = {
-      m("concat"), m("invert"), m("createBox"), m("createGradientBox"), m("clone"), m("identity"),
-      m("rotate"), m("translate"), m("scale"), m("deltaTransformPoint"), m("transformPoint"), m("toString"),
-  };
-  static_assert(std::size(t) == 12);
-  return t;
-}
-
-std::span<const Declaration> point_prototype() {
-  static const Declaration t[] = {g("length", RO), m("clone"),     m("offset"),    m("equals"),
-                                  m("subtract"),  m("add"),       m("normalize"), m("toString")};
-  return t;
-}
-
-std::span<const Declaration> point_constructor() {
-  static const Declaration t[] = {m("distance"), m("polar"), m("interpolate")};
-  return t;
-}
-
 std::span<const Declaration> rectangle_prototype() {
   static const Declaration t[] = {
       m("clone"),        m("setEmpty"),      m("isEmpty"),     p("left"),           p("right"),
