@@ -19,6 +19,7 @@
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/point.hpp"
+#include "core/avm1/globals/rectangle.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -144,8 +145,8 @@ Environment build_globals(StringContext& sc) {
   const ClassPair point = class_maker::new_function_class(w.b, globals::point::construct, object_proto, true);
   w.table(point.prototype, globals::point::prototype_declarations());
   w.table(point.constructor, globals::point::constructor_declarations());
-  const ClassPair rectangle = w.function_cls(true);
-  w.table(rectangle.prototype, pending::rectangle_prototype());
+  const ClassPair rectangle = class_maker::new_function_class(w.b, globals::rectangle::construct, object_proto, true);
+  w.table(rectangle.prototype, globals::rectangle::prototype_declarations());
   const ClassPair color_transform = w.native_cls(false);
   w.table(color_transform.prototype, pending::color_transform_prototype());
   const ClassPair external_interface = w.cls(true);

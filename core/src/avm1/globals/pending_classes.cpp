@@ -286,18 +286,6 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
 }
 }  // namespace
 
-std::span<const Declaration> rectangle_prototype() {
-  static const Declaration t[] = {
-      m("clone"),        m("setEmpty"),      m("isEmpty"),     p("left"),           p("right"),
-      p("top"),          p("bottom"),        p("topLeft"),     p("bottomRight"),    p("size"),
-      m("inflate"),      m("inflatePoint"),  m("offset"),      m("offsetPoint"),    m("contains"),
-      m("containsPoint"), m("containsRectangle"), m("intersection"), m("intersects"), m("union"),
-      m("equals"),       m("toString"),
-  };
-  static_assert(std::size(t) == 22);
-  return t;
-}
-
 std::span<const Declaration> bitmap_filter_prototype() {
   static const Declaration t[] = {m("clone")};
   return t;

@@ -32,7 +32,6 @@ std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
 std::span<const Declaration> text_snapshot_prototype();
-std::span<const Declaration> rectangle_prototype();
 std::span<const Declaration> bitmap_filter_prototype();
 std::span<const Declaration> blur_filter_prototype();
 std::span<const Declaration> bevel_filter_prototype();
