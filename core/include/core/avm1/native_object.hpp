@@ -6,12 +6,14 @@
 // Payload kinds whose data belongs to a class not built yet are added with
 // that class: one variant struct and one line in the kind table each.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <variant>
 
 #include "common/avm_string.hpp"
 #include "core/avm1/display_host.hpp"
+#include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/object.hpp"
 
 namespace kestrune::avm1 {
@@ -112,13 +114,29 @@ struct Date {
   gc::GcCell<double> time;
   void trace(gc::Tracer& tracer) const { tracer.trace(time); }
 };
+// flash.geom.ColorTransform: the red, green, blue and alpha multipliers, then
+// the four offsets; the setters write into the shared cell.
+struct ColorTransform {
+  static constexpr NativeKind kind = NativeKind::ColorTransform;
+  gc::GcCell<std::array<double, 8>> values;
+  void trace(gc::Tracer& tracer) const { tracer.trace(values); }
+};
+// flash.geom.Transform: the clip it views, resolved again at every access.
+struct Transform {
+  static constexpr NativeKind kind = NativeKind::Transform;
+  std::optional<MovieClipReference> clip;
+  void trace(gc::Tracer& tracer) const {
+    if (clip) tracer.trace(clip->data());
+  }
+};
 }  // namespace native
 
 class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
-                               native::TextField, native::Video, native::Date>;
+                               native::TextField, native::Video, native::Date, native::ColorTransform,
+                               native::Transform>;
 
   NativeObject() = default;
   template <class P>
