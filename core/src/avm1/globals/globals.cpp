@@ -8,6 +8,7 @@
 #include "core/avm1/globals/as_native.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/color_transform.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/globals/error.hpp"
@@ -147,8 +148,9 @@ Environment build_globals(StringContext& sc) {
   w.table(point.constructor, globals::point::constructor_declarations());
   const ClassPair rectangle = class_maker::new_function_class(w.b, globals::rectangle::construct, object_proto, true);
   w.table(rectangle.prototype, globals::rectangle::prototype_declarations());
-  const ClassPair color_transform = w.native_cls(false);
-  w.table(color_transform.prototype, pending::color_transform_prototype());
+  const ClassPair color_transform = class_maker::new_native_class(w.b, globals::color_transform::construct,
+                                                                  std::nullopt, object_proto, false);
+  w.table(color_transform.prototype, globals::color_transform::prototype_declarations());
   const ClassPair external_interface = w.cls(true);
   w.table(external_interface.constructor, pending::external_interface_constructor());
   const ClassPair movie_clip_loader = w.function_cls(false);

@@ -163,16 +163,6 @@ std::span<const Declaration> local_connection_prototype() {
   return t;
 }
 
-std::span<const Declaration> color_transform_prototype() {
-  static const Declaration t[] = {
-      p("alphaMultiplier"), p("redMultiplier"), p("greenMultiplier"), p("blueMultiplier"),
-      p("alphaOffset"),     p("redOffset"),     p("greenOffset"),     p("blueOffset"),
-      p("rgb"),             m("concat"),        m("toString"),
-  };
-  static_assert(std::size(t) == 11);
-  return t;
-}
-
 std::span<const Declaration> external_interface_constructor() {
   constexpr Attribute A = DE_DD_RO | VERSION_8;
   static const Declaration t[] = {

@@ -20,7 +20,6 @@ std::span<const Declaration> text_format_prototype();
 std::span<const Declaration> color_prototype();
 std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
-std::span<const Declaration> color_transform_prototype();
 std::span<const Declaration> external_interface_constructor();
 std::span<const Declaration> movie_clip_loader_prototype();
 std::span<const Declaration> video_prototype();
