@@ -8,6 +8,7 @@
 #include "core/avm1/globals/as_native.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/color.hpp"
 #include "core/avm1/globals/color_transform.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
@@ -120,8 +121,8 @@ Environment build_globals(StringContext& sc) {
   w.table(array.prototype, globals::array::prototype_declarations());
   w.table(array.constructor, globals::array::constructor_declarations());
   w.array_proto = array.prototype;
-  const ClassPair color = w.function_cls(true);
-  w.table(color.prototype, pending::color_prototype());
+  const ClassPair color = class_maker::new_function_class(w.b, globals::color::construct, object_proto, true);
+  w.table(color.prototype, globals::color::prototype_declarations());
   const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
   w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);

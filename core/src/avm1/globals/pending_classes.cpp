@@ -138,12 +138,6 @@ std::span<const Declaration> text_format_prototype() {
   return t;
 }
 
-std::span<const Declaration> color_prototype() {
-  static const Declaration t[] = {
-      m("setRGB", DE_DD_RO), m("setTransform", DE_DD_RO), m("getRGB", DE_DD_RO), m("getTransform", DE_DD_RO)};
-  return t;
-}
-
 std::span<const Declaration> load_vars_prototype() {
   static const Declaration t[] = {
       m("load", DE_DD),          m("send", DE_DD),

@@ -17,7 +17,6 @@ std::span<const Declaration> button_prototype();
 std::span<const Declaration> movie_clip_prototype();
 std::span<const Declaration> text_field_prototype();
 std::span<const Declaration> text_format_prototype();
-std::span<const Declaration> color_prototype();
 std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
 std::span<const Declaration> external_interface_constructor();
