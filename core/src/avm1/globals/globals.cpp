@@ -23,6 +23,7 @@
 #include "core/avm1/globals/point.hpp"
 #include "core/avm1/globals/rectangle.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/transform.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -175,8 +176,9 @@ Environment build_globals(StringContext& sc) {
                                                        object_proto, false);
   w.table(date.prototype, globals::date::prototype_declarations());
   w.table(date.constructor, globals::date::constructor_declarations());
-  const ClassPair transform = w.native_cls(false);
-  w.table(transform.prototype, pending::transform_prototype());
+  const ClassPair transform = class_maker::new_native_class(w.b, globals::transform::construct, std::nullopt,
+                                                            object_proto, false);
+  w.table(transform.prototype, globals::transform::prototype_declarations());
   const ClassPair bitmap_filter = w.cls(false);
   w.table(bitmap_filter.prototype, pending::bitmap_filter_prototype());
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),

@@ -213,17 +213,6 @@ std::span<const Declaration> xml_socket_prototype() {
   return t;
 }
 
-std::span<const Declaration> transform_prototype() {
-  static const Declaration t[] = {
-      decl::indexed_property("matrix", indexed, 101, 102, VERSION_8),
-      decl::indexed_property("concatenatedMatrix", indexed, 103, std::nullopt, VERSION_8),
-      decl::indexed_property("colorTransform", indexed, 105, 106, VERSION_8),
-      decl::indexed_property("concatenatedColorTransform", indexed, 107, std::nullopt, VERSION_8),
-      decl::indexed_property("pixelBounds", indexed, 109, std::nullopt, VERSION_8),
-  };
-  return t;
-}
-
 std::span<const Declaration> file_reference_prototype() {
   static const Declaration t[] = {
       g("name", DE),     g("type", DE),    g("size", DE),     g("modificationDate", DE),

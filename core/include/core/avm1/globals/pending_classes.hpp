@@ -25,7 +25,6 @@ std::span<const Declaration> video_prototype();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
 std::span<const Declaration> xml_socket_prototype();
-std::span<const Declaration> transform_prototype();
 std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
