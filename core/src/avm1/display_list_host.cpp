@@ -308,6 +308,36 @@ void DisplayListHost::set_alpha_multiplier(gc::Mutation& mc, DisplayHandle handl
   if (changed) display_object::invalidate_from_parent(mc, object);
 }
 
+render::Matrix DisplayListHost::matrix(DisplayHandle object) const {
+  return display_object_of(object).get().base.matrix;
+}
+swf::ColorTransform DisplayListHost::color_transform(DisplayHandle object) const {
+  return display_object_of(object).get().base.color_transform;
+}
+void DisplayListHost::mark_transformed_by_script(gc::Mutation& mc, DisplayHandle handle) {
+  const DisplayObject object = display_object_of(handle);
+  object.write(mc).base.set(display_flags::transformed_by_script, true);
+  display_object::invalidate_from_parent(mc, object);
+}
+void DisplayListHost::set_matrix_by_script(gc::Mutation& mc, DisplayHandle handle, const render::Matrix& matrix) {
+  display_object::set_matrix(mc, display_object_of(handle), matrix);
+  mark_transformed_by_script(mc, handle);
+}
+void DisplayListHost::set_color_transform_by_script(gc::Mutation& mc, DisplayHandle handle,
+                                                    const swf::ColorTransform& transform) {
+  const DisplayObject object = display_object_of(handle);
+  auto& base = object.write(mc).base;
+  base.color_transform = transform;
+  base.set(display_flags::transformed_by_script, true);
+  display_object::invalidate_cached_bitmap(mc, object);
+}
+render::Matrix DisplayListHost::concatenated_matrix(DisplayHandle object) const {
+  return display_object::local_to_global_matrix(display_object_of(object));
+}
+swf::Rectangle DisplayListHost::stage_bounds(DisplayHandle object) const {
+  return display_object::world_bounds(display_object_of(object), BoundsMode::Engine);
+}
+
 bool DisplayListHost::visible(DisplayHandle object) const {
   return display_object_of(object).get().base.has(display_flags::visible);
 }

@@ -1,9 +1,17 @@
 #include "core/avm1/headless_host.hpp"
 
+#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1 {
+
+render::Matrix PlainDisplayHost::concatenated_matrix(DisplayHandle o) const {
+  render::Matrix result = matrix(o);
+  for (auto p = parent(o); p && kind(*p) != DisplayKind::Stage; p = parent(*p))
+    result = globals::geometry::multiply(matrix(*p), result);
+  return result;
+}
 
 DisplayHandle HeadlessDisplay::make_root(Context& context, std::uint8_t swf_version) {
   const auto clip = context.mc.make<HeadlessClip>();

@@ -13,6 +13,8 @@
 #include "common/swf_movie.hpp"
 #include "gc/arena.hpp"
 #include "render/backend.hpp"
+#include "render/matrix.hpp"
+#include "swf/types.hpp"
 
 namespace kestrune::avm1 {
 
@@ -128,6 +130,22 @@ public:
   // text fields have nothing to do.
   virtual std::expected<void, Error> update_bound_text_fields(Activation& activation, DisplayHandle object,
                                                               AvmString name, Value value);
+  // ----- what Color and flash.geom.Transform read and write -----
+  virtual render::Matrix matrix(DisplayHandle object) const = 0;
+  virtual swf::ColorTransform color_transform(DisplayHandle object) const = 0;
+  // Marks the transform as set by script (the timeline no longer overrides
+  // it) and invalidates the cached bitmaps of the parent and its ancestors.
+  virtual void mark_transformed_by_script(gc::Mutation& mc, DisplayHandle object) = 0;
+  // Each also marks the object as mark_transformed_by_script does; a new
+  // colour transform invalidates the object's own cached bitmap as well.
+  virtual void set_matrix_by_script(gc::Mutation& mc, DisplayHandle object, const render::Matrix& matrix) = 0;
+  virtual void set_color_transform_by_script(gc::Mutation& mc, DisplayHandle object,
+                                             const swf::ColorTransform& transform) = 0;
+  // From the object's space to the stage's: the ancestors' matrices and
+  // scroll-rect offsets applied, the stage's own left out.
+  virtual render::Matrix concatenated_matrix(DisplayHandle object) const = 0;
+  // The object's bounds in stage space; the invalid rectangle when empty.
+  virtual swf::Rectangle stage_bounds(DisplayHandle object) const = 0;
 
   // ----- stage and player state the table reads and writes -----
   virtual render::StageQuality quality() const = 0;

@@ -111,6 +111,14 @@ public:
   void set_rotation(gc::Mutation& mc, DisplayHandle object, double degrees) override;
   std::int16_t alpha_multiplier(DisplayHandle object) const override;
   void set_alpha_multiplier(gc::Mutation& mc, DisplayHandle object, std::int16_t multiplier) override;
+  render::Matrix matrix(DisplayHandle object) const override;
+  swf::ColorTransform color_transform(DisplayHandle object) const override;
+  void mark_transformed_by_script(gc::Mutation& mc, DisplayHandle object) override;
+  void set_matrix_by_script(gc::Mutation& mc, DisplayHandle object, const render::Matrix& matrix) override;
+  void set_color_transform_by_script(gc::Mutation& mc, DisplayHandle object,
+                                     const swf::ColorTransform& transform) override;
+  render::Matrix concatenated_matrix(DisplayHandle object) const override;
+  swf::Rectangle stage_bounds(DisplayHandle object) const override;
   bool visible(DisplayHandle object) const override;
   void set_visible(gc::Mutation& mc, DisplayHandle object, bool visible) override;
   double width(DisplayHandle object) const override;

@@ -28,6 +28,9 @@ struct PlainDisplayState {
   bool playing = true;
   std::optional<AvmString> name;
   std::optional<bool> focus_rect;
+  render::Matrix matrix;
+  swf::ColorTransform color_transform;
+  bool transformed_by_script = false;
   void trace(gc::Tracer& tracer) const { tracer.trace(name); }
 };
 
@@ -47,6 +50,25 @@ public:
   void set_rotation(gc::Mutation& mc, DisplayHandle o, double v) override { write(mc, o).rotation = v; }
   std::int16_t alpha_multiplier(DisplayHandle o) const override { return read(o).alpha; }
   void set_alpha_multiplier(gc::Mutation& mc, DisplayHandle o, std::int16_t v) override { write(mc, o).alpha = v; }
+  render::Matrix matrix(DisplayHandle o) const override { return read(o).matrix; }
+  swf::ColorTransform color_transform(DisplayHandle o) const override { return read(o).color_transform; }
+  void mark_transformed_by_script(gc::Mutation& mc, DisplayHandle o) override {
+    write(mc, o).transformed_by_script = true;
+  }
+  void set_matrix_by_script(gc::Mutation& mc, DisplayHandle o, const render::Matrix& m) override {
+    auto& state = write(mc, o);
+    state.matrix = m;
+    state.transformed_by_script = true;
+  }
+  void set_color_transform_by_script(gc::Mutation& mc, DisplayHandle o, const swf::ColorTransform& t) override {
+    auto& state = write(mc, o);
+    state.color_transform = t;
+    state.transformed_by_script = true;
+  }
+  // Without a real display list: the product of the matrices up to the stage,
+  // and no bounds.
+  render::Matrix concatenated_matrix(DisplayHandle o) const override;
+  swf::Rectangle stage_bounds(DisplayHandle) const override { return render::invalid_rectangle(); }
   bool visible(DisplayHandle o) const override { return read(o).visible; }
   void set_visible(gc::Mutation& mc, DisplayHandle o, bool v) override { write(mc, o).visible = v; }
   double width(DisplayHandle o) const override { return read(o).width; }

@@ -6,12 +6,14 @@
 // Payload kinds whose data belongs to a class not built yet are added with
 // that class: one variant struct and one line in the kind table each.
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <variant>
 
 #include "common/avm_string.hpp"
 #include "core/avm1/display_host.hpp"
+#include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/object.hpp"
 #include "core/html/text_format.hpp"
 
@@ -123,6 +125,21 @@ struct TextFormat {
   gc::GcCell<TextFormatRecord> record;
   void trace(gc::Tracer& tracer) const { tracer.trace(record); }
 };
+// flash.geom.ColorTransform: the red, green, blue and alpha multipliers, then
+// the four offsets; the setters write into the shared cell.
+struct ColorTransform {
+  static constexpr NativeKind kind = NativeKind::ColorTransform;
+  gc::GcCell<std::array<double, 8>> values;
+  void trace(gc::Tracer& tracer) const { tracer.trace(values); }
+};
+// flash.geom.Transform: the clip it views, resolved again at every access.
+struct Transform {
+  static constexpr NativeKind kind = NativeKind::Transform;
+  std::optional<MovieClipReference> clip;
+  void trace(gc::Tracer& tracer) const {
+    if (clip) tracer.trace(clip->data());
+  }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -135,7 +152,8 @@ class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
-                               native::TextField, native::Video, native::Date, native::TextFormat>;
+                               native::TextField, native::Video, native::Date, native::TextFormat,
+                               native::ColorTransform, native::Transform>;
 
   NativeObject() = default;
   template <class P>

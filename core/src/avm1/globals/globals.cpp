@@ -8,18 +8,24 @@
 #include "core/avm1/globals/as_native.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/color.hpp"
+#include "core/avm1/globals/color_transform.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/globals/error.hpp"
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
+#include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
+#include "core/avm1/globals/point.hpp"
+#include "core/avm1/globals/rectangle.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/globals/text_format.hpp"
+#include "core/avm1/globals/transform.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -119,8 +125,8 @@ Environment build_globals(StringContext& sc) {
   w.table(array.prototype, globals::array::prototype_declarations());
   w.table(array.constructor, globals::array::constructor_declarations());
   w.array_proto = array.prototype;
-  const ClassPair color = w.function_cls(true);
-  w.table(color.prototype, pending::color_prototype());
+  const ClassPair color = class_maker::new_function_class(w.b, globals::color::construct, object_proto, true);
+  w.table(color.prototype, globals::color::prototype_declarations());
   const ClassPair error = class_maker::new_function_class(w.b, globals::error::construct, object_proto, true);
   w.table(error.prototype, globals::error::prototype_declarations());
   const ClassPair xml_node = w.function_cls(false);
@@ -140,15 +146,16 @@ Environment build_globals(StringContext& sc) {
   w.table(load_vars.prototype, pending::load_vars_prototype());
   const ClassPair local_connection = w.native_cls(false);
   w.table(local_connection.prototype, pending::local_connection_prototype());
-  const ClassPair matrix = w.function_cls(true);
-  w.table(matrix.prototype, pending::matrix_prototype());
-  const ClassPair point = w.function_cls(true);
-  w.table(point.prototype, pending::point_prototype());
-  w.table(point.constructor, pending::point_constructor());
-  const ClassPair rectangle = w.function_cls(true);
-  w.table(rectangle.prototype, pending::rectangle_prototype());
-  const ClassPair color_transform = w.native_cls(false);
-  w.table(color_transform.prototype, pending::color_transform_prototype());
+  const ClassPair matrix = class_maker::new_function_class(w.b, globals::matrix::construct, object_proto, true);
+  w.table(matrix.prototype, globals::matrix::prototype_declarations());
+  const ClassPair point = class_maker::new_function_class(w.b, globals::point::construct, object_proto, true);
+  w.table(point.prototype, globals::point::prototype_declarations());
+  w.table(point.constructor, globals::point::constructor_declarations());
+  const ClassPair rectangle = class_maker::new_function_class(w.b, globals::rectangle::construct, object_proto, true);
+  w.table(rectangle.prototype, globals::rectangle::prototype_declarations());
+  const ClassPair color_transform = class_maker::new_native_class(w.b, globals::color_transform::construct,
+                                                                  std::nullopt, object_proto, false);
+  w.table(color_transform.prototype, globals::color_transform::prototype_declarations());
   const ClassPair external_interface = w.cls(true);
   w.table(external_interface.constructor, pending::external_interface_constructor());
   const ClassPair movie_clip_loader = w.function_cls(false);
@@ -172,8 +179,9 @@ Environment build_globals(StringContext& sc) {
                                                        object_proto, false);
   w.table(date.prototype, globals::date::prototype_declarations());
   w.table(date.constructor, globals::date::constructor_declarations());
-  const ClassPair transform = w.native_cls(false);
-  w.table(transform.prototype, pending::transform_prototype());
+  const ClassPair transform = class_maker::new_native_class(w.b, globals::transform::construct, std::nullopt,
+                                                            object_proto, false);
+  w.table(transform.prototype, globals::transform::prototype_declarations());
   const ClassPair bitmap_filter = w.cls(false);
   w.table(bitmap_filter.prototype, pending::bitmap_filter_prototype());
   ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),

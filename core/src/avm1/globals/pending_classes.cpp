@@ -98,12 +98,6 @@ std::span<const Declaration> movie_clip_prototype() {
   return t;
 }
 
-std::span<const Declaration> color_prototype() {
-  static const Declaration t[] = {
-      m("setRGB", DE_DD_RO), m("setTransform", DE_DD_RO), m("getRGB", DE_DD_RO), m("getTransform", DE_DD_RO)};
-  return t;
-}
-
 std::span<const Declaration> load_vars_prototype() {
   static const Declaration t[] = {
       m("load", DE_DD),          m("send", DE_DD),
@@ -120,16 +114,6 @@ std::span<const Declaration> load_vars_prototype() {
 std::span<const Declaration> local_connection_prototype() {
   static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD), m("close", DE_DD), m("domain", DE_DD),
                                   g("isPerUser", DE_DD)};
-  return t;
-}
-
-std::span<const Declaration> color_transform_prototype() {
-  static const Declaration t[] = {
-      p("alphaMultiplier"), p("redMultiplier"), p("greenMultiplier"), p("blueMultiplier"),
-      p("alphaOffset"),     p("redOffset"),     p("greenOffset"),     p("blueOffset"),
-      p("rgb"),             m("concat"),        m("toString"),
-  };
-  static_assert(std::size(t) == 11);
   return t;
 }
 
@@ -189,17 +173,6 @@ std::span<const Declaration> xml_socket_prototype() {
   return t;
 }
 
-std::span<const Declaration> transform_prototype() {
-  static const Declaration t[] = {
-      decl::indexed_property("matrix", indexed, 101, 102, VERSION_8),
-      decl::indexed_property("concatenatedMatrix", indexed, 103, std::nullopt, VERSION_8),
-      decl::indexed_property("colorTransform", indexed, 105, 106, VERSION_8),
-      decl::indexed_property("concatenatedColorTransform", indexed, 107, std::nullopt, VERSION_8),
-      decl::indexed_property("pixelBounds", indexed, 109, std::nullopt, VERSION_8),
-  };
-  return t;
-}
-
 std::span<const Declaration> file_reference_prototype() {
   static const Declaration t[] = {
       g("name", DE),     g("type", DE),    g("size", DE),     g("modificationDate", DE),
@@ -245,38 +218,6 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
   return t;
 }
 }  // namespace
-
-std::span<const Declaration> matrix_prototype() {
-  static const Declaration t[] = {
-      m("concat"), m("invert"), m("createBox"), m("createGradientBox"), m("clone"), m("identity"),
-      m("rotate"), m("translate"), m("scale"), m("deltaTransformPoint"), m("transformPoint"), m("toString"),
-  };
-  static_assert(std::size(t) == 12);
-  return t;
-}
-
-std::span<const Declaration> point_prototype() {
-  static const Declaration t[] = {g("length", RO), m("clone"),     m("offset"),    m("equals"),
-                                  m("subtract"),  m("add"),       m("normalize"), m("toString")};
-  return t;
-}
-
-std::span<const Declaration> point_constructor() {
-  static const Declaration t[] = {m("distance"), m("polar"), m("interpolate")};
-  return t;
-}
-
-std::span<const Declaration> rectangle_prototype() {
-  static const Declaration t[] = {
-      m("clone"),        m("setEmpty"),      m("isEmpty"),     p("left"),           p("right"),
-      p("top"),          p("bottom"),        p("topLeft"),     p("bottomRight"),    p("size"),
-      m("inflate"),      m("inflatePoint"),  m("offset"),      m("offsetPoint"),    m("contains"),
-      m("containsPoint"), m("containsRectangle"), m("intersection"), m("intersects"), m("union"),
-      m("equals"),       m("toString"),
-  };
-  static_assert(std::size(t) == 22);
-  return t;
-}
 
 std::span<const Declaration> bitmap_filter_prototype() {
   static const Declaration t[] = {m("clone")};

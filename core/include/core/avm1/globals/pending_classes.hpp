@@ -15,25 +15,18 @@ Result<Value> indexed(Activation& activation, Object this_object, std::span<cons
 
 std::span<const Declaration> button_prototype();
 std::span<const Declaration> movie_clip_prototype();
-std::span<const Declaration> color_prototype();
 std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
-std::span<const Declaration> color_transform_prototype();
 std::span<const Declaration> external_interface_constructor();
 std::span<const Declaration> movie_clip_loader_prototype();
 std::span<const Declaration> video_prototype();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
 std::span<const Declaration> xml_socket_prototype();
-std::span<const Declaration> transform_prototype();
 std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
 std::span<const Declaration> text_snapshot_prototype();
-std::span<const Declaration> matrix_prototype();
-std::span<const Declaration> point_prototype();
-std::span<const Declaration> point_constructor();
-std::span<const Declaration> rectangle_prototype();
 std::span<const Declaration> bitmap_filter_prototype();
 std::span<const Declaration> blur_filter_prototype();
 std::span<const Declaration> bevel_filter_prototype();
