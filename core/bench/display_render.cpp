@@ -41,7 +41,6 @@ void BM_ClockFaceCommandList(benchmark::State& state) {
                             .with_movie(movie)
                             .with_viewport_dimensions(550, 400, 1.0)
                             .with_renderer(display_object::render_seam(backend, {}, count))
-                            .skip_builtins_for_tests()
                             .build();
   auto player = lock_player_or_die(*handle);
   for (int frame = 0; frame < 3; ++frame) player->run_frame();

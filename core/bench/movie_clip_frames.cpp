@@ -30,7 +30,7 @@ void BM_ClockFaceFrame(benchmark::State& state) {
     state.SkipWithError("the clock face does not load");
     return;
   }
-  kestrune::PlayerHandle handle = kestrune::PlayerBuilder().with_movie(movie).skip_builtins_for_tests().build();
+  kestrune::PlayerHandle handle = kestrune::PlayerBuilder().with_movie(movie).build();
   auto player = kestrune::lock_player_or_die(*handle);
   player->run_frame();  // preloads and places everything
   for (auto _ : state) player->run_frame();
@@ -83,7 +83,7 @@ std::shared_ptr<const SwfMovie> long_timeline() {
 // again is one frame.
 void BM_RewindThousandFrames(benchmark::State& state) {
   kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(long_timeline()).skip_builtins_for_tests().build();
+      kestrune::PlayerBuilder().with_movie(long_timeline()).build();
   auto player = kestrune::lock_player_or_die(*handle);
   player->run_frame();
   auto seek = [&](std::uint16_t frame) {

@@ -21,7 +21,7 @@ std::shared_ptr<const kestrune::SwfMovie> one_frame_movie() {
 // 10,000 empty frames per iteration, each through a whole tick.
 void BM_EmptyFrames(benchmark::State& state) {
   kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(one_frame_movie()).skip_builtins_for_tests().build();
+      kestrune::PlayerBuilder().with_movie(one_frame_movie()).build();
   auto player = kestrune::lock_player_or_die(*handle);
   const double frame_time = 1000.0 / player->frame_rate();
   constexpr int kFrames = 10'000;
@@ -39,7 +39,7 @@ BENCHMARK(BM_EmptyFrames)->Unit(benchmark::kMillisecond);
 // run_frame alone, without the tick around it.
 void BM_RunFrame(benchmark::State& state) {
   kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(one_frame_movie()).skip_builtins_for_tests().build();
+      kestrune::PlayerBuilder().with_movie(one_frame_movie()).build();
   auto player = kestrune::lock_player_or_die(*handle);
   for (auto _ : state) player->run_frame();
 }

@@ -81,7 +81,6 @@ PlayerHandle PlayerBuilder::build() {
     avm2.player_runtime = runtime_kind_ == 0 ? avm2::PlayerRuntime::FlashPlayer : avm2::PlayerRuntime::Air;
     avm2.optimizer_enabled = avm2_optimizer_enabled_;
     avm2.is_debug = trace_uncaught_errors_;
-    avm2.time_limit.clock = &clock;
     avm2.time_limit.max_duration = script_time_limit_;
     return PlayerRoot{std::move(strings), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
@@ -127,10 +126,11 @@ PlayerHandle PlayerBuilder::build() {
     if (!avm2_optimizer_enabled_) {
       base::log::warn(kTarget, "AVM2 optimizer disabled, some bytecode verification will be missing");
     }
-    if (!skip_builtins_) {
-      run_hook(context.hooks.load_builtins_avm1, context);
-      run_hook(context.hooks.load_builtins_avm2, context);
-    }
+    run_hook(context.hooks.load_builtins_avm1, context);
+    run_hook(context.hooks.load_builtins_avm2, context);
+    // Start-up runs our own library on the system clock; movies' scripts
+    // are timed by the player's (a virtual clock moves with every reading).
+    context.avm2.time_limit.clock = &clock;
     StageState& stage = context.stage;
     if (!stage.forced_align) {
       stage.align = align_;
@@ -141,7 +141,7 @@ PlayerHandle PlayerBuilder::build() {
     run_hook(context.hooks.update_viewport_matrices, context);
     stage.forced_scale_mode = forced_scale_mode_;
     stage.allow_fullscreen = allow_fullscreen_;
-    if (!skip_builtins_) run_hook(context.hooks.stage_post_instantiation, context);
+    run_hook(context.hooks.stage_post_instantiation, context);
     run_hook(context.hooks.update_viewport_matrices, context);
   });
   // 9. and 10.

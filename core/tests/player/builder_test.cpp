@@ -15,7 +15,7 @@ using testing::make_test_player;
 using testing::one_frame_movie;
 
 TEST(PlayerBuilder, BuildsWithNoBackendsAtAll) {
-  PlayerHandle handle = PlayerBuilder().with_viewport_dimensions(550, 400, 2.0).skip_builtins_for_tests().build();
+  PlayerHandle handle = PlayerBuilder().with_viewport_dimensions(550, 400, 2.0).build();
   auto player = lock_player_or_die(*handle);
   EXPECT_EQ(player->viewport_dimensions(), (ViewportDimensions{550, 400, 2.0}));
   EXPECT_EQ(player->frame_rate(), 12.0);
@@ -73,23 +73,17 @@ TEST(PlayerBuilder, SpoofedUrlReplacesTheMoviesUrl) {
 }
 
 // The last matrices update is the one of the builder's first viewport.
-TEST(PlayerBuilder, BuiltinLibrariesAreSkippedOnlyByTheTestOption) {
-  for (bool skip : {true, false}) {
-    std::vector<std::string> steps;
-    EngineHooks hooks;
-    hooks.load_builtins_avm1 = [&](UpdateContext&) { steps.push_back("avm1"); };
-    hooks.load_builtins_avm2 = [&](UpdateContext&) { steps.push_back("avm2"); };
-    hooks.stage_post_instantiation = [&](UpdateContext&) { steps.push_back("stage"); };
-    hooks.update_viewport_matrices = [&](UpdateContext&) { steps.push_back("matrices"); };
-    PlayerBuilder builder;
-    builder.with_engine_hooks(hooks);
-    if (skip) builder.skip_builtins_for_tests();
-    auto handle = builder.build();
-    const std::vector<std::string> expected =
-        skip ? std::vector<std::string>{"matrices", "matrices", "matrices", "matrices"}
-             : std::vector<std::string>{"avm1", "avm2", "matrices", "matrices", "stage", "matrices", "matrices"};
-    EXPECT_EQ(steps, expected);
-  }
+TEST(PlayerBuilder, EveryBuildLoadsTheBuiltinLibrariesFirst) {
+  std::vector<std::string> steps;
+  EngineHooks hooks;
+  hooks.load_builtins_avm1 = [&](UpdateContext&) { steps.push_back("avm1"); };
+  hooks.load_builtins_avm2 = [&](UpdateContext&) { steps.push_back("avm2"); };
+  hooks.stage_post_instantiation = [&](UpdateContext&) { steps.push_back("stage"); };
+  hooks.update_viewport_matrices = [&](UpdateContext&) { steps.push_back("matrices"); };
+  PlayerBuilder builder;
+  builder.with_engine_hooks(hooks);
+  auto handle = builder.build();
+  EXPECT_EQ(steps, (std::vector<std::string>{"avm1", "avm2", "matrices", "matrices", "stage", "matrices", "matrices"}));
 }
 
 TEST(PlayerBuilder, StageOptionsReachTheStage) {

@@ -28,8 +28,7 @@ TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure
           .submit_frame = [log](const RenderRequest& request) { log->backgrounds.push_back(request.background); },
           .set_quality = [log](StageQuality quality) { log->qualities.push_back(quality); },
           .set_viewport_dimensions = {},
-      })
-      .skip_builtins_for_tests();
+      });
   if (configure) configure(builder);
   test.handle = builder.build();
   return test;

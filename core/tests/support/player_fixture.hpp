@@ -1,7 +1,7 @@
 #pragma once
-// Players for engine tests: built on a manual clock, without the built-in
-// libraries, with recording backends that tests can inspect after the player
-// has taken ownership of them.
+// Players for engine tests: built on a manual clock (with the built-in
+// libraries, as every player), with recording backends that tests can inspect
+// after the player has taken ownership of them.
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,8 +57,8 @@ struct TestPlayer {
   PoisonMutex<Player>::Guard lock() const { return lock_player_or_die(*handle); }
 };
 
-// A builder on a manual clock with recording audio, log and render seam, and
-// without the built-in libraries. `configure` may change it before the build.
+// A builder on a manual clock with recording audio, log and render seam.
+// `configure` may change it before the build.
 // `clock` is made when not given.
 TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure = {},
                             std::shared_ptr<base::ManualClock> clock = nullptr);

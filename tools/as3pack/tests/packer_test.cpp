@@ -87,7 +87,10 @@ TEST_F(PackerTest, RefusesObjectAndClassOutOfPlace) {
 }
 
 TEST_F(PackerTest, RefusesAMissingOrMisplacedTopLevelName) {
-  auto& toplevel = file.scripts[0].traits.size() > file.scripts[1].traits.size() ? file.scripts[0] : file.scripts[1];
+  Pool names(file);
+  const bool first_is_toplevel = std::ranges::any_of(
+      file.scripts[0].traits, [&](const abc::Trait& t) { return names.qname(t.name)->local == "Object"; });
+  auto& toplevel = first_is_toplevel ? file.scripts[0] : file.scripts[1];
   auto& rest = &toplevel == &file.scripts[0] ? file.scripts[1] : file.scripts[0];
   Pool pool(file);
   auto json = std::ranges::find_if(toplevel.traits, [&](const abc::Trait& t) { return pool.qname(t.name)->local == "JSON"; });

@@ -77,10 +77,6 @@ public:
   // The routines of the subsystems that fill a frame (display list, scripts,
   // loaders); unset hooks do nothing.
   PlayerBuilder& with_engine_hooks(EngineHooks hooks) { hooks_ = std::move(hooks); return *this; }
-  // For tests only: builds without loading the built-in AVM1 and AVM2
-  // libraries and without the stage's post-instantiation step.
-  PlayerBuilder& skip_builtins_for_tests() { skip_builtins_ = true; return *this; }
-
   // Consumes the builder: its backends move into the player.
   PlayerHandle build();
 
@@ -118,7 +114,6 @@ private:
   bool trace_uncaught_errors_ = false;
   const base::Clock* clock_ = nullptr;
   EngineHooks hooks_;
-  bool skip_builtins_ = false;
 };
 
 }  // namespace kestrune
