@@ -89,9 +89,9 @@ std::string read_text(const fs::path& path) {
 }
 
 // 300 frames of the real ActionScript 2 movies, against traces checked by hand
-// against their sources and bytecode. The as2 movie's own test sections trace
-// their names and results; its "test" lines come from a 5 ms interval that
-// globalFunctionsTest sets (run every 10 ms, four times a frame at 24 fps).
+// against their sources and bytecode. The as2 movie stops its root on frame
+// 22, before its own test sections, so it traces only its set-up: the clips'
+// init code, the clip at depth 1's onClipEvent(load) and the script layers.
 // as2_definefunc_regs only makes an instance and calls none of its methods,
 // so it traces nothing.
 TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {

@@ -4,6 +4,7 @@
 
 #include "base/file.hpp"
 #include "core/display_object/edit_text.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "player_fixture.hpp"
 #include "swf/container.hpp"
 
@@ -34,6 +35,11 @@ TEST(EditTextBindingRealTest, TheFieldBoundToMyTextVariableBinds) {
   for (int frame = 0; frame < 100 && bound == 0; ++frame) {
     player.lock()->run_frame();
     player.lock()->with_context([&](UpdateContext& context) {
+      // The movie stops its root early; the test plays on through its
+      // frames to reach the field.
+      if (const auto& children = context.display_stage->get().children)
+        for (const DisplayObject level : children->render_list())
+          if (const auto clip = MovieClip::from(level)) clip->set_flag(context.mc, movie_clip_flags::PLAYING, true);
       std::vector<DisplayObject> fields;
       collect_fields(*context.display_stage, fields);
       for (const DisplayObject field : fields) {
