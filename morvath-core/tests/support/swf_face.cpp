@@ -30,17 +30,17 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> write_movie(const MovieSpec& spec) {
+std::vector<std::uint8_t> write_movie(const MovieSpec& wanted) {
   ::swf::Header header;
   header.compression = ::swf::Compression::None;
-  header.version = spec.version;
-  header.stage_size = ::swf::Rectangle{::swf::Twips(0), ::swf::Twips(spec.width_px * 20), ::swf::Twips(0),
-                                       ::swf::Twips(spec.height_px * 20)};
-  header.frame_rate = ::swf::Fixed8::from_raw(spec.frame_rate_raw);
-  header.num_frames = spec.frames;
+  header.version = wanted.version;
+  header.stage_size = ::swf::Rectangle{::swf::Twips(0), ::swf::Twips(wanted.width_px * 20), ::swf::Twips(0),
+                                       ::swf::Twips(wanted.height_px * 20)};
+  header.frame_rate = ::swf::Fixed8::from_raw(wanted.frame_rate_raw);
+  header.num_frames = wanted.frames;
   std::vector<::swf::Tag> tags;
-  if (spec.background) tags.emplace_back(::swf::SetBackgroundColor{*spec.background});
-  for (std::uint16_t i = 0; i < spec.frames; ++i) tags.emplace_back(::swf::ShowFrame{});
+  if (wanted.background) tags.emplace_back(::swf::SetBackgroundColor{*wanted.background});
+  for (std::uint16_t i = 0; i < wanted.frames; ++i) tags.emplace_back(::swf::ShowFrame{});
   tags.emplace_back(::swf::End{});
   auto file = ::swf::write::write_swf(header, tags);
   if (!file) std::abort();

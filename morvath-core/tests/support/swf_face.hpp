@@ -24,7 +24,7 @@ struct MovieSpec {
   std::uint16_t frames = 1;
 };
 // A plain (uncompressed) SWF file.
-std::vector<std::uint8_t> write_movie(const MovieSpec& spec);
+std::vector<std::uint8_t> write_movie(const MovieSpec& wanted);
 
 class SizedWindow final : public platform::Window {
 public:

@@ -64,26 +64,26 @@ public:
   const kestrune::testing::BackendLog& log() const { return *player_.log; }
 
   // Places the field "tf" in the fixed font at 10 pixels, embedded.
-  void place(const FieldSpec& spec = FieldSpec()) {
+  void place(const FieldSpec& wanted = FieldSpec()) {
     with_update([&](UpdateContext& context) {
       html::LayoutContext layout{context.mc, context.library, context.ui, renderer_};
       const DisplayObject parent = root(context);
-      const EditText field = EditText::create(layout, parent.get().movie, 0, 0, spec.width_px, spec.height_px);
+      const EditText field = EditText::create(layout, parent.get().movie, 0, 0, wanted.width_px, wanted.height_px);
       html::TextFormat format;
       format.font = html::SharedText(wstr::WString::from_utf8_parts("Fixed"));
       format.size = 10.0;
       field.set_new_text_format(context.mc, format);
       auto& record = field.data_mut(context.mc);
       record.flags |= EditTextFlag::USE_OUTLINES;
-      if (spec.is_editable) record.flags &= ~EditTextFlag::READ_ONLY;
-      if (spec.is_word_wrap) record.flags |= EditTextFlag::WORD_WRAP;
-      field.set_text(layout, wstr::WString::from_utf8_parts(spec.text_utf8).as_wstr());
+      if (wanted.is_editable) record.flags &= ~EditTextFlag::READ_ONLY;
+      if (wanted.is_word_wrap) record.flags |= EditTextFlag::WORD_WRAP;
+      field.set_text(layout, wstr::WString::from_utf8_parts(wanted.text_utf8).as_wstr());
       field.relayout(layout);
 
       const DisplayObject object = field.as_display_object();
       object.write(context.mc).base.name = wstr::WString::from_utf8_parts("tf");
       DisplayContext display = display_object::display_context(context);
-      display_object::replace_at_depth(display, parent, object, spec.depth_value);
+      display_object::replace_at_depth(display, parent, object, wanted.depth_value);
       // Placing may already have made it, as the timeline's placing does.
       if (!object.get().avm1_object) field.construct_avm1_object(display);
       ASSERT_TRUE(object.get().avm1_object);

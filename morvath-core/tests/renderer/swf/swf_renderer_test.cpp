@@ -24,8 +24,8 @@ constexpr std::string_view kRendererTarget = "morvath_core::renderer::swf::rende
 
 class SwfRendererTest : public ::testing::Test {
 protected:
-  RendererResult<std::unique_ptr<SwfRenderer>> create(const MovieSpec& spec = {}, const Settings& settings = {}) {
-    bytes_ = write_movie(spec);
+  RendererResult<std::unique_ptr<SwfRenderer>> create(const MovieSpec& wanted = {}, const Settings& settings = {}) {
+    bytes_ = write_movie(wanted);
     return SwfRenderer::create(std::span<const std::uint8_t>(bytes_), window_, settings, gpu_, clock_);
   }
   // What the player has gathered towards its next frame.
@@ -178,7 +178,7 @@ TEST_F(SwfRendererTest, TheNextFrameTimeIsWhenThePlayersNextFrameIsDue) {
 TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {
   struct Case {
     const char* what;
-    MovieSpec spec;
+    MovieSpec wanted;
   };
   const Case cases[] = {
       {"frame rate 0", {.frame_rate_raw = 0}},
@@ -188,7 +188,7 @@ TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto renderer = create(c.spec);
+    auto renderer = create(c.wanted);
     ASSERT_TRUE(renderer) << renderer.error();
     EXPECT_EQ(gpu_.backend_sizes.back(), std::pair(800u, 600u));  // the window's size, whatever the stage's
     for (int frame = 0; frame < 5; ++frame) {
