@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "as3_builtins/builtins.hpp"
+#include "avm2_standin.hpp"
 #include "common/swf_movie.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/early_classes.hpp"
@@ -23,19 +24,8 @@ namespace {
 using namespace kestrune;
 using namespace kestrune::avm2;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm2 avm2;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-  }
-  static Root make(gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state)};
-  }
-};
+// The arena root is the one of programs that run bytecode on their own.
+using Root = standin::Root;
 
 // The library movie decompressed and its one ABC block parsed.
 std::shared_ptr<const swf::avm2::types::AbcFile> parse_library() {

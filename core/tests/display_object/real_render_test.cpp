@@ -9,21 +9,14 @@
 #include "core/display_object/player_hooks.hpp"
 #include "player_fixture.hpp"
 #include "render/recording_backend.hpp"
+#include "real_movie.hpp"
 #include "swf/container.hpp"
 #include "tree_fixture.hpp"
 
 namespace kestrune {
 namespace {
 
-std::shared_ptr<const SwfMovie> real_movie(const std::string& path) {
-  const std::string full = std::string(OSTREL_FIXTURES_DIR) + "/real/" + path;
-  auto bytes = base::read_file_bounded(full, swf::read::MAX_DECOMPRESSED_LEN);
-  if (!bytes) return nullptr;
-  auto movie = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
-                                   "file://" + full);
-  if (!movie) return nullptr;
-  return std::make_shared<const SwfMovie>(std::move(*movie));
-}
+using testing::real_movie;
 
 // The frames' command lists, one after the other.
 std::string frames_drawn(const std::string& path, int frames) {

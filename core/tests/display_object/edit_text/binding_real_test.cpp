@@ -6,20 +6,13 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "player_fixture.hpp"
+#include "real_movie.hpp"
 #include "swf/container.hpp"
 
 namespace kestrune {
 namespace {
 
-std::shared_ptr<const SwfMovie> real_movie(const std::string& path) {
-  const std::string full = std::string(OSTREL_FIXTURES_DIR) + "/real/" + path;
-  auto bytes = base::read_file_bounded(full, swf::read::MAX_DECOMPRESSED_LEN);
-  if (!bytes) return nullptr;
-  auto movie = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
-                                   "file://" + full);
-  if (!movie) return nullptr;
-  return std::make_shared<const SwfMovie>(std::move(*movie));
-}
+using testing::real_movie;
 
 void collect_fields(DisplayObject object, std::vector<DisplayObject>& out) {
   if (object.kind == DisplayObjectKind::EditText) out.push_back(object);
