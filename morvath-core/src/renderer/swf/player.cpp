@@ -14,6 +14,7 @@
 #include "core/player/backend/ui.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 #include "swf/container.hpp"
 
 namespace morvath::renderer::swf {
@@ -79,7 +80,7 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
                                     const base::Clock& clock) {
   kestrune::PlayerBuilder builder;
   builder.with_clock(clock)
-      .with_renderer(owning_render_seam(std::move(backend)))
+      .with_renderer(owning_render_seam(std::make_unique<UnchangedFrameFilter>(std::move(backend), clock)))
       .with_audio(std::make_unique<kestrune::NullAudioBackend>())
       .with_navigator(std::make_unique<kestrune::NullNavigatorBackend>())
       .with_storage(std::make_unique<kestrune::MemoryStorageBackend>())

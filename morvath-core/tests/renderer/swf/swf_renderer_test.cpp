@@ -211,8 +211,16 @@ TEST_F(SwfRendererTest, AFrameIsDrawnOnlyWhenThePlayerNeedsARedraw) {
   clock_.advance(5ms);
   ASSERT_TRUE((*renderer)->render({}));
   EXPECT_EQ(gpu_.backend->frames().size(), 1u);
+  // The next movie frame is drawn, but it shows what the screen already shows:
+  // the backend is not asked again until a second has passed.
   clock_.advance(15ms);
   ASSERT_TRUE((*renderer)->render({}));
+  EXPECT_EQ(gpu_.backend->frames().size(), 1u);
+  EXPECT_FALSE(kestrune::lock_player_or_die(*(*renderer)->player())->redraw_needed());
+  for (int i = 0; i < 50; ++i) {
+    clock_.advance(20ms);
+    ASSERT_TRUE((*renderer)->render({}));
+  }
   EXPECT_EQ(gpu_.backend->frames().size(), 2u);
 }
 

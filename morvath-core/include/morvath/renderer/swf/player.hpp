@@ -42,7 +42,8 @@ struct Viewport {
 
 // A player for `movie` drawing through `backend`, which the player keeps for
 // its whole life; null audio, navigator, user interface and video, storage in
-// memory, FSCommands refused. The background setting, when present, replaces
+// memory, FSCommands refused. Frames that would show what is already on the
+// screen do not reach the backend (UnchangedFrameFilter). The background setting, when present, replaces
 // the movie's own colour (opaque). `clock` must outlive the player.
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,

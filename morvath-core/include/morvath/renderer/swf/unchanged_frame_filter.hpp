@@ -1,0 +1,120 @@
+#pragma once
+// The face's render backend in front of the engine's: a frame whose draw
+// commands, background and cache entries are the ones already on the screen is
+// not submitted again, so a movie that runs frames without changing what it
+// shows (a clock movie between the beats of its second hand, a still movie)
+// costs the engine's walk of the stage but no GPU work. Anything that can
+// change the pixels behind an unchanged command list (a texture upload, an
+// offscreen render, a filter, a new viewport or quality, a Stage3D context)
+// makes the next frame go through, and so does a frame that has been held back
+// for a whole second: the window system may have lost the picture (an
+// uncovered window is repainted from the last presented frame only once one
+// arrives).
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "render/backend.hpp"
+
+namespace morvath::renderer::swf {
+
+// What a frame draws, flattened: each command with its handle identity,
+// transform, colour and flags. The handles it names are held, so an identity
+// cannot be reused by a new shape while the record lives.
+class FrameRecord {
+public:
+  // Nothing when the frame cannot be compared (it redraws cached bitmaps, or
+  // uses a Stage3D layer or a shader blend whose contents the list does not show).
+  static std::optional<FrameRecord> of(::swf::Color clear, const render::CommandList& commands,
+                                       const std::vector<render::BitmapCacheEntry>& cache_entries);
+  bool operator==(const FrameRecord& other) const { return entries_ == other.entries_; }
+
+  struct Entry {
+    std::uint8_t kind = 0;  // the command's index in the command variant; 0xff marks a list's end
+    const void* handle = nullptr;
+    render::Transform transform;
+    render::Matrix matrix;
+    ::swf::Color color;
+    std::uint8_t flags = 0;
+    bool operator==(const Entry&) const = default;
+  };
+
+private:
+  bool add(const render::CommandList& commands);
+  std::vector<Entry> entries_;
+  std::vector<std::shared_ptr<const void>> held_;
+};
+
+class UnchangedFrameFilter final : public render::RenderBackend {
+public:
+  static constexpr std::chrono::seconds kLongestHold{1};
+  // `clock` must outlive the filter.
+  UnchangedFrameFilter(std::unique_ptr<render::RenderBackend> inner, const base::Clock& clock)
+      : inner_(std::move(inner)), clock_(&clock) {}
+
+  // Frames given to the backend and frames held back, since creation.
+  std::uint64_t submitted() const { return submitted_; }
+  std::uint64_t skipped() const { return skipped_; }
+  render::RenderBackend& inner() { return *inner_; }
+
+  render::TypeId type_id() const override { return render::type_id_of<UnchangedFrameFilter>(); }
+  render::ViewportDimensions viewport_dimensions() const override { return inner_->viewport_dimensions(); }
+  void set_viewport_dimensions(render::ViewportDimensions dimensions) override;
+  render::ShapeHandle register_shape(render::ShapePaths shape, render::BitmapSource& bitmap_source) override {
+    return inner_->register_shape(std::move(shape), bitmap_source);
+  }
+  render::ShapeHandle register_shape_with_scale(render::ShapePaths shape, render::BitmapSource& bitmap_source,
+                                                float scale) override {
+    return inner_->register_shape_with_scale(std::move(shape), bitmap_source, scale);
+  }
+  std::optional<render::SyncHandle> render_offscreen(render::BitmapHandle handle, render::CommandList commands,
+                                                     render::StageQuality quality, render::PixelRegion region) override;
+  std::optional<render::SyncHandle> apply_filter(render::BitmapHandle source, std::uint32_t source_x,
+                                                 std::uint32_t source_y, std::uint32_t source_width,
+                                                 std::uint32_t source_height, render::BitmapHandle destination,
+                                                 std::int32_t dest_x, std::int32_t dest_y,
+                                                 render::Filter filter) override;
+  bool is_filter_supported(const render::Filter& filter) const override { return inner_->is_filter_supported(filter); }
+  bool is_offscreen_supported() const override { return inner_->is_offscreen_supported(); }
+  void submit_frame(::swf::Color clear, render::CommandList commands,
+                    std::vector<render::BitmapCacheEntry> cache_entries) override;
+  base::Result<render::BitmapHandle, render::Error> create_empty_texture(std::uint32_t width,
+                                                                         std::uint32_t height) override {
+    return inner_->create_empty_texture(width, height);
+  }
+  base::Result<render::BitmapHandle, render::Error> register_bitmap(render::Bitmap bitmap) override {
+    return inner_->register_bitmap(std::move(bitmap));
+  }
+  base::Result<void, render::Error> update_texture(const render::BitmapHandle& handle, render::Bitmap bitmap,
+                                                   render::PixelRegion region) override;
+  base::Result<std::unique_ptr<render::RenderContext3D>, render::Error> create_context3d(
+      render::Context3DProfile profile) override;
+  std::string debug_info() const override { return inner_->debug_info(); }
+  std::string_view name() const override { return inner_->name(); }
+  void set_quality(render::StageQuality quality) override;
+  base::Result<render::PixelBenderShaderHandle, render::Error> compile_pixelbender_shader(
+      const render::PixelBenderShader& shader) override {
+    return inner_->compile_pixelbender_shader(shader);
+  }
+  base::Result<render::PixelBenderOutput, render::Error> run_pixelbender_shader(
+      render::PixelBenderShaderHandle shader, std::span<const render::PixelBenderShaderArgument> arguments,
+      const render::PixelBenderTarget& target) override;
+  base::Result<void, render::Error> resolve_sync_handle(render::SyncHandle handle,
+                                                        render::SyncCallback callback) override {
+    return inner_->resolve_sync_handle(std::move(handle), std::move(callback));
+  }
+
+private:
+  void changed() { last_.reset(); }
+
+  std::unique_ptr<render::RenderBackend> inner_;
+  const base::Clock* clock_;
+  // The frame on the screen, absent when the next one must be submitted.
+  std::optional<FrameRecord> last_;
+  base::Clock::Monotonic last_submit_{};
+  std::uint64_t submitted_ = 0;
+  std::uint64_t skipped_ = 0;
+};
+
+}  // namespace morvath::renderer::swf
