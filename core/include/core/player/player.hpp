@@ -145,6 +145,9 @@ public:
   // Full collection now (tests: checks that nothing the player holds was
   // missed by tracing).
   void collect_all();
+  // The collector's counters (live bytes and objects, collections so far),
+  // for watching a long run's memory.
+  gc::Metrics heap_metrics() const { return arena_->metrics(); }
 
 private:
   UpdateContext make_context(gc::Mutation& mc, PlayerRoot& root);
