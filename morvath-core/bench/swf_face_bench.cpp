@@ -6,11 +6,17 @@
 // driver's front end), "system_cpu_ms" its time in the kernel (presenting to the
 // X server, waiting), "process_cpu_ms" every thread (the software driver
 // rasterises on threads of its own). The engine's own share, without any GPU,
-// is BM_SwfFaceEngineFrame. Run with MORVATH_LOG=morvath_core::timing=info to
-// see the start-up lines.
+// is BM_SwfFaceEngineFrame. BM_SwfFaceLongRun plays the face headless for a
+// night (4,320,000 frames, 24 hours at 50 fps) or a shorter run, on a clock
+// that moves 20 ms a frame, and reports the resident memory after the first
+// 3,000 frames and at the end with the collector's counters. Run with
+// MORVATH_LOG=morvath_core::timing=info to see the start-up lines.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -140,5 +146,49 @@ void BM_SwfFaceEngineFrame(benchmark::State& state) {
   state.counters["command_list_cpu_ms"] = draw_ms / frames;
 }
 BENCHMARK(BM_SwfFaceEngineFrame)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// Resident memory of this process, in KiB.
+double resident_kib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+void BM_SwfFaceLongRun(benchmark::State& state) {
+  auto movie = load_embedded(morvath::windows::built_in_movie());
+  if (!movie) return state.SkipWithError(movie.error().c_str());
+  // 2024-03-15 10:08:42.600 UTC: the run crosses midnight, so the date fields change.
+  base::ManualClock clock(base::Clock::Wall(std::chrono::milliseconds(1710497322600)));
+  clock.set_local_offset(1h);
+  auto handle = build_player(std::make_unique<render::NullRenderer>(render::ViewportDimensions{kWidth, kHeight, 1.0}),
+                             {}, {kWidth, kHeight, 1.0}, std::make_shared<const kestrune::SwfMovie>(std::move(*movie)),
+                             clock);
+  auto player = kestrune::lock_player_or_die(*handle);
+  const auto frame = [&] {
+    clock.advance(20ms);
+    player->tick(20.0);
+    player->render();
+  };
+  const std::int64_t frames = state.range(0);
+  constexpr std::int64_t kWarmUp = 3000;
+  for (auto _ : state) {
+    for (std::int64_t i = 0; i < kWarmUp; ++i) frame();
+    const double warm_kib = resident_kib();
+    const gc::Metrics warm = player->heap_metrics();
+    for (std::int64_t i = kWarmUp; i < frames; ++i) frame();
+    const gc::Metrics end = player->heap_metrics();
+    state.counters["rss_after_3000_kib"] = warm_kib;
+    state.counters["rss_end_kib"] = resident_kib();
+    state.counters["rss_growth_kib"] = resident_kib() - warm_kib;
+    state.counters["heap_live_kib_after_3000"] = static_cast<double>(warm.live_bytes) / 1024.0;
+    state.counters["heap_live_kib_end"] = static_cast<double>(end.live_bytes) / 1024.0;
+    state.counters["heap_live_objects_end"] = static_cast<double>(end.live_objects);
+    state.counters["collections"] = static_cast<double>(end.collections);
+    state.counters["freed_objects"] = static_cast<double>(end.freed_objects);
+  }
+}
+BENCHMARK(BM_SwfFaceLongRun)->Arg(50'000)->Arg(4'320'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,9 +1,13 @@
-// The SWF face played full screen on a private X server: the built-in clock
-// movie with its start-up lines and a screenshot against a golden picture, real
-// movies given on the command line, a movie whose frame rate is 0, and the
-// message card when no Vulkan driver can be found.
+// The SWF face played on a private X server: the built-in clock movie with its
+// start-up lines, at a fixed instant against a golden picture, with the
+// second hand or the glass switched off, a fixed second later, and in a
+// preview inside a foreign window; real movies given on the command line; a
+// movie whose frame rate is 0 and one whose script never ends; and the message
+// card when no Vulkan driver can be found.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -12,6 +16,8 @@
 #include "support/golden_picture.hpp"
 #include "support/swf_face.hpp"
 
+#include <X11/Xlib.h>
+
 namespace morvath::testing {
 namespace {
 
@@ -19,6 +25,62 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
+
+// 2024-03-15 10:08:42.600 UTC in a zone of +01:00: 11:08:42.600 local, when
+// the second hand stands at 255.6 degrees from 12 o'clock.
+constexpr std::string_view kFixedInstantMs = "1710497322600";
+constexpr std::string_view kFixedZoneMinutes = "60";
+constexpr double kSecondHandDegrees = 255.6;
+
+// Where the pixels that differ between two pictures of the face lie: their
+// angles, clockwise from 12 o'clock around the dial's centre (the stage's
+// centre is the screen's), split by which picture is the darker there. Only
+// a ring of the dial, clear of the hub and the case, is looked at.
+struct Difference {
+  std::vector<double> darker_in_first;   // degrees
+  std::vector<double> darker_in_second;  // degrees
+  std::size_t size() const { return darker_in_first.size() + darker_in_second.size(); }
+};
+Difference difference(const Image& first, const Image& second, double cx, double cy, double r_min, double r_max) {
+  Difference out;
+  for (unsigned y = 0; y < first.height; ++y) {
+    for (unsigned x = 0; x < first.width; ++x) {
+      const double dx = x + 0.5 - cx;
+      const double dy = y + 0.5 - cy;
+      const double r = std::hypot(dx, dy);
+      if (r < r_min || r > r_max) continue;
+      const auto a = first.at(x, y);
+      const auto b = second.at(x, y);
+      int largest = 0;
+      for (int i = 0; i < 3; ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+      if (largest < 64) continue;
+      double angle = std::atan2(dx, -dy) * 180.0 / M_PI;
+      if (angle < 0) angle += 360.0;
+      (a[0] + a[1] + a[2] < b[0] + b[1] + b[2] ? out.darker_in_first : out.darker_in_second).push_back(angle);
+    }
+  }
+  return out;
+}
+double mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? NAN : sum / static_cast<double>(values.size());
+}
+// The largest distance of the angles from `centre`, in degrees.
+double farthest_from(const std::vector<double>& angles, double centre) {
+  double farthest = 0;
+  for (double a : angles) farthest = std::max(farthest, std::fabs(std::remainder(a - centre, 360.0)));
+  return farthest;
+}
+// The same from a line through the centre at `direction` (a hand with its tail).
+double farthest_from_line(const std::vector<double>& angles, double direction) {
+  double farthest = 0;
+  for (double a : angles) {
+    farthest = std::max(farthest, std::min(std::fabs(std::remainder(a - direction, 360.0)),
+                                           std::fabs(std::remainder(a - direction - 180.0, 360.0))));
+  }
+  return farthest;
+}
 
 class SwfFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
@@ -36,6 +98,19 @@ protected:
         {"ASAN_OPTIONS", "detect_leaks=0"}};
     for (auto& [name, value] : extra) environment[name] = value;
     return ChildProcess::start(program, arguments, environment);
+  }
+  // The shell playing the built-in movie at the fixed instant.
+  std::optional<ChildProcess> run_shell(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--shell", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes)};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return run(OSTREL_FIXED_CLOCK_HOST, all);
+  }
+  // The first picture of the built-in face at the fixed instant, full screen.
+  std::optional<Image> fixed_face(ChildProcess& process) {
+    if (!wait_for_output(process, "First frame rendered")) return std::nullopt;
+    auto window = wait_for_window();
+    if (!window) return std::nullopt;
+    return wait_for_face(*window);
   }
   // Generous bounds: on a loaded machine the software driver shares the cores
   // with other builds; the tests wait on the condition, and the bound only ends
@@ -107,24 +182,124 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverShowsTheBuiltInFaceAndEndsOnAKey) {
   end_with_key(*process);
 }
 
-TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedTimeMatchesItsGolden) {
-  // 10:08:37 in UTC: the movie's player reads that time all the run, so the
-  // picture is the same on every run whatever the script makes of it. The frame
-  // is drawn by the software driver with 4 samples per pixel (the stage quality
-  // High); each of the 320 x 240 pixels must be within 10 of the golden on every
-  // channel.
-  auto process = run(OSTREL_FIXED_CLOCK_HOST, {"built-in", std::to_string(10 * 3600 + 8 * 60 + 37)});
+TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
+  // The movie's player reads the fixed instant all the run, so the picture is
+  // the same on every run. The frame is drawn by the software driver with 4
+  // samples per pixel (the stage quality High); each of the 320 x 240 pixels
+  // must be within 10 of the golden on every channel.
+  auto process = run_shell({"/s"});
   ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
-  auto window = wait_for_window();
-  ASSERT_TRUE(window.has_value()) << process->output();
-  // The first frame reaches the screen as soon as the machine gets to it: the
-  // screen is read until it shows the face.
-  auto shot = wait_for_face(*window);
+  auto shot = fixed_face(*process);
   ASSERT_TRUE(shot.has_value()) << process->output();
-  const auto matched = matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_10_08_37.png", 10);
-  EXPECT_TRUE(matched);
+  EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
+  EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
   end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, TheSettingsHideTheSecondHandAndTheGlass) {
+  auto plain = run_shell({"/s"});
+  ASSERT_TRUE(plain.has_value());
+  auto with_all = fixed_face(*plain);
+  ASSERT_TRUE(with_all.has_value()) << plain->output();
+  end_with_key(*plain);
+
+  // Without seconds the face loses exactly the second hand: every pixel that
+  // changes on the dial lies along the hand (or its tail) and is lighter now.
+  auto no_seconds = run_shell({"/s", "--seconds", "false"});
+  ASSERT_TRUE(no_seconds.has_value());
+  auto without_hand = fixed_face(*no_seconds);
+  ASSERT_TRUE(without_hand.has_value()) << no_seconds->output();
+  end_with_key(*no_seconds);
+  const Difference hand = difference(*with_all, *without_hand, kScreenWidth / 2.0, kScreenHeight / 2.0, 12, 80);
+  EXPECT_GE(hand.darker_in_first.size(), 20u);
+  EXPECT_TRUE(hand.darker_in_second.empty());
+  EXPECT_LE(farthest_from_line(hand.darker_in_first, kSecondHandDegrees), 8.0);
+
+  // Without the glass its highlights go, and the hands stay where they were.
+  auto no_glass = run_shell({"/s", "--glass", "false"});
+  ASSERT_TRUE(no_glass.has_value());
+  auto without_glass = fixed_face(*no_glass);
+  ASSERT_TRUE(without_glass.has_value()) << no_glass->output();
+  end_with_key(*no_glass);
+  const Difference glass = difference(*with_all, *without_glass, kScreenWidth / 2.0, kScreenHeight / 2.0, 0, 200);
+  EXPECT_GE(glass.size(), 50u);
+}
+
+TEST_F(SwfFaceDisplayTest, AFixedSecondLaterTheSecondHandHasMovedSixDegrees) {
+  auto process = run_shell({"/s"});
+  ASSERT_TRUE(process.has_value());
+  auto before = fixed_face(*process);
+  ASSERT_TRUE(before.has_value()) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value());
+  // The host moves its fixed clock one second on; the script reads it within
+  // two frames.
+  ASSERT_EQ(kill(process->pid(), SIGUSR1), 0);
+  std::optional<Image> after;
+  Difference moved;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        after = capture_window(x().display(), window->id);
+        if (!after) return false;
+        moved = difference(*before, *after, kScreenWidth / 2.0, kScreenHeight / 2.0, 30, 80);
+        return moved.darker_in_first.size() >= 10 && moved.darker_in_second.size() >= 10;
+      },
+      30s))
+      << process->output();
+  const double from = mean(moved.darker_in_first);
+  const double to = mean(moved.darker_in_second);
+  RecordProperty("second_hand_from", std::to_string(from));
+  RecordProperty("second_hand_to", std::to_string(to));
+  EXPECT_NEAR(from, kSecondHandDegrees, 2.0);
+  EXPECT_NEAR(to - from, 6.0, 1.5);
+  // Nothing but the second hand moved in that second's ring of the dial.
+  EXPECT_LE(farthest_from(moved.darker_in_first, from), 6.0);
+  EXPECT_LE(farthest_from(moved.darker_in_second, to), 6.0);
+  end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, APreviewDrawsTheFaceAtTheForeignWindowsSize) {
+  constexpr unsigned kWidth = 200;
+  constexpr unsigned kHeight = 150;
+  Display* display = x().display();
+  ::Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 30, kWidth, kHeight, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+  auto process = run_shell({"/p", std::to_string(parent)});
+  ASSERT_TRUE(process.has_value());
+  std::optional<WindowInfo> child;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        auto children = child_windows(display, parent);
+        if (children.size() == 1 && children[0].viewable) child = children[0];
+        return child.has_value();
+      },
+      60s))
+      << process->output();
+  EXPECT_EQ(child->width, kWidth);
+  EXPECT_EQ(child->height, kHeight);
+  // The face fills the preview: the dial's white around its centre, the
+  // movie's slate background at its left edge.
+  const auto white = [](std::array<std::uint8_t, 3> p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  std::optional<Image> shot;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        shot = capture_window(display, child->id);
+        if (!shot || shot->width != kWidth || shot->height != kHeight) return false;
+        int dial = 0;
+        for (int dx : {-18, 18}) {
+          for (int dy : {-18, 18}) dial += white(shot->at(kWidth / 2 + dx, kHeight / 2 + dy)) ? 1 : 0;
+        }
+        const auto side = shot->at(3, kHeight / 2);
+        return dial >= 2 && side[0] < 0x40 && side[2] < 0x50;
+      },
+      30s))
+      << process->output();
+  XDestroyWindow(display, parent);
+  XSync(display, False);
+  auto status = process->wait(30s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 0) << process->output();
 }
 
 TEST_F(SwfFaceDisplayTest, RealMoviesPlayWithoutErrors) {
@@ -180,9 +355,39 @@ TEST_F(SwfFaceDisplayTest, AMovieWithAFrameRateOfZeroWaitsBetweenFrames) {
   std::printf("frame rate 0: %zu frames and %.1f %% of a core in %.1f s\n", frames, share, wall_ms / 1000);
   // 12 movie frames and one clock update a second, with room for a late wake.
   EXPECT_LE(frames, 150u);
-  // A loop that draws on every pass takes a whole core; the software driver's
-  // twelve frames a second take a few per cent.
-  EXPECT_LT(share, 50.0);
+  // The still movie's frames show nothing new, so they reach the driver once
+  // a second at most: the wake-ups and the engine's walk of the stage are
+  // what is left.
+  EXPECT_LT(share, 2.0);
+  end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, AScriptThatNeverEndsIsCutOffAndTheLoopAnswersInput) {
+  // The first frame's script jumps to itself. The engine ends it at its
+  // script time limit (15 seconds) and runs no more actions of the movie;
+  // from then on the loop sleeps between frames and a key ends the run.
+  const std::filesystem::path movie = config_home_ / "endless.swf";
+  {
+    const std::vector<std::uint8_t> jump_to_itself{0x99, 0x02, 0x00, 0xfb, 0xff, 0x00};
+    const auto bytes = write_movie({.frames = 2, .first_frame_actions = jump_to_itself});
+    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  }
+  auto process = run(OSTREL_EXECUTABLE, {movie.string()});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "No more actions will be executed in this movie.")) << process->output();
+  ASSERT_TRUE(wait_for_window().has_value()) << process->output();
+  const std::string stat = "/proc/" + std::to_string(process->pid()) + "/stat";
+  const auto cpu_before = cpu_milliseconds(stat);
+  const auto from = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(3s);
+  const auto cpu_after = cpu_milliseconds(stat);
+  const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  ASSERT_TRUE(cpu_before && cpu_after);
+  const double share = (*cpu_after - *cpu_before) * 100.0 / wall_ms;
+  std::printf("after the script was cut off: %.1f %% of a core\n", share);
+  EXPECT_LT(share, 10.0);
+  EXPECT_TRUE(process->running()) << process->output();
   end_with_key(*process);
 }
 

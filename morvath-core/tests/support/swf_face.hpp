@@ -22,6 +22,8 @@ struct MovieSpec {
   std::int32_t height_px = 400;
   std::optional<::swf::Color> background;
   std::uint16_t frames = 1;
+  // Actions of the first frame (DoAction), when not empty.
+  std::vector<std::uint8_t> first_frame_actions;
 };
 // A plain (uncompressed) SWF file.
 std::vector<std::uint8_t> write_movie(const MovieSpec& wanted);

@@ -1,12 +1,20 @@
-// The shell's face-file run with the time of day fixed, for display tests that
-// compare what the window shows with a golden picture:
-//   ostrel_fixed_clock_host <face file | built-in> <seconds since midnight, UTC>
-// "built-in" plays the built-in movie, whose player reads the same fixed time.
-// Run it with TZ=UTC so that local time is the given time. Frame pacing still
-// follows the real monotonic clock.
+// The shell with the time of day fixed, for display tests that compare what
+// the window shows with a golden picture. Two forms:
+//   ostrel_fixed_clock_host <face file> <seconds since midnight, UTC>
+//     the face-file run of that file on 1 January 2026 at that time (run it
+//     with TZ=UTC so that local time is the given time);
+//   ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset, minutes> [arguments...]
+//     the whole shell (/s, /p <window>, the settings options) playing the
+//     built-in movie, whose player reads that instant and zone.
+// SIGUSR1 moves the fixed time one second on. Frame pacing still follows the
+// real monotonic clock.
+#include <signal.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/clock.hpp"
 #include "base/log.hpp"
@@ -20,38 +28,25 @@
 
 namespace {
 
+std::atomic<int> g_seconds_on{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+void one_second_on(int) { g_seconds_on.fetch_add(1, std::memory_order_relaxed); }
+
 class FixedWallClock final : public base::Clock {
 public:
-  explicit FixedWallClock(Wall wall) : wall_(wall) {}
+  FixedWallClock(Wall wall, std::optional<std::chrono::seconds> offset) : wall_(wall), offset_(offset) {}
   Monotonic now() const override { return std::chrono::steady_clock::now(); }
-  Wall wall_now() const override { return wall_; }
+  Wall wall_now() const override { return wall_ + std::chrono::seconds(g_seconds_on.load(std::memory_order_relaxed)); }
+  std::chrono::seconds local_offset() const override { return offset_ ? *offset_ : base::Clock::local_offset(); }
 
 private:
   Wall wall_;
+  std::optional<std::chrono::seconds> offset_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: ostrel_fixed_clock_host <face file | built-in> <seconds since midnight>\n", stderr);
-    return 2;
-  }
-  base::log::init_from_env();
-  // 1 January 2026, 00:00 UTC, plus the given time of day.
-  const base::Clock::Wall midnight{std::chrono::seconds(1767225600)};
-  FixedWallClock clock(midnight + std::chrono::seconds(std::stoll(argv[2])));
-
-  const std::string face = argv[1];
-  auto content = face != "built-in"
-                     ? morvath::Content::from_file(face)
-                     : morvath::Content::native([&clock](const std::shared_ptr<platform::Window>& window,
-                                                         const morvath::Settings& settings)
-                                                    -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
-                         return OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
-                             morvath::windows::built_in_movie(), window, settings,
-                             morvath::renderer::swf::window_gpu(), clock));
-                       });
+int run_face_file(const std::string& face, const FixedWallClock& clock) {
+  auto content = morvath::Content::from_file(face);
   if (!content) {
     std::fprintf(stderr, "Error: %s\n", content.error().c_str());
     return 1;
@@ -68,4 +63,36 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGUSR1, one_second_on);
+  const std::vector<std::string> arguments(argv, argv + argc);
+  if (argc >= 4 && arguments[1] == "--shell") {
+    const FixedWallClock clock(base::Clock::Wall(std::chrono::milliseconds(std::stoll(arguments[2]))),
+                               std::chrono::minutes(std::stoll(arguments[3])));
+    std::vector<std::string> shell{arguments[0]};
+    shell.insert(shell.end(), arguments.begin() + 4, arguments.end());
+    return morvath::windows::main(shell, [&clock] {
+      return morvath::Content::native(
+          [&clock](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
+              -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
+            return OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
+                morvath::windows::built_in_movie(), window, settings, morvath::renderer::swf::window_gpu(), clock));
+          });
+    });
+  }
+  if (argc != 3) {
+    std::fputs(
+        "usage: ostrel_fixed_clock_host <face file> <seconds since midnight>\n"
+        "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
+        stderr);
+    return 2;
+  }
+  base::log::init_from_env();
+  // 1 January 2026, 00:00 UTC, plus the given time of day.
+  const base::Clock::Wall midnight{std::chrono::seconds(1767225600)};
+  return run_face_file(arguments[1], FixedWallClock(midnight + std::chrono::seconds(std::stoll(arguments[2])), std::nullopt));
 }
