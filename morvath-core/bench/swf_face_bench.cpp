@@ -176,8 +176,14 @@ void BM_SwfFaceLongRun(benchmark::State& state) {
   for (auto _ : state) {
     for (std::int64_t i = 0; i < kWarmUp; ++i) frame();
     const double warm_kib = resident_kib();
+    const std::size_t collections_before = player->heap_metrics().collections;
+    // What is live, with the garbage of the frames so far collected.
+    player->collect_all();
     const gc::Metrics warm = player->heap_metrics();
     for (std::int64_t i = kWarmUp; i < frames; ++i) frame();
+    // Collections the run made by itself, apart from the two asked for here.
+    const std::size_t collections_in_run = player->heap_metrics().collections - warm.collections;
+    player->collect_all();
     const gc::Metrics end = player->heap_metrics();
     state.counters["rss_after_3000_kib"] = warm_kib;
     state.counters["rss_end_kib"] = resident_kib();
@@ -185,7 +191,9 @@ void BM_SwfFaceLongRun(benchmark::State& state) {
     state.counters["heap_live_kib_after_3000"] = static_cast<double>(warm.live_bytes) / 1024.0;
     state.counters["heap_live_kib_end"] = static_cast<double>(end.live_bytes) / 1024.0;
     state.counters["heap_live_objects_end"] = static_cast<double>(end.live_objects);
-    state.counters["collections"] = static_cast<double>(end.collections);
+    state.counters["heap_live_objects_after_3000"] = static_cast<double>(warm.live_objects);
+    state.counters["collections_first_3000"] = static_cast<double>(collections_before);
+    state.counters["collections_in_run"] = static_cast<double>(collections_in_run);
     state.counters["freed_objects"] = static_cast<double>(end.freed_objects);
   }
 }

@@ -197,30 +197,26 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
 }
 
 TEST_F(SwfFaceDisplayTest, TheSettingsHideTheSecondHandAndTheGlass) {
-  auto plain = run_shell({"/s"});
-  ASSERT_TRUE(plain.has_value());
-  auto with_all = fixed_face(*plain);
-  ASSERT_TRUE(with_all.has_value()) << plain->output();
-  end_with_key(*plain);
+  const auto picture = [&](const std::vector<std::string>& arguments) -> std::optional<Image> {
+    auto process = run_shell(arguments);
+    if (!process) return std::nullopt;
+    auto shot = fixed_face(*process);
+    EXPECT_TRUE(shot.has_value()) << process->output();
+    end_with_key(*process);
+    return shot;
+  };
+  const auto with_all = picture({"/s"});
+  const auto without_hand = picture({"/s", "--seconds", "false"});
+  const auto without_glass = picture({"/s", "--glass", "false"});
+  ASSERT_TRUE(with_all && without_hand && without_glass);
 
   // Without seconds the face loses exactly the second hand: every pixel that
   // changes on the dial lies along the hand (or its tail) and is lighter now.
-  auto no_seconds = run_shell({"/s", "--seconds", "false"});
-  ASSERT_TRUE(no_seconds.has_value());
-  auto without_hand = fixed_face(*no_seconds);
-  ASSERT_TRUE(without_hand.has_value()) << no_seconds->output();
-  end_with_key(*no_seconds);
   const Difference hand = difference(*with_all, *without_hand, kScreenWidth / 2.0, kScreenHeight / 2.0, 12, 80);
   EXPECT_GE(hand.darker_in_first.size(), 20u);
   EXPECT_TRUE(hand.darker_in_second.empty());
   EXPECT_LE(farthest_from_line(hand.darker_in_first, kSecondHandDegrees), 8.0);
-
-  // Without the glass its highlights go, and the hands stay where they were.
-  auto no_glass = run_shell({"/s", "--glass", "false"});
-  ASSERT_TRUE(no_glass.has_value());
-  auto without_glass = fixed_face(*no_glass);
-  ASSERT_TRUE(without_glass.has_value()) << no_glass->output();
-  end_with_key(*no_glass);
+  // Without the glass its highlights go.
   const Difference glass = difference(*with_all, *without_glass, kScreenWidth / 2.0, kScreenHeight / 2.0, 0, 200);
   EXPECT_GE(glass.size(), 50u);
 }

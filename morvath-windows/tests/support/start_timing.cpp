@@ -148,23 +148,34 @@ public:
   }
 
   // The CPU share of one core while the face runs for `seconds`, after its
-  // start and the swap to the full-size background are over.
-  std::optional<double> cpu_share(const std::string& program, int seconds) {
+  // start (and, for an SVG face, the swap to the full-size background) is
+  // over: the whole process's, and its main thread's (the engine and the
+  // driver's front end; the software driver rasterises on threads of its own).
+  struct CpuShare {
+    double process = 0;
+    double main_thread = 0;
+  };
+  std::optional<CpuShare> cpu_share(const std::string& program, int seconds) {
     auto process = start(program, folder_ / "cpu-cache");
     if (!process) return std::nullopt;
-    if (!wait_until([&] { return process->output().find("Full size background ready") != std::string::npos; }, 60s)) {
+    const bool svg = options_.face.ends_with(".svg");
+    const std::string settled = svg ? "Full size background ready" : std::string(kFirstFrame);
+    if (!wait_until([&] { return process->output().find(settled) != std::string::npos; }, 60s)) {
       return std::nullopt;
     }
     std::this_thread::sleep_for(2s);
     const std::string stat = fmt_proc(process->pid(), "");
+    const std::string main_stat = fmt_proc(process->pid(), "/task/" + std::to_string(process->pid()));
     auto before = cpu_milliseconds(stat);
+    auto main_before = cpu_milliseconds(main_stat);
     const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     auto after = cpu_milliseconds(stat);
+    auto main_after = cpu_milliseconds(main_stat);
     const double wall = Milliseconds(std::chrono::steady_clock::now() - from).count();
     end(*process);
-    if (!before || !after) return std::nullopt;
-    return (*after - *before) * 100.0 / wall;
+    if (!before || !after || !main_before || !main_after) return std::nullopt;
+    return CpuShare{(*after - *before) * 100.0 / wall, (*main_after - *main_before) * 100.0 / wall};
   }
 
   const std::filesystem::path& folder() const { return folder_; }
@@ -249,7 +260,8 @@ int run(const Options& options) {
   if (options.cpu_seconds > 0) {
     for (const auto& [name, program] : programs) {
       if (auto share = session.cpu_share(program, options.cpu_seconds)) {
-        std::printf("CPU while running %d s%s: %.1f%% of one core\n", options.cpu_seconds, name.c_str(), *share);
+        std::printf("CPU while running %d s%s: %.1f%% of one core, %.1f%% on the main thread\n", options.cpu_seconds,
+                    name.c_str(), share->process, share->main_thread);
       } else {
         std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
       }
