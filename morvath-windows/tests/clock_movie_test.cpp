@@ -16,6 +16,7 @@
 #include "morvath/renderer/swf/player.hpp"
 #include "morvath_windows/built_in_movie.hpp"
 #include "render/null_backend.hpp"
+#include "render/recording_backend.hpp"
 
 namespace morvath::windows {
 namespace {
@@ -33,15 +34,16 @@ struct FaceState {
 
 class ClockMovieTest : public ::testing::Test {
 protected:
-  void start(std::vector<std::pair<std::string, std::string>> parameters) {
+  void start(std::vector<std::pair<std::string, std::string>> parameters,
+             std::unique_ptr<render::RenderBackend> backend = nullptr) {
     clock_.set_wall(base::Clock::Wall(kStart));
     clock_.set_local_offset(1h);
     auto movie = renderer::swf::load_embedded(built_in_movie());
     ASSERT_TRUE(movie) << movie.error();
     for (auto& parameter : parameters) movie->parameters.push_back(std::move(parameter));
-    player_ = renderer::swf::build_player(
-        std::make_unique<render::NullRenderer>(render::ViewportDimensions{550, 400, 1.0}), {}, {550, 400, 1.0},
-        std::make_shared<const kestrune::SwfMovie>(std::move(*movie)), clock_);
+    if (!backend) backend = std::make_unique<render::NullRenderer>(render::ViewportDimensions{550, 400, 1.0});
+    player_ = renderer::swf::build_player(std::move(backend), {}, {550, 400, 1.0},
+                                          std::make_shared<const kestrune::SwfMovie>(std::move(*movie)), clock_);
   }
   // One movie frame, the clock moving 20 ms with it, as at 50 frames a second.
   void frame() {
@@ -134,6 +136,20 @@ TEST_F(ClockMovieTest, ASecondLaterTheSecondHandHasMovedSixDegreesUnlessFrozen) 
     EXPECT_NEAR(turned(first.minute, later.minute), c.moved / 60, 0.001);
     EXPECT_EQ(later.day, "15");
   }
+}
+
+TEST_F(ClockMovieTest, FramesReachTheBackendOnlyWhenAHandMoves) {
+  auto recording = std::make_unique<render::testing::RecordingRenderBackend>();
+  const auto* backend = recording.get();
+  start({}, std::move(recording));
+  for (int i = 0; i < 10; ++i) frame();
+  const std::size_t before = backend->frames().size();
+  // Two seconds at 50 frames a second: the second hand beats ten times, the
+  // minute hand turns with it; the other 90 frames show nothing new.
+  for (int i = 0; i < 100; ++i) frame();
+  const std::size_t submitted = backend->frames().size() - before;
+  EXPECT_GE(submitted, 10u);
+  EXPECT_LE(submitted, 12u);
 }
 
 TEST_F(ClockMovieTest, TenThousandFramesLeaveTheStackAndTheHeapFlat) {
