@@ -32,6 +32,14 @@ constexpr std::string_view kFixedInstantMs = "1710497322600";
 constexpr std::string_view kFixedZoneMinutes = "60";
 constexpr double kSecondHandDegrees = 255.6;
 
+// The engine's own work in a frame costs several times as much under the
+// address sanitizer; the CPU bounds below are for an optimised build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kCpuScale = 5.0;
+#else
+constexpr double kCpuScale = 1.0;
+#endif
+
 // Where the pixels that differ between two pictures of the face lie: their
 // angles, clockwise from 12 o'clock around the dial's centre (the stage's
 // centre is the screen's), split by which picture is the darker there. Only
@@ -354,7 +362,7 @@ TEST_F(SwfFaceDisplayTest, AMovieWithAFrameRateOfZeroWaitsBetweenFrames) {
   // The still movie's frames show nothing new, so they reach the driver once
   // a second at most: the wake-ups and the engine's walk of the stage are
   // what is left.
-  EXPECT_LT(share, 2.0);
+  EXPECT_LT(share, 2.0 * kCpuScale);
   end_with_key(*process);
 }
 
@@ -382,7 +390,7 @@ TEST_F(SwfFaceDisplayTest, AScriptThatNeverEndsIsCutOffAndTheLoopAnswersInput) {
   ASSERT_TRUE(cpu_before && cpu_after);
   const double share = (*cpu_after - *cpu_before) * 100.0 / wall_ms;
   std::printf("after the script was cut off: %.1f %% of a core\n", share);
-  EXPECT_LT(share, 10.0);
+  EXPECT_LT(share, 10.0 * kCpuScale);
   EXPECT_TRUE(process->running()) << process->output();
   end_with_key(*process);
 }
