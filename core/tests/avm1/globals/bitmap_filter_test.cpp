@@ -157,6 +157,27 @@ TEST(Avm1FilterConversion, CloneCopiesThePayloadAndKeepsTheStoredPrototype) {
   });
 }
 
+TEST(Avm1FilterConversion, RecordsSurviveCollection) {
+  Harness h;
+  h.mutate([&](Context& cx, TestRoot& root) {
+    Activation act = make_activation(cx, h, 8);
+    root.kept.push_back(make_filter(act, "ConvolutionFilter", {Value(1), Value(2), array_of(act, {Value(5)})}));
+    const Value glow = make_filter(act, "GradientGlowFilter");
+    assign_read(act, glow, "colors", array_of(act, {Value(0x123456)}));
+    root.kept.push_back(glow);
+    root.kept.push_back(call_method(act, glow, "clone", {}));
+    root.kept.push_back(Value(filter_to_avm1(act, render::BlurFilter{swf::Fixed16::one(), swf::Fixed16::one(), 8})));
+  });
+  h.collect_all();
+  h.mutate([&](Context& cx, TestRoot& root) {
+    Activation act = make_activation(cx, h, 8);
+    EXPECT_EQ(show(act, get(act, root.kept[0], "matrix")), "[5|0]");
+    EXPECT_EQ(show(act, get(act, root.kept[1], "colors")), "[" + std::to_string(0x123456) + "]");
+    EXPECT_EQ(show(act, get(act, root.kept[2], "colors")), "[" + std::to_string(0x123456) + "]");
+    EXPECT_EQ(show(act, get(act, root.kept[3], "quality")), "1");
+  });
+}
+
 TEST(Avm1FilterConversionDeathTest, ShaderFilterIsABrokenInvariant) {
   EXPECT_DEATH(
       {
