@@ -13,6 +13,7 @@
 
 #include "common/avm_string.hpp"
 #include "core/avm1/display_host.hpp"
+#include "core/avm1/globals/bitmap_filter_records.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/object.hpp"
 #include "core/html/text_format.hpp"
@@ -140,6 +141,23 @@ struct Transform {
     if (clip) tracer.trace(clip->data());
   }
 };
+// A filter object's settings record (bitmap_filter_records.hpp); the gradient
+// glow and gradient bevel kinds share one record type.
+template <NativeKind K, class Record>
+struct Filter {
+  static constexpr NativeKind kind = K;
+  using RecordType = Record;
+  gc::GcCell<Record> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
+using BlurFilter = Filter<NativeKind::BlurFilter, avm1::BlurFilter>;
+using BevelFilter = Filter<NativeKind::BevelFilter, avm1::BevelFilter>;
+using GlowFilter = Filter<NativeKind::GlowFilter, avm1::GlowFilter>;
+using DropShadowFilter = Filter<NativeKind::DropShadowFilter, avm1::DropShadowFilter>;
+using ColorMatrixFilter = Filter<NativeKind::ColorMatrixFilter, avm1::ColorMatrixFilter>;
+using ConvolutionFilter = Filter<NativeKind::ConvolutionFilter, avm1::ConvolutionFilter>;
+using GradientBevelFilter = Filter<NativeKind::GradientBevelFilter, avm1::GradientFilter>;
+using GradientGlowFilter = Filter<NativeKind::GradientGlowFilter, avm1::GradientFilter>;
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -153,7 +171,9 @@ public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
                                native::TextField, native::Video, native::Date, native::TextFormat,
-                               native::ColorTransform, native::Transform>;
+                               native::ColorTransform, native::Transform, native::BlurFilter, native::BevelFilter,
+                               native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
+                               native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter>;
 
   NativeObject() = default;
   template <class P>

@@ -6,6 +6,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/array.hpp"
+#include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
@@ -31,10 +32,13 @@ struct Category {
   NativeMethod native;
 };
 
-constexpr Category kCategories[] = {
+// Not constexpr: the filter natives come from the filter classes' records.
+const Category kCategories[] = {
     {2, call_kind},      {4, set_native},    {100, global_function}, {101, object::method}, {103, date::native},
-    {200, math::native},    {252, array::native},   {1101, not_built},      {1102, not_built},     {1103, not_built},
-    {1106, not_built},   {1107, not_built},  {1108, not_built},      {1109, not_built},     {1110, not_built},
+    {200, math::native},    {252, array::native},   {1101, bitmap_filter::drop_shadow_filter.native},
+    {1102, bitmap_filter::blur_filter.native},        {1103, bitmap_filter::glow_filter.native},
+    {1106, not_built},   {1107, bitmap_filter::bevel_filter.native},  {1108, bitmap_filter::gradient_glow_filter.native},
+    {1109, bitmap_filter::convolution_filter.native}, {1110, bitmap_filter::color_matrix_filter.native},
     {1111, not_built},   {1999, not_built},  {2102, not_built},      {2700, not_built},     {2800, not_built},
     {2900, not_built},
 };

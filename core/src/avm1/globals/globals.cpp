@@ -6,6 +6,7 @@
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/globals/as_native.hpp"
+#include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
 #include "core/avm1/globals/color.hpp"
@@ -183,23 +184,23 @@ Environment build_globals(StringContext& sc) {
                                                             object_proto, false);
   w.table(transform.prototype, globals::transform::prototype_declarations());
   const ClassPair bitmap_filter = w.cls(false);
-  w.table(bitmap_filter.prototype, pending::bitmap_filter_prototype());
-  ClassPair filters[9] = {w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
-                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
-                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
-                          w.native_cls(false, bitmap_filter.prototype), w.native_cls(false, bitmap_filter.prototype),
-                          w.native_cls(false, bitmap_filter.prototype)};
-  const auto [blur, bevel, glow, drop_shadow, color_matrix, displacement_map, convolution, gradient_bevel,
-              gradient_glow] = filters;
-  w.table(blur.prototype, pending::blur_filter_prototype());
-  w.table(bevel.prototype, pending::bevel_filter_prototype());
-  w.table(glow.prototype, pending::glow_filter_prototype());
-  w.table(drop_shadow.prototype, pending::drop_shadow_filter_prototype());
-  w.table(color_matrix.prototype, pending::color_matrix_filter_prototype());
+  w.table(bitmap_filter.prototype, globals::bitmap_filter::prototype_declarations());
+  const auto filter_cls = [&](const globals::bitmap_filter::FilterClass& c) {
+    const ClassPair pair =
+        class_maker::new_native_class(w.b, c.construct, std::nullopt, bitmap_filter.prototype, false);
+    w.table(pair.prototype, c.prototype_declarations());
+    return pair;
+  };
+  const ClassPair blur = filter_cls(globals::bitmap_filter::blur_filter);
+  const ClassPair bevel = filter_cls(globals::bitmap_filter::bevel_filter);
+  const ClassPair glow = filter_cls(globals::bitmap_filter::glow_filter);
+  const ClassPair drop_shadow = filter_cls(globals::bitmap_filter::drop_shadow_filter);
+  const ClassPair color_matrix = filter_cls(globals::bitmap_filter::color_matrix_filter);
+  const ClassPair displacement_map = w.native_cls(false, bitmap_filter.prototype);
   w.table(displacement_map.prototype, pending::displacement_map_filter_prototype());
-  w.table(convolution.prototype, pending::convolution_filter_prototype());
-  w.table(gradient_bevel.prototype, pending::gradient_filter_prototype());
-  w.table(gradient_glow.prototype, pending::gradient_filter_prototype());
+  const ClassPair convolution = filter_cls(globals::bitmap_filter::convolution_filter);
+  const ClassPair gradient_bevel = filter_cls(globals::bitmap_filter::gradient_bevel_filter);
+  const ClassPair gradient_glow = filter_cls(globals::bitmap_filter::gradient_glow_filter);
   const ClassPair bitmap_data = w.native_cls(false);
   w.table(bitmap_data.prototype, pending::bitmap_data_prototype());
   w.table(bitmap_data.constructor, pending::bitmap_data_constructor());

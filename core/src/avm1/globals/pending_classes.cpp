@@ -219,55 +219,9 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
 }
 }  // namespace
 
-std::span<const Declaration> bitmap_filter_prototype() {
-  static const Declaration t[] = {m("clone")};
-  return t;
-}
-
-std::span<const Declaration> blur_filter_prototype() {
-  static const auto t = filter_properties<3>({"blurX", "blurY", "quality"});
-  return t;
-}
-
-std::span<const Declaration> bevel_filter_prototype() {
-  static const auto t = filter_properties<12>({"distance", "angle", "highlightColor", "highlightAlpha", "shadowColor",
-                                               "shadowAlpha", "quality", "strength", "knockout", "blurX", "blurY",
-                                               "type"});
-  return t;
-}
-
-std::span<const Declaration> glow_filter_prototype() {
-  static const auto t =
-      filter_properties<8>({"color", "alpha", "quality", "inner", "knockout", "blurX", "blurY", "strength"});
-  return t;
-}
-
-std::span<const Declaration> drop_shadow_filter_prototype() {
-  static const auto t = filter_properties<11>({"distance", "angle", "color", "alpha", "quality", "inner", "knockout",
-                                               "blurX", "blurY", "strength", "hideObject"});
-  return t;
-}
-
-std::span<const Declaration> color_matrix_filter_prototype() {
-  static const auto t = filter_properties<1>({"matrix"});
-  return t;
-}
-
 std::span<const Declaration> displacement_map_filter_prototype() {
   static const auto t = filter_properties<9>({"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX",
                                               "scaleY", "mode", "color", "alpha"});
-  return t;
-}
-
-std::span<const Declaration> convolution_filter_prototype() {
-  static const auto t = filter_properties<9>(
-      {"matrixX", "matrixY", "matrix", "divisor", "bias", "preserveAlpha", "clamp", "color", "alpha"});
-  return t;
-}
-
-std::span<const Declaration> gradient_filter_prototype() {
-  static const auto t = filter_properties<11>({"distance", "angle", "colors", "alphas", "ratios", "blurX", "blurY",
-                                               "quality", "strength", "knockout", "type"});
   return t;
 }
 

@@ -27,16 +27,7 @@ std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
 std::span<const Declaration> text_snapshot_prototype();
-std::span<const Declaration> bitmap_filter_prototype();
-std::span<const Declaration> blur_filter_prototype();
-std::span<const Declaration> bevel_filter_prototype();
-std::span<const Declaration> glow_filter_prototype();
-std::span<const Declaration> drop_shadow_filter_prototype();
-std::span<const Declaration> color_matrix_filter_prototype();
 std::span<const Declaration> displacement_map_filter_prototype();
-std::span<const Declaration> convolution_filter_prototype();
-// GradientBevelFilter and GradientGlowFilter share it.
-std::span<const Declaration> gradient_filter_prototype();
 std::span<const Declaration> system_object();
 std::span<const Declaration> system_ime();
 std::span<const Declaration> system_security();
