@@ -188,8 +188,7 @@ Result<Value> Value::call_method(std::uint32_t disp, std::span<const Value> args
   const ClassBoundMethod& entry = method_entry(*this, disp, cx);
   if (entry.method->needs_arguments()) return Value(bound_method(*this, disp, cx)).call(*this, args, cx);
   if (!entry.scope) base::fatal("Scope should exists here");
-  const BoundMethod bound{entry.method, std::nullopt, *entry.scope, entry.super_class_obj, entry.bound_class};
-  return function::exec(cx, bound, *this, args);
+  return function::exec(cx, function::CallTarget{entry.method, *entry.scope, entry.super_class_obj}, *this, args);
 }
 
 Result<Value> Value::call(Value receiver, std::span<const Value> args, Context& cx) const {
