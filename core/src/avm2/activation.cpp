@@ -44,8 +44,15 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   // The verifier has checked that the locals hold the receiver, the
   // parameters and the arguments register.
   regs_[0] = receiver;
-  for (std::size_t i = 0; i < params.size(); ++i)
+  const auto& signature = method->signature();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    // An argument given for an untyped parameter is taken as it is.
+    if (i < args.size() && (!signature || !signature->params[i])) {
+      regs_[i + 1] = args[i];
+      continue;
+    }
     regs_[i + 1] = OSTREL_TRY(function::parameter_value(cx, method, args, i, method->skips_arity_check()));
+  }
   if (flags & (kNeedArguments | kNeedRest)) {
     ArrayObjectData::Storage values;
     if (flags & kNeedRest) {
