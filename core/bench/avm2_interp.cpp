@@ -3,6 +3,7 @@
 // 20,000,000-step loop over untyped locals. Each run prints the peers' line.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -122,6 +123,8 @@ std::string run_file(const std::shared_ptr<const abc::AbcFile>& file) {
   gc::Arena<standin::Root> arena(&standin::Root::make);
   arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
     Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    // Room for the runs under an instruction counter, many times slower.
+    root.avm2.time_limit.max_duration = std::chrono::minutes(10);
     auto domain = mc.make<Domain>(std::nullopt);
     standin::install_runtime(cx, domain);
     standin::define_trace(cx, domain);

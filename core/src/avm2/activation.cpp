@@ -44,8 +44,15 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   // The verifier has checked that the locals hold the receiver, the
   // parameters and the arguments register.
   regs_[0] = receiver;
-  for (std::size_t i = 0; i < params.size(); ++i)
+  const auto& signature = method->signature();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    // An argument given for an untyped parameter is taken as it is.
+    if (i < args.size() && (!signature || !signature->params[i])) {
+      regs_[i + 1] = args[i];
+      continue;
+    }
     regs_[i + 1] = OSTREL_TRY(function::parameter_value(cx, method, args, i, method->skips_arity_check()));
+  }
   if (flags & (kNeedArguments | kNeedRest)) {
     ArrayObjectData::Storage values;
     if (flags & kNeedRest) {
@@ -67,13 +74,14 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   return {};
 }
 
-Result<std::optional<Value>> Activation::find_local_scope(const Multiname& name, bool leave_out_bottom) {
+Result<std::optional<Value>> Activation::find_local_scope(const Multiname& name, bool leave_out_bottom,
+                                                          LookupCache* cache) {
   const ScopeStack& scopes = cx.avm2.scopes;
   const std::size_t bottom = scope_base + (leave_out_bottom ? 1 : 0);
   for (std::size_t i = scopes.size(); i-- > bottom;) {
     const Scope& scope = scopes.at(i);
     if (scope.value.is_null_or_undefined()) base::fatal("Should not have Undefined or Null scope");
-    if (scope.value.has_trait(name, cx)) return std::optional<Value>(scope.value);
+    if (scope.value.has_trait(name, cx, cache)) return std::optional<Value>(scope.value);
     if (scope.with && scope.value.is_object() && tobject::has_own_property(cx, scope.value.as_object(), name))
       return std::optional<Value>(scope.value);
   }
@@ -84,7 +92,8 @@ namespace {
 
 // The saved chain above its global entry, innermost first, then the
 // defining script of the name.
-Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chain, const Multiname& name) {
+Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chain, const Multiname& name,
+                                             LookupCache* cache) {
   const auto& scopes = chain.scopes();
   for (std::size_t i = scopes.size(); i-- > 1;) {
     const Scope& scope = scopes[i];
@@ -93,12 +102,12 @@ Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chai
     if (scope.with) {
       if (scope.value.is_object() && tobject::has_own_property(cx, scope.value.as_object(), name))
         return std::optional<Value>(scope.value);
-    } else if (!name.is_attribute() && scope.value.has_trait(name, cx)) {
+    } else if (!name.is_attribute() && scope.value.has_trait(name, cx, cache)) {
       return std::optional<Value>(scope.value);
     }
   }
   if (!name.name() || !cx.domain) return std::optional<Value>();
-  auto definition = (*cx.domain)->get_defining_script(name);
+  auto definition = cache ? (*cx.domain)->get_defining_script(name, *cache) : (*cx.domain)->get_defining_script(name);
   if (!definition) return std::optional<Value>();
   OSTREL_TRY(Script::run_initializer(cx, definition->script));
   return std::optional<Value>(Value(definition->script->globals()));
@@ -112,10 +121,10 @@ std::optional<Value> Activation::global_scope() const {
   return std::nullopt;
 }
 
-Result<Value> Activation::find_property(const Multiname& name, bool strict) {
+Result<Value> Activation::find_property(const Multiname& name, bool strict, LookupCache* cache) {
   const bool outer_empty = outer.scopes().empty();
-  if (auto found = OSTREL_TRY(find_local_scope(name, outer_empty))) return *found;
-  if (auto found = OSTREL_TRY(find_definition(cx, outer, name))) return *found;
+  if (auto found = OSTREL_TRY(find_local_scope(name, outer_empty, cache))) return *found;
+  if (auto found = OSTREL_TRY(find_definition(cx, outer, name, cache))) return *found;
   const std::optional<Value> global = global_scope();
   if (global) {
     std::optional<Object> holder = global->is_object() ? global->object() : global->proto(cx);

@@ -169,8 +169,8 @@ Result<Value> ClassObject::call_init(Context& cx, ClassObject class_object, Valu
   const gc::Gc<Class> cls = class_object->inner_class();
   auto init = cls->instance_init();
   if (!init) base::fatal("Cannot instantiate a class without an init method");
-  const BoundMethod bound{*init, std::nullopt, class_object->instance_scope(), class_object->superclass_object(), cls};
-  return function::exec(cx, bound, instance, args);
+  return function::exec(cx, function::CallTarget{*init, class_object->instance_scope(), class_object->superclass_object()},
+                        instance, args);
 }
 
 Result<Value> ClassObject::call(Context& cx, ClassObject class_object, std::span<const Value> args) {

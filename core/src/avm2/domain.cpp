@@ -1,6 +1,8 @@
 // Domains, scripts and the loading of ABC blocks into a domain.
 #include "core/avm2/domain.hpp"
 
+#include <atomic>
+
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
@@ -24,6 +26,11 @@ const V* find_in_chain(const Domain* d, F&& lookup) {
     if (const V* found = lookup(*d)) return found;
   return nullptr;
 }
+
+// Process-wide counters: domain identities, and the epoch that every new
+// definition in any domain advances (lookup memos made before it are stale).
+std::atomic<std::uint64_t> g_last_domain_id{0};
+std::atomic<std::uint64_t> g_definitions_epoch{0};
 
 bool starts_with(wstr::WStr s, std::string_view prefix) {
   const auto p = wstr::WStr::from_latin1(prefix);
@@ -128,10 +135,26 @@ std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& nam
   return Class::with_type_param(cx, *found, param);
 }
 
+Domain::Domain(std::optional<gc::Gc<Domain>> parent)
+    : id_(g_last_domain_id.fetch_add(1, std::memory_order_relaxed) + 1), parent_(parent) {}
+
 std::optional<Definition> Domain::get_defining_script(const Multiname& name) const {
   const auto* found = find_in_chain<Definition>(this, [&](const Domain& d) { return d.defs_.get_for_multiname(name); });
   if (!found) return std::nullopt;
   return *found;
+}
+
+std::optional<Definition> Domain::get_defining_script(const Multiname& name, LookupCache& cache) const {
+  // A found definition lives in this domain or an ancestor, which this
+  // domain keeps alive, and stays in place until the epoch moves.
+  const std::uint64_t epoch = g_definitions_epoch.load(std::memory_order_relaxed);
+  if (cache.domain_id != id_ || cache.definitions_epoch != epoch) {
+    cache.definition = find_in_chain<Definition>(this, [&](const Domain& d) { return d.defs_.get_for_multiname(name); });
+    cache.domain_id = id_;
+    cache.definitions_epoch = epoch;
+  }
+  if (!cache.definition) return std::nullopt;
+  return *cache.definition;
 }
 
 bool Domain::has_class(const QName& name) const {
@@ -154,6 +177,7 @@ void Domain::export_class_as(gc::Mutation& mc, gc::Gc<Domain> domain, const QNam
 void Domain::export_definition(gc::Mutation& mc, gc::Gc<Domain> domain, const QName& name, gc::Gc<Script> script) {
   if (domain->has_definition(name)) return;
   gc::Gc<Domain>::write(mc, domain).defs_.insert(name.local_name(), name.ns(), Definition{script, name});
+  g_definitions_epoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 Result<Value> Domain::get_defined_value(Context& cx, gc::Gc<Domain> domain, const Multiname& name) {

@@ -68,9 +68,9 @@ Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, st
   return result;
 }
 
-Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                             std::optional<Object> callee) {
-  const gc::Gc<Method> method = bound.method;
+  const gc::Gc<Method> method = target.method;
   const auto* body = method->body();
   if (!body) return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
   cx.domain = (*method->translation_unit())->domain();
@@ -79,7 +79,7 @@ Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receive
   const std::uint64_t length = std::uint64_t{body->num_locals} + body->max_stack;
   Value* window = length <= Avm2Stack::kSlots ? cx.avm2.stack.take(length) : nullptr;
   if (!window) return std::unexpected(stack_overflow(cx));
-  Activation activation(cx, method, bound.scope, bound.super_class_obj);
+  Activation activation(cx, method, target.scope, target.super_class_obj);
   Result<Value> result = [&]() -> Result<Value> {
     OSTREL_TRY(activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length)));
     cx.avm2.call_stack.push_back(method);
@@ -94,7 +94,7 @@ Result<Value> exec_bytecode(Context& cx, const BoundMethod& bound, Value receive
 
 }  // namespace
 
-Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee) {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (cx.avm2.call_depth == 0) cx.avm2.stack_origin = here;
@@ -102,8 +102,8 @@ Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::s
   if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
     return std::unexpected(stack_overflow(cx));
   CallFrame frame(cx);
-  if (bound.method->native()) return exec_native(cx, bound.method, receiver, args);
-  return exec_bytecode(cx, bound, receiver, args, callee);
+  if (target.method->native()) return exec_native(cx, target.method, receiver, args);
+  return exec_bytecode(cx, target, receiver, args, callee);
 }
 
 Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,

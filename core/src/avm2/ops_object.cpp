@@ -77,7 +77,7 @@ std::optional<std::uint32_t> numeric_index(const Value& v) {
 R Ops::find_property(Activation& a, const Op& op, bool strict) {
   std::optional<Multiname> storage;
   const Multiname* name = OSTREL_TRY(Ops::name(a, op, storage));
-  push(a, OSTREL_TRY(a.find_property(*name, strict)));
+  push(a, OSTREL_TRY(a.find_property(*name, strict, a.lookup_cache(op))));
   return {};
 }
 
@@ -106,7 +106,7 @@ R Ops::get_property_static(Activation& a, const Op& op) {
   const Multiname& name = op.object_as<MultinameRecord>()->name;
   Value& v = peek(a);
   if (v.is_null_or_undefined()) return std::unexpected(null_error(a.cx, v, &name));
-  v = OSTREL_TRY(v.get_property(name, a.cx));
+  v = OSTREL_TRY(v.get_property(name, a.cx, a.lookup_cache(op)));
   return {};
 }
 
@@ -115,7 +115,7 @@ R Ops::get_property(Activation& a, const Op& op) {
   const Multiname* name = OSTREL_TRY(Ops::name(a, op, storage));
   Value& v = peek(a);
   if (v.is_null_or_undefined()) return std::unexpected(null_error(a.cx, v, name));
-  v = OSTREL_TRY(v.get_property(*name, a.cx));
+  v = OSTREL_TRY(v.get_property(*name, a.cx, a.lookup_cache(op)));
   return {};
 }
 
@@ -137,7 +137,7 @@ R Ops::set_property_static(Activation& a, const Op& op) {
   const Value value = pop(a);
   const Value receiver = pop(a);
   if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, &name));
-  return receiver.set_property(name, value, a.cx);
+  return receiver.set_property(name, value, a.cx, a.lookup_cache(op));
 }
 
 R Ops::set_property(Activation& a, const Op& op) {
@@ -146,7 +146,7 @@ R Ops::set_property(Activation& a, const Op& op) {
   const Multiname* name = OSTREL_TRY(Ops::name(a, op, storage));
   const Value receiver = pop(a);
   if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, name));
-  return receiver.set_property(*name, value, a.cx);
+  return receiver.set_property(*name, value, a.cx, a.lookup_cache(op));
 }
 
 R Ops::set_property_fast(Activation& a, const Op& op) {
@@ -263,7 +263,7 @@ R Ops::call_property(Activation& a, const Op& op) {
     const Value f = OSTREL_TRY(receiver.get_property(*name, a.cx));
     result = OSTREL_TRY(call_value(a.cx, f, Value::null(), args));
   } else {
-    result = OSTREL_TRY(receiver.call_property(*name, args, a.cx));
+    result = OSTREL_TRY(receiver.call_property(*name, args, a.cx, a.lookup_cache(op)));
   }
   if (op.code != OpCode::CallPropVoid) push(a, result);
   return {};

@@ -21,9 +21,11 @@ bool is_xml(const Value& v) { return v.is_kind(ObjectKind::XmlObject) || v.is_ki
 // The trait a name resolves to in the value's vtable; attribute names never
 // resolve. On XML objects a method does not hide a public name from Get, Set
 // and Delete (`hide_xml_methods`), so that "name" reaches the child elements.
-const Property* find_trait(const Value& v, const Multiname& name, Context& cx, bool hide_xml_methods) {
+const Property* find_trait(const Value& v, const Multiname& name, Context& cx, bool hide_xml_methods,
+                           LookupCache* cache = nullptr) {
   if (name.is_attribute()) return nullptr;
-  const Property* p = v.vtable(cx)->get_trait(name);
+  const gc::Gc<VTable> vtable = v.vtable(cx);
+  const Property* p = cache ? vtable->get_trait(name, *cache) : vtable->get_trait(name);
   if (p && hide_xml_methods && p->kind == Property::Kind::Method && is_xml(v) && name.ns().contains_public_namespace())
     return nullptr;
   return p;
@@ -97,8 +99,8 @@ std::optional<Object> Value::proto(Context& cx) const {
   return instance_class(cx)->prototype();
 }
 
-Result<Value> Value::get_property(const Multiname& name, Context& cx) const {
-  const Property* p = find_trait(*this, name, cx, true);
+Result<Value> Value::get_property(const Multiname& name, Context& cx, LookupCache* cache) const {
+  const Property* p = find_trait(*this, name, cx, true, cache);
   if (!p) {
     if (is_object()) return tobject::get_property_local(cx, as_object(), name);
     auto found = OSTREL_TRY(primitive_lookup(*this, name, cx));
@@ -120,8 +122,9 @@ Result<Value> Value::get_property(const Multiname& name, Context& cx) const {
 
 namespace {
 
-Result<void> write_property(const Value& self, const Multiname& name, Value value, Context& cx, bool init) {
-  const Property* p = find_trait(self, name, cx, !init);
+Result<void> write_property(const Value& self, const Multiname& name, Value value, Context& cx, bool init,
+                            LookupCache* cache = nullptr) {
+  const Property* p = find_trait(self, name, cx, !init, cache);
   if (!p) {
     if (self.is_object()) return tobject::set_property_local(cx, self.as_object(), name, value);
     return std::unexpected(reference_error(cx, ReferenceErrorKind::CreateProperty, name, self));
@@ -151,16 +154,17 @@ Result<void> write_property(const Value& self, const Multiname& name, Value valu
 
 }  // namespace
 
-Result<void> Value::set_property(const Multiname& name, Value value, Context& cx) const {
-  return write_property(*this, name, value, cx, false);
+Result<void> Value::set_property(const Multiname& name, Value value, Context& cx, LookupCache* cache) const {
+  return write_property(*this, name, value, cx, false, cache);
 }
 
 Result<void> Value::init_property(const Multiname& name, Value value, Context& cx) const {
   return write_property(*this, name, value, cx, true);
 }
 
-Result<Value> Value::call_property(const Multiname& name, std::span<const Value> args, Context& cx) const {
-  const Property* p = find_trait(*this, name, cx, false);
+Result<Value> Value::call_property(const Multiname& name, std::span<const Value> args, Context& cx,
+                                   LookupCache* cache) const {
+  const Property* p = find_trait(*this, name, cx, false, cache);
   if (!p) {
     if (is_object()) return tobject::call_property_local(cx, as_object(), name, args);
     auto found = OSTREL_TRY(primitive_lookup(*this, name, cx));
@@ -188,8 +192,7 @@ Result<Value> Value::call_method(std::uint32_t disp, std::span<const Value> args
   const ClassBoundMethod& entry = method_entry(*this, disp, cx);
   if (entry.method->needs_arguments()) return Value(bound_method(*this, disp, cx)).call(*this, args, cx);
   if (!entry.scope) base::fatal("Scope should exists here");
-  const BoundMethod bound{entry.method, std::nullopt, *entry.scope, entry.super_class_obj, entry.bound_class};
-  return function::exec(cx, bound, *this, args);
+  return function::exec(cx, function::CallTarget{entry.method, *entry.scope, entry.super_class_obj}, *this, args);
 }
 
 Result<Value> Value::call(Value receiver, std::span<const Value> args, Context& cx) const {
@@ -256,8 +259,10 @@ Result<bool> Value::delete_property(const Multiname& name, Context& cx) const {
   return tobject::delete_property_local(cx, as_object(), name);
 }
 
-bool Value::has_trait(const Multiname& name, Context& cx) const {
-  return !name.is_attribute() && vtable(cx)->get_trait(name) != nullptr;
+bool Value::has_trait(const Multiname& name, Context& cx, LookupCache* cache) const {
+  if (name.is_attribute()) return false;
+  const gc::Gc<VTable> table = vtable(cx);
+  return (cache ? table->get_trait(name, *cache) : table->get_trait(name)) != nullptr;
 }
 
 Result<bool> Value::is_instance_of(Object type, Context& cx) const {

@@ -31,8 +31,7 @@ const ClassBoundMethod& entry_of(const Found& f, std::uint32_t disp) {
 
 Result<Value> run_entry(Context& cx, const ClassBoundMethod& entry, Value receiver, std::span<const Value> args) {
   if (!entry.scope) base::fatal("Scope should exists here");
-  return function::exec(cx, BoundMethod{entry.method, std::nullopt, *entry.scope, entry.super_class_obj, entry.bound_class},
-                        receiver, args);
+  return function::exec(cx, function::CallTarget{entry.method, *entry.scope, entry.super_class_obj}, receiver, args);
 }
 
 Value slot_of(const Value& receiver, std::uint32_t id) {

@@ -113,6 +113,7 @@ private:
   Result<void> build_handlers();
   Result<void> resolve_branches();
   void remove_nops();
+  void assign_lookup_caches();
 
   // Operand helpers.
   Result<std::uint32_t> reg(std::uint32_t r) {
@@ -609,6 +610,22 @@ void Verifier::remove_nops() {
   ops = std::move(out);
 }
 
+// Every op that names a fixed multiname gets a lookup memo of its own; its
+// index field, unused by these operand layouts, addresses it. The others
+// get an index past every memo.
+void Verifier::assign_lookup_caches() {
+  for (Op& op : info_.ops) {
+    const OpOperands operands = describe(op.code).operands;
+    if (operands != OpOperands::Mn && operands != OpOperands::MnArgc) continue;
+    if (op.object_as<MultinameRecord>()->name.has_lazy_component()) {
+      op.index = kNoLookupCache;
+      continue;
+    }
+    op.index = info_.lookup_caches.size();
+    info_.lookup_caches.emplace_back();
+  }
+}
+
 Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   OSTREL_TRY(method_checks());
   OSTREL_TRY(walk());
@@ -646,6 +663,7 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   }
   OSTREL_TRY(optimize(cx_, method_, OptimizerInput{info_, is_target_, writes_receiver}));
   remove_nops();
+  assign_lookup_caches();
   info_.proven_height = prove_stack_height(info_);
   return cx_.mc.make<VerifiedInfo>(std::move(info_));
 }

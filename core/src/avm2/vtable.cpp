@@ -1,6 +1,8 @@
 // Vtables built by hand and the coercion of values stored into slots.
 #include "core/avm2/vtable.hpp"
 
+#include <atomic>
+
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/object.hpp"
@@ -12,6 +14,13 @@ void ClassBoundMethod::trace(gc::Tracer& tracer) const {
   tracer.trace(scope);
   tracer.trace(super_class_obj);
   tracer.trace(bound_class);
+}
+
+std::uint64_t VTable::new_shape() {
+  // Shared by every player in the process, so a shape names one table for
+  // the life of the process; 0 is the empty cache entry.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void VTable::trace(gc::Tracer& tracer) const {
@@ -56,6 +65,7 @@ std::uint32_t VTable::add_slot(AvmString name, Namespace ns, PropertyClass type,
   default_slots_.push_back(initial);
   slot_classes_.push_back(std::move(type));
   resolved_traits_.insert(name, ns, is_const ? Property::const_slot(id) : Property::slot(id));
+  traits_changed();
   return id;
 }
 
@@ -63,6 +73,7 @@ std::uint32_t VTable::add_method(AvmString name, Namespace ns, ClassBoundMethod 
   const auto disp = static_cast<std::uint32_t>(method_table_.size());
   method_table_.push_back(std::move(entry));
   resolved_traits_.insert(name, ns, Property::method(disp));
+  traits_changed();
   return disp;
 }
 
@@ -78,6 +89,7 @@ void VTable::add_accessor(AvmString name, Namespace ns, std::optional<ClassBound
     method_table_.push_back(std::move(*setter));
   }
   resolved_traits_.insert(name, ns, Property::accessor(get, set));
+  traits_changed();
 }
 
 Result<Value> VTable::coerce_slot_value(Context& cx, gc::Gc<VTable> vtable, std::uint32_t slot, Value value) {

@@ -170,8 +170,9 @@ std::optional<gc::Gc<VTable>> VTable::from_traits(Context& cx, gc::Gc<Class> def
                                                   std::optional<gc::Gc<ClassObjectData>> class_object,
                                                   std::optional<ScopeChain> scope, const VTable* super_vtable) {
   auto vtable = cx.mc.make<VTable>();
-  if (!Builder::fill(cx, gc::Gc<VTable>::write(cx.mc, vtable), defining, class_object, std::move(scope), super_vtable))
-    return std::nullopt;
+  VTable& v = gc::Gc<VTable>::write(cx.mc, vtable);
+  if (!Builder::fill(cx, v, defining, class_object, std::move(scope), super_vtable)) return std::nullopt;
+  v.traits_changed();
   return vtable;
 }
 
@@ -179,7 +180,11 @@ std::optional<gc::Gc<VTable>> VTable::from_instance_traits(Context& cx, gc::Gc<C
                                                            std::optional<gc::Gc<ClassObjectData>> class_object,
                                                            std::optional<ScopeChain> scope, const VTable* super_vtable) {
   auto vtable = from_traits(cx, defining, class_object, std::move(scope), super_vtable);
-  if (vtable) Builder::add_interface_aliases(cx, gc::Gc<VTable>::write(cx.mc, *vtable), *defining);
+  if (vtable) {
+    VTable& v = gc::Gc<VTable>::write(cx.mc, *vtable);
+    Builder::add_interface_aliases(cx, v, *defining);
+    v.traits_changed();
+  }
   return vtable;
 }
 

@@ -35,10 +35,12 @@ public:
 
   // The scope search of names: the activation's own scopes, innermost first
   // (the bottom one left out when asked); none when no scope has the name.
-  Result<std::optional<Value>> find_local_scope(const Multiname& name, bool leave_out_bottom);
+  // `cache`: the memo of a lookup site whose name is fixed.
+  Result<std::optional<Value>> find_local_scope(const Multiname& name, bool leave_out_bottom,
+                                                LookupCache* cache = nullptr);
   // FindProperty / FindPropStrict: local scopes, the saved chain and the
   // domain's definitions, then the global object's dynamic properties.
-  Result<Value> find_property(const Multiname& name, bool strict);
+  Result<Value> find_property(const Multiname& name, bool strict, LookupCache* cache = nullptr);
   // The global object: entry 0 of the saved chain, else the bottom local scope.
   std::optional<Value> global_scope() const;
   // The saved chain followed by this activation's own scopes.
@@ -71,6 +73,10 @@ private:
   Result<Value> run_ops();
   // The multiname of an op, its run-time parts popped (name above namespace).
   Result<const Multiname*> operand_name(const Op& op, std::optional<Multiname>& storage);
+  // The lookup memo of an op whose multiname is fixed; none for the others.
+  LookupCache* lookup_cache(const Op& op) const {
+    return op.index < info_->lookup_caches.size() ? &info_->lookup_caches[op.index] : nullptr;
+  }
 
   // Exception dispatch at op index `at`: the handler's target, or none.
   std::optional<std::uint64_t> find_handler(const Error& error, std::uint64_t at);

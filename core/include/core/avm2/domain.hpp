@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/error.hpp"
+#include "core/avm2/lookup_cache.hpp"
 #include "core/avm2/method.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/avm2/property_map.hpp"
@@ -58,7 +59,7 @@ struct Definition {
 
 class Domain final : public gc::Object {
 public:
-  explicit Domain(std::optional<gc::Gc<Domain>> parent) : parent_(parent) {}
+  explicit Domain(std::optional<gc::Gc<Domain>> parent);
   void trace(gc::Tracer& tracer) const override;
 
   std::optional<gc::Gc<Domain>> parent() const { return parent_; }
@@ -74,6 +75,9 @@ public:
   // gives the generic class applied to the parameter's class.
   std::optional<gc::Gc<Class>> get_class(Context& cx, const Multiname& name) const;
   std::optional<Definition> get_defining_script(const Multiname& name) const;
+  // The same for a lookup site with a fixed name, served from the site's
+  // memo while no domain has gained a definition since it was made.
+  std::optional<Definition> get_defining_script(const Multiname& name, LookupCache& cache) const;
   bool has_class(const QName& name) const;
   bool has_definition(const QName& name) const;
 
@@ -89,6 +93,8 @@ public:
   static Result<Value> get_definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString name);
 
 private:
+  // Unique to this domain for the life of the process (never 0).
+  std::uint64_t id_;
   std::optional<gc::Gc<Domain>> parent_;
   std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(1024);
   PropertyMap<Definition> defs_;

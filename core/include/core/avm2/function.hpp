@@ -14,13 +14,25 @@ namespace kestrune::avm2 {
 
 namespace function {
 
+// What a call runs: a method with the scopes and superclass it is bound to,
+// borrowed from its owner (a vtable entry, a function object) for the call.
+struct CallTarget {
+  gc::Gc<Method> method;
+  const ScopeChain& scope;
+  std::optional<gc::Gc<ClassObjectData>> super_class_obj;
+};
+
 // Runs a method with a receiver and arguments: checks the call depth and
 // the argument count, resolves the signature, then runs the native with the
 // arguments coerced, or the bytecode in a new activation (the method is on
 // the call stack while it runs). `callee`: the function object called, for
 // `arguments.callee`.
-Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee = std::nullopt);
+inline Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver, std::span<const Value> args,
+                          std::optional<Object> callee = std::nullopt) {
+  return exec(cx, CallTarget{bound.method, bound.scope, bound.super_class_obj}, receiver, args, callee);
+}
 
 // Parameter i of a call: the argument, else the default, coerced to the
 // parameter's class; a missing one without default is #1063, or undefined

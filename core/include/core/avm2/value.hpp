@@ -22,6 +22,7 @@ struct Context;
 class Multiname;
 class Class;
 class VTable;
+struct LookupCache;
 
 enum class ValueTag : std::uint8_t {
   // 0-49: Object, the tag being the kind.
@@ -110,10 +111,12 @@ public:
   Result<AvmString> to_error_display(Context& cx) const;
 
   // ----- property access (property_access.cpp); never on undefined or null -----
-  Result<Value> get_property(const Multiname& name, Context& cx) const;
-  Result<void> set_property(const Multiname& name, Value value, Context& cx) const;
+  // `cache`: the memo of a lookup site whose name is fixed (see LookupCache).
+  Result<Value> get_property(const Multiname& name, Context& cx, LookupCache* cache = nullptr) const;
+  Result<void> set_property(const Multiname& name, Value value, Context& cx, LookupCache* cache = nullptr) const;
   Result<void> init_property(const Multiname& name, Value value, Context& cx) const;
-  Result<Value> call_property(const Multiname& name, std::span<const Value> args, Context& cx) const;
+  Result<Value> call_property(const Multiname& name, std::span<const Value> args, Context& cx,
+                              LookupCache* cache = nullptr) const;
   Result<Value> construct_prop(const Multiname& name, std::span<const Value> args, Context& cx) const;
   Result<bool> delete_property(const Multiname& name, Context& cx) const;
   Result<Value> call_method(std::uint32_t disp, std::span<const Value> args, Context& cx) const;
@@ -121,7 +124,7 @@ public:
   Result<Value> call(Value receiver, std::span<const Value> args, Context& cx) const;
   // `new` of this function object.
   Result<Value> construct(std::span<const Value> args, Context& cx) const;
-  bool has_trait(const Multiname& name, Context& cx) const;
+  bool has_trait(const Multiname& name, Context& cx, LookupCache* cache = nullptr) const;
   gc::Gc<Class> instance_class(Context& cx) const;
   gc::Gc<VTable> vtable(Context& cx) const;
   std::optional<Object> proto(Context& cx) const;

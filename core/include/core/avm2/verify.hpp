@@ -11,6 +11,7 @@
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/op.hpp"
 #include "core/avm2/scope.hpp"
+#include "core/avm2/lookup_cache.hpp"
 
 namespace kestrune::avm2 {
 
@@ -59,7 +60,13 @@ struct VerifiedContent {
   // runs past the last op. The loop then runs the method without its per-op
   // window checks. None when not proven (the checks then catch the fault).
   std::optional<std::uint32_t> proven_height;
+  // One lookup memo per op that names a fixed multiname (its index), filled
+  // as the method runs.
+  mutable std::vector<LookupCache> lookup_caches;
 };
+
+// The index of a multiname op without a lookup memo.
+inline constexpr std::uint64_t kNoLookupCache = ~std::uint64_t{0};
 
 // The proven height of an op list, or none (see `proven_height`).
 std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info);

@@ -13,6 +13,7 @@
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/trait.hpp"
+#include "core/avm2/lookup_cache.hpp"
 #include "core/avm2/value.hpp"
 
 namespace kestrune::avm2 {
@@ -55,9 +56,25 @@ struct ClassBoundMethod {
 
 class VTable final : public gc::Object {
 public:
+  VTable() : shape_(new_shape()) {}
+  // A copy would share the shape but not the properties its caches point to.
+  VTable(const VTable&) = delete;
+  VTable& operator=(const VTable&) = delete;
   void trace(gc::Tracer& tracer) const override;
 
   const Property* get_trait(const Multiname& name) const { return resolved_traits_.get_for_multiname(name); }
+  // The same lookup for a site with a fixed name, served from the site's
+  // cache when it has seen this vtable as it is now.
+  const Property* get_trait(const Multiname& name, LookupCache& cache) const {
+    for (const LookupCache::Entry& e : cache.entries)
+      if (e.shape == shape_) return e.property;
+    const Property* found = get_trait(name);
+    cache.entries[cache.next] = {shape_, found};
+    cache.next = static_cast<std::uint8_t>((cache.next + 1) % LookupCache::kEntries);
+    return found;
+  }
+  // Changes whenever the names of the table change; unique to this table.
+  std::uint64_t shape() const { return shape_; }
   const PropertyMap<Property>& resolved_traits() const { return resolved_traits_; }
   const ClassBoundMethod* method_entry(std::uint32_t disp) const {
     return disp < method_table_.size() ? &method_table_[disp] : nullptr;
@@ -98,6 +115,11 @@ public:
 
 private:
   struct Builder;
+  static std::uint64_t new_shape();
+  // After every change of resolved_traits_.
+  void traits_changed() { shape_ = new_shape(); }
+
+  std::uint64_t shape_;
   std::optional<Namespace> protected_namespace_;
   PropertyMap<Property> resolved_traits_;
   std::map<std::uint32_t, std::vector<Metadata>> slot_metadata_;
