@@ -134,6 +134,18 @@ TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
   EXPECT_EQ(long_run.out.find("constructed"), long_run.out.rfind("constructed")) << "the document class is made once";
 }
 
+// Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
+// nested goto phases meet the call depth limit, the error is logged once,
+// and the movie plays on to the end of the run.
+TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
+  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred."),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << run.out;
+}
+
 // A thrown number travels as itself, with the call stack of the throw, into
 // the log; the movie plays on, and the run ends with the count of uncaught errors.
 TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
