@@ -134,6 +134,17 @@ TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
   EXPECT_EQ(long_run.out.find("constructed"), long_run.out.rfind("constructed")) << "the document class is made once";
 }
 
+// gotoAndStop with labels (exact case), numeric strings, and numbers below 1
+// or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
+// throws ArgumentError #2109 from SWF 11 on, leaving the playhead.
+TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
+  for (const std::string version : {"10", "11"}) {
+    const ToolRun run = run_swfrun("--frames 2 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
+    EXPECT_EQ(run.status, 0) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / ("gotos" + version + ".txt"))) << version;
+  }
+}
+
 // Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
 // nested goto phases meet the call depth limit, the error is logged once,
 // and the movie plays on to the end of the run.

@@ -40,7 +40,7 @@ void construct_children(DisplayContext& ctx, const MovieClip& clip) {
 void MovieClip::construct_frame(DisplayContext& ctx) const {
   const DisplayObject self = as_display_object();
   if (!is_avm2_movie(movie())) {
-    set_flag(ctx.mc, movie_clip_flags::LOOP_QUEUED, false);
+    if (has_flag(movie_clip_flags::LOOP_QUEUED)) set_flag(ctx.mc, movie_clip_flags::LOOP_QUEUED, false);
     const RenderListSnapshot children = self.get().children->snapshot();
     if (!display_object::phase_depth_exceeded(self))
       for (std::size_t i = 0; i < children.size(); ++i) display_object::construct_frame(ctx, children[i]);
