@@ -98,6 +98,7 @@ void Avm2::trace(gc::Tracer& tracer) const {
     tracer.trace(cls);
     tracer.trace(name);
   }
+  movie_links.trace(tracer);
 }
 
 }  // namespace kestrune::avm2

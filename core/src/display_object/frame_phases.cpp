@@ -78,10 +78,9 @@ void construct_frame(DisplayContext& ctx, DisplayObject object) {
   // carries the phase to every container's children.
   switch (object.kind) {
     case DisplayObjectKind::MovieClip:
-      // The frame an implicit loop queued is now constructed: a later goto
-      // has no queued tags of the loop to throw away.
-      if (const auto clip = MovieClip::from(object); clip && clip->has_flag(movie_clip_flags::LOOP_QUEUED)) {
-        clip->set_flag(ctx.mc, movie_clip_flags::LOOP_QUEUED, false);
+      if (const auto clip = MovieClip::from(object)) {
+        clip->construct_frame(ctx);
+        break;
       }
       [[fallthrough]];
     case DisplayObjectKind::Stage:
@@ -97,9 +96,13 @@ void run_frame_scripts(DisplayContext& ctx, DisplayObject object) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::LoaderDisplay:
-    case DisplayObjectKind::Avm1Button:
     case DisplayObjectKind::MovieClip:
-      // A clip's own frame script runs first; AS3 frame scripts are the AVM2 side's.
+      if (const auto clip = MovieClip::from(object)) {
+        clip->run_frame_scripts(ctx);
+        break;
+      }
+      [[fallthrough]];
+    case DisplayObjectKind::Avm1Button:
       each_child(object, [&](DisplayObject child) { run_frame_scripts(ctx, child); });
       break;
     default:

@@ -10,6 +10,8 @@
 #include "base/file.hpp"
 #include "font_glyphs.hpp"
 #include "lossless_pixels.hpp"
+#include "swf/asset_tags.hpp"
+#include "swf/container.hpp"
 #include "swf/write/swf_file.hpp"
 #include "swfasm/assemble.hpp"
 #include "swfasm/avm1_assembler.hpp"
@@ -324,6 +326,22 @@ private:
         swf::ExportAssets exports;
         exports.assets.push_back({id, keep(args.positional[1]->text)});
         tags.push_back(swf::Tag(std::move(exports)));
+      } else if (key == "doabc") {
+        for (auto& tag : OSTREL_TRY(do_abc(line))) tags.push_back(swf::Tag(std::move(tag)));
+      } else if (key == "symbolclass") {
+        Args args = OSTREL_TRY(Args::of(line));
+        OSTREL_TRY(args.done(line));
+        swf::SymbolClass symbols;
+        if (args.positional.empty() || args.positional.size() % 2 != 0) {
+          return fail(line, "symbolclass <id> \"class\" [<id> \"class\" ...]");
+        }
+        for (std::size_t i = 0; i < args.positional.size(); i += 2) {
+          const Token* name = args.positional[i + 1];
+          if (name->kind != Token::Kind::String) return fail(line, "a symbol's class is a string");
+          const auto id = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, args.positional[i]->text, 0, 0xFFFF)));
+          symbols.classes.push_back({id, keep(name->text)});
+        }
+        tags.push_back(swf::Tag(std::move(symbols)));
       } else if (key == "doaction") {
         if (line.tokens.size() != 1) return fail(line, "doaction takes nothing");
         tags.push_back(swf::Tag(swf::DoAction{OSTREL_TRY(actions(line))}));
@@ -565,6 +583,57 @@ private:
     if (bytes->empty()) return fail(line, fmt::format("{} is empty", path.string()));
     image.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     return image;
+  }
+
+  // The ABC blocks of a file: the whole of an .abc file, or each DoAbc and
+  // DoAbc2 block of a movie (what the ActionScript compiler writes), each
+  // becoming one DoAbc2 tag with the line's name and lazy flag.
+  Result<std::vector<swf::DoAbc2>> do_abc(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    auto file = args.take("file");
+    const std::string name = args.take("name").value_or("");
+    const auto lazy = args.take("lazy");
+    if (!file || !args.positional.empty()) return fail(line, "doabc file=\"...\" [name=\"...\"] [lazy=true]");
+    OSTREL_TRY(args.done(line));
+    if (lazy && *lazy != "true" && *lazy != "false") return fail(line, "lazy=true|false");
+    std::filesystem::path path(*file);
+    if (path.is_relative()) path = base_ / path;
+    constexpr std::size_t max_file_bytes = 64u << 20;
+    auto bytes = base::read_file_bounded(path.string(), max_file_bytes);
+    if (!bytes) return fail(line, bytes.error().message);
+    std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+    std::vector<std::vector<std::uint8_t>> blocks;
+    const bool is_movie = data.size() >= 3 && (data[0] == 'F' || data[0] == 'C' || data[0] == 'Z') && data[1] == 'W' &&
+                          data[2] == 'S';
+    if (!is_movie) {
+      blocks.push_back(std::move(data));
+    } else {
+      auto movie = swf::read::decompress_swf(data);
+      if (!movie) return fail(line, fmt::format("{}: {}", path.string(), movie.error().message()));
+      swf::read::Reader reader(movie->data, movie->header.header.version);
+      while (!reader.empty()) {
+        auto header = reader.read_tag_code_and_length();
+        if (!header) break;
+        auto body = reader.read_slice(header->length);
+        if (!body) break;
+        if (header->code == static_cast<std::uint16_t>(swf::TagCode::DoAbc)) {
+          blocks.emplace_back(body->begin(), body->end());
+        } else if (header->code == static_cast<std::uint16_t>(swf::TagCode::DoAbc2)) {
+          swf::read::Reader tag(*body, movie->header.header.version);
+          if (auto abc = swf::read::read_do_abc_2(tag)) blocks.emplace_back(abc->data.begin(), abc->data.end());
+        }
+      }
+      if (blocks.empty()) return fail(line, fmt::format("{} holds no ABC", path.string()));
+    }
+    std::vector<swf::DoAbc2> tags;
+    for (auto& block : blocks) {
+      swf::DoAbc2 tag;
+      tag.flags = lazy == "true" ? swf::DoAbc2::LAZY_INITIALIZE : 0;
+      tag.name = keep(name);
+      tag.data = keep_bytes(std::move(block));
+      tags.push_back(tag);
+    }
+    return tags;
   }
 
   Result<swf::DefineFont2> font(const Line& line) {

@@ -1,5 +1,5 @@
-// swfrun: runs the ActionScript 1 and 2 code of a movie headless and prints
-// its traces on standard output (see kUsage for what runs and how time moves).
+// swfrun: runs a movie headless and prints its traces on standard output
+// (see usage() for what runs and how time moves).
 #include <fmt/format.h>
 
 #include <cmath>
@@ -11,7 +11,6 @@
 
 #include "base/file.hpp"
 #include "base/log.hpp"
-#include "avm2_runner.hpp"
 #include "options.hpp"
 #include "player_run.hpp"
 #include "swf/container.hpp"
@@ -35,7 +34,6 @@ int run(const swfrun::Options& options) {
     return 1;
   }
   const auto movie = std::make_shared<const SwfMovie>(std::move(*decoded));
-  if (swfrun::has_abc(movie)) return swfrun::run_avm2(options, movie);
   return swfrun::run_in_player(options, movie);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/avm2/context.hpp"
 #include "core/display_object/movie_clip/player_preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
@@ -54,6 +55,11 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
     player->update_timers(step_ms);
     std::fflush(stdout);
     clock.advance(step);
+  }
+  if (movie->is_action_script_3()) {
+    std::uint32_t uncaught = 0;
+    player->with_context([&](UpdateContext& context) { uncaught = context.avm2.uncaught_error_count; });
+    fmt::print(stderr, "uncaught errors: {}\n", uncaught);
   }
   return 0;
 }

@@ -112,17 +112,60 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   const fs::path expected = SWFRUN_AS3_DIR;
   for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
                                     std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}}) {
-    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")), true);
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
   }
 }
 
-// A thrown number travels as itself, with the call stack of the throw.
+// A compiled document class on an assembled three-frame timeline: frame
+// scripts once per visit, "enterFrame" on the clip and on a plain
+// dispatcher, and a gotoAndStop from a frame script, which waits for the
+// script to return. From SWF 10 the goto's frame phases run the new frame's
+// script at once; in SWF 9 it runs in the next frame.
+TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  for (const std::string version : {"9", "10"}) {
+    const ToolRun run = run_swfrun("--frames 8 " + quoted(movies / ("frame_loop" + version + ".swf")));
+    EXPECT_EQ(run.status, 0) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / ("frame_loop" + version + ".txt"))) << version;
+  }
+  const ToolRun long_run = run_swfrun("--frames 100 " + quoted(movies / "frame_loop10.swf"));
+  EXPECT_EQ(long_run.out.find("constructed"), long_run.out.rfind("constructed")) << "the document class is made once";
+}
+
+// gotoAndStop with labels (exact case), numeric strings, and numbers below 1
+// or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
+// throws ArgumentError #2109 from SWF 11 on, leaving the playhead.
+TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
+  for (const std::string version : {"10", "11"}) {
+    const ToolRun run = run_swfrun("--frames 2 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
+    EXPECT_EQ(run.status, 0) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / ("gotos" + version + ".txt"))) << version;
+  }
+}
+
+// Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
+// nested goto phases meet the call depth limit, the error is logged once,
+// and the movie plays on to the end of the run.
+TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
+  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred."),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << run.out;
+}
+
+// A thrown number travels as itself, with the call stack of the throw, into
+// the log; the movie plays on, and the run ends with the count of uncaught errors.
 TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
-  const ToolRun run = run_swfrun(quoted(fs::path(SWFRUN_AS3_MOVIES) / "ThrowValue.swf"), true);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "5\n\tat ThrowValue()\n");
+  const fs::path movie = fs::path(SWFRUN_AS3_MOVIES) / "ThrowValue.swf";
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(movie), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Error running AVM2 construction for movie clip: 5\n\tat ThrowValue()\n"), std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << run.out;
 }
 
 TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {

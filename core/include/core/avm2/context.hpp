@@ -13,6 +13,7 @@
 #include "common/string_interner.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_roles.hpp"
+#include "core/avm2/movie_links.hpp"
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/property_map.hpp"
@@ -20,6 +21,10 @@
 #include "core/avm2/system_classes.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
+
+namespace kestrune {
+struct UpdateContext;  // core/player/update_context.hpp
+}
 
 namespace kestrune::avm2 {
 
@@ -107,6 +112,11 @@ public:
   std::function<void(std::string_view)> trace_output;
   // Called for every error object the runtime constructs (tests).
   std::function<void(const ConstructedError&)> error_hook;
+  // The frame-event listeners, and what the machine knows of the movies it plays.
+  BroadcastList broadcast_list;
+  MovieLinks movie_links;
+  // How many script errors went uncaught (reported and dropped).
+  std::uint32_t uncaught_error_count = 0;
 
   // The tables of built-in classes; reading one before the bootstrap made it
   // is a broken invariant.
@@ -139,6 +149,9 @@ struct Context {
   bool in_initializer = false;
   // The running method's association flag (set for class-side initialisers).
   bool association_flag = false;
+  // The player's update context when the code runs inside a player (what
+  // the display natives reach the display list through); none otherwise.
+  UpdateContext* update = nullptr;
 
   StringContext strings() { return StringContext{mc, interner}; }
   const CommonStrings& common() const { return interner.common(); }

@@ -1,6 +1,8 @@
 package {
+  import flash.display.Sprite;
+
   // Error natives: stack traces, standard messages, prototypes, throwError.
-  public class Errors {
+  public class Errors extends Sprite {
     public function Errors() {
       var e:Error = new Error("boom");
       trace(e.getStackTrace());

@@ -1,6 +1,8 @@
 package {
+  import flash.display.Sprite;
+
   // Function's natives and the truth values of Boolean.
-  public class FunctionBoolean {
+  public class FunctionBoolean extends Sprite {
     public function FunctionBoolean() {
       var three:Function = function(a:*, b:* = 1, c:* = 2):void {};
       var rest:Function = function(...r):void {};

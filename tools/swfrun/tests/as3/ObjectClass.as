@@ -1,6 +1,8 @@
 package {
+  import flash.display.Sprite;
+
   // Own-property and enumerability tests on objects and primitives.
-  public class ObjectClass {
+  public class ObjectClass extends Sprite {
     public function ObjectClass() {
       trace("abc".hasOwnProperty("length"), "abc".hasOwnProperty("toString"));
       trace((5).hasOwnProperty("toString"), true.hasOwnProperty("toString"));

@@ -68,12 +68,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(date, _init) X(date, parse) X(date, get_time) X(date, get_full_year) X(date, set_full_year) \
   X(reg_exp, _init) X(reg_exp, get_source) X(reg_exp, get_global) X(reg_exp, get_last_index) \
   X(reg_exp, set_last_index) X(reg_exp, exec) \
-  X(flash::events::event, _init) X(flash::events::event, get_type) X(flash::events::event, get_bubbles) \
-  X(flash::events::event, get_cancelable) X(flash::events::event, get_target) \
-  X(flash::events::event, stop_propagation) \
-  X(flash::events::event_dispatcher, add_event_listener) X(flash::events::event_dispatcher, remove_event_listener) \
-  X(flash::events::event_dispatcher, has_event_listener) X(flash::events::event_dispatcher, will_trigger) \
-  X(flash::events::event_dispatcher, dispatch_event) \
   X(flash::utils, get_timer) X(flash::geom::point, interpolate) \
   X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
   X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \
@@ -83,8 +77,7 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(date, call_handler) X(reg_exp, call_handler) X(namespace_, construct) X(q_name, construct)
 
 #define OSTREL_PENDING_ALLOCATORS(X) \
-  X(xml, allocate) X(xml_list, allocate) X(vector, allocate) X(date, allocate) X(reg_exp, allocate) \
-  X(flash::events::event, allocate)
+  X(xml, allocate) X(xml_list, allocate) X(vector, allocate) X(date, allocate) X(reg_exp, allocate)
 // clang-format on
 
 #define OSTREL_PENDING_NATIVE(ns, fn) \

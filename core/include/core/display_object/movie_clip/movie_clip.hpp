@@ -52,6 +52,10 @@ public:
   std::uint16_t queued_script_frame = 0;
   std::optional<std::uint16_t> last_queued_script_frame;
   std::optional<std::uint16_t> queued_goto_frame;
+  // AVM2 only: the frame scripts by 1-based frame (entry 0 unused), and
+  // whether the script of queued_script_frame is due.
+  std::vector<std::optional<avm2::Object>> frame_scripts;
+  bool frame_script_pending = false;
   bool button_mode = false;
   bool avm2_enabled = true;
   bool avm2_use_hand_cursor = true;
@@ -162,6 +166,18 @@ public:
   // Children from the topmost down, then (AVM2) the timeline's advance and
   // the placements it queued.
   void enter_frame(DisplayContext& ctx) const;
+  // AVM2: the clip's AS3 object made and constructed the first time, its
+  // children later; the current frame's script armed.
+  void construct_frame(DisplayContext& ctx) const;
+  void allocate_avm2_object(DisplayContext& ctx) const;
+  void construct_avm2_object(DisplayContext& ctx) const;
+  // The clip's own frame script (and the goto it asked for), then its children's.
+  void run_frame_scripts(DisplayContext& ctx) const;
+  void run_frame_script(DisplayContext& ctx) const;
+  // addFrameScript's store: none removes the script of the frame.
+  void register_frame_script(DisplayContext& ctx, std::uint16_t frame, std::optional<avm2::Object> callable) const;
+  // The labels of frames start <= f < end, by frame (one frame's labels in table order).
+  std::vector<std::pair<wstr::WString, std::uint16_t>> labels_in_range(std::uint16_t start, std::uint16_t end) const;
 
   friend bool operator==(const MovieClip& a, const MovieClip& b) { return a.node_ == b.node_; }
   void trace(gc::Tracer& tracer) const { tracer.trace(node_); }

@@ -1,5 +1,10 @@
 package flash.display {
-  // Its members come with the natives of its package.
   public class Sprite extends DisplayObjectContainer {
+    public function Sprite() {
+      constructChildren();
+    }
+
+    // The timeline's children get their objects while the sprite is made.
+    private native function constructChildren():void;
   }
 }

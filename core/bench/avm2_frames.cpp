@@ -1,0 +1,90 @@
+// AVM2 frame phases at scale: 100 timeline clips of an AS3 movie, each with
+// a frame script on both of its frames and an "enterFrame" listener (native
+// functions, so that the phases and broadcasts are measured, not bytecode).
+// Goal: one player frame under 200 µs.
+#include <benchmark/benchmark.h>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/function.hpp"
+#include "core/avm2/player_context.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+
+namespace {
+
+using namespace kestrune;
+
+class TagWriter {
+public:
+  void u8(std::uint8_t v) { bytes.push_back(v); }
+  void u16(std::uint16_t v) {
+    u8(static_cast<std::uint8_t>(v));
+    u8(static_cast<std::uint8_t>(v >> 8));
+  }
+  void tag(std::uint16_t code, const std::vector<std::uint8_t>& body) {
+    u16(static_cast<std::uint16_t>(code << 6 | body.size()));  // bodies here stay below 63 bytes
+    bytes.insert(bytes.end(), body.begin(), body.end());
+  }
+  std::vector<std::uint8_t> bytes;
+};
+
+constexpr int kClips = 100;
+
+// Sprite 10 (two frames) placed at depths 1 to 100 on the root's one frame.
+std::shared_ptr<const SwfMovie> hundred_clips() {
+  TagWriter w;
+  w.tag(39, {10, 0, 2, 0, 0x40, 0x00, 0x40, 0x00, 0x00, 0x00});  // DefineSprite 10: ShowFrame, ShowFrame, End
+  for (int depth = 1; depth <= kClips; ++depth)
+    w.tag(26, {0x02, static_cast<std::uint8_t>(depth), 0, 10, 0});  // PlaceObject2: character 10
+  w.tag(1, {});
+  w.tag(0, {});
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = w.bytes;
+  movie->header.header.version = 10;
+  movie->header.header.num_frames = 1;
+  movie->header.uncompressed_len = static_cast<std::uint32_t>(w.bytes.size() + 21);
+  movie->encoding = SwfEncoding::Utf8;
+  movie->url = "file:///hundred_clips.swf";
+  movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
+  return movie;
+}
+
+std::uint64_t calls = 0;
+
+avm2::Result<avm2::Value> count_call(avm2::Context&, avm2::Value, std::span<const avm2::Value>) {
+  ++calls;
+  return avm2::Value();
+}
+
+void BM_HundredClipsWithScriptsAndListeners(benchmark::State& state) {
+  PlayerHandle handle = PlayerBuilder().with_movie(hundred_clips()).build();
+  auto player = lock_player_or_die(*handle);
+  player->run_frame();  // places and constructs the clips
+  player->with_context([](UpdateContext& context) {
+    DisplayContext ctx = display_object::display_context(context);
+    avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+    const auto function = [&] {
+      auto method = cx.mc.make<avm2::Method>("count_call", &count_call);
+      return avm2::function_from_method(cx, avm2::BoundMethod{method, std::nullopt, avm2::ScopeChain(), std::nullopt,
+                                                              std::nullopt});
+    };
+    const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
+    for (const DisplayObject child : root.get().children->snapshot()) {
+      const MovieClip clip = MovieClip::expect(child);
+      const avm2::Object object = *child.get().avm2_object;
+      clip.register_frame_script(ctx, 1, function());
+      clip.register_frame_script(ctx, 2, function());
+      const avm2::Value args[] = {avm2::Value(cx.intern("enterFrame")), avm2::Value(avm2::Object(function()))};
+      (void)avm2::Value(object).call_public_method(cx.intern("addEventListener"), args, cx);
+    }
+  });
+  calls = 0;
+  for (auto _ : state) player->run_frame();
+  state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls) / state.iterations());
+}
+BENCHMARK(BM_HundredClipsWithScriptsAndListeners)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
