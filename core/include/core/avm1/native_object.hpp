@@ -140,6 +140,13 @@ struct Transform {
     if (clip) tracer.trace(clip->data());
   }
 };
+// A TextSnapshot object's snapshot: an arena object that only the
+// TextSnapshot class reads.
+struct TextSnapshot {
+  static constexpr NativeKind kind = NativeKind::TextSnapshot;
+  gc::Gc<gc::Object> snapshot;
+  void trace(gc::Tracer& tracer) const { tracer.trace(snapshot); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -153,7 +160,7 @@ public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
                                native::TextField, native::Video, native::Date, native::TextFormat,
-                               native::ColorTransform, native::Transform>;
+                               native::ColorTransform, native::Transform, native::TextSnapshot>;
 
   NativeObject() = default;
   template <class P>
