@@ -91,20 +91,27 @@ void define_root_value(DisplayContext& display, DisplayObject root, std::string_
   object->define_value(mc, AvmString::new_utf8(mc, name), Value(AvmString::new_utf8(mc, value)), Attribute::None);
 }
 
-// The clip's "enabled" property as a switch, read with the rules of its
-// root's version: a failed read or undefined leaves the clip enabled.
-bool clip_enabled(DisplayContext& display, DisplayObject clip) {
+// An activation on the object's AVM1 root, in the environment of the root's
+// version, for the display list's reads and writes of script properties.
+Activation root_activation(Context& cx, std::string name, DisplayObject object) {
+  const DisplayHandle root = handle_of(display_object::avm1_root(object));
+  const std::uint8_t version = cx.display.swf_version(root);
+  Environment& env = cx.avm1.environment(version);
+  return Activation(cx, ActivationIdentifier::root(std::move(name)), version, env.global_scope,
+                    cx.avm1.constant_pool(), root, Value(env.global()));
+}
+
+// A clip's property as a switch ("enabled", "tabChildren"), read with the
+// rules of its root's version: a failed read or undefined gives true, a clip
+// without a script object false.
+bool boolean_property(DisplayContext& display, DisplayObject clip, std::string_view name) {
   if (!display.update) return false;
   PlayerContext player(*display.update);
   const auto object = player.host().avm1_object(handle_of(clip));
   if (!object) return false;
-  Context& cx = player.get();
-  const DisplayHandle root = handle_of(display_object::avm1_root(clip));
-  const std::uint8_t version = cx.display.swf_version(root);
-  Environment& env = cx.avm1.environment(version);
-  Activation activation(cx, ActivationIdentifier::root("[AVM1 Boolean Property]"), version, env.global_scope,
-                        cx.avm1.constant_pool(), root, Value(env.global()));
-  const Result<Value> read = object->get(activation, AvmString::new_utf8(display.mc, "enabled"));
+  Activation activation = root_activation(player.get(), "[AVM1 Boolean Property]", clip);
+  const std::uint8_t version = activation.swf_version();
+  const Result<Value> read = object->get(activation, AvmString::new_utf8(display.mc, name));
   if (!read || read->is_undefined()) return true;
   const Value value = *read;
   const auto number_is_true = [](double n) { return !std::isnan(n) && n != 0; };
@@ -134,6 +141,15 @@ void bind_preload(UpdateContext& context, PreloadHooks& preload) {
 
 }  // namespace
 
+void set_avm1_property(DisplayContext& display, DisplayObject object, std::string_view name, Value value) {
+  if (!display.update) return;
+  PlayerContext player(*display.update);
+  const auto script_object = player.host().avm1_object(handle_of(object));
+  if (!script_object) return;
+  Activation activation = root_activation(player.get(), "[AVM1 Property Set]", object);
+  (void)script_object->set(activation, AvmString::new_utf8(display.mc, name), value);
+}
+
 void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.run_actions) hooks.run_actions = run_actions;
   if (!hooks.load_builtins_avm1) hooks.load_builtins_avm1 = run_builtin_movie;
@@ -142,7 +158,21 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.root_clip) hooks.root_clip = root_clip;
   if (!hooks.display.queue_avm1_action) hooks.display.queue_avm1_action = queue_frame_action;
   if (!hooks.display.define_root_value) hooks.display.define_root_value = define_root_value;
-  if (!hooks.display.avm1_clip_enabled) hooks.display.avm1_clip_enabled = clip_enabled;
+  if (!hooks.display.avm1_clip_enabled) {
+    hooks.display.avm1_clip_enabled = [](DisplayContext& display, DisplayObject clip) {
+      return boolean_property(display, clip, "enabled");
+    };
+  }
+  if (!hooks.display.avm1_tab_children) {
+    hooks.display.avm1_tab_children = [](DisplayContext& display, DisplayObject clip) {
+      return boolean_property(display, clip, "tabChildren");
+    };
+  }
+  if (!hooks.display.set_avm1_tab_children) {
+    hooks.display.set_avm1_tab_children = [](DisplayContext& display, DisplayObject clip, bool value) {
+      set_avm1_property(display, clip, "tabChildren", Value(value));
+    };
+  }
   install_clip_hooks(hooks.display);
   hooks.bind_preload_hooks = [previous = std::move(hooks.bind_preload_hooks)](UpdateContext& context,
                                                                               PreloadHooks& preload) {

@@ -32,6 +32,23 @@ TEST(TimelineActions, Table) {
       {"a missing SetTarget leaves Play without target, GotoFrame2 moves the root", 8,
        code([](Code& c) { goto_frame2(set_target(c, "nope").op(Op::Play).push_num(5), false); }), 5, false, 1, {},
        {{L::Warn, "SetTarget failed: nope not found"}, {L::Warn, "Play: Invalid target"}}},
+      {"every target action without a target says so", 8, code([](Code& c) {
+         goto_label(set_target(c, "nope").op(Op::Stop).op(Op::NextFrame).op(Op::PreviousFrame), "start");
+       }),
+       1, true, 1, {},
+       {{L::Warn, "Stop: Invalid target"},
+        {L::Warn, "NextFrame: Invalid target"},
+        {L::Warn, "PrevFrame: Invalid target"},
+        {L::Warn, "GoToLabel: Invalid target"}}},
+      {"and on a button that it is not a clip", 8, code([](Code& c) {
+         goto_frame(goto_label(set_target(c, "btn").op(Op::Stop).op(Op::NextFrame).op(Op::PreviousFrame), "start"), 2);
+       }),
+       1, true, 1, {},
+       {{L::Warn, "Stop: Target is not a MovieClip"},
+        {L::Warn, "NextFrame: Target is not a MovieClip"},
+        {L::Warn, "PrevFrame: Target is not a MovieClip"},
+        {L::Warn, "GoToLabel: Target is not a MovieClip"},
+        {L::Error, "GotoFrame failed: Target is not a MovieClip"}}},
       {"SetTarget to a child and back with the empty path", 8,
        code([](Code& c) { goto_frame(set_target(goto_frame(set_target(c, "clip2"), 2), ""), 5); }), 6, false, 3, {},
        {}},

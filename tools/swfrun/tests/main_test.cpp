@@ -93,12 +93,14 @@ std::string read_text(const fs::path& path) {
 // 22, before its own test sections, so it traces only its set-up: the clips'
 // init code, the clip at depth 1's onClipEvent(load) and the script layers.
 // as2_definefunc_regs only makes an instance and calls none of its methods,
-// so it traces nothing.
+// and exporting_as2_class only defines and registers its two classes, so
+// neither traces anything.
 TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
   const fs::path golden = SWFRUN_GOLDEN_DIR;
   for (const auto& [movie, expected] : {std::pair{"as2/as2.swf", "as2.txt"},
-                                        std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"}}) {
+                                        std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"},
+                                        std::pair{"exporting/as2_class/exporting_as2_class.swf", "exporting_as2_class.txt"}}) {
     const ToolRun run = run_swfrun("--frames 300 " + quoted(real / movie));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(golden / expected)) << movie;

@@ -158,6 +158,13 @@ using ColorMatrixFilter = Filter<NativeKind::ColorMatrixFilter, avm1::ColorMatri
 using ConvolutionFilter = Filter<NativeKind::ConvolutionFilter, avm1::ConvolutionFilter>;
 using GradientBevelFilter = Filter<NativeKind::GradientBevelFilter, avm1::GradientFilter>;
 using GradientGlowFilter = Filter<NativeKind::GradientGlowFilter, avm1::GradientFilter>;
+// A TextSnapshot object's snapshot: an arena object that only the
+// TextSnapshot class reads.
+struct TextSnapshot {
+  static constexpr NativeKind kind = NativeKind::TextSnapshot;
+  gc::Gc<gc::Object> snapshot;
+  void trace(gc::Tracer& tracer) const { tracer.trace(snapshot); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -173,7 +180,8 @@ public:
                                native::TextField, native::Video, native::Date, native::TextFormat,
                                native::ColorTransform, native::Transform, native::BlurFilter, native::BevelFilter,
                                native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
-                               native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter>;
+                               native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
+                               native::TextSnapshot>;
 
   NativeObject() = default;
   template <class P>

@@ -18,6 +18,8 @@
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/matrix.hpp"
+#include "core/avm1/globals/movie_clip.hpp"
+#include "core/avm1/globals/movie_clip_loader.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
@@ -26,6 +28,7 @@
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/globals/text_format.hpp"
+#include "core/avm1/globals/text_snapshot.hpp"
 #include "core/avm1/globals/transform.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
@@ -111,7 +114,7 @@ Environment build_globals(StringContext& sc) {
   const ClassPair button = w.cls(false);
   w.table(button.prototype, pending::button_prototype());
   const ClassPair movie_clip = w.cls(true);
-  w.table(movie_clip.prototype, pending::movie_clip_prototype());
+  w.table(movie_clip.prototype, globals::movie_clip::prototype_declarations());
   const ClassPair sound = w.native_cls(false);
   w.table(sound.prototype, pending::sound_prototype());
   const ClassPair style_sheet = w.native_cls(false);
@@ -159,8 +162,9 @@ Environment build_globals(StringContext& sc) {
   w.table(color_transform.prototype, globals::color_transform::prototype_declarations());
   const ClassPair external_interface = w.cls(true);
   w.table(external_interface.constructor, pending::external_interface_constructor());
-  const ClassPair movie_clip_loader = w.function_cls(false);
-  w.table(movie_clip_loader.prototype, pending::movie_clip_loader_prototype());
+  const ClassPair movie_clip_loader =
+      class_maker::new_function_class(w.b, globals::movie_clip_loader::construct, object_proto, false);
+  w.table(movie_clip_loader.prototype, globals::movie_clip_loader::prototype_declarations());
   w.make_broadcaster(movie_clip_loader.prototype);
   const ClassPair video = w.cls(false);
   w.table(video.prototype, pending::video_prototype());
@@ -223,8 +227,9 @@ Environment build_globals(StringContext& sc) {
   w.table(microphone.constructor, pending::microphone_constructor());
   const ClassPair print_job = w.cls(false);
   w.table(print_job.prototype, pending::print_job_prototype());
-  const ClassPair text_snapshot = w.function_cls(false);
-  w.table(text_snapshot.prototype, pending::text_snapshot_prototype());
+  const ClassPair text_snapshot =
+      class_maker::new_function_class(w.b, globals::text_snapshot::construct, object_proto, false);
+  w.table(text_snapshot.prototype, globals::text_snapshot::prototype_declarations());
 
   const Object system = w.plain();
   w.table(system, pending::system_object());

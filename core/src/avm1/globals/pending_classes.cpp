@@ -37,67 +37,6 @@ std::span<const Declaration> button_prototype() {
   return t;
 }
 
-std::span<const Declaration> movie_clip_prototype() {
-  static const Declaration t[] = {
-      decl::value("useHandCursor", Value(true), DE),
-      decl::value("enabled", Value(true), DE),
-      p("tabIndex", DE | VERSION_6),
-      p("_lockroot", DE_DD),
-      p("cacheAsBitmap", DE_DD | VERSION_8),
-      p("opaqueBackground", DE_DD | VERSION_8),
-      p("scrollRect", DE_DD | VERSION_8),
-      p("filters", DE_DD | VERSION_8),
-      p("transform", DE | VERSION_8),
-      p("blendMode", DE_DD | VERSION_8),
-      p("scale9Grid", DE_DD | VERSION_8),
-      m("getURL", DE_DD),
-      m("unloadMovie", DE_DD),
-      m("loadVariables", DE_DD),
-      m("loadMovie", DE_DD),
-      m("attachMovie", DE_DD),
-      m("swapDepths", DE_DD),
-      m("localToGlobal", DE_DD),
-      m("globalToLocal", DE_DD),
-      m("hitTest", DE_DD),
-      m("getBounds", DE_DD),
-      m("getBytesTotal", DE_DD),
-      m("getBytesLoaded", DE_DD),
-      m("attachAudio", DE_DD | VERSION_6),
-      m("getDepth", DE_DD_RO | VERSION_6),
-      m("setMask", DE_DD | VERSION_6),
-      m("play", DE_DD),
-      m("stop", DE_DD),
-      m("nextFrame", DE_DD),
-      m("prevFrame", DE_DD),
-      m("gotoAndPlay", DE_DD),
-      m("gotoAndStop", DE_DD),
-      m("duplicateMovieClip", DE_DD),
-      m("removeMovieClip", DE_DD),
-      m("startDrag", DE_DD),
-      m("stopDrag", DE_DD),
-      m("getNextHighestDepth", DE_DD | VERSION_7),
-      m("getInstanceAtDepth", DE_DD | VERSION_7),
-      m("getSWFVersion", DE_DD),
-      m("attachBitmap", DE_DD | VERSION_8),
-      m("getRect", DE_DD | VERSION_8),
-      m("createEmptyMovieClip", DE_DD | VERSION_6),
-      m("beginFill", DE_DD | VERSION_6),
-      m("beginGradientFill", DE_DD | VERSION_6),
-      m("moveTo", DE_DD | VERSION_6),
-      m("lineTo", DE_DD | VERSION_6),
-      m("curveTo", DE_DD | VERSION_6),
-      m("lineStyle", DE_DD | VERSION_6),
-      m("endFill", DE_DD | VERSION_6),
-      m("clear", DE_DD | VERSION_6),
-      m("lineGradientStyle", DE_DD | VERSION_8),
-      m("beginBitmapFill", DE_DD | VERSION_8),
-      m("createTextField", DE_DD),
-      m("getTextSnapshot", DE_DD),
-  };
-  static_assert(std::size(t) == 54);
-  return t;
-}
-
 std::span<const Declaration> load_vars_prototype() {
   static const Declaration t[] = {
       m("load", DE_DD),          m("send", DE_DD),
@@ -130,11 +69,6 @@ std::span<const Declaration> external_interface_constructor() {
       m("_arrayToJS", A),     m("_objectToJS", A),    m("_toJS", A),
   };
   static_assert(std::size(t) == 24);
-  return t;
-}
-
-std::span<const Declaration> movie_clip_loader_prototype() {
-  static const Declaration t[] = {m("loadClip", DE_DD), m("getProgress", DE_DD), m("unloadClip", DE_DD)};
   return t;
 }
 
@@ -193,16 +127,6 @@ std::span<const Declaration> shared_object_prototype() {
 
 std::span<const Declaration> shared_object_constructor() {
   static const Declaration t[] = {m("deleteAll", DE), m("getDiskUsage", DE), m("getLocal"), m("getRemote")};
-  return t;
-}
-
-std::span<const Declaration> text_snapshot_prototype() {
-  static const Declaration t[] = {
-      m("getCount", VERSION_6),          m("setSelected", VERSION_6),  m("getSelected", VERSION_6),
-      m("getText", VERSION_6),           m("getSelectedText", VERSION_6), m("hitTestTextNearPos", VERSION_6),
-      m("findText", VERSION_6),          m("setSelectColor", VERSION_6), m("getTextRunInfo", VERSION_6),
-  };
-  static_assert(std::size(t) == 9);
   return t;
 }
 

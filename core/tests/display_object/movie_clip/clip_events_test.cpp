@@ -71,6 +71,19 @@ TEST(ClipEventsTest, TheLoadHandlerRunsFromTheQueueAfterTheClipsFirstFrameWasEnt
   EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"load", "s1", "s2", "s3"}));
 }
 
+TEST(ClipEventsTest, AStopInTheLoadHandlerComesAfterTheClipsFirstAdvance) {
+  Tags tags;
+  tags.define_sprite(2, 3, sprite_frames(3, true));
+  place_with_handlers(tags, 1, 2, {{F::LOAD, Actions().op(0x07).done()}});  // onClipEvent(load) { stop(); }
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  for (int i = 0; i < 3; ++i) player.step();
+  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"s1"}));
+  EXPECT_EQ(player.with([](UpdateContext& c) { return MovieClip::expect(child_at(c, 1)).current_frame(); }), 1);
+  EXPECT_FALSE(player.with(
+      [](UpdateContext& c) { return MovieClip::expect(child_at(c, 1)).has_flag(movie_clip_flags::PLAYING); }));
+}
+
 TEST(ClipEventsTest, HandlerListMasksEventsAndMapsKeyCodes) {
   const std::vector<std::uint8_t> code = Actions().trace("x").done();
   Tags tags;

@@ -14,11 +14,9 @@ Result<Value> native(Activation& activation, Object this_object, std::span<const
 Result<Value> indexed(Activation& activation, Object this_object, std::span<const Value> args, std::uint16_t index);
 
 std::span<const Declaration> button_prototype();
-std::span<const Declaration> movie_clip_prototype();
 std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
 std::span<const Declaration> external_interface_constructor();
-std::span<const Declaration> movie_clip_loader_prototype();
 std::span<const Declaration> video_prototype();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
@@ -26,7 +24,6 @@ std::span<const Declaration> xml_socket_prototype();
 std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
-std::span<const Declaration> text_snapshot_prototype();
 std::span<const Declaration> displacement_map_filter_prototype();
 std::span<const Declaration> system_object();
 std::span<const Declaration> system_ime();
