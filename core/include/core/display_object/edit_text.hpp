@@ -343,4 +343,8 @@ private:
   DisplayObject object_;
 };
 
+// The text fields' share of the player's display hooks: waiting fields
+// retry their variable when a clip gets its AVM1 object.
+void install_edit_text_hooks(DisplayHooks& hooks);
+
 }  // namespace kestrune
