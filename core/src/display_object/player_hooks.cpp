@@ -120,7 +120,9 @@ RenderSeam render_seam(render::RenderBackend& backend,
                           .stage = stage,
                           .render_base = render_base,
                           .cache_entries = &cache_entries,
-                          .mutation = &request.mc};
+                          .mutation = &request.mc,
+                          .quality = request.root.stage.quality,
+                          .clock = request.clock};
     stage::render(context, request.root.stage, request.root.display);
     if (inspect) inspect(commands, cache_entries);
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
