@@ -1,6 +1,7 @@
 #include "core/display_object/player_hooks.hpp"
 
 #include "base/fatal.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/movie_clip/player_preload.hpp"
@@ -94,6 +95,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.prune_unparented) hooks.prune_unparented = phase_prune_unparented;
   if (!hooks.current_frame) hooks.current_frame = root_current_frame;
   if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
+  install_edit_text_hooks(hooks.display);
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,
@@ -118,7 +120,9 @@ RenderSeam render_seam(render::RenderBackend& backend,
                           .stage = stage,
                           .render_base = render_base,
                           .cache_entries = &cache_entries,
-                          .mutation = &request.mc};
+                          .mutation = &request.mc,
+                          .quality = request.root.stage.quality,
+                          .clock = request.clock};
     stage::render(context, request.root.stage, request.root.display);
     if (inspect) inspect(commands, cache_entries);
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));

@@ -35,6 +35,8 @@ RenderContext RenderContext::redirected(render::CommandList& into, render::Trans
   copy.cache_entries = cache_entries;
   copy.mutation = mutation;
   copy.nesting = nesting;
+  copy.quality = quality;
+  copy.clock = clock;
   return copy;
 }
 

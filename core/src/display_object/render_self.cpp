@@ -1,3 +1,4 @@
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/render.hpp"
 #include "core/font/font.hpp"
@@ -32,8 +33,10 @@ void render_self(DisplayObject object, RenderContext& context) {
         text::render_self(object, text_context);
       }
       return;
-    case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::EditText:
+      EditText::expect(object).render_self(context);
+      return;
+    case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::TextLine:
       // These kinds draw through their own arms where they are built.
       return;

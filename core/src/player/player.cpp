@@ -225,7 +225,7 @@ void Player::render() {
     const swf::Color background = (stage.window_mode == WindowMode::Transparent && !stage.fullscreen)
                                       ? kTransparent
                                       : stage.background_color.value_or(kWhite);
-    if (renderer_.submit_frame) renderer_.submit_frame(RenderRequest{mc, root, background});
+    if (renderer_.submit_frame) renderer_.submit_frame(RenderRequest{mc, root, background, clock_});
   });
   arena_borrow_ = 0;
   redraw_needed_ = false;

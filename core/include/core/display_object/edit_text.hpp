@@ -30,6 +30,7 @@
 namespace kestrune {
 
 struct UpdateContext;
+struct RenderContext;
 namespace avm1 {
 class Activation;
 struct Context;
@@ -332,6 +333,21 @@ public:
   // machine runs over a host without a player.
   static UpdateContext* update_context_of(avm1::Activation& activation);
 
+  // ----- drawing -----
+  // The field's content at the top transform of the context: background and
+  // border, then clipped to the text area the selection, the glyphs of the
+  // lines in view with their underlines, and last the caret while it blinks on.
+  void render_self(RenderContext& context) const;
+  // Embedded fonts: one rectangle and one outline through the top matrix,
+  // snapped to pixels. Each only when its colour is given.
+  static void draw_background_and_border(RenderContext& context, const swf::Rectangle& bounds,
+                                         std::optional<swf::Color> background, std::optional<swf::Color> border);
+  // Device fonts: a rectangle rounded to whole pixels on the stage and four
+  // border lines, in absolute matrices.
+  static void draw_device_background_and_border(RenderContext& context, const swf::Rectangle& bounds,
+                                                std::optional<swf::Color> background,
+                                                std::optional<swf::Color> border);
+
   // ----- restrict -----
   void set_restrict(gc::Mutation& mc, std::optional<wstr::WStr> pattern) const;
   bool is_char_allowed(std::uint32_t c) const;
@@ -342,5 +358,9 @@ private:
   float device_x_scale() const;
   DisplayObject object_;
 };
+
+// The text fields' share of the player's display hooks: waiting fields
+// retry their variable when a clip gets its AVM1 object.
+void install_edit_text_hooks(DisplayHooks& hooks);
 
 }  // namespace kestrune

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "common/swf_movie.hpp"
 #include "core/display_object/base.hpp"
 #include "render/backend.hpp"
@@ -48,6 +49,10 @@ struct RenderContext {
   // How many objects deep the walk is; it goes no deeper than
   // display_object::max_render_nesting.
   std::uint32_t nesting = 0;
+  // The stage's quality (pixel snapping of text-field lines follows it) and
+  // the clock a caret blinks by (the system's when none).
+  render::StageQuality quality = render::StageQuality::High;
+  const base::Clock* clock = nullptr;
 
   // The same context drawing into another list with another transform stack
   // (a blend layer, an alpha mask's halves, a cached bitmap's content).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/clock.hpp"
 #include "core/player/lifecycle.hpp"
 #include "gc/arena.hpp"
 #include "render/backend.hpp"
@@ -19,11 +20,13 @@ struct PlayerRoot;
 using render::ViewportDimensions;
 
 // One frame to draw: the arena (opened exclusively for the drawing) and the
-// background colour the render backend clears to.
+// background colour the render backend clears to; the player's clock for
+// what blinks by the time of day (a text field's caret).
 struct RenderRequest {
   gc::Mutation& mc;
   PlayerRoot& root;
   swf::Color background;
+  const base::Clock* clock = nullptr;
 };
 
 struct RenderSeam {

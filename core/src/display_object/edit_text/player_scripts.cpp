@@ -53,7 +53,24 @@ private:
   UpdateContext& context_;
 };
 
+// A clip that has just got its AVM1 object may be what a waiting field's
+// variable names: the field binds now, without writing its text out.
+bool retry_waiting_binding(DisplayContext& display, DisplayObject field, DisplayObject clip) {
+  if (!display.update) return false;
+  avm1::PlayerContext player(*display.update);
+  avm1::Context& cx = player.get();
+  const std::uint8_t version = display_object::swf_version(clip);
+  avm1::Environment& env = cx.avm1.environment(version);
+  avm1::Activation activation(cx, avm1::ActivationIdentifier::root("[Display Object]"), version, env.global_scope,
+                              cx.avm1.constant_pool(), avm1::handle_of(clip), avm1::Value(env.global()));
+  return EditText::expect(field).try_bind_text_field_variable(activation, false);
+}
+
 }  // namespace
+
+void install_edit_text_hooks(DisplayHooks& hooks) {
+  if (!hooks.try_bind_text_field) hooks.try_bind_text_field = retry_waiting_binding;
+}
 
 html::LayoutContext EditText::layout_context(UpdateContext& context) {
   // An update lends no render backend. Only device fonts would register

@@ -145,6 +145,44 @@ TEST(EditTextBindingTest, FieldsRemovedWithTheirClipDoNotWaitAgain) {
   });
 }
 
+TEST(EditTextBindingTest, AWaitingFieldBindsWhenItsClipGetsItsObject) {
+  BindingPlayer p;
+  std::optional<DisplayObject> waiting, clip;
+  p.with_context([&](UpdateContext& c) {
+    waiting = place_field(c, BindingPlayer::root(c), "tf", "_root.box.v", "x", 1);
+    ASSERT_EQ(c.display.unbound_text_fields, std::vector<DisplayObject>{*waiting});
+    DisplayContext display = display_object::display_context(c);
+    clip = MovieClip::new_empty(c.mc, BindingPlayer::root(c).get().movie).as_display_object();
+    clip->write(c.mc).base.name = wstr::WString::from_utf8_parts("box");
+    display_object::replace_at_depth(display, BindingPlayer::root(c), *clip, 2);
+    display_object::post_instantiation(display, *clip);
+    EXPECT_TRUE(c.display.unbound_text_fields.empty());
+    EXPECT_EQ(waiting->get().bound_to, clip);
+  });
+  p.trace("box.v");
+  EXPECT_EQ(p.take_traces(), std::vector<std::string>{"undefined"}) << "a retry writes no text out";
+  p.run(Code().push_str("box.v").push_str("set").op(Op::SetVariable));
+  p.with_context([&](UpdateContext&) { EXPECT_EQ(text_of(*waiting), "set"); });
+}
+
+TEST(EditTextBindingTest, AFieldInsideAButtonBindsToTheButtonsClip) {
+  BindingPlayer p;
+  std::optional<DisplayObject> field;
+  p.with_context([&](UpdateContext& c) {
+    DisplayContext display = display_object::display_context(c);
+    const DisplayObject button =
+        display_object::make(c.mc, DisplayObjectKind::Avm1Button, BindingPlayer::root(c).get().movie);
+    button.write(c.mc).base.name = wstr::WString::from_utf8_parts("btn");
+    display_object::replace_at_depth(display, BindingPlayer::root(c), button, 1);
+    field = place_field(c, button, "tf", "x", "in button", 1);
+    EXPECT_EQ(field->get().bound_to, std::optional<DisplayObject>(BindingPlayer::root(c)));
+  });
+  p.trace("x");
+  EXPECT_EQ(p.take_traces(), std::vector<std::string>{"in button"});
+  p.run(Code().push_str("x").push_str("from root").op(Op::SetVariable));
+  p.with_context([&](UpdateContext&) { EXPECT_EQ(text_of(*field), "from root"); });
+}
+
 TEST(EditTextBindingTest, TypingWritesTheTextOrTheHtmlToTheVariable) {
   BindingPlayer p;
   std::optional<DisplayObject> plain, html;

@@ -80,7 +80,8 @@ TEST(WordBreakTest, BoundariesOfTheWordRules) {
       {"   x", B{0, 3, 4}},
       {"e\xCC\x81t", B{0, 3}},                       // a combining accent glues to its letter
       {"snake_case", B{0, 10}},
-      {"\xE6\x97\xA5\xE6\x9C\xAC", B{0, 1, 2}},      // ideographs stand alone
+      {"\xE6\x97\xA5\xE6\x9C\xAC", B{0, 2}},         // ideographs group by the dictionary into words
+      {"na\xC3\xAFve caf\xC3\xA9", B{0, 5, 6, 10}},     // Latin-1 letters, narrow text widened in place
       {"\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB", B{0, 3}},  // katakana holds together
       {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", B{0, 4, 8}},  // two flags
       {"1,000.5", B{0, 7}},
