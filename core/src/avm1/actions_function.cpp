@@ -5,6 +5,7 @@
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/script_object.hpp"
+#include "unboxed_string.hpp"
 
 namespace kestrune::avm1::actions {
 
@@ -68,16 +69,35 @@ FrameControl after_call(Activation& activation) {
   return FrameControl::next();
 }
 
-Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation) {
+namespace {
+
+// The operands as popped, before the receiver is boxed and the name converted.
+struct PoppedMethodCall {
+  Value receiver;
+  Value method;
+  std::vector<Value> args;
+};
+
+Result<PoppedMethodCall> pop_method_call(Activation& activation) {
   const Value method = activation.pop();
-  const Value object_value = activation.pop();
+  const Value receiver = activation.pop();
   const Value count = activation.pop();
   std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
-  if (object_value.is_nullish()) return std::nullopt;
-  const Object object = OSTREL_TRY(object_value.coerce_to_object(activation));
-  const AvmString name =
-      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(method.to_string(activation));
-  return MethodOperands{object, name, std::move(args)};
+  return PoppedMethodCall{receiver, method, std::move(args)};
+}
+
+Result<std::optional<MethodOperands>> method_operands(Activation& activation, PoppedMethodCall popped) {
+  if (popped.receiver.is_nullish()) return std::nullopt;
+  const Object object = OSTREL_TRY(popped.receiver.coerce_to_object(activation));
+  const AvmString name = popped.method.is_undefined() ? activation.common().empty_string()
+                                                      : OSTREL_TRY(popped.method.to_string(activation));
+  return MethodOperands{object, name, std::move(popped.args)};
+}
+
+}  // namespace
+
+Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation) {
+  return method_operands(activation, OSTREL_TRY(pop_method_call(activation)));
 }
 
 template <>
@@ -119,7 +139,17 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
 
 template <>
 Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, const Action&, CodeCursor&) {
-  const std::optional<MethodOperands> operands = OSTREL_TRY(pop_method_operands(activation));
+  PoppedMethodCall popped = OSTREL_TRY(pop_method_call(activation));
+  // A string method called by name on a string value, as string code does
+  // all the time: no box when the box's method is a built-in one.
+  if (popped.receiver.is_string() && popped.method.is_string()) {
+    if (const auto result = OSTREL_TRY(call_unboxed_string_method(activation, popped.receiver.as_string_unchecked(),
+                                                                   popped.method.as_string_unchecked(), popped.args))) {
+      activation.push(activation.clip_value(*result));
+      return after_call(activation);
+    }
+  }
+  const std::optional<MethodOperands> operands = OSTREL_TRY(method_operands(activation, std::move(popped)));
   if (!operands) {
     activation.push(Value());
     return FrameControl::next();

@@ -5,10 +5,10 @@
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/function.hpp"
-#include "core/avm1/globals/string.hpp"
 #include "core/avm1/property.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm1/value_debug.hpp"
+#include "unboxed_string.hpp"
 #include "base/log.hpp"
 
 namespace kestrune::avm1::actions {
@@ -34,24 +34,6 @@ std::uint32_t available(Activation& activation, std::uint64_t wanted) {
 
 void warn_underflow_once(Activation& activation, std::uint64_t wanted, std::uint64_t popped) {
   if (wanted > popped) activation.pop();
-}
-
-
-// `s.length` on a string value: the box the built-in String constructor
-// would make holds the length as an own property, which no prototype or
-// watcher can shadow, so it is read without making the box. Nothing when the
-// global String is not the built-in one (its box could differ).
-Result<std::optional<double>> unboxed_string_length(Activation& activation, const Value& target, AvmString name) {
-  if (!target.is_string()) return std::nullopt;
-  const AvmString length = activation.common().str_length();
-  if (!(name == length) && !(activation.swf_version() < 7 && name.as_wstr().eq_ignore_case(length.as_wstr())))
-    return std::nullopt;
-  const auto constructor =
-      OSTREL_TRY(activation.environment().global().lookup(activation, activation.common().str_String(), false));
-  if (!constructor || !constructor->is_object()) return std::nullopt;
-  const auto function = as_function(constructor->as_object_unchecked());
-  if (!function || (*function)->constructor != &globals::string::construct) return std::nullopt;
-  return static_cast<double>(target.as_string_unchecked().len());
 }
 
 }  // namespace
@@ -107,7 +89,7 @@ template <>
 Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const Action&, CodeCursor&) {
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value target = activation.pop();
-  if (const auto length = OSTREL_TRY(unboxed_string_length(activation, target, name))) {
+  if (const auto length = unboxed_string_length(activation, target, name)) {
     activation.push(Value(*length));
     return FrameControl::next();
   }

@@ -61,37 +61,63 @@ Result<Value> call_callable(Activation& activation, Object callee, Value this_va
   return Value();
 }
 
+// What one object on a read walk holds for a name.
+struct Examined {
+  bool is_super = false;  // a super object: the walk asks it through its own rules
+  std::optional<Accessor> accessor;
+  std::optional<Value> stored;
+  std::optional<DisplayHandle> display;  // when nothing is stored
+  Value next;                            // "__proto__", when nothing is stored
+};
+
+// The name and "__proto__" hashed once for a whole walk.
+struct WalkKey {
+  AvmString name;
+  std::uint64_t hash;
+  AvmString proto_name;
+  bool case_sensitive;
+  std::uint8_t version;
+
+  WalkKey(Activation& activation, AvmString name) : WalkKey(activation, name, property_key_hash(name.as_wstr())) {}
+  WalkKey(Activation& activation, AvmString name, std::uint64_t hash)
+      : name(name),
+        hash(hash),
+        proto_name(activation.common().str_dunder_proto()),
+        case_sensitive(activation.is_case_sensitive()),
+        version(activation.swf_version()) {}
+};
+
+Examined examine(const WalkKey& key, Object object) {
+  static const std::uint64_t proto_hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
+  Examined e;
+  auto data = object.cell().borrow();
+  if (data->native.is(NativeKind::Super)) {
+    e.is_super = true;
+    return e;
+  }
+  if (const Property* p = data->properties.get_hashed(key.name, key.hash, key.case_sensitive);
+      p && !p->is_hidden(key.version)) {
+    if (p->getter) e.accessor = Accessor{p->getter, p->setter, p->id};
+    e.stored = p->value;
+    return e;
+  }
+  e.display = data->native.display_object();
+  if (const Property* proto = data->properties.get_hashed(key.proto_name, proto_hash, key.case_sensitive))
+    e.next = proto->value;
+  return e;
+}
+
 Result<std::optional<Found>> search_prototype(Activation& activation, Value start, AvmString name, Object receiver,
                                               bool allow_resolve) {
-  // One look-up per object: the name and "__proto__" are hashed once.
-  const std::uint64_t hash = property_key_hash(name.as_wstr());
-  const AvmString proto_name = activation.common().str_dunder_proto();
-  static const std::uint64_t proto_hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
-  const bool cs = activation.is_case_sensitive();
-  const std::uint8_t version = activation.swf_version();
+  const WalkKey key(activation, name);
   Value current = start;
   std::uint8_t depth = 0;
   int examined = 0;
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    std::optional<Accessor> accessor;
-    std::optional<Value> stored;
-    std::optional<DisplayHandle> display;
-    std::optional<Value> next;
-    {
-      auto data = object.cell().borrow();
-      if (!data->native.is(NativeKind::Super)) {
-        if (const Property* p = data->properties.get_hashed(name, hash, cs); p && !p->is_hidden(version)) {
-          if (p->getter) accessor = Accessor{p->getter, p->setter, p->id};
-          stored = p->value;
-        }
-        if (!stored) display = data->native.display_object();
-        const Property* proto = data->properties.get_hashed(proto_name, proto_hash, cs);
-        next = proto ? proto->value : Value();
-      }
-    }
-    if (!next) accessor = visible_accessor(activation, object, name);  // a super object
+    auto [is_super, accessor, stored, display, next] = examine(key, object);
+    if (is_super) accessor = visible_accessor(activation, object, name);
     if (accessor && is_callable(*accessor->getter)) {
       auto got = call_accessor(activation, *accessor->getter, receiver, {}, 1, accessor->id);
       if (got) return Found{*got, depth};
@@ -100,6 +126,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
         case Error::Kind::FunctionRecursionLimit: return std::unexpected(std::move(got).error());
         case Error::Kind::PropertyRecursionLimit:  // as if there were no getter
           stored = object.get_local_stored(activation, name);
+          if (!stored && !is_super) next = object.proto(activation);  // the getter removed it
           break;
         default: return Found{Value(), depth};
       }
@@ -109,7 +136,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
       if (auto v = display_object_lookup(activation, *display, name))
         return Found{*v, depth};
     }
-    current = next ? *next : object.proto(activation);
+    current = is_super ? object.proto(activation) : next;
     ++depth;
   }
   if (!allow_resolve || !start.is_object()) return std::nullopt;
@@ -129,6 +156,28 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name) {
+  return plain_stored_on_chain(activation, start, name, property_key_hash(name.as_wstr()));
+}
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name,
+                                           std::uint64_t name_hash) {
+  const WalkKey key(activation, name, name_hash);
+  Value current = start;
+  for (int examined = 0; current.is_object() && examined < kMaxChainLength; ++examined) {
+    const Examined e = examine(key, current.as_object_unchecked());
+    if (e.is_super || e.accessor) return std::nullopt;
+    if (e.stored) return e.stored;
+    if (e.display) return std::nullopt;
+    current = e.next;
+  }
+  return std::nullopt;
+}
+
+namespace {
 
 // Where a read through this object starts and whom accessors see as `this`.
 std::pair<Value, Object> read_start(Activation& activation, Object object) {
@@ -183,6 +232,21 @@ Result<void> array_store(Activation& activation, Object array, AvmString name, V
   return {};
 }
 
+// The usual store: into an own stored property of a plain object (no array
+// or display payload, not a super object) that no watcher or setter serves.
+// It then does all the full store would do. False when the store needs the
+// full path; nothing has changed then.
+bool store_own_plain(Activation& activation, Object object, AvmString name, Value value) {
+  auto data = object.cell().borrow_mut(activation.mc());
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
+  const bool cs = activation.is_case_sensitive();
+  Property* p = data->properties.get_mut(name, cs);
+  if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name, cs))) return false;
+  p->overwrite(value);
+  return true;
+}
+
 }  // namespace
 
 Value Object::proto(Activation& activation) const {
@@ -230,6 +294,7 @@ Result<Value> Object::get_stored_on_chain(Activation& activation, AvmString name
 
 Result<void> Object::set(Activation& activation, AvmString name, Value value) const {
   if (name.is_empty()) return {};
+  if (store_own_plain(activation, *this, name, value)) return {};
   Result<void> result;
   Object receiver = *this;
   Value search_start(*this);

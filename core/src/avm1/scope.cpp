@@ -17,21 +17,21 @@ bool owns_as_stored(Activation& activation, Object object, AvmString name) {
 }  // namespace
 
 Result<CallableValue> Scope::resolve(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
-  std::vector<gc::Gc<Scope>> links;
   for (std::optional<gc::Gc<Scope>> at = scope; at; at = (*at)->parent) {
     const avm1::Object values = (*at)->values;
     if (values.has_property(activation, name)) {
       const Value value = OSTREL_TRY(values.get(activation, name));
       return CallableValue{value, values};
     }
-    links.push_back(*at);
   }
   // A removed clip's object hides its own properties from has_property; a
   // name only it holds reads from the root's object instead, outermost such
-  // link first.
-  for (auto it = links.rbegin(); it != links.rend(); ++it) {
-    const avm1::Object values = (*it)->values;
-    if (!owns_as_stored(activation, values, name)) continue;
+  // link first. (Nothing ran since the walk above, so the chain is the same.)
+  std::optional<avm1::Object> outermost;
+  for (std::optional<gc::Gc<Scope>> at = scope; at; at = (*at)->parent)
+    if (owns_as_stored(activation, (*at)->values, name)) outermost = (*at)->values;
+  if (outermost) {
+    const avm1::Object values = *outermost;
     DisplayHost& display = activation.context().display;
     const auto root = display.avm1_root(activation.base_clip());
     const avm1::Object root_object = root ? avm1_object_or_new(activation.context(), *root) : avm1::Object::bare(activation.mc());

@@ -73,9 +73,7 @@ void Object::define_value(gc::Mutation& mc, AvmString name, Value value, Attribu
 void Object::set_local_value(Activation& activation, AvmString name, Value value) const {
   auto data = cell_.borrow_mut(activation.mc());
   if (Property* p = data->properties.get_mut(name, activation.is_case_sensitive())) {
-    if (has(p->attributes, Attribute::READ_ONLY)) return;
-    p->value = value;
-    p->attributes = p->attributes & (Attribute::DONT_ENUM | Attribute::DONT_DELETE);
+    p->overwrite(value);
     return;
   }
   data->properties.insert(name, Property::stored(value, Attribute::None), activation.is_case_sensitive());
@@ -190,7 +188,10 @@ std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyM
 
 NativeObject Object::native() const { return followed().cell_.borrow()->native; }
 
-NativeKind Object::native_kind() const { return followed().cell_.borrow()->native.kind(); }
+NativeKind Object::native_kind() const {
+  const NativeKind kind = cell_.borrow()->native.kind();
+  return kind == NativeKind::Super ? followed().cell_.borrow()->native.kind() : kind;
+}
 
 std::optional<DisplayHandle> Object::as_display_object() const {
   return followed().cell_.borrow()->native.display_object();

@@ -1,8 +1,10 @@
-// Members read from string and number values: the length of a string value
-// and whole numbers used as property names.
+// Members read from string and number values: the length of a string value,
+// methods called on a string value, and whole numbers used as property names.
 #include <gtest/gtest.h>
 
+#include "core/avm1/function.hpp"
 #include "core/avm1/number.hpp"
+#include "core/avm1/script_object.hpp"
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
@@ -12,7 +14,9 @@ using testing::Code;
 using testing::Harness;
 using testing::make_activation;
 using testing::run_and_take;
+using testing::native_fn;
 using testing::str;
+using testing::text;
 using Op = swf::avm1::ActionCode;
 
 TEST(StringValueMembers, LengthOfAStringValueFollowsTheBox) {
@@ -44,6 +48,83 @@ TEST(StringValueMembers, LengthOfAStringValueFollowsTheBox) {
       } else {
         EXPECT_TRUE(got[0].is_undefined()) << c.name << " " << int(c.version);
       }
+    });
+  }
+}
+
+// Natives a script could have put on String.prototype: one answers its
+// receiver, one counts its calls as a getter and answers the built-in
+// substring.
+int g_getter_calls = 0;
+Result<Value> answer_this(Activation&, Object self, std::span<const Value>) { return Value(self); }
+Result<Value> substring_getter(Activation& activation, Object, std::span<const Value>) {
+  ++g_getter_calls;
+  return activation.prototypes().string.get(activation, AvmString::new_utf8(activation.mc(), "kept"));
+}
+
+TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
+  enum class Change { None, OverrideSubstring, AddMethod, ReplaceString, PrototypeLength, SubstringGetter };
+  struct Case {
+    std::string_view method;
+    std::uint8_t version;
+    Change change;
+    std::string_view expected;  // "undefined", "box" (the receiver's box) or the text
+  };
+  const Case cases[] = {
+      {"substring", 7, Change::None, "el"},
+      {"substring", 6, Change::None, "el"},
+      {"SUBSTRING", 6, Change::None, "el"},          // names without case below SWF 7
+      {"SUBSTRING", 7, Change::None, "undefined"},   // no such method
+      {"substring", 7, Change::OverrideSubstring, "box"},  // the script's method sees the box
+      {"twice", 7, Change::AddMethod, "box"},
+      {"substring", 7, Change::ReplaceString, "undefined"},  // nothing boxes: a bare object
+      {"length", 7, Change::PrototypeLength, "undefined"},   // the box's own length shadows it
+      {"substring", 7, Change::SubstringGetter, "el"},       // the getter runs once
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    g_getter_calls = 0;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Activation act = make_activation(cx, h, c.version);
+      const Object string_proto = cx.avm1.environment(c.version).prototypes.string;
+      const auto builtin = [&](std::string_view name) { return *string_proto.get_local_stored(act, str(cx, name)); };
+      switch (c.change) {
+        case Change::None: break;
+        case Change::OverrideSubstring:
+          ASSERT_TRUE(string_proto.set(act, str(cx, "substring"), Value(native_fn(cx, answer_this))));
+          break;
+        case Change::AddMethod:
+          ASSERT_TRUE(string_proto.set(act, str(cx, "twice"), Value(native_fn(cx, answer_this))));
+          break;
+        case Change::ReplaceString:
+          ASSERT_TRUE(cx.avm1.environment(c.version).global().set(act, str(cx, "String"), Value(5)));
+          break;
+        case Change::PrototypeLength: ASSERT_TRUE(string_proto.set(act, str(cx, "length"), builtin("substring"))); break;
+        case Change::SubstringGetter: {
+          ASSERT_TRUE(string_proto.set(act, str(cx, "kept"), builtin("substring")));
+          string_proto.add_property(cx.mc, str(cx, "substring"), native_fn(cx, substring_getter), std::nullopt,
+                                    Attribute::None);
+          break;
+        }
+      }
+      // "hello".method(1, 3)
+      const Code call =
+          Code().push_num(3).push_num(1).push_num(2).push_str("hello").push_str(c.method).op(Op::CallMethod);
+      const auto got = run_and_take(h, cx, call, c.version);
+      ASSERT_EQ(got.size(), 1u);
+      const std::string where = std::string(c.method) + " " + std::to_string(c.version);
+      if (c.expected == "undefined") {
+        EXPECT_TRUE(got[0].is_undefined()) << where;
+      } else if (c.expected == "box") {
+        ASSERT_TRUE(got[0].is_object()) << where;
+        const auto* boxed = got[0].as_object_unchecked().native().get<native::String>();
+        ASSERT_NE(boxed, nullptr) << where;
+        EXPECT_EQ(text(boxed->value), "hello") << where;
+      } else {
+        ASSERT_TRUE(got[0].is_string()) << where;
+        EXPECT_EQ(text(got[0].as_string_unchecked()), c.expected) << where;
+      }
+      if (c.change == Change::SubstringGetter) EXPECT_EQ(g_getter_calls, 1);
     });
   }
 }

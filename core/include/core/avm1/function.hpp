@@ -38,6 +38,11 @@ public:
 
   // The executable kind: 0 native, 1 native with a dispatch index, 2 bytecode.
   std::uint8_t kind() const { return static_cast<std::uint8_t>(target_.index()); }
+  // The routine of a plain native (kind 0); null for the other kinds.
+  NativeFunction native_function() const {
+    const auto* f = std::get_if<NativeFunction>(&target_);
+    return f ? *f : nullptr;
+  }
 
   Result<Value> exec(Activation& activation, Value this_value, std::uint8_t depth, std::span<const Value> args,
                      ExecutionReason reason, std::uint32_t property_id, Object callee) const;

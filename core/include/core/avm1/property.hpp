@@ -58,6 +58,13 @@ struct Property {
     return Property{value, std::nullopt, std::nullopt, next_property_id(), attributes};
   }
   bool is_virtual() const { return getter.has_value(); }
+  // A store by name into this existing property: READ_ONLY keeps the value,
+  // a write clears the version bits.
+  void overwrite(Value v) {
+    if (has(attributes, Attribute::READ_ONLY)) return;
+    value = v;
+    attributes = attributes & (Attribute::DONT_ENUM | Attribute::DONT_DELETE);
+  }
   bool is_hidden(std::uint8_t swf_version) const { return hidden_in(attributes, swf_version); }
   void trace(gc::Tracer& tracer) const {
     tracer.trace(value);

@@ -33,6 +33,16 @@ struct ObjectData {
 // (no getter called, version bits not consulted).
 std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyMap<Property>& map);
 
+// The value a read of `name` through the chain from `start` finds, when that
+// read runs no script: nothing when a super object, an accessor or a display
+// object comes before a stored value, or when none holds the name (the read
+// would then consult __resolve). Fast paths use it and fall back to the full
+// read on nothing.
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name);
+// The same with the name's property_key_hash given (constant names hash once).
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name,
+                                           std::uint64_t name_hash);
+
 // The case rule of operations that know the running version: with case from
 // SWF 7, without below.
 constexpr bool case_sensitive_for(std::uint8_t swf_version) { return swf_version >= 7; }

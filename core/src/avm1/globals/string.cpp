@@ -1,6 +1,7 @@
 #include "core/avm1/globals/string.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,7 +20,9 @@ using wstr::WStr;
 
 bool absent(std::span<const Value> args, std::size_t i) { return i >= args.size() || args[i].is_undefined(); }
 
-Result<AvmString> receiver_text(Activation& activation, Object self) { return Value(self).to_string(activation); }
+// The receiver is the object the method was called on, or a string value
+// called without its box (see unboxed_form).
+Result<AvmString> receiver_text(Activation& activation, Value self) { return self.to_string(activation); }
 
 // An index argument: ToNumber then ToInt32, non-finite values 0.
 Result<std::int32_t> index_arg(Activation& activation, std::span<const Value> args, std::size_t i) {
@@ -42,14 +45,17 @@ Value units(Activation& activation, AvmString s, std::int32_t start, std::int32_
                                     static_cast<std::uint32_t>(end)));
 }
 
-Result<Value> value_of(Activation&, Object self, std::span<const Value>) {
-  const NativeObject native = self.native();
+Result<Value> value_of(Activation&, Value self, std::span<const Value>) {
+  if (self.is_string()) return self;
+  const auto object = self.as_object();
+  if (!object) return Value();
+  const NativeObject native = object->native();
   if (const auto* s = native.get<native::String>()) return Value(s->value);
   return Value();
 }
 
 template <std::uint16_t (*Map)(std::uint16_t)>
-Result<Value> map_case(Activation& activation, Object self, std::span<const Value>) {
+Result<Value> map_case(Activation& activation, Value self, std::span<const Value>) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   const WStr w = s.as_wstr();
   wstr::WString out = wstr::WString::with_capacity(w.len(), w.is_wide());
@@ -57,14 +63,14 @@ Result<Value> map_case(Activation& activation, Object self, std::span<const Valu
   return Value(AvmString::from_wstring(activation.mc(), std::move(out)));
 }
 
-Result<Value> char_at(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> char_at(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   const std::int32_t i = OSTREL_TRY(index_arg(activation, args, 0));
   if (i < 0 || static_cast<std::uint32_t>(i) >= s.len()) return Value(activation.common().empty_string());
   return Value(AvmString::new_char(activation.strings(), s.as_wstr().unit(static_cast<std::uint32_t>(i))));
 }
 
-Result<Value> char_code_at(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> char_code_at(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   const std::int32_t i = OSTREL_TRY(index_arg(activation, args, 0));
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -73,7 +79,7 @@ Result<Value> char_code_at(Activation& activation, Object self, std::span<const 
   return Value(static_cast<double>(s.as_wstr().unit(static_cast<std::uint32_t>(i))));
 }
 
-Result<Value> concat(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> concat(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   wstr::WString out;
   out.push_str(s.as_wstr());
@@ -85,7 +91,7 @@ Result<Value> concat(Activation& activation, Object self, std::span<const Value>
   return Value(AvmString::from_wstring(activation.mc(), std::move(out)));
 }
 
-Result<Value> index_of(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> index_of(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   if (args.empty()) return Value();
   const AvmString pattern = OSTREL_TRY(args[0].to_string(activation));
@@ -96,7 +102,7 @@ Result<Value> index_of(Activation& activation, Object self, std::span<const Valu
   return Value(found ? static_cast<double>(*found + static_cast<std::uint32_t>(start)) : -1.0);
 }
 
-Result<Value> last_index_of(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> last_index_of(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   if (args.empty()) return Value();
   const AvmString pattern = OSTREL_TRY(args[0].to_string(activation));
@@ -112,7 +118,7 @@ Result<Value> last_index_of(Activation& activation, Object self, std::span<const
   return Value(found ? static_cast<double>(*found) : -1.0);
 }
 
-Result<Value> slice(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> slice(Activation& activation, Value self, std::span<const Value> args) {
   if (args.empty()) return Value();
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   const std::int32_t start = wrap_index(OSTREL_TRY(index_arg(activation, args, 0)), s.len());
@@ -121,7 +127,7 @@ Result<Value> slice(Activation& activation, Object self, std::span<const Value> 
   return units(activation, s, start, end);
 }
 
-Result<Value> substring(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> substring(Activation& activation, Value self, std::span<const Value> args) {
   if (args.empty()) return Value();
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   std::int32_t start = clamp_index(OSTREL_TRY(index_arg(activation, args, 0)), s.len());
@@ -131,7 +137,7 @@ Result<Value> substring(Activation& activation, Object self, std::span<const Val
   return units(activation, s, start, end);
 }
 
-Result<Value> substr(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> substr(Activation& activation, Value self, std::span<const Value> args) {
   if (args.empty()) return Value();
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   const std::int32_t start = wrap_index(OSTREL_TRY(index_arg(activation, args, 0)), s.len());
@@ -142,7 +148,7 @@ Result<Value> substr(Activation& activation, Object self, std::span<const Value>
   return units(activation, s, start, wrap_index(sum, s.len()));
 }
 
-Result<Value> split(Activation& activation, Object self, std::span<const Value> args) {
+Result<Value> split(Activation& activation, Value self, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_text(activation, self));
   std::uint32_t limit = std::numeric_limits<std::uint32_t>::max();
   if (!absent(args, 1)) limit = static_cast<std::uint32_t>(std::max(0, OSTREL_TRY(index_arg(activation, args, 1))));
@@ -181,14 +187,26 @@ Result<Value> split(Activation& activation, Object self, std::span<const Value> 
 }
 
 Result<Value> from_char_code(Activation& activation, Object, std::span<const Value> args) {
+  // One unit, the usual call, gives the common one-unit string: the buffer
+  // is made only from the second unit on.
+  std::uint16_t first = 0;
+  std::size_t count = 0;
   wstr::WString out;
   for (const Value& v : args) {
     const double n = OSTREL_TRY(v.to_number(activation));
     if (!std::isfinite(n)) break;
     const auto unit = static_cast<std::uint16_t>(args::to_uint32(n) & 0xFFFF);
     if (unit == 0) break;
-    out.push_unit(unit);
+    if (count == 0) {
+      first = unit;
+    } else {
+      if (count == 1) out.push_unit(first);
+      out.push_unit(unit);
+    }
+    ++count;
   }
+  if (count == 0) return Value(activation.common().empty_string());
+  if (count == 1) return Value(AvmString::new_char(activation.strings(), first));
   return Value(AvmString::from_wstring(activation.mc(), std::move(out)));
 }
 
@@ -209,24 +227,58 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
   return Value(self);
 }
 
+namespace {
+
+// The boxed form every method object holds: the receiver is the object.
+template <UnboxedMethod Method>
+Result<Value> on_object(Activation& activation, Object self, std::span<const Value> args) {
+  return Method(activation, Value(self), args);
+}
+
+struct MethodEntry {
+  std::string_view name;
+  NativeFunction boxed;
+  UnboxedMethod unboxed;
+};
+
+template <UnboxedMethod Method>
+constexpr MethodEntry entry(std::string_view name) {
+  return {name, on_object<Method>, Method};
+}
+
+constexpr MethodEntry kMethods[] = {
+    entry<value_of>("valueOf"),
+    entry<value_of>("toString"),
+    entry<map_case<wstr::utils::to_upper_unit>>("toUpperCase"),
+    entry<map_case<wstr::utils::to_lower_unit>>("toLowerCase"),
+    entry<char_at>("charAt"),
+    entry<char_code_at>("charCodeAt"),
+    entry<concat>("concat"),
+    entry<index_of>("indexOf"),
+    entry<last_index_of>("lastIndexOf"),
+    entry<slice>("slice"),
+    entry<substring>("substring"),
+    entry<split>("split"),
+    entry<substr>("substr"),
+};
+static_assert(std::size(kMethods) == 13);
+
+}  // namespace
+
 std::span<const Declaration> prototype_declarations() {
-  static const Declaration table[] = {
-      decl::method("valueOf", value_of, DE_DD),
-      decl::method("toString", value_of, DE_DD),
-      decl::method("toUpperCase", map_case<wstr::utils::to_upper_unit>, DE_DD),
-      decl::method("toLowerCase", map_case<wstr::utils::to_lower_unit>, DE_DD),
-      decl::method("charAt", char_at, DE_DD),
-      decl::method("charCodeAt", char_code_at, DE_DD),
-      decl::method("concat", concat, DE_DD),
-      decl::method("indexOf", index_of, DE_DD),
-      decl::method("lastIndexOf", last_index_of, DE_DD),
-      decl::method("slice", slice, DE_DD),
-      decl::method("substring", substring, DE_DD),
-      decl::method("split", split, DE_DD),
-      decl::method("substr", substr, DE_DD),
-  };
-  static_assert(std::size(table) == 13);
+  static const auto table = [] {
+    std::array<Declaration, std::size(kMethods)> declarations;
+    for (std::size_t i = 0; i < std::size(kMethods); ++i)
+      declarations[i] = decl::method(kMethods[i].name, kMethods[i].boxed, DE_DD);
+    return declarations;
+  }();
   return table;
+}
+
+UnboxedMethod unboxed_form(NativeFunction method) {
+  for (const MethodEntry& m : kMethods)
+    if (m.boxed == method) return m.unboxed;
+  return nullptr;
 }
 
 std::span<const Declaration> constructor_declarations() {

@@ -1,0 +1,65 @@
+#include "unboxed_string.hpp"
+
+#include "core/avm1/function.hpp"
+#include "core/avm1/globals/string.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+namespace {
+
+// The global String, when it is the built-in constructor and reading it runs
+// no script.
+std::optional<Object> builtin_string_constructor(Activation& activation) {
+  static const std::uint64_t name_hash = property_key_hash(wstr::WStr::from_latin1("String"));
+  const Object global = activation.environment().global();
+  const auto found = plain_stored_on_chain(activation, Value(global), activation.common().str_String(), name_hash);
+  if (!found || !found->is_object()) return std::nullopt;
+  const Object constructor = found->as_object_unchecked();
+  const auto function = as_function(constructor);
+  if (!function || (*function)->constructor != &globals::string::construct) return std::nullopt;
+  return constructor;
+}
+
+bool names_length(Activation& activation, AvmString name) {
+  const AvmString length = activation.common().str_length();
+  return property_key_eq(name.as_wstr(), length.as_wstr(), activation.is_case_sensitive());
+}
+
+// The names the box holds as its own, which shadow the prototype.
+bool names_own_box_property(Activation& activation, AvmString name) {
+  const CommonStrings& common = activation.common();
+  const bool cs = activation.is_case_sensitive();
+  auto is = [&](AvmString own) { return property_key_eq(name.as_wstr(), own.as_wstr(), cs); };
+  return names_length(activation, name) || is(common.str_dunder_proto()) || is(common.str_dunder_constructor()) ||
+         (activation.swf_version() <= 6 && is(common.str_constructor()));
+}
+
+}  // namespace
+
+std::optional<double> unboxed_string_length(Activation& activation, Value target, AvmString name) {
+  if (!target.is_string() || !names_length(activation, name)) return std::nullopt;
+  if (!builtin_string_constructor(activation)) return std::nullopt;
+  return static_cast<double>(target.as_string_unchecked().len());
+}
+
+Result<std::optional<Value>> call_unboxed_string_method(Activation& activation, AvmString receiver, AvmString name,
+                                                        std::span<const Value> args) {
+  if (name.is_empty() || names_own_box_property(activation, name)) return std::nullopt;
+  const auto constructor = builtin_string_constructor(activation);
+  if (!constructor) return std::nullopt;
+  // The box's "__proto__" is what String.prototype holds when it is made.
+  static const std::uint64_t prototype_hash = property_key_hash(wstr::WStr::from_latin1("prototype"));
+  const auto prototype =
+      plain_stored_on_chain(activation, Value(*constructor), activation.common().str_prototype(), prototype_hash);
+  if (!prototype) return std::nullopt;
+  const auto method = plain_stored_on_chain(activation, *prototype, name);
+  if (!method || !method->is_object()) return std::nullopt;
+  const auto function = as_function(method->as_object_unchecked());
+  if (!function) return std::nullopt;
+  const globals::string::UnboxedMethod unboxed = globals::string::unboxed_form((*function)->call.native_function());
+  if (unboxed == nullptr) return std::nullopt;
+  return OSTREL_TRY(unboxed(activation, Value(receiver), args));
+}
+
+}  // namespace kestrune::avm1
