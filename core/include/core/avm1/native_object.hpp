@@ -14,6 +14,7 @@
 #include "common/avm_string.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
+#include "core/avm1/globals/sound_record.hpp"
 #include "core/avm1/object.hpp"
 #include "core/html/text_format.hpp"
 
@@ -140,6 +141,12 @@ struct Transform {
     if (clip) tracer.trace(clip->data());
   }
 };
+// A Sound object's record; see sound_record.hpp.
+struct Sound {
+  static constexpr NativeKind kind = NativeKind::Sound;
+  gc::GcCell<SoundRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -153,7 +160,7 @@ public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
                                native::Array, native::Function, native::MovieClip, native::Button,
                                native::TextField, native::Video, native::Date, native::TextFormat,
-                               native::ColorTransform, native::Transform>;
+                               native::ColorTransform, native::Transform, native::Sound>;
 
   NativeObject() = default;
   template <class P>
