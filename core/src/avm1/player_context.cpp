@@ -56,7 +56,7 @@ PlayerContext::PlayerContext(UpdateContext& update)
     : update_(update),
       display_(display_object::display_context(update)),
       rng_(update.rng),
-      services_(update),
+      services_(update, display_),
       strings_{update.mc, update.strings},
       host_(display_, strings_, update.avm1_display, update.stage, update.renderer),
       context_{update.mc, strings_, update.avm1, update.clock, timing_, rng_, host_, services_} {
