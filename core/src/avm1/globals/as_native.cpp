@@ -6,10 +6,12 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/array.hpp"
+#include "core/avm1/globals/camera.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/unimplemented_classes.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1::globals::as_native {
@@ -35,8 +37,9 @@ constexpr Category kCategories[] = {
     {2, call_kind},      {4, set_native},    {100, global_function}, {101, object::method}, {103, date::native},
     {200, math::native},    {252, array::native},   {1101, not_built},      {1102, not_built},     {1103, not_built},
     {1106, not_built},   {1107, not_built},  {1108, not_built},      {1109, not_built},     {1110, not_built},
-    {1111, not_built},   {1999, not_built},  {2102, not_built},      {2700, not_built},     {2800, not_built},
-    {2900, not_built},
+    {1111, not_built},   {1999, unimplemented::accessibility},  {2102, camera::method},
+    {2700, unimplemented::stage_capture},  {2800, unimplemented::action_generator},
+    {2900, unimplemented::configuration},
 };
 
 Value make(Activation& activation, std::int32_t category, std::uint32_t index) {

@@ -37,32 +37,10 @@ std::span<const Declaration> displacement_map_filter_prototype();
 std::span<const Declaration> convolution_filter_prototype();
 // GradientBevelFilter and GradientGlowFilter share it.
 std::span<const Declaration> gradient_filter_prototype();
-std::span<const Declaration> system_object();
-std::span<const Declaration> system_ime();
-std::span<const Declaration> system_security();
-std::span<const Declaration> system_product_prototype();
-std::span<const Declaration> system_capabilities();
-std::span<const Declaration> mouse_object();
-std::span<const Declaration> accessibility_object();
-std::span<const Declaration> microphone_prototype();
-std::span<const Declaration> microphone_constructor();
-std::span<const Declaration> print_job_prototype();
-std::span<const Declaration> asset_cache_constructor();
-std::span<const Declaration> remote_lso_usage_constructor();
-std::span<const Declaration> configuration_prototype();
-std::span<const Declaration> action_generator_prototype();
-std::span<const Declaration> stage_capture_prototype();
-std::span<const Declaration> sound_prototype();
 std::span<const Declaration> style_sheet_prototype();
 std::span<const Declaration> xml_node_prototype();
 std::span<const Declaration> xml_prototype();
-std::span<const Declaration> selection_object();
-std::span<const Declaration> stage_object();
-std::span<const Declaration> context_menu_prototype();
-std::span<const Declaration> context_menu_item_prototype();
 std::span<const Declaration> file_reference_list_prototype();
-// The Key object's constants (final) and its four queries.
-std::span<const Declaration> key_object();
 std::span<const Declaration> bitmap_data_prototype();
 std::span<const Declaration> bitmap_data_constructor();
 
