@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/avm1/globals/id3.hpp"
+#include "core/avm1/globals/id3_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto frames = kestrune::avm1::id3::read_tag(std::span(data, size));

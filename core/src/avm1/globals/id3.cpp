@@ -1,11 +1,6 @@
 #include "core/avm1/globals/id3.hpp"
 
-#include <id3tag.h>
-
 #include <array>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "core/avm1/array_object.hpp"
@@ -16,48 +11,6 @@
 namespace kestrune::avm1::id3 {
 
 namespace {
-
-constexpr std::size_t kOldTagSize = 128;
-
-struct TagDeleter {
-  void operator()(id3_tag* tag) const { id3_tag_delete(tag); }
-};
-using TagPtr = std::unique_ptr<id3_tag, TagDeleter>;
-
-std::string utf8(const id3_ucs4_t* text) {
-  if (!text) return {};
-  id3_utf8_t* converted = id3_ucs4_utf8duplicate(text);
-  if (!converted) return {};
-  std::string out(reinterpret_cast<const char*>(converted));
-  std::free(converted);
-  return out;
-}
-
-// Parses a tag found by the query only when all of it lies in the bytes.
-TagPtr parse_at(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return nullptr;  // the library asserts on a null buffer
-  const signed long size = id3_tag_query(bytes.data(), bytes.size());
-  if (size <= 0 || static_cast<unsigned long>(size) > bytes.size()) return nullptr;
-  return TagPtr(id3_tag_parse(bytes.data(), static_cast<id3_length_t>(size)));
-}
-
-Frame read_frame(const id3_frame& frame) {
-  Frame out{std::string(frame.id, strnlen(frame.id, 4)), FrameKind::Other, {}};
-  if (out.id == "COMM") {
-    if (const id3_field* field = id3_frame_field(&frame, 3); field && field->type == ID3_FIELD_TYPE_STRINGFULL) {
-      out.kind = FrameKind::Comment;
-      out.text = utf8(id3_field_getfullstring(field));
-    }
-    return out;
-  }
-  if (out.id.starts_with('T') && out.id != "TXXX") {
-    if (const id3_field* field = id3_frame_field(&frame, 1); field && field->type == ID3_FIELD_TYPE_STRINGLIST) {
-      out.kind = FrameKind::Text;
-      if (id3_field_getnstrings(field) > 0) out.text = utf8(id3_field_getstrings(field, 0));
-    }
-  }
-  return out;
-}
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kFriendlyNames = {{
     {"COMM", "comment"},
@@ -76,17 +29,6 @@ std::optional<std::string_view> friendly_name(std::string_view id) {
 }
 
 }  // namespace
-
-std::optional<std::vector<Frame>> read_tag(std::span<const std::uint8_t> bytes) {
-  TagPtr tag = parse_at(bytes);
-  if (!tag && bytes.size() >= kOldTagSize) tag = parse_at(bytes.last(kOldTagSize));
-  if (!tag) return std::nullopt;
-  std::vector<Frame> frames;
-  frames.reserve(tag->nframes);
-  for (unsigned int i = 0; i < tag->nframes; ++i)
-    if (tag->frames[i]) frames.push_back(read_frame(*tag->frames[i]));
-  return frames;
-}
 
 Result<void> apply_id3(Activation& a, Object sound, std::span<const std::uint8_t> bytes) {
   const auto frames = read_tag(bytes);

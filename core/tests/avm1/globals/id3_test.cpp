@@ -62,8 +62,12 @@ TEST(Id3Object, NoTagOrABrokenOneAddsNothing) {
   truncated.resize(truncated.size() - 3);
   auto oversized = Id3TagBuilder().text("TIT2", "Tick").bytes();
   oversized[6] = 0x7F;  // a size far past the bytes
+  // A compressed frame declaring 2.4 GB of decoded text.
+  const std::vector<std::uint8_t> inflating = {
+      'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0x1a, 'T', 'I', 'T', '2', 0, 0, 0, 0x10, 0, 0x80, 0x90, 0, 0, 0xc9, 0x78,
+      0x9c, 0x63, 0x70, 0x1c, 0x26, 0, 0, 0xf1, 0x6a, 0x32, 0xc9, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
   const auto picture_only = Id3TagBuilder().frame("APIC", std::string("\0image/png\0\x03\0", 13)).bytes();
-  for (const auto& file : {plain, truncated, oversized, std::vector<std::uint8_t>{}}) {
+  for (const auto& file : {plain, truncated, oversized, inflating, std::vector<std::uint8_t>{}}) {
     EXPECT_FALSE(id3::read_tag(file).has_value());
     Harness h;
     h.mutate([&](Context& cx, TestRoot&) {
