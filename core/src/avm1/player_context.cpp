@@ -27,7 +27,11 @@ void UpdateServices::toggle_quality() {
 DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
 
 void UpdateServices::encounter_stub(std::string_view class_name, std::string_view member) {
-  context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
+  // A class without a member is the class's constructor.
+  if (member.empty())
+    context_.stub_tracker.encounter(Stub::avm1_constructor(StubText(class_name)));
+  else
+    context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
 }
 
 void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {
@@ -56,7 +60,7 @@ PlayerContext::PlayerContext(UpdateContext& update)
     : update_(update),
       display_(display_object::display_context(update)),
       rng_(update.rng),
-      services_(update),
+      services_(update, display_),
       strings_{update.mc, update.strings},
       host_(display_, strings_, update.avm1_display, update.stage, update.renderer),
       context_{update.mc, strings_, update.avm1, update.clock, timing_, rng_, host_, services_} {

@@ -179,6 +179,10 @@ public:
   void stop_sounds() override { ++sounds_stopped; }
   void toggle_quality() override { ++quality_toggles; }
   DisplayHandle stage() override { return handle_of(stage_clip.value()); }
+  void encounter_stub(std::string_view class_name, std::string_view member) override {
+    stubs.push_back(std::string(class_name) + "." + std::string(member));
+  }
+  SystemHost* system() override { return system_host; }
 
   std::vector<std::string> traces;
   std::vector<std::string> warnings;
@@ -186,6 +190,8 @@ public:
   int sounds_stopped = 0;
   int quality_toggles = 0;
   std::optional<gc::Gc<FakeClip>> stage_clip;
+  std::vector<std::string> stubs;  // every encounter, repeats included
+  SystemHost* system_host = nullptr;
 };
 
 struct TestRoot {

@@ -22,6 +22,7 @@ class Timers;
 namespace kestrune::avm1 {
 
 class Avm1;
+class SystemHost;
 
 // Player services that AVM1 actions reach.
 class PlayerServices {
@@ -46,6 +47,9 @@ public:
   // A built-in member that is not implemented was called (logged once per
   // player by the stub tracker).
   virtual void encounter_stub(std::string_view class_name, std::string_view member) {}
+  // The backends, system properties, stage, focus and keyboard state the
+  // system globals read; none where there is no player.
+  virtual SystemHost* system() { return nullptr; }
 
   // ----- what the drag and URL actions hand to the player -----
   // StartDrag: the drag state becomes this object's, from the current mouse

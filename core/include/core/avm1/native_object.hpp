@@ -15,6 +15,7 @@
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/globals/bitmap_filter_records.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
+#include "core/avm1/globals/sound_record.hpp"
 #include "core/avm1/object.hpp"
 #include "core/html/text_format.hpp"
 
@@ -165,6 +166,12 @@ struct TextSnapshot {
   gc::Gc<gc::Object> snapshot;
   void trace(gc::Tracer& tracer) const { tracer.trace(snapshot); }
 };
+// A Sound object's record; see sound_record.hpp.
+struct Sound {
+  static constexpr NativeKind kind = NativeKind::Sound;
+  gc::GcCell<SoundRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -181,7 +188,7 @@ public:
                                native::ColorTransform, native::Transform, native::BlurFilter, native::BevelFilter,
                                native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
                                native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
-                               native::TextSnapshot>;
+                               native::TextSnapshot, native::Sound>;
 
   NativeObject() = default;
   template <class P>

@@ -6,6 +6,7 @@
 // update shares the action counter and the GetTime counter.
 #include "core/avm1/context.hpp"
 #include "core/avm1/display_list_host.hpp"
+#include "core/avm1/globals/update_system_host.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/player/update_context.hpp"
 
@@ -14,7 +15,7 @@ namespace kestrune::avm1 {
 // The player services AVM1 actions reach, over one update context.
 class UpdateServices final : public PlayerServices {
 public:
-  explicit UpdateServices(UpdateContext& context) : context_(context) {}
+  UpdateServices(UpdateContext& context, DisplayContext& display) : context_(context), system_(context, display) {}
 
   void avm_trace(std::string_view text) override { context_.log.avm_trace(text); }
   void avm_warning(std::string_view text) override { context_.log.avm_warning(text); }
@@ -36,9 +37,11 @@ public:
   void load_movie_into_clip(DisplayHandle clip, Request request) override;
   void load_form_into_clip(DisplayHandle clip, Request request) override;
   void unload_movie(DisplayHandle clip) override;
+  SystemHost* system() override { return &system_; }
 
 private:
   UpdateContext& context_;
+  UpdateSystemHost system_;
 };
 
 class PlayerContext {

@@ -16,6 +16,7 @@
 #include "core/avm1/code_cache.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/audio_manager.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/value.hpp"
@@ -179,7 +180,11 @@ public:
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
 
+  // The sounds playing and the global sound transform.
+  AudioManager& audio_manager() { return audio_manager_; }
+
   void trace(gc::Tracer& tracer) const {
+    tracer.trace(audio_manager_);
     tracer.trace(v6_);
     tracer.trace(v7_);
     tracer.trace(stack_);
@@ -201,6 +206,7 @@ private:
   std::uint16_t max_recursion_depth_ = kMaxRecursionDepth;
   std::uint16_t body_nesting_ = 0;
   CodeCache code_cache_;
+  AudioManager audio_manager_;
 };
 
 // ----- runners: one piece of code or one call in a fresh top-level activation -----

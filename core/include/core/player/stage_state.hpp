@@ -29,6 +29,7 @@ struct StageState {
   bool forced_align = false;
   ScaleMode scale_mode = ScaleMode::ShowAll;
   bool forced_scale_mode = false;
+  bool show_menu = true;  // the context menu offers its built-in entries
 };
 
 }  // namespace kestrune

@@ -7,10 +7,12 @@
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/bitmap_filter.hpp"
+#include "core/avm1/globals/camera.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
+#include "core/avm1/globals/unimplemented_classes.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1::globals::as_native {
@@ -39,8 +41,9 @@ const Category kCategories[] = {
     {1102, bitmap_filter::blur_filter.native},        {1103, bitmap_filter::glow_filter.native},
     {1106, not_built},   {1107, bitmap_filter::bevel_filter.native},  {1108, bitmap_filter::gradient_glow_filter.native},
     {1109, bitmap_filter::convolution_filter.native}, {1110, bitmap_filter::color_matrix_filter.native},
-    {1111, not_built},   {1999, not_built},  {2102, not_built},      {2700, not_built},     {2800, not_built},
-    {2900, not_built},
+    {1111, not_built},   {1999, unimplemented::accessibility},  {2102, camera::method},
+    {2700, unimplemented::stage_capture},  {2800, unimplemented::action_generator},
+    {2900, unimplemented::configuration},
 };
 
 Value make(Activation& activation, std::int32_t category, std::uint32_t index) {

@@ -9,27 +9,36 @@
 #include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/camera.hpp"
+#include "core/avm1/globals/capabilities.hpp"
 #include "core/avm1/globals/color.hpp"
 #include "core/avm1/globals/color_transform.hpp"
+#include "core/avm1/globals/context_menu.hpp"
 #include "core/avm1/globals/date.hpp"
 #include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/globals/error.hpp"
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
+#include "core/avm1/globals/key.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_loader.hpp"
+#include "core/avm1/globals/mouse.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/point.hpp"
 #include "core/avm1/globals/rectangle.hpp"
+#include "core/avm1/globals/selection.hpp"
+#include "core/avm1/globals/sound.hpp"
+#include "core/avm1/globals/stage.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/system.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/globals/text_format.hpp"
 #include "core/avm1/globals/text_snapshot.hpp"
 #include "core/avm1/globals/transform.hpp"
+#include "core/avm1/globals/unimplemented_classes.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -115,8 +124,9 @@ Environment build_globals(StringContext& sc) {
   w.table(button.prototype, pending::button_prototype());
   const ClassPair movie_clip = w.cls(true);
   w.table(movie_clip.prototype, globals::movie_clip::prototype_declarations());
-  const ClassPair sound = w.native_cls(false);
-  w.table(sound.prototype, pending::sound_prototype());
+  const ClassPair sound =
+      class_maker::new_native_class(w.b, globals::sound::construct, std::nullopt, object_proto, false);
+  w.table(sound.prototype, globals::sound::prototype_declarations());
   const ClassPair style_sheet = w.native_cls(false);
   w.table(style_sheet.prototype, pending::style_sheet_prototype());
   const ClassPair text_field = w.cls(false);
@@ -174,10 +184,12 @@ Environment build_globals(StringContext& sc) {
   w.table(net_connection.prototype, pending::net_connection_prototype());
   const ClassPair xml_socket = w.function_cls(true);
   w.table(xml_socket.prototype, pending::xml_socket_prototype());
-  const ClassPair context_menu = w.function_cls(true);
-  w.table(context_menu.prototype, pending::context_menu_prototype());
-  const ClassPair context_menu_item = w.function_cls(true);
-  w.table(context_menu_item.prototype, pending::context_menu_item_prototype());
+  const ClassPair context_menu =
+      class_maker::new_function_class(w.b, globals::context_menu::construct, object_proto, true);
+  w.table(context_menu.prototype, globals::context_menu::prototype_declarations());
+  const ClassPair context_menu_item =
+      class_maker::new_function_class(w.b, globals::context_menu::construct_item, object_proto, true);
+  w.table(context_menu_item.prototype, globals::context_menu::item_prototype_declarations());
   const ClassPair xml = w.native_cls(false, xml_node.prototype);
   w.table(xml.prototype, pending::xml_prototype());
   const ClassPair date = class_maker::new_native_class(w.b, globals::date::construct, globals::date::call,
@@ -219,56 +231,59 @@ Environment build_globals(StringContext& sc) {
   w.table(shared_object.constructor, pending::shared_object_constructor());
   const Object selection = w.plain();
   w.make_broadcaster(selection);
-  w.table(selection, pending::selection_object());
+  w.table(selection, globals::selection::declarations());
   const ClassPair camera = w.cls(true);
+  w.table(camera.prototype, globals::camera::prototype_declarations());
   w.table(camera.constructor, globals::camera::constructor_declarations());
   const ClassPair microphone = w.cls(true);
-  w.table(microphone.prototype, pending::microphone_prototype());
-  w.table(microphone.constructor, pending::microphone_constructor());
+  w.table(microphone.prototype, globals::unimplemented::microphone_prototype_declarations());
+  w.table(microphone.constructor, globals::unimplemented::microphone_constructor_declarations());
   const ClassPair print_job = w.cls(false);
-  w.table(print_job.prototype, pending::print_job_prototype());
+  w.table(print_job.prototype, globals::unimplemented::print_job_prototype_declarations());
   const ClassPair text_snapshot =
       class_maker::new_function_class(w.b, globals::text_snapshot::construct, object_proto, false);
   w.table(text_snapshot.prototype, globals::text_snapshot::prototype_declarations());
 
   const Object system = w.plain();
-  w.table(system, pending::system_object());
+  w.table(system, globals::system::system_declarations());
   const Object system_security = w.plain();
-  w.table(system_security, pending::system_security());
+  w.table(system_security, globals::system::security_declarations());
   const Object system_capabilities = w.plain();
-  w.table(system_capabilities, pending::system_capabilities());
+  w.table(system_capabilities, globals::capabilities::declarations());
   const Object system_ime = w.plain();
   w.make_broadcaster(system_ime);
-  w.table(system_ime, pending::system_ime());
-  const ClassPair system_product = w.function_cls(false);
-  w.table(system_product.prototype, pending::system_product_prototype());
+  w.table(system_ime, globals::system::ime_declarations());
+  const ClassPair system_product =
+      class_maker::new_function_class(w.b, globals::system::product_construct, object_proto, false);
+  w.table(system_product.prototype, globals::system::product_prototype_declarations());
   const Object math = w.plain();
   w.table(math, globals::math::declarations());
   const Object sound_codec = w.plain();
   const Object mouse = w.plain();
   w.make_broadcaster(mouse);
-  w.table(mouse, pending::mouse_object());
+  w.table(mouse, globals::mouse::declarations());
   const Object key = w.plain();
   w.make_broadcaster(key);
-  w.table(key, pending::key_object());
+  w.table(key, globals::key::declarations());
   const Object stage = w.plain();
   w.make_broadcaster(stage);
-  w.table(stage, pending::stage_object());
+  w.table(stage, globals::stage::declarations());
   const Object accessibility = w.plain();
-  w.table(accessibility, pending::accessibility_object());
+  w.table(accessibility, globals::unimplemented::accessibility_declarations());
 
   const ClassPair text_renderer = w.function_cls(false);
-  const ClassPair stage_capture = w.native_cls(false);
-  w.table(stage_capture.prototype, pending::stage_capture_prototype());
+  const ClassPair stage_capture = class_maker::new_native_class(w.b, globals::unimplemented::stage_capture_construct,
+                                                                std::nullopt, object_proto, false);
+  w.table(stage_capture.prototype, globals::unimplemented::stage_capture_prototype_declarations());
   const ClassPair action_generator = w.cls(true);
-  w.table(action_generator.prototype, pending::action_generator_prototype());
+  w.table(action_generator.prototype, globals::unimplemented::action_generator_prototype_declarations());
   const ClassPair configuration = w.cls(true);
-  w.table(configuration.prototype, pending::configuration_prototype());
+  w.table(configuration.prototype, globals::unimplemented::configuration_prototype_declarations());
   const ClassPair as_setup_error = w.cls(true);
   const ClassPair asset_cache = w.cls(true);
-  w.table(asset_cache.constructor, pending::asset_cache_constructor());
+  w.table(asset_cache.constructor, globals::unimplemented::asset_cache_constructor_declarations());
   const ClassPair remote_lso_usage = w.cls(true);
-  w.table(remote_lso_usage.constructor, pending::remote_lso_usage_constructor());
+  w.table(remote_lso_usage.constructor, globals::unimplemented::remote_lso_usage_constructor_declarations());
 
   using globals::global_function;
   const Declaration global_table[] = {

@@ -1,0 +1,28 @@
+#pragma once
+// Sound: library sounds (attachSound) and loaded MP3 files (loadSound),
+// started and stopped, with the volume, pan and channel mix of one owner
+// clip or of the whole player.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/avm1/globals/declaration.hpp"
+#include "core/player/backend/audio.hpp"
+
+namespace kestrune::avm1::globals::sound {
+
+Result<Value> construct(Activation& activation, Object this_object, std::span<const Value> args);
+std::span<const Declaration> prototype_declarations();
+
+// The sound became playable: loaded with the handle, the starts queued
+// while loading played in order, then `position` and `duration` defined on
+// the object unless it answers both names already.
+void define_duration_and_position(Activation& activation, Object sound, SoundHandle handle);
+
+// What the loader calls when a loadSound file has arrived: `registered` is
+// the audio backend's handle, none when it refused the file. The tag is
+// applied, onLoad(success) called, and a streaming sound started.
+Result<void> load_completed(Activation& activation, Object sound, std::optional<SoundHandle> registered,
+                            std::span<const std::uint8_t> file);
+
+}  // namespace kestrune::avm1::globals::sound
