@@ -12,24 +12,13 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "short_tag_writer.hpp"
 
 namespace {
 
 using namespace kestrune;
 
-class TagWriter {
-public:
-  void u8(std::uint8_t v) { bytes.push_back(v); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
-  }
-  void tag(std::uint16_t code, const std::vector<std::uint8_t>& body) {
-    u16(static_cast<std::uint16_t>(code << 6 | body.size()));  // bodies here stay below 63 bytes
-    bytes.insert(bytes.end(), body.begin(), body.end());
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using TagWriter = kestrune::test::ShortTagWriter;
 
 constexpr int kClips = 100;
 

@@ -11,6 +11,7 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "short_tag_writer.hpp"
 
 namespace {
 
@@ -39,19 +40,7 @@ BENCHMARK(BM_ClockFaceFrame)->Unit(benchmark::kMicrosecond);
 
 // Tags written byte by byte: five empty shapes placed on frame 1, then 1,000
 // frames that each move all five (a ratio change) and end with ShowFrame.
-class TagWriter {
-public:
-  void u8(std::uint8_t v) { bytes.push_back(v); }
-  void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v));
-    u8(static_cast<std::uint8_t>(v >> 8));
-  }
-  void tag(std::uint16_t code, const std::vector<std::uint8_t>& body) {
-    u16(static_cast<std::uint16_t>(code << 6 | body.size()));  // bodies here stay below 63 bytes
-    bytes.insert(bytes.end(), body.begin(), body.end());
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using TagWriter = kestrune::test::ShortTagWriter;
 
 constexpr std::uint16_t kFrames = 1000;
 
