@@ -117,7 +117,9 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
         EXPECT_TRUE(got[0].is_undefined()) << where;
       } else if (c.expected == "box") {
         ASSERT_TRUE(got[0].is_object()) << where;
-        const auto* boxed = got[0].as_object_unchecked().native().get<native::String>();
+        // The payload is a copy: keep it alive while the string is read.
+        const auto payload = got[0].as_object_unchecked().native();
+        const auto* boxed = payload.get<native::String>();
         ASSERT_NE(boxed, nullptr) << where;
         EXPECT_EQ(text(boxed->value), "hello") << where;
       } else {
