@@ -10,23 +10,15 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "one_frame_movie.hpp"
 
 namespace {
 
 using namespace kestrune;
 
-std::shared_ptr<const SwfMovie> one_frame_movie(std::uint8_t version) {
-  auto movie = std::make_shared<SwfMovie>();
-  movie->header.header.version = version;
-  movie->header.header.num_frames = 1;
-  movie->header.header.frame_rate = swf::Fixed8::from_raw(50 * 256);
-  movie->data = {0x00, 0x00};  // the End tag
-  return movie;
-}
-
 void BM_BuildPlayerWithAvm1(benchmark::State& state) {
   for (auto _ : state) {
-    PlayerHandle handle = PlayerBuilder().with_movie(one_frame_movie(8)).build();
+    PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
     benchmark::DoNotOptimize(handle.get());
   }
 }
@@ -42,7 +34,7 @@ std::shared_ptr<const SwfMovie> rotation_script() {
 }
 
 void BM_FrameWithQueuedScript(benchmark::State& state) {
-  PlayerHandle handle = PlayerBuilder().with_movie(one_frame_movie(8)).build();
+  PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
   auto player = lock_player_or_die(*handle);
   const auto script_movie = rotation_script();
   const SwfSlice code(script_movie, 0, script_movie->data.size());

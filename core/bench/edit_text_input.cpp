@@ -11,20 +11,12 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "one_frame_movie.hpp"
 #include "text_fixture.hpp"
 
 namespace {
 
 using namespace kestrune;
-
-std::shared_ptr<const SwfMovie> one_frame_movie(std::uint8_t version) {
-  auto movie = std::make_shared<SwfMovie>();
-  movie->header.header.version = version;
-  movie->header.header.num_frames = 1;
-  movie->header.header.frame_rate = swf::Fixed8::from_raw(50 * 256);
-  movie->data = {0x00, 0x00};  // the End tag
-  return movie;
-}
 
 DisplayObject root_of(UpdateContext& context) { return *context.display_stage->get().children->child_at_depth(0); }
 
@@ -61,7 +53,7 @@ DisplayObject place_field(UpdateContext& context, std::string_view variable, con
 }
 
 void BM_TypeOneCharacterIntoABoundThousandLineField(benchmark::State& state) {
-  PlayerHandle handle = PlayerBuilder().with_movie(one_frame_movie(8)).build();
+  PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
   auto player = lock_player_or_die(*handle);
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "a line of text\r";
@@ -85,7 +77,7 @@ void BM_UnbindableFieldsPlacedAndRemoved(benchmark::State& state) {
   const auto count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    PlayerHandle handle = PlayerBuilder().with_movie(one_frame_movie(8)).build();
+    PlayerHandle handle = PlayerBuilder().with_movie(testing::one_frame_movie(50, 8)).build();
     auto player = lock_player_or_die(*handle);
     player->with_context([](UpdateContext& context) { add_font(context); });
     state.ResumeTiming();

@@ -6,22 +6,14 @@
 
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "one_frame_movie.hpp"
 
 namespace {
-
-std::shared_ptr<const kestrune::SwfMovie> one_frame_movie() {
-  auto movie = std::make_shared<kestrune::SwfMovie>();
-  movie->header.header.version = 10;
-  movie->header.header.num_frames = 1;
-  movie->header.header.frame_rate = swf::Fixed8::from_raw(50 * 256);
-  movie->data = {0x00, 0x00};  // the End tag
-  return movie;
-}
 
 // 10,000 empty frames per iteration, each through a whole tick.
 void BM_EmptyFrames(benchmark::State& state) {
   kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(one_frame_movie()).build();
+      kestrune::PlayerBuilder().with_movie(kestrune::testing::one_frame_movie(50)).build();
   auto player = kestrune::lock_player_or_die(*handle);
   const double frame_time = 1000.0 / player->frame_rate();
   constexpr int kFrames = 10'000;
@@ -39,7 +31,7 @@ BENCHMARK(BM_EmptyFrames)->Unit(benchmark::kMillisecond);
 // run_frame alone, without the tick around it.
 void BM_RunFrame(benchmark::State& state) {
   kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(one_frame_movie()).build();
+      kestrune::PlayerBuilder().with_movie(kestrune::testing::one_frame_movie(50)).build();
   auto player = kestrune::lock_player_or_die(*handle);
   for (auto _ : state) player->run_frame();
 }

@@ -4,17 +4,6 @@
 
 namespace kestrune::testing {
 
-std::shared_ptr<const SwfMovie> one_frame_movie(double frame_rate, std::uint8_t version, bool as3) {
-  auto movie = std::make_shared<SwfMovie>();
-  movie->header.header.version = version;
-  movie->header.header.num_frames = 1;
-  movie->header.header.frame_rate = swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(frame_rate * 256.0)));
-  movie->header.file_attributes = swf::FileAttributes(as3 ? swf::FileAttributes::IS_ACTION_SCRIPT_3 : 0);
-  movie->data = {0x00, 0x00};  // the End tag
-  movie->url = "file:///movie.swf";
-  return movie;
-}
-
 TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure,
                             std::shared_ptr<base::ManualClock> clock) {
   if (!clock) clock = std::make_shared<base::ManualClock>();

@@ -10,6 +10,7 @@
 #include "base/clock.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "one_frame_movie.hpp"
 
 namespace kestrune::testing {
 
@@ -44,9 +45,6 @@ public:
 private:
   std::shared_ptr<BackendLog> log_;
 };
-
-// A movie of one empty frame at `frame_rate` (an 8.8 header word).
-std::shared_ptr<const SwfMovie> one_frame_movie(double frame_rate, std::uint8_t version = 10, bool as3 = false);
 
 // A test player and what it was built with.
 struct TestPlayer {
