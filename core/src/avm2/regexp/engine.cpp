@@ -119,7 +119,15 @@ std::optional<CompiledPattern> CompiledPattern::compile(std::string_view pattern
 
 base::Result<std::optional<EngineMatch>, SearchLimit> CompiledPattern::find(std::string_view subject,
                                                                            std::size_t offset) const {
-  if (offset > subject.size()) return std::nullopt;
+  EngineMatch match;
+  const bool found = OSTREL_TRY(find_into(subject, offset, match));
+  if (!found) return std::nullopt;
+  return match;
+}
+
+base::Result<bool, SearchLimit> CompiledPattern::find_into(std::string_view subject, std::size_t offset,
+                                                           EngineMatch& match) const {
+  if (offset > subject.size()) return false;
   // The subject comes from the engine's own UTF-8 conversion, always valid.
   const int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset,
                              PCRE2_NO_UTF_CHECK, impl_->data, SearchContext::instance().get());
@@ -130,22 +138,21 @@ base::Result<std::optional<EngineMatch>, SearchLimit> CompiledPattern::find(std:
       case PCRE2_ERROR_HEAPLIMIT:
       case PCRE2_ERROR_JIT_STACKLIMIT:
       case PCRE2_ERROR_NOMEMORY: return std::unexpected(SearchLimit::Memory);
-      default: return std::nullopt;  // no match (or nothing the subject can match)
+      default: return false;  // no match (or nothing the subject can match)
     }
   }
   const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->data);
-  EngineMatch match;
   match.range = {ovector[0], ovector[1]};
   // \K can move the start past the end; the whole match is then empty.
   if (match.range.start > match.range.end) match.range.start = match.range.end;
-  match.captures.resize(impl_->captures);
+  match.captures.assign(impl_->captures, std::nullopt);
   // Groups past the returned count did not take part.
   const std::uint32_t set = static_cast<std::uint32_t>(rc) > 0 ? static_cast<std::uint32_t>(rc) : impl_->captures + 1;
   for (std::uint32_t g = 1; g <= impl_->captures && g < set; ++g) {
     const PCRE2_SIZE s = ovector[2 * g], e = ovector[2 * g + 1];
     if (s != PCRE2_UNSET && e != PCRE2_UNSET && s <= e) match.captures[g - 1] = ByteRange{s, e};
   }
-  return match;
+  return true;
 }
 
 std::uint32_t CompiledPattern::capture_count() const { return impl_->captures; }

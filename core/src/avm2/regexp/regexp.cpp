@@ -105,37 +105,49 @@ base::Result<std::optional<RegExpMatch>, regexp::SearchLimit> RegExp::exec(AvmSt
   if (!cache_ || !cache_->is_for(subject)) cache_.emplace(subject);
   const std::optional<std::size_t> offset = cache_->byte_of_unit(start);
   if (!offset) return std::nullopt;
-  auto found = pattern->find(cache_->utf8(), *offset);
-  if (!found) return std::unexpected(found.error());
-  if (!*found) return std::nullopt;
-  const regexp::EngineMatch& m = **found;
+  const bool found = OSTREL_TRY(pattern->find_into(cache_->utf8(), *offset, scratch_));
+  if (!found) return std::nullopt;
+  const regexp::EngineMatch& m = scratch_;
+  RegExpMatch out;
+  out.captures.resize(m.captures.size());
+
+  // Within the ASCII prefix offsets are indexes already.
+  const std::size_t prefix = cache_->ascii_prefix();
+  bool inside_prefix = m.range.end <= prefix;
+  for (const auto& g : m.captures) inside_prefix = inside_prefix && (!g || g->end <= prefix);
+  if (inside_prefix) {
+    out.range = {static_cast<std::uint32_t>(m.range.start), static_cast<std::uint32_t>(m.range.end)};
+    for (std::size_t g = 0; g < m.captures.size(); ++g)
+      if (m.captures[g])
+        out.captures[g] = UnitRange{static_cast<std::uint32_t>(m.captures[g]->start),
+                                    static_cast<std::uint32_t>(m.captures[g]->end)};
+    return out;
+  }
 
   // Every position, converted in ascending order so that one forward walk of
   // the cursor serves them all. Slot 2k / 2k + 1: start / end of range k
   // (range 0 the whole match, k >= 1 group k).
-  struct Position {
-    std::size_t byte;
-    std::uint32_t slot;
-  };
-  std::vector<Position> positions;
-  positions.reserve(2 + 2 * m.captures.size());
-  positions.push_back({m.range.start, 0});
-  positions.push_back({m.range.end, 1});
+  positions_.clear();
+  positions_.push_back({m.range.start, 0});
+  positions_.push_back({m.range.end, 1});
   for (std::uint32_t g = 0; g < m.captures.size(); ++g) {
     if (!m.captures[g]) continue;
-    positions.push_back({m.captures[g]->start, 2 * (g + 1)});
-    positions.push_back({m.captures[g]->end, 2 * (g + 1) + 1});
+    positions_.push_back({m.captures[g]->start, 2 * (g + 1)});
+    positions_.push_back({m.captures[g]->end, 2 * (g + 1) + 1});
   }
-  std::stable_sort(positions.begin(), positions.end(),
-                   [](const Position& a, const Position& b) { return a.byte < b.byte; });
-  std::vector<std::uint32_t> units(2 + 2 * m.captures.size());
-  for (const Position& p : positions) units[p.slot] = cache_->unit_of_byte(p.byte);
-
-  RegExpMatch out;
-  out.range = {units[0], units[1]};
-  out.captures.resize(m.captures.size());
+  const auto by_byte = [](const Position& a, const Position& b) { return a.byte < b.byte; };
+  if (positions_.size() > 20) {
+    std::stable_sort(positions_.begin(), positions_.end(), by_byte);
+  } else {
+    for (std::size_t i = 1; i < positions_.size(); ++i)
+      for (std::size_t k = i; k > 0 && by_byte(positions_[k], positions_[k - 1]); --k)
+        std::swap(positions_[k], positions_[k - 1]);
+  }
+  units_.assign(2 + 2 * m.captures.size(), 0);
+  for (const Position& p : positions_) units_[p.slot] = cache_->unit_of_byte(p.byte);
+  out.range = {units_[0], units_[1]};
   for (std::uint32_t g = 0; g < m.captures.size(); ++g)
-    if (m.captures[g]) out.captures[g] = UnitRange{units[2 * (g + 1)], units[2 * (g + 1) + 1]};
+    if (m.captures[g]) out.captures[g] = UnitRange{units_[2 * (g + 1)], units_[2 * (g + 1) + 1]};
   return out;
 }
 

@@ -65,6 +65,8 @@ public:
   // The first match starting at or after `offset` (a character boundary of
   // valid UTF-8 `subject`, at most its size).
   base::Result<std::optional<EngineMatch>, SearchLimit> find(std::string_view subject, std::size_t offset) const;
+  // The same into a caller's record (its capture list reused): whether it matched.
+  base::Result<bool, SearchLimit> find_into(std::string_view subject, std::size_t offset, EngineMatch& out) const;
 
   std::uint32_t capture_count() const;
   // One entry per capture group, group 1 first: its name for a named group.

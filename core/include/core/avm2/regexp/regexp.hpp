@@ -46,6 +46,8 @@ public:
 
   // Same storage, not only the same text.
   bool is_for(AvmString s) const;
+  // Leading units where a unit index equals a byte offset.
+  std::uint32_t ascii_prefix() const { return prefix_; }
   std::string_view utf8() const { return utf8_; }
   // The byte offset of the first character boundary at or after a unit index;
   // none past the end.
@@ -93,6 +95,14 @@ private:
   enum class State : std::uint8_t { NotCompiled, Failed, Compiled } state_ = State::NotCompiled;
   std::optional<regexp::CompiledPattern> pattern_;
   std::optional<SubjectCache> cache_;
+  // Reused by every search: the engine's match and the positions to convert.
+  struct Position {
+    std::size_t byte;
+    std::uint32_t slot;
+  };
+  regexp::EngineMatch scratch_;
+  std::vector<Position> positions_;
+  std::vector<std::uint32_t> units_;
 };
 
 }  // namespace kestrune::avm2
