@@ -234,6 +234,11 @@ Result<Value> to_upper_case(Context& cx, Value receiver, std::span<const Value>)
 }
 
 Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
+  if (args.size() == 1 && args[0].is_integer()) {
+    // One unit: the cached string when it is ASCII.
+    StringContext sc = cx.strings();
+    return Value(AvmString::new_char(sc, static_cast<std::uint16_t>(args[0].as_integer())));
+  }
   wstr::WString out = wstr::WString::with_capacity(static_cast<std::uint32_t>(args.size()), false);
   for (const Value& v : args) {
     const std::uint32_t code = v.is_integer() ? static_cast<std::uint32_t>(v.as_integer()) : OSTREL_TRY(v.coerce_to_u32(cx));
