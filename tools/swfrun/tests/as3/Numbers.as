@@ -23,7 +23,7 @@ package {
       trace("max", Math.max(), Math.min(), Math.max(1, NaN, later), called, sign(Math.max(-0, 0)), sign(Math.max(0, -0)),
             sign(Math.min(0, -0)), Math.max(1, 5, 3), Math.min(4, 3, "2"));
       var r:Number = Math.random();
-      trace("random", r >= 0 && r < 1, Math.random() != r);
+      trace("random", r >= 0 && r < 1, Math.random() != r, r * 2147483648);
       trace("trig", Math.floor(-1.5), Math.ceil(-1.5), Math.sqrt(16), Math.atan2(0, -1) == Math.PI, Math.E, Math.SQRT2, Math.LN2);
       try {
         var F:Object = Math;
