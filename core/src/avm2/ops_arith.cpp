@@ -7,6 +7,7 @@
 
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/string.hpp"
 #include "ops.hpp"
 
 namespace kestrune::avm2 {
@@ -30,14 +31,14 @@ Result<Value> add(Context& cx, Value a, Value b) {
   if (a.is_string() || b.is_string()) {
     const AvmString left = OSTREL_TRY(a.coerce_to_string(cx));
     const AvmString right = OSTREL_TRY(b.coerce_to_string(cx));
-    return Value(AvmString::concat(cx.mc, left, right));
+    return Value(OSTREL_TRY(string_build::concat(cx, left, right)));
   }
   const Value pa = OSTREL_TRY(a.coerce_to_primitive(Hint::None, cx));
   const Value pb = OSTREL_TRY(b.coerce_to_primitive(Hint::None, cx));
   if (pa.is_string() || pb.is_string()) {
     const AvmString left = OSTREL_TRY(pa.coerce_to_string(cx));
     const AvmString right = OSTREL_TRY(pb.coerce_to_string(cx));
-    return Value(AvmString::concat(cx.mc, left, right));
+    return Value(OSTREL_TRY(string_build::concat(cx, left, right)));
   }
   const double na = OSTREL_TRY(pa.as_f64(cx));
   const double nb = OSTREL_TRY(pb.as_f64(cx));

@@ -120,6 +120,18 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   }
 }
 
+// The String, RegExp, Math and Number movies, against their expected text
+// (the SWF 10 build differs in localeCompare without argument).
+TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const char* movie : {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers"}) {
+    const ToolRun run = run_swfrun("--seed 7 " + quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
+  }
+}
+
 // A compiled document class on an assembled three-frame timeline: frame
 // scripts once per visit, "enterFrame" on the clip and on a plain
 // dispatcher, and a gotoAndStop from a frame script, which waits for the

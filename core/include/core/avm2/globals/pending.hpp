@@ -43,10 +43,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(toplevel, encode_uri) X(toplevel, encode_uri_component) X(toplevel, decode_uri) \
   X(toplevel, decode_uri_component) X(toplevel, escape) X(toplevel, unescape) X(toplevel, is_xml_name) \
   X(toplevel, is_finite) X(toplevel, is_nan) X(toplevel, parse_float) X(toplevel, parse_int) \
-  X(math, abs) X(math, floor) X(math, max) X(math, random) X(math, sqrt) \
-  X(number, to_string) X(number, to_fixed) X(number, value_of) \
-  X(int_, to_string) X(int_, value_of) X(uint, to_string) X(uint, value_of) \
-  X(string, index_of) X(string, from_char_code) X(string, split) \
   X(array, _init) X(array, set_length) X(array, push) X(array, pop) X(array, join) \
   X(namespace_, get_prefix) X(namespace_, get_uri) \
   X(q_name, get_local_name) X(q_name, get_uri) X(q_name, to_string) \
@@ -66,18 +62,16 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(as3::vec::vector_object, get_fixed) X(as3::vec::vector_object, set_fixed) \
   X(as3::vec::vector_object, push) X(as3::vec::vector_object, pop) \
   X(date, _init) X(date, parse) X(date, get_time) X(date, get_full_year) X(date, set_full_year) \
-  X(reg_exp, _init) X(reg_exp, get_source) X(reg_exp, get_global) X(reg_exp, get_last_index) \
-  X(reg_exp, set_last_index) X(reg_exp, exec) \
   X(flash::utils, get_timer) X(flash::geom::point, interpolate) \
   X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
   X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \
   X(flash::display::graphics, clear) X(flash::display::graphics, cubic_curve_to) \
   /* call handlers and constructors */ \
   X(q_name, call_handler) X(xml, call_handler) X(xml_list, call_handler) X(vector, call_handler) \
-  X(date, call_handler) X(reg_exp, call_handler) X(namespace_, construct) X(q_name, construct)
+  X(date, call_handler) X(namespace_, construct) X(q_name, construct)
 
 #define OSTREL_PENDING_ALLOCATORS(X) \
-  X(xml, allocate) X(xml_list, allocate) X(vector, allocate) X(date, allocate) X(reg_exp, allocate)
+  X(xml, allocate) X(xml_list, allocate) X(vector, allocate) X(date, allocate)
 // clang-format on
 
 #define OSTREL_PENDING_NATIVE(ns, fn) \

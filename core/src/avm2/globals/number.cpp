@@ -1,0 +1,187 @@
+// Number, int and uint hooks and natives. Formatting works from the exact
+// decimal digits of the double (std::to_chars), never from the C library's
+// printf family, so no result depends on the locale.
+#include "core/avm2/globals/number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+
+namespace kestrune::avm2 {
+
+namespace number_format {
+
+namespace {
+
+// Enough significant digits to write every double exactly.
+constexpr int kExactDigits = 800;
+
+std::string chars(double v, std::chars_format fmt, int precision) {
+  std::string buf(kExactDigits + 400, '\0');
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, fmt, precision);
+  if (ec != std::errc()) base::fatal("number text does not fit its buffer");
+  buf.resize(static_cast<std::size_t>(end - buf.data()));
+  return buf;
+}
+
+// "d.ddde+XX" as to_chars writes it, with the exponent as scripts see it: no
+// leading zeros, "+" for positive, nothing at all for 0.
+std::string exponential(double v, std::uint32_t digits) {
+  std::string text = chars(v, std::chars_format::scientific, static_cast<int>(digits));
+  const std::size_t e = text.find('e');
+  int exponent = 0;
+  const char* first = text.data() + e + 1;
+  if (*first == '+') ++first;
+  std::from_chars(first, text.data() + text.size(), exponent);
+  text.resize(e);
+  if (exponent != 0) text += (exponent < 0 ? "e-" : "e+") + std::to_string(std::abs(exponent));
+  return text;
+}
+
+std::string shortest(double v) {
+  std::string text = value::shortest_positional(v);
+  if (std::signbit(v) && text.front() != '-') text.insert(text.begin(), '-');
+  return text;
+}
+
+// `v` cut to p significant digits toward negative infinity on its exact
+// decimal digits: for magnitudes where 10^(p - e - 1) is not a finite double.
+double exact_floor_cut(double v, std::uint32_t p) {
+  std::string text = chars(std::fabs(v), std::chars_format::scientific, kExactDigits);
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (text[i] != '.') digits.push_back(text[i]);
+  const bool dropped_nonzero = digits.find_first_not_of('0', p) != std::string::npos;
+  digits.resize(p);
+  int exponent = 0;
+  const char* first = text.data() + e + 1;
+  if (*first == '+') ++first;
+  std::from_chars(first, text.data() + text.size(), exponent);
+  if (v < 0 && dropped_nonzero) {
+    // Toward negative infinity: the magnitude grows by one unit of the last digit.
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  const std::string kept = std::string(v < 0 ? "-" : "") + digits + "e" + std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+  double out = 0;
+  std::from_chars(kept.data(), kept.data() + kept.size(), out);
+  return out;
+}
+
+std::string precision(double v, std::uint32_t p) {
+  double e = std::floor(std::log10(std::fabs(v)));
+  if (!std::isfinite(e)) e = 1;
+  const double u = std::pow(10.0, static_cast<double>(p) - e - 1);
+  const double kept = std::isfinite(u) ? std::floor(v * u) / u : exact_floor_cut(v, p);
+  if (e >= p) {
+    const int exponent = static_cast<int>(e);
+    return shortest(kept / std::pow(10.0, e)) + (exponent < 0 ? "e-" : "e+") + std::to_string(std::abs(exponent));
+  }
+  return shortest(kept);
+}
+
+}  // namespace
+
+bool digits_in_range(std::uint32_t digits, Mode mode) {
+  const std::uint32_t tested = mode == Mode::Precision ? digits - 1 : digits;
+  return tested <= 20;
+}
+
+std::string format(double value, std::uint32_t digits, Mode mode) {
+  switch (mode) {
+    case Mode::Exponential:
+      if (value == 0) return digits == 0 ? "1e-15" : "0." + std::string(digits, '0') + "e-16";
+      return exponential(value, digits);
+    case Mode::Fixed:
+      if (value == 0) value = 0;  // -0 is written as 0
+      return chars(value, std::chars_format::fixed, static_cast<int>(digits));
+    case Mode::Precision: return precision(value, digits);
+  }
+  base::fatal("unknown number format mode");
+}
+
+std::string radix_text(double value, std::uint32_t radix) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  double x = std::fabs(value);
+  do {
+    out.push_back(kDigits[static_cast<std::size_t>(std::fmod(x, radix))]);
+    x /= radix;
+  } while (x >= 1);
+  if (std::signbit(value)) out.push_back('-');
+  return {out.rbegin(), out.rend()};
+}
+
+}  // namespace number_format
+
+namespace globals {
+
+namespace {
+
+Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
+
+}  // namespace
+
+Result<Value> number::call_handler(Context& cx, Value, std::span<const Value> args) {
+  if (args.empty()) return Value(0.0);
+  if (args[0].is_integer()) return Value(static_cast<double>(args[0].as_integer()));
+  if (args[0].is_number()) return args[0];
+  return Value(OSTREL_TRY(args[0].coerce_to_number(cx)));
+}
+Result<Value> number::construct(Context& cx, Value receiver, std::span<const Value> args) {
+  return call_handler(cx, receiver, args);
+}
+
+Result<Value> number::_convert(Context& cx, Value, std::span<const Value> args) {
+  const double value = arg(args, 0).expect_f64();
+  const std::uint32_t digits = static_cast<std::uint32_t>(arg(args, 1).expect_i32());
+  const auto mode = static_cast<number_format::Mode>(std::clamp(arg(args, 2).expect_i32(), 0, 2));
+  if (!number_format::digits_in_range(digits, mode))
+    return std::unexpected(error::make_error(cx, 1002, ErrorClassRole::RangeError));
+  if (!std::isfinite(value)) return Value(OSTREL_TRY(Value(value).coerce_to_string(cx)));
+  return Value(AvmString::new_utf8(cx.mc, number_format::format(value, digits, mode)));
+}
+
+Result<Value> number::to_string(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value radix_value = args.empty() ? Value(10) : args[0];
+  const std::int32_t radix = radix_value.is_integer() ? radix_value.as_integer() : OSTREL_TRY(radix_value.coerce_to_i32(cx));
+  if (radix < 2 || radix > 36) return std::unexpected(error_messages::make_error_1003(cx, radix));
+  if (radix == 10) return Value(OSTREL_TRY(receiver.coerce_to_string(cx)));
+  const double value = receiver.is_numeric() ? receiver.expect_f64() : OSTREL_TRY(receiver.coerce_to_number(cx));
+  if (!std::isfinite(value)) return Value(OSTREL_TRY(Value(value).coerce_to_string(cx)));
+  return Value(AvmString::new_utf8(cx.mc, number_format::radix_text(value, static_cast<std::uint32_t>(radix))));
+}
+
+Result<Value> number::value_of(Context&, Value receiver, std::span<const Value>) { return receiver; }
+
+Result<Value> int_::call_handler(Context& cx, Value, std::span<const Value> args) {
+  if (args.empty()) return Value(std::int32_t{0});
+  if (args[0].is_integer()) return args[0];
+  return Value(OSTREL_TRY(args[0].coerce_to_i32(cx)));
+}
+Result<Value> int_::construct(Context& cx, Value receiver, std::span<const Value> args) {
+  return call_handler(cx, receiver, args);
+}
+
+Result<Value> uint::call_handler(Context& cx, Value, std::span<const Value> args) {
+  if (args.empty()) return Value(std::int32_t{0});
+  if (args[0].is_integer()) return Value::from_u32(static_cast<std::uint32_t>(args[0].as_integer()));
+  return Value::from_u32(OSTREL_TRY(args[0].coerce_to_u32(cx)));
+}
+Result<Value> uint::construct(Context& cx, Value receiver, std::span<const Value> args) {
+  return call_handler(cx, receiver, args);
+}
+
+}  // namespace globals
+
+}  // namespace kestrune::avm2
