@@ -86,6 +86,25 @@ TEST(Avm2PhasesTest, StaticTextsAndMorphShapesGetNamesAndObjectsShapesTheirClass
   });
 }
 
+TEST(Avm2PhasesTest, AStoppedClipStillAppliesThePlacementsLeftQueued) {
+  Tags tags;
+  tags.define_shape(1).show_frame();
+  test::place2(tags, {.depth = 3, .id = 1}).show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true, .frames = 2}));
+  player.step();
+  player.with([&](UpdateContext& context) {
+    DisplayContext ctx = display_object::display_context(context);
+    const MovieClip root = test::root_of(context);
+    // The advance queues frame 2's placement; the clip then stops before its enter step.
+    root.run_frame_internal(ctx, true, true, true);
+    EXPECT_EQ(test::depth_dump(root.as_display_object()), "-");
+    root.set_flag(context.mc, movie_clip_flags::PLAYING, false);
+    root.enter_frame(ctx);
+    EXPECT_EQ(root.current_frame(), 2);
+    EXPECT_EQ(test::depth_dump(root.as_display_object()), "3:1");
+  });
+}
+
 TEST(Avm2PhasesTest, TheSkipFlagHoldsAClipAndItsChildrenForOneEnterFrame) {
   Tags tags;
   tags.define_sprite(10, 3, sprite_of(3));
@@ -182,6 +201,22 @@ TEST(Avm2PhasesTest, CatchUpRunsTheConstructStepOutsideTheEnterPhaseOnly) {
       }
     });
   }
+}
+
+TEST(Avm2PhasesTest, TheRootOfAnAvm1MovieGetsAnAvm1MovieObjectOnce) {
+  Tags tags;
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));
+  player.step();
+  player.with([&](UpdateContext& context) {
+    DisplayContext ctx = display_object::display_context(context);
+    const MovieClip avm1_root = MovieClip::new_empty(context.mc, test::movie_of(tags, {.version = 8}));
+    avm1_root.allocate_avm1movie_object(ctx);
+    const auto first = avm1_root.as_display_object().get().avm2_object;
+    EXPECT_EQ(class_of(avm1_root.as_display_object()), "flash.display::AVM1Movie");
+    avm1_root.allocate_avm1movie_object(ctx);
+    EXPECT_EQ(avm1_root.as_display_object().get().avm2_object, first);
+  });
 }
 
 }  // namespace
