@@ -22,12 +22,6 @@ Tags symbol_classes(std::initializer_list<std::pair<std::uint16_t, std::string_v
   return body;
 }
 
-Tags sprite_of(std::uint16_t frames) {
-  Tags sprite;
-  for (std::uint16_t i = 0; i < frames; ++i) sprite.show_frame();
-  return sprite.end();
-}
-
 std::string class_name(const std::optional<gc::Gc<gc::Object>>& bound) {
   if (!bound) return "none";
   return avm2::ClassObject(bound->cast<avm2::ClassObjectData>())->inner_class()->name().to_qualified_name_text();
@@ -39,7 +33,7 @@ MovieClip child_clip(UpdateContext& context, std::int32_t depth) {
 
 TEST(Avm2FramesTest, SymbolClassesBindByCharacterKindWhenTheirFrameIsReached) {
   Tags tags;
-  tags.define_shape(1).define_sprite(10, 1, sprite_of(1));
+  tags.define_shape(1).define_sprite(10, 1, test::sprite_of(1));
   tags.tag(76, symbol_classes({{10, "flash.display.MovieClip"},
                                {1, "flash.display.Shape"},
                                {7, "flash.display.MovieClip"},
@@ -71,7 +65,7 @@ TEST(Avm2FramesTest, SymbolClassesBindByCharacterKindWhenTheirFrameIsReached) {
 
 TEST(Avm2FramesTest, AnUnsuitableSymbolClassIsReportedAndBindsNothing) {
   Tags tags;
-  tags.define_sprite(10, 1, sprite_of(1));
+  tags.define_sprite(10, 1, test::sprite_of(1));
   tags.tag(76, symbol_classes({{10, "flash.display.BitmapData"}, {11, "no.such.Class"}}));
   tags.show_frame().end();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));
@@ -85,7 +79,7 @@ TEST(Avm2FramesTest, AnUnsuitableSymbolClassIsReportedAndBindsNothing) {
 
 TEST(Avm2FramesTest, TheRootAndItsTimelineChildrenGetTheirObjectsInTheFirstConstructPhase) {
   Tags tags;
-  tags.define_sprite(10, 2, sprite_of(2)).define_sprite(11, 2, sprite_of(2));
+  tags.define_sprite(10, 2, test::sprite_of(2)).define_sprite(11, 2, test::sprite_of(2));
   tags.tag(76, symbol_classes({{11, "flash.display.Sprite"}}));
   test::place2(tags, {.depth = 1, .id = 10});
   test::place2(tags, {.depth = 2, .id = 11}).show_frame().show_frame().end();
@@ -156,11 +150,6 @@ TEST(Avm2FramesTest, LabelsInARangeComeByFrameKeepingTheOrderOfOneFrame) {
 namespace kestrune {
 namespace {
 
-// DefineMorphShape without styles or edges.
-Tags& define_empty_morph_shape(Tags& tags, std::uint16_t id) {
-  return tags.tag(46, Tags().u16(id).u8(0).u8(0).u32(4).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0));
-}
-
 // DefineBitsLossless of a 1 x 1 32-bit image; its pixels are decoded only when drawn.
 Tags& define_lossless(Tags& tags, std::uint16_t id) { return tags.tag(20, Tags().u16(id).u8(5).u16(1).u16(1)); }
 
@@ -168,7 +157,7 @@ TEST(Avm2FramesTest, BitmapClassesAreMarkedAndMorphShapesTakeNone) {
   Tags tags;
   define_lossless(tags, 1);
   define_lossless(tags, 2);
-  define_empty_morph_shape(tags, 3);
+  test::define_morph_shape(tags, 3);
   tags.tag(76, symbol_classes({{1, "flash.display.BitmapData"}, {2, "flash.display.Bitmap"},
                                {3, "flash.display.MovieClip"}}));
   tags.show_frame().end();

@@ -14,21 +14,6 @@ namespace {
 
 using test::Tags;
 
-Tags sprite_of(std::uint16_t frames) {
-  Tags sprite;
-  for (std::uint16_t i = 0; i < frames; ++i) sprite.show_frame();
-  return sprite.end();
-}
-
-// DefineText: id, empty bounds, identity matrix, no glyph or advance bits, end.
-Tags& define_text(Tags& tags, std::uint16_t id) { return tags.tag(11, Tags().u16(id).u8(0).u8(0).u8(0).u8(0).u8(0)); }
-
-// DefineMorphShape without styles or edges: id, two empty bounds, the
-// offset of the end edges, no fill or line styles, two empty edge lists.
-Tags& define_morph_shape(Tags& tags, std::uint16_t id) {
-  return tags.tag(46, Tags().u16(id).u8(0).u8(0).u32(4).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0));
-}
-
 std::string name_of(DisplayObject object) {
   return object.get().base.name ? test::utf8(*object.get().base.name) : "(none)";
 }
@@ -62,8 +47,8 @@ TEST(Avm2PhasesTest, QueuedPlacementsApplyInStreamOrderNotDepthOrder) {
 
 TEST(Avm2PhasesTest, StaticTextsAndMorphShapesGetNamesAndObjectsShapesTheirClass) {
   Tags tags;
-  define_text(tags, 1);
-  define_morph_shape(tags, 2);
+  test::define_text(tags, 1);
+  test::define_morph_shape(tags, 2);
   tags.define_shape(3);
   test::place2(tags, {.depth = 1, .id = 1});
   test::place2(tags, {.depth = 2, .id = 1});
@@ -107,7 +92,7 @@ TEST(Avm2PhasesTest, AStoppedClipStillAppliesThePlacementsLeftQueued) {
 
 TEST(Avm2PhasesTest, TheSkipFlagHoldsAClipAndItsChildrenForOneEnterFrame) {
   Tags tags;
-  tags.define_sprite(10, 3, sprite_of(3));
+  tags.define_sprite(10, 3, test::sprite_of(3));
   test::place2(tags, {.depth = 1, .id = 10});
   tags.show_frame().show_frame().show_frame().end();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true, .frames = 3}));

@@ -74,21 +74,29 @@ Result<DisplayObject> symbol_instance(Context& cx, const BoundSymbol& symbol) {
   return *made;
 }
 
+// The display object of class C: the symbol of C or of a superclass below
+// `base`, else the kind's empty object.
+template <class MakeEmpty>
+Result<Object> allocate_display(Context& cx, gc::Gc<ClassObjectData> class_object, const ClassObject& base,
+                                MakeEmpty make_empty) {
+  if (!cx.update) return detached(cx, class_object);
+  const ClassObject cls(class_object);
+  std::optional<DisplayObject> object;
+  if (const auto symbol = bound_symbol(cx, cls->inner_class(), base->inner_class())) {
+    object = OSTREL_TRY(symbol_instance(cx, *symbol));
+  } else {
+    object = make_empty();
+  }
+  return adopt(cx, cls, *object);
+}
+
 }  // namespace
 
 namespace sprite {
 
 Result<Object> sprite_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  if (!cx.update) return detached(cx, class_object);
-  const ClassObject cls(class_object);
-  const gc::Gc<Class> sprite = cx.avm2.classes().sprite->inner_class();
-  std::optional<DisplayObject> object;
-  if (const auto symbol = bound_symbol(cx, cls->inner_class(), sprite)) {
-    object = OSTREL_TRY(symbol_instance(cx, *symbol));
-  } else {
-    object = MovieClip::new_empty(cx.mc, calling_movie(cx)).as_display_object();
-  }
-  return adopt(cx, cls, *object);
+  return allocate_display(cx, class_object, cx.avm2.classes().sprite,
+                          [&] { return MovieClip::new_empty(cx.mc, calling_movie(cx)).as_display_object(); });
 }
 
 }  // namespace sprite
@@ -96,16 +104,8 @@ Result<Object> sprite_allocator(Context& cx, gc::Gc<ClassObjectData> class_objec
 namespace shape {
 
 Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  if (!cx.update) return detached(cx, class_object);
-  const ClassObject cls(class_object);
-  const gc::Gc<Class> shape = cx.avm2.classes().shape->inner_class();
-  std::optional<DisplayObject> object;
-  if (const auto symbol = bound_symbol(cx, cls->inner_class(), shape)) {
-    object = OSTREL_TRY(symbol_instance(cx, *symbol));
-  } else {
-    object = graphic::empty(cx.mc, cx.update->root_movie);
-  }
-  return adopt(cx, cls, *object);
+  return allocate_display(cx, class_object, cx.avm2.classes().shape,
+                          [&] { return graphic::empty(cx.mc, cx.update->root_movie); });
 }
 
 }  // namespace shape
