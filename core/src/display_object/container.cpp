@@ -5,6 +5,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "core/avm2/display_events.hpp"
 #include "core/display_object/display_object.hpp"
 #include "walk.hpp"
 
@@ -163,10 +164,7 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
       kids.insert_into_render_list(index, child);
     }
   }
-  if (from_outside) {
-    if (child.get().has_avm2_object && ctx.hooks.dispatch_event) ctx.hooks.dispatch_event(ctx, child, "added");
-    if (!was_on_stage && is_on_stage(ctx, container)) dispatch_added_to_stage_recursive(ctx, child);
-  }
+  if (from_outside) avm2::dispatch_added_event(ctx, container, child, was_on_stage);
   invalidate_cached_bitmap(ctx.mc, container);
 }
 

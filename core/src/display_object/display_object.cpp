@@ -647,6 +647,7 @@ void apply_place_object(DisplayContext& ctx, DisplayObject object, const swf::Pl
 }
 
 void on_construction_complete(DisplayContext& ctx, DisplayObject object) {
+  if (const auto clip = MovieClip::from(object)) clip->finish_avm2_construction(ctx);
   if (!object.get().base.has(display_flags::script_placed)) {
     const auto parent = object.get().base.parent;
     const bool button_state = parent && parent->kind == DisplayObjectKind::Avm2Button;

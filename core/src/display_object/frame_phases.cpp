@@ -1,6 +1,7 @@
 #include "core/display_object/frame_phases.hpp"
 
 #include "base/log.hpp"
+#include "core/display_object/avm2_objects.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
 namespace kestrune::display_object {
@@ -74,9 +75,14 @@ void enter_frame(DisplayContext& ctx, DisplayObject object) {
 }
 
 void construct_frame(DisplayContext& ctx, DisplayObject object) {
-  // Creating and constructing AS3 objects is the AVM2 side's; the walk
-  // carries the phase to every container's children.
+  // The walk carries the phase to every container's children; shapes,
+  // static text and morph shapes of AVM2 movies get their AS3 objects.
   switch (object.kind) {
+    case DisplayObjectKind::Graphic:
+    case DisplayObjectKind::Text:
+    case DisplayObjectKind::MorphShape:
+      construct_avm2_object(ctx, object);
+      break;
     case DisplayObjectKind::MovieClip:
       if (const auto clip = MovieClip::from(object)) {
         clip->construct_frame(ctx);

@@ -159,6 +159,16 @@ TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
   }
 }
 
+// ABC in several blocks: a frame's blocks load in tag order before its
+// SymbolClass, a lazy block runs nothing, and a rewind to frame 3 loads its
+// block no second time. The document class makes clips, sprites and shapes
+// from script; a clip is playing for isPlaying only once a script played it.
+TEST(Swfrun, FrameTimeAbcBlocksAndScriptMadeDisplayObjectsMatchTheirGolden) {
+  const ToolRun run = run_swfrun("--frames 8 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / "abc_frames.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "abc_frames.txt"));
+}
+
 // Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
 // nested goto phases meet the call depth limit, the error is logged once,
 // and the movie plays on to the end of the run.

@@ -50,15 +50,6 @@ void MovieClip::construct_frame(DisplayContext& ctx) const {
       allocate_avm2_object(ctx);
       construct_avm2_object(ctx);
       display_object::on_construction_complete(ctx, self);
-      if (self.get().has_avm2_object) {
-        set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
-        // A Sprite class on a timeline: the clip does not play on, unless it is a movie's root.
-        if (ctx.update && !self.get().base.has(display_flags::movie_root) &&
-            !self.get().avm2_object->base().instance_class()->has_class_in_chain(
-                ctx.update->avm2.classes().movie_clip->inner_class())) {
-          set_flag(ctx.mc, movie_clip_flags::PLAYING, false);
-        }
-      }
     } else {
       construct_children(ctx, *this);
     }
@@ -71,12 +62,33 @@ void MovieClip::construct_frame(DisplayContext& ctx) const {
   }
 }
 
+void MovieClip::finish_avm2_construction(DisplayContext& ctx) const {
+  const DisplayObject self = as_display_object();
+  if (!self.get().has_avm2_object) return;
+  set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
+  // A Sprite class on a timeline: the clip does not play on, unless it is a movie's root.
+  if (ctx.update && ctx.update->avm2.system_classes && !self.get().base.has(display_flags::movie_root) &&
+      !self.get().avm2_object->base().instance_class()->has_class_in_chain(
+          ctx.update->avm2.classes().movie_clip->inner_class())) {
+    set_flag(ctx.mc, movie_clip_flags::PLAYING, false);
+  }
+}
+
 void MovieClip::allocate_avm2_object(DisplayContext& ctx) const {
   if (!ctx.update) return;
   avm2::Avm2& avm2 = ctx.update->avm2;
   if (!avm2.system_classes) return;
   avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, movie()));
   const avm2::StageObject object = avm2::StageObject::for_display_object(cx, clip_class(avm2, *this), as_display_object());
+  display_object::set_avm2_object(ctx, as_display_object(), object);
+}
+
+void MovieClip::allocate_avm1movie_object(DisplayContext& ctx) const {
+  if (!ctx.update || !ctx.update->avm2.system_classes || as_display_object().get().has_avm2_object) return;
+  avm2::Avm2& avm2 = ctx.update->avm2;
+  avm2::Context cx = avm2::player_context(*ctx.update, avm2.stage_domain);
+  const avm2::StageObject object =
+      avm2::StageObject::for_display_object(cx, avm2.classes().avm1_movie, as_display_object());
   display_object::set_avm2_object(ctx, as_display_object(), object);
 }
 

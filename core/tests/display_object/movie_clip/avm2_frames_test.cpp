@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
+#include "core/display_object/movie_clip/abc_frame.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "timeline_fixture.hpp"
@@ -21,12 +22,6 @@ Tags symbol_classes(std::initializer_list<std::pair<std::uint16_t, std::string_v
   return body;
 }
 
-Tags sprite_of(std::uint16_t frames) {
-  Tags sprite;
-  for (std::uint16_t i = 0; i < frames; ++i) sprite.show_frame();
-  return sprite.end();
-}
-
 std::string class_name(const std::optional<gc::Gc<gc::Object>>& bound) {
   if (!bound) return "none";
   return avm2::ClassObject(bound->cast<avm2::ClassObjectData>())->inner_class()->name().to_qualified_name_text();
@@ -38,7 +33,7 @@ MovieClip child_clip(UpdateContext& context, std::int32_t depth) {
 
 TEST(Avm2FramesTest, SymbolClassesBindByCharacterKindWhenTheirFrameIsReached) {
   Tags tags;
-  tags.define_shape(1).define_sprite(10, 1, sprite_of(1));
+  tags.define_shape(1).define_sprite(10, 1, test::sprite_of(1));
   tags.tag(76, symbol_classes({{10, "flash.display.MovieClip"},
                                {1, "flash.display.Shape"},
                                {7, "flash.display.MovieClip"},
@@ -70,7 +65,7 @@ TEST(Avm2FramesTest, SymbolClassesBindByCharacterKindWhenTheirFrameIsReached) {
 
 TEST(Avm2FramesTest, AnUnsuitableSymbolClassIsReportedAndBindsNothing) {
   Tags tags;
-  tags.define_sprite(10, 1, sprite_of(1));
+  tags.define_sprite(10, 1, test::sprite_of(1));
   tags.tag(76, symbol_classes({{10, "flash.display.BitmapData"}, {11, "no.such.Class"}}));
   tags.show_frame().end();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));
@@ -84,7 +79,7 @@ TEST(Avm2FramesTest, AnUnsuitableSymbolClassIsReportedAndBindsNothing) {
 
 TEST(Avm2FramesTest, TheRootAndItsTimelineChildrenGetTheirObjectsInTheFirstConstructPhase) {
   Tags tags;
-  tags.define_sprite(10, 2, sprite_of(2)).define_sprite(11, 2, sprite_of(2));
+  tags.define_sprite(10, 2, test::sprite_of(2)).define_sprite(11, 2, test::sprite_of(2));
   tags.tag(76, symbol_classes({{11, "flash.display.Sprite"}}));
   test::place2(tags, {.depth = 1, .id = 10});
   test::place2(tags, {.depth = 2, .id = 11}).show_frame().show_frame().end();
@@ -147,6 +142,72 @@ TEST(Avm2FramesTest, LabelsInARangeComeByFrameKeepingTheOrderOfOneFrame) {
     for (const auto& [label, frame] : labels) got.push_back(test::utf8(label) + "@" + std::to_string(frame));
     EXPECT_EQ(got, (std::vector<std::string>{"three@3", "three again@3", "five@5"}));
   });
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// DefineBitsLossless of a 1 x 1 32-bit image; its pixels are decoded only when drawn.
+Tags& define_lossless(Tags& tags, std::uint16_t id) { return tags.tag(20, Tags().u16(id).u8(5).u16(1).u16(1)); }
+
+TEST(Avm2FramesTest, BitmapClassesAreMarkedAndMorphShapesTakeNone) {
+  Tags tags;
+  define_lossless(tags, 1);
+  define_lossless(tags, 2);
+  test::define_morph_shape(tags, 3);
+  tags.tag(76, symbol_classes({{1, "flash.display.BitmapData"}, {2, "flash.display.Bitmap"},
+                               {3, "flash.display.MovieClip"}}));
+  tags.show_frame().end();
+  base::log::Capture capture("warn");
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));
+  player.step();
+  player.with([&](UpdateContext& context) {
+    std::vector<std::pair<std::uint16_t, avm2::BitmapClassMark>> marks;
+    for (const auto& entry : context.avm2.movie_links.character_classes) marks.emplace_back(entry.id, entry.mark);
+    EXPECT_EQ(marks, (std::vector<std::pair<std::uint16_t, avm2::BitmapClassMark>>{
+                         {1, avm2::BitmapClassMark::BitmapData}, {2, avm2::BitmapClassMark::Bitmap}}));
+  });
+  EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn,
+                               "Symbol class flash.display::MovieClip cannot be assigned to character id 3"));
+}
+
+// A rewind replays the frames before the target, but a frame's ABC and
+// SymbolClass tags run only the first time it is reached.
+TEST(Avm2FramesTest, ARewindDoesNotRunAFramesSymbolClassesAgain) {
+  Tags tags;
+  tags.show_frame().show_frame();
+  tags.tag(76, symbol_classes({{5, "no.such.Class"}})).show_frame();
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true, .frames = 4}));
+  for (int i = 0; i < 4; ++i) player.step();
+  player.with([&](UpdateContext& context) {
+    EXPECT_EQ(context.avm2.uncaught_error_count, 1u);
+    DisplayContext ctx = display_object::display_context(context);
+    test::root_of(context).run_goto(ctx, 3, false);
+    EXPECT_EQ(test::root_of(context).current_frame(), 3);
+    EXPECT_EQ(context.avm2.uncaught_error_count, 1u);
+  });
+}
+
+// The frame's entry is taken under the timeline's guard: anyone still
+// holding it is a broken invariant, never a silent skip.
+TEST(Avm2FramesDeathTest, TakingAFramesEntryWhileTheTimelineIsHeldIsFatal) {
+  Tags tags;
+  tags.tag(76, symbol_classes({{0, "flash.display.MovieClip"}})).show_frame().end();
+  EXPECT_DEATH(
+      {
+        test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));
+        player.with([&](UpdateContext& context) {
+          const MovieClip root = test::root_of(context);
+          const auto held = root.shared()->timeline.borrow();
+          DisplayContext ctx = display_object::display_context(context);
+          (void)movie_clip::run_abc_and_symbol_class(ctx, root.as_display_object(), 0);
+        });
+      },
+      "already");
 }
 
 }  // namespace

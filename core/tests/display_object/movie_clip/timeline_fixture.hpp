@@ -66,6 +66,22 @@ inline Tags place2_body(const Place& p) {
   return body;
 }
 
+// A sprite body of `frames` empty frames.
+inline Tags sprite_of(std::uint16_t frames) {
+  Tags sprite;
+  for (std::uint16_t i = 0; i < frames; ++i) sprite.show_frame();
+  return sprite.end();
+}
+// DefineText: id, empty bounds, identity matrix, no glyph or advance bits, end.
+inline Tags& define_text(Tags& tags, std::uint16_t id) {
+  return tags.tag(11, Tags().u16(id).u8(0).u8(0).u8(0).u8(0).u8(0));
+}
+// DefineMorphShape without styles or edges: id, two empty bounds, the
+// offset of the end edges, no fill or line styles, two empty edge lists.
+inline Tags& define_morph_shape(Tags& tags, std::uint16_t id) {
+  return tags.tag(46, Tags().u16(id).u8(0).u8(0).u32(4).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0));
+}
+
 inline Tags& place2(Tags& tags, const Place& p) { return tags.tag(26, place2_body(p)); }
 inline Tags& remove2(Tags& tags, std::uint16_t depth) { return tags.tag(28, Tags().u16(depth)); }
 inline Tags& do_action(Tags& tags, std::vector<std::uint8_t> code) { return tags.tag(12, Tags().raw(code)); }

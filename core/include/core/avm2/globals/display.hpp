@@ -1,6 +1,8 @@
 #pragma once
 // The natives of flash.display::MovieClip and flash.display::Sprite that
-// drive a timeline: frame scripts, play and stop, gotos, the playhead.
+// drive a timeline: frame scripts, play and stop, gotos, the playhead; and
+// the allocators that give script-made Sprites and Shapes their display
+// objects.
 // They act on the clip behind the receiving object; on any other receiver
 // a getter gives undefined and the rest do nothing.
 #include <span>
@@ -18,11 +20,21 @@ Result<Value> goto_and_play(Context& cx, Value receiver, std::span<const Value> 
 Result<Value> goto_and_stop(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_current_frame(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_total_frames(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_is_playing(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace movie_clip
 
 namespace sprite {
 // Constructs the children of the receiver's clip (the Sprite constructor calls it).
 Result<Value> construct_children(Context& cx, Value receiver, std::span<const Value> args);
+// A new empty clip of the calling movie, or the library symbol the class
+// (or a superclass below Sprite) is bound to; #2136 when the symbol's
+// character is missing.
+Result<Object> sprite_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
 }  // namespace sprite
+
+namespace shape {
+// A new empty shape, or the bound library symbol, as for sprites.
+Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+}  // namespace shape
 
 }  // namespace kestrune::avm2::globals::flash::display

@@ -27,6 +27,8 @@ namespace kestrune {
 namespace movie_clip_flags {
 inline constexpr std::uint8_t INITIALIZED = 0x01;
 inline constexpr std::uint8_t PLAYING = 0x02;
+// Set by AS3 play and gotoAndPlay on clips of two frames or more; never cleared.
+inline constexpr std::uint8_t PROGRAMMATICALLY_PLAYED = 0x04;
 inline constexpr std::uint8_t EXECUTING_AVM2_FRAME_SCRIPT = 0x08;
 inline constexpr std::uint8_t LOOP_QUEUED = 0x10;
 inline constexpr std::uint8_t CONSTRUCTING_CHILDREN = 0x20;
@@ -171,6 +173,12 @@ public:
   void construct_frame(DisplayContext& ctx) const;
   void allocate_avm2_object(DisplayContext& ctx) const;
   void construct_avm2_object(DisplayContext& ctx) const;
+  // The clip's share of on_construction_complete: marked initialized once
+  // it has its AS3 object; a class that is no MovieClip stops a clip that
+  // is not a movie's root. An AVM1 movie loaded by an AS3 Loader gets an
+  // AVM1Movie object for its root.
+  void finish_avm2_construction(DisplayContext& ctx) const;
+  void allocate_avm1movie_object(DisplayContext& ctx) const;
   // The clip's own frame script (and the goto it asked for), then its children's.
   void run_frame_scripts(DisplayContext& ctx) const;
   void run_frame_script(DisplayContext& ctx) const;

@@ -7,5 +7,6 @@ package flash.display {
     public native function gotoAndStop(frame:Object, scene:String = null):void;
     public native function get currentFrame():int;
     public native function get totalFrames():int;
+    public native function get isPlaying():Boolean;
   }
 }

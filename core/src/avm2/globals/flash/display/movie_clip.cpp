@@ -38,6 +38,11 @@ Result<Value> goto_frame(Context& cx, const Value& receiver, std::span<const Val
   });
 }
 
+// play and gotoAndPlay mark a clip that has a timeline to play.
+void mark_played(gc::Mutation& mc, MovieClip clip) {
+  if (clip.total_frames() >= 2) clip.set_flag(mc, movie_clip_flags::PROGRAMMATICALLY_PLAYED, true);
+}
+
 }  // namespace
 
 namespace movie_clip {
@@ -62,6 +67,7 @@ Result<Value> add_frame_script(Context& cx, Value receiver, std::span<const Valu
 Result<Value> play(Context& cx, Value receiver, std::span<const Value>) {
   return with_clip(cx, receiver, [](DisplayContext& ctx, MovieClip clip) -> Result<Value> {
     clip.set_flag(ctx.mc, movie_clip_flags::PLAYING, true);
+    mark_played(ctx.mc, clip);
     return Value();
   });
 }
@@ -75,6 +81,7 @@ Result<Value> stop(Context& cx, Value receiver, std::span<const Value>) {
 }
 
 Result<Value> goto_and_play(Context& cx, Value receiver, std::span<const Value> args) {
+  if (const auto clip = clip_of(receiver)) mark_played(cx.mc, *clip);
   return goto_frame(cx, receiver, args, false);
 }
 
@@ -94,6 +101,12 @@ Result<Value> get_total_frames(Context&, Value receiver, std::span<const Value>)
   const auto clip = clip_of(receiver);
   if (!clip) return Value();
   return Value(static_cast<std::int32_t>(clip->total_frames()));
+}
+
+Result<Value> get_is_playing(Context&, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  return Value(clip->has_flag(movie_clip_flags::PLAYING) && clip->has_flag(movie_clip_flags::PROGRAMMATICALLY_PLAYED));
 }
 
 }  // namespace movie_clip

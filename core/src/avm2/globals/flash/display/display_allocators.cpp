@@ -1,0 +1,113 @@
+// The instance allocators of flash.display::Sprite and Shape: every Sprite,
+// MovieClip, Shape and every class bound to a library symbol that a script
+// constructs gets its display object here, before its constructor runs.
+#include "base/log.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/display.hpp"
+#include "core/avm2/stage_object.hpp"
+#include "core/display_object/frame_phases.hpp"
+#include "core/display_object/graphic.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/library/movie_library.hpp"
+
+namespace kestrune::avm2::globals::flash::display {
+
+namespace {
+
+// The movie of the running code: the one whose library the code's domain
+// belongs to, else the root movie.
+std::shared_ptr<const SwfMovie> calling_movie(Context& cx) {
+  if (cx.domain)
+    for (const MovieDomain& entry : cx.avm2.movie_links.domains)
+      if (entry.domain == *cx.domain)
+        if (auto movie = entry.movie.lock()) return movie;
+  return cx.update->root_movie;
+}
+
+// The library character a class stands for, nearest class first; none
+// when the walk reaches `stop` without finding one.
+struct BoundSymbol {
+  std::shared_ptr<const SwfMovie> movie;
+  std::uint16_t id = 0;
+};
+std::optional<BoundSymbol> bound_symbol(Context& cx, gc::Gc<Class> cls, gc::Gc<Class> stop) {
+  for (std::optional<gc::Gc<Class>> c = cls; c && *c != stop; c = (*c)->super_class()) {
+    for (const ClassSymbol& symbol : cx.avm2.movie_links.class_symbols) {
+      if (symbol.cls != *c) continue;
+      if (auto movie = symbol.movie.lock()) return BoundSymbol{std::move(movie), symbol.id};
+    }
+  }
+  return std::nullopt;
+}
+
+// A display object made by script: linked to its new AS3 object, set up,
+// brought to the frame in progress, and held back one enter-frame step so
+// that it lags behind objects the timeline placed.
+Object adopt(Context& cx, ClassObject class_object, DisplayObject object) {
+  DisplayContext ctx = kestrune::display_object::display_context(*cx.update);
+  const StageObject made = StageObject::for_display_object(cx, class_object, object);
+  object.write(ctx.mc).base.set(display_flags::script_placed, true);
+  kestrune::display_object::set_avm2_object(ctx, object, made);
+  kestrune::display_object::post_instantiation(ctx, object, std::nullopt, Instantiator::Avm2);
+  kestrune::display_object::enter_frame(ctx, object);
+  kestrune::display_object::construct_frame(ctx, object);
+  object.write(ctx.mc).base.set(display_flags::skip_next_enter_frame, true);
+  kestrune::display_object::on_construction_complete(ctx, object);
+  return made;
+}
+
+// Outside a player there is no display list: the object stands alone.
+Object detached(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  return StageObject(ScriptObject::instance_record<StageObjectData>(cx.mc, class_object, std::nullopt));
+}
+
+Result<DisplayObject> symbol_instance(Context& cx, const BoundSymbol& symbol) {
+  const auto* library = cx.update->library.library_for_movie(symbol.movie);
+  std::optional<DisplayObject> made;
+  if (library) made = library->instantiate_by_id(cx.mc, symbol.id);
+  if (!made) {
+    const error_messages::ErrorArg args[] = {std::string_view()};
+    return std::unexpected(error::make_error_with(cx, 2136, ErrorClassRole::Error, args));
+  }
+  return *made;
+}
+
+// The display object of class C: the symbol of C or of a superclass below
+// `base`, else the kind's empty object.
+template <class MakeEmpty>
+Result<Object> allocate_display(Context& cx, gc::Gc<ClassObjectData> class_object, const ClassObject& base,
+                                MakeEmpty make_empty) {
+  if (!cx.update) return detached(cx, class_object);
+  const ClassObject cls(class_object);
+  std::optional<DisplayObject> object;
+  if (const auto symbol = bound_symbol(cx, cls->inner_class(), base->inner_class())) {
+    object = OSTREL_TRY(symbol_instance(cx, *symbol));
+  } else {
+    object = make_empty();
+  }
+  return adopt(cx, cls, *object);
+}
+
+}  // namespace
+
+namespace sprite {
+
+Result<Object> sprite_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  return allocate_display(cx, class_object, cx.avm2.classes().sprite,
+                          [&] { return MovieClip::new_empty(cx.mc, calling_movie(cx)).as_display_object(); });
+}
+
+}  // namespace sprite
+
+namespace shape {
+
+Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  return allocate_display(cx, class_object, cx.avm2.classes().shape,
+                          [&] { return graphic::empty(cx.mc, cx.update->root_movie); });
+}
+
+}  // namespace shape
+
+}  // namespace kestrune::avm2::globals::flash::display
