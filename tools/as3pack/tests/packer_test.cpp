@@ -103,10 +103,11 @@ TEST_F(PackerTest, RefusesAMissingOrMisplacedTopLevelName) {
 }
 
 TEST_F(PackerTest, RefusesANativeFlagOnAMethodWithABody) {
-  abc::Trait* test = member(file, "RegExp", "test");
-  ASSERT_NE(test, nullptr);
-  file.methods[test->method.value].flags |= NATIVE_FLAG;
-  EXPECT_THAT(pack_error(file), HasSubstr("RegExp/test is native but has a method body"));
+  abc::Trait* getter = member(file, "Error", "errorID");
+  ASSERT_NE(getter, nullptr);
+  ASSERT_EQ(file.methods[getter->method.value].flags & NATIVE_FLAG, 0);
+  file.methods[getter->method.value].flags |= NATIVE_FLAG;
+  EXPECT_THAT(pack_error(file), HasSubstr("Error/get errorID is native but has a method body"));
 }
 
 TEST_F(PackerTest, RefusesANativeThatNoTraitDeclares) {
