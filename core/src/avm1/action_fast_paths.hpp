@@ -77,7 +77,7 @@ inline Value less_than(double a, double b) {
     case ActionKind::Add2: return numbers(avm1, [](double l, double r) { return Value(l + r); });
     case ActionKind::Subtract: return numbers(avm1, [](double l, double r) { return Value(l - r); });
     case ActionKind::Multiply: return numbers(avm1, [](double l, double r) { return Value(l * r); });
-    case ActionKind::Modulo: return numbers(avm1, [](double l, double r) { return Value(std::fmod(l, r)); });
+    case ActionKind::Modulo: return numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); });
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return false;
       return numbers(avm1, [](double l, double r) { return Value(l / r); });

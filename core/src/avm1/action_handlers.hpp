@@ -5,6 +5,8 @@
 // from the same table, so a new action is one specialization here and its
 // definition.
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 #include "core/avm1/activation.hpp"
 #include "swf/avm1/action_code.hpp"
@@ -21,6 +23,18 @@ Result<FrameControl> not_built(Activation& activation, const Action& action);
 template <ActionKind K>
 Result<FrameControl> handle(Activation& activation, const Action& action, CodeCursor&) {
   return not_built(activation, action);
+}
+
+// The remainder of Modulo (fmod): two positive integers below 2^31, as loop
+// counters are, without the library call.
+inline double modulo(double left, double right) {
+  constexpr double kLimit = 2147483648.0;
+  if (left > 0 && right > 0 && left < kLimit && right < kLimit) {
+    const auto l = static_cast<std::int32_t>(left);
+    const auto r = static_cast<std::int32_t>(right);
+    if (l == left && r == right) return static_cast<double>(l % r);
+  }
+  return std::fmod(left, right);
 }
 
 // Concatenation for the string-building actions; a string past the engine's

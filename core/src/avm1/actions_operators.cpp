@@ -92,7 +92,7 @@ Result<FrameControl> handle<ActionKind::Divide>(Activation& activation, const Ac
 
 template <>
 Result<FrameControl> handle<ActionKind::Modulo>(Activation& activation, const Action&, CodeCursor&) {
-  return push_number_of_both(activation, convert_each_as_popped, [](double l, double r) { return std::fmod(l, r); });
+  return push_number_of_both(activation, convert_each_as_popped, modulo);
 }
 
 template <>

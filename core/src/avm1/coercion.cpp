@@ -24,6 +24,8 @@ Result<Value> call_value_of(Activation& activation, Object object) {
 bool is_display_object(Object object) { return is_display_kind(object.native_kind()); }
 
 std::uint32_t f64_to_wrapping_u32(double n) {
+  // Counts and indices are in range: truncation is the whole conversion.
+  if (n >= 0 && n < 4294967296.0) return static_cast<std::uint32_t>(n);
   if (!std::isfinite(n)) return 0;
   const double t = std::trunc(n);
   double r = std::fmod(t, 4294967296.0);

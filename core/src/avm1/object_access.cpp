@@ -87,8 +87,13 @@ struct WalkKey {
         version(activation.swf_version()) {}
 };
 
+std::uint64_t proto_key_hash() {
+  static const std::uint64_t hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
+  return hash;
+}
+
 Examined examine(const WalkKey& key, Object object) {
-  static const std::uint64_t proto_hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
+  const std::uint64_t proto_hash = proto_key_hash();
   Examined e;
   auto data = object.cell().borrow();
   if (data->native.is(NativeKind::Super)) {
@@ -256,7 +261,8 @@ Value Object::proto(Activation& activation) const {
     if (auto* s = data->native.get<native::Super>()) {
       super = *s;
     } else {
-      const Property* p = data->properties.get(activation.common().str_dunder_proto(), activation.is_case_sensitive());
+      const Property* p = data->properties.get_hashed(activation.common().str_dunder_proto(), proto_key_hash(),
+                                                      activation.is_case_sensitive());
       return p ? p->value : Value();
     }
   }
@@ -434,8 +440,11 @@ bool Object::has_property(Activation& activation, AvmString name) const {
   DisplayHost& host = activation.context().display;
   const bool skip_own = display && host.is_avm1_removed(*display);
   if (!skip_own) {
+    // The name is hashed once for the whole chain.
+    const std::uint64_t hash = property_key_hash(name.as_wstr());
+    const bool cs = activation.is_case_sensitive();
     for (int examined = 0; examined < kMaxChainLength; ++examined) {
-      if (object.has_own_property(activation, name)) return true;
+      if (object.cell().borrow()->properties.find_hashed(name, hash, cs)) return true;
       const Value p = object.proto(activation);
       if (!p.is_object()) break;
       object = p.as_object_unchecked().followed();

@@ -40,6 +40,16 @@ std::optional<std::uint32_t> last_separator(wstr::WStr path, std::uint8_t versio
   return path.rfind(static_cast<std::uint8_t>(':'));
 }
 
+// Whether a name holds none of the path characters (':', '.', '/'): most
+// names code reads are plain, and one pass over them tells.
+bool is_plain_name(wstr::WStr name) {
+  for (std::uint32_t i = 0; i < name.len(); ++i) {
+    const std::uint16_t u = name.unit(i);
+    if (u == ':' || u == '.' || u == '/') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<std::optional<Object>> Activation::resolve_target_path(DisplayHandle root, Object start, AvmString path,
@@ -166,24 +176,26 @@ bool Activation::has_path_separator(AvmString name, bool any_version) const {
 
 Result<CallableValue> Activation::get_variable(AvmString path) {
   const wstr::WStr w = path.as_wstr();
-  const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
-  if (const auto separator = last_separator(w, swf_version_, false)) {
-    if (*separator == 0) return CallableValue{Value(), std::nullopt};
-    const AvmString target = AvmString::new_wstr(mc(), w.slice_to(*separator));
-    const AvmString name = strings().interner.intern_wstr(mc(), w.slice_from(*separator + 1));
-    for (std::optional<gc::Gc<Scope>> at = scope_; at; at = (*at)->parent) {
-      const auto object = OSTREL_TRY(resolve_target_path(root, (*at)->values, target, true, true));
-      if (object && object->has_property(*this, name)) {
-        const Value value = OSTREL_TRY(object->get(*this, name));
-        return CallableValue{value, *object};
+  if (!is_plain_name(w)) {
+    const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
+    if (const auto separator = last_separator(w, swf_version_, false)) {
+      if (*separator == 0) return CallableValue{Value(), std::nullopt};
+      const AvmString target = AvmString::new_wstr(mc(), w.slice_to(*separator));
+      const AvmString name = strings().interner.intern_wstr(mc(), w.slice_from(*separator + 1));
+      for (std::optional<gc::Gc<Scope>> at = scope_; at; at = (*at)->parent) {
+        const auto object = OSTREL_TRY(resolve_target_path(root, (*at)->values, target, true, true));
+        if (object && object->has_property(*this, name)) {
+          const Value value = OSTREL_TRY(object->get(*this, name));
+          return CallableValue{value, *object};
+        }
       }
+      return CallableValue{Value(), std::nullopt};
     }
-    return CallableValue{Value(), std::nullopt};
-  }
-  if (swf_version_ >= 5 && w.contains_char('/')) {
-    for (std::optional<gc::Gc<Scope>> at = scope_; at; at = (*at)->parent) {
-      if (auto object = OSTREL_TRY(resolve_target_path(root, (*at)->values, path, false, false)))
-        return CallableValue{Value(*object), std::nullopt};
+    if (swf_version_ >= 5 && w.contains_char('/')) {
+      for (std::optional<gc::Gc<Scope>> at = scope_; at; at = (*at)->parent) {
+        if (auto object = OSTREL_TRY(resolve_target_path(root, (*at)->values, path, false, false)))
+          return CallableValue{Value(*object), std::nullopt};
+      }
     }
   }
   if (names_this(path)) return CallableValue{this_, std::nullopt};
