@@ -47,7 +47,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(number, to_string) X(number, to_fixed) X(number, value_of) \
   X(int_, to_string) X(int_, value_of) X(uint, to_string) X(uint, value_of) \
   X(string, index_of) X(string, from_char_code) X(string, split) \
-  X(array, _init) X(array, set_length) X(array, push) X(array, pop) X(array, join) \
   X(namespace_, get_prefix) X(namespace_, get_uri) \
   X(q_name, get_local_name) X(q_name, get_uri) X(q_name, to_string) \
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
