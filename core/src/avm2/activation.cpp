@@ -56,10 +56,10 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   if (flags & (kNeedArguments | kNeedRest)) {
     ArrayObjectData::Storage values;
     if (flags & kNeedRest) {
-      for (std::size_t i = params.size(); i < args.size(); ++i) values.push_back(args[i]);
+      for (std::size_t i = params.size(); i < args.size(); ++i) values.push(args[i]);
     } else {
       // `arguments`: what was passed, the parameters as coerced.
-      for (std::size_t i = 0; i < args.size(); ++i) values.push_back(i < params.size() ? regs_[i + 1] : args[i]);
+      for (std::size_t i = 0; i < args.size(); ++i) values.push(i < params.size() ? regs_[i + 1] : args[i]);
     }
     const ArrayObject array = ArrayObject::from_storage(cx, std::move(values));
     if (flags & kNeedArguments) {

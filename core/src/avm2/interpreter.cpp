@@ -40,8 +40,7 @@ inline void copy_slot(Value& to, const Value& from) {
   std::memcpy(dst + 8, &words[1], 8);
 }
 
-constexpr std::string_view kTimeoutMessage =
-    "A script in this movie has taken too long to execute and has been terminated.";
+constexpr std::string_view kTimeoutMessage = kScriptTimeoutMessage;
 
 [[gnu::cold]] Error stack_error(Context& cx, std::uint32_t id) {
   return error::make_error(cx, id, ErrorClassRole::VerifyError);

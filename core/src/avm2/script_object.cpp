@@ -1,6 +1,7 @@
 // The data every object kind shares and the operations on it.
 #include <string>
 
+#include "core/avm2/array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/object.hpp"
@@ -102,9 +103,12 @@ Result<std::optional<Value>> ScriptObject::get_dynamic_by_multiname(Context& cx,
     auto map = (*own)->dynamic_values().borrow();
     if (const Value* v = map->get(key)) return std::optional<Value>(*v);
   }
-  // One prototype's map is borrowed at a time. (Array prototypes will also
-  // answer from their element storage once arrays exist.)
+  // One prototype's map is borrowed at a time; an Array prototype answers
+  // index names from its elements first.
   for (std::optional<Object> p = prototype; p; p = (*p)->prototype()) {
+    if (auto array = ArrayObject::from(*p))
+      if (auto index = array_object::index_of_name(name))
+        if (auto element = array_object::get_element(*array, *index)) return std::optional<Value>(*element);
     auto map = (*p)->dynamic_values().borrow();
     if (const Value* v = map->get(key)) return std::optional<Value>(*v);
   }

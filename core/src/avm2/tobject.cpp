@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/avm2/array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 
@@ -125,23 +126,47 @@ struct KindOps<ObjectKind::QNameObject> : Defaults {
   }
 };
 
-// Arrays answer index reads inside their dense elements and writes inside
-// or just past them; other indices stay dynamic properties until sparse
-// storage exists.
+// Arrays: index names reach the element storage (array_object.cpp); other
+// names are the defaults.
 template <>
 struct KindOps<ObjectKind::ArrayObject> : Defaults {
+  static ArrayObject array(Object o) { return ArrayObject::from(o).value(); }
+  static bool has_own_property(Context& cx, Object o, const Multiname& name) {
+    if (auto index = array_object::index_of_name(name)) return array_object::has_element(array(o), *index);
+    return Defaults::has_own_property(cx, o, name);
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    if (auto index = array_object::index_of_name(name))
+      if (auto element = array_object::get_element(array(o), *index)) return *element;
+    return Defaults::get_property_local(cx, o, name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    if (auto index = array_object::index_of_name(name)) return array_object::set_element(cx, array(o), *index, value);
+    return Defaults::set_property_local(cx, o, name, value);
+  }
+  static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
+    if (auto index = array_object::index_of_name(name)) {
+      array_object::delete_element(cx, array(o), *index);
+      return true;
+    }
+    return Defaults::delete_property_local(cx, o, name);
+  }
   static std::optional<Value> get_index_property(Context&, Object o, std::size_t index) {
-    auto storage = ArrayObject::from(o).value()->storage().borrow();
-    if (index < storage->size()) return (*storage)[index];
-    return std::nullopt;
+    return array_object::get_element(array(o), index);
   }
   static std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
-    const ArrayObject array = ArrayObject::from(o).value();
-    auto storage = array->storage().borrow_mut(cx.mc, array.ptr);
-    if (index < storage->size()) (*storage)[index] = value;
-    else if (index == storage->size()) storage->push_back(value);
-    else return std::nullopt;
-    return Result<void>();
+    if (index >= 0xFFFF'FFFFu) return std::nullopt;
+    return array_object::set_element(cx, array(o), index, value);
+  }
+  static Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
+    return array_object::next_enumerant(cx, array(o), last);
+  }
+  static Result<Value> get_enumerant_name(Context& cx, Object o, std::uint32_t index) {
+    return array_object::enumerant_name(cx, array(o), index);
+  }
+  static bool property_is_enumerable(Context& cx, Object o, AvmString name) {
+    if (auto answer = array_object::element_is_enumerable(array(o), name)) return *answer;
+    return Defaults::property_is_enumerable(cx, o, name);
   }
 };
 

@@ -375,7 +375,8 @@ TEST_F(Avm2Test, KindConstructorsStartTheirState) {
     const Object list = root.keep[1].as_object();
     EXPECT_FALSE(tobject::get_index_property(cx, list, 0));
     ASSERT_TRUE(tobject::set_index_property(cx, list, 0, Value(cx.intern("a"))));
-    EXPECT_FALSE(tobject::set_index_property(cx, list, 5, Value(1)));  // beyond the dense end
+    ASSERT_TRUE(tobject::set_index_property(cx, list, 5, Value(1)));  // beyond the end: holes between
+    EXPECT_EQ(ArrayObject::from(list).value()->storage().borrow()->length(), 6u);
     EXPECT_EQ(tobject::get_index_property(cx, list, 0)->as_string().display(), "a");
     EXPECT_EQ(tobject::get_index_property(cx, root.keep[2].as_object(), 1)->as_integer(), 2);
     EXPECT_EQ(ErrorObject::from(root.keep[0]).value()->call_stack().front()->display_name(), "outer()");

@@ -264,14 +264,14 @@ TEST_F(CallsTest, ArgumentsRestAndDefaults) {
     ASSERT_TRUE(args) << message_of(args.error());
     auto array = ArrayObject::from(*args);
     ASSERT_TRUE(array);
-    EXPECT_EQ(array.value()->storage().borrow()->size(), 3u);
+    EXPECT_EQ(array.value()->storage().borrow()->length(), 3u);
     EXPECT_FALSE(tobject::property_is_enumerable(cx, *array, cx.common().str_callee()));
 
     const Value two[] = {Value(1), Value(2)};
     auto rest = call_method(cx, loaded, rm, two);
     ASSERT_TRUE(rest) << message_of(rest.error());
     ASSERT_TRUE(ArrayObject::from(*rest));
-    EXPECT_EQ(ArrayObject::from(*rest).value()->storage().borrow()->size(), 0u);
+    EXPECT_EQ(ArrayObject::from(*rest).value()->storage().borrow()->length(), 0u);
 
     const Value one[] = {Value(7)};
     auto b = call_method(cx, loaded, fm, one);

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/avm2/array_storage.hpp"
 #include "core/avm2/borrow_cell.hpp"
 #include "core/avm2/dynamic_map.hpp"
 #include "core/avm2/error.hpp"
@@ -199,10 +200,10 @@ private:
   Multiname name_;
 };
 
-// The elements of an Array, dense (NewArray, `arguments`, rest lists).
+// The elements of an Array (NewArray, `arguments`, rest lists, `new Array`).
 class ArrayObjectData final : public ObjectBase {
 public:
-  using Storage = std::vector<Value>;
+  using Storage = ArrayStorage;
   ArrayObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto, Storage storage = {})
       : ObjectBase(cls, vtable, proto), storage_(std::move(storage)) {}
   ArrayObjectData(gc::Gc<Class> cls, std::optional<avm2::Object> proto, Storage storage = {})

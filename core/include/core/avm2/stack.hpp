@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -64,6 +65,10 @@ private:
 // The script time limit: a counter of checks, the instant the current update
 // began and the longest a script may run in one update. The clock is read at
 // most once per kChecksPerClockRead checks.
+// The uncatchable error of a script that ran past the time limit.
+inline constexpr std::string_view kScriptTimeoutMessage =
+    "A script in this movie has taken too long to execute and has been terminated.";
+
 struct ScriptTimeLimit {
   static constexpr std::uint32_t kChecksPerClockRead = 10'000;
   std::uint32_t checks = 0;

@@ -58,7 +58,7 @@ Result<Value> function::apply(Context& cx, Value receiver, std::span<const Value
   if (!list.is_null_or_undefined()) {
     const auto array = ArrayObject::from(list);
     if (!array) return std::unexpected(error::make_error(cx, 1116, ErrorClassRole::TypeError));
-    const std::size_t length = (*array)->storage().borrow()->size();
+    const std::size_t length = (*array)->storage().borrow()->length();
     const Avm2Stack& stack = cx.avm2.stack;
     if (length > Avm2Stack::kSlots - stack.used()) return std::unexpected(error::make_error(cx, 1023, ErrorClassRole::Error));
     values.reserve(length);
