@@ -610,6 +610,10 @@ Result<Value> Activation::run_ops() {
 
 Result<Value> Activation::run_actions() {
   if (cx.avm2.time_limit.expired()) return std::unexpected(Error::internal_from_str(kTimeoutMessage));
+  // Rewrites that took facts from the saved chain hold under chains of the
+  // same classes only.
+  if (info_->outer_classes) [[unlikely]]
+    info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
   const std::optional<std::uint32_t> proven = info_->proven_height;
   if (proven && *proven <= length_ - stack_base_) return run_ops<false>();
   return run_ops<true>();
