@@ -72,8 +72,10 @@ Result<const Class*> Pass::method_return(const Class* cls, std::uint32_t disp) {
 
 std::optional<NativeMethod> Pass::try_native_call(const OptValue& receiver, std::uint32_t disp,
                                                   std::span<const OptValue> args) {
-  // The direct call takes the receiver and at most two arguments.
-  if (!receiver.cls->is_final() || args.size() > 2) return std::nullopt;
+  // The direct call takes the receiver and at most two arguments. It keeps
+  // no name for the error of a null receiver, so it is made for receivers
+  // that cannot be null only.
+  if (!receiver.cls->is_final() || args.size() > 2 || !receiver.never_null(known_)) return std::nullopt;
   const ClassBoundMethod* entry = receiver.cls->instance_vtable()->method_entry(disp);
   if (!entry) return std::nullopt;
   const gc::Gc<Method> m = entry->method;
@@ -150,6 +152,8 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
 Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
   Op& op = info_.ops[at];
   const bool rewrite = mode == PassMode::Rewrite;
+  // A name-based op rewritten to an indexed one keeps its name for errors.
+  const gc::Object* const name_record = op.ref.object;
   AbstractStack& st = s.stack;
   const KnownClasses& k = known_;
   const auto push = [&](OptValue v) { return st.push(cx_, v); };
@@ -382,6 +386,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
             op = Op::make(OpCode::ConstructSlot);
             op.a = argc;
             op.index = p->id;
+            op.ref.object = name_record;
           }
           return push(OptValue::of(instance->get(), true));
         }
@@ -407,6 +412,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
         if (rewrite) {
           op = Op::make(OpCode::GetSlot);
           op.index = p->id;
+          op.ref.object = name_record;
         }
         const auto cls = OSTREL_TRY(slot_class(receiver.cls, p->id));
         return push(OptValue::of(cls ? *cls : nullptr));
@@ -418,7 +424,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
           op = Op::make(native ? OpCode::CallNative : OpCode::CallMethod);
           op.flag = true;
           if (native) op.ref.native = *native;
-          else op.index = *p->getter;
+          else op.index = *p->getter, op.ref.object = name_record;
         }
         return push(OptValue::of(ret));
       }
@@ -438,6 +444,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
         const bool fits = value.is_subtype_of(c, k);
         op = Op::make(fits ? OpCode::SetSlotNoCoerce : (c && c == k.int_) ? OpCode::SetSlotI : OpCode::SetSlot);
         op.index = p->id;
+        op.ref.object = name_record;
         return {};
       }
       if (p->kind == Property::Kind::Virtual && p->setter) {
@@ -446,7 +453,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
         op = Op::make(native ? OpCode::CallNative : OpCode::CallMethod);
         op.a = 1;
         if (native) op.ref.native = *native;
-        else op.index = *p->setter;
+        else op.index = *p->setter, op.ref.object = name_record;
       }
       return {};
     }
@@ -478,7 +485,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
           op.a = static_cast<std::uint32_t>(argc);
           op.flag = pushes;
           if (native) op.ref.native = *native;
-          else op.index = p->id;
+          else op.index = p->id, op.ref.object = name_record;
         }
         return pushes ? push(OptValue::of(ret)) : Result<void>();
       }

@@ -159,6 +159,7 @@ protected:
       body.params = 1;
       build(p, body);
       const std::uint32_t index = p.add_method(std::move(body));
+      if (param_type_) p.b.file.methods[index].params[0].kind = abc::Index<abc::Multiname>(p.name(param_type_));
       auto tu = p.b.unit(cx, cx.domain);
       auto method = TranslationUnit::load_method(cx, tu, index).value();
       EXPECT_TRUE(Method::resolve_signature(cx, method));
@@ -174,6 +175,8 @@ protected:
     });
     return out;
   }
+  // The declared class of the parameter (none: untyped).
+  const char* param_type_ = nullptr;
 };
 
 TEST_F(LibraryRewritesTest, CallingIntThroughItsGlobalSlotIsCoerceISwapPop) {
@@ -199,6 +202,27 @@ TEST_F(LibraryRewritesTest, AFastNativeGetterOfAFinalClassIsCallNative) {
   EXPECT_EQ(off.first, "PushString \"abc\"\nGetPropertyStatic length\nReturnValue\n");
   EXPECT_EQ(on.second, "int 3");
   EXPECT_EQ(off.second, on.second);
+}
+
+// A null receiver of a rewritten call fails as the name-based call does
+// (a receiver that may be null gets no direct native call).
+TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {
+  param_type_ = "String";
+  const std::function<void(Program&, BodySpec&)> bodies[] = {
+      [](Program& p, BodySpec& s) { s.code.op(OpKind::GetLocal, 1).op(OpKind::GetProperty, p.name("length")).op(OpKind::ReturnValue); },
+      [](Program& p, BodySpec& s) {
+        s.code.op(OpKind::GetLocal, 1).op(OpKind::CallProperty, p.name("charAt"), 0).op(OpKind::ReturnValue);
+      },
+  };
+  const char* rewritten[] = {"GetLocal 1\nCallMethod", "GetLocal 1\nCallMethod"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto on = verify_and_call(true, bodies[i], Value::null());
+    const auto off = verify_and_call(false, bodies[i], Value::null());
+    EXPECT_TRUE(on.first.starts_with(rewritten[i])) << on.first;
+    EXPECT_TRUE(on.second.starts_with("Error #1009: Cannot access a property or method of a null object reference."))
+        << on.second;
+    EXPECT_EQ(off.second, on.second);
+  }
 }
 
 }  // namespace
