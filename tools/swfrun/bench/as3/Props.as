@@ -5,7 +5,7 @@ package {
   public class Props extends Sprite {
     public function Props() {
       var a:Array = [];
-      for (var i:int = 0; i < 1000; i++) a.push(new P(i, i * 2));
+      for (var i:int = 0; i < 1000; i++) a[i] = new P(i, i * 2);
       var s:Number = 0;
       for (var k:int = 0; k < 2000; k++) {
         for (var j:int = 0; j < 1000; j++) {
