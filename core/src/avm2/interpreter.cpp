@@ -1,7 +1,7 @@
-// The interpreter loop: one switch over the op list, the stack checks every
-// operation passes first (left out for op lists whose stack heights the
-// verifier has proven), the script time limit, exception dispatch and the
-// operations of control flow, registers, constants and returns.
+// The interpreter loop: one switch over the op list (whose stack heights,
+// registers and scope indices the verifier's analysis has proven), the
+// script time limit, exception dispatch and the operations of control
+// flow, registers, constants and returns.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -84,11 +84,11 @@ std::optional<std::uint64_t> Activation::find_handler(const Error& error, std::u
 
 // The stack top lives in a local between operations; the out-of-line
 // operations see it through `top_`, written before and read after each call.
+// (Only the unchecked form is made: the analysis proves what checks did.)
 template <bool kChecked>
 Result<Value> Activation::run_ops() {
   ScriptTimeLimit& time_limit = cx.avm2.time_limit;
   const Op* const ops = info_->ops.data();
-  [[maybe_unused]] const std::uint64_t count = info_->ops.size();
   Value* const regs = regs_;
   Value* sp = regs + top_;
   std::uint64_t pc = 0;
@@ -114,25 +114,8 @@ Result<Value> Activation::run_ops() {
   } while (0)
 
   for (;;) {
-    if constexpr (kChecked) {
-      if (pc >= count) [[unlikely]]
-        base::fatal("Running past the last operation of a verified method");
-    }
     const Op& op = ops[pc];
     const std::uint64_t at = pc++;
-    if constexpr (kChecked) {
-      // Every operation's pops and pushes stay inside the window.
-      const std::uint64_t height = static_cast<std::uint64_t>(sp - regs) - stack_base_;
-      const std::uint32_t pops = op_pops(op);
-      if (height < pops) [[unlikely]] {
-        pending.emplace(stack_error(cx, 1024));
-        goto failed;
-      }
-      if (static_cast<std::uint64_t>(sp - regs) - pops + op_pushes(op) > length_) [[unlikely]] {
-        pending.emplace(stack_error(cx, 1023));
-        goto failed;
-      }
-    }
     switch (op.code) {
       // ----- no effect -----
       case OpCode::Bkpt:
@@ -256,8 +239,8 @@ Result<Value> Activation::run_ops() {
         break;
       }
       case OpCode::PopScope:
-        // Never below this activation's own scopes.
-        if (local_scope_count() > 0) cx.avm2.scopes.pop();
+        // The analysis keeps every path above this activation's own scopes.
+        cx.avm2.scopes.pop();
         break;
       case OpCode::GetScopeObject:
         OP_TRY(Ops::get_scope_object(*this, op));
@@ -609,9 +592,17 @@ Result<Value> Activation::run_ops() {
 
 Result<Value> Activation::run_actions() {
   if (cx.avm2.time_limit.expired()) return std::unexpected(Error::internal_from_str(kTimeoutMessage));
+  // Rewrites that took facts from the saved chain hold under chains of the
+  // same classes only.
+  if (info_->outer_classes) [[unlikely]]
+    info_ = OSTREL_TRY(verify::body_for_chain(cx, method, outer));
+  // The analysis has proven every op's pops and pushes, register and scope
+  // index; the loop runs without checks of its own. A height the window
+  // cannot hold would be the verifier's fault, refused here all the same.
   const std::optional<std::uint32_t> proven = info_->proven_height;
-  if (proven && *proven <= length_ - stack_base_) return run_ops<false>();
-  return run_ops<true>();
+  if (!proven || *proven > length_ - stack_base_) [[unlikely]]
+    return std::unexpected(stack_error(cx, 1023));
+  return run_ops<false>();
 }
 
 

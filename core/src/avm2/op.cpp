@@ -17,6 +17,10 @@ void VerifiedInfo::trace(gc::Tracer& tracer) const {
   tracer.trace(strings);
   tracer.trace(namespaces);
   tracer.trace(activation_class);
+  if (outer_classes)
+    for (const OuterEntry& e : *outer_classes) tracer.trace(e.cls);
+  tracer.trace(chain_variants);
+  tracer.trace(chain_free);
 }
 
 namespace {

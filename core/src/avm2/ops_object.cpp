@@ -17,9 +17,14 @@ using R = Result<void>;
   return error_messages::make_null_or_undefined_error(cx, v, name);
 }
 
+// The name an op rewritten from a name-based one keeps for its errors.
+const Multiname* kept_name(const Op& op) {
+  return op.ref.object ? &op.object_as<MultinameRecord>()->name : nullptr;
+}
+
 // The receiver of a slot operation: an object whose slot exists.
-Result<Object> slot_receiver(Context& cx, const Value& v, std::uint64_t slot) {
-  if (v.is_null_or_undefined()) return std::unexpected(null_error(cx, v, nullptr));
+Result<Object> slot_receiver(Context& cx, const Value& v, std::uint64_t slot, const Multiname* name = nullptr) {
+  if (v.is_null_or_undefined()) return std::unexpected(null_error(cx, v, name));
   // Slot operations on primitives, or past the slots, come from code the
   // type analysis would have refused; they fail as it would.
   const std::size_t count = v.is_object() ? v.as_object()->vtable()->slot_count() : 0;
@@ -207,7 +212,7 @@ R Ops::set_super(Activation& a, const Op& op) {
 
 R Ops::get_slot(Activation& a, const Op& op) {
   Value& v = peek(a);
-  const Object o = OSTREL_TRY(slot_receiver(a.cx, v, op.index));
+  const Object o = OSTREL_TRY(slot_receiver(a.cx, v, op.index, kept_name(op)));
   v = o->get_slot(static_cast<std::uint32_t>(op.index));
   return {};
 }
@@ -230,7 +235,7 @@ R store_slot(Context& cx, const Op& op, Object o, Value value) {
 R Ops::set_slot(Activation& a, const Op& op) {
   const Value value = pop(a);
   const Value receiver = pop(a);
-  const Object o = OSTREL_TRY(slot_receiver(a.cx, receiver, op.index));
+  const Object o = OSTREL_TRY(slot_receiver(a.cx, receiver, op.index, kept_name(op)));
   return store_slot(a.cx, op, o, value);
 }
 
@@ -282,7 +287,7 @@ R Ops::call_super(Activation& a, const Op& op) {
 R Ops::call_method(Activation& a, const Op& op) {
   const std::span<const Value> args = pop_args(a, op.a);
   const Value receiver = pop(a);
-  if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, nullptr));
+  if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, kept_name(op)));
   const Value result = OSTREL_TRY(receiver.call_method(static_cast<std::uint32_t>(op.index), args, a.cx));
   if (op.flag) push(a, result);
   return {};
@@ -293,9 +298,10 @@ R Ops::call_native(Activation& a, const Op& op) {
   const std::span<const Value> args = pop_args(a, op.a);
   const Value receiver = pop(a);
   if (receiver.is_null_or_undefined()) return std::unexpected(null_error(a.cx, receiver, nullptr));
-  auto result = op.ref.native(a.cx, receiver, args);
-  if (!result) base::fatal("FastCall methods should not return Err");
-  if (op.flag) push(a, *result);
+  // Fast natives are not meant to fail; one that does fails the call as the
+  // name-based call would, rather than the process.
+  const Value result = OSTREL_TRY(op.ref.native(a.cx, receiver, args));
+  if (op.flag) push(a, result);
   return {};
 }
 
@@ -333,7 +339,7 @@ R Ops::construct_prop(Activation& a, const Op& op) {
 R Ops::construct_slot(Activation& a, const Op& op) {
   const std::span<const Value> args = pop_args(a, op.a);
   Value& receiver = peek(a);
-  const Object o = OSTREL_TRY(slot_receiver(a.cx, receiver, op.index));
+  const Object o = OSTREL_TRY(slot_receiver(a.cx, receiver, op.index, kept_name(op)));
   receiver = OSTREL_TRY(construct_value(a.cx, o->get_slot(static_cast<std::uint32_t>(op.index)), args));
   return {};
 }
@@ -588,15 +594,14 @@ R Ops::push_scope(Activation& a, const Op& op) {
 }
 
 R Ops::get_scope_object(Activation& a, const Op& op) {
-  // The verifier saw no scope depths: an index past this activation's own
-  // scopes fails as the analysis would have failed it.
-  if (op.index >= a.cx.avm2.scopes.size() - a.scope_base) return std::unexpected(scope_error(a.cx, op.index));
+  // The analysis has checked the index against the local scope stack.
   push(a, a.cx.avm2.scopes.at(a.scope_base + op.index).value);
   return {};
 }
 
 R Ops::get_outer_scope(Activation& a, const Op& op) {
-  // The verifier checked the index against the chain of one call only.
+  // The verifier checked the index against the chain of one call only (and
+  // the call's entry against the chain's classes); the length still counts.
   if (op.index >= a.outer.scopes().size()) return std::unexpected(scope_error(a.cx, op.index));
   push(a, a.outer.scopes()[op.index].value);
   return {};

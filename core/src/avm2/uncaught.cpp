@@ -1,6 +1,7 @@
 #include "core/avm2/uncaught.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
@@ -10,7 +11,13 @@ namespace kestrune::avm2 {
 
 void uncaught_error(Context& cx, const Error& error, std::string_view context_text) {
   ++cx.avm2.uncaught_error_count;
+  // The description may run the error's toString, which must not meet the
+  // call-depth limit that raised the error; the native stack bound stays.
+  const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
+  const std::uintptr_t origin = cx.avm2.stack_origin;
   const std::string description = error.fmt(cx);
+  cx.avm2.call_depth = depth;
+  cx.avm2.stack_origin = origin;
   if (cx.update) {
     avm2_uncaught_error(*cx.update, description, context_text);
   } else {

@@ -9,6 +9,8 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/optimizer/optimizer.hpp"
+#include "optimizer/pass.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/trait.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -96,8 +98,8 @@ enum class ByteState : std::uint8_t { Unvisited, OpStart, SecondOp, Inside };
 
 class Verifier {
 public:
-  Verifier(Context& cx, gc::Gc<Method> method, const ScopeChain& outer)
-      : cx_(cx), method_(method), outer_(outer), tu_(*method->translation_unit()), body_(*method->body()),
+  Verifier(Context& cx, gc::Gc<Method> method, const ScopeChain& outer, bool rewrites)
+      : cx_(cx), method_(method), outer_(outer), rewrites_(rewrites), tu_(*method->translation_unit()), body_(*method->body()),
         code_(body_.code), size_(static_cast<std::uint32_t>(body_.code.size())) {}
 
   Result<gc::Gc<VerifiedInfo>> run();
@@ -144,6 +146,7 @@ private:
   Context& cx_;
   gc::Gc<Method> method_;
   const ScopeChain& outer_;
+  bool rewrites_;
   gc::Gc<TranslationUnit> tu_;
   const abc::MethodBody& body_;
   const std::vector<std::uint8_t>& code_;
@@ -661,7 +664,21 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
     if (op.code == OpCode::IfTrue || op.code == OpCode::IfFalse) op = Op::make(OpCode::Pop);
     else if (op.code == OpCode::Jump) op = Op::make(OpCode::Nop);
   }
-  OSTREL_TRY(optimize(cx_, method_, OptimizerInput{info_, is_target_, writes_receiver}));
+  {
+    const bool enabled = cx_.avm2.optimizer_enabled;
+    cx_.avm2.optimizer_enabled = enabled && rewrites_;
+    optimizer::Pass pass(cx_, method_, OptimizerInput{info_, is_target_, writes_receiver, outer_});
+    auto optimized = pass.run();
+    cx_.avm2.optimizer_enabled = enabled;
+    OSTREL_TRY(std::move(optimized));
+    if (enabled && rewrites_ && pass.uses_outer()) {
+      std::vector<VerifiedContent::OuterEntry> entries;
+      for (const Scope& scope : outer_.scopes()) entries.push_back({scope.value.instance_class(cx_), scope.with});
+      info_.outer_classes = std::move(entries);
+    }
+  }
+  optimizer::peephole(info_.ops, is_target_);
+  optimizer::eliminate_dead_code(info_.ops, is_target_);
   remove_nops();
   assign_lookup_caches();
   info_.proven_height = prove_stack_height(info_);
@@ -670,13 +687,42 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
 
 }  // namespace
 
-Result<void> optimize(Context&, gc::Gc<Method>, OptimizerInput) { return {}; }
-
 namespace verify {
 
-Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer) {
+Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer,
+                                           bool rewrites) {
   if (method->native() || !method->body()) base::fatal("Cannot verify non-native method without body!");
-  return Verifier(cx, method, outer).run();
+  return Verifier(cx, method, outer, rewrites).run();
+}
+
+namespace {
+
+constexpr std::size_t kChainVariants = 4;
+
+bool holds_for(Context& cx, const VerifiedInfo& info, const ScopeChain& outer) {
+  if (!info.outer_classes) return true;
+  const auto& entries = *info.outer_classes;
+  const auto& scopes = outer.scopes();
+  if (entries.size() != scopes.size()) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].with != scopes[i].with || entries[i].cls != scopes[i].value.instance_class(cx)) return false;
+  return true;
+}
+
+}  // namespace
+
+Result<const VerifiedInfo*> body_for_chain(Context& cx, gc::Gc<Method> method, const ScopeChain& outer) {
+  const gc::Gc<VerifiedInfo> first = *method->verified_info();
+  if (holds_for(cx, *first, outer)) [[likely]]
+    return first.get();
+  for (const gc::Gc<VerifiedInfo>& v : first->chain_variants)
+    if (holds_for(cx, *v, outer)) return v.get();
+  if (first->chain_free) return first->chain_free->get();
+  const bool room = first->chain_variants.size() < kChainVariants;
+  const gc::Gc<VerifiedInfo> info = OSTREL_TRY(verify_method(cx, method, outer, room));
+  if (room) gc::Gc<VerifiedInfo>::write(cx.mc, first).chain_variants.push_back(info);
+  else gc::Gc<VerifiedInfo>::write(cx.mc, first).chain_free = info;
+  return info.get();
 }
 
 Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method) {

@@ -24,6 +24,7 @@ using standin::Code;
 struct BodySpec {
   Code code;
   std::uint32_t max_stack = 8;
+  std::uint32_t max_scope_depth = 8;
   std::uint32_t locals = 1;
   std::vector<abc::Exception> exceptions;
   std::uint8_t flags = 0;
@@ -43,6 +44,7 @@ struct Program {
     body.method = abc::Index<abc::Method>(index);
     body.max_stack = method_body.max_stack;
     body.num_locals = method_body.locals;
+    body.max_scope_depth = method_body.max_scope_depth;
     body.code = std::move(method_body.code.bytes);
     body.exceptions = std::move(method_body.exceptions);
     body.traits = std::move(method_body.traits);

@@ -111,11 +111,12 @@ TEST_F(VerifyTest, BackwardJumpToALabelIsAccepted) {
   run([&](Context& cx, TestRoot&) {
     Program p;
     BodySpec method_body;
-    method_body.code.op(OpKind::Label).op(OpKind::PushFalse);
+    method_body.locals = 2;
+    method_body.code.op(OpKind::Label).op(OpKind::GetLocal, 1);
     method_body.code.branch_to(OpKind::IfTrue, 0);
     method_body.code.op(OpKind::ReturnVoid);
     const std::uint32_t m = p.add_method(std::move(method_body));
-    EXPECT_EQ(verified_ops(cx, load_program(cx, p), m), "PushFalse\nIfTrue -> 0\nReturnVoid\n");
+    EXPECT_EQ(verified_ops(cx, load_program(cx, p), m), "GetLocal 1\nIfTrue -> 0\nReturnVoid\n");
   });
 }
 
@@ -124,26 +125,30 @@ TEST_F(VerifyTest, TranslatesInstructionsIntoTheEngineOps) {
     Program p;
     BodySpec method_body;
     method_body.locals = 2;
-    method_body.code.op(OpKind::GetGlobalSlot, 1).op(OpKind::Pop);
+    method_body.code.op(OpKind::GetGlobalScope).op(OpKind::Pop);
     method_body.code.op(OpKind::PushByte).u8(0xFE).op(OpKind::PushShort, 0xFFFF).op(OpKind::PushNaN);
     method_body.code.op(OpKind::GetLex, p.name("trace")).op(OpKind::Pop);
     const std::uint32_t skip = method_body.code.branch(OpKind::IfNlt);
     method_body.code.op(OpKind::Nop).op(OpKind::CoerceA).op(OpKind::DebugLine, 3);
     method_body.code.land(skip);
-    method_body.code.op(OpKind::CallSuperVoid, p.name("f"), 0);
+    method_body.code.op(OpKind::GetLocal, 1).op(OpKind::CallPropVoid, p.name("f"), 0);
     method_body.code.op(OpKind::SetLocal, 0).op(OpKind::ReturnVoid);
     const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
+    // The translation as it is, without the optimizer's rewrites.
+    cx.avm2.optimizer_enabled = false;
     EXPECT_EQ(verified_ops(cx, loaded, m),
-              "GetOuterScope 0\nGetSlot 0\nPop\nPushInt -2\nPushInt -1\nPushDouble nan\n"
-              "FindPropStrict trace\nGetPropertyStatic trace\nPop\nLessThan\nIfFalse -> 11\n"
-              "CallSuper f 0\nPop\nSetLocal 0\nReturnVoid\n");
+              "GetOuterScope 0\nPop\nPushInt -2\nPushInt -1\nPushDouble nan\n"
+              "FindPropStrict trace\nGetPropertyStatic trace\nPop\nLessThan\nIfFalse -> 10\n"
+              "GetLocal 1\nCallPropVoid f 0\nSetLocal 0\nReturnVoid\n");
     // Without a saved chain the global object is the bottom local scope.
     Program q;
     BodySpec g;
-    g.code.op(OpKind::GetGlobalSlot, 1).op(OpKind::ReturnValue);
+    g.code.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::GetGlobalScope).op(OpKind::ReturnValue);
     const std::uint32_t n = q.add_method(std::move(g));
-    EXPECT_EQ(verified_ops(cx, load_program(cx, q), n, false), "GetScopeObject 0\nGetSlot 0\nReturnValue\n");
+    EXPECT_EQ(verified_ops(cx, load_program(cx, q), n, false),
+              "GetLocal 0\nPushScope\nGetScopeObject 0\nReturnValue\n");
+    cx.avm2.optimizer_enabled = true;
   });
 }
 
@@ -151,7 +156,7 @@ TEST_F(VerifyTest, AHandlerOverCodeThatCannotThrowIsZeroedAndNotDecoded) {
   run([&](Context& cx, TestRoot&) {
     Program p;
     BodySpec method_body;
-    method_body.code.op(OpKind::PushTrue).op(OpKind::Pop).op(OpKind::ReturnVoid).u8(0xFF);
+    method_body.code.op(OpKind::PushString, p.str("x")).op(OpKind::Pop).op(OpKind::ReturnVoid).u8(0xFF);
     method_body.exceptions.push_back(abc::Exception{0, 2, 3, {}, {}});
     const std::uint32_t m = p.add_method(std::move(method_body));
     const Loaded loaded = load_program(cx, p);
@@ -161,7 +166,7 @@ TEST_F(VerifyTest, AHandlerOverCodeThatCannotThrowIsZeroedAndNotDecoded) {
     ASSERT_EQ((*info)->handlers.size(), 1u);
     const ExceptionHandler& h = (*info)->handlers[0];
     EXPECT_EQ(h.from + h.to + h.target, 0u);
-    EXPECT_EQ(print_ops(**info, cx.mc), "PushTrue\nPop\nReturnVoid\n");
+    EXPECT_EQ(print_ops(**info, cx.mc), "PushString \"x\"\nPop\nReturnVoid\n");
   });
 }
 
@@ -182,24 +187,27 @@ TEST_F(VerifyTest, AFailureIsNotCachedAndRepeatsOnTheNextCall) {
   });
 }
 
-// The heights the loop may trust: one per op on every path, never below the
-// base; a body that breaks either keeps the per-op checks.
-TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrLeavesItUnproven) {
+// The heights the loop trusts: one per op on every path, never below the
+// base; a body that breaks either fails the analysis.
+TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrFailsTheMethod) {
   struct Case {
     const char* what;
     std::function<void(BodySpec&)> build;
     std::optional<std::uint32_t> height;
+    const char* message;
   };
   const Case cases[] = {
-      {"straight code", [](BodySpec& s) { s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Pop).op(OpKind::ReturnValue); },
-       2},
+      {"straight code",
+       [](BodySpec& s) { s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Swap).op(OpKind::Pop).op(OpKind::ReturnValue); },
+       2, ""},
       {"a loop that keeps its height",
        [](BodySpec& s) {
-         s.code.op(OpKind::Label).op(OpKind::PushFalse);
+         s.locals = 2;
+         s.code.op(OpKind::Label).op(OpKind::GetLocal, 1);
          s.code.branch_to(OpKind::IfTrue, 0);
          s.code.op(OpKind::ReturnVoid);
        },
-       1},
+       1, ""},
       {"a handler starts at one value",
        [](BodySpec& s) {
          s.code.op(OpKind::GetLocal, 0).op(OpKind::Throw);
@@ -207,13 +215,13 @@ TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrLeavesItUnproven) {
          s.code.op(OpKind::Nop).op(OpKind::ReturnValue);
          s.exceptions.push_back(abc::Exception{0, end, end, {}, {}});
        },
-       1},
+       1, ""},
       {"a handler that covers nothing is never entered",
        [](BodySpec& s) {
          s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Add).op(OpKind::ReturnValue);
          s.exceptions.push_back(abc::Exception{0, 2, 0, {}, {}});
        },
-       2},
+       2, ""},
       {"a merge at two heights",
        [](BodySpec& s) {
          s.code.op(OpKind::PushTrue);
@@ -222,15 +230,16 @@ TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrLeavesItUnproven) {
          s.code.land(join);
          s.code.push_byte(2).op(OpKind::ReturnValue);
        },
-       std::nullopt},
-      {"a pop below the base", [](BodySpec& s) { s.code.op(OpKind::Pop).op(OpKind::ReturnVoid); }, std::nullopt},
+       std::nullopt, "Error #1030: Stack depth is unbalanced. 1 != 0."},
+      {"a pop below the base", [](BodySpec& s) { s.code.op(OpKind::Pop).op(OpKind::ReturnVoid); }, std::nullopt,
+       "Error #1024: Stack underflow occurred."},
       {"a loop that grows the stack",
        [](BodySpec& s) {
-         s.code.op(OpKind::Label).push_byte(1).op(OpKind::PushFalse);
+         s.code.op(OpKind::Label).push_byte(1).op(OpKind::GetLocal, 0);
          s.code.branch_to(OpKind::IfTrue, 0);
          s.code.op(OpKind::ReturnVoid);
        },
-       std::nullopt},
+       std::nullopt, "Error #1030: Stack depth is unbalanced. 1 != 0."},
   };
   for (const Case& c : cases) {
     run([&](Context& cx, TestRoot&) {
@@ -241,28 +250,15 @@ TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrLeavesItUnproven) {
       const Loaded loaded = load_program(cx, p);
       auto method = TranslationUnit::load_method(cx, loaded.tu, m).value();
       auto info = verify::verify_method(cx, method, ScopeChain({Scope{loaded.global, false}}));
+      if (!c.height) {
+        ASSERT_FALSE(info) << c.what;
+        EXPECT_EQ(message_of(info.error()), c.message) << c.what;
+        return;
+      }
       ASSERT_TRUE(info) << c.what << ": " << message_of(info.error());
       EXPECT_EQ((*info)->proven_height, c.height) << c.what;
     });
   }
-}
-
-// Unproven heights are no fault in themselves: the path taken runs.
-TEST_F(VerifyTest, AMethodWithUnprovenHeightsRunsWithItsChecks) {
-  run([&](Context& cx, TestRoot&) {
-    Program p;
-    BodySpec method_body;
-    method_body.code.op(OpKind::PushTrue);
-    const std::uint32_t join = method_body.code.branch(OpKind::IfTrue);
-    method_body.code.push_byte(1);
-    method_body.code.land(join);
-    method_body.code.push_byte(2).op(OpKind::ReturnValue);
-    const std::uint32_t m = p.add_method(std::move(method_body));
-    auto r = call_method(cx, load_program(cx, p), m);
-    ASSERT_TRUE(r) << message_of(r.error());
-    EXPECT_EQ(r->as_integer(), 2);
-    EXPECT_EQ(cx.avm2.stack.used(), 0u);
-  });
 }
 
 // The op list's operands (multinames, strings) live through collections.

@@ -8,6 +8,7 @@ namespace swfrun {
 std::string usage() {
   static const char* const head =
     "usage: swfrun MOVIE [--frames N] [--now T] [--tz +HHMM] [--seed S] [--script-limit SECONDS]\n"
+    "              [--no-optimize]\n"
     "\n"
     "Runs a movie headless and prints what its scripts trace, one line per\n"
     "trace, on standard output.\n"
@@ -33,6 +34,8 @@ std::string usage() {
   static const char* const tail =
     "  --script-limit SECONDS\n"
     "               the time a frame's scripts may take on the virtual clock (default 15)\n"
+    "  --no-optimize\n"
+    "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
     "\n"
     "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
   return std::string(head) + tool_support::kClockUsage + tail;
@@ -47,6 +50,10 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
     if (arg == "-h" || arg == "--help") {
       options.help = true;
       return options;
+    }
+    if (arg == "--no-optimize") {
+      options.optimize = false;
+      continue;
     }
     const bool takes_value = arg == "--frames" || arg == "--script-limit" || tool_support::is_clock_option(arg);
     if (takes_value) {

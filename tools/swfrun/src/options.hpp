@@ -18,6 +18,9 @@ struct Options {
   tool_support::ClockOptions clock;
   // The time a frame's scripts may take, in seconds of the virtual clock.
   double script_limit_s = 15.0;
+  // Runs ActionScript 3 without the optimizer's rewrites (the type analysis
+  // still checks every method).
+  bool optimize = true;
   bool help = false;
 };
 

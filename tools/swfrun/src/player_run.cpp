@@ -41,6 +41,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_movie(movie)
       .with_engine_hooks(std::move(hooks))
       .with_load_mode(LoadMode::Blocking)
+      .with_avm2_optimizer_enabled(options.optimize)
       .with_script_time_limit(std::chrono::duration_cast<std::chrono::nanoseconds>(
           std::chrono::duration<double>(options.script_limit_s)));
   const PlayerHandle handle = builder.build();

@@ -132,6 +132,35 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
+// Methods the optimizer must not resolve for the first object they meet give
+// the answers of the unoptimised code.
+TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
+  const fs::path movie = fs::path(SWFRUN_AS3_MOVIES) / "OptimizerFaults.swf";
+  const std::string expected = read_text(fs::path(SWFRUN_AS3_DIR) / "OptimizerFaults.txt");
+  for (const char* flag : {"", "--no-optimize "}) {
+    const ToolRun run = run_swfrun(flag + quoted(movie));
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, expected) << flag;
+  }
+}
+
+// Every AS3 movie of the tests and every real movie traces the same with the
+// optimizer's rewrites and without them.
+TEST(Swfrun, EveryMovieTracesTheSameWithAndWithoutTheOptimizer) {
+  std::vector<fs::path> movies;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(SWFRUN_AS3_MOVIES)))
+    if (entry.is_regular_file() && entry.path().extension() == ".swf") movies.push_back(entry.path());
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(OSTREL_FIXTURES_DIR) / "real"))
+    if (entry.is_regular_file() && entry.path().extension() == ".swf") movies.push_back(entry.path());
+  for (const fs::path& movie : movies) {
+    const ToolRun on = run_swfrun("--frames 20 " + quoted(movie));
+    const ToolRun off = run_swfrun("--frames 20 --no-optimize " + quoted(movie));
+    EXPECT_EQ(on.status, off.status) << movie;
+    EXPECT_EQ(on.out, off.out) << movie;
+  }
+  EXPECT_GT(movies.size(), 10u);
+}
+
 // A compiled document class on an assembled three-frame timeline: frame
 // scripts once per visit, "enterFrame" on the clip and on a plain
 // dispatcher, and a gotoAndStop from a frame script, which waits for the

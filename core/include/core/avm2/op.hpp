@@ -34,11 +34,11 @@ enum class OpOperands : std::uint8_t {
   Double,      // index: f64 bits
   Line,        // a: line number
   Target,      // index: op index
-  Slot,        // index: slot index
-  ArgcSlot,    // a: argument count, index: slot index
+  Slot,        // index: slot index, ref.object: the multiname it was resolved from, or null
+  ArgcSlot,    // a: argument count, index: slot index, ref.object: as Slot
   Scope,       // index: scope index
   Handler,     // index: exception-table index
-  DispArgc,    // a: argument count, index: dispatch id, flag: push the result
+  DispArgc,    // a: argument count, index: dispatch id, flag: push the result, ref.object: as Slot
   NativeArgc,  // a: argument count, ref.native, flag: push the result
   Mn,          // ref.object: multiname record
   MnArgc,      // a: argument count, ref.object: multiname record
@@ -281,6 +281,9 @@ inline bool holds_object(OpOperands operands) {
     case OpOperands::Method:
     case OpOperands::MethodArgc:
     case OpOperands::Script:
+    case OpOperands::Slot:
+    case OpOperands::ArgcSlot:
+    case OpOperands::DispArgc:
       return true;
     default:
       return false;

@@ -60,6 +60,14 @@ struct VerifiedContent {
   // runs past the last op. The loop then runs the method without its per-op
   // window checks. None when not proven (the checks then catch the fault).
   std::optional<std::uint32_t> proven_height;
+  // The saved chain the analysis took facts from (the classes of its
+  // entries and their with-flags), when it took any: the rewrites hold for
+  // calls under a chain of the same classes only.
+  struct OuterEntry {
+    gc::Gc<Class> cls;
+    bool with = false;
+  };
+  std::optional<std::vector<OuterEntry>> outer_classes;
   // One lookup memo per op that names a fixed multiname (its index), filled
   // as the method runs.
   mutable std::vector<LookupCache> lookup_caches;
@@ -75,23 +83,42 @@ class VerifiedInfo final : public gc::Object, public VerifiedContent {
 public:
   explicit VerifiedInfo(VerifiedContent content) : VerifiedContent(std::move(content)) {}
   void trace(gc::Tracer& tracer) const override;
+
+  // The bodies verified for the other chains a method was called under, a
+  // few; past them one body without chain-dependent rewrites serves all.
+  std::vector<gc::Gc<VerifiedInfo>> chain_variants;
+  std::optional<gc::Gc<VerifiedInfo>> chain_free;
 };
 
-// What the later optimizer receives between translation and the removal of
+// What the optimizer receives between translation and the removal of
 // no-ops: the op list with handlers, the op indices that are jump or handler
-// targets, and whether the method writes register 0. It changes nothing yet.
+// targets (replaced by the targets after its rewrites), whether the method
+// writes register 0, and the scopes the method closes over in this call.
 struct OptimizerInput {
   VerifiedContent& info;
-  const std::vector<bool>& is_target;
+  std::vector<bool>& is_target;
   bool writes_receiver;
+  const ScopeChain& outer;
 };
+
+namespace optimizer {
+// The type analysis (its VerifyErrors fail the method) and, with the
+// machine's optimizer switch on, the rewrites it allows.
 Result<void> optimize(Context& cx, gc::Gc<Method> method, OptimizerInput input);
+}  // namespace optimizer
 
 namespace verify {
 
 // The op list of a bytecode method. The method's signature is resolved.
 // `outer`: the scopes the method closes over in the call being verified.
-Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer);
+// `rewrites`: false leaves out the optimizer's rewrites whatever the
+// machine's switch says.
+Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer,
+                                           bool rewrites = true);
+
+// The body to run for a call under `outer`: the method's verified body when
+// its facts hold for the chain, else one verified for it.
+Result<const VerifiedInfo*> body_for_chain(Context& cx, gc::Gc<Method> method, const ScopeChain& outer);
 
 // A class with one slot per trait of the method body (NEED_ACTIVATION).
 Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method);

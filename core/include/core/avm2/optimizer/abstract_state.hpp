@@ -1,0 +1,64 @@
+#pragma once
+// What the analysis knows at one point of a method: a value per register,
+// the operand stack and the scope stack, each stack bounded by the body's
+// limits. Overflow, underflow and the merge of two paths fail with the
+// VerifyErrors scripts see.
+#include <cstddef>
+#include <vector>
+
+#include "core/avm2/error.hpp"
+#include "core/avm2/optimizer/opt_value.hpp"
+
+namespace kestrune::avm2::optimizer {
+
+struct ScopeEntry {
+  OptValue value;
+  bool with = false;
+  bool operator==(const ScopeEntry&) const = default;
+};
+
+class AbstractStack {
+public:
+  AbstractStack() = default;
+  explicit AbstractStack(std::size_t limit) : limit_(limit) {}
+
+  // #1023 "Stack overflow occurred." when the stack is as deep as its limit.
+  Result<void> push(Context& cx, OptValue v);
+  // #1024 "Stack underflow occurred." on an empty stack.
+  Result<OptValue> pop(Context& cx);
+  // Drops `count` values (call arguments).
+  Result<void> pop_args(Context& cx, std::size_t count);
+  // A run-time namespace: #1058 unless it is known to be a Namespace.
+  Result<void> pop_namespace(Context& cx, const KnownClasses& k);
+  // The value `n` below the top (#1024 past the bottom).
+  Result<OptValue*> peek(Context& cx, std::size_t n = 0);
+
+  std::size_t size() const { return values_.size(); }
+  std::size_t limit() const { return limit_; }
+  const std::vector<OptValue>& values() const { return values_; }
+  std::vector<OptValue>& values() { return values_; }
+  void clear() { values_.clear(); }
+
+private:
+  std::vector<OptValue> values_;
+  std::size_t limit_ = 0;
+};
+
+struct AbstractState {
+  std::vector<OptValue> registers;
+  AbstractStack stack;
+  std::vector<ScopeEntry> scopes;
+  std::size_t scope_limit = 0;
+
+  // #1017 "Scope stack overflow occurred." past the limit.
+  Result<void> push_scope(Context& cx, OptValue v, bool with);
+  // #1018 "Scope stack underflow occurred." on an empty scope stack.
+  Result<void> pop_scope(Context& cx);
+
+  // Merges `incoming` into this state; true when anything changed. Depths
+  // that differ fail with #1030 or #1031 (incoming depth first), with-flags
+  // that differ with #1068.
+  Result<bool> merge(Context& cx, const AbstractState& incoming, const KnownClasses& k);
+};
+
+}  // namespace kestrune::avm2::optimizer
