@@ -99,6 +99,7 @@ protected:
         {"MORVATH_LOG", "info"},
         {"MORVATH_LOG_STYLE", "never"},
         {"XDG_CONFIG_HOME", config_home_.string()},
+        {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
         {"TZ", "UTC"},
         // The software Vulkan driver is unloaded at exit and leaves allocations
         // no module can be named for; the unit tests, which keep it loaded,
@@ -188,6 +189,40 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverShowsTheBuiltInFaceAndEndsOnAKey) {
   EXPECT_TRUE(wait_for_face(*window).has_value());
   EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
   end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, ASecondStartReadsTheShadersTheFirstStartCompiled) {
+  // The first start compiles the renderer's shaders and keeps them in the
+  // user's cache folder; the second finds every one there.
+  const std::filesystem::path shaders = config_home_ / "cache" / "ostrel" / "shaders";
+  const auto start_and_end = [&](std::map<std::string, std::string> extra) -> std::string {
+    auto process = run(OSTREL_EXECUTABLE, {"/s"}, std::move(extra));
+    if (!process) return {};
+    EXPECT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+    end_with_key(*process);
+    return process->output();
+  };
+  const auto compiled = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) count += entry.path().extension() == ".spv";
+    return count;
+  };
+  start_and_end({});
+  const std::size_t kept = compiled();
+  EXPECT_GE(kept, 2u);
+  bool pipelines = false;
+  for (const auto& entry : std::filesystem::directory_iterator(shaders.parent_path())) {
+    pipelines = pipelines || entry.path().filename().string().starts_with("pipelines-");
+  }
+  EXPECT_TRUE(pipelines);
+
+  const std::string second = start_and_end({{"MORVATH_LOG", "info,gpu::cache=debug"}});
+  std::size_t read = 0;
+  for (std::size_t at = second.find("' read from "); at != std::string::npos; at = second.find("' read from ", at + 1)) {
+    ++read;
+  }
+  EXPECT_GE(read, kept) << second;
+  EXPECT_EQ(compiled(), kept);
 }
 
 TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
