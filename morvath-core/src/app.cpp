@@ -18,6 +18,34 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
+// Marks the App as inside a handler of `loop` for the call's duration; the
+// outermost call clears the mark.
+class App::InCall {
+public:
+  InCall(App& app, platform::ActiveEventLoop& loop) : slot_(*app.in_call_), outer_(slot_.loop == nullptr) {
+    if (outer_) slot_ = {&loop, &app};
+  }
+  ~InCall() {
+    if (outer_) slot_ = {};
+  }
+  InCall(const InCall&) = delete;
+  InCall& operator=(const InCall&) = delete;
+
+private:
+  LoopInCall& slot_;
+  bool outer_;
+};
+
+RunEndCheck App::run_end_check() const {
+  return [slot = in_call_] {
+    if (slot->loop == nullptr) return false;
+    // Only input and close events are handed over: their handlers never reach
+    // the view, which is busy in the call that asks.
+    slot->loop->deliver_waiting_input(*slot->app);
+    return slot->loop->exiting();
+  };
+}
+
 App::App(Content content, std::uint64_t update_interval_ms, const base::Clock& clock, RendererFactories factories)
     : content_(std::move(content)),
       clock_(&clock),
@@ -44,6 +72,7 @@ void App::fail(platform::ActiveEventLoop& loop, std::string reason) {
 
 void App::resumed(platform::ActiveEventLoop& loop) {
   if (window_) return;
+  const InCall in_call(*this, loop);
   Timing timing("Resume", *clock_);
   platform::WindowAttributes attributes;
   attributes.title = "Morvath";
@@ -68,6 +97,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   if (full_screen_) shared->set_borderless_fullscreen();
   timing.phase("window creation");
 
+  factories_.run_end = run_end_check();
   auto view = View::create(content_, shared, settings_, update_interval_ms_, *clock_, factories_, read_file_);
   if (!view) {
     base::log::error(kTarget, "Renderer creation failed: {}", view.error().message);
@@ -97,6 +127,7 @@ void App::end_on_input(platform::ActiveEventLoop& loop, std::string_view reason)
 
 void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, const platform::WindowEvent& event) {
   if (window_ && id != window_->id()) return;
+  const InCall in_call(*this, loop);
   namespace ev = platform::event;
   std::visit(Overloaded{
                  [&](const ev::Resized& e) {
@@ -143,6 +174,7 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
 }
 
 void App::about_to_wait(platform::ActiveEventLoop& loop) {
+  const InCall in_call(*this, loop);
   auto now = clock_->now();
   if (window_ && !window_shown_) {
     if (now - start_ > kShowWindowAfter) {

@@ -10,9 +10,10 @@ namespace morvath {
 // threads.
 RendererFactories default_renderer_factories() {
   RendererFactories factories;
-  factories.swf = [](const SwfInput& movie, const RendererFactories::Window& window, const Settings& settings)
-      -> RendererResult<std::unique_ptr<ClockRenderer>> {
-    return OSTREL_TRY(renderer::swf::SwfRenderer::create(movie, window, settings));
+  factories.swf = [](const SwfInput& movie, const RendererFactories::Window& window, const Settings& settings,
+                     const RunEndCheck& run_end) -> RendererResult<std::unique_ptr<ClockRenderer>> {
+    return OSTREL_TRY(renderer::swf::SwfRenderer::create(movie, window, settings, renderer::swf::window_gpu(),
+                                                         base::SystemClock::instance(), run_end));
   };
   factories.svg = [](std::string svg_text, const Settings& settings, const RendererFactories::Window& window)
       -> RendererResult<std::unique_ptr<FacePreparation>> {

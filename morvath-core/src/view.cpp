@@ -70,10 +70,10 @@ RendererResult<std::unique_ptr<ClockRenderer>> View::make_renderer(const Content
   switch (content.kind) {
     case ContentKind::Swf:
       if (const auto* file = std::get_if<source::File>(&content.source)) {
-        return factories.swf(SwfInput(file->path), window, settings);
+        return factories.swf(SwfInput(file->path), window, settings, factories.run_end);
       }
       if (const auto* bytes = std::get_if<source::Bytes>(&content.source)) {
-        return factories.swf(SwfInput(bytes->bytes), window, settings);
+        return factories.swf(SwfInput(bytes->bytes), window, settings, factories.run_end);
       }
       return std::unexpected(RendererError::other("SWF content cannot be loaded from a string"));
     case ContentKind::Lottie:

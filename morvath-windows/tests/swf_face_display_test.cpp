@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "support/display_harness.hpp"
@@ -99,6 +100,7 @@ protected:
         {"MORVATH_LOG", "info"},
         {"MORVATH_LOG_STYLE", "never"},
         {"XDG_CONFIG_HOME", config_home_.string()},
+        {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
         {"TZ", "UTC"},
         // The software Vulkan driver is unloaded at exit and leaves allocations
         // no module can be named for; the unit tests, which keep it loaded,
@@ -188,6 +190,40 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverShowsTheBuiltInFaceAndEndsOnAKey) {
   EXPECT_TRUE(wait_for_face(*window).has_value());
   EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
   end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, ASecondStartReadsTheShadersTheFirstStartCompiled) {
+  // The first start compiles the renderer's shaders and keeps them in the
+  // user's cache folder; the second finds every one there.
+  const std::filesystem::path shaders = config_home_ / "cache" / "ostrel" / "shaders";
+  const auto start_and_end = [&](std::map<std::string, std::string> extra) -> std::string {
+    auto process = run(OSTREL_EXECUTABLE, {"/s"}, std::move(extra));
+    if (!process) return {};
+    EXPECT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+    end_with_key(*process);
+    return process->output();
+  };
+  const auto compiled = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) count += entry.path().extension() == ".spv";
+    return count;
+  };
+  start_and_end({});
+  const std::size_t kept = compiled();
+  EXPECT_GE(kept, 2u);
+  bool pipelines = false;
+  for (const auto& entry : std::filesystem::directory_iterator(shaders.parent_path())) {
+    pipelines = pipelines || entry.path().filename().string().starts_with("pipelines-");
+  }
+  EXPECT_TRUE(pipelines);
+
+  const std::string second = start_and_end({{"MORVATH_LOG", "info,gpu::cache=debug"}});
+  std::size_t read = 0;
+  for (std::size_t at = second.find("' read from "); at != std::string::npos; at = second.find("' read from ", at + 1)) {
+    ++read;
+  }
+  EXPECT_GE(read, kept) << second;
+  EXPECT_EQ(compiled(), kept);
 }
 
 TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
@@ -393,6 +429,63 @@ TEST_F(SwfFaceDisplayTest, AScriptThatNeverEndsIsCutOffAndTheLoopAnswersInput) {
   EXPECT_LT(share, 10.0 * kCpuScale);
   EXPECT_TRUE(process->running()) << process->output();
   end_with_key(*process);
+}
+
+// What a window manager sends when the user closes a window.
+void request_close(Display* display, ::Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
+  // The script's clock checks hand the window its waiting input, so a key, a
+  // click or a close ends the run at once, not after the 15 seconds the
+  // script may run.
+  const std::filesystem::path movie = config_home_ / "endless.swf";
+  {
+    const std::vector<std::uint8_t> jump_to_itself{0x99, 0x02, 0x00, 0xfb, 0xff, 0x00};
+    const auto bytes = write_movie({.frames = 2, .first_frame_actions = jump_to_itself});
+    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  }
+  struct Case {
+    const char* name;
+    std::function<void(const WindowInfo&)> act;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"key", [&](const WindowInfo&) { x().xdotool({"key", "a"}); }, "Exiting: key pressed"},
+      {"click", [&](const WindowInfo&) { x().xdotool({"click", "1"}); }, "Exiting: mouse or touch input"},
+      {"close", [&](const WindowInfo& window) { request_close(x().display(), window.id); }, "Window closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto process = run(OSTREL_EXECUTABLE, {movie.string()});
+    ASSERT_TRUE(process.has_value());
+    auto window = wait_for_window();
+    ASSERT_TRUE(window.has_value()) << process->output();
+    // The window is shown before the first frame's script starts; give it time
+    // to be well inside its loop.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(process->running()) << process->output();
+    const auto from = std::chrono::steady_clock::now();
+    c.act(*window);
+    auto status = process->wait(30s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    ASSERT_TRUE(status.has_value()) << process->output();
+    EXPECT_EQ(*status, 0) << process->output();
+    EXPECT_NE(process->output().find(c.reason), std::string::npos) << process->output();
+    std::printf("%s: the run ended %.2f s after the input\n", c.name, seconds);
+    // Without the hand-over the run would end some 14 seconds later.
+    EXPECT_LT(seconds, 8.0) << process->output();
+  }
 }
 
 TEST_F(SwfFaceDisplayTest, WithoutAVulkanDriverTheBuiltInFaceGivesWayToTheCard) {

@@ -31,6 +31,8 @@ public:
   bool exiting() const override { return exit_; }
   void set_wait_until(Instant instant) override { wait_until_ = instant; }
 
+  void deliver_waiting_input(ApplicationHandler& handler) override;
+
   std::optional<Instant> take_wait_until() {
     auto instant = wait_until_;
     wait_until_.reset();
@@ -168,6 +170,34 @@ void dispatch(const SDL_Event& e, ApplicationHandler& handler, ActiveLoop& loop,
 Uint32 registered_events = 0;
 
 }  // namespace
+
+void ActiveLoop::deliver_waiting_input(ApplicationHandler& handler) {
+  SDL_PumpEvents();
+  // Window events stay queued (a resize or redraw must wait for the busy
+  // call to end); the focus they report is noted now, since the rule for
+  // synthetic keys reads it, and a close is answered now. The next pass reads
+  // them again to the same effect.
+  SDL_Event window_events[64];
+  const int count = SDL_PeepEvents(window_events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count && !exit_; ++i) {
+    const SDL_WindowEvent& w = window_events[i].window;
+    if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_gained_at = w.timestamp;
+    if (w.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_gained_at.reset();
+    if (w.event == SDL_WINDOWEVENT_CLOSE) deliver(handler, *this, w.windowID, event::CloseRequested{});
+  }
+  // Input events are taken from the queue and handled as the next pass would.
+  const std::pair<Uint32, Uint32> kinds[] = {{SDL_QUIT, SDL_QUIT},
+                                             {SDL_KEYDOWN, SDL_KEYUP},
+                                             {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},
+                                             {SDL_FINGERDOWN, SDL_FINGERMOTION},
+                                             {destroyed_event_, destroyed_event_}};
+  SDL_Event e;
+  for (const auto& [first, last] : kinds) {
+    while (!exit_ && SDL_PeepEvents(&e, 1, SDL_GETEVENT, first, last) == 1) {
+      dispatch(e, handler, *this, 0, destroyed_event_);
+    }
+  }
+}
 
 void EventLoopProxy::wake() const {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;

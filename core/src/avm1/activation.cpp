@@ -79,7 +79,7 @@ Result<void> Activation::check_time() {
   ScriptTiming& timing = context_.timing;
   if (timing.timed_out) return std::unexpected(Error::execution_timeout());
   timing.action_count = 0;
-  if (context_.clock.now() - timing.update_started >= timing.max_execution_duration) {
+  if (timing.must_stop(context_.clock.now() - timing.update_started)) {
     timing.timed_out = true;
     return std::unexpected(Error::execution_timeout());
   }

@@ -69,6 +69,7 @@ PlayerContext::PlayerContext(UpdateContext& update)
   timing_.action_count = update.actions_since_time_check;
   timing_.update_started = update.update_start;
   timing_.max_execution_duration = update.script_time_limit;
+  timing_.interrupt = &update.hooks.script_interrupt;
   timing_.get_time_count = update.get_time_calls;
   timing_.time_offset_ms = update.faked_time;
   timing_.player_created = update.start_time;

@@ -66,7 +66,18 @@ public:
   const View* view() const { return view_ ? &*view_ : nullptr; }
   const Settings& settings() const { return settings_; }
 
+  // What the SWF face asks during a long script: the loop hands the App the
+  // input waiting for the window, and the answer is whether the run must end.
+  // Answers false outside the loop's calls into the App.
+  RunEndCheck run_end_check() const;
+
 private:
+  // The running loop while it is inside one of the App's handlers.
+  struct LoopInCall {
+    platform::ActiveEventLoop* loop = nullptr;
+    App* app = nullptr;
+  };
+  class InCall;
   void end_on_input(platform::ActiveEventLoop& loop, std::string_view reason);
   void fail(platform::ActiveEventLoop& loop, std::string reason);
 
@@ -85,6 +96,7 @@ private:
   RendererFactories factories_;
   ReadFile read_file_ = read_text_file;
   std::optional<std::string> failure_;
+  std::shared_ptr<LoopInCall> in_call_ = std::make_shared<LoopInCall>();
 };
 
 }  // namespace morvath

@@ -29,6 +29,11 @@ public:
   [[nodiscard]] virtual std::optional<base::Clock::Monotonic> last_indicator_frame() const = 0;
 };
 
+// Asked by a face during engine work that holds the loop for long (a script
+// running towards its time limit): hands the window the input waiting for it
+// and answers whether the run must end. Empty: the face cannot ask.
+using RunEndCheck = std::function<bool()>;
+
 // An SWF movie to play: a file path or bytes that live for the whole run.
 using SwfInput = std::variant<std::string, std::span<const std::uint8_t>>;
 
@@ -37,7 +42,8 @@ struct RendererFactories {
 
   std::function<RendererResult<std::unique_ptr<ClockRenderer>>(const SwfInput& movie,
                                                                                const Window& window,
-                                                                               const Settings& settings)>
+                                                                               const Settings& settings,
+                                                                               const RunEndCheck& run_end)>
       swf;
   std::function<RendererResult<std::unique_ptr<FacePreparation>>(std::string svg_text,
                                                                                  const Settings& settings,
@@ -47,6 +53,8 @@ struct RendererFactories {
   std::function<RendererResult<std::unique_ptr<ClockRenderer>>(
       const Window& window, std::string title, std::vector<std::string> details)>
       message;
+  // Given to the SWF face; the App fills it in for the run it drives.
+  RunEndCheck run_end;
 };
 
 // The renderers this build has.

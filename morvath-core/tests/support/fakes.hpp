@@ -108,8 +108,8 @@ struct FakeFactories {
 
   RendererFactories make() {
     RendererFactories f;
-    f.swf = [this](const SwfInput&, const RendererFactories::Window&,
-                   const Settings&) -> RendererResult<std::unique_ptr<ClockRenderer>> {
+    f.swf = [this](const SwfInput&, const RendererFactories::Window&, const Settings&,
+                   const RunEndCheck&) -> RendererResult<std::unique_ptr<ClockRenderer>> {
       if (swf_error) return std::unexpected(*swf_error);
       return std::make_unique<FakeRenderer>(swf_log);
     };

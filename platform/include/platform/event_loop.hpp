@@ -14,6 +14,8 @@ struct LoopError {
   std::string message;
 };
 
+class ApplicationHandler;
+
 // What the handler may do with the running loop.
 class ActiveEventLoop {
 public:
@@ -26,6 +28,11 @@ public:
   // pass starts with no instant, that is, waiting for the next event; a later
   // call in one pass replaces an earlier one.
   virtual void set_wait_until(Instant instant) = 0;
+  // Hands the handler the input and close events waiting now (keys, mouse,
+  // touch, close and destroy requests), ahead of the next pass; every other
+  // event stays queued for it. For a handler busy in one long call (a script
+  // running up to its time limit) that must still answer the user.
+  virtual void deliver_waiting_input(ApplicationHandler& handler) {}
 };
 
 class ApplicationHandler {

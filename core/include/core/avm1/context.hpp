@@ -6,6 +6,7 @@
 // the random source, the display host and the player's services.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "base/clock.hpp"
@@ -73,6 +74,8 @@ struct ScriptTiming {
   std::uint32_t action_count = 0;
   base::Clock::Monotonic update_started{};
   std::chrono::nanoseconds max_execution_duration = std::chrono::seconds(15);
+  // The host's interrupt of long scripts (the engine hook), if it has one.
+  const std::function<bool(std::chrono::nanoseconds)>* interrupt = nullptr;
   // Once an update has run out of time, every later check of that update fails
   // at once, so no script loop (one that swallows the error in a getter, say)
   // can keep the update alive.
@@ -80,6 +83,11 @@ struct ScriptTiming {
   std::uint32_t get_time_count = 0;
   std::uint32_t time_offset_ms = 0;
   base::Clock::Monotonic player_created{};
+
+  // Whether a script that has run this long in the update must end.
+  bool must_stop(std::chrono::nanoseconds running) const {
+    return running >= max_execution_duration || (interrupt != nullptr && *interrupt && (*interrupt)(running));
+  }
 
   // Called when a player update begins.
   void begin_update(base::Clock::Monotonic now) {

@@ -5,6 +5,7 @@
 // routine of another subsystem that a step calls. An unset hook is a step with
 // nothing to do (no display list, no scripts): that is how the player runs
 // empty frames until those subsystems install their routines.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +97,13 @@ struct EngineHooks {
   std::function<bool(UpdateContext&, gc::Gc<gc::Object> object)> avm1_timer_target_removed;
   // An AVM2 closure: the result as a Boolean, or the thrown error's description.
   std::function<base::Result<bool, std::string>(UpdateContext&, const TimerCallback&)> call_avm2_timer;
+
+  // ----- scripts -----
+  // The host's say in a long script: asked at each clock check of the script
+  // time limit with how long the update has run; true ends the script as the
+  // limit does (a run that must end need not wait for the limit). Unset: only
+  // the limit ends scripts.
+  std::function<bool(std::chrono::nanoseconds running)> script_interrupt;
 
   // ----- release -----
   Step flush_shared_objects;

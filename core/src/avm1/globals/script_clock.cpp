@@ -10,7 +10,7 @@ Result<void> count_step(Activation& activation) {
     return std::unexpected(Error::execution_timeout());
   if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]] {
     timing.action_count = 0;
-    if (activation.context().clock.now() - timing.update_started >= timing.max_execution_duration) {
+    if (timing.must_stop(activation.context().clock.now() - timing.update_started)) {
       timing.timed_out = true;
       return std::unexpected(Error::execution_timeout());
     }

@@ -65,6 +65,24 @@ TEST(MovieClipGeometry, HitTests) {
   EXPECT_EQ(out, (Traces{"false", "false", "false", "false"}));
 }
 
+TEST(MovieClipGeometry, TheShapeFormOfHitTestIgnoresMaskClips) {
+  // Two squares covering (0, 0) to (100, 100) of the root; one becomes the
+  // other's mask. Only the shape form passes over the mask.
+  ClipScene scene;
+  const Traces out = scene.run([](Code& c) {
+    run(c, call(var("_root"), "attachMovie", {s("box"), s("m"), n(10)}));
+    run(c, call(var("_root"), "attachMovie", {s("box"), s("t"), n(11)}));
+    trace(c, call(var("m"), "hitTest", {n(50), n(50), b(true)}));
+    trace(c, call(var("m"), "hitTest", {n(150), n(50), b(true)}));
+    run(c, call(var("t"), "setMask", {var("m")}));
+    trace(c, call(var("m"), "hitTest", {n(50), n(50), b(true)}));
+    trace(c, call(var("m"), "hitTest", {n(50), n(50), b(false)}));
+    trace(c, call(var("t"), "hitTest", {n(50), n(50), b(true)}));
+    trace(c, call(var("t"), "hitTest", {n(50), n(50)}));
+  });
+  EXPECT_EQ(out, (Traces{"true", "false", "false", "true", "true", "true"}));
+}
+
 TEST(MovieClipGeometry, DragsAreNormalisedAndStoppedFromAnyClip) {
   ClipScene scene;
   scene.run([](Code& c) {

@@ -1,8 +1,10 @@
 #pragma once
 // A real player for the MovieClip tests: a 5-frame root holding "clip2" (a
 // 10-frame sprite exported as "sym", labelled "middle" at frame 4) at
-// timeline depth 1 and a shape at depth 2. Each run queues the test's code
-// on the root and plays one frame; the code reports through trace.
+// timeline depth 1 and a shape at depth 2, and exporting "box" (a sprite of
+// a red square of 100 pixels with its corner at the origin, for the tests
+// that need drawn content). Each run queues the test's code on the root and
+// plays one frame; the code reports through trace.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "../../display_object/movie_clip/clip_actions_fixture.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "navigation_fakes.hpp"
+#include "swf/write/writer.hpp"
 
 namespace kestrune::avm1::testing {
 
@@ -86,8 +89,35 @@ inline Code& set(Code& c, std::string path, const Arg& value) {
   return c.op(ActionCode::SetVariable);
 }
 
+// A DefineShape tag of a red square of 2000 twips with its corner at the origin.
+inline std::vector<std::uint8_t> square_shape_tag(std::uint16_t id) {
+  swf::DefineShape shape;
+  shape.version = 1;
+  shape.id = id;
+  shape.shape_bounds = swf::Rectangle{swf::Twips(0), swf::Twips(2000), swf::Twips(0), swf::Twips(2000)};
+  shape.edge_bounds = shape.shape_bounds;
+  shape.styles.fill_styles = {swf::ColorFill{swf::Color{255, 0, 0, 255}}};
+  swf::StyleChangeData start;
+  start.move_to = swf::Point{swf::Twips(0), swf::Twips(0)};
+  start.fill_style_1 = 1;
+  shape.shape_records = {swf::StyleChange(std::move(start)), swf::StraightEdge{{swf::Twips(2000), swf::Twips(0)}},
+                         swf::StraightEdge{{swf::Twips(0), swf::Twips(2000)}},
+                         swf::StraightEdge{{swf::Twips(-2000), swf::Twips(0)}},
+                         swf::StraightEdge{{swf::Twips(0), swf::Twips(-2000)}}};
+  std::vector<std::uint8_t> bytes;
+  swf::write::Writer writer(bytes, 8);
+  if (!writer.write_tag(swf::Tag(std::move(shape)))) return {};
+  return bytes;
+}
+
 inline std::shared_ptr<const SwfMovie> scene_movie(std::uint8_t version) {
   Tags tags;
+  tags.raw(square_shape_tag(4));
+  Tags box;
+  kestrune::test::place2(box, {.depth = 1, .id = 4});
+  box.show_frame();
+  tags.define_sprite(5, 1, box.end());
+  kestrune::test::export_asset(tags, 5, "box");
   tags.raw(sprite(2, 10, 10, "middle").bytes());
   kestrune::test::export_asset(tags, 2, "sym");
   tags.define_shape(3);

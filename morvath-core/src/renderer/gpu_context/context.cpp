@@ -1,6 +1,10 @@
 #include "morvath/renderer/gpu_context/context.hpp"
 
+#include "gpu/disk_cache.hpp"
+
 namespace morvath::renderer::gpu_context {
+
+std::string cache_folder() { return gpu::user_cache_folder("ostrel"); }
 
 gpu::Instance create_instance(gpu::Backends backends) {
   gpu::InstanceDescriptor descriptor;

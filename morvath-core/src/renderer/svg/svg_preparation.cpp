@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "gpu/disk_cache.hpp"
 #include "gpu/format.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/metadata/text_values.hpp"
@@ -19,9 +18,6 @@ namespace morvath::renderer::svg {
 namespace {
 
 constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
-// Under the user's cache folder: the face's compiled shaders and pipelines, so
-// that a second start skips their compilation.
-constexpr std::string_view kCacheFolderName = "ostrel";
 
 // What the preview worker owns: copies of the texts and elements, the face's
 // drawing (moved in; it goes on to the renderer with the preview) and shared
@@ -280,7 +276,7 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
   gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
   gpu_context::DeviceAndQueue device =
       OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults(),
-                                             gpu::user_cache_folder(kCacheFolderName)));
+                                             gpu_context::cache_folder()));
   const platform::PhysicalSize size = window->inner_size();
   gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
   gpu::SurfaceConfiguration configuration;

@@ -15,7 +15,8 @@ public:
   explicit WindowGpuContext(gpu_context::GpuContext context) : context_(std::move(context)) {}
 
   RendererResult<void> request_device() override {
-    device_ = OSTREL_TRY(gpu_context::request_device(context_.adapter, context_.adapter.limits()));
+    device_ = OSTREL_TRY(
+        gpu_context::request_device(context_.adapter, context_.adapter.limits(), gpu_context::cache_folder()));
     return {};
   }
 

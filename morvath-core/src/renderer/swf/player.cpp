@@ -75,10 +75,28 @@ std::vector<std::pair<std::string, std::string>> flash_vars(const Settings& sett
   return vars;
 }
 
+std::function<bool(std::chrono::nanoseconds running)> script_interrupt(RunEndCheck run_end) {
+  if (!run_end) return {};
+  return [run_end = std::move(run_end), next = std::chrono::nanoseconds(kAskRunEndAfter),
+          last = std::chrono::nanoseconds::zero()](std::chrono::nanoseconds running) mutable {
+    // A shorter time than last asked is a new update.
+    if (running < last) next = kAskRunEndAfter;
+    last = running;
+    if (running < next) return false;
+    next = running + kAskRunEndEvery;
+    return run_end();
+  };
+}
+
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
-                                    const base::Clock& clock) {
+                                    const base::Clock& clock, RunEndCheck run_end) {
   kestrune::PlayerBuilder builder;
+  if (run_end) {
+    kestrune::EngineHooks hooks;
+    hooks.script_interrupt = script_interrupt(std::move(run_end));
+    builder.with_engine_hooks(std::move(hooks));
+  }
   builder.with_clock(clock)
       .with_renderer(owning_render_seam(std::make_unique<UnchangedFrameFilter>(std::move(backend), clock)))
       .with_audio(std::make_unique<kestrune::NullAudioBackend>())

@@ -43,7 +43,7 @@ RendererResult<std::unique_ptr<SwfGpuContext>> create_context(GpuContextFactory&
 RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput& input,
                                                                  const std::shared_ptr<platform::Window>& window,
                                                                  const Settings& settings, GpuContextFactory& gpu,
-                                                                 const base::Clock& clock) {
+                                                                 const base::Clock& clock, RunEndCheck run_end) {
   const base::Clock::Monotonic started = clock.now();
   auto loaded = load(input);
   if (!loaded) return std::unexpected(RendererError::other(std::move(loaded.error())));
@@ -68,7 +68,8 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
   timing.phase("gpu init");
 
   kestrune::PlayerHandle player = build_player(std::move(*backend), settings, viewport,
-                                               std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock);
+                                               std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock,
+                                               std::move(run_end));
   timing.phase("player build");
   timing.total();
   return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock));

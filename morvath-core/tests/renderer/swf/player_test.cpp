@@ -118,6 +118,34 @@ std::optional<::swf::Color> first_frame_clear(const Settings& settings, std::opt
   return recording->frames().front().clear;
 }
 
+TEST(SwfScriptInterruptTest, TheRunIsAskedOnlyAfterALongRunAndThenAtAPace) {
+  using std::chrono::milliseconds;
+  int asked = 0;
+  bool must_end = false;
+  auto interrupt = script_interrupt([&] {
+    ++asked;
+    return must_end;
+  });
+  ASSERT_TRUE(interrupt);
+  // A script of an ordinary frame is never asked about.
+  EXPECT_FALSE(interrupt(milliseconds(2)));
+  EXPECT_FALSE(interrupt(milliseconds(99)));
+  EXPECT_EQ(asked, 0);
+  // A long one: at 100 ms, then no sooner than 50 ms later.
+  EXPECT_FALSE(interrupt(milliseconds(100)));
+  EXPECT_FALSE(interrupt(milliseconds(120)));
+  EXPECT_EQ(asked, 1);
+  must_end = true;
+  EXPECT_TRUE(interrupt(milliseconds(150)));
+  EXPECT_EQ(asked, 2);
+  // The next update starts again from the threshold.
+  EXPECT_FALSE(interrupt(milliseconds(30)));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(interrupt(milliseconds(100)));
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(script_interrupt({}));
+}
+
 TEST(SwfBuildPlayerTest, TheBackgroundSettingReplacesTheMoviesColourOpaque) {
   const ::swf::Color red{200, 0, 0, 255};
   EXPECT_EQ(first_frame_clear({}, red), red);

@@ -102,8 +102,8 @@ TEST_F(SwfRendererTest, NoAdapterAnywhereGivesTheMessageCard) {
   // The view answers it with the card.
   morvath::testing::FakeFactories fakes;
   RendererFactories factories = fakes.make();
-  factories.swf = [this](const SwfInput& movie, const RendererFactories::Window& window, const Settings& settings)
-      -> RendererResult<std::unique_ptr<ClockRenderer>> {
+  factories.swf = [this](const SwfInput& movie, const RendererFactories::Window& window, const Settings& settings,
+                         const RunEndCheck&) -> RendererResult<std::unique_ptr<ClockRenderer>> {
     return OSTREL_TRY(SwfRenderer::create(movie, window, settings, gpu_, clock_));
   };
   auto view = View::create(Content::from_bytes(bytes_), window_, {}, 1000, clock_, factories);

@@ -35,6 +35,11 @@ gpu::Instance create_instance(gpu::Backends backends);
 [[nodiscard]] RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
                                                             const gpu::Surface& surface);
 
+// The per-user folder where both faces keep their compiled shaders and the
+// driver's pipeline cache, so that a second start skips their compilation;
+// empty when the user has no cache folder.
+std::string cache_folder();
+
 struct DeviceAndQueue {
   gpu::Device device;
   gpu::Queue queue;

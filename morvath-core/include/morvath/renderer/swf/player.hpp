@@ -3,7 +3,9 @@
 // movie from a file or from the program's own bytes, the movie parameters made
 // from the user's settings, and a player with the backends a screensaver needs
 // (a render backend and null or in-memory ones for the rest).
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,6 +16,7 @@
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
 #include "core/player/shared_player.hpp"
+#include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
 #include "render/backend.hpp"
 
@@ -44,9 +47,20 @@ struct Viewport {
 // its whole life; null audio, navigator, user interface and video, storage in
 // memory, FSCommands refused. Frames that would show what is already on the
 // screen do not reach the backend (UnchangedFrameFilter). The background setting, when present, replaces
-// the movie's own colour (opaque). `clock` must outlive the player.
+// the movie's own colour (opaque). `clock` must outlive the player. A script
+// that has run kAskRunEndAfter in one update asks `run_end`, at most every
+// kAskRunEndEvery, and stops when the run must end.
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
-                                    const base::Clock& clock = base::SystemClock::instance());
+                                    const base::Clock& clock = base::SystemClock::instance(),
+                                    RunEndCheck run_end = {});
+
+// Far beyond what a frame of a movie that plays takes, so that its frames never
+// pay for the question; soon enough for the user.
+inline constexpr std::chrono::milliseconds kAskRunEndAfter{100};
+inline constexpr std::chrono::milliseconds kAskRunEndEvery{50};
+
+// The engine's script interrupt made from `run_end`, by the rule above.
+std::function<bool(std::chrono::nanoseconds running)> script_interrupt(RunEndCheck run_end);
 
 }  // namespace morvath::renderer::swf

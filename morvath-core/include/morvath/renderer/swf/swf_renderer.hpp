@@ -25,10 +25,11 @@ public:
   // any back-end is NoAdapter (the view shows the message card); a refused
   // device is Other "Failed to create device: {}", a backend the engine cannot
   // make Other "Failed to create Kestrune renderer: {}". `clock` must outlive
-  // the renderer.
+  // the renderer. A script that runs long asks `run_end` whether to stop.
   [[nodiscard]] static RendererResult<std::unique_ptr<SwfRenderer>> create(
       const SwfInput& movie, const std::shared_ptr<platform::Window>& window, const Settings& settings,
-      GpuContextFactory& gpu = window_gpu(), const base::Clock& clock = base::SystemClock::instance());
+      GpuContextFactory& gpu = window_gpu(), const base::Clock& clock = base::SystemClock::instance(),
+      RunEndCheck run_end = {});
 
   // Ticks the player by the time since the previous frame and draws when it
   // needs a redraw; the clock time is not used (the movie reads the time itself).
