@@ -22,12 +22,14 @@ public:
   Avm2Stack() : slots_(std::make_unique<Value[]>(kSlots)) {}
 
   std::size_t used() const { return used_; }
-  // A window of `length` undefined slots, or null when the stack cannot hold
-  // it (the caller raises the stack overflow).
-  Value* take(std::size_t length) {
+  // A window of `length` slots, or null when the stack cannot hold it (the
+  // caller raises the stack overflow). The slots keep what earlier calls
+  // left there; the taker sets each before reading it. Those values are
+  // never traced: collections run only between mutations, when no call
+  // holds a window.
+  Value* take(std::uint64_t length) {
     if (length > kSlots - used_) return nullptr;
     Value* window = slots_.get() + used_;
-    for (std::size_t i = 0; i < length; ++i) window[i] = Value();
     used_ += length;
     return window;
   }
