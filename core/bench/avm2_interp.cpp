@@ -1,6 +1,9 @@
 // The interpreter on the peers' programs, assembled as the compiler emits
 // them: fib(30) through a method of the script's global object, and a
-// 20,000,000-step loop over untyped locals. Each run prints the peers' line.
+// 20,000,000-step loop over untyped locals. The runtime is made and the
+// script loaded once; each iteration calls the program's function through
+// the global object, so only the interpreter is timed. Each run prints the
+// peers' line.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,11 +61,10 @@ struct File {
 };
 
 // function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
-// trace("fib " + fib(30));
+// function run() { return fib(30); }
 abc::AbcFile fib_file() {
   File f;
   const std::uint32_t fib = f.name("fib");
-  const std::uint32_t trace = f.name("trace");
   Code c;
   c.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
   c.op(OpKind::GetLocal, 1).push_byte(2);
@@ -73,12 +75,14 @@ abc::AbcFile fib_file() {
   c.op(OpKind::FindPropStrict, fib).op(OpKind::GetLocal, 1).push_byte(2).op(OpKind::Subtract);
   c.op(OpKind::CallProperty, fib, 1).op(OpKind::Add).op(OpKind::ReturnValue);
   const std::uint32_t fib_method = f.method(std::move(c), 1, 2, 4);
+  // function run() { return fib(30); }
+  Code run;
+  run.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
+  run.op(OpKind::FindPropStrict, fib).push_byte(30).op(OpKind::CallProperty, fib, 1).op(OpKind::ReturnValue);
+  const std::uint32_t run_method = f.method(std::move(run), 0, 1, 2);
   Code init;
-  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
-  init.op(OpKind::FindPropStrict, trace).op(OpKind::PushString, f.str("fib "));
-  init.op(OpKind::FindPropStrict, fib).push_byte(30).op(OpKind::CallProperty, fib, 1).op(OpKind::Add);
-  init.op(OpKind::CallPropVoid, trace, 1).op(OpKind::ReturnVoid);
-  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 4);
+  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
+  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
   abc::Script script;
   script.init_method = abc::Index<abc::Method>(init_method);
   abc::Trait t;
@@ -86,15 +90,19 @@ abc::AbcFile fib_file() {
   t.kind = abc::TraitKind::Method;
   t.method = abc::Index<abc::Method>(fib_method);
   script.traits.push_back(t);
+  t.name = abc::Index<abc::Multiname>(f.name("run"));
+  t.method = abc::Index<abc::Method>(run_method);
+  script.traits.push_back(t);
   f.file.scripts.push_back(script);
   return f.file;
 }
 
-// var s = 0; for (var i = 0; i < 20000000; i++) s = (s + i * 3) % 1000003;
-// trace("loop " + s);
+// function run() {
+//   var s = 0; for (var i = 0; i < 20000000; i++) s = (s + i * 3) % 1000003;
+//   return s;
+// }
 abc::AbcFile loop_file() {
   File f;
-  const std::uint32_t trace = f.name("trace");
   Code c;
   c.op(OpKind::GetLocal, 0).op(OpKind::PushScope);
   c.push_byte(0).op(OpKind::SetLocal, 1).push_byte(0).op(OpKind::SetLocal, 2);
@@ -107,52 +115,86 @@ abc::AbcFile loop_file() {
   c.land(test);
   c.op(OpKind::GetLocal, 2).op(OpKind::PushInt, f.integer(20000000));
   c.branch_to(OpKind::IfLt, body);
-  c.op(OpKind::FindPropStrict, trace).op(OpKind::PushString, f.str("loop ")).op(OpKind::GetLocal, 1).op(OpKind::Add);
-  c.op(OpKind::CallPropVoid, trace, 1).op(OpKind::ReturnVoid);
-  const std::uint32_t init_method = f.method(std::move(c), 0, 3, 4);
+  c.op(OpKind::GetLocal, 1).op(OpKind::ReturnValue);
+  const std::uint32_t run_method = f.method(std::move(c), 0, 3, 4);
+  Code init;
+  init.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
+  const std::uint32_t init_method = f.method(std::move(init), 0, 1, 1);
   abc::Script script;
   script.init_method = abc::Index<abc::Method>(init_method);
+  abc::Trait t;
+  t.name = abc::Index<abc::Multiname>(f.name("run"));
+  t.kind = abc::TraitKind::Method;
+  t.method = abc::Index<abc::Method>(run_method);
+  script.traits.push_back(t);
   f.file.scripts.push_back(script);
   return f.file;
 }
 
-// Loads the file into a fresh runtime and runs its script; the traced line.
-std::string run_file(const std::shared_ptr<const abc::AbcFile>& file) {
-  std::string line;
-  standin::trace_sink() = [&](const std::string& l) { line = l; };
-  gc::Arena<standin::Root> arena(&standin::Root::make);
-  arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
-    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
-    // Room for the runs under an instruction counter, many times slower.
-    root.avm2.time_limit.max_duration = std::chrono::minutes(10);
-    auto domain = mc.make<Domain>(std::nullopt);
-    standin::install_runtime(cx, domain);
-    standin::define_trace(cx, domain);
-    cx.domain = domain;
-    auto entry = Avm2::load_abc(cx, file, 0, domain);
-    if (!entry || !*entry) {
-      line = "load failed";
-      return;
-    }
-    auto ran = Script::run_initializer(cx, **entry);
-    if (!ran) line = ran.error().fmt(cx);
-  });
-  return line;
-}
+// The stand-in runtime and the loaded script's global object.
+struct BenchRoot {
+  standin::Root runtime;
+  std::optional<Object> globals;
+  void trace(gc::Tracer& t) const {
+    runtime.trace(t);
+    t.trace(globals);
+  }
+  static BenchRoot make(gc::Mutation& mc) { return BenchRoot{standin::Root::make(mc), std::nullopt}; }
+};
 
-void run_program(benchmark::State& state, abc::AbcFile (*make)(), const char* expected) {
-  const auto file = std::make_shared<const abc::AbcFile>(make());
+// A runtime with the file loaded and its script run, once.
+class Program {
+public:
+  explicit Program(abc::AbcFile file) : file_(std::make_shared<const abc::AbcFile>(std::move(file))) {
+    arena_.mutate([&](gc::Mutation& mc, BenchRoot& bench) {
+      standin::Root& root = bench.runtime;
+      Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+      // Room for the runs under an instruction counter, many times slower.
+      root.avm2.time_limit.max_duration = std::chrono::minutes(10);
+      auto domain = mc.make<Domain>(std::nullopt);
+      standin::install_runtime(cx, domain);
+      cx.domain = domain;
+      auto entry = Avm2::load_abc(cx, file_, 0, domain);
+      if (!entry || !*entry || !Script::run_initializer(cx, **entry)) return;
+      bench.globals = (**entry)->globals();
+    });
+  }
+
+  // Calls the script's `run`; its result as text, or what went wrong.
+  std::string run() {
+    std::string out = arena_.mutate([&](gc::Mutation& mc, BenchRoot& bench) -> std::string {
+      if (!bench.globals) return "load failed";
+      standin::Root& root = bench.runtime;
+      Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+      root.avm2.time_limit.begin_update();
+      const Multiname name = Multiname::qualified(cx.public_namespace(), cx.intern("run"));
+      auto result = Value(*bench.globals).call_property(name, {}, cx);
+      if (!result) return result.error().fmt(cx);
+      auto text = result->coerce_to_string(cx);
+      return text ? text->display() : "not a string";
+    });
+    arena_.collect_debt();
+    return out;
+  }
+
+private:
+  std::shared_ptr<const abc::AbcFile> file_;
+  gc::Arena<BenchRoot> arena_{&BenchRoot::make};
+};
+
+void run_program(benchmark::State& state, abc::AbcFile (*make)(), const char* label, const char* expected) {
+  Program program(make());
   std::string line;
   for (auto _ : state) {
-    line = run_file(file);
+    line = std::string(label) + " " + program.run();
     benchmark::DoNotOptimize(line);
   }
   if (line != expected) state.SkipWithError(("printed " + line).c_str());
   std::printf("%s\n", line.c_str());
 }
 
-void BM_Fib30(benchmark::State& state) { run_program(state, &fib_file, "fib 832040"); }
-void BM_Loop20M(benchmark::State& state) { run_program(state, &loop_file, "loop 5490"); }
+void BM_Fib30(benchmark::State& state) { run_program(state, &fib_file, "fib", "fib 832040"); }
+void BM_Loop20M(benchmark::State& state) { run_program(state, &loop_file, "loop", "loop 5490"); }
 
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond);

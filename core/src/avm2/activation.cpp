@@ -14,22 +14,21 @@ constexpr std::uint8_t kNeedArguments = 0x01;
 constexpr std::uint8_t kNeedRest = 0x04;
 constexpr std::uint8_t kSetDxns = 0x40;
 
+// Value::is_of_type, with the common case first: an object made by the class.
+bool is_instance(const Value& receiver, gc::Gc<Class> cls) {
+  if (receiver.is_object() && receiver.as_object()->instance_class().get() == cls.get()) return true;
+  return receiver.is_of_type(cls);
+}
+
 }  // namespace
 
 Result<void> Activation::from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee,
-                                     Value* window, std::uint32_t window_length) {
-  const auto* body = method->body();
-  if (!body) base::fatal("Cannot execute non-native method without body");
+                                     const VerifiedInfo& info, Value* window) {
+  info_ = &info;
   regs_ = window;
-  length_ = window_length;
-  stack_base_ = body->num_locals;
+  length_ = static_cast<std::uint32_t>(info.window_length);
+  stack_base_ = info.num_locals;
   top_ = stack_base_;
-  OSTREL_TRY(Method::resolve_signature(cx, method));
-  if (!method->verified_info()) {
-    auto info = OSTREL_TRY(verify::verify_method(cx, method, outer));
-    Method::set_verified_info(cx.mc, method, info);
-  }
-  info_ = method->verified_info()->get();
 
   const std::uint8_t flags = method->flags();
   const auto& params = method->params();
@@ -39,7 +38,7 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
                                                            static_cast<std::uint32_t>(args.size())));
   // A method of a class runs on an instance of it; a caller that passes
   // anything else gets the coercion's error instead of a broken method.
-  if (auto cls = method->bound_class(); cls && !receiver.is_of_type(*cls))
+  if (auto cls = method->bound_class(); cls && !is_instance(receiver, *cls))
     receiver = OSTREL_TRY(receiver.coerce_to_type(cx, *cls));
   // The verifier has checked that the locals hold the receiver, the
   // parameters and the arguments register.
@@ -70,6 +69,10 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
     }
     regs_[params.size() + 1] = Value(Object(array));
   }
+  // The other locals start undefined. The operand slots above them keep
+  // what earlier calls left: every operation writes a slot before reading it.
+  const std::size_t filled = params.size() + 1 + ((flags & (kNeedArguments | kNeedRest)) ? 1 : 0);
+  for (std::size_t i = filled; i < stack_base_; ++i) regs_[i] = Value();
   if (flags & kSetDxns) default_xml_namespace.reset();
   return {};
 }
@@ -107,10 +110,15 @@ Result<std::optional<Value>> find_definition(Context& cx, const ScopeChain& chai
     }
   }
   if (!name.name() || !cx.domain) return std::optional<Value>();
-  auto definition = cache ? (*cx.domain)->get_defining_script(name, *cache) : (*cx.domain)->get_defining_script(name);
-  if (!definition) return std::optional<Value>();
-  OSTREL_TRY(Script::run_initializer(cx, definition->script));
-  return std::optional<Value>(Value(definition->script->globals()));
+  std::optional<gc::Gc<Script>> script;
+  if (cache) {
+    if (const Definition* found = (*cx.domain)->get_defining_script(name, *cache)) script = found->script;
+  } else if (auto found = (*cx.domain)->get_defining_script(name)) {
+    script = found->script;
+  }
+  if (!script) return std::optional<Value>();
+  OSTREL_TRY(Script::run_initializer(cx, *script));
+  return std::optional<Value>(Value((*script)->globals()));
 }
 
 }  // namespace

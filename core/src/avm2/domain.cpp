@@ -90,8 +90,7 @@ Result<gc::Gc<Script>> Script::from_abc_index(Context& cx, gc::Gc<TranslationUni
   return script;
 }
 
-Result<void> Script::run_initializer(Context& cx, gc::Gc<Script> script) {
-  if (script->initialized_) return {};
+Result<void> Script::run_first_initializer(Context& cx, gc::Gc<Script> script) {
   gc::Gc<Script>::write(cx.mc, script).initialized_ = true;
   const Value receiver(script->globals_);
   // Super operations of the initialiser go to Object.
@@ -144,7 +143,7 @@ std::optional<Definition> Domain::get_defining_script(const Multiname& name) con
   return *found;
 }
 
-std::optional<Definition> Domain::get_defining_script(const Multiname& name, LookupCache& cache) const {
+const Definition* Domain::get_defining_script(const Multiname& name, LookupCache& cache) const {
   // A found definition lives in this domain or an ancestor, which this
   // domain keeps alive, and stays in place until the epoch moves.
   const std::uint64_t epoch = g_definitions_epoch.load(std::memory_order_relaxed);
@@ -153,8 +152,7 @@ std::optional<Definition> Domain::get_defining_script(const Multiname& name, Loo
     cache.domain_id = id_;
     cache.definitions_epoch = epoch;
   }
-  if (!cache.definition) return std::nullopt;
-  return *cache.definition;
+  return cache.definition;
 }
 
 bool Domain::has_class(const QName& name) const {

@@ -6,6 +6,7 @@
 #include "core/avm2/activation.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/verify.hpp"
 
 namespace kestrune::avm2 {
 
@@ -68,20 +69,35 @@ Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, st
   return result;
 }
 
+// The first call of a bytecode method: the body checks, the signature and
+// the verification. A failure is not kept, so the next call repeats it.
+[[gnu::noinline]] Result<const VerifiedInfo*> first_call(Context& cx, const CallTarget& target) {
+  const gc::Gc<Method> method = target.method;
+  const auto* body = method->body();
+  // A window beyond the shared stack is refused before anything is verified.
+  if (std::uint64_t{body->num_locals} + body->max_stack > Avm2Stack::kSlots)
+    return std::unexpected(stack_overflow(cx));
+  OSTREL_TRY(Method::resolve_signature(cx, method));
+  auto info = OSTREL_TRY(verify::verify_method(cx, method, target.scope));
+  Method::set_verified_info(cx.mc, method, info);
+  return info.get();
+}
+
 Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                             std::optional<Object> callee) {
   const gc::Gc<Method> method = target.method;
-  const auto* body = method->body();
-  if (!body) return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
+  const std::optional<gc::Gc<VerifiedInfo>>& verified = method->verified_info();
+  if (!verified && !method->body())
+    return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
   cx.domain = (*method->translation_unit())->domain();
   cx.in_initializer = method->is_initializer();
-  // A window beyond the shared stack is refused before anything is taken.
-  const std::uint64_t length = std::uint64_t{body->num_locals} + body->max_stack;
-  Value* window = length <= Avm2Stack::kSlots ? cx.avm2.stack.take(length) : nullptr;
+  const VerifiedInfo* info = verified ? verified->get() : OSTREL_TRY(first_call(cx, target));
+  const std::uint64_t length = info->window_length;
+  Value* window = cx.avm2.stack.take(length);
   if (!window) return std::unexpected(stack_overflow(cx));
   Activation activation(cx, method, target.scope, target.super_class_obj);
   Result<Value> result = [&]() -> Result<Value> {
-    OSTREL_TRY(activation.from_method(receiver, args, callee, window, static_cast<std::uint32_t>(length)));
+    OSTREL_TRY(activation.from_method(receiver, args, callee, *info, window));
     cx.avm2.call_stack.push_back(method);
     Result<Value> ran = activation.run_actions();
     cx.avm2.call_stack.pop_back();

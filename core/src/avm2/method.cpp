@@ -196,22 +196,23 @@ void Method::trace(gc::Tracer& tracer) const {
   tracer.trace(verified_info_);
 }
 
-const swf::avm2::types::Method* Method::abc_method() const {
-  if (!tu_) return nullptr;
-  const auto& methods = (*tu_)->abc().methods;
-  return abc_index_ < methods.size() ? &methods[abc_index_] : nullptr;
+void Method::find_record() {
+  record_ = nullptr;
+  body_ = nullptr;
+  if (!tu_) return;
+  const auto& file = (*tu_)->abc();
+  if (abc_index_ >= file.methods.size()) return;
+  record_ = &file.methods[abc_index_];
+  if (record_->body && record_->body->value < file.method_bodies.size())
+    body_ = &file.method_bodies[record_->body->value];
 }
 
-const swf::avm2::types::MethodBody* Method::body() const {
-  const auto* record = abc_method();
-  if (!record || native_ || !record->body) return nullptr;
-  const auto& bodies = (*tu_)->abc().method_bodies;
-  return record->body->value < bodies.size() ? &bodies[record->body->value] : nullptr;
-}
-
-std::uint8_t Method::flags() const {
-  const auto* record = abc_method();
-  return record ? record->flags : 0;
+void Method::set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info) {
+  if (!method->body_) base::fatal("Cannot execute non-native method without body");
+  VerifiedInfo& content = gc::Gc<VerifiedInfo>::write(mc, info);
+  content.num_locals = method->body_->num_locals;
+  content.window_length = std::uint64_t{method->body_->num_locals} + method->body_->max_stack;
+  gc::Gc<Method>::write(mc, method).verified_info_ = info;
 }
 
 }  // namespace kestrune::avm2

@@ -177,6 +177,45 @@ TEST_F(InterpreterTest, EndlessRecursionIsACatchableStackOverflow) {
   });
 }
 
+// Windows reuse the shared stack: a call's locals beyond its arguments
+// start undefined even where an earlier call left values, and a missing
+// argument of a closure is undefined too.
+TEST_F(InterpreterTest, LocalsStartUndefinedInAReusedWindow) {
+  run([&](Context& cx, TestRoot&) {
+    Program p;
+    // Fills its locals 1 to 3 and its operand stack with 7.
+    BodySpec fill;
+    fill.locals = 4;
+    for (std::uint8_t i = 1; i <= 3; ++i) fill.code.push_byte(7).op(OpKind::SetLocal, i);
+    fill.code.push_byte(7).push_byte(7).push_byte(7).op(OpKind::Pop).op(OpKind::Pop).op(OpKind::ReturnValue);
+    const std::uint32_t fill_method = p.add_method(std::move(fill));
+    // Reads local 3 (parameters: one, given none by the caller below).
+    const auto read = [] {
+      BodySpec s;
+      s.locals = 4;
+      s.params = 1;
+      s.code.op(OpKind::GetLocal, 3).op(OpKind::TypeOf).op(OpKind::GetLocal, 1).op(OpKind::TypeOf).op(OpKind::Add);
+      s.code.op(OpKind::ReturnValue);
+      return s;
+    };
+    const std::uint32_t read_method = p.add_method(read());
+    const std::uint32_t read_closure = p.add_method(read());
+    const Loaded loaded = load_program(cx, p);
+    ASSERT_TRUE(call_method(cx, loaded, fill_method));
+    const Value one[] = {Value(5)};
+    auto r = call_method(cx, loaded, read_method, one);
+    ASSERT_TRUE(r) << message_of(r.error());
+    EXPECT_EQ(r->as_string().display(), "undefinednumber");
+    ASSERT_TRUE(call_method(cx, loaded, fill_method));
+    auto method = TranslationUnit::load_method(cx, loaded.tu, read_closure, true).value();
+    const FunctionObject fn = function_from_method(
+        cx, BoundMethod{method, std::nullopt, ScopeChain({Scope{loaded.global, false}}), std::nullopt, std::nullopt});
+    auto missing = Value(Object(fn)).call(loaded.global, {}, cx);
+    ASSERT_TRUE(missing) << message_of(missing.error());
+    EXPECT_EQ(missing->as_string().display(), "undefinedundefined");
+  });
+}
+
 TEST_F(InterpreterTest, AWindowBeyondTheSharedStackIsRefused) {
   with_method(
       [](Program&, BodySpec& s) {

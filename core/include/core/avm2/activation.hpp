@@ -25,11 +25,11 @@ public:
              std::optional<gc::Gc<ClassObjectData>> bound_superclass)
       : cx(cx), method(method), outer(outer), bound_superclass(bound_superclass), scope_base(cx.avm2.scopes.size()) {}
 
-  // Fills the registers: the receiver, the arguments coerced to their
-  // parameters' classes, defaults, and `arguments` or the rest Array. The
-  // method is verified first when it has not been.
-  Result<void> from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee, Value* window,
-                           std::uint32_t window_length);
+  // Fills the registers of `window` (the method's window, taken for its
+  // verified op list `info`): the receiver, the arguments coerced to their
+  // parameters' classes, defaults, and `arguments` or the rest Array.
+  Result<void> from_method(Value receiver, std::span<const Value> args, std::optional<Object> callee,
+                           const VerifiedInfo& info, Value* window);
   // Runs the op list from its start until a return or an uncaught error.
   Result<Value> run_actions();
 

@@ -37,9 +37,15 @@ public:
   static Result<gc::Gc<Script>> from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index);
   // Runs the initialiser once: the script is marked first, so a lookup while
   // it runs (or after it threw) does not run it again.
-  static Result<void> run_initializer(Context& cx, gc::Gc<Script> script);
+  static Result<void> run_initializer(Context& cx, gc::Gc<Script> script) {
+    if (script->initialized_) [[likely]]
+      return {};
+    return run_first_initializer(cx, script);
+  }
 
 private:
+  static Result<void> run_first_initializer(Context& cx, gc::Gc<Script> script);
+
   avm2::Object globals_;
   gc::Gc<Domain> domain_;
   gc::Gc<Method> init_;
@@ -76,8 +82,9 @@ public:
   std::optional<gc::Gc<Class>> get_class(Context& cx, const Multiname& name) const;
   std::optional<Definition> get_defining_script(const Multiname& name) const;
   // The same for a lookup site with a fixed name, served from the site's
-  // memo while no domain has gained a definition since it was made.
-  std::optional<Definition> get_defining_script(const Multiname& name, LookupCache& cache) const;
+  // memo while no domain has gained a definition since it was made. The
+  // definition stays in place until then.
+  const Definition* get_defining_script(const Multiname& name, LookupCache& cache) const;
   bool has_class(const QName& name) const;
   bool has_definition(const QName& name) const;
 

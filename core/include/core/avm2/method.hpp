@@ -77,8 +77,14 @@ public:
   // Set while the method is built, before it is shared.
   void set_needs_arguments(bool v) { needs_arguments_ = v; }
   void set_role(Role role) { role_ = role; }
-  void set_abc_index(std::uint32_t index) { abc_index_ = index; }
-  void set_translation_unit(gc::Gc<TranslationUnit> tu) { tu_ = tu; }
+  void set_abc_index(std::uint32_t index) {
+    abc_index_ = index;
+    find_record();
+  }
+  void set_translation_unit(gc::Gc<TranslationUnit> tu) {
+    tu_ = tu;
+    find_record();
+  }
   void set_signature_types(std::vector<ParamInfo> params, std::optional<Multiname> return_type) {
     params_ = std::move(params);
     return_type_ = std::move(return_type);
@@ -86,15 +92,16 @@ public:
 
   // The ABC record and body of a method of a file (none for engine methods,
   // and no body for a native or a body index out of range).
-  const swf::avm2::types::Method* abc_method() const;
-  const swf::avm2::types::MethodBody* body() const;
+  // Both are found once, when the method is given its file and index (the
+  // file never changes once loaded).
+  const swf::avm2::types::Method* abc_method() const { return record_; }
+  const swf::avm2::types::MethodBody* body() const { return native_ ? nullptr : body_; }
   // The method's ABC flags (0 for engine methods).
-  std::uint8_t flags() const;
+  std::uint8_t flags() const { return record_ ? record_->flags : 0; }
   // The operations of a bytecode method, once verified.
   std::optional<gc::Gc<VerifiedInfo>> verified_info() const { return verified_info_; }
-  static void set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info) {
-    gc::Gc<Method>::write(mc, method).verified_info_ = info;
-  }
+  // Stores the op list, with the window size the method's calls take.
+  static void set_verified_info(gc::Mutation& mc, gc::Gc<Method> method, gc::Gc<VerifiedInfo> info);
 
   // Resolves the declared types through the context's domain, once; on
   // failure (VerifyError #1014) nothing is stored and the next call retries.
@@ -114,6 +121,8 @@ public:
                                          bool is_function = false);
 
 private:
+  void find_record();
+
   std::string display_name_;
   NativeMethod native_;
   bool needs_arguments_ = false;
@@ -126,6 +135,8 @@ private:
   std::optional<Multiname> return_type_;
   std::optional<ResolvedSignature> signature_;
   std::optional<gc::Gc<TranslationUnit>> tu_;
+  const swf::avm2::types::Method* record_ = nullptr;
+  const swf::avm2::types::MethodBody* body_ = nullptr;
   std::optional<gc::Gc<Class>> bound_class_;
   bool bound_initializer_ = false;
   std::optional<gc::Gc<VerifiedInfo>> verified_info_;

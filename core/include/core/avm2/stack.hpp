@@ -6,8 +6,10 @@
 // and the script time limit, shared the same way, live beside them.
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 #include <string_view>
+#include <span>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -23,12 +25,14 @@ public:
   Avm2Stack() : slots_(std::make_unique<Value[]>(kSlots)) {}
 
   std::size_t used() const { return used_; }
-  // A window of `length` undefined slots, or null when the stack cannot hold
-  // it (the caller raises the stack overflow).
-  Value* take(std::size_t length) {
+  // A window of `length` slots, or null when the stack cannot hold it (the
+  // caller raises the stack overflow). The slots keep what earlier calls
+  // left there; the taker sets each before reading it. Those values are
+  // never traced: collections run only between mutations, when no call
+  // holds a window.
+  Value* take(std::uint64_t length) {
     if (length > kSlots - used_) return nullptr;
     Value* window = slots_.get() + used_;
-    for (std::size_t i = 0; i < length; ++i) window[i] = Value();
     used_ += length;
     return window;
   }
@@ -45,21 +49,38 @@ private:
 
 class ScopeStack {
 public:
-  ScopeStack() { scopes_.reserve(64); }
-  std::size_t size() const { return scopes_.size(); }
-  void push(Value value, bool with) { scopes_.push_back(Scope{value, with}); }
+  ScopeStack() : scopes_(std::make_unique<Scope[]>(kInitialCapacity)), capacity_(kInitialCapacity) {}
+  std::size_t size() const { return size_; }
+  void push(Value value, bool with) {
+    if (size_ == capacity_) [[unlikely]]
+      grow();
+    scopes_[size_++] = Scope{value, with};
+  }
   void pop() {
-    if (!scopes_.empty()) scopes_.pop_back();
+    if (size_ > 0) --size_;
   }
   void truncate(std::size_t length) {
-    if (length < scopes_.size()) scopes_.resize(length);
+    if (length < size_) size_ = length;
   }
   const Scope& at(std::size_t i) const { return scopes_[i]; }
-  const std::vector<Scope>& entries() const { return scopes_; }
-  void trace(gc::Tracer& tracer) const { tracer.trace(scopes_); }
+  std::span<const Scope> entries() const { return {scopes_.get(), size_}; }
+  // Entries above the size are left as they were, like the operand stack's.
+  void trace(gc::Tracer& tracer) const {
+    for (std::size_t i = 0; i < size_; ++i) scopes_[i].trace(tracer);
+  }
 
 private:
-  std::vector<Scope> scopes_;
+  static constexpr std::size_t kInitialCapacity = 64;
+  void grow() {
+    auto larger = std::make_unique<Scope[]>(capacity_ * 2);
+    std::copy(scopes_.get(), scopes_.get() + size_, larger.get());
+    scopes_ = std::move(larger);
+    capacity_ *= 2;
+  }
+
+  std::unique_ptr<Scope[]> scopes_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
 };
 
 // The script time limit: a counter of checks, the instant the current update

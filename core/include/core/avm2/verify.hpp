@@ -71,6 +71,11 @@ struct VerifiedContent {
   // One lookup memo per op that names a fixed multiname (its index), filled
   // as the method runs.
   mutable std::vector<LookupCache> lookup_caches;
+  // What each call takes of the operand stack: the body's locals (the
+  // registers), and locals plus its maximum stack. Filled when the list is
+  // stored on its method.
+  std::uint32_t num_locals = 0;
+  std::uint64_t window_length = 0;
 };
 
 // The index of a multiname op without a lookup memo.
