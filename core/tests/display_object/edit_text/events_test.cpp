@@ -6,6 +6,7 @@
 #include "../../avm1/harness.hpp"
 #include "base/log.hpp"
 #include "core/display_object/edit_text_mouse.hpp"
+#include "core/display_object/hit_test.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
@@ -125,6 +126,17 @@ TEST(EditTextEventsTest, ClicksSelectACaretAWordOrALineAndDragsExtendThem) {
   EXPECT_TRUE(p.at(f, 3, 0, TextFieldPress{0}));
   EXPECT_EQ(selected(f), (Range{3, 3}));
   EXPECT_FALSE(p.at(f, 3, 0, TextFieldEvent{})) << "other events";
+}
+
+TEST(EditTextEventsTest, TheClipsMousePickFindsASelectableFieldInside) {
+  FieldPlayer p;
+  const EditText f = p.place("hello");
+  p.with_context([&](UpdateContext& c) {
+    const auto found = movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(100), swf::Twips(100)}, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->as_display_object(), f.as_display_object());
+    EXPECT_FALSE(movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(5000), swf::Twips(100)}, false));
+  });
 }
 
 TEST(EditTextEventsTest, APressWithoutACharacterPutsACaretAtTheEndEvenWithoutSelection) {
