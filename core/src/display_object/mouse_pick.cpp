@@ -2,6 +2,7 @@
 // AVM1 clip, topmost child first, a covering clip-depth mask that misses the
 // point dropping what was found beneath it.
 #include "base/fatal.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/hit_test.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/render.hpp"
@@ -28,12 +29,13 @@ InteractiveObject as_interactive(DisplayObject clip) {
 std::optional<InteractiveObject> pick(DisplayObject clip, swf::Point point, bool require_button_mode,
                                       const MousePickHooks& hooks, std::uint32_t nesting);
 
-// An interactive child asked with the pick of its own machine; only AVM1
-// clips answer here so far.
+// An interactive child asked with the pick of its own machine; AVM1 clips
+// and text fields answer here so far.
 std::optional<InteractiveObject> pick_child(DisplayObject child, swf::Point point, bool require_button_mode,
                                             const MousePickHooks& hooks, std::uint32_t nesting) {
   if (display_object::is_avm2_movie(child)) return std::nullopt;
   if (child.kind == DisplayObjectKind::MovieClip) return pick(child, point, require_button_mode, hooks, nesting + 1);
+  if (child.kind == DisplayObjectKind::EditText) return EditText::expect(child).mouse_pick_avm1(point);
   return std::nullopt;
 }
 

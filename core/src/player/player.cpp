@@ -97,6 +97,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .action_queue = root.action_queue,
       .avm1_display = root.avm1_display,
       .avm2 = root.avm2,
+      .notification_receiver = notification_receiver_.get(),
   };
 }
 

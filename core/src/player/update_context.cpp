@@ -1,6 +1,7 @@
 #include "core/player/update_context.hpp"
 
 #include "base/fatal.hpp"
+#include "base/log.hpp"
 
 namespace kestrune {
 
@@ -21,6 +22,12 @@ std::uint64_t UpdateContext::avm1_get_time() {
   ++get_time_calls;
   if (get_time_calls >= 20 && get_time_calls % 5 == 0) ++faked_time;
   return elapsed_ms() + faked_time;
+}
+
+void UpdateContext::send_player_notification(const PlayerNotification& notification) const {
+  if (!notification_receiver) return;
+  if (auto delivered = notification_receiver->notify(notification); !delivered)
+    base::log::error("kestrune_core::context", "Failed to send player notification: {}", delivered.error());
 }
 
 }  // namespace kestrune

@@ -116,6 +116,19 @@ TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
   EXPECT_NE(drawn.out.find("drawn without the GPU's validation layers"), std::string::npos) << drawn.out;
 }
 
+// The clock face's text fields on 14 March at noon UTC: "14" and "MAR" in
+// the date windows and "OSTREL" under 12, drawn with the face's own font.
+TEST(ClockFaceTest, TheDateWindowsAndTheNameMatchThePicture) {
+  fs::create_directories(SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(SWFRENDER_OUTPUT) / "clock_face_14_march.png";
+  const auto drawn = swfrender(quoted(OSTREL_CLOCK_FACE_SWF) + " --frame 3 --now 1773489600000 --tz +0000 --out " +
+                                   quoted(made),
+                               true);
+  ASSERT_EQ(drawn.status, 0) << drawn.out;
+  EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
+  expect_same_picture(made, fs::path(SWFRENDER_GOLDEN) / "clock_face_14_march.png");
+}
+
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
   fs::create_directories(SWFRENDER_OUTPUT);

@@ -121,6 +121,9 @@ struct DisplayHooks {
   // An AS3 TextEvent (bubbling, cancelable) through the display list to the
   // object's AS3 object; whether a listener prevented its default.
   std::function<bool(DisplayContext&, DisplayObject, std::string_view type, wstr::WStr text)> dispatch_text_event;
+  // An AS3 TextEvent of type "link" (bubbling, not cancelable) on a text
+  // field's AS3 object, with the text after its link's "event:".
+  std::function<void(DisplayContext&, DisplayObject text_field, wstr::WStr text)> dispatch_link_event;
   // The Unload clip event of an AVM1 clip (its actions go on the action queue).
   std::function<void(DisplayContext&, DisplayObject)> dispatch_unload;
   // Stops the clip's stream sound; for a root, every sound its subtree started.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "common/swf_movie.hpp"
@@ -23,6 +24,7 @@
 #include "core/html/layout.hpp"
 #include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
+#include "core/player/backend/ui.hpp"
 #include "gc/gc.hpp"
 #include "render/matrix.hpp"
 #include "swf/definitions/text.hpp"
@@ -31,6 +33,11 @@ namespace kestrune {
 
 struct UpdateContext;
 struct RenderContext;
+struct TextFieldPress;
+struct TextFieldMoveWhilePressed;
+struct TextFieldWheel;
+using TextFieldEvent = std::variant<std::monostate, TextFieldPress, TextFieldMoveWhilePressed, TextFieldWheel>;
+enum class Avm2MousePick : std::uint8_t;
 namespace avm1 {
 class Activation;
 struct Context;
@@ -292,8 +299,43 @@ public:
   // Both ends clamped to the text length, a backward selection kept; none
   // removes the selection. Drawn again when it changed.
   void set_selection(gc::Mutation& mc, std::optional<TextSelection> selection) const;
-  // A caret with a fresh blink epoch.
-  void set_caret(gc::Mutation& mc, std::uint32_t position) const;
+  // A caret whose blink restarts at `epoch`.
+  void set_caret(gc::Mutation& mc, std::uint32_t position, std::chrono::system_clock::time_point epoch) const;
+  // A caret whose blink restarts now, by the context's clock.
+  void set_caret(html::LayoutContext& ctx, std::uint32_t position) const;
+  // The wall time a blink restarts at: the clock's, or the clock's zero
+  // without one (fields laid out outside a player).
+  static std::chrono::system_clock::time_point blink_epoch(const base::Clock* clock);
+
+  // ----- the mouse and focus -----
+  // The character whose advance holds a stage point: the line by y (the
+  // first above the text, the last below it), the last text box starting at
+  // or left of x (the first when x lies left of all). None without lines,
+  // without text boxes in the line, or when the point cannot be mapped.
+  std::optional<std::uint32_t> screen_position_to_index(swf::Point stage_point) const;
+  // Whether a text or bullet box with a link lies under the stage point
+  // (its edges included).
+  bool is_link_at(swf::Point stage_point) const;
+  // The field under the point for an AVM1 mouse pick: visible, selectable or
+  // with a link there, and the point in its stage bounds. None for fields of
+  // AS3 movies.
+  std::optional<InteractiveObject> mouse_pick_avm1(swf::Point stage_point) const;
+  // The AS3 pick: a field converted from static text, not selectable and
+  // without a link under the point, lets the mouse through to its parent.
+  Avm2MousePick mouse_pick_avm2(swf::Point stage_point) const;
+  // The cursor over the picked field: the hand over a link, the arrow over
+  // text that cannot be selected, else the I-beam.
+  MouseCursor mouse_cursor(swf::Point stage_point) const;
+  // A press (selection by clicks, links followed), a move while pressed
+  // (drag selection) or the wheel (scrolling); whether it was handled.
+  bool handle_event(UpdateContext& context, const TextFieldEvent& event) const;
+  // From the focus tracker, for the field losing focus and the one gaining
+  // it: the host is told that text input is wanted or ended; a field losing
+  // focus commits its composition and, outside AS3 movies, drops its selection.
+  void on_focus_changed(UpdateContext& context, bool gained) const;
+  // After every focus change, with what now has focus: an AVM1 field
+  // selects all its text; AS3 fields keep their selection.
+  static void select_all_on_focus(UpdateContext& context, std::optional<DisplayObject> focused);
 
   // ----- typing -----
   // Typed text (UTF-8) in place of the selection: control characters and,

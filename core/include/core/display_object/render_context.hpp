@@ -50,7 +50,7 @@ struct RenderContext {
   // display_object::max_render_nesting.
   std::uint32_t nesting = 0;
   // The stage's quality (pixel snapping of text-field lines follows it) and
-  // the clock a caret blinks by (the system's when none).
+  // the clock a caret blinks by (none: the clock's zero, a caret that shows).
   render::StageQuality quality = render::StageQuality::High;
   const base::Clock* clock = nullptr;
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/clock.hpp"
 #include "common/swf_movie.hpp"
 #include "core/font/font_registry.hpp"
 #include "core/font/font_set.hpp"
@@ -43,6 +44,9 @@ struct LayoutContext {
   Library& library;
   UiBackend& ui;
   render::RenderBackend& renderer;
+  // The player's clock, for what editing stamps with the time (a caret's
+  // blink); none outside a player.
+  const base::Clock* clock = nullptr;
 };
 
 // A run of characters [start, end) of the laid-out text.

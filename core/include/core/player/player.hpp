@@ -103,6 +103,11 @@ public:
   void set_background_color(std::optional<swf::Color> color);
   void set_quality(StageQuality quality);
   void set_letterbox(LetterboxMode mode);
+  // Where notifications for the host go (text input wanted or ended); none
+  // drops them.
+  void set_notification_receiver(std::unique_ptr<PlayerNotificationReceiver> receiver) {
+    notification_receiver_ = std::move(receiver);
+  }
 
   // Fetches through the navigator, with the URL rules applied to the request
   // and again to the response's final URL. `load_kind` is the rule masks' bit.
@@ -174,6 +179,7 @@ private:
   std::unique_ptr<UiBackend> ui_;
   std::unique_ptr<LogBackend> log_;
   std::unique_ptr<VideoBackend> video_;
+  std::unique_ptr<PlayerNotificationReceiver> notification_receiver_;
   RenderSeam renderer_;
   EngineHooks hooks_;
   std::unique_ptr<gc::Arena<PlayerRoot>> arena_;

@@ -24,6 +24,7 @@
 #include "core/player/external_interface.hpp"
 #include "core/player/input_manager.hpp"
 #include "core/player/lifecycle.hpp"
+#include "core/player/notification.hpp"
 #include "core/player/player_root.hpp"
 #include "core/player/render_seam.hpp"
 #include "core/player/shared_player.hpp"
@@ -87,6 +88,8 @@ struct UpdateContext {
   avm1::ActionQueue& action_queue;
   avm1::DisplayListState& avm1_display;
   avm2::Avm2& avm2;
+  // The host's receiver of player notifications; none when it installed none.
+  PlayerNotificationReceiver* notification_receiver = nullptr;
 
   // A strong handle to the shared player. Asking while the player is being
   // released is a broken invariant.
@@ -98,6 +101,10 @@ struct UpdateContext {
   // busy-wait on it. From the 20th call of one context, every fifth call fakes
   // one more millisecond, so such a loop ends.
   std::uint64_t avm1_get_time();
+
+  // Hands the notification to the host's receiver; a failed delivery is
+  // logged. Nothing without a receiver.
+  void send_player_notification(const PlayerNotification& notification) const;
 };
 
 }  // namespace kestrune

@@ -60,7 +60,7 @@ Result<Value> replace_sel(Activation& activation, Object self, std::span<const V
   field->data_mut(activation.mc()).spans_mut().replace_text(range.begin, range.end, text.as_wstr());
   field->relayout(access->layout);
   const std::uint32_t caret = range.begin + text.len();
-  field->set_caret(activation.mc(), caret);
+  field->set_caret(access->layout, caret);
   field->propagate_text_binding(activation);
   return Value();
 }

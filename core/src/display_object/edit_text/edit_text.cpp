@@ -150,7 +150,7 @@ EditText EditText::from_swf_tag(html::LayoutContext& ctx, std::shared_ptr<const 
   auto data = ctx.mc.make<EditTextData>();
   auto& record = gc::Gc<EditTextData>::write(ctx.mc, data);
   if (movie && movie->is_action_script_3())
-    record.selection = TextSelection{text.len(), text.len(), std::chrono::system_clock::now()};
+    record.selection = TextSelection{text.len(), text.len(), blink_epoch(ctx.clock)};
   auto shared = std::make_shared<EditTextStatic>();
   shared->movie = movie;
   shared->id = tag.id;

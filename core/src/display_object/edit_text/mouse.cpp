@@ -4,14 +4,14 @@
 
 #include "core/display_object/edit_text_mouse.hpp"
 
-namespace kestrune::edit_text_mouse {
+namespace kestrune {
 
-std::optional<std::uint32_t> screen_position_to_index(EditText field, swf::Point stage_point) {
-  const auto to_local = display_object::inverse(field.local_to_global_matrix());
+std::optional<std::uint32_t> EditText::screen_position_to_index(swf::Point stage_point) const {
+  const auto to_local = display_object::inverse(local_to_global_matrix());
   if (!to_local) return std::nullopt;
-  const auto point = field.local_to_layout(to_local->apply(stage_point));
+  const auto point = local_to_layout(to_local->apply(stage_point));
   if (!point) return std::nullopt;
-  const auto& lines = field.data().layout.lines;
+  const auto& lines = data().layout.lines;
   if (lines.empty()) return std::nullopt;
   const html::LayoutLine* line = &lines.front();
   if (point->y.value >= 0) {
@@ -28,7 +28,7 @@ std::optional<std::uint32_t> screen_position_to_index(EditText field, swf::Point
   }
   if (!chosen) return std::nullopt;
   const html::LayoutText& run = *chosen->text();
-  const wstr::WStr text = field.data().spans().source_text();
+  const wstr::WStr text = data().spans().source_text();
   const std::uint32_t end = std::min(run.end, text.len());
   const wstr::WStr piece = text.slice(std::min(run.start, end), end);
   std::uint32_t offset = 0;
@@ -38,6 +38,10 @@ std::optional<std::uint32_t> screen_position_to_index(EditText field, swf::Point
                                    &offset, piece});
   return run.start + offset;
 }
+
+}  // namespace kestrune
+
+namespace kestrune::edit_text_mouse {
 
 std::pair<std::uint32_t, std::uint32_t> click_range(EditText field, std::uint32_t index, std::uint8_t clicks) {
   const wstr::WStr text = field.text();
@@ -49,25 +53,25 @@ std::pair<std::uint32_t, std::uint32_t> click_range(EditText field, std::uint32_
   return {start, field.next_newline(index)};
 }
 
-void press_select(gc::Mutation& mc, EditText field, std::optional<std::uint32_t> index, std::uint8_t clicks) {
-  const auto now = std::chrono::system_clock::now();
+void press_select(gc::Mutation& mc, EditText field, std::optional<std::uint32_t> index, std::uint8_t clicks,
+                  std::chrono::system_clock::time_point epoch) {
   if (!index) {
-    field.set_caret(mc, field.text().len());
+    field.set_caret(mc, field.text().len(), epoch);
     return;
   }
   if (field.data().has(EditTextFlag::NO_SELECT)) return;
   field.data_mut(mc).last_click = std::pair{*index, clicks};
   const auto [from, to] = click_range(field, *index, clicks);
-  field.set_selection(mc, TextSelection{from, to, now});
+  field.set_selection(mc, TextSelection{from, to, epoch});
 }
 
-void drag_select(gc::Mutation& mc, EditText field, std::uint32_t index) {
+void drag_select(gc::Mutation& mc, EditText field, std::uint32_t index, std::chrono::system_clock::time_point epoch) {
   const auto& last = field.data().last_click;
   if (!last || field.data().has(EditTextFlag::NO_SELECT)) return;
   const auto [anchor, clicks] = *last;
   const auto [s1, e1] = click_range(field, anchor, clicks);
   const auto [s2, e2] = click_range(field, index, clicks);
-  TextSelection selection{std::min(s1, s2), std::max(e1, e2), std::chrono::system_clock::now()};
+  TextSelection selection{std::min(s1, s2), std::max(e1, e2), epoch};
   if (s2 > s1 && e2 > e1) {
     selection.from = s1;
     selection.to = e2;

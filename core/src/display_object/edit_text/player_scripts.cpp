@@ -77,7 +77,7 @@ html::LayoutContext EditText::layout_context(UpdateContext& context) {
   // glyph shapes with one while laying out, and the user-interface backend
   // of this system offers none.
   static render::NullRenderer no_renderer{render::ViewportDimensions{}};
-  return html::LayoutContext{context.mc, context.library, context.ui, no_renderer};
+  return html::LayoutContext{context.mc, context.library, context.ui, no_renderer, &context.clock};
 }
 
 void EditText::text_input(UpdateContext& context, std::string_view text) const {

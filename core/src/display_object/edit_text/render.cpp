@@ -172,8 +172,7 @@ void EditText::render_self(RenderContext& context) const {
   const std::int64_t area_height = std::int64_t{bounds.y_max.value} - bounds.y_min.value;
   const auto below_area = [&](std::int32_t y_min) { return std::int64_t{y_min} + GUTTER - y0 > area_height; };
   const bool caret_shown = shown && shown->from == shown->to &&
-                           er::caret_visible(shown->blink_epoch, context.clock ? context.clock->wall_now()
-                                                                               : std::chrono::system_clock::now());
+                           er::caret_visible(shown->blink_epoch, blink_epoch(context.clock));
   const auto selection =
       shown ? std::optional(std::pair{shown->from, shown->to}) : std::optional<std::pair<std::uint32_t, std::uint32_t>>();
   font::GlyphRenderContext glyphs{context.backend, context.commands, context.transforms};

@@ -19,8 +19,17 @@ void EditText::set_selection(gc::Mutation& mc, std::optional<TextSelection> sele
   if (changed) display_object::invalidate_cached_bitmap(mc, object_);
 }
 
-void EditText::set_caret(gc::Mutation& mc, std::uint32_t position) const {
-  set_selection(mc, TextSelection{position, position, std::chrono::system_clock::now()});
+void EditText::set_caret(gc::Mutation& mc, std::uint32_t position,
+                         std::chrono::system_clock::time_point epoch) const {
+  set_selection(mc, TextSelection{position, position, epoch});
+}
+
+void EditText::set_caret(html::LayoutContext& ctx, std::uint32_t position) const {
+  set_caret(ctx.mc, position, blink_epoch(ctx.clock));
+}
+
+std::chrono::system_clock::time_point EditText::blink_epoch(const base::Clock* clock) {
+  return clock ? clock->wall_now() : std::chrono::system_clock::time_point{};
 }
 
 }  // namespace kestrune

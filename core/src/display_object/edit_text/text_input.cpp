@@ -75,7 +75,7 @@ void EditText::text_input(html::LayoutContext& ctx, EditTextScripts& scripts, st
   const std::uint32_t to = std::min(std::max(selection.from, selection.to), length);
   const std::uint32_t inserted = filtered.len();
   replace_text(ctx, from, to, filtered.as_wstr());
-  set_caret(ctx.mc, std::min<std::uint32_t>(from + inserted, text().len()));
+  set_caret(ctx, std::min<std::uint32_t>(from + inserted, text().len()));
   scripts.text_changed(*this);
 }
 
@@ -86,7 +86,7 @@ void EditText::clear_preedit(html::LayoutContext& ctx) const {
   const std::uint32_t start = std::min(preedit->start, length);
   const std::uint32_t end = std::clamp(preedit->end, start, length);
   replace_text(ctx, start, end, wstr::WStr());
-  set_caret(ctx.mc, std::min(start, text().len()));
+  set_caret(ctx, std::min(start, text().len()));
   data_mut(ctx.mc).preedit.reset();
 }
 

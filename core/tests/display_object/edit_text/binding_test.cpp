@@ -191,7 +191,7 @@ TEST(EditTextBindingTest, TypingWritesTheTextOrTheHtmlToTheVariable) {
     html = place_field(c, BindingPlayer::root(c), "hf", "h", "", 2, EditTextFlag::HTML);
     for (DisplayObject f : {*plain, *html}) {
       const EditText field = EditText::expect(f);
-      field.set_caret(c.mc, 0);
+      field.set_caret(c.mc, 0, {});
       field.text_input(c, "typed");
     }
   });
@@ -221,7 +221,7 @@ TEST(EditTextBindingTest, TypingBroadcastsOnChangedToTheFieldFirst) {
   code.push_int(1).push_str("tf").op(Op::GetVariable).push_str("addListener").op(Op::CallMethod).op(Op::Pop);
   p.run(code);
   p.with_context([&](UpdateContext& c) {
-    EditText::expect(*field).set_caret(c.mc, 0);
+    EditText::expect(*field).set_caret(c.mc, 0, {});
     EditText::expect(*field).text_input(c, "x");
   });
   EXPECT_EQ(p.take_traces(), (std::vector<std::string>{"own true", "listener"}));
@@ -273,7 +273,7 @@ TEST(EditTextBindingTest, FieldsBoundToEachOthersVariablesStop) {
     ASSERT_TRUE(a->get().bound_to);
     ASSERT_TRUE(b->get().bound_to);
     const EditText field = EditText::expect(*a);
-    field.set_caret(c.mc, 0);
+    field.set_caret(c.mc, 0, {});
     field.text_input(c, "typed ");
     EXPECT_EQ(text_of(*a), "typed from a");
     EXPECT_EQ(text_of(*b), "from b");
@@ -291,7 +291,7 @@ TEST(EditTextBindingTest, AFieldAlreadyWritingItsVariableDoesNotWriteAgain) {
   p.with_context([&](UpdateContext& c) {
     const EditText f = EditText::expect(*field);
     f.data_mut(c.mc).flags |= kestrune::EditTextFlag::FIRING_VARIABLE_BINDING;
-    f.set_caret(c.mc, 3);
+    f.set_caret(c.mc, 3, {});
     f.text_input(c, "!");
     EXPECT_EQ(text_of(*field), "old!");
   });

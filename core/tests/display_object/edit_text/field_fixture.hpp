@@ -26,14 +26,19 @@ inline swf::DefineEditText field_tag(std::uint16_t flags, std::string_view text 
 struct FieldArena {
   TextArena fx;
   std::shared_ptr<const SwfMovie> avm1 = header_movie(8, false);
+  std::shared_ptr<const SwfMovie> avm2 = header_movie(10, true);
 
-  FieldArena() { fx.add_font(avm1, FIELD_FONT_ID, "Fixed"); }
+  FieldArena() {
+    fx.add_font(avm1, FIELD_FONT_ID, "Fixed");
+    fx.add_font(avm2, FIELD_FONT_ID, "Fixed");
+  }
 
-  // Builds a field from the tag, keeps it in the root and hands it to `f`.
+  // Builds a field of the movie (the AVM1 one when none) from the tag, keeps
+  // it in the root and hands it to `f`.
   template <class F>
-  void with_field(const swf::DefineEditText& t, F&& f) {
+  void with_field(const swf::DefineEditText& t, F&& f, std::shared_ptr<const SwfMovie> movie = nullptr) {
     fx.run([&](html::LayoutContext& ctx, TextRoot& root) {
-      const EditText field = EditText::from_swf_tag(ctx, avm1, t);
+      const EditText field = EditText::from_swf_tag(ctx, movie ? movie : avm1, t);
       root.kept.push_back(field.as_display_object());
       f(ctx, field);
     });

@@ -11,6 +11,8 @@ namespace {
 namespace em = edit_text_mouse;
 using swf::EditTextFlag;
 
+const std::chrono::system_clock::time_point EPOCH{std::chrono::seconds(1'700'000'000)};
+
 swf::Point stage(std::int32_t x, std::int32_t y) { return {swf::Twips(x), swf::Twips(y)}; }
 
 std::pair<std::uint32_t, std::uint32_t> selected(EditText field) {
@@ -21,11 +23,11 @@ TEST(EditTextMouseTest, ThePointFindsTheCharacterInItsLine) {
   test::FieldArena arena;
   arena.with_field(test::field_tag(EditTextFlag::MULTILINE, "hello\rworld"), [](html::LayoutContext&, EditText f) {
     // 40 gutter, 120 twips per character, 240 per line.
-    EXPECT_EQ(em::screen_position_to_index(f, stage(40 + 120 * 2 + 10, 100)), 2u);
-    EXPECT_EQ(em::screen_position_to_index(f, stage(40 + 120 * 2 + 100, 100)), 3u) << "past the middle";
-    EXPECT_EQ(em::screen_position_to_index(f, stage(40 + 120 * 1 + 10, 300)), 7u);
-    EXPECT_EQ(em::screen_position_to_index(f, stage(40 + 10, 5000)), 6u) << "below the last line";
-    EXPECT_EQ(em::screen_position_to_index(f, stage(-500, -500)), 0u) << "above and left of everything";
+    EXPECT_EQ(f.screen_position_to_index(stage(40 + 120 * 2 + 10, 100)), 2u);
+    EXPECT_EQ(f.screen_position_to_index(stage(40 + 120 * 2 + 100, 100)), 3u) << "past the middle";
+    EXPECT_EQ(f.screen_position_to_index(stage(40 + 120 * 1 + 10, 300)), 7u);
+    EXPECT_EQ(f.screen_position_to_index(stage(40 + 10, 5000)), 6u) << "below the last line";
+    EXPECT_EQ(f.screen_position_to_index(stage(-500, -500)), 0u) << "above and left of everything";
   });
 }
 
@@ -45,20 +47,20 @@ TEST(EditTextMouseTest, ClickRanges) {
 TEST(EditTextMouseTest, PressesAndDrags) {
   test::FieldArena arena;
   arena.with_field(test::field_tag(0, "hello world"), [](html::LayoutContext& ctx, EditText f) {
-    em::press_select(ctx.mc, f, 8, 1);
+    em::press_select(ctx.mc, f, 8, 1, EPOCH);
     EXPECT_EQ(selected(f), (std::pair<std::uint32_t, std::uint32_t>{6, 11}));
-    em::drag_select(ctx.mc, f, 2);
+    em::drag_select(ctx.mc, f, 2, EPOCH);
     EXPECT_EQ(selected(f), (std::pair<std::uint32_t, std::uint32_t>{11, 0})) << "backward";
-    em::press_select(ctx.mc, f, 1, 0);
-    em::drag_select(ctx.mc, f, 4);
+    em::press_select(ctx.mc, f, 1, 0, EPOCH);
+    em::drag_select(ctx.mc, f, 4, EPOCH);
     EXPECT_EQ(selected(f), (std::pair<std::uint32_t, std::uint32_t>{1, 4})) << "forward";
-    em::press_select(ctx.mc, f, std::nullopt, 0);
+    em::press_select(ctx.mc, f, std::nullopt, 0, EPOCH);
     EXPECT_EQ(selected(f), (std::pair<std::uint32_t, std::uint32_t>{11, 11})) << "no character: a caret at the end";
   });
   arena.with_field(test::field_tag(EditTextFlag::NO_SELECT, "abc"), [](html::LayoutContext& ctx, EditText f) {
-    em::press_select(ctx.mc, f, 1, 1);
+    em::press_select(ctx.mc, f, 1, 1, EPOCH);
     EXPECT_FALSE(f.data().last_click);
-    em::press_select(ctx.mc, f, std::nullopt, 0);
+    em::press_select(ctx.mc, f, std::nullopt, 0, EPOCH);
     EXPECT_EQ(selected(f), (std::pair<std::uint32_t, std::uint32_t>{3, 3})) << "also when not selectable";
   });
 }

@@ -108,7 +108,7 @@ TEST(EditTextInputTest, As3ListenersSeeTheUnfilteredTextWithLineFeeds) {
     f.as_display_object().write(ctx.mc).has_avm2_object = true;
     const wstr::WString digits = test::wtext("0-9");
     f.set_restrict(ctx.mc, digits.as_wstr());
-    f.set_caret(ctx.mc, 0);
+    f.set_caret(ctx, 0);
     FakeScripts scripts;
     f.text_input(ctx, scripts, "a1\r2");
     EXPECT_EQ(scripts.events, (std::vector<std::string>{"textInput a1\n2", "changed 12"}));
@@ -134,7 +134,7 @@ TEST(EditTextInputTest, ACancelledTextInputChangesNothing) {
 TEST(EditTextInputTest, Avm1FieldsRaiseNoTextInputEvent) {
   test::FieldArena t;
   t.with_field(field_tag(0), [](html::LayoutContext& ctx, EditText f) {
-    f.set_caret(ctx.mc, 0);
+    f.set_caret(ctx, 0);
     FakeScripts scripts;
     scripts.cancel = true;  // would drop the input if it were asked
     f.text_input(ctx, scripts, "x");
@@ -146,7 +146,7 @@ TEST(EditTextInputTest, CommittingAPreeditTypesItAtTheCaret) {
   test::FieldArena t;
   t.with_field(field_tag(0, "abcka"), [](html::LayoutContext& ctx, EditText f) {
     f.data_mut(ctx.mc).preedit = EditTextPreedit{"ka", 3, 5};
-    f.set_caret(ctx.mc, 5);
+    f.set_caret(ctx, 5);
     FakeScripts scripts;
     f.commit_preedit(ctx, scripts);
     EXPECT_FALSE(f.data().preedit);
