@@ -85,7 +85,7 @@ std::string stack_trace_lines(const CallStackSnapshot& stack) {
   std::string out;
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     const Method& method = **it;
-    if (method.translation_unit() && !method.bound_class()) base::fatal("Association should be initialized");
+    if (method.translation_unit() && !method.is_associated()) base::fatal("Association should be initialized");
     out += "\n\tat ";
     const auto cls = method.bound_class();
     const bool script_init = method.is_script_initializer() ||

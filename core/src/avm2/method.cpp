@@ -168,13 +168,23 @@ std::string Method::display_name() const {
 }
 
 Result<void> Method::associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer) {
-  if (method->bound_class_) {
-    if (method->bound_class_->get() == cls.get()) return {};
+  if (method->associated_) {
+    if (method->bound_class_ && method->bound_class_->get() == cls.get()) return {};
     return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
   }
   Method& m = gc::Gc<Method>::write(cx.mc, method);
+  m.associated_ = true;
   m.bound_class_ = cls;
   m.bound_initializer_ = initializer;
+  return {};
+}
+
+Result<void> Method::associate_with_no_class(Context& cx, gc::Gc<Method> method) {
+  if (method->associated_) {
+    if (!method->bound_class_) return {};
+    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+  }
+  gc::Gc<Method>::write(cx.mc, method).associated_ = true;
   return {};
 }
 

@@ -397,8 +397,7 @@ R Ops::new_class(Activation& a, const Op& op) {
 
 R Ops::new_function(Activation& a, const Op& op) {
   const auto method = op.object_as<Method>();
-  // A closure's method belongs to no class; marking it so keeps a later
-  // association (and the stack traces that name it) well defined.
+  // The verifier has settled the closure's method as belonging to no class.
   push(a, Value(Object(function_from_method(a.cx, BoundMethod{method, std::nullopt, a.current_chain(),
                                                               std::nullopt, std::nullopt}))));
   return {};

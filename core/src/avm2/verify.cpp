@@ -485,6 +485,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     }
     case OpKind::NewFunction: {
       auto m = OSTREL_TRY(TranslationUnit::load_method(cx_, tu_, op.first, true));
+      // The closure's method belongs to no class (its stack line names it so).
+      OSTREL_TRY(Method::associate_with_no_class(cx_, m));
       return with_object(OpCode::NewFunction, m.get());
     }
     case OpKind::PushByte: return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int8_t>(op.byte)));

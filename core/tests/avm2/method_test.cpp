@@ -170,6 +170,24 @@ TEST_F(Avm2Test, MethodBelongsToOneClass) {
     ASSERT_FALSE(second);
     EXPECT_EQ(id_of(second.error()), 1107);
     EXPECT_EQ(m->bound_class()->get(), a.get());
+    EXPECT_EQ(id_of(Method::associate_with_no_class(cx, m).error()), 1107);
+  });
+}
+
+// A closure's method is settled as belonging to no class; a class cannot
+// take it afterwards.
+TEST_F(Avm2Test, AClosureMethodBelongsToNoClass) {
+  run([&](Context& cx, auto&) {
+    auto a = testing::make_class(cx, "", "A", true, cx.mc.make<VTable>());
+    auto m = cx.mc.make<Method>("m()", nullptr);
+    EXPECT_FALSE(m->is_associated());
+    ASSERT_TRUE(Method::associate_with_no_class(cx, m));
+    EXPECT_TRUE(Method::associate_with_no_class(cx, m));
+    EXPECT_TRUE(m->is_associated());
+    EXPECT_FALSE(m->bound_class());
+    auto claimed = Method::associate(cx, m, a, false);
+    ASSERT_FALSE(claimed);
+    EXPECT_EQ(id_of(claimed.error()), 1107);
   });
 }
 

@@ -140,6 +140,11 @@ TEST_F(Avm2Test, NumberToString) {
       {0.1, "0.1"},
       {-1.5, "-1.5"},
       {123456789012345680000.0, "123456789012345680000"},
+      // The exponent form writes the mantissa the scaling formula gives,
+      // not the shortest digits of the number itself.
+      {1.7976931348623157e308, "1.7976931348623149e+308"},
+      {2.2250738585072014e-308, "2.225073858507201e-308"},
+      {5e-324, "4.940656458412466e-324"},
   };
   run([&](Context& cx, testing::TestRoot&) {
     for (const auto& [n, expected] : cases) EXPECT_EQ(Value(n).coerce_to_string(cx).value().display(), expected) << n;

@@ -221,6 +221,14 @@ TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
   EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << run.out;
 }
 
+// Errors thrown inside function literals, caught, with stack lines that
+// name the closures.
+TEST(Swfrun, ErrorsInsideClosuresAreCaughtWithTheirStack) {
+  const ToolRun run = run_swfrun(quoted(fs::path(SWFRUN_AS3_MOVIES) / "LibraryClosures.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "LibraryClosures.txt"));
+}
+
 TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   TempDir dir;
   const fs::path movie = dir.write("random.swf", movie_with_actions(7, kRandomAndTime));

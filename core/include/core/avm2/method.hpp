@@ -111,6 +111,11 @@ public:
   // is VerifyError #1107. `initializer`: the method is that class's
   // initialiser (script and class initialisers).
   static Result<void> associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer);
+  // Settles a function closure's method as belonging to no class; a method
+  // already given a class is VerifyError #1107.
+  static Result<void> associate_with_no_class(Context& cx, gc::Gc<Method> method);
+  // Whether the method's class, or its having none, is settled.
+  bool is_associated() const { return associated_; }
   std::optional<gc::Gc<Class>> bound_class() const { return bound_class_; }
   bool is_bound_initializer() const { return bound_initializer_; }
 
@@ -138,6 +143,7 @@ private:
   const swf::avm2::types::Method* record_ = nullptr;
   const swf::avm2::types::MethodBody* body_ = nullptr;
   std::optional<gc::Gc<Class>> bound_class_;
+  bool associated_ = false;
   bool bound_initializer_ = false;
   std::optional<gc::Gc<VerifiedInfo>> verified_info_;
 };
