@@ -156,12 +156,12 @@ Result<Value> exec(Context& cx, Value receiver, std::span<const Value> args) {
   const AvmString subject = subject_of(cx, args);
   const auto found = OSTREL_TRY(search(cx, *re, subject));
   if (!found) return Value::null();
-  ArrayObjectData::Storage items;
+  std::vector<Value> items;
   items.reserve(1 + found->captures.size());
   items.push_back(Value(regexp::text_of(cx, subject, found->range)));
   for (const auto& group : found->captures)
     items.push_back(group ? Value(regexp::text_of(cx, subject, *group)) : Value());
-  const ArrayObject array = ArrayObject::from_storage(cx, std::move(items));
+  const ArrayObject array = ArrayObject::from_storage(cx, ArrayStorage(std::move(items)));
   const std::vector<std::optional<std::string>> names = [&] {
     auto r = re->borrow();
     const auto n = r->group_names();

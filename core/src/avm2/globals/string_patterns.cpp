@@ -55,7 +55,7 @@ std::vector<Value> code_point_pieces(Context& cx, AvmString subject, std::uint32
   return pieces;
 }
 
-Value new_array(Context& cx, std::vector<Value> items) { return Value(Object(ArrayObject::from_storage(cx, std::move(items)))); }
+Value new_array(Context& cx, std::vector<Value> items) { return Value(Object(ArrayObject::from_storage(cx, ArrayStorage(std::move(items))))); }
 
 // The RegExp of search and match: the pattern itself, or one made from its text.
 Result<std::optional<RegExpObject>> pattern_regexp(Context& cx, const Value& pattern) {
@@ -321,7 +321,7 @@ Result<Value> match_internal(Context& cx, Value receiver, std::span<const Value>
   std::vector<Value> items;
   items.push_back(Value(regexp::text_of(cx, subject, m->range)));
   for (const auto& g : m->captures) items.push_back(g ? Value(regexp::text_of(cx, subject, *g)) : Value());
-  const ArrayObject array = ArrayObject::from_storage(cx, std::move(items));
+  const ArrayObject array = ArrayObject::from_storage(cx, ArrayStorage(std::move(items)));
   ScriptObject::set_dynamic_property(cx.mc, array, cx.common().str_index(), regexp::index_value(m->range.start));
   ScriptObject::set_dynamic_property(cx.mc, array, cx.common().str_input(), Value(subject));
   return Value(Object(array));
