@@ -56,6 +56,9 @@ Result<std::optional<const Class*>> Pass::slot_class(const Class* cls, std::uint
 
 const Property* Pass::lookup_trait(const OptValue& receiver, const Op& op) const {
   if (!searchable(receiver.cls)) return nullptr;
+  // An int or uint value runs with Number's vtable, whose entries are not
+  // those of the class the analysis knows it by: resolve nothing for it.
+  if (receiver.cls == known_.int_ || receiver.cls == known_.uint) return nullptr;
   const Multiname& name = name_of(op);
   if (name.has_lazy_component() || name.is_attribute()) return nullptr;
   return receiver.cls->instance_vtable()->get_trait(name);

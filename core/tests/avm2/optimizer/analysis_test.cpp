@@ -161,9 +161,24 @@ TEST_F(AnalysisTest, NewFunctionOfAClassMethodIsRefused) {
     const std::uint32_t m = p.add_method(std::move(body));
     const Loaded loaded = load_program(cx, p);
     auto method = TranslationUnit::load_method(cx, loaded.tu, closure, true).value();
-    EXPECT_EQ(verified_ops(cx, loaded, m), "NewFunction MethodInfo-0()\nReturnValue\n");
     ASSERT_TRUE(Method::associate(cx, method, loaded.global.instance_class(cx), false));
     EXPECT_EQ(verified_ops(cx, loaded, m), "Error #1107: The ABC data is corrupt, attempt to read out of bounds.");
+  });
+}
+
+// NewFunction settles its method as a closure of no class: it verifies, and
+// the method can no longer be given a class.
+TEST_F(AnalysisTest, NewFunctionSettlesItsMethodAsAClosure) {
+  run([&](Context& cx, TestRoot&) {
+    Program p;
+    const std::uint32_t closure = p.add_method(BodySpec{});
+    BodySpec body;
+    body.code.op(OpKind::NewFunction, closure).op(OpKind::ReturnValue);
+    const std::uint32_t m = p.add_method(std::move(body));
+    const Loaded loaded = load_program(cx, p);
+    auto method = TranslationUnit::load_method(cx, loaded.tu, closure, true).value();
+    EXPECT_EQ(verified_ops(cx, loaded, m), "NewFunction MethodInfo-0()\nReturnValue\n");
+    EXPECT_FALSE(Method::associate(cx, method, loaded.global.instance_class(cx), false));
   });
 }
 

@@ -211,7 +211,10 @@ TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {
   const std::function<void(Program&, BodySpec&)> bodies[] = {
       [](Program& p, BodySpec& s) { s.code.op(OpKind::GetLocal, 1).op(OpKind::GetProperty, p.name("length")).op(OpKind::ReturnValue); },
       [](Program& p, BodySpec& s) {
-        s.code.op(OpKind::GetLocal, 1).op(OpKind::CallProperty, p.name("charAt"), 0).op(OpKind::ReturnValue);
+        // charAt is a method of the built-in namespace; the public one is a
+        // prototype function, which no rewrite reaches.
+        const std::uint32_t builtin = p.b.ns(abc::NamespaceKind::Namespace, "http://adobe.com/AS3/2006/builtin");
+        s.code.op(OpKind::GetLocal, 1).op(OpKind::CallProperty, p.b.qname(builtin, "charAt"), 0).op(OpKind::ReturnValue);
       },
   };
   const char* rewritten[] = {"GetLocal 1\nCallMethod", "GetLocal 1\nCallMethod"};
