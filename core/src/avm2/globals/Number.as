@@ -49,22 +49,28 @@ package {
     AS3 native function toString(radix:* = 10):String;
     AS3 native function valueOf():Number;
 
-    Number.prototype.public::toExponential = function(p:* = undefined):String { return Number(this).AS3::toExponential(p); };
-    Number.prototype.public::toFixed = function(p:* = undefined):String { return Number(this).AS3::toFixed(p); };
-    Number.prototype.public::toPrecision = function(p:* = undefined):String {
-      if (p === undefined) return Number(this).AS3::toString();
-      return Number(this).AS3::toPrecision(p);
-    };
-    Number.prototype.public::toString = Number.prototype.public::toLocaleString = function(radix:* = 10):String {
-      if (this === Number.prototype) return "0";
-      if (!(this is Number)) Error.throwError(TypeError, 1004, "Number.prototype.toString");
-      return Number(this).AS3::toString(radix);
-    };
-    Number.prototype.public::valueOf = function():* {
-      if (this === Number.prototype) return 0;
-      if (!(this is Number)) Error.throwError(TypeError, 1004, "Number.prototype.valueOf");
-      return this;
-    };
+    // The prototype's functions. A function literal in the class body cannot
+    // name Number: the compiler reads the class's own name there as local 0,
+    // which inside the literal is its receiver. They reach the class as `cls`.
+    (function(cls:Class):void {
+      var proto:* = cls.prototype;
+      proto.public::toExponential = function(p:* = undefined):String { return cls(this).AS3::toExponential(p); };
+      proto.public::toFixed = function(p:* = undefined):String { return cls(this).AS3::toFixed(p); };
+      proto.public::toPrecision = function(p:* = undefined):String {
+        if (p === undefined) return cls(this).AS3::toString();
+        return cls(this).AS3::toPrecision(p);
+      };
+      proto.public::toString = proto.public::toLocaleString = function(radix:* = 10):String {
+        if (this === proto) return "0";
+        if (!(this is cls)) Error.throwError(TypeError, 1004, "Number.prototype.toString");
+        return cls(this).AS3::toString(radix);
+      };
+      proto.public::valueOf = function():* {
+        if (this === proto) return 0;
+        if (!(this is cls)) Error.throwError(TypeError, 1004, "Number.prototype.valueOf");
+        return this;
+      };
+    })(Number);
     Number.prototype.setPropertyIsEnumerable("toExponential", false);
     Number.prototype.setPropertyIsEnumerable("toFixed", false);
     Number.prototype.setPropertyIsEnumerable("toPrecision", false);

@@ -40,53 +40,59 @@ package {
     AS3 function toString():String { return this; }
     AS3 function valueOf():String { return this; }
 
-    String.prototype.public::charAt = function(index:Number = 0):String { return String(this).AS3::charAt(index); };
-    String.prototype.public::charCodeAt = function(index:Number = 0):Number { return String(this).AS3::charCodeAt(index); };
-    String.prototype.public::concat = function(...args):String {
-      var s:String = String(this);
-      for (var i:int = 0; i < args.length; i++) s = s.AS3::concat(args[i]);
-      return s;
-    };
-    String.prototype.public::indexOf = function(s:String = "undefined", from:Number = 0):int {
-      return String(this).AS3::indexOf(s, from);
-    };
-    String.prototype.public::lastIndexOf = function(s:String = "undefined", from:Number = 2147483647):int {
-      return String(this).AS3::lastIndexOf(s, from);
-    };
-    String.prototype.public::localeCompare = function(other:* = undefined):int { return String(this).AS3::localeCompare(other); };
-    String.prototype.public::match = function(pattern:* = undefined):Array { return String(this).AS3::match(pattern); };
-    String.prototype.public::replace = function(pattern:* = undefined, replacement:* = undefined):String {
-      return String(this).AS3::replace(pattern, replacement);
-    };
-    String.prototype.public::search = function(pattern:* = undefined):int { return String(this).AS3::search(pattern); };
-    String.prototype.public::slice = function(start:Number = 0, end:Number = 2147483647):String {
-      return String(this).AS3::slice(start, end);
-    };
-    String.prototype.public::split = function(separator:* = undefined, limit:* = 4294967295):Array {
-      return String(this).AS3::split(separator, limit);
-    };
-    String.prototype.public::substr = function(start:Number = 0, length:Number = 2147483647):String {
-      return String(this).AS3::substr(start, length);
-    };
-    String.prototype.public::substring = function(start:Number = 0, end:Number = 2147483647):String {
-      return String(this).AS3::substring(start, end);
-    };
-    String.prototype.public::toLowerCase = String.prototype.public::toLocaleLowerCase = function():String {
-      return String(this).AS3::toLowerCase();
-    };
-    String.prototype.public::toUpperCase = String.prototype.public::toLocaleUpperCase = function():String {
-      return String(this).AS3::toUpperCase();
-    };
-    String.prototype.public::toString = function():String {
-      if (this === String.prototype) return "";
-      if (!(this is String)) Error.throwError(TypeError, 1004, "String.prototype.toString");
-      return this;
-    };
-    String.prototype.public::valueOf = function():String {
-      if (this === String.prototype) return "";
-      if (!(this is String)) Error.throwError(TypeError, 1004, "String.prototype.valueOf");
-      return this;
-    };
+    // The prototype's functions. A function literal in the class body cannot
+    // name String: the compiler reads the class's own name there as local 0,
+    // which inside the literal is its receiver. They reach the class as `cls`.
+    (function(cls:Class):void {
+      var proto:* = cls.prototype;
+      proto.public::charAt = function(index:Number = 0):String { return cls(this).AS3::charAt(index); };
+      proto.public::charCodeAt = function(index:Number = 0):Number { return cls(this).AS3::charCodeAt(index); };
+      proto.public::concat = function(...args):String {
+        var s:String = cls(this);
+        for (var i:int = 0; i < args.length; i++) s = s.AS3::concat(args[i]);
+        return s;
+      };
+      proto.public::indexOf = function(s:String = "undefined", from:Number = 0):int {
+        return cls(this).AS3::indexOf(s, from);
+      };
+      proto.public::lastIndexOf = function(s:String = "undefined", from:Number = 2147483647):int {
+        return cls(this).AS3::lastIndexOf(s, from);
+      };
+      proto.public::localeCompare = function(other:* = undefined):int { return cls(this).AS3::localeCompare(other); };
+      proto.public::match = function(pattern:* = undefined):Array { return cls(this).AS3::match(pattern); };
+      proto.public::replace = function(pattern:* = undefined, replacement:* = undefined):String {
+        return cls(this).AS3::replace(pattern, replacement);
+      };
+      proto.public::search = function(pattern:* = undefined):int { return cls(this).AS3::search(pattern); };
+      proto.public::slice = function(start:Number = 0, end:Number = 2147483647):String {
+        return cls(this).AS3::slice(start, end);
+      };
+      proto.public::split = function(separator:* = undefined, limit:* = 4294967295):Array {
+        return cls(this).AS3::split(separator, limit);
+      };
+      proto.public::substr = function(start:Number = 0, length:Number = 2147483647):String {
+        return cls(this).AS3::substr(start, length);
+      };
+      proto.public::substring = function(start:Number = 0, end:Number = 2147483647):String {
+        return cls(this).AS3::substring(start, end);
+      };
+      proto.public::toLowerCase = proto.public::toLocaleLowerCase = function():String {
+        return cls(this).AS3::toLowerCase();
+      };
+      proto.public::toUpperCase = proto.public::toLocaleUpperCase = function():String {
+        return cls(this).AS3::toUpperCase();
+      };
+      proto.public::toString = function():String {
+        if (this === proto) return "";
+        if (!(this is cls)) Error.throwError(TypeError, 1004, "String.prototype.toString");
+        return cls(this);
+      };
+      proto.public::valueOf = function():String {
+        if (this === proto) return "";
+        if (!(this is cls)) Error.throwError(TypeError, 1004, "String.prototype.valueOf");
+        return cls(this);
+      };
+    })(String);
     String.prototype.setPropertyIsEnumerable("charAt", false);
     String.prototype.setPropertyIsEnumerable("charCodeAt", false);
     String.prototype.setPropertyIsEnumerable("concat", false);
