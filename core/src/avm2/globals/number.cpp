@@ -142,14 +142,41 @@ Result<Value> number::construct(Context& cx, Value receiver, std::span<const Val
   return call_handler(cx, receiver, args);
 }
 
-Result<Value> number::_convert(Context& cx, Value, std::span<const Value> args) {
-  const double value = arg(args, 0).expect_f64();
-  const std::uint32_t digits = static_cast<std::uint32_t>(arg(args, 1).expect_i32());
-  const auto mode = static_cast<number_format::Mode>(std::clamp(arg(args, 2).expect_i32(), 0, 2));
-  if (!number_format::digits_in_range(digits, mode))
+namespace {
+
+// The digits are taken as an unsigned 32-bit count, so a negative one fails
+// the range test.
+Result<Value> convert(Context& cx, double value, std::int32_t digits, number_format::Mode mode) {
+  const auto count = static_cast<std::uint32_t>(digits);
+  if (!number_format::digits_in_range(count, mode))
     return std::unexpected(error::make_error(cx, 1002, ErrorClassRole::RangeError));
   if (!std::isfinite(value)) return Value(OSTREL_TRY(Value(value).coerce_to_string(cx)));
-  return Value(AvmString::new_utf8(cx.mc, number_format::format(value, digits, mode)));
+  return Value(AvmString::new_utf8(cx.mc, number_format::format(value, count, mode)));
+}
+
+// What Number's toExponential, toFixed and toPrecision do: the receiver as a
+// Number, the digits as int() gives them.
+Result<Value> convert_method(Context& cx, Value receiver, std::span<const Value> args, number_format::Mode mode) {
+  const double value = receiver.is_numeric() ? receiver.expect_f64() : OSTREL_TRY(receiver.coerce_to_number(cx));
+  const Value digits = arg(args, 0);
+  return convert(cx, value, digits.is_integer() ? digits.as_integer() : OSTREL_TRY(digits.coerce_to_i32(cx)), mode);
+}
+
+}  // namespace
+
+Result<Value> number::_convert(Context& cx, Value, std::span<const Value> args) {
+  const auto mode = static_cast<number_format::Mode>(std::clamp(arg(args, 2).expect_i32(), 0, 2));
+  return convert(cx, arg(args, 0).expect_f64(), arg(args, 1).expect_i32(), mode);
+}
+
+Result<Value> number::to_exponential(Context& cx, Value receiver, std::span<const Value> args) {
+  return convert_method(cx, receiver, args, number_format::Mode::Exponential);
+}
+Result<Value> number::to_fixed(Context& cx, Value receiver, std::span<const Value> args) {
+  return convert_method(cx, receiver, args, number_format::Mode::Fixed);
+}
+Result<Value> number::to_precision(Context& cx, Value receiver, std::span<const Value> args) {
+  return convert_method(cx, receiver, args, number_format::Mode::Precision);
 }
 
 Result<Value> number::to_string(Context& cx, Value receiver, std::span<const Value> args) {

@@ -3,7 +3,7 @@
 // one gives a primitive value, never an object), the number formatting behind
 // toExponential, toFixed, toPrecision and toString with a radix, and valueOf.
 // Calls on either kind of number go through Number, so int's and uint's
-// natives are Number's.
+// natives are Number's (never reached through a number value).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,6 +33,10 @@ namespace number {
 Result<Value> call_handler(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> construct(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> _convert(Context& cx, Value receiver, std::span<const Value> args);
+// int's and uint's toExponential, toFixed and toPrecision.
+Result<Value> to_exponential(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> to_fixed(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> to_precision(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> to_string(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> value_of(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace number
