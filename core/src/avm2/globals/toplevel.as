@@ -9,11 +9,12 @@ package {
   public native function decodeURIComponent(uri:String = "undefined"):String;
   public native function escape(s:String = "undefined"):String;
   public native function unescape(s:String = "undefined"):String;
-  public native function isXMLName(name:* = null):Boolean;
+  public native function isXMLName(name:* = undefined):Boolean;
+  // Without an argument the number is undefined's, NaN.
   [FastCall]
-  public native function isFinite(n:Number = 0):Boolean;
+  public native function isFinite(n:Number = NaN):Boolean;
   [Native("toplevel::is_nan")] [FastCall]
-  public native function isNaN(n:Number = 0):Boolean;
+  public native function isNaN(n:Number = NaN):Boolean;
   [FastCall]
   public native function parseFloat(s:String = "NaN"):Number;
   [FastCall]
