@@ -8,6 +8,8 @@ include "RegExp.as";
 include "flash/events/Event.as";
 include "flash/events/EventDispatcher.as";
 include "flash/utils/getTimer.as";
+include "flash/utils/escapeMultiByte.as";
+include "flash/utils/unescapeMultiByte.as";
 include "flash/geom/Point.as";
 include "flash/display/Graphics.as";
 include "flash/display/IGraphicsData.as";
