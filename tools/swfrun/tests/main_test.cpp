@@ -120,13 +120,14 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   }
 }
 
-// The String, RegExp, Math and Number movies and the prototype functions of
-// the primitive classes, against their expected text (the SWF 10 build
-// differs in localeCompare without argument).
+// The String, RegExp, Math and Number movies, the prototype functions of the
+// primitive classes and the top-level functions, against their expected text
+// (the SWF 10 build differs in localeCompare without argument).
 TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   const fs::path movies = SWFRUN_AS3_MOVIES;
   const fs::path expected = SWFRUN_AS3_DIR;
-  for (const char* movie : {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers", "PrototypeFunctions"}) {
+  for (const char* movie : {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers", "PrototypeFunctions",
+                            "TopLevel"}) {
     const ToolRun run = run_swfrun("--seed 7 " + quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
