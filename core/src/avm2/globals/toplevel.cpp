@@ -280,12 +280,18 @@ Result<Value> unescape_multi_byte(Context& cx, Value, std::span<const Value> arg
   std::uint32_t i = 0;
   while (i < n) {
     if (text[i] == '%') {
-      // "%", then two digits; a unit that is no digit is dropped with the "%"
-      // and the digit before it.
+      // "%", then two digits; a character that is no digit is dropped with
+      // the "%" and the digit before it.
       std::uint32_t k = i + 1;
-      int high = -1, low = -1;
-      if (k < n) high = hex_value(text[k++]);
-      if (high >= 0 && k < n) low = hex_value(text[k++]);
+      const auto read_digit = [&]() -> int {
+        if (k >= n) return -1;
+        std::uint32_t units = 1;
+        const std::optional<char32_t> c = code_point_at(text, k, units);
+        k += units;
+        return c && *c < 128 ? hex_value(static_cast<std::uint16_t>(*c)) : -1;
+      };
+      const int high = read_digit();
+      const int low = high >= 0 ? read_digit() : -1;
       if (high >= 0 && low >= 0) {
         pending.push_back(static_cast<std::uint8_t>(high << 4 | low));
       } else {

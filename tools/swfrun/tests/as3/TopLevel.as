@@ -39,7 +39,7 @@ package {
       trace("escapeMultiByte", escapeMultiByte("a b"), escapeMultiByte("\u00e9"), escapeMultiByte("x\u0000yz"), escapeMultiByte(high), escapeMultiByte(nothing));
       trace("unescapeMultiByte", unescapeMultiByte("%C3%A9x"), codes(unescapeMultiByte("%FF")), unescapeMultiByte("a%zzb"),
             unescapeMultiByte("a%4"), codes(unescapeMultiByte("%E2%82%AC%C3")), unescapeMultiByte("ab\u0000cd"),
-            codes(unescapeMultiByte("%41" + high + "b")));
+            codes(unescapeMultiByte("%41" + high + "b")), codes(unescapeMultiByte("%4\ud83d\ude00b")));
       trace("parseInt", parseInt("  -0x1F"), parseInt("0x1F", 10), parseInt("12abc"), parseInt("z", 36), parseInt("10", 1),
             parseInt("10", 37), parseInt("-0") === 0 && 1 / parseInt("-0") < 0, parseInt(""), parseInt("0x"), parseInt(nothing),
             parseInt("ff", 16), parseInt("0xff", 16), parseInt("11", -1), parseInt("777", 8), parseInt("+5"));
