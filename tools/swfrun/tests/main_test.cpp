@@ -132,6 +132,18 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
+// The Vector movie at SWF 10 and 19: non-index names and concat's order
+// follow the movie's version.
+TEST(Swfrun, TracesOfTheVectorMoviesMatchTheirExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const char* movie : {"Vectors", "Vectors10"}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
+  }
+}
+
 // Methods the optimizer must not resolve for the first object they meet give
 // the answers of the unoptimised code.
 TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
