@@ -107,6 +107,9 @@ Result<Value> join(Context& cx, Value receiver, std::span<const Value> args) {
   const Value sep = arg(args, 0);
   const AvmString separator = sep.is_null_or_undefined() ? cx.common().str_null() : OSTREL_TRY(sep.coerce_to_string(cx));
   const std::uint64_t length = v->length();
+  // The separators alone may already be too long: refused before any work.
+  if (length > 1 && (length - 1) * separator.as_wstr().len() > wstr::WStr::MAX_LEN)
+    return std::unexpected(array::out_of_memory(cx));
   wstr::WString out;
   for (std::uint64_t i = 0; i < length; ++i) {
     OSTREL_TRY(array::poll_time_limit(cx));
