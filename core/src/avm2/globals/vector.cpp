@@ -89,6 +89,20 @@ Result<Value> push(Context& cx, Value receiver, std::span<const Value> args) {
   const auto v = VectorObject::from(receiver);
   if (!v) return Value();
   if (v->storage_ref()->is_fixed()) return std::unexpected(fixed_error(cx));
+  if (args.size() == 1) {
+    // The common case, without a temporary list.
+    const Value value = OSTREL_TRY(vector_object::coerce_element(cx, *v, args[0]));
+    bool fixed = false;
+    {
+      auto storage = v->storage_mut(cx);
+      fixed = storage->is_fixed();
+      if (!fixed && storage->can_grow(1)) {
+        storage->push(value);
+        return array::index_value(storage->length());
+      }
+    }
+    return std::unexpected(fixed ? fixed_error(cx) : array::out_of_memory(cx));
+  }
   const std::vector<Value> values = OSTREL_TRY(coerce_all(cx, *v, args));
   // A coercion may have run script code that fixed the vector.
   if (v->storage_ref()->is_fixed() && !values.empty()) return std::unexpected(fixed_error(cx));
