@@ -131,5 +131,26 @@ TEST_F(VectorNativesTest, LengthsPastTheCapRaiseOutOfMemory) {
   });
 }
 
+// The elements, element class and default of a vector are traced: they
+// outlive a full collection while the vector is reachable.
+TEST_F(VectorNativesTest, ElementsSurviveACollection) {
+  run([](Context& cx, TestRoot& root) {
+    VectorStorage storage = VectorStorage::of_type(cx.avm2.class_defs().string);
+    storage.push(Value(AvmString::new_utf8(cx.mc, "kept across a collection")));
+    root.keep.push_back(Value(Object(VectorObject::from_vector(cx, std::move(storage)))));
+  });
+  collect();
+  run([](Context& cx, TestRoot& root) {
+    cx.domain = root.avm2.builtins_domain;
+    const auto v = VectorObject::from(root.keep.back());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(text(vector_object::get_index_property(*v, 0)->as_string()), "kept across a collection");
+    EXPECT_EQ((*v->storage_ref()->value_type()).get(), cx.avm2.class_defs().string.get());
+    const auto joined = globals::vector::join(cx, root.keep.back(), {});
+    ASSERT_TRUE(joined) << message_of(joined.error());
+    EXPECT_EQ(text(joined->as_string()), "kept across a collection");
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm2::testing

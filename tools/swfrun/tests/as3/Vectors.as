@@ -143,6 +143,16 @@ package {
       });
       trace("after", ru.join(), ru.fixed);
 
+      // Untyped calls reach the prototype functions.
+      var u:* = new <int>[3, 1];
+      trace("prototype", u.push(2), u.join(), u.toString(), u.sort(16).join(), u.slice().length, u.lastIndexOf(3),
+            u.splice(0, 1, 9).join(), u.join("-"), u.concat(new <int>[4]).join(), u.indexOf(9));
+      trace("prototype names", Vector.<int>.prototype.propertyIsEnumerable("push"), "join" in Vector.<int>.prototype);
+      attempt("prototype join on an Array", function():* { return Vector.<int>.prototype.join.call([1, 2]); });
+      var nested:Vector.<Vector.<int>> = new Vector.<Vector.<int>>();
+      nested.push(new <int>[1, 2]);
+      trace("nested", nested.length, nested[0].join(), nested[0] is Vector.<int>);
+
       // The conversion call.
       var conv:Vector.<int> = Vector.<int>([1, "2", 3.7]);
       trace("convert", conv.join(), conv.length);
