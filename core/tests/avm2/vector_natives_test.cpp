@@ -14,7 +14,7 @@ namespace {
 
 using Native = Result<Value> (*)(Context&, Value, std::span<const Value>);
 
-class VectorNativesTest : public Avm2Test {
+class Avm2VectorNativesTest : public Avm2Test {
 protected:
   void SetUp() override {
     run([](Context& cx, TestRoot& root) {
@@ -30,7 +30,7 @@ protected:
   }
 };
 
-TEST_F(VectorNativesTest, NamesReachTheElementsOnlyAsExactIndices) {
+TEST_F(Avm2VectorNativesTest, NamesReachTheElementsOnlyAsExactIndices) {
   run([](Context& cx, TestRoot&) {
     using Kind = vector_object::NameIndex::Kind;
     const struct {
@@ -53,7 +53,7 @@ TEST_F(VectorNativesTest, NamesReachTheElementsOnlyAsExactIndices) {
 
 // Every walk over a long vector ends with the time-out once the (manual)
 // clock is past the limit.
-TEST_F(VectorNativesTest, LongWalksEndWithTheTimeOut) {
+TEST_F(Avm2VectorNativesTest, LongWalksEndWithTheTimeOut) {
   run([](Context& cx, TestRoot& root) {
     cx.domain = root.avm2.builtins_domain;
     base::ManualClock clock;
@@ -95,7 +95,7 @@ TEST_F(VectorNativesTest, LongWalksEndWithTheTimeOut) {
 }
 
 // Lengths past the cap raise Error #1000 before any memory is claimed.
-TEST_F(VectorNativesTest, LengthsPastTheCapRaiseOutOfMemory) {
+TEST_F(Avm2VectorNativesTest, LengthsPastTheCapRaiseOutOfMemory) {
   run([](Context& cx, TestRoot& root) {
     cx.domain = root.avm2.builtins_domain;
     const VectorObject v = int_vector(cx, 3);
@@ -133,7 +133,7 @@ TEST_F(VectorNativesTest, LengthsPastTheCapRaiseOutOfMemory) {
 
 // The elements, element class and default of a vector are traced: they
 // outlive a full collection while the vector is reachable.
-TEST_F(VectorNativesTest, ElementsSurviveACollection) {
+TEST_F(Avm2VectorNativesTest, ElementsSurviveACollection) {
   run([](Context& cx, TestRoot& root) {
     VectorStorage storage = VectorStorage::of_type(cx.avm2.class_defs().string);
     storage.push(Value(AvmString::new_utf8(cx.mc, "kept across a collection")));

@@ -33,7 +33,7 @@ struct Case {
   const char* expected;
 };
 
-TEST(VectorStorageTest, OperationsKeepEveryIndexFilled) {
+TEST(Avm2VectorStorageTest, OperationsKeepEveryIndexFilled) {
   const Case cases[] = {
       {"grow fills with the default",
        [] {
@@ -126,7 +126,7 @@ TEST(VectorStorageTest, OperationsKeepEveryIndexFilled) {
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.name;
 }
 
-TEST(VectorIndexTest, ArgumentsReduceTo32BitsAndResolveAgainstTheLength) {
+TEST(Avm2VectorIndexTest, ArgumentsReduceTo32BitsAndResolveAgainstTheLength) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
