@@ -54,7 +54,7 @@ NameIndex index_of_name(const Multiname& name) {
   return {NameIndex::Kind::Inexact, n};
 }
 
-bool has_own_property(Context& cx, VectorObject v, const Multiname& name) {
+bool has_own_property(Context&, VectorObject v, const Multiname& name) {
   const NameIndex index = index_of_name(name);
   switch (index.kind) {
     case NameIndex::Kind::Exact: return index.number < static_cast<double>(v.length());
@@ -62,7 +62,6 @@ bool has_own_property(Context& cx, VectorObject v, const Multiname& name) {
     case NameIndex::Kind::Ordinary: break;
   }
   if (!name.is_attribute() && v->vtable()->get_trait(name)) return true;
-  (void)cx;
   return ScriptObject::has_own_dynamic_property(v, name);
 }
 
