@@ -126,7 +126,10 @@ std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& nam
   if (!name.has_param()) return *found;
   // A type name: the generic class applied to its parameter (none: `*`).
   std::optional<gc::Gc<Class>> param;
-  if (const MultinameRecord* record = name.param()) {
+  const MultinameRecord* record = name.param();
+  // Some compilers name the any type "*" rather than leaving the parameter out.
+  const auto& local = record ? record->name.name() : std::nullopt;
+  if (record && local && local->as_wstr() != wstr::WStr::from_latin1("*")) {
     param = get_class(cx, record->name);
     if (!param) return std::nullopt;
   }

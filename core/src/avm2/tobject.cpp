@@ -8,6 +8,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/vector_object.hpp"
 
 namespace kestrune::avm2::tobject {
 
@@ -167,6 +168,36 @@ struct KindOps<ObjectKind::ArrayObject> : Defaults {
   static bool property_is_enumerable(Context& cx, Object o, AvmString name) {
     if (auto answer = array_object::element_is_enumerable(array(o), name)) return *answer;
     return Defaults::property_is_enumerable(cx, o, name);
+  }
+};
+
+// Vectors: numeric names reach the elements (vector_object.cpp); a vector
+// has no dynamic properties to enumerate, and a delete removes nothing.
+template <>
+struct KindOps<ObjectKind::VectorObject> : Defaults {
+  static VectorObject vector(Object o) { return VectorObject::from(o).value(); }
+  static bool has_own_property(Context& cx, Object o, const Multiname& name) {
+    return vector_object::has_own_property(cx, vector(o), name);
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    return vector_object::get_property_local(cx, vector(o), name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    return vector_object::set_property_local(cx, vector(o), name, value);
+  }
+  static Result<bool> delete_property_local(Context&, Object, const Multiname&) { return true; }
+  static std::optional<Value> get_index_property(Context&, Object o, std::size_t index) {
+    return vector_object::get_index_property(vector(o), index);
+  }
+  static std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
+    if (index > 0xFFFF'FFFFu) return std::nullopt;
+    return vector_object::set_index_property(cx, vector(o), index, value);
+  }
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object o, std::uint32_t last) {
+    return vector_object::next_enumerant(vector(o), last);
+  }
+  static Result<Value> get_enumerant_name(Context&, Object o, std::uint32_t index) {
+    return vector_object::enumerant_name(vector(o), index);
   }
 };
 

@@ -187,7 +187,9 @@ TEST_F(PackedLibraryTest, FunctionListsMatchTheEnumerations) {
             "flash::events::event_dispatcher::add_event_listener");
   EXPECT_EQ(served_by["Math/static abs"], "math::abs");
   EXPECT_EQ(served_by["Class/get prototype"], "class_::get_prototype");
-  EXPECT_EQ(served_by["__AS3__.vec::Vector$int/get length"], "as3::vec::vector_int::get_length");
+  // The four typed Vector classes share one function per member.
+  EXPECT_EQ(served_by["__AS3__.vec::Vector$int/get length"], "vector::get_length");
+  EXPECT_EQ(served_by["__AS3__.vec::Vector$object/get length"], "vector::get_length");
   EXPECT_EQ(served_by["isNaN"], "toplevel::is_nan");
   EXPECT_EQ(served_by["flash.utils::getTimer"], "flash::utils::get_timer");
   for (const auto& h : as3_builtins::class_hooks()) {

@@ -134,6 +134,19 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
+// The Vector movie at SWF 10, 11 and 19: non-index names and concat's
+// order change from version 11 on.
+TEST(Swfrun, TracesOfTheVectorMoviesMatchTheirExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const auto& [movie, text] : {std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"},
+                                    std::pair{"Vectors10", "Vectors10"}}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
+  }
+}
+
 // Methods the optimizer must not resolve for the first object they meet give
 // the answers of the unoptimised code.
 TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {

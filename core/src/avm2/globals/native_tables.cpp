@@ -16,6 +16,7 @@
 #include "core/avm2/globals/refusing_hooks.hpp"
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/value_classes.hpp"
+#include "core/avm2/globals/vector.hpp"
 
 namespace kestrune::avm2::globals {
 
