@@ -88,6 +88,11 @@ std::optional<DateTime> DateTime::from_ms(std::int64_t ms) {
   return from_parts(days, static_cast<std::int32_t>(rest / 1000), static_cast<std::int32_t>(rest % 1000) * 1'000'000);
 }
 
+std::optional<DateTime> DateTime::from_nanos(std::int64_t ns) {
+  constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+  return from_seconds(floor_div(ns, kNanosPerSecond), static_cast<std::int32_t>(floor_mod(ns, kNanosPerSecond)));
+}
+
 std::optional<DateTime> DateTime::start_of_year(std::int64_t year, std::int32_t offset) {
   if (year < kMinYear || year > kMaxYear) return std::nullopt;
   return from_seconds(days_from_civil(year, 1, 1) * kSecondsPerDay - offset, 0);

@@ -37,6 +37,8 @@ public:
   // From a time value already truncated to whole milliseconds; none outside
   // the representable range.
   static std::optional<DateTime> from_ms(std::int64_t ms);
+  // From nanoseconds since 1970-01-01 00:00 UTC (the system clock's reading).
+  static std::optional<DateTime> from_nanos(std::int64_t ns);
   // From whole days since 1970-01-01, a second of the day and a fraction.
   static std::optional<DateTime> from_parts(std::int64_t days, std::int32_t second_of_day, std::int32_t nanos);
   // Midnight on 1 January of a year, as local time in a zone `offset` seconds

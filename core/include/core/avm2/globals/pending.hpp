@@ -60,17 +60,16 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(as3::vec::vector_object, get_length) X(as3::vec::vector_object, set_length) \
   X(as3::vec::vector_object, get_fixed) X(as3::vec::vector_object, set_fixed) \
   X(as3::vec::vector_object, push) X(as3::vec::vector_object, pop) \
-  X(date, _init) X(date, parse) X(date, get_time) X(date, get_full_year) X(date, set_full_year) \
   X(flash::utils, get_timer) X(flash::geom::point, interpolate) \
   X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
   X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \
   X(flash::display::graphics, clear) X(flash::display::graphics, cubic_curve_to) \
   /* call handlers and constructors */ \
   X(q_name, call_handler) X(xml, call_handler) X(xml_list, call_handler) X(vector, call_handler) \
-  X(date, call_handler) X(namespace_, construct) X(q_name, construct)
+  X(namespace_, construct) X(q_name, construct)
 
 #define OSTREL_PENDING_ALLOCATORS(X) \
-  X(xml, allocate) X(xml_list, allocate) X(vector, allocate) X(date, allocate)
+  X(xml, allocate) X(xml_list, allocate) X(vector, allocate)
 // clang-format on
 
 #define OSTREL_PENDING_NATIVE(ns, fn) \
