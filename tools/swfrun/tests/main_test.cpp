@@ -248,6 +248,12 @@ TEST(Swfrun, TheDateMovieMatchesItsExpectedTextInEachZone) {
   // In January the same zone is an hour east.
   const ToolRun winter = run_swfrun("--now 1231164187250 --tz Europe/Berlin " + quoted(movies / "DateZone.swf"));
   EXPECT_NE(winter.out.find("offsets -60 -60"), std::string::npos) << winter.out;
+  // In 1800 it kept local mean time, +00:53:28: a fractional offset in
+  // minutes, printed to the nearest minute.
+  const ToolRun mean_time = run_swfrun("--now -5364662400000 --tz Europe/Berlin " + quoted(movies / "DateZone.swf"));
+  EXPECT_NE(mean_time.out.find("offsets -53.46666666666667 -53.46666666666667\nhours 12 11 "), std::string::npos)
+      << mean_time.out;
+  EXPECT_NE(mean_time.out.find("Wed Jan 1 00:53:28 GMT+0053 1800"), std::string::npos) << mean_time.out;
   EXPECT_EQ(run_swfrun("--tz Nowhere/Else movie.swf").status, 2);
 }
 
