@@ -24,7 +24,7 @@ std::int64_t local_ms(std::int64_t y, int month, int d, int h, int mi, int s, in
   return ((days_from_civil(y, month, d) * 86'400 + h * 3600 + mi * 60 + s) - offset) * 1000 + ms;
 }
 
-TEST(DateCalendar, KnownDaysAndTheirFields) {
+TEST(Avm2DateCalendar, KnownDaysAndTheirFields) {
   EXPECT_EQ(days_from_civil(1970, 1, 1), 0);
   EXPECT_EQ(days_from_civil(2000, 1, 1) * 86'400'000, 946'684'800'000);
   EXPECT_EQ(days_from_civil(2000, 3, 1) - days_from_civil(2000, 2, 28), 2);  // 2000 is a leap year
@@ -44,7 +44,7 @@ TEST(DateCalendar, KnownDaysAndTheirFields) {
   EXPECT_EQ(DateTime::from_ms(-1)->fields(0), (Fields{1969, 11, 31, 3, 23, 59, 59, 999}));
 }
 
-TEST(DateCalendar, TimeValuesTruncateTowardZeroAndStopAtTheRange) {
+TEST(Avm2DateCalendar, TimeValuesTruncateTowardZeroAndStopAtTheRange) {
   struct Case {
     double value;
     std::optional<std::int64_t> ms;
@@ -89,7 +89,7 @@ TEST(DateCalendar, TimeValuesTruncateTowardZeroAndStopAtTheRange) {
 }
 
 // The setters of a date of 15 March 2000 00:00 at +01:00 as field changes.
-TEST(DateCalendar, FieldCompositionCarriesOverflowingFields) {
+TEST(Avm2DateCalendar, FieldCompositionCarriesOverflowingFields) {
   const DateTime base = *DateTime::from_ms(local_ms(2000, 3, 15, 0, 0, 0, 0, kPlusOne));
   struct Case {
     std::string what;
@@ -152,7 +152,7 @@ TEST(DateCalendar, FieldCompositionCarriesOverflowingFields) {
   EXPECT_EQ(set_local_fields(DateFieldChanges{}, base, kPlusOne), base);
 }
 
-TEST(DateCalendar, UtcCompositionFromTheStartOfYearZero) {
+TEST(Avm2DateCalendar, UtcCompositionFromTheStartOfYearZero) {
   const DateTime year_zero = *DateTime::start_of_year(0, 0);
   const auto utc = [&](double y, double m, double d = 1, double h = 0) {
     DateFieldChanges c;

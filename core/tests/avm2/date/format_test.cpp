@@ -12,7 +12,7 @@ constexpr std::int32_t kPlusOne = 3600;
 
 DateTime at(double ms) { return *from_time_value(ms); }
 
-TEST(DateFormat, TheSixFormsOfOneInstant) {
+TEST(Avm2DateFormat, TheSixFormsOfOneInstant) {
   const DateTime when = at(1'231'164'187'250.0);  // 5 January 2009 14:03:07.250 UTC
   struct Case {
     Form form;
@@ -31,7 +31,7 @@ TEST(DateFormat, TheSixFormsOfOneInstant) {
   EXPECT_EQ(format(Form::UtcString, when, -5 * 3600), "Mon Jan 5 14:03:07 2009 UTC");
 }
 
-TEST(DateFormat, MarkersYearsAndOffsets) {
+TEST(Avm2DateFormat, MarkersYearsAndOffsets) {
   const double midnight = 1'231'113'600'000.0;  // 5 January 2009 00:00 UTC
   EXPECT_EQ(format(Form::LocaleTimeString, at(midnight + 309'000), 0), "00:05:09 AM");
   EXPECT_EQ(format(Form::LocaleTimeString, at(midnight + 43'199'000), 0), "11:59:59 AM");

@@ -22,7 +22,7 @@ double local(std::int64_t y, int m, int d, int h = 0, int mi = 0, int s = 0, std
   return static_cast<double>(((days_from_civil(y, m, d) * 86'400 + h * 3600 + mi * 60 + s) - offset) * 1000);
 }
 
-TEST(DateParse, ReadsOrRefusesEachShape) {
+TEST(Avm2DateParse, ReadsOrRefusesEachShape) {
   const double jan5 = local(2009, 1, 5);
   struct Case {
     std::string text;
@@ -75,7 +75,7 @@ TEST(DateParse, ReadsOrRefusesEachShape) {
   for (const Case& c : cases) EXPECT_EQ(read(c.text), c.value) << "'" << c.text << "'";
 }
 
-TEST(DateParse, WideTextUsesTheSameRules) {
+TEST(Avm2DateParse, WideTextUsesTheSameRules) {
   const std::u16string text = u"Mon\u3000Jan 5 2009";  // U+3000 separates nothing
   EXPECT_EQ(parse(wstr::WStr::from_wide(text), kPlusOne), std::nullopt);
   const std::u16string plain = u"Jan 5 2009 \u0661";  // an Arabic-Indic digit is no digit
@@ -85,7 +85,7 @@ TEST(DateParse, WideTextUsesTheSameRules) {
 
 // The strings of toString and toUTCString read back to the instant, without
 // its milliseconds, from year 100 on; toLocaleString's do not.
-TEST(DateParse, TheDateFormsReadBack) {
+TEST(Avm2DateParse, TheDateFormsReadBack) {
   for (const std::int32_t offset : {kPlusOne, -5 * 3600, 0}) {
     for (const double ms : {1'231'164'187'250.0, -58'979'923'200'000.0, 1e15, 3.0e14 + 999, -1.0}) {
       const DateTime when = *from_time_value(ms);
@@ -97,7 +97,7 @@ TEST(DateParse, TheDateFormsReadBack) {
   }
 }
 
-TEST(DateParse, MegabytesOfInputAreReadOnce) {
+TEST(Avm2DateParse, MegabytesOfInputAreReadOnce) {
   // A digit run of four million units is no number, found without growing.
   EXPECT_EQ(read("Jan 5 " + std::string(4'000'000, '9')), std::nullopt);
   // Separators are skipped in one pass.
