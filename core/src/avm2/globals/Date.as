@@ -123,7 +123,7 @@ package {
       p.public::toLocaleDateString = function():String { return castDate(this).AS3::toLocaleDateString(); };
       p.public::toLocaleTimeString = function():String { return castDate(this).AS3::toLocaleTimeString(); };
       p.public::toUTCString = function():String { return castDate(this).AS3::toUTCString(); };
-      p.public::toJSON = function(k:String = ""):* { return castDate(this).AS3::toString(); };
+      p.public::toJSON = function(k:String):* { return castDate(this).AS3::toString(); };
       p.public::getTime = function():Number { return castDate(this).AS3::getTime(); };
       p.public::getFullYear = function():Number { return castDate(this).AS3::getFullYear(); };
       p.public::getMonth = function():Number { return castDate(this).AS3::getMonth(); };
