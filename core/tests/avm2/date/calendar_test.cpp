@@ -152,6 +152,23 @@ TEST(Avm2DateCalendar, FieldCompositionCarriesOverflowingFields) {
   EXPECT_EQ(set_local_fields(DateFieldChanges{}, base, kPlusOne), base);
 }
 
+// The clock's own fraction is kept by the date of "now" alone: readers see
+// whole milliseconds, and a composition keeps only those.
+TEST(Avm2DateCalendar, TheClocksFractionIsReadAsWholeMilliseconds) {
+  const DateTime now = DateTime::from_nanos(1'231'164'187'250'999'999).value();
+  EXPECT_EQ(now.nanos(), 250'999'999);
+  EXPECT_EQ(now.time_ms(), 1'231'164'187'250);
+  EXPECT_EQ(now.fields(0).milliseconds, 250);
+  DateFieldChanges seconds;
+  seconds[Field::Seconds] = 8;
+  const DateTime set = set_local_fields(seconds, now, kPlusOne).value();
+  EXPECT_EQ(set.nanos(), 250'000'000);
+  EXPECT_EQ(set.time_ms(), 1'231'164'188'250);
+  // Before 1970 the fraction still counts up from the whole second below.
+  EXPECT_EQ(DateTime::from_nanos(-1).value().time_ms(), -1);
+  EXPECT_EQ(DateTime::from_nanos(-1).value().fields(0).milliseconds, 999);
+}
+
 TEST(Avm2DateCalendar, UtcCompositionFromTheStartOfYearZero) {
   const DateTime year_zero = *DateTime::start_of_year(0, 0);
   const auto utc = [&](double y, double m, double d = 1, double h = 0) {
