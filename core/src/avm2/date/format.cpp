@@ -9,10 +9,6 @@
 namespace kestrune::avm2::date {
 namespace {
 
-constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // In the order of Form.
 constexpr std::array<FormPattern, 6> kForms = {{
     {"%a %b %-d %T GMT%z %-Y", true},
@@ -44,8 +40,8 @@ std::string expand(std::string_view pattern, const DateTime& when, std::int32_t 
     char c = pattern[++i];
     if (c == '-' && i + 1 < pattern.size()) c = pattern[++i];
     switch (c) {
-      case 'a': out += kWeekdays[static_cast<std::size_t>(f.weekday)]; break;
-      case 'b': out += kMonths[static_cast<std::size_t>(f.month)]; break;
+      case 'a': out += kWeekdayNames[static_cast<std::size_t>(f.weekday)]; break;
+      case 'b': out += kMonthNames[static_cast<std::size_t>(f.month)]; break;
       case 'd': out += fmt::format_int(f.day).c_str(); break;
       case 'T':
         two_digits(out, f.hours);

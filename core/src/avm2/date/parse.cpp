@@ -10,9 +10,6 @@ namespace {
 
 using wstr::WStr;
 
-constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool equals(WStr s, std::string_view ascii) {
   if (s.len() != ascii.size()) return false;
@@ -125,7 +122,7 @@ Outcome token_rule(WStr token, State& st) {
   for (Outcome (*rule)(WStr, State&) : {&slash_date, &time_of_day}) {
     if (const Outcome o = rule(token, st); o != Outcome::NotThisRule) return o;
   }
-  for (std::string_view w : kWeekdays)
+  for (std::string_view w : kWeekdayNames)
     if (equals(token, w)) return Outcome::Read;
   if (const auto m = month_from_name(token)) {
     st.month = *m;  // a later month name replaces an earlier one
@@ -147,8 +144,8 @@ Outcome token_rule(WStr token, State& st) {
 }  // namespace
 
 std::optional<std::int32_t> month_from_name(WStr name) {
-  for (std::size_t i = 0; i < kMonths.size(); ++i)
-    if (equals(name, kMonths[i])) return static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < kMonthNames.size(); ++i)
+    if (equals(name, kMonthNames[i])) return static_cast<std::int32_t>(i);
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace kestrune::avm2::date {
 
@@ -19,6 +20,12 @@ inline constexpr std::int64_t kMsPerDay = kSecondsPerDay * 1000;
 // Each part of a composed span and their running sum stay within this many
 // seconds (a signed 64-bit count of milliseconds).
 inline constexpr std::int64_t kSpanLimitSeconds = 9'223'372'036'854'775;
+
+// The English three-letter names that the string forms print and the reader
+// accepts, whatever the locale.
+inline constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+inline constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The calendar fields of a date-time read in some zone.
 struct Fields {
