@@ -10,7 +10,6 @@ namespace {
 
 using wstr::WStr;
 
-
 bool equals(WStr s, std::string_view ascii) {
   if (s.len() != ascii.size()) return false;
   for (std::uint32_t i = 0; i < s.len(); ++i)
