@@ -6,8 +6,8 @@ namespace tool_support {
 
 const char* const kClockUsage =
     "  --now T      the wall clock at the start, in milliseconds since 1970 UTC (default 0)\n"
-    "  --tz +HHMM   the local time zone's offset from UTC; kept for the Date class,\n"
-    "               which this build does not have yet, so it changes nothing today\n"
+    "  --tz ZONE    the local time zone: an offset from UTC as +HHMM or -HHMM, or a zone\n"
+    "               name of the system's zone data such as Europe/Berlin (default UTC)\n"
     "  --seed S     the first state of the random source (default: seeded from the clock)\n";
 
 std::optional<std::int32_t> parse_zone(std::string_view text) {
@@ -27,9 +27,9 @@ std::optional<std::string> read_clock_option(std::string_view arg, std::string_v
     if (!now) return fmt::format("--now: not a time in milliseconds: {}", value);
     options.now_ms = *now;
   } else if (arg == "--tz") {
-    const auto zone = parse_zone(value);
-    if (!zone) return fmt::format("--tz: not an offset of the form +HHMM: {}", value);
-    options.tz_minutes = *zone;
+    const auto zone = TimeZone::from_option(value);
+    if (!zone) return fmt::format("--tz: not an offset of the form +HHMM or a known zone name: {}", value);
+    options.zone = *zone;
   } else {
     options.seed = parse_number<std::uint32_t>(value);
     if (!options.seed) return fmt::format("--seed: not a 32-bit number: {}", value);

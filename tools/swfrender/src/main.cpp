@@ -94,7 +94,7 @@ int run(const swfrender::Options& options) {
                            const std::vector<render::BitmapCacheEntry>& cache_entries) {
     printed = text.frame(commands, cache_entries);
   };
-  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), std::chrono::minutes(options.clock.tz_minutes)};
+  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), options.clock.zone};
   PlayerBuilder builder;
   builder.with_clock(clock)
       .with_movie(*movie)

@@ -29,7 +29,7 @@ bool parse_size(std::string_view text, Options& options) {
 
 std::string usage() {
   return std::string(
-             "usage: swfrender MOVIE --frame N [--out F.png] [--size WxH] [--samples S] [--now T] [--tz +HHMM] "
+             "usage: swfrender MOVIE --frame N [--out F.png] [--size WxH] [--samples S] [--now T] [--tz ZONE] "
              "[--seed S]\n"
              "\n"
              "Plays a movie headless up to frame N under a fixed clock and prints the\n"

@@ -7,7 +7,7 @@ namespace swfrun {
 
 std::string usage() {
   static const char* const head =
-    "usage: swfrun MOVIE [--frames N] [--now T] [--tz +HHMM] [--seed S] [--script-limit SECONDS]\n"
+    "usage: swfrun MOVIE [--frames N] [--now T] [--tz ZONE] [--seed S] [--script-limit SECONDS]\n"
     "              [--no-optimize]\n"
     "\n"
     "Runs a movie headless and prints what its scripts trace, one line per\n"

@@ -32,7 +32,7 @@ std::chrono::microseconds frame_duration(const SwfMovie& movie) {
 }  // namespace
 
 int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
-  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), std::chrono::minutes(options.clock.tz_minutes)};
+  tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), options.clock.zone};
   EngineHooks hooks;
   movie_clip::install_preload_hooks(hooks);
   PlayerBuilder builder;

@@ -244,6 +244,34 @@ TEST(Swfrun, ErrorsInsideClosuresAreCaughtWithTheirStack) {
   EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "LibraryClosures.txt"));
 }
 
+// The Date movie at 5 January 2009 14:03:07.250 UTC, an hour east of UTC
+// and five hours west; and a named zone in July, whose summer offset every
+// date is read with, a January date too.
+TEST(Swfrun, TheDateMovieMatchesItsExpectedTextInEachZone) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const char* zone : {"+0100", "-0500"}) {
+    const ToolRun run =
+        run_swfrun(std::string("--now 1231164187250 --tz ") + zone + " " + quoted(movies / "Dates.swf"));
+    EXPECT_EQ(run.status, 0) << zone;
+    EXPECT_EQ(run.out, read_text(expected / (std::string("Dates") + zone + ".txt"))) << zone;
+  }
+  const ToolRun berlin = run_swfrun("--now 1784000000000 --tz Europe/Berlin " + quoted(movies / "DateZone.swf"));
+  EXPECT_EQ(berlin.status, 0);
+  EXPECT_EQ(berlin.out, read_text(expected / "DateZone.txt"));
+  EXPECT_NE(berlin.out.find("offsets -120 -120"), std::string::npos) << berlin.out;
+  // In January the same zone is an hour east.
+  const ToolRun winter = run_swfrun("--now 1231164187250 --tz Europe/Berlin " + quoted(movies / "DateZone.swf"));
+  EXPECT_NE(winter.out.find("offsets -60 -60"), std::string::npos) << winter.out;
+  // In 1800 it kept local mean time, +00:53:28: a fractional offset in
+  // minutes, printed to the nearest minute.
+  const ToolRun mean_time = run_swfrun("--now -5364662400000 --tz Europe/Berlin " + quoted(movies / "DateZone.swf"));
+  EXPECT_NE(mean_time.out.find("offsets -53.46666666666667 -53.46666666666667\nhours 12 11 "), std::string::npos)
+      << mean_time.out;
+  EXPECT_NE(mean_time.out.find("Wed Jan 1 00:53:28 GMT+0053 1800"), std::string::npos) << mean_time.out;
+  EXPECT_EQ(run_swfrun("--tz Nowhere/Else movie.swf").status, 2);
+}
+
 TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   TempDir dir;
   const fs::path movie = dir.write("random.swf", movie_with_actions(7, kRandomAndTime));

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/class.hpp"
+#include "core/avm2/globals/date.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/events.hpp"

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "tool_support/time_zone.hpp"
+
 namespace tool_support {
 
 struct ClockOptions {
   // The wall clock at the first frame, milliseconds since 1970 (UTC).
   std::int64_t now_ms = 0;
-  // The local zone's offset from UTC, in minutes.
-  std::int32_t tz_minutes = 0;
+  // The local zone (UTC unless given).
+  TimeZone zone;
   // The random source's first state; none: seeded from the clock.
   std::optional<std::uint32_t> seed;
 };

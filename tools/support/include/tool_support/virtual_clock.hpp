@@ -6,8 +6,10 @@
 // The script machine reads it once every 2000 actions, so the step stands for
 // a pace of 100 million actions a second.
 #include <chrono>
+#include <utility>
 
 #include "base/clock.hpp"
+#include "tool_support/time_zone.hpp"
 
 namespace tool_support {
 
@@ -17,7 +19,8 @@ public:
 
   explicit VirtualClock(std::chrono::milliseconds wall_start,
                         std::chrono::seconds local_offset = std::chrono::seconds(0))
-      : wall_start_(wall_start), local_offset_(local_offset) {}
+      : wall_start_(wall_start), zone_(TimeZone::fixed(local_offset)) {}
+  VirtualClock(std::chrono::milliseconds wall_start, TimeZone zone) : wall_start_(wall_start), zone_(std::move(zone)) {}
 
   Monotonic now() const override {
     elapsed_ += kStepPerReading;
@@ -27,13 +30,16 @@ public:
     elapsed_ += kStepPerReading;
     return Wall(std::chrono::duration_cast<Wall::duration>(wall_start_ + elapsed_));
   }
-  // The zone given on the command line, never the host's.
-  std::chrono::seconds local_offset() const override { return local_offset_; }
+  // The zone given on the command line, never the host's, at the clock's
+  // present instant (reading it does not move the clock).
+  std::chrono::seconds local_offset() const override {
+    return zone_.offset_at(Wall(std::chrono::duration_cast<Wall::duration>(wall_start_ + elapsed_)));
+  }
   void advance(std::chrono::microseconds by) { elapsed_ += by; }
 
 private:
   std::chrono::milliseconds wall_start_;
-  std::chrono::seconds local_offset_;
+  TimeZone zone_;
   mutable std::chrono::microseconds elapsed_{0};
 };
 

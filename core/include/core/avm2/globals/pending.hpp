@@ -45,17 +45,16 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
   X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
   X(json, parse) X(json, stringify) \
-  X(date, _init) X(date, parse) X(date, get_time) X(date, get_full_year) X(date, set_full_year) \
   X(flash::utils, get_timer) X(flash::geom::point, interpolate) \
   X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
   X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \
   X(flash::display::graphics, clear) X(flash::display::graphics, cubic_curve_to) \
   /* call handlers and constructors */ \
   X(q_name, call_handler) X(xml, call_handler) X(xml_list, call_handler) \
-  X(date, call_handler) X(namespace_, construct) X(q_name, construct)
+  X(namespace_, construct) X(q_name, construct)
 
 #define OSTREL_PENDING_ALLOCATORS(X) \
-  X(xml, allocate) X(xml_list, allocate) X(date, allocate)
+  X(xml, allocate) X(xml_list, allocate)
 // clang-format on
 
 #define OSTREL_PENDING_NATIVE(ns, fn) \
