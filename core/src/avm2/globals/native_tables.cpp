@@ -16,6 +16,9 @@
 #include "core/avm2/globals/refusing_hooks.hpp"
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/value_classes.hpp"
+// Reflection and the engine-private helpers.
+#include "core/avm2/globals/engine_private.hpp"
+#include "core/avm2/globals/reflection.hpp"
 
 namespace kestrune::avm2::globals {
 
