@@ -113,7 +113,8 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   const fs::path movies = SWFRUN_AS3_MOVIES;
   const fs::path expected = SWFRUN_AS3_DIR;
   for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
-                                    std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}}) {
+                                    std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"},
+                                    std::pair{"Reflection", "Reflection"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;

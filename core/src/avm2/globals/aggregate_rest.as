@@ -111,3 +111,9 @@ include "flash/filters/GradientBevelFilter.as";
 include "flash/filters/GradientGlowFilter.as";
 include "flash/filters/ShaderFilter.as";
 include "flash/ui/ContextMenuItem.as";
+// Reflection and the engine-private helpers.
+include "flash/utils/getQualifiedClassName.as";
+include "flash/utils/getQualifiedSuperclassName.as";
+include "flash/utils/getDefinitionByName.as";
+include "avm_reflect/avm_reflect.as";
+include "engine_private/engine_private.as";

@@ -18,6 +18,9 @@
 #include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/value_classes.hpp"
 #include "core/avm2/globals/vector.hpp"
+// Reflection and the engine-private helpers.
+#include "core/avm2/globals/engine_private.hpp"
+#include "core/avm2/globals/reflection.hpp"
 
 namespace kestrune::avm2::globals {
 
