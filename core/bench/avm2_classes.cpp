@@ -8,6 +8,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/early_classes.hpp"
 #include "core/avm2/object.hpp"
+#include "core/avm2/provisional_classes.hpp"
 #include "gc/arena.hpp"
 
 namespace {
@@ -113,6 +114,7 @@ void in_fresh_runtime(F&& f) {
   gc::Arena<Root> arena([](gc::Mutation& mc) {
     AvmStringInterner strings(mc);
     Avm2 avm2(mc, strings);
+    install_provisional_classes(mc, strings, avm2);
     return Root{std::move(strings), std::move(avm2)};
   });
   arena.mutate([&](gc::Mutation& mc, Root& root) {
@@ -127,7 +129,7 @@ void BM_LoadClasses(benchmark::State& state) {
   for (auto _ : state) {
     in_fresh_runtime([&](gc::Mutation& mc, Root& root, Context& cx) {
       auto domain = mc.make<Domain>(std::nullopt);
-      Domain::export_class(mc, domain, *root.avm2.roles.object);
+      Domain::export_class(mc, domain, root.avm2.class_defs().object);
       auto entry = Avm2::load_abc(cx, file, 0, domain);
       if (!entry) state.SkipWithError("the block failed to load");
       benchmark::DoNotOptimize(entry);

@@ -8,6 +8,7 @@
 #include "common/string_interner.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/object.hpp"
+#include "core/avm2/provisional_classes.hpp"
 #include "core/avm2/value.hpp"
 #include "gc/arena.hpp"
 
@@ -47,6 +48,7 @@ struct Root {
 Root make_root(gc::Mutation& mc) {
   AvmStringInterner strings(mc);
   Avm2 avm2(mc, strings);
+  install_provisional_classes(mc, strings, avm2);
   return Root{std::move(strings), std::move(avm2), {}};
 }
 
@@ -60,7 +62,7 @@ void BM_PropertyLookup(benchmark::State& state, bool declared) {
       gc::Gc<VTable>::write(mc, vt).add_slot(cx.intern("slot" + std::to_string(i)), cx.public_namespace(),
                                              PropertyClass::any(), Value(i));
     const Namespace ns = cx.public_namespace();
-    auto cls = mc.make<Class>(QName(ns, cx.intern("Bench")), root.avm2.roles.object, vt, false);
+    auto cls = mc.make<Class>(QName(ns, cx.intern("Bench")), root.avm2.class_defs().object, vt, false);
     Object o = ScriptObject::make(mc, cls, std::nullopt);
     for (int i = 0; i < 20; ++i) ScriptObject::set_dynamic_property(mc, o, cx.intern("dyn" + std::to_string(i)), Value(i));
     const Multiname name = cx.public_name(cx.intern(declared ? "slot13" : "dyn13"));

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/provisional_classes.hpp"
 #include "gc/arena.hpp"
 
 namespace {
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   gc::Arena<Root> arena([](gc::Mutation& mc) {
     AvmStringInterner strings(mc);
     avm2::Avm2 state(mc, strings);
+    avm2::install_provisional_classes(mc, strings, state);
     return Root{std::move(strings), std::move(state)};
   });
   arena.mutate([&](gc::Mutation& mc, Root& root) {
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     root.avm2.time_limit.max_duration = std::chrono::milliseconds(50);
     root.avm2.time_limit.begin_update();
     auto domain = mc.make<avm2::Domain>(std::nullopt);
-    avm2::Domain::export_class(mc, domain, *root.avm2.roles.object);
+    avm2::Domain::export_class(mc, domain, root.avm2.class_defs().object);
     auto entry = avm2::Avm2::do_abc(cx, std::span(data + 1, size - 1), flags, domain);
     if (entry && *entry) (void)avm2::Script::run_initializer(cx, **entry);
     return 0;

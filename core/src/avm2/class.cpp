@@ -226,7 +226,7 @@ gc::Gc<Class> Class::create_null_class(Context& cx) { return empty_final_class(c
 gc::Gc<Class> Class::create_void_class(Context& cx) { return empty_final_class(cx, cx.common().str_void()); }
 
 Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits) {
-  auto cls = custom_new(cx, QName(cx.public_namespace(), cx.intern("global")), cx.avm2.roles.object, init,
+  auto cls = custom_new(cx, QName(cx.public_namespace(), cx.intern("global")), cx.avm2.class_defs().object, init,
                         std::move(traits), CLASS_FINAL);
   OSTREL_TRY(validate_class(cx, cls, true));
   OSTREL_TRY(validate_signatures(cx, cls));
@@ -265,7 +265,7 @@ gc::Gc<Class> Class::with_type_param(Context& cx, gc::Gc<Class> generic, std::op
   class_name.push_str(local.as_wstr());
   class_name.push_byte('$');
   const AvmString class_local = cx.interner.intern(cx.mc, AvmString::from_wstring(cx.mc, std::move(class_name)));
-  auto class_half = custom_new(cx, QName(generic->name().ns(), class_local), cx.avm2.roles.class_class,
+  auto class_half = custom_new(cx, QName(generic->name().ns(), class_local), cx.avm2.class_defs().class_,
                                (*any_class->c_class())->instance_init(), {}, CLASS_FINAL);
   link_halves(cx.mc, instance_half, class_half);
   if (!init_vtable(cx, instance_half, {}) || !init_vtable(cx, class_half, {}))

@@ -11,11 +11,7 @@ namespace kestrune::avm2 {
 
 namespace {
 
-gc::Gc<Class> class_class(Context& cx) {
-  const auto& cls = cx.avm2.roles.class_class;
-  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
-  return *cls;
-}
+gc::Gc<Class> class_class(Context& cx) { return cx.avm2.class_defs().class_; }
 
 gc::Gc<Class> c_class_of(gc::Gc<Class> i_class) {
   auto c_class = i_class->c_class();

@@ -3,61 +3,7 @@
 
 namespace kestrune::avm2 {
 
-void RoleClasses::trace(gc::Tracer& tracer) const {
-  tracer.trace(object);
-  tracer.trace(function);
-  tracer.trace(class_class);
-  tracer.trace(boolean);
-  tracer.trace(number);
-  tracer.trace(int_class);
-  tracer.trace(uint_class);
-  tracer.trace(string);
-  tracer.trace(namespace_class);
-  tracer.trace(qname);
-  tracer.trace(array);
-  tracer.trace(null_class);
-  tracer.trace(void_class);
-  tracer.trace(generic_vector);
-  for (const auto& e : errors) tracer.trace(e);
-}
-
-namespace {
-
-// The error classes the runtime raises before the built-in library has been
-// loaded: dynamic classes with the right names and no members. Start-up
-// replaces them with the library's classes.
-void install_provisional_error_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes) {
-  std::optional<gc::Gc<Class>> base;
-  for (std::size_t i = 0; i < kErrorClassRoleCount; ++i) {
-    const auto role = static_cast<ErrorClassRole>(i);
-    const ErrorClassInfo info = error_class_info(role);
-    const AvmString uri = interner.intern_static(mc, info.package);
-    const AvmString name = interner.intern_static(mc, info.name);
-    const Namespace ns = Namespace::make(mc, NamespaceKind::Namespace, uri, 0);
-    auto cls = mc.make<Class>(QName(ns, name), base, mc.make<VTable>(), false);
-    if (!base) base = cls;
-    classes.error(role) = cls;
-  }
-}
-
-// Object, Function and Class as empty dynamic classes, so that objects,
-// bound methods and class objects can be made before start-up has loaded the
-// library's own.
-void install_provisional_core_classes(gc::Mutation& mc, AvmStringInterner& interner, RoleClasses& classes,
-                                      Namespace public_ns) {
-  auto make = [&](std::string_view name, std::optional<gc::Gc<Class>> super) {
-    return mc.make<Class>(QName(public_ns, interner.intern_static(mc, name)), super, mc.make<VTable>(), false);
-  };
-  classes.object = make("Object", std::nullopt);
-  classes.function = make("Function", classes.object);
-  classes.class_class = make("Class", classes.object);
-}
-
-}  // namespace
-
 Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
-  install_provisional_core_classes(mc, interner, roles, namespaces.public_all());
-  install_provisional_error_classes(mc, interner, roles);
   builtins_domain = mc.make<Domain>(std::nullopt);
   stage_domain = mc.make<Domain>(builtins_domain);
 }
@@ -81,7 +27,6 @@ std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias)
 
 void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);
-  tracer.trace(roles);
   tracer.trace(call_stack);
   stack.trace(tracer);
   scopes.trace(tracer);

@@ -52,7 +52,7 @@ Result<Value> definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString n
   const AvmString param_text = AvmString::new_wstr(cx.mc, s.slice(open + 2, s.len() - 1));
   const Value param = OSTREL_TRY(definition_by_name(cx, domain, param_text, depth + 1));
   if (!param.is_null() && !ClassObject::from(param)) return std::unexpected(corrupt(cx));
-  const auto& vector = cx.avm2.roles.generic_vector;
+  const auto vector = cx.avm2.class_defs().filled(&SystemClassDefs::generic_vector);
   std::optional<ClassObject> generic;
   if (vector) generic = ClassObject::of(*vector);
   if (!generic) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
@@ -83,7 +83,7 @@ Result<gc::Gc<Script>> Script::from_abc_index(Context& cx, gc::Gc<TranslationUni
     if (trait.method) OSTREL_TRY(Method::associate(cx, *trait.method, global_class, false));
   // The global object's methods run over the domain's empty scope chain.
   VTable::replace_scopes_with(cx.mc, global_class->instance_vtable(), ScopeChain());
-  const auto object_class = *cx.avm2.roles.object;
+  const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
   const avm2::Object globals = ScriptObject::make(cx.mc, global_class, object_class->prototype());
   auto script = cx.mc.make<Script>(globals, domain, init, tu);
   for (const Trait& trait : traits) Domain::export_definition(cx.mc, domain, trait.name, script);
@@ -95,8 +95,7 @@ Result<void> Script::run_first_initializer(Context& cx, gc::Gc<Script> script) {
   const Value receiver(script->globals_);
   // Super operations of the initialiser go to Object.
   std::optional<gc::Gc<ClassObjectData>> object_class;
-  if (cx.avm2.roles.object)
-    if (auto class_object = ClassObject::of(*cx.avm2.roles.object)) object_class = class_object->ptr;
+  if (auto class_object = ClassObject::of(cx.avm2.class_defs().object)) object_class = class_object->ptr;
   BoundMethod bound{script->init_, receiver, ScopeChain({Scope{receiver, false}}), object_class, std::nullopt};
   const auto saved_domain = cx.domain;
   cx.domain = script->domain_;

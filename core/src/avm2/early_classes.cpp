@@ -34,13 +34,12 @@ Result<gc::Gc<Class>> load_class_half(Context& cx, gc::Gc<TranslationUnit> tu, s
 Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   if (!tu->domain()) base::fatal("A script needs the domain of its file");
   const gc::Gc<Domain> domain = *tu->domain();
-  RoleClasses& classes = cx.avm2.roles;
-
   const gc::Gc<Class> object = OSTREL_TRY(load_instance_half(cx, tu, domain, kObjectIndex));
-  classes.object = object;
   const gc::Gc<Class> class_class = OSTREL_TRY(load_instance_half(cx, tu, domain, kClassIndex));
-  // The class halves extend the instance half of Class.
-  classes.class_class = class_class;
+  // The class halves extend the instance half of Class, which they find in
+  // the table.
+  cx.avm2.system_class_defs = SystemClassDefs::with_placeholders(object, class_class);
+  SystemClassDefs& defs = *cx.avm2.system_class_defs;
   const gc::Gc<Class> object_statics = OSTREL_TRY(load_class_half(cx, tu, kObjectIndex, object));
   const gc::Gc<Class> class_statics = OSTREL_TRY(load_class_half(cx, tu, kClassIndex, class_class));
   Class::link_halves(cx.mc, object, object_statics);
@@ -48,9 +47,9 @@ Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   TranslationUnit::cache_class(cx.mc, tu, kObjectIndex, object);
   TranslationUnit::cache_class(cx.mc, tu, kClassIndex, class_class);
 
-  classes.null_class = Class::create_null_class(cx);
-  classes.void_class = Class::create_void_class(cx);
-  Domain::export_class(cx.mc, domain, *classes.void_class);
+  defs.null = Class::create_null_class(cx);
+  defs.void_ = Class::create_void_class(cx);
+  Domain::export_class(cx.mc, domain, defs.void_);
 
   // Until the library's global script exists, the static methods of Object
   // close over a stand-in global object; start-up replaces that scope.
@@ -66,8 +65,6 @@ Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   ClassObject::link_prototype(cx, class_class_object, class_prototype);
   ScriptObject::set_prototype(cx.mc, class_class_object, class_prototype);
 
-  cx.avm2.system_class_defs =
-      SystemClassDefs::with_placeholders(object, class_class, *classes.null_class, *classes.void_class);
   cx.avm2.system_classes = SystemClasses::with_placeholders(object_class_object, class_class_object);
 
   ClassObject::init_class_vtable(cx, class_class_object);

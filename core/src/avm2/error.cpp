@@ -112,11 +112,10 @@ ErrorClassInfo error_class_info(ErrorClassRole role) {
 namespace error {
 
 Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_view message, std::uint32_t id) {
-  const auto& cls = cx.avm2.roles.error(role);
-  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
+  const gc::Gc<Class> cls = cx.avm2.classes().error_class(role)->inner_class();
   const AvmString text = AvmString::new_utf8(cx.mc, message);
   const Value args[] = {Value(text), Value(static_cast<std::int32_t>(id))};
-  if (auto class_object = ClassObject::of(*cls)) {
+  if (auto class_object = ClassObject::of(cls)) {
     // A class of the library: allocated and initialised as `new` does.
     const ErrorObject made(ScriptObject::instance_record<ErrorObjectData>(
         cx.mc, class_object->ptr, text, static_cast<std::int32_t>(id), cx.avm2.call_stack));
@@ -125,11 +124,11 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
     if (cx.avm2.error_hook) cx.avm2.error_hook(ConstructedError{role, id, std::string(message)});
     return Object(made);
   }
-  auto record = cx.mc.make<ErrorObjectData>(*cls, (*cls)->prototype(), text, static_cast<std::int32_t>(id),
+  auto record = cx.mc.make<ErrorObjectData>(cls, cls->prototype(), text, static_cast<std::int32_t>(id),
                                             cx.avm2.call_stack);
   const Object object = ErrorObject(record);
-  if (auto init = (*cls)->instance_init()) {
-    BoundMethod bound{*init, std::nullopt, {}, std::nullopt, *cls};
+  if (auto init = cls->instance_init()) {
+    BoundMethod bound{*init, std::nullopt, {}, std::nullopt, cls};
     if (!function::exec(cx, bound, Value(object), args)) base::fatal("Error constructors are infallible");
   } else {
     // Until the built-in library supplies the classes' initialisers, the

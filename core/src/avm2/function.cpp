@@ -163,11 +163,10 @@ Value receiver_for(const BoundMethod& bound, Value given) {
 }  // namespace function
 
 FunctionObject function_from_method(Context& cx, BoundMethod bound) {
-  const auto& function_class = cx.avm2.roles.function;
-  if (!function_class) base::fatal("called `Option::unwrap()` on a `None` value");
-  FunctionObject f(cx.mc.make<FunctionObjectData>(*function_class, (*function_class)->prototype(), std::move(bound)));
+  const gc::Gc<Class> function_class = cx.avm2.class_defs().function;
+  FunctionObject f(cx.mc.make<FunctionObjectData>(function_class, function_class->prototype(), std::move(bound)));
   // Every function gets a fresh prototype for `new f()`, pointing back at it.
-  const auto object_class = *cx.avm2.roles.object;
+  const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
   const Object prototype = ScriptObject::make(cx.mc, object_class, object_class->prototype());
   ScriptObject::set_dynamic_property(cx.mc, prototype, cx.common().str_constructor(), Value(Object(f)));
   prototype->dynamic_values().borrow_mut(cx.mc, prototype.ptr())->set_enumerable(

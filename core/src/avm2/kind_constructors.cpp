@@ -7,11 +7,6 @@ namespace kestrune::avm2 {
 
 namespace {
 
-gc::Gc<Class> system_class(const std::optional<gc::Gc<Class>>& cls) {
-  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
-  return *cls;
-}
-
 // A record of a system class: through its class object once there is one,
 // else from the definition (before start-up has made class objects).
 template <class Data, class... Args>
@@ -49,7 +44,7 @@ NamespaceObject NamespaceObject::from_namespace(Context& cx, Namespace ns) {
 }
 
 NamespaceObject NamespaceObject::from_ns_and_prefix(Context& cx, Namespace ns, std::optional<AvmString> prefix) {
-  const gc::Gc<Class> cls = system_class(cx.avm2.roles.namespace_class);
+  const gc::Gc<Class> cls = cx.avm2.class_defs().namespace_;
   if (auto class_object = ClassObject::of(cls))
     return NamespaceObject(ScriptObject::instance_record<NamespaceObjectData>(cx.mc, class_object->ptr,
                                                                               std::optional<Namespace>(ns), prefix));
@@ -61,11 +56,11 @@ Result<Object> ArrayObject::allocator(Context& cx, gc::Gc<ClassObjectData> class
 }
 
 ArrayObject ArrayObject::from_storage(Context& cx, ArrayObjectData::Storage storage) {
-  return ArrayObject(system_record<ArrayObjectData>(cx, system_class(cx.avm2.roles.array), std::move(storage)));
+  return ArrayObject(system_record<ArrayObjectData>(cx, cx.avm2.class_defs().array, std::move(storage)));
 }
 
 ArrayObject ArrayObject::for_prototype(Context& cx, ClassObject array_class) {
-  const gc::Gc<Class> object_class = system_class(cx.avm2.roles.object);
+  const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
   std::optional<Object> object_prototype = object_class->prototype();
   if (auto object_class_object = ClassObject::of(object_class))
     object_prototype = (*object_class_object)->class_prototype();

@@ -370,9 +370,8 @@ R Ops::apply_type(Activation& a, const Op& op) {
 R Ops::new_class(Activation& a, const Op& op) {
   const auto cls = op.object_as<Class>();
   Value& base_value = peek(a);
-  const RoleClasses& classes = a.cx.avm2.roles;
-  if ((classes.object && cls.get() == classes.object->get()) ||
-      (classes.class_class && cls.get() == classes.class_class->get())) {
+  const SystemClassDefs& classes = a.cx.avm2.class_defs();
+  if (cls.get() == classes.object.get() || cls.get() == classes.class_.get()) {
     auto existing = ClassObject::of(cls);
     if (!existing) base::fatal("A system class without its class object");
     OSTREL_TRY(ClassObject::run_class_initializer(a.cx, *existing));
@@ -385,8 +384,7 @@ R Ops::new_class(Activation& a, const Op& op) {
   } else {
     superclass = ClassObject::from(base_value);
     if (!superclass) {
-      const gc::Gc<Class> class_class = *classes.class_class;
-      return std::unexpected(error_messages::make_error_1034(a.cx, base_value, class_class));
+      return std::unexpected(error_messages::make_error_1034(a.cx, base_value, classes.class_));
     }
     if (!cls->super_class() || (*superclass)->inner_class().get() != cls->super_class()->get())
       return std::unexpected(error::make_error(a.cx, 1108, ErrorClassRole::VerifyError));

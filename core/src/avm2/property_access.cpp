@@ -70,20 +70,17 @@ Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<cons
 }  // namespace
 
 gc::Gc<Class> Value::instance_class(Context& cx) const {
-  const RoleClasses& classes = cx.avm2.roles;
-  std::optional<gc::Gc<Class>> cls;
+  const SystemClassDefs& classes = cx.avm2.class_defs();
   switch (tag_) {
     case ValueTag::Undefined:
     case ValueTag::Null:
       base::fatal("internal error: entered unreachable code: Should not have Undefined or Null in `vtable`");
-    case ValueTag::Bool: cls = classes.boolean; break;
+    case ValueTag::Bool: return classes.boolean;
     case ValueTag::Number:
-    case ValueTag::Integer: cls = classes.number; break;
-    case ValueTag::String: cls = classes.string; break;
+    case ValueTag::Integer: return classes.number;
+    case ValueTag::String: return classes.string;
     default: return as_object()->instance_class();
   }
-  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
-  return *cls;
 }
 
 gc::Gc<VTable> Value::vtable(Context& cx) const {
@@ -239,14 +236,13 @@ Result<Value> Value::construct(std::span<const Value> args, Context& cx) const {
   if (!function) return construct_fetched(cx, *this, args, false);
   const BoundMethod& bound = function.value()->bound();
   if (bound.bound_class) return std::unexpected(error_messages::make_error_1064(cx, bound.method->display_name()));
-  const auto object_class = cx.avm2.roles.object;
-  if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");
+  const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
   std::optional<Object> prototype = function.value()->prototype_value();
   if (!prototype) {
-    prototype = (*object_class)->prototype();
+    prototype = object_class->prototype();
     if (prototype) FunctionObjectData::set_prototype_value(cx.mc, function->ptr, *prototype);
   }
-  Object instance = ScriptObject::make(cx.mc, *object_class, prototype);
+  Object instance = ScriptObject::make(cx.mc, object_class, prototype);
   Value result = OSTREL_TRY(function::exec(cx, bound, bound.receiver.value_or(Value(instance)), args));
   if (result.is_object()) return result;
   return Value(instance);

@@ -54,18 +54,16 @@ gc::Gc<VTable> instance_vtable_of(gc::Gc<Class> cls) {
 }
 
 Object ScriptObject::new_object(Context& cx) {
-  const auto& object_class = cx.avm2.roles.object;
-  if (!object_class) base::fatal("called `Option::unwrap()` on a `None` value");
-  std::optional<Object> prototype = (*object_class)->prototype();
-  if (auto class_object = ClassObject::of(*object_class)) prototype = (*class_object)->class_prototype();
-  return make(cx.mc, *object_class, prototype);
+  const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
+  std::optional<Object> prototype = object_class->prototype();
+  if (auto class_object = ClassObject::of(object_class)) prototype = (*class_object)->class_prototype();
+  return make(cx.mc, object_class, prototype);
 }
 
 Object ScriptObject::custom_object(Context& cx, std::optional<gc::Gc<Class>> cls, std::optional<Object> prototype,
                                    gc::Gc<VTable> vtable) {
-  const auto& object_class = cx.avm2.roles.object;
-  if (!cls && !object_class) base::fatal("called `Option::unwrap()` on a `None` value");
-  return Object(ObjectKind::ScriptObject, cx.mc.make<PlainObjectData>(cls ? *cls : *object_class, vtable, prototype));
+  return Object(ObjectKind::ScriptObject,
+                cx.mc.make<PlainObjectData>(cls ? *cls : cx.avm2.class_defs().object, vtable, prototype));
 }
 
 Result<Object> ScriptObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
@@ -185,7 +183,7 @@ Result<std::vector<std::pair<AvmString, Value>>> ScriptObject::public_trait_valu
 
 std::vector<Object> ScriptObject::metadata_objects(Context& cx, std::span<const std::pair<AvmString, AvmString>> items) {
   std::vector<Object> out;
-  const auto object_class = *cx.avm2.roles.object;
+  const auto object_class = cx.avm2.class_defs().object;
   for (const auto& [key, value] : items) {
     Object entry = make(cx.mc, object_class, object_class->prototype());
     set_dynamic_property(cx.mc, entry, cx.common().str_key(), Value(key));
@@ -197,7 +195,7 @@ std::vector<Object> ScriptObject::metadata_objects(Context& cx, std::span<const 
 
 std::vector<Object> ScriptObject::parameter_objects(Context& cx, const Method& method) {
   std::vector<Object> out;
-  const auto object_class = *cx.avm2.roles.object;
+  const auto object_class = cx.avm2.class_defs().object;
   for (const ParamInfo& param : method.params()) {
     Object entry = make(cx.mc, object_class, object_class->prototype());
     const AvmString type = param.type ? param.type->to_qualified_name(cx.mc) : cx.common().ascii_char('*');

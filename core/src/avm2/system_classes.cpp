@@ -40,20 +40,28 @@ ClassObject& SystemClasses::at(std::size_t i) {
   base::fatal("System class index out of range");
 }
 
+ClassObject& SystemClasses::error_class(ErrorClassRole role) {
+  // The error roles name their entries.
+  static constexpr ClassObject SystemClasses::*kEntries[] = {
+#define OSTREL_ERROR_ENTRY(role, field, package, name) &SystemClasses::field,
+      KESTRUNE_AVM2_ERROR_CLASSES(OSTREL_ERROR_ENTRY)
+#undef OSTREL_ERROR_ENTRY
+  };
+  static_assert(std::size(kEntries) == kErrorClassRoleCount);
+  return this->*kEntries[static_cast<std::size_t>(role)];
+}
+
 void SystemClasses::trace(gc::Tracer& tracer) const {
 #define OSTREL_TRACE(field, package, name, step) tracer.trace(field.ptr);
   OSTREL_SYSTEM_CLASSES(OSTREL_TRACE)
 #undef OSTREL_TRACE
 }
 
-SystemClassDefs SystemClassDefs::with_placeholders(gc::Gc<Class> object, gc::Gc<Class> class_class,
-                                                   gc::Gc<Class> null, gc::Gc<Class> void_class) {
+SystemClassDefs SystemClassDefs::with_placeholders(gc::Gc<Class> object, gc::Gc<Class> class_class) {
 #define OSTREL_PLACEHOLDER(field, package, name, step) object,
   SystemClassDefs table{OSTREL_SYSTEM_CLASS_DEFS(OSTREL_PLACEHOLDER)};
 #undef OSTREL_PLACEHOLDER
   table.class_ = class_class;
-  table.null = null;
-  table.void_ = void_class;
   return table;
 }
 

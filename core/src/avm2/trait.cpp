@@ -32,8 +32,8 @@ Result<T> pool_entry(Context& cx, const std::vector<T>& pool, std::uint32_t inde
 Result<Value> namespace_constant(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   auto ns = OSTREL_TRY(namespace_from_abc_index(cx, tu, index));
   if (!ns) return std::unexpected(error_messages::make_error_1032(cx, 0, pool_count(tu->abc().constant_pool.namespaces)));
-  const auto& cls = cx.avm2.roles.namespace_class;
-  if (!cls) return std::unexpected(Error::internal_from_str("Namespace constants need the Namespace class"));
+  if (!cx.avm2.class_defs().filled(&SystemClassDefs::namespace_))
+    return std::unexpected(Error::internal_from_str("Namespace constants need the Namespace class"));
   return Value(Object(NamespaceObject::from_namespace(cx, *ns)));
 }
 

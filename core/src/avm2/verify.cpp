@@ -731,7 +731,7 @@ Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method) {
   const gc::Gc<TranslationUnit> tu = *method->translation_unit();
   std::vector<Trait> traits = OSTREL_TRY(load_traits(cx, tu, method->body()->traits, true));
   const AvmString name = OSTREL_TRY(TranslationUnit::pool_string(cx, tu, method->abc_method()->name.value));
-  auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), cx.avm2.roles.object, std::nullopt,
+  auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), cx.avm2.class_defs().object, std::nullopt,
                                std::move(traits), CLASS_FINAL | CLASS_SEALED);
   if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
   return cls;
@@ -752,7 +752,7 @@ Result<gc::Gc<Class>> catch_class(Context& cx, QName variable, std::optional<gc:
              std::nullopt, std::nullopt, {}, 0};
   std::vector<Trait> traits;
   traits.push_back(std::move(slot));
-  auto cls = Class::custom_new(cx, variable, cx.avm2.roles.object, std::nullopt, std::move(traits),
+  auto cls = Class::custom_new(cx, variable, cx.avm2.class_defs().object, std::nullopt, std::move(traits),
                                CLASS_FINAL | CLASS_SEALED);
   if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
   return cls;

@@ -119,7 +119,7 @@ struct AbcBuilder {
 // A domain holding the engine's Object class, for files to extend.
 inline gc::Gc<Domain> domain_with_object(Context& cx) {
   auto domain = cx.mc.make<Domain>(std::nullopt);
-  Domain::export_class(cx.mc, domain, *cx.avm2.roles.object);
+  Domain::export_class(cx.mc, domain, cx.avm2.class_defs().object);
   return domain;
 }
 
@@ -130,7 +130,7 @@ inline void define_value(Context& cx, gc::Gc<Domain> domain, std::string_view pa
   const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
   auto vt = cx.mc.make<VTable>();
   gc::Gc<VTable>::write(cx.mc, vt).add_slot(cx.intern(name), ns, PropertyClass::any(), value);
-  auto global_class = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern("global")), cx.avm2.roles.object, vt, true);
+  auto global_class = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern("global")), cx.avm2.class_defs().object, vt, true);
   AbcBuilder empty;
   auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
                                    cx.mc.make<Method>("script$init()", init), empty.unit(cx, domain));

@@ -12,6 +12,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
+#include "core/avm2/provisional_classes.hpp"
 #include "core/avm2/tobject.hpp"
 #include "core/avm2/value.hpp"
 #include "gc/arena.hpp"
@@ -33,6 +34,7 @@ struct TestRoot {
 inline TestRoot make_root(gc::Mutation& mc) {
   AvmStringInterner strings(mc);
   Avm2 avm2(mc, strings);
+  install_provisional_classes(mc, strings, avm2);
   return TestRoot{std::move(strings), std::move(avm2), {}, {}};
 }
 
@@ -70,8 +72,8 @@ inline std::int32_t id_of(const Error& e) {
 inline gc::Gc<Class> make_class(Context& cx, std::string_view package, std::string_view name, bool sealed,
                                 gc::Gc<VTable> vtable) {
   const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
-  auto cls = cx.mc.make<Class>(QName(ns, cx.intern(name)), cx.avm2.roles.object, vtable, sealed);
-  auto object_class = *cx.avm2.roles.object;
+  auto cls = cx.mc.make<Class>(QName(ns, cx.intern(name)), cx.avm2.class_defs().object, vtable, sealed);
+  auto object_class = cx.avm2.class_defs().object;
   Class::set_prototype(cx.mc, cls, ScriptObject::make(cx.mc, object_class, object_class->prototype()));
   return cls;
 }

@@ -57,8 +57,8 @@ TEST_F(Avm2Test, EveryClassOfTheBuiltInLibraryLoadsAndLinks) {
     auto tu = cx.mc.make<TranslationUnit>(file, true, domain);
     auto early = load_early_classes(cx, tu);
     ASSERT_TRUE(early) << message_of(early.error());
-    EXPECT_EQ(cx.avm2.roles.object.value()->name().local_name().display(), "Object");
-    EXPECT_EQ(cx.avm2.roles.class_class.value()->name().local_name().display(), "Class");
+    EXPECT_EQ(cx.avm2.class_defs().object->name().local_name().display(), "Object");
+    EXPECT_EQ(cx.avm2.class_defs().class_->name().local_name().display(), "Class");
     auto all = load_classes_of_unit(cx, tu);
     ASSERT_TRUE(all) << message_of(all.error());
     for (std::uint32_t i = 2; i < file->instances.size(); ++i) {

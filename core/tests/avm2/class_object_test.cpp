@@ -38,8 +38,8 @@ TEST_F(Avm2Test, BootstrapLinksObjectAndClass) {
   run([&](Context& cx, testing::TestRoot& root) {
     LibraryFile lib;
     lib.load(cx);
-    auto object = ClassObject::of(*cx.avm2.roles.object);
-    auto cls = ClassObject::of(*cx.avm2.roles.class_class);
+    auto object = ClassObject::of(cx.avm2.class_defs().object);
+    auto cls = ClassObject::of(cx.avm2.class_defs().class_);
     ASSERT_TRUE(object && cls);
     root.keep = {Value(Object(*object)), Value(Object(*cls))};
   });
@@ -59,7 +59,7 @@ TEST_F(Avm2Test, BootstrapLinksObjectAndClass) {
     // "constructor" leads back to the class and is not enumerated.
     EXPECT_TRUE(Value(object_prototype).get_public_property(cx.intern("constructor"), cx)->as_object() == Object(object));
     EXPECT_TRUE(enumerated(cx, object_prototype).empty());
-    EXPECT_EQ(cx.avm2.roles.void_class.value()->name().local_name().display(), "void");
+    EXPECT_EQ(cx.avm2.class_defs().void_->name().local_name().display(), "void");
   });
 }
 
@@ -75,9 +75,9 @@ TEST_F(Avm2Test, NewClassRunsTheClassInitializerAndConstructs) {
     g_inits = 0;
     const ClassObject foo_class = testing::new_class(cx, tu, foo);
     EXPECT_EQ(g_inits, 1);
-    const auto object = *ClassObject::of(*cx.avm2.roles.object);
+    const auto object = *ClassObject::of(cx.avm2.class_defs().object);
     EXPECT_TRUE(*(*foo_class->class_prototype())->prototype() == *object->class_prototype());
-    EXPECT_TRUE(*foo_class->prototype() == *ClassObject::of(*cx.avm2.roles.class_class).value()->class_prototype());
+    EXPECT_TRUE(*foo_class->prototype() == *ClassObject::of(cx.avm2.class_defs().class_).value()->class_prototype());
     // The class object has the static slot; the instance scope ends with the class object.
     EXPECT_TRUE(Value(foo_class).get_public_property(cx.intern("count"), cx)->is_undefined());
     ASSERT_EQ(foo_class->instance_scope().scopes().size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(Avm2Test, AThrowingClassInitializerFailsNewClass) {
     cx.avm2.natives.methods[lib.class_init(foo)] = &throws_seven;
     auto tu = lib.load(cx);
     auto cls = TranslationUnit::load_class(cx, tu, foo).value();
-    auto made = ClassObject::new_class(cx, cls, ClassObject::of(*cx.avm2.roles.object), ScopeChain());
+    auto made = ClassObject::new_class(cx, cls, ClassObject::of(cx.avm2.class_defs().object), ScopeChain());
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().value().as_integer(), 7);
     // The class object stays in its definition's list.
@@ -127,7 +127,7 @@ TEST_F(Avm2Test, AMethodServesOneClass) {
     auto tu = lib.load(cx);
     testing::new_class(cx, tu, a);
     auto cls = TranslationUnit::load_class(cx, tu, other).value();
-    auto made = ClassObject::new_class(cx, cls, ClassObject::of(*cx.avm2.roles.object), ScopeChain());
+    auto made = ClassObject::new_class(cx, cls, ClassObject::of(cx.avm2.class_defs().object), ScopeChain());
     ASSERT_FALSE(made);
     EXPECT_EQ(id_of(made.error()), 1107);
   });
@@ -161,7 +161,7 @@ TEST_P(RefusingAllocator, FailsBeforeAllocating) {
     EXPECT_EQ(message_of(made.error()), c.message);
     EXPECT_EQ(g_inits, 0);
     // `Class` itself refuses too.
-    auto of_class = ClassObject::construct(cx, *ClassObject::of(*cx.avm2.roles.class_class), {});
+    auto of_class = ClassObject::construct(cx, *ClassObject::of(cx.avm2.class_defs().class_), {});
     EXPECT_EQ(message_of(of_class.error()), "Error #1115: Class$ is not a constructor.");
   });
 }
@@ -190,7 +190,7 @@ TEST_F(Avm2Test, ClassesCalledAsFunctions) {
     auto movie_domain = cx.mc.make<Domain>(cx.avm2.builtins_domain);
     auto foo = TranslationUnit::load_class(cx, movie.unit(cx, movie_domain), 0).value();
     const ClassObject foo_class =
-        ClassObject::create_and_link(cx, foo, ClassObject::of(*cx.avm2.roles.object), ScopeChain());
+        ClassObject::create_and_link(cx, foo, ClassObject::of(cx.avm2.class_defs().object), ScopeChain());
     for (std::size_t count : {0u, 2u}) {
       const Value args[] = {Value(1), Value(2)};
       auto called = ClassObject::call(cx, foo_class, std::span(args, count));
@@ -273,7 +273,7 @@ TEST_F(Avm2Test, DefinitionByNameAppliesVector) {
   run([&](Context& cx, auto&) {
     VectorLibrary lib;
     auto classes = lib.load(cx);
-    cx.avm2.roles.generic_vector = classes[0]->inner_class();
+    cx.avm2.system_class_defs->generic_vector = classes[0]->inner_class();
     const auto domain = *cx.avm2.builtins_domain;
     testing::define_value(cx, domain, "", "int", Value(Object(classes[4])), &testing::does_nothing);
     testing::define_value(cx, domain, "", "String", Value(Object(classes[3])), &testing::does_nothing);
@@ -320,7 +320,7 @@ TEST_F(Avm2Test, ObjectNativesOnPrototypes) {
       return globals::object::is_prototype_of(cx, receiver, std::span(&v, 1))->as_bool();
     };
     const Value foo_prototype(*foo_class->class_prototype());
-    const Value object_prototype(*ClassObject::of(*cx.avm2.roles.object).value()->class_prototype());
+    const Value object_prototype(*ClassObject::of(cx.avm2.class_defs().object).value()->class_prototype());
     EXPECT_TRUE(is_prototype_of(foo_prototype, instance));
     EXPECT_TRUE(is_prototype_of(object_prototype, instance));
     EXPECT_TRUE(is_prototype_of(instance, instance));
@@ -350,7 +350,7 @@ TEST_F(Avm2Test, KindConstructorsStartTheirState) {
     auto tu = lib.load(cx);
     const ClassObject error_class = testing::new_class(cx, tu, error);
     const ClassObject array_class = testing::new_class(cx, tu, array);
-    cx.avm2.roles.array = array_class->inner_class();
+    cx.avm2.system_class_defs->array = array_class->inner_class();
 
     // An error records the calls running when it is allocated, innermost last.
     auto outer = cx.mc.make<Method>("outer()", &testing::does_nothing);
@@ -364,7 +364,7 @@ TEST_F(Avm2Test, KindConstructorsStartTheirState) {
 
     // The Array prototype object's own prototype is Object's.
     const ArrayObject prototype = ArrayObject::for_prototype(cx, array_class);
-    EXPECT_TRUE(*prototype->prototype() == *ClassObject::of(*cx.avm2.roles.object).value()->class_prototype());
+    EXPECT_TRUE(*prototype->prototype() == *ClassObject::of(cx.avm2.class_defs().object).value()->class_prototype());
     const Value list = *ClassObject::construct(cx, array_class, {});
     ASSERT_TRUE(ArrayObject::from(list));
     EXPECT_TRUE(*list.as_object()->prototype() == *array_class->class_prototype());
@@ -385,7 +385,7 @@ TEST_F(Avm2Test, KindConstructorsStartTheirState) {
 
 TEST_F(Avm2Test, NamespaceObjectsKnowThePrefixOfTheEmptyUri) {
   run([&](Context& cx, auto&) {
-    cx.avm2.roles.namespace_class = testing::make_class(cx, "", "Namespace", true, cx.mc.make<VTable>());
+    cx.avm2.system_class_defs->namespace_ = testing::make_class(cx, "", "Namespace", true, cx.mc.make<VTable>());
     const auto empty = NamespaceObject::from_namespace(cx, cx.public_namespace());
     ASSERT_TRUE(empty->prefix());
     EXPECT_TRUE(empty->prefix()->is_empty());

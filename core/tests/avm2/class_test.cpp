@@ -301,7 +301,7 @@ TEST_F(Avm2Test, InterfacesCountInTheTypeTest) {
     b.add_class({.name = b.pub("B"), .super_name = b.pub("A")});
     auto domain = testing::domain_with_object(cx);
     auto tu = b.unit(cx, domain);
-    gc::Gc<Class> classes[3] = {*cx.avm2.roles.object, *cx.avm2.roles.object, *cx.avm2.roles.object};
+    gc::Gc<Class> classes[3] = {cx.avm2.class_defs().object, cx.avm2.class_defs().object, cx.avm2.class_defs().object};
     for (std::uint32_t i = 0; i < 3; ++i) {
       auto cls = TranslationUnit::load_class(cx, tu, i);
       ASSERT_TRUE(cls) << message_of(cls.error());
@@ -311,7 +311,7 @@ TEST_F(Avm2Test, InterfacesCountInTheTypeTest) {
     const Value instance = ScriptObject::make(cx.mc, classes[2], std::nullopt);
     EXPECT_TRUE(instance.is_of_type(classes[0]));
     EXPECT_TRUE(instance.is_of_type(classes[1]));
-    EXPECT_FALSE(Value(ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt)).is_of_type(classes[0]));
+    EXPECT_FALSE(Value(ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt)).is_of_type(classes[0]));
     EXPECT_FALSE(Value::null().is_of_type(classes[1]));
   });
 }

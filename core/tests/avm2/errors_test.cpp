@@ -69,7 +69,7 @@ TEST_F(Avm2Test, CoercionMessageShowsTheValue) {
     EXPECT_EQ(message_of(error_messages::make_error_1034(cx, Value(cx.intern("x")), sprite)),
               "Error #1034: Type Coercion failed: cannot convert \"x\" to flash.display.Sprite.");
     const Object instance = ScriptObject::make(cx.mc, sprite, sprite->prototype());
-    EXPECT_EQ(message_of(error_messages::make_error_1034(cx, Value(instance), *cx.avm2.roles.object)),
+    EXPECT_EQ(message_of(error_messages::make_error_1034(cx, Value(instance), cx.avm2.class_defs().object)),
               "Error #1034: Type Coercion failed: cannot convert flash.display::Sprite@00000000000 to Object.");
     EXPECT_EQ(message_of(error_messages::make_error_2012(cx, "Sprite")),
               "Error #2012: Sprite class cannot be instantiated.");
@@ -154,7 +154,7 @@ TEST_F(Avm2Test, InternalErrorsAndUndisplayableValues) {
     EXPECT_EQ(timeout.fmt(cx),
               "InternalError(\"A script in this movie has taken too long to execute and has been \\\"terminated\\\".\")");
     // A plain object without toString cannot be shown.
-    const Object plain = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    const Object plain = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     EXPECT_EQ(Error::from_value(cx, Value(plain)).fmt(cx), "<failed to display AVM error>");
   });
 }

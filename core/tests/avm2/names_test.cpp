@@ -224,7 +224,7 @@ TEST_F(Avm2Test, RuntimeNamesAreFilledFromOperands) {
   run([&](Context& cx, testing::TestRoot&) {
     const Multiname lazy(NamespaceSet::multiple(cx.mc, {}), std::nullopt, IS_QNAME | HAS_LAZY_NS | HAS_LAZY_NAME | ATTRIBUTE);
     const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("u"), 0);
-    auto object_class = *cx.avm2.roles.object;
+    auto object_class = cx.avm2.class_defs().object;
     const Object qname = QNameObject(cx.mc.make<QNameObjectData>(object_class, std::nullopt,
                                                                  Multiname::qualified(ns, cx.intern("q"))));
     auto from_qname = lazy.fill_with_runtime_params(cx, Value(7), Value(qname)).value();

@@ -21,7 +21,7 @@ Result<Value> stores_first_arg(Context& cx, Value receiver, std::span<const Valu
   return Value();
 }
 Result<Value> returns_object(Context& cx, Value, std::span<const Value>) {
-  return Value(ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt));
+  return Value(ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt));
 }
 
 // pkg.Foo: sealed, with a Number slot `s`, a const `k`, a method `m`, a
@@ -42,7 +42,7 @@ Foo make_foo(Context& cx, bool sealed = true) {
   v.add_accessor(cx.intern("w"), pub, std::nullopt, testing::bound_entry(cx, "pkg::Foo/set w()", stores_first_arg));
   v.add_slot(cx.intern("n"), pub, PropertyClass::any(), Value(5));
   auto cls = testing::make_class(cx, "pkg", "Foo", sealed, vt);
-  ClassObject class_object(cx.mc.make<ClassObjectData>(*cx.avm2.roles.class_class, std::nullopt, cls));
+  ClassObject class_object(cx.mc.make<ClassObjectData>(cx.avm2.class_defs().class_, std::nullopt, cls));
   return {cls, class_object};
 }
 
@@ -53,12 +53,12 @@ void install_primitive_classes(Context& cx) {
   gc::Gc<VTable>::write(cx.mc, string_vt)
       .add_accessor(cx.intern("length"), cx.public_namespace(), testing::bound_entry(cx, "String/get length()", returns_length),
                     std::nullopt);
-  cx.avm2.roles.string = testing::make_class(cx, "", "String", true, string_vt);
+  cx.avm2.system_class_defs->string = testing::make_class(cx, "", "String", true, string_vt);
   auto bool_vt = cx.mc.make<VTable>();
   gc::Gc<VTable>::write(cx.mc, bool_vt)
       .add_method(cx.intern("toString"), cx.public_namespace(), testing::bound_entry(cx, "Boolean/toString()", returns_receiver));
-  cx.avm2.roles.boolean = testing::make_class(cx, "", "Boolean", true, bool_vt);
-  cx.avm2.roles.number = testing::make_class(cx, "", "Number", true, cx.mc.make<VTable>());
+  cx.avm2.system_class_defs->boolean = testing::make_class(cx, "", "Boolean", true, bool_vt);
+  cx.avm2.system_class_defs->number = testing::make_class(cx, "", "Number", true, cx.mc.make<VTable>());
 }
 
 Multiname pub(Context& cx, const char* name) { return cx.public_name(cx.intern(name)); }
@@ -88,7 +88,7 @@ TEST_F(Avm2Test, SealedObjectsRejectUndeclaredNames) {
 
 TEST_F(Avm2Test, DynamicPropertiesOfPlainObjects) {
   run([&](Context& cx, testing::TestRoot& root) {
-    root.keep.push_back(ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt));
+    root.keep.push_back(ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt));
   });
   collect();
   run([&](Context& cx, testing::TestRoot& root) {
@@ -125,7 +125,7 @@ TEST_F(Avm2Test, DynamicPropertiesOfPlainObjects) {
 
 TEST_F(Avm2Test, ReplacedHiddenPropertyStaysHidden) {
   run([&](Context& cx, testing::TestRoot&) {
-    const Object o = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    const Object o = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     ASSERT_TRUE(Value(o).set_property(pub(cx, "a"), Value(1), cx));
     tobject::set_local_property_is_enumerable(cx, o, cx.intern("a"), false);
     ASSERT_TRUE(Value(o).set_property(pub(cx, "a"), Value(2), cx));
@@ -211,14 +211,14 @@ TEST_F(Avm2Test, PrimitivesUseTheirClasses) {
     EXPECT_FALSE(f1.strict_equals(f2));
     EXPECT_TRUE(t.call_property(pub(cx, "toString"), {}, cx).value().as_bool());
     // Integers use the Number class.
-    EXPECT_TRUE(gc::Gc<Class>::ptr_eq(Value(5).instance_class(cx), *cx.avm2.roles.number));
+    EXPECT_TRUE(gc::Gc<Class>::ptr_eq(Value(5).instance_class(cx), cx.avm2.class_defs().number));
   });
 }
 
 TEST_F(Avm2Test, ConstructingFunctions) {
   run([&](Context& cx, testing::TestRoot& root) {
     FunctionObject primitive_result = testing::native_function(cx, "f", returns_seven);
-    const Object proto = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    const Object proto = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     FunctionObjectData::set_prototype_value(cx.mc, primitive_result.ptr, proto);
     root.keep.push_back(primitive_result);
     root.keep.push_back(proto);
@@ -276,7 +276,7 @@ TEST_F(Avm2Test, XmlMethodsDoNotHidePublicNames) {
 TEST_F(Avm2Test, NamespaceObjectsEnumerateUriAndPrefix) {
   run([&](Context& cx, testing::TestRoot&) {
     const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("u"), 0);
-    const Object o = NamespaceObject(cx.mc.make<NamespaceObjectData>(*cx.avm2.roles.object, std::nullopt, ns, std::nullopt));
+    const Object o = NamespaceObject(cx.mc.make<NamespaceObjectData>(cx.avm2.class_defs().object, std::nullopt, ns, std::nullopt));
     EXPECT_EQ(tobject::get_next_enumerant(cx, o, 0).value(), 1u);
     EXPECT_EQ(tobject::get_enumerant_name(cx, o, 1).value().as_string().display(), "uri");
     EXPECT_EQ(tobject::get_enumerant_name(cx, o, 2).value().as_string().display(), "prefix");
@@ -293,7 +293,7 @@ TEST_F(Avm2Test, TraitScopeSearch) {
   run([&](Context& cx, testing::TestRoot&) {
     Foo foo = make_foo(cx);
     const Value global(ScriptObject::make(cx.mc, foo.cls, std::nullopt));
-    const Value plain(ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt));
+    const Value plain(ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt));
     const Value with_foo(ScriptObject::make(cx.mc, foo.cls, std::nullopt));
     const ScopeChain chain({Scope{global}, Scope{with_foo}, Scope{plain}});
     auto found = chain.find_trait_scope(pub(cx, "m"), cx);
@@ -340,8 +340,8 @@ using testing::Avm2Test;
 TEST_F(Avm2Test, WeakHandlesDoNotKeepObjectsAlive) {
   std::optional<ObjectWeak> kept_weak, dropped_weak;
   run([&](Context& cx, testing::TestRoot& root) {
-    const Object kept = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
-    const Object dropped = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    const Object kept = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
+    const Object dropped = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     root.keep.push_back(kept);
     kept_weak.emplace(cx.mc, kept);
     dropped_weak.emplace(cx.mc, dropped);
@@ -372,7 +372,7 @@ TEST_F(Avm2Test, ConstructingClassesThroughProperties) {
   run([&](Context& cx, testing::TestRoot& root) {
     Foo foo = make_foo(cx, false);
     Class::set_instance_init(cx.mc, foo.cls, cx.mc.make<Method>("pkg::Foo()", sets_marker));
-    const Object holder = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    const Object holder = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     ScriptObject::set_dynamic_property(cx.mc, holder, cx.intern("Foo"), foo.class_object);
     root.keep.push_back(holder);
   });

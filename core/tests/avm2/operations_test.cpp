@@ -111,7 +111,7 @@ TEST_F(OperationsTest, ArithmeticAndComparisonResults) {
 
 TEST_F(OperationsTest, TypeOfAClassIsObject) {
   const auto put_class = [](Context& cx, const Loaded& loaded) {
-    auto object_class = ClassObject::of(*cx.avm2.roles.object);
+    auto object_class = ClassObject::of(cx.avm2.class_defs().object);
     ASSERT_TRUE(object_class);
     ScriptObject::set_dynamic_property(cx.mc, loaded.global.as_object(), cx.intern("C"), Value(Object(*object_class)));
   };
@@ -180,7 +180,7 @@ TEST_F(OperationsTest, ForInContinuesIntoThePrototype) {
   const auto put_object = [](Context& cx, const Loaded& loaded) {
     const Object proto = ScriptObject::new_object(cx);
     ScriptObject::set_dynamic_property(cx.mc, proto, cx.intern("p"), Value(1));
-    const Object o = ScriptObject::make(cx.mc, *cx.avm2.roles.object, proto);
+    const Object o = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, proto);
     ScriptObject::set_dynamic_property(cx.mc, o, cx.intern("o"), Value(2));
     ScriptObject::set_dynamic_property(cx.mc, loaded.global.as_object(), cx.intern("O"), Value(o));
   };

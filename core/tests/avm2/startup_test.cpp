@@ -210,7 +210,16 @@ TEST_F(StartupDeathTest, AMissingTypedVectorIsFatal) {
 }
 
 TEST_F(StartupDeathTest, ReadingTheTablesBeforeTheBootstrapIsFatal) {
-  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) { (void)cx.avm2.classes(); }),
+  // The fixture's record has provisional tables; a new record has none.
+  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+                 const Avm2 fresh(cx.mc, cx.interner);
+                 (void)fresh.classes();
+               }),
+               "called `Option::unwrap()` on a `None` value");
+  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+                 const Avm2 fresh(cx.mc, cx.interner);
+                 (void)fresh.class_defs();
+               }),
                "called `Option::unwrap()` on a `None` value");
 }
 

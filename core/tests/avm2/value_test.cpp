@@ -222,7 +222,7 @@ Result<Value> mutating_to_string(Context& cx, Value receiver, std::span<const Va
 
 TEST_F(Avm2Test, ObjectsConvertThroughTheirMethods) {
   run([&](Context& cx, testing::TestRoot& root) {
-    auto object_class = *cx.avm2.roles.object;
+    auto object_class = cx.avm2.class_defs().object;
     Object with_value_of = ScriptObject::make(cx.mc, object_class, std::nullopt);
     ScriptObject::set_dynamic_property(cx.mc, with_value_of, cx.intern("valueOf"),
                                        testing::native_function(cx, "valueOf", returns_five));
@@ -242,7 +242,7 @@ TEST_F(Avm2Test, ObjectsConvertThroughTheirMethods) {
   });
   collect();
   run([&](Context& cx, testing::TestRoot& root) {
-    Object mutating = ScriptObject::make(cx.mc, *cx.avm2.roles.object, std::nullopt);
+    Object mutating = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     ScriptObject::set_dynamic_property(cx.mc, mutating, cx.intern("toString"),
                                        testing::native_function(cx, "toString", mutating_to_string));
     EXPECT_EQ(Value(mutating).coerce_to_string(cx).value().display(), "changed");

@@ -213,7 +213,7 @@ TEST_F(Avm2Test, TypedSlotOfAnUnknownClassFailsOnStoreAndResolvesOnceKnown) {
     ASSERT_TRUE(stored.error().is_internal());
     EXPECT_EQ(stored.error().internal_message(), "Could not resolve class Missing for property coercion");
     // Once the name resolves, the class is kept in the slot record.
-    Domain::export_class(cx.mc, domain, *cx.avm2.roles.object);
+    Domain::export_class(cx.mc, domain, cx.avm2.class_defs().object);
     auto missing = testing::make_class(cx, "", "Missing", true, cx.mc.make<VTable>());
     Domain::export_class(cx.mc, domain, missing);
     auto null_stored = VTable::coerce_slot_value(cx, vt, 0, Value::null());

@@ -14,6 +14,7 @@
 #include "core/avm2/domain.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
+#include "core/avm2/provisional_classes.hpp"
 
 namespace kestrune::avm2::standin {
 
@@ -28,13 +29,14 @@ struct Root {
   static Root make(gc::Mutation& mc) {
     AvmStringInterner strings(mc);
     Avm2 state(mc, strings);
+    install_provisional_classes(mc, strings, state);
     return Root{std::move(strings), std::move(state)};
   }
 };
 
 // An empty class of the public package with a plain prototype.
 inline gc::Gc<Class> make_public_class(Context& cx, std::string_view name, bool sealed) {
-  const auto object_class = *cx.avm2.roles.object;
+  const auto object_class = cx.avm2.class_defs().object;
   auto cls = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern(name)), object_class, cx.mc.make<VTable>(), sealed);
   Class::set_prototype(cx.mc, cls, ScriptObject::make(cx.mc, object_class, object_class->prototype()));
   return cls;
@@ -49,26 +51,23 @@ inline void install_value_classes(Context& cx, gc::Gc<Domain> domain) {
     Domain::export_class(cx.mc, domain, cls);
     return cls;
   };
-  cx.avm2.roles.int_class = make("int", BuiltinType::Int);
-  cx.avm2.roles.uint_class = make("uint", BuiltinType::Uint);
-  cx.avm2.roles.number = make("Number", BuiltinType::Number);
-  cx.avm2.roles.string = make("String", BuiltinType::String);
-  cx.avm2.roles.boolean = make("Boolean", BuiltinType::Boolean);
-  auto ns = make_public_class(cx, "Namespace", true);
-  Domain::export_class(cx.mc, domain, ns);
-  cx.avm2.roles.namespace_class = ns;
-  auto qname = make_public_class(cx, "QName", true);
-  Domain::export_class(cx.mc, domain, qname);
-  cx.avm2.roles.qname = qname;
-  auto array = make_public_class(cx, "Array", false);
-  Domain::export_class(cx.mc, domain, array);
-  cx.avm2.roles.array = array;
+  SystemClassDefs& defs = *cx.avm2.system_class_defs;
+  defs.int_ = make("int", BuiltinType::Int);
+  defs.uint = make("uint", BuiltinType::Uint);
+  defs.number = make("Number", BuiltinType::Number);
+  defs.string = make("String", BuiltinType::String);
+  defs.boolean = make("Boolean", BuiltinType::Boolean);
+  defs.namespace_ = make_public_class(cx, "Namespace", true);
+  Domain::export_class(cx.mc, domain, defs.namespace_);
+  Domain::export_class(cx.mc, domain, make_public_class(cx, "QName", true));
+  defs.array = make_public_class(cx, "Array", false);
+  Domain::export_class(cx.mc, domain, defs.array);
 }
 
 // The engine's provisional Object, given a prototype and exported, then the
 // value classes: all a method body needs without the library.
 inline void install_runtime(Context& cx, gc::Gc<Domain> domain) {
-  const auto object_class = *cx.avm2.roles.object;
+  const auto object_class = cx.avm2.class_defs().object;
   if (!object_class->prototype())
     Class::set_prototype(cx.mc, object_class, ScriptObject::make(cx.mc, object_class, std::nullopt));
   Domain::export_class(cx.mc, domain, object_class);
@@ -101,7 +100,7 @@ inline void define_trace(Context& cx, gc::Gc<Domain> domain) {
   auto method = cx.mc.make<Method>("trace", &trace);
   const FunctionObject f = function_from_method(cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt});
   gc::Gc<VTable>::write(cx.mc, vt).add_slot(name, ns, PropertyClass::any(), Value(Object(f)));
-  auto global_class = cx.mc.make<Class>(QName(ns, cx.intern("global")), cx.avm2.roles.object, vt, true);
+  auto global_class = cx.mc.make<Class>(QName(ns, cx.intern("global")), cx.avm2.class_defs().object, vt, true);
   auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
                                    cx.mc.make<Method>("script$init()", &does_nothing),
                                    cx.mc.make<TranslationUnit>(std::make_shared<const swf::avm2::types::AbcFile>(), false, domain));

@@ -28,32 +28,6 @@ struct UpdateContext;  // core/player/update_context.hpp
 
 namespace kestrune::avm2 {
 
-// The class definitions the engine's operations use by role. They start as
-// provisional classes made by Avm2 (so that values, objects and errors work
-// without the library), and start-up replaces them with the library's.
-struct RoleClasses {
-  std::optional<gc::Gc<Class>> object;
-  std::optional<gc::Gc<Class>> function;
-  std::optional<gc::Gc<Class>> class_class;
-  std::optional<gc::Gc<Class>> boolean;
-  std::optional<gc::Gc<Class>> number;
-  std::optional<gc::Gc<Class>> int_class;
-  std::optional<gc::Gc<Class>> uint_class;
-  std::optional<gc::Gc<Class>> string;
-  std::optional<gc::Gc<Class>> namespace_class;
-  std::optional<gc::Gc<Class>> qname;
-  std::optional<gc::Gc<Class>> array;
-  // The classes of null and undefined.
-  std::optional<gc::Gc<Class>> null_class;
-  std::optional<gc::Gc<Class>> void_class;
-  // The generic Vector class (Vector.<*>'s generic face).
-  std::optional<gc::Gc<Class>> generic_vector;
-  std::optional<gc::Gc<Class>> errors[kErrorClassRoleCount];
-
-  std::optional<gc::Gc<Class>>& error(ErrorClassRole role) { return errors[static_cast<std::size_t>(role)]; }
-  void trace(gc::Tracer& tracer) const;
-};
-
 // An error the runtime built, as the test hook sees it.
 struct ConstructedError {
   ErrorClassRole role;
@@ -70,7 +44,6 @@ public:
   PlayerRuntime player_runtime = PlayerRuntime::FlashPlayer;
   std::uint8_t root_api_version = kMaxApiVersion;
   std::uint8_t root_swf_version = 19;
-  RoleClasses roles;
   // The methods being executed, outermost first.
   std::vector<gc::Gc<Method>> call_stack;
   // What every running call shares: operand and scope stacks, the call
@@ -89,7 +62,8 @@ public:
   std::optional<avm2::Object> toplevel_global_object;
   NativeTables natives;
   // The built-in classes by role; made by the bootstrap of Object and Class,
-  // filled by start-up.
+  // filled by start-up. A runtime without the library has provisional
+  // tables instead (install_provisional_classes).
   std::optional<SystemClasses> system_classes;
   std::optional<SystemClassDefs> system_class_defs;
   // registerClassAlias: alias to class object, and class to alias.

@@ -1,7 +1,7 @@
 #pragma once
-// The error classes the runtime raises, by their role in the system-class
-// table: one line per class with its role, its constructor's name, package
-// and class name.
+// The error classes the runtime raises, by their role: one line per class
+// with its role, its entry in SystemClasses (also the name of its
+// constructor function), package and class name.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

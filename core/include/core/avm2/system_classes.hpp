@@ -12,8 +12,10 @@
 //   Player    load_player_globals
 //   Never     broadcast_receiver keeps Object: frame broadcasts reach every object
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
+#include "core/avm2/error_roles.hpp"
 #include "core/avm2/object.hpp"
 
 namespace kestrune::avm2 {
@@ -197,6 +199,15 @@ struct SystemClasses {
   // Entry i in row order.
   ClassObject& at(std::size_t i);
   const ClassObject& at(std::size_t i) const { return const_cast<SystemClasses*>(this)->at(i); }
+  // The entry of an error class the runtime raises.
+  ClassObject& error_class(ErrorClassRole role);
+  const ClassObject& error_class(ErrorClassRole role) const { return const_cast<SystemClasses*>(this)->error_class(role); }
+  // The entry, or none while it still holds the placeholder (during start-up,
+  // or in a runtime without the library).
+  std::optional<ClassObject> filled(ClassObject SystemClasses::*entry) const {
+    if (entry != &SystemClasses::object && (this->*entry).ptr == object.ptr) return std::nullopt;
+    return this->*entry;
+  }
   void trace(gc::Tracer& tracer) const;
 };
 
@@ -205,12 +216,17 @@ struct SystemClassDefs {
   OSTREL_SYSTEM_CLASS_DEFS(OSTREL_FIELD)
 #undef OSTREL_FIELD
 
-  // Every entry Object, but class_, null and void_.
-  static SystemClassDefs with_placeholders(gc::Gc<Class> object, gc::Gc<Class> class_class, gc::Gc<Class> null,
-                                           gc::Gc<Class> void_class);
+  // Every entry Object, but class_ Class (null and void_ follow when the
+  // bootstrap has made them).
+  static SystemClassDefs with_placeholders(gc::Gc<Class> object, gc::Gc<Class> class_class);
   static std::span<const SystemClassRow> rows();
   gc::Gc<Class>& at(std::size_t i);
   const gc::Gc<Class>& at(std::size_t i) const { return const_cast<SystemClassDefs*>(this)->at(i); }
+  // The entry, or none while it still holds the placeholder.
+  std::optional<gc::Gc<Class>> filled(gc::Gc<Class> SystemClassDefs::*entry) const {
+    if (entry != &SystemClassDefs::object && (this->*entry).get() == object.get()) return std::nullopt;
+    return this->*entry;
+  }
   void trace(gc::Tracer& tracer) const;
 };
 

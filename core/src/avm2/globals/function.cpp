@@ -97,7 +97,6 @@ Result<Value> function::_init_function_class(Context& cx, Value receiver, std::s
   const auto class_object = ClassObject::from(receiver);
   if (!class_object) base::fatal("_initFunctionClass runs on the Function class object");
   cx.avm2.system_classes->function = *class_object;
-  cx.avm2.roles.function = (*class_object)->inner_class();
   const FunctionObject prototype = create_dummy_function(cx);
   ClassObject::link_prototype(cx, *class_object, prototype);
   // Functions made from now on take it as their prototype.

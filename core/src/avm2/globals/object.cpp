@@ -9,9 +9,8 @@ namespace kestrune::avm2::globals::object {
 
 namespace {
 
-AvmString object_text(Context& cx, const std::optional<gc::Gc<Class>>& cls) {
-  if (!cls) base::fatal("called `Option::unwrap()` on a `None` value");
-  return AvmString::new_utf8(cx.mc, fmt::format("[object {}]", (*cls)->name().local_name()));
+AvmString object_text(Context& cx, gc::Gc<Class> cls) {
+  return AvmString::new_utf8(cx.mc, fmt::format("[object {}]", cls->name().local_name()));
 }
 
 Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
@@ -30,10 +29,10 @@ gc::Gc<Class> primitive_class(Context& cx, const Value& value) {
 
 Result<Value> _to_string(Context& cx, Value, std::span<const Value> args) {
   const Value value = arg(args, 0);
-  const RoleClasses& classes = cx.avm2.roles;
+  const SystemClassDefs& classes = cx.avm2.class_defs();
   if (value.is_object()) return Value(tobject::to_string(cx, value.as_object()));
-  if (value.is_null()) return Value(object_text(cx, classes.null_class));
-  if (value.is_undefined()) return Value(object_text(cx, classes.void_class));
+  if (value.is_null()) return Value(object_text(cx, classes.null));
+  if (value.is_undefined()) return Value(object_text(cx, classes.void_));
   if (value.is_bool()) return Value(object_text(cx, classes.boolean));
   if (value.is_string()) return Value(object_text(cx, classes.string));
   return Value(object_text(cx, classes.number));

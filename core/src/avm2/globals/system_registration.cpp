@@ -81,45 +81,6 @@ void fill_rows(Table& table, RegistrationStep step, Lookup&& lookup) {
     if (rows[i].step == step) table.at(i) = lookup(rows[i]);
 }
 
-// The engine's operations read the classes they make objects of through
-// the role record; it follows the tables as they fill.
-void update_roles(Avm2& avm2) {
-  RoleClasses& roles = avm2.roles;
-  const SystemClassDefs& defs = avm2.class_defs();
-  roles.object = defs.object;
-  roles.class_class = defs.class_;
-  roles.null_class = defs.null;
-  roles.void_class = defs.void_;
-  roles.array = defs.array;
-  roles.boolean = defs.boolean;
-  roles.int_class = defs.int_;
-  roles.uint_class = defs.uint;
-  roles.number = defs.number;
-  roles.string = defs.string;
-  roles.namespace_class = defs.namespace_;
-  roles.generic_vector = defs.generic_vector;
-  const SystemClasses& classes = avm2.classes();
-  const ClassObject placeholder = classes.object;
-  const auto take = [&](std::optional<gc::Gc<Class>>& role, const ClassObject& entry) {
-    if (entry.ptr != placeholder.ptr) role = entry->inner_class();
-  };
-  take(roles.qname, classes.qname);
-  take(roles.function, classes.function);
-  take(roles.error(ErrorClassRole::Error), classes.error);
-  take(roles.error(ErrorClassRole::ArgumentError), classes.argument_error);
-  take(roles.error(ErrorClassRole::EvalError), classes.eval_error);
-  take(roles.error(ErrorClassRole::RangeError), classes.range_error);
-  take(roles.error(ErrorClassRole::ReferenceError), classes.reference_error);
-  take(roles.error(ErrorClassRole::SecurityError), classes.security_error);
-  take(roles.error(ErrorClassRole::SyntaxError), classes.syntax_error);
-  take(roles.error(ErrorClassRole::TypeError), classes.type_error);
-  take(roles.error(ErrorClassRole::URIError), classes.uri_error);
-  take(roles.error(ErrorClassRole::VerifyError), classes.verify_error);
-  take(roles.error(ErrorClassRole::IllegalOperationError), classes.illegal_operation_error);
-  take(roles.error(ErrorClassRole::IOError), classes.io_error);
-  take(roles.error(ErrorClassRole::EOFError), classes.eof_error);
-}
-
 }  // namespace
 
 void register_toplevel_class_defs(Context& cx) {
@@ -145,7 +106,6 @@ void register_toplevel_class_defs(Context& cx) {
     Class::register_application(cx.mc, defs.generic_vector, param, *cls);
     defs.*row.entry = *cls;
   }
-  update_roles(cx.avm2);
 }
 
 void register_toplevel_classes(Context& cx) {
@@ -162,7 +122,6 @@ void register_toplevel_classes(Context& cx) {
     ClassObject::add_application(cx.mc, classes.generic_vector, vector_param(cx.avm2.class_defs(), row), *class_object);
     if (row.local == "Vector$object") classes.object_vector = *class_object;
   }
-  update_roles(cx.avm2);
 }
 
 void load_player_globals(Context& cx) {
@@ -172,7 +131,6 @@ void load_player_globals(Context& cx) {
   fill_rows(*cx.avm2.system_class_defs, RegistrationStep::Player, [&](const SystemClassRow& row) {
     return lookup_class_def(cx, package_namespace(cx, row.package), row.name);
   });
-  update_roles(cx.avm2);
 }
 
 }  // namespace kestrune::avm2::globals

@@ -29,19 +29,23 @@ const Class* common_superclass(const Class* a, const Class* b) {
 }  // namespace
 
 KnownClasses KnownClasses::of(Context& cx) {
-  const RoleClasses& r = cx.avm2.roles;
-  const auto raw = [](const std::optional<gc::Gc<Class>>& c) { return c ? c->get() : nullptr; };
+  const SystemClassDefs& defs = cx.avm2.class_defs();
+  // An entry still holding the placeholder is no known class.
+  const auto raw = [&](gc::Gc<Class> SystemClassDefs::*entry) {
+    const auto cls = defs.filled(entry);
+    return cls ? cls->get() : nullptr;
+  };
   KnownClasses k;
-  k.object = raw(r.object);
-  k.int_ = raw(r.int_class);
-  k.uint = raw(r.uint_class);
-  k.number = raw(r.number);
-  k.boolean = raw(r.boolean);
-  k.string = raw(r.string);
-  k.array = raw(r.array);
-  k.function = raw(r.function);
-  k.namespace_ = raw(r.namespace_class);
-  k.void_ = raw(r.void_class);
+  k.object = raw(&SystemClassDefs::object);
+  k.int_ = raw(&SystemClassDefs::int_);
+  k.uint = raw(&SystemClassDefs::uint);
+  k.number = raw(&SystemClassDefs::number);
+  k.boolean = raw(&SystemClassDefs::boolean);
+  k.string = raw(&SystemClassDefs::string);
+  k.array = raw(&SystemClassDefs::array);
+  k.function = raw(&SystemClassDefs::function);
+  k.namespace_ = raw(&SystemClassDefs::namespace_);
+  k.void_ = raw(&SystemClassDefs::void_);
   return k;
 }
 
