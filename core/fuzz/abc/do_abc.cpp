@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto tu = mc.make<TranslationUnit>(kLibrary, true, builtins);
     if (!load_early_classes(cx, tu)) __builtin_trap();
     auto movie = mc.make<Domain>(builtins);
+    Domain::init_default_domain_memory(cx, movie);
     auto entry = Avm2::do_abc(cx, std::span(data, size), 0, movie);
     if (!entry || !*entry) return;
     auto unit = (**entry)->translation_unit();

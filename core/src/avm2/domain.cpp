@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
@@ -115,6 +116,8 @@ Result<gc::Gc<Script>> TranslationUnit::load_script(Context& cx, gc::Gc<Translat
 
 void Domain::trace(gc::Tracer& tracer) const {
   tracer.trace(parent_);
+  tracer.trace(domain_memory_);
+  tracer.trace(default_domain_memory_);
   defs_.trace(tracer);
   classes_.trace(tracer);
 }
@@ -138,6 +141,14 @@ std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& nam
 
 Domain::Domain(std::optional<gc::Gc<Domain>> parent)
     : id_(g_last_domain_id.fetch_add(1, std::memory_order_relaxed) + 1), parent_(parent) {}
+
+void Domain::init_default_domain_memory(Context& cx, gc::Gc<Domain> domain) {
+  if (domain->domain_memory_) base::fatal("Already initialized domain memory!");
+  const avm2::Object memory = ByteArrayObject::new_domain_memory(cx);
+  auto& d = gc::Gc<Domain>::write(cx.mc, domain);
+  d.domain_memory_ = memory;
+  d.default_domain_memory_ = memory;
+}
 
 std::optional<Definition> Domain::get_defining_script(const Multiname& name) const {
   const auto* found = find_in_chain<Definition>(this, [&](const Domain& d) { return d.defs_.get_for_multiname(name); });

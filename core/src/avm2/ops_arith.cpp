@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/string.hpp"
@@ -298,13 +299,17 @@ std::size_t width_of(OpCode code) {
 
 R Ops::domain_memory(Activation& a, const Op& op) {
   Context& cx = a.cx;
-  if (!cx.domain) base::fatal("Domain must have valid memory at all times");
-  const gc::Gc<Domain> domain = *cx.domain;
+  std::optional<Object> designated;
+  if (cx.domain) designated = (*cx.domain)->domain_memory();
+  if (!designated) base::fatal("Domain must have valid memory at all times");
+  const auto memory = ByteArrayObject::as_bytearray(*designated);
+  if (!memory) base::fatal("Domain memory is a ByteArray");
   const std::size_t width = width_of(op.code);
   const bool load = op.code == OpCode::Li8 || op.code == OpCode::Li16 || op.code == OpCode::Li32 ||
                     op.code == OpCode::Lf32 || op.code == OpCode::Lf64;
   const std::int32_t address = OSTREL_TRY(pop(a).coerce_to_i32(cx));
-  const std::size_t length = domain->domain_memory().size();
+  // Read once the operands are converted: a conversion runs script code.
+  std::size_t length = 0;
   const auto check = [&]() -> R {
     if (length < width)
       return std::unexpected(load ? error::make_error(cx, 2030, ErrorClassRole::EOFError)
@@ -314,8 +319,10 @@ R Ops::domain_memory(Activation& a, const Op& op) {
     return {};
   };
   if (load) {
+    const auto storage = (*memory)->storage().borrow();
+    length = storage->bytes.size();
     OSTREL_TRY(check());
-    const std::uint8_t* p = domain->domain_memory().data() + address;
+    const std::uint8_t* p = storage->bytes.data() + address;
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < width; ++i) bits |= std::uint64_t{p[i]} << (8 * i);
     switch (op.code) {
@@ -334,8 +341,10 @@ R Ops::domain_memory(Activation& a, const Op& op) {
     case OpCode::Sf64: bits = std::bit_cast<std::uint64_t>(OSTREL_TRY(value.as_f64(cx))); break;
     default: bits = static_cast<std::uint32_t>(OSTREL_TRY(value.coerce_to_i32(cx))); break;
   }
+  const auto storage = (*memory)->storage().borrow_mut(cx.mc, *memory);
+  length = storage->bytes.size();
   OSTREL_TRY(check());
-  std::uint8_t* p = Domain::domain_memory_mut(cx.mc, domain).data() + address;
+  std::uint8_t* p = storage->bytes.data() + address;
   for (std::size_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
   return {};
 }

@@ -107,6 +107,7 @@ inline Loaded load_program(Context& cx, Program& program) {
   lib.load(cx);
   standin::install_value_classes(cx, *cx.avm2.builtins_domain);
   auto domain = cx.mc.make<Domain>(cx.avm2.builtins_domain);
+  Domain::init_default_domain_memory(cx, domain);
   standin::trace_sink() = [](const std::string& line) { traced().push_back(line); };
   standin::define_trace(cx, domain);
   cx.domain = domain;

@@ -2,6 +2,7 @@
 // memory, calls, construction, objects and enumeration.
 #include <functional>
 
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/parameters.hpp"
 #include "interp_fixture.hpp"
 
@@ -121,7 +122,8 @@ TEST_F(OperationsTest, TypeOfAClassIsObject) {
 
 TEST_F(OperationsTest, DomainMemoryRangeChecks) {
   const auto two_bytes = [](Context& cx, const Loaded& loaded) {
-    Domain::domain_memory_mut(cx.mc, loaded.domain).resize(2);
+    const auto memory = ByteArrayObject::as_bytearray(*loaded.domain->domain_memory());
+    (*memory)->storage().borrow_mut(cx.mc, *memory)->bytes.resize(2);
   };
   EXPECT_EQ(eval([](Program& p, Code& c) { c.op(OpKind::PushInt, p.int_const(1021)).op(OpKind::Li32); }),
             "Error #1506: The specified range is invalid.");
@@ -142,6 +144,30 @@ TEST_F(OperationsTest, DomainMemoryRangeChecks) {
               c.op(OpKind::PushInt, p.int_const(0x1234)).push_byte(0).op(OpKind::Si16).push_byte(0).op(OpKind::Li8);
             }),
             "int 52");
+}
+
+TEST_F(OperationsTest, DomainMemoryIsTheDomainsByteArray) {
+  const auto fill = [](Context& cx, const Loaded& loaded) {
+    const auto memory = ByteArrayObject::as_bytearray(*loaded.domain->domain_memory());
+    auto storage = (*memory)->storage().borrow_mut(cx.mc, *memory);
+    storage->bytes[4] = 0x01;
+    storage->bytes[5] = 0x80;
+  };
+  // Little-endian whatever the array's own byte order.
+  EXPECT_EQ(eval([](Program&, Code& c) { c.push_byte(4).op(OpKind::Li16); }, fill), "int 32769");
+  std::vector<std::uint8_t> after;
+  run([&](Context& cx, TestRoot&) {
+    Program p;
+    BodySpec s;
+    s.code.op(OpKind::PushInt, p.int_const(0x0A0B0C0D)).push_byte(1).op(OpKind::Si32).op(OpKind::ReturnVoid);
+    const std::uint32_t m = p.add_method(std::move(s));
+    const Loaded loaded = load_program(cx, p);
+    ASSERT_TRUE(call_method(cx, loaded, m));
+    const auto memory = ByteArrayObject::as_bytearray(*loaded.domain->domain_memory());
+    const auto storage = (*memory)->storage().borrow();
+    after.assign(storage->bytes.begin(), storage->bytes.begin() + 6);
+  });
+  EXPECT_EQ(after, (std::vector<std::uint8_t>{0, 0x0D, 0x0C, 0x0B, 0x0A, 0}));
 }
 
 TEST_F(OperationsTest, CallsAndConstructionOfNonFunctions) {

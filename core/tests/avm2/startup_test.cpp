@@ -10,6 +10,7 @@
 #include "avm2_fixture.hpp"
 #include "base/log.hpp"
 #include "base/testing/fatal.hpp"
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 
 namespace kestrune::avm2 {
@@ -181,7 +182,39 @@ TEST_F(StartupTest, TheTablesSurviveACollection) {
   });
 }
 
+TEST_F(StartupTest, BothDomainsGetAByteArrayOf1024ZeroBytesAsTheirMemory) {
+  run([](Context& cx, testing::TestRoot&) {
+    cx.avm2.default_object_encoding = 0;
+    start(cx);
+    std::vector<gc::Gc<ByteArrayObjectData>> arrays;
+    for (const gc::Gc<Domain> domain : {*cx.avm2.builtins_domain, *cx.avm2.stage_domain}) {
+      ASSERT_TRUE(domain->domain_memory());
+      ASSERT_TRUE(domain->default_domain_memory());
+      EXPECT_EQ(*domain->domain_memory(), *domain->default_domain_memory());
+      const auto memory = ByteArrayObject::as_bytearray(*domain->domain_memory());
+      ASSERT_TRUE(memory);
+      EXPECT_EQ((*memory)->instance_class().get(), cx.avm2.classes().byte_array->inner_class().get());
+      EXPECT_EQ(tobject::to_string(cx, *domain->domain_memory()).display(), "[object ByteArray]");
+      const auto storage = (*memory)->storage().borrow();
+      EXPECT_EQ(storage->bytes, std::vector<std::uint8_t>(1024, 0));
+      EXPECT_EQ(storage->position, 0u);
+      EXPECT_EQ(storage->endian, Endian::Big);
+      EXPECT_EQ(storage->object_encoding, 0);
+      arrays.push_back(*memory);
+    }
+    EXPECT_NE(arrays[0].get(), arrays[1].get());
+  });
+}
+
 using StartupDeathTest = StartupTest;
+
+TEST_F(StartupDeathTest, MemoryForADomainThatHasSomeIsFatal) {
+  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+                 start(cx);
+                 Domain::init_default_domain_memory(cx, *cx.avm2.stage_domain);
+               }),
+               "Already initialized domain memory!");
+}
 
 TEST_F(StartupDeathTest, AMissingPlatformClassIsFatal) {
   const auto library = library_with("MovieClip", "MovieClap");

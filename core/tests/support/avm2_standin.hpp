@@ -64,13 +64,15 @@ inline void install_value_classes(Context& cx, gc::Gc<Domain> domain) {
   Domain::export_class(cx.mc, domain, defs.array);
 }
 
-// The engine's provisional Object, given a prototype and exported, then the
-// value classes: all a method body needs without the library.
+// The engine's provisional Object, given a prototype and exported, the
+// domain's memory, then the value classes: all a method body needs without
+// the library.
 inline void install_runtime(Context& cx, gc::Gc<Domain> domain) {
   const auto object_class = cx.avm2.class_defs().object;
   if (!object_class->prototype())
     Class::set_prototype(cx.mc, object_class, ScriptObject::make(cx.mc, object_class, std::nullopt));
   Domain::export_class(cx.mc, domain, object_class);
+  Domain::init_default_domain_memory(cx, domain);
   install_value_classes(cx, domain);
 }
 

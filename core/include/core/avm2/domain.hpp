@@ -70,12 +70,13 @@ public:
 
   std::optional<gc::Gc<Domain>> parent() const { return parent_; }
 
-  // The bytes the domain-memory operations read and write: 1,024 zero
-  // bytes until a script designates its own.
-  const std::vector<std::uint8_t>& domain_memory() const { return memory_; }
-  static std::vector<std::uint8_t>& domain_memory_mut(gc::Mutation& mc, gc::Gc<Domain> domain) {
-    return gc::Gc<Domain>::write(mc, domain).memory_;
-  }
+  // The ByteArray the domain-memory operations read and write, and the one
+  // the domain was given first; none until it has been given one.
+  std::optional<avm2::Object> domain_memory() const { return domain_memory_; }
+  std::optional<avm2::Object> default_domain_memory() const { return default_domain_memory_; }
+  // Gives the domain its default memory, 1,024 zero bytes, as both; a domain
+  // that has memory already is a broken invariant.
+  static void init_default_domain_memory(Context& cx, gc::Gc<Domain> domain);
 
   // The class of a name here or in an ancestor. A name with a type parameter
   // gives the generic class applied to the parameter's class.
@@ -103,7 +104,8 @@ private:
   // Unique to this domain for the life of the process (never 0).
   std::uint64_t id_;
   std::optional<gc::Gc<Domain>> parent_;
-  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(1024);
+  std::optional<avm2::Object> domain_memory_;
+  std::optional<avm2::Object> default_domain_memory_;
   PropertyMap<Definition> defs_;
   PropertyMap<gc::Gc<Class>> classes_;
 };

@@ -106,6 +106,8 @@ void load_builtins_from(Context& cx, std::span<const std::uint8_t> library_swf) 
   const gc::Gc<Domain> domain = *cx.avm2.builtins_domain;
   swf::read::Reader reader(swf::Bytes(shared->data.data(), shared->data.size()), shared->version());
   load_builtins_tags(reader, [&](std::span<const std::uint8_t> abc) { load_builtin_abc(cx, abc, domain); });
+  Domain::init_default_domain_memory(cx, domain);
+  Domain::init_default_domain_memory(cx, *cx.avm2.stage_domain);
 }
 
 void load_builtins(Context& cx) { load_builtins_from(cx, as3_builtins::library_movie()); }
