@@ -15,6 +15,8 @@
 #include "core/avm2/globals/pending.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"
 #include "core/avm2/globals/toplevel.hpp"
+#include "core/avm2/globals/utils.hpp"
+#include "core/avm2/globals/q_name.hpp"
 #include "core/avm2/globals/value_classes.hpp"
 
 namespace kestrune::avm2::globals {
