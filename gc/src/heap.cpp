@@ -74,6 +74,11 @@ void Heap::collect_with(void (*trace_roots)(const void*, Tracer&), const void* c
     gray_.pop_back();
     object->trace(tracer);
   }
+  std::erase_if(weak_sweepers_, [](const auto& entry) {
+    if (!is_marked(*entry.first)) return true;
+    entry.second(*entry.first);
+    return false;
+  });
   phase_ = Phase::Sweeping;
   sweep();
   phase_ = Phase::Idle;

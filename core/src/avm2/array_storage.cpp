@@ -6,6 +6,8 @@
 
 #include "base/fatal.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/point_elements.hpp"
 
 namespace kestrune::avm2 {
 
@@ -359,6 +361,36 @@ Result<std::vector<double>> read_number_elements(Context& cx, const ArrayStorage
     else if (v->is_number()) out.push_back(v->as_number());
     else if (v->is_integer()) out.push_back(static_cast<double>(v->as_integer()));
     else return std::unexpected(error::make_error(cx, 2004, ErrorClassRole::ArgumentError));
+  }
+  return out;
+}
+
+namespace {
+
+Result<double> point_coordinate(Context& cx, const Value& v) {
+  if (v.is_integer()) return static_cast<double>(v.as_integer());
+  if (v.is_number()) return v.as_number();
+  return v.coerce_to_number(cx);
+}
+
+}  // namespace
+
+Result<std::vector<PointElement>> read_point_elements(Context& cx, ArrayObject array, gc::Gc<Class> point_class) {
+  const std::uint64_t length = array->storage().borrow()->length();
+  if (length > ArrayStorage::kMaxElements) return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+  std::vector<PointElement> out;
+  out.reserve(length);
+  // Each element is read afresh: a conversion may have changed the array.
+  for (std::uint64_t i = 0; i < length; ++i) {
+    const std::optional<Value> element = array->storage().borrow()->get(i);
+    if (!element || !element->is_object() || !element->is_of_type(point_class)) {
+      out.push_back({0.0, 0.0});
+      continue;
+    }
+    const Object point = element->as_object();
+    const double x = OSTREL_TRY(point_coordinate(cx, point->get_slot(0)));
+    const double y = OSTREL_TRY(point_coordinate(cx, point->get_slot(1)));
+    out.push_back({x, y});
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // Property, call, construction and object operations, scopes and
 // enumeration.
+#include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
@@ -70,6 +71,13 @@ Result<Value> construct_value(Context& cx, const Value& c, std::span<const Value
   return std::unexpected(error::make_error(cx, 1007, ErrorClassRole::TypeError));
 }
 
+// A Dictionary receiver given an object as its run-time name: the name is
+// the object itself, kept by identity.
+std::optional<DictionaryObject> object_keyed(const Value& receiver, const Value& key) {
+  if (!key.is_object()) return std::nullopt;
+  return DictionaryObject::from(receiver);
+}
+
 std::optional<std::uint32_t> numeric_index(const Value& v) {
   if (!v.is_numeric()) return std::nullopt;
   return v.as_u32_index();
@@ -127,6 +135,11 @@ R Ops::get_property(Activation& a, const Op& op) {
 R Ops::get_property_fast(Activation& a, const Op& op) {
   const Value key = peek(a, 0);
   const Value receiver = peek(a, 1);
+  if (auto dictionary = object_keyed(receiver, key)) {
+    pop(a);
+    peek(a) = dictionary->get_by_object(key.as_object());
+    return {};
+  }
   if (receiver.is_object())
     if (auto index = numeric_index(key))
       if (auto v = tobject::get_index_property(a.cx, receiver.as_object(), *index)) {
@@ -158,6 +171,11 @@ R Ops::set_property_fast(Activation& a, const Op& op) {
   const Value value = peek(a, 0);
   const Value key = peek(a, 1);
   const Value receiver = peek(a, 2);
+  if (auto dictionary = object_keyed(receiver, key)) {
+    pop_args(a, 3);
+    dictionary->set_by_object(a.cx.mc, key.as_object(), value);
+    return {};
+  }
   if (receiver.is_object())
     if (auto index = numeric_index(key))
       if (auto stored = tobject::set_index_property(a.cx, receiver.as_object(), *index, value)) {
@@ -182,6 +200,12 @@ R Ops::delete_property(Activation& a, const Op& op) {
     const error_messages::ErrorArg args[] = {std::string_view("XMLList")};
     return std::unexpected(error::make_error_with(a.cx, 1119, ErrorClassRole::TypeError, args));
   }
+  if ((declared.flags() & (HAS_LAZY_NAME | HAS_LAZY_NS)) == HAS_LAZY_NAME)
+    if (auto dictionary = object_keyed(peek(a, 1), peek(a))) {
+      dictionary->delete_by_object(a.cx.mc, pop(a).as_object());
+      peek(a) = Value(true);
+      return {};
+    }
   std::optional<Multiname> storage;
   const Multiname* name = OSTREL_TRY(Ops::name(a, op, storage));
   Value& receiver = peek(a);
@@ -485,6 +509,10 @@ R Ops::in(Activation& a, const Op&) {
   const Value object = pop(a);
   Value& name_value = peek(a);
   if (object.is_null_or_undefined()) return std::unexpected(null_error(a.cx, object, nullptr));
+  if (auto dictionary = object_keyed(object, name_value)) {
+    name_value = Value(dictionary->has_object_key(name_value.as_object()));
+    return {};
+  }
   const AvmString name = OSTREL_TRY(name_value.coerce_to_string(a.cx));
   const Multiname mn = a.cx.public_name(name);
   if (object.is_object()) {
@@ -511,17 +539,34 @@ std::optional<Object> enumerated(Context& cx, const Value& v) {
   return v.proto(cx);
 }
 
+// The index of a for-in step. Indices run past 2^31 (the elements of a
+// sparse array near 2^32 long) and are then Numbers, so the index is read as
+// a Number: negative stops the walk, NaN is 0, and past 2^32 - 1 nothing
+// follows.
+Result<std::optional<std::uint32_t>> enumeration_index(Context& cx, const Value& v) {
+  if (v.is_integer()) {
+    const std::int32_t i = v.expect_i32();
+    if (i < 0) return std::nullopt;
+    return static_cast<std::uint32_t>(i);
+  }
+  const double d = OSTREL_TRY(v.coerce_to_number(cx));
+  if (d != d) return std::uint32_t{0};
+  if (d <= -1.0) return std::nullopt;
+  if (d >= 4294967295.0) return std::uint32_t{0xFFFF'FFFFu};
+  return static_cast<std::uint32_t>(d < 0 ? 0.0 : d);
+}
+
 }  // namespace
 
 R Ops::has_next(Activation& a, const Op&) {
-  const std::int32_t index = OSTREL_TRY(pop(a).coerce_to_i32(a.cx));
+  const std::optional<std::uint32_t> index = OSTREL_TRY(enumeration_index(a.cx, pop(a)));
   Value& object = peek(a);
-  if (index < 0 || object.is_null_or_undefined()) {
+  if (!index || object.is_null_or_undefined()) {
     object = Value(std::int32_t{0});
     return {};
   }
   std::uint32_t next = 0;
-  if (auto o = enumerated(a.cx, object)) next = OSTREL_TRY(tobject::get_next_enumerant(a.cx, *o, static_cast<std::uint32_t>(index)));
+  if (auto o = enumerated(a.cx, object)) next = OSTREL_TRY(tobject::get_next_enumerant(a.cx, *o, *index));
   object = Value::from_u32(next);
   return {};
 }
@@ -529,8 +574,8 @@ R Ops::has_next(Activation& a, const Op&) {
 R Ops::has_next2(Activation& a, const Op& op) {
   Value& object_reg = reg(a, op.a);
   Value& index_reg = reg(a, static_cast<std::uint32_t>(op.index));
-  const std::int32_t index = OSTREL_TRY(index_reg.coerce_to_i32(a.cx));
-  if (index < 0) {
+  const std::optional<std::uint32_t> index = OSTREL_TRY(enumeration_index(a.cx, index_reg));
+  if (!index) {
     push(a, Value(false));
     return {};
   }
@@ -545,7 +590,7 @@ R Ops::has_next2(Activation& a, const Op& op) {
   }
   std::optional<Object> o = enumerated(a.cx, object_reg);
   std::uint32_t next = 0;
-  if (o) next = OSTREL_TRY(tobject::get_next_enumerant(a.cx, *o, static_cast<std::uint32_t>(index)));
+  if (o) next = OSTREL_TRY(tobject::get_next_enumerant(a.cx, *o, *index));
   // Own properties exhausted: the prototype chain goes on.
   while (next == 0 && o) {
     o = (*o)->prototype();
@@ -562,10 +607,10 @@ R Ops::has_next2(Activation& a, const Op& op) {
 }
 
 R Ops::next_name_or_value(Activation& a, const Op& op) {
-  const std::int32_t index = OSTREL_TRY(pop(a).coerce_to_i32(a.cx));
+  const std::optional<std::uint32_t> index = OSTREL_TRY(enumeration_index(a.cx, pop(a)));
   Value& object = peek(a);
   const bool name = op.code == OpCode::NextName;
-  if (index < 1) {
+  if (!index || *index < 1) {
     object = name ? Value::null() : Value();
     return {};
   }
@@ -575,7 +620,7 @@ R Ops::next_name_or_value(Activation& a, const Op& op) {
     object = name ? Value::null() : Value();
     return {};
   }
-  const auto i = static_cast<std::uint32_t>(index);
+  const std::uint32_t i = *index;
   object = name ? OSTREL_TRY(tobject::get_enumerant_name(a.cx, *o, i))
                 : OSTREL_TRY(tobject::get_enumerant_value(a.cx, *o, i));
   return {};

@@ -7,8 +7,10 @@
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/vector_object.hpp"
+#include "core/avm2/proxy_object.hpp"
 
 namespace kestrune::avm2::tobject {
 
@@ -35,6 +37,15 @@ struct Defaults {
   static bool has_own_property(Context&, Object o, const Multiname& name) {
     if (!name.is_attribute() && o->vtable()->get_trait(name)) return true;
     return ScriptObject::has_own_dynamic_property(o, name);
+  }
+  // Own properties, then along the prototype chain.
+  static Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
+    for (std::optional<Object> p = o; p; p = (*p)->prototype())
+      if (tobject::has_own_property(cx, *p, name)) return true;
+    return false;
+  }
+  static Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
+    return tobject::has_own_property(cx, o, cx.public_name(name));
   }
   static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
     return read_dynamic(cx, o, name);
@@ -201,6 +212,50 @@ struct KindOps<ObjectKind::VectorObject> : Defaults {
   }
 };
 
+// Proxies: the flash_proxy methods answer (proxy_object.cpp).
+template <>
+struct KindOps<ObjectKind::ProxyObject> : Defaults {
+  static Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
+    return proxy::has_property(cx, o, name);
+  }
+  static Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
+    return proxy::has_property_string(cx, o, name);
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    return proxy::get_property(cx, o, name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    return proxy::set_property(cx, o, name, value);
+  }
+  static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
+    return proxy::call_property(cx, o, name, args);
+  }
+  static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
+    return proxy::delete_property(cx, o, name);
+  }
+  static Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
+    return proxy::next_name_index(cx, o, last);
+  }
+  static Result<Value> get_enumerant_name(Context& cx, Object o, std::uint32_t index) {
+    return proxy::next_name(cx, o, index);
+  }
+  static constexpr bool kOwnEnumerantValue = true;
+  static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
+    return proxy::next_value(cx, o, index);
+  }
+};
+
+// Dictionaries: the stored value of an entry (object keys included) and
+// entries that always stay enumerable.
+template <>
+struct KindOps<ObjectKind::DictionaryObject> : Defaults {
+  static constexpr bool kOwnEnumerantValue = true;
+  static Result<Value> get_enumerant_value(Context&, Object o, std::uint32_t index) {
+    return ScriptObject::value_at(o, index);
+  }
+  static void set_local_property_is_enumerable(Context&, Object, AvmString, bool) {}
+};
+
 template <>
 struct KindOps<ObjectKind::ClassObject> : Defaults {
   static AvmString to_string(Context& cx, Object o) {
@@ -243,13 +298,11 @@ bool has_own_property(Context& cx, Object o, const Multiname& name) {
 }
 
 Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
-  for (std::optional<Object> p = o; p; p = (*p)->prototype())
-    if (has_own_property(cx, *p, name)) return true;
-  return false;
+  return KESTRUNE_AVM2_DISPATCH(has_property, cx, o, name);
 }
 
 Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
-  return has_own_property(cx, o, cx.public_name(name));
+  return KESTRUNE_AVM2_DISPATCH(has_own_property_string, cx, o, name);
 }
 
 Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {

@@ -57,6 +57,10 @@ public:
   // time.
   void add_external_debt(std::size_t bytes) { heap_.add_external_debt(bytes); }
 
+  // Registers an object whose weak references are pruned at each collection
+  // (Heap::add_weak_sweeper).
+  void add_weak_sweeper(const Object& owner, Heap::WeakSweeper sweeper) { heap_.add_weak_sweeper(owner, sweeper); }
+
 private:
   template <class>
   friend class Arena;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "gc/object.hpp"
@@ -126,6 +127,13 @@ public:
   // incremental collector re-grays a black object here.
   void write_barrier(const Object& object) { (void)object; }
 
+  // An object that drops its references to unmarked objects after marking and
+  // before the sweep (a table with weak keys). Called once per collection while
+  // the owner is marked; forgotten once the owner itself is unmarked. The
+  // callback must not allocate.
+  using WeakSweeper = void (*)(const Object& owner);
+  void add_weak_sweeper(const Object& owner, WeakSweeper sweeper) { weak_sweepers_.push_back({&owner, sweeper}); }
+
   // Whether a Mutation is open (a collection then would free live locals).
   bool mutating() const { return mutating_; }
   void set_mutating(bool on) { mutating_ = on; }
@@ -166,6 +174,7 @@ private:
   std::byte* bump_end_ = nullptr;
   std::vector<void*> chunks_;
   std::vector<const Object*> gray_;
+  std::vector<std::pair<const Object*, WeakSweeper>> weak_sweepers_;
   struct WeakTable;
   WeakTable* weak_;  // object → its weak slot, for objects that have one
 

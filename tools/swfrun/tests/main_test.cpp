@@ -287,6 +287,18 @@ TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   EXPECT_EQ(run_swfrun("--frames 2 " + quoted(movie)).out, run_swfrun("--frames 2 " + quoted(movie)).out);
 }
 
+// Proxy, Dictionary and error objects, and the Array rules at four SWF
+// versions (numeric order up to 10, compare results up to 12).
+TEST(Swfrun, TracesOfTheCollectionMoviesMatchTheirExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path expected = SWFRUN_AS3_DIR;
+  for (const char* movie : {"ProxyDictionary", "Arrays10", "Arrays11", "Arrays12", "Arrays13"}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
+  }
+}
+
 TEST(Swfrun, AScriptThatNeverEndsStopsAtTheTimeLimit) {
   TempDir dir;
   // Jump −5: back to itself, for ever.

@@ -90,8 +90,24 @@ public:
   }
 
   void trace(gc::Tracer& tracer) const {
+    for (const auto& slot : slots_) {
+      if (!slot) continue;
+      if (!weak_object_keys_ || slot->key.form() != DynamicKey::Form::Object) slot->key.trace(tracer);
+      slot->value.trace(tracer);
+    }
+  }
+
+  // With weak object keys, trace leaves object keys out: their entries are
+  // removed when the key is collected (the owner prunes them between marking
+  // and sweeping, through `remove_object_keys_if`).
+  void set_weak_object_keys(bool weak) { weak_object_keys_ = weak; }
+  bool weak_object_keys() const { return weak_object_keys_; }
+  template <class Dead>
+  void remove_object_keys_if(Dead&& dead) {
+    std::vector<DynamicKey> doomed;
     for (const auto& slot : slots_)
-      if (slot) slot->trace(tracer);
+      if (slot && slot->key.form() == DynamicKey::Form::Object && dead(slot->key.as_object())) doomed.push_back(slot->key);
+    for (const DynamicKey& key : doomed) remove(key);
   }
 
 private:
@@ -107,6 +123,7 @@ private:
   std::uint32_t removed_ = 0;
   std::uint32_t cursor_index_ = 0;
   std::uint32_t cursor_slot_ = 0;
+  bool weak_object_keys_ = false;
 };
 
 }  // namespace kestrune::avm2

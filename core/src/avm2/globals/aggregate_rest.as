@@ -86,6 +86,8 @@ include "flash/geom/Rectangle.as";
 include "flash/errors/IllegalOperationError.as";
 include "flash/errors/IOError.as";
 include "flash/errors/EOFError.as";
+include "flash/utils/flash_proxy.as";
+include "flash/utils/Proxy.as";
 include "flash/display3D/Context3D.as";
 include "flash/display3D/IndexBuffer3D.as";
 include "flash/display3D/VertexBuffer3D.as";

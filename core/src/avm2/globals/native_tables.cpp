@@ -16,6 +16,8 @@
 #include "core/avm2/globals/pending.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"
 #include "core/avm2/globals/toplevel.hpp"
+#include "core/avm2/globals/utils.hpp"
+#include "core/avm2/globals/q_name.hpp"
 #include "core/avm2/globals/value_classes.hpp"
 #include "core/avm2/globals/vector.hpp"
 // Reflection and the engine-private helpers.

@@ -41,7 +41,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
 // clang-format off
 #define OSTREL_PENDING_NATIVES(X) \
   X(namespace_, get_prefix) X(namespace_, get_uri) \
-  X(q_name, get_local_name) X(q_name, get_uri) X(q_name, to_string) \
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
   X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
   X(json, parse) X(json, stringify) \

@@ -1,5 +1,9 @@
 package flash.utils {
-  // Its members come with the natives of its package.
+  [NativeHooks(instance_allocator="flash::utils::dictionary::allocate")]
   public dynamic class Dictionary {
+    public function Dictionary(weakKeys:Boolean = false) {
+      if (weakKeys) _makeWeakKeyed();
+    }
+    private native function _makeWeakKeyed():void;
   }
 }

@@ -1,0 +1,58 @@
+// AS3 values to the external interface's value tree.
+#include "core/avm2/external_value.hpp"
+
+#include "base/log.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/tobject.hpp"
+
+namespace kestrune::external {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "kestrune_core::external";
+
+avm2::Result<Value> convert(const avm2::Value& value, avm2::Context& cx, int depth);
+
+avm2::Result<Value> from_array(avm2::ArrayObject array, avm2::Context& cx, int depth) {
+  Value out{.kind = Value::Kind::List};
+  // Converting an element runs no script code, so the borrow may stay.
+  auto storage = array->storage().borrow();
+  for (std::uint64_t i = 0; i < storage->length(); ++i) {
+    const std::optional<avm2::Value> element = storage->get(i);
+    out.list.push_back(element ? OSTREL_TRY(convert(*element, cx, depth + 1)) : Value::null());
+  }
+  return out;
+}
+
+avm2::Result<Value> from_plain_object(avm2::Object object, avm2::Context& cx, int depth) {
+  Value out{.kind = Value::Kind::Object};
+  for (std::uint32_t i = OSTREL_TRY(avm2::tobject::get_next_enumerant(cx, object, 0)); i != 0;
+       i = OSTREL_TRY(avm2::tobject::get_next_enumerant(cx, object, i))) {
+    const avm2::Value name = OSTREL_TRY(avm2::tobject::get_enumerant_name(cx, object, i));
+    const AvmString key = OSTREL_TRY(name.coerce_to_string(cx));
+    const avm2::Value element = OSTREL_TRY(avm2::tobject::get_enumerant_value(cx, object, i));
+    out.object.insert_or_assign(key.display(), OSTREL_TRY(convert(element, cx, depth + 1)));
+  }
+  return out;
+}
+
+avm2::Result<Value> convert(const avm2::Value& value, avm2::Context& cx, int depth) {
+  if (depth > Value::kMaxDepth) return std::unexpected(avm2::error::make_error(cx, 1023, avm2::ErrorClassRole::Error));
+  if (value.is_undefined()) return Value{};
+  if (value.is_null()) return Value::null();
+  if (value.is_bool()) return Value{.kind = Value::Kind::Bool, .boolean = value.as_bool()};
+  if (value.is_numeric()) return Value{.kind = Value::Kind::Number, .number = value.expect_f64()};
+  if (value.is_string()) return Value{.kind = Value::Kind::String, .string = value.as_string().display()};
+  const avm2::Object object = value.as_object();
+  if (auto array = avm2::ArrayObject::from(object)) return from_array(*array, cx, depth);
+  if (object.kind() == avm2::ObjectKind::ScriptObject) return from_plain_object(object, cx, depth);
+  base::log::warn(kLogTarget, "from_avm2 needs to be implemented for Avm2Value::Object");
+  return Value::null();
+}
+
+}  // namespace
+
+avm2::Result<Value> Value::from_avm2(const avm2::Value& value, avm2::Context& cx) { return convert(value, cx, 0); }
+
+}  // namespace kestrune::external
