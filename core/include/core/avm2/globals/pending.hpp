@@ -47,7 +47,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(q_name, get_local_name) X(q_name, get_uri) X(q_name, to_string) \
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
   X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
-  X(json, parse) X(json, stringify) \
   X(as3::vec::vector_double, get_length) X(as3::vec::vector_double, set_length) \
   X(as3::vec::vector_double, get_fixed) X(as3::vec::vector_double, set_fixed) \
   X(as3::vec::vector_double, push) X(as3::vec::vector_double, pop) \
