@@ -91,17 +91,24 @@ private:
   Context* cx_;
 };
 
-// toJSON (with the key) for an object that has one, then the replacer.
-Result<Value> prepared(Context& cx, WriterState& state, AvmString key, Value v) {
+// toJSON (with the key) for an object that has one, then the replacer. The
+// key is made only when one of them needs it (element indices are mostly
+// never needed as strings).
+template <class Key>
+Result<Value> prepared(Context& cx, WriterState& state, Key&& key_of, Value v) {
   if (v.is_object() && OSTREL_TRY(v.has_public_property(state.to_json, cx))) {
-    const Value key_arg[] = {Value(key)};
+    const Value key_arg[] = {Value(key_of())};
     v = OSTREL_TRY(v.call_public_method(state.to_json, key_arg, cx));
   }
   if (state.replacer) {
-    const Value call_args[] = {Value(key), v};
+    const Value call_args[] = {Value(key_of()), v};
     v = OSTREL_TRY(call_function(cx, *state.replacer, call_args));
   }
   return v;
+}
+
+Result<Value> prepared(Context& cx, WriterState& state, AvmString key, Value v) {
+  return prepared(cx, state, [key] { return key; }, v);
 }
 
 AvmString decimal(Context& cx, std::uint64_t i) { return cx.intern(std::to_string(i)); }
@@ -185,7 +192,8 @@ Result<void> write_elements(Context& cx, WriterState& state, tree::Writer& out, 
     if (out.overflowed()) return std::unexpected(out_of_memory(cx));
     auto step = OSTREL_TRY(iter.next(cx));
     if (!step) break;
-    const Value v = OSTREL_TRY(prepared(cx, state, decimal(cx, step->first), step->second));
+    const std::uint64_t index = step->first;
+    const Value v = OSTREL_TRY(prepared(cx, state, [&] { return decimal(cx, index); }, step->second));
     OSTREL_TRY(write_value(cx, state, out, v));
   }
   out.end_array();
