@@ -132,6 +132,15 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   }
 }
 
+// JSON over values of script classes, with script revivers, replacers and
+// toJSON methods, and the errors scripts catch.
+TEST(Swfrun, JsonOfScriptValuesMatchesItsExpectedText) {
+  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const ToolRun run = run_swfrun(quoted(movies / "JsonClass.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "JsonClass.txt"));
+}
+
 // Methods the optimizer must not resolve for the first object they meet give
 // the answers of the unoptimised code.
 TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
