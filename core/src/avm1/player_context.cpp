@@ -38,10 +38,13 @@ void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const sw
   context_.drag = DragState{object.object, context_.mouse_position, constraint, lock_center};
 }
 
-void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request) {
+void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request,
+                                          std::optional<LoadBroadcaster> broadcaster) {
   if (!context_.hooks.load_manager) return;
+  std::optional<LoadManager::Avm1Broadcaster> avm1;
+  if (broadcaster) avm1 = LoadManager::Avm1Broadcaster{broadcaster->loader, display_object_of(broadcaster->caller_clip)};
   if (LocalTask task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
-                                                                         std::move(request)))
+                                                                         std::move(request), std::move(avm1)))
     context_.navigator.spawn_future(std::move(task));
 }
 

@@ -17,16 +17,6 @@ namespace {
 constexpr std::uint8_t kNeedArguments = 0x01;
 constexpr std::uint8_t kNeedRest = 0x04;
 
-// The error's own initialiser runs beyond the limit that refused the call.
-[[gnu::cold]] Error stack_overflow(Context& cx) {
-  const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
-  const std::uintptr_t origin = cx.avm2.stack_origin;
-  Error e = error::make_error(cx, 1023, ErrorClassRole::Error);
-  cx.avm2.call_depth = depth;
-  cx.avm2.stack_origin = origin;
-  return e;
-}
-
 // Restores what a call changed on the way out, errors included.
 struct CallFrame {
   Context& cx;
@@ -109,6 +99,16 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
 }
 
 }  // namespace
+
+// The error's own initialiser runs beyond the limit that refused the call.
+Error stack_overflow(Context& cx) {
+  const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
+  const std::uintptr_t origin = cx.avm2.stack_origin;
+  Error e = error::make_error(cx, 1023, ErrorClassRole::Error);
+  cx.avm2.call_depth = depth;
+  cx.avm2.stack_origin = origin;
+  return e;
+}
 
 Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee) {

@@ -15,9 +15,27 @@ std::string clip_name(DisplayObject clip) {
 
 }  // namespace
 
-LocalTask RecordingLoadManager::load_movie_into_clip(UpdateContext&, DisplayObject clip, Request request) {
-  log_->loads.push_back({NavigationLog::LoadKind::Movie, clip_name(clip), std::move(request)});
+LocalTask RecordingLoadManager::load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
+                                                     std::optional<Avm1Broadcaster> broadcaster) {
+  NavigationLog::HeldLoad held{clip.kind, context.dynamic_roots.stash(context.mc, clip.node), std::nullopt,
+                               DisplayObjectKind::MovieClip, std::nullopt};
+  if (broadcaster) {
+    held.loader = context.dynamic_roots.stash(context.mc, broadcaster->loader.cell().as_gc());
+    held.caller_kind = broadcaster->caller_clip.kind;
+    held.caller = context.dynamic_roots.stash(context.mc, broadcaster->caller_clip.node);
+  }
+  log_->loads.push_back({NavigationLog::LoadKind::Movie, clip_name(clip), std::move(request), std::move(held)});
   return [] {};
+}
+
+DisplayObject NavigationLog::HeldLoad::target_clip(UpdateContext& context) const {
+  return DisplayObject{target_kind, context.dynamic_roots.fetch(context.mc, target)};
+}
+
+std::optional<LoadManager::Avm1Broadcaster> NavigationLog::HeldLoad::broadcaster(UpdateContext& context) const {
+  if (!loader || !caller) return std::nullopt;
+  return LoadManager::Avm1Broadcaster{avm1::Object(context.dynamic_roots.fetch(context.mc, *loader)),
+                                      DisplayObject{caller_kind, context.dynamic_roots.fetch(context.mc, *caller)}};
 }
 
 LocalTask RecordingLoadManager::load_form_into_clip(UpdateContext&, DisplayObject clip, Request request) {

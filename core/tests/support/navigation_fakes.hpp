@@ -10,7 +10,9 @@
 #include "core/player/backend/fs_command.hpp"
 #include "core/player/backend/navigator.hpp"
 #include "core/player/builder.hpp"
+#include "core/avm1/script_object.hpp"
 #include "core/player/load_manager.hpp"
+#include "core/player/update_context.hpp"
 
 namespace kestrune::testing {
 
@@ -25,11 +27,25 @@ struct NavigationLog {
     std::string arguments;
   };
   enum class LoadKind { Movie, Form, Unload };
+  // A movie load's target and, for a MovieClipLoader's load, the loader
+  // and the clip that asked, held as roots of the player's arena until the
+  // test plays the load's steps.
+  struct HeldLoad {
+    DisplayObjectKind target_kind;
+    gc::DynamicRoot<DisplayObjectNode> target;
+    std::optional<gc::DynamicRoot<gc::CellObject<avm1::ObjectData>>> loader;
+    DisplayObjectKind caller_kind = DisplayObjectKind::MovieClip;
+    std::optional<gc::DynamicRoot<DisplayObjectNode>> caller;
+
+    DisplayObject target_clip(UpdateContext& context) const;
+    std::optional<LoadManager::Avm1Broadcaster> broadcaster(UpdateContext& context) const;
+  };
   struct Load {
     LoadKind kind;
     // "_levelN" for a level, else the clip's instance name.
     std::string clip;
     std::optional<Request> request;  // none for an unload
+    std::optional<HeldLoad> held;    // movie loads only
   };
   std::vector<Navigation> navigations;
   std::vector<FsCommand> fs_commands;
@@ -67,7 +83,8 @@ private:
 class RecordingLoadManager final : public LoadManager {
 public:
   explicit RecordingLoadManager(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
-  LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request) override;
+  LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
+                                 std::optional<Avm1Broadcaster> broadcaster) override;
   LocalTask load_form_into_clip(UpdateContext& context, DisplayObject clip, Request request) override;
   void unload_movie(UpdateContext& context, DisplayObject clip) override;
 

@@ -114,7 +114,15 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   const fs::path expected = SWFRUN_AS3_DIR;
   for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
                                     std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"},
-                                    std::pair{"Reflection", "Reflection"}}) {
+                                    std::pair{"Reflection", "Reflection"}, std::pair{"JsonClass", "JsonClass"},
+                                    // Vector's non-index names and concat's order change from SWF 11 on.
+                                    std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"},
+                                    std::pair{"Vectors10", "Vectors10"},
+                                    // Proxy, Dictionary, error objects; the Array rules at four versions
+                                    // (numeric order up to 10, compare results up to 12).
+                                    std::pair{"ProxyDictionary", "ProxyDictionary"}, std::pair{"Arrays10", "Arrays10"},
+                                    std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"},
+                                    std::pair{"Arrays13", "Arrays13"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
@@ -132,19 +140,6 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
     const ToolRun run = run_swfrun("--seed 7 " + quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
-  }
-}
-
-// The Vector movie at SWF 10, 11 and 19: non-index names and concat's
-// order change from version 11 on.
-TEST(Swfrun, TracesOfTheVectorMoviesMatchTheirExpectedText) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
-  const fs::path expected = SWFRUN_AS3_DIR;
-  for (const auto& [movie, text] : {std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"},
-                                    std::pair{"Vectors10", "Vectors10"}}) {
-    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
-    EXPECT_EQ(run.status, 0) << movie;
-    EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
   }
 }
 
@@ -285,18 +280,6 @@ TEST(Swfrun, RunsRepeatUnderAFixedClockAndSeed) {
   EXPECT_EQ(first.out, second.out);
   // Unseeded, the source is seeded from the fixed clock: still repeatable.
   EXPECT_EQ(run_swfrun("--frames 2 " + quoted(movie)).out, run_swfrun("--frames 2 " + quoted(movie)).out);
-}
-
-// Proxy, Dictionary and error objects, and the Array rules at four SWF
-// versions (numeric order up to 10, compare results up to 12).
-TEST(Swfrun, TracesOfTheCollectionMoviesMatchTheirExpectedText) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
-  const fs::path expected = SWFRUN_AS3_DIR;
-  for (const char* movie : {"ProxyDictionary", "Arrays10", "Arrays11", "Arrays12", "Arrays13"}) {
-    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
-    EXPECT_EQ(run.status, 0) << movie;
-    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
-  }
 }
 
 TEST(Swfrun, AScriptThatNeverEndsStopsAtTheTimeLimit) {

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "base/clock.hpp"
 #include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
+#include "core/avm1/object.hpp"
 #include "core/avm1/rng.hpp"
 #include "core/player/backend/navigator.hpp"
 #include "gc/arena.hpp"
@@ -60,8 +62,15 @@ public:
   virtual void navigate_to_url(const std::string& url, const std::string& target,
                                const std::optional<NavigationVariables>& variables) {}
   virtual void fs_command(wstr::WStr command, wstr::WStr arguments) {}
-  // Handed to the load manager.
-  virtual void load_movie_into_clip(DisplayHandle clip, Request request) {}
+  // Handed to the load manager. A MovieClipLoader's load names the loader,
+  // whose listeners hear the load's events, and the clip whose script
+  // asked, in whose name they run.
+  struct LoadBroadcaster {
+    Object loader;
+    DisplayHandle caller_clip;
+  };
+  virtual void load_movie_into_clip(DisplayHandle clip, Request request,
+                                    std::optional<LoadBroadcaster> broadcaster = std::nullopt) {}
   virtual void load_form_into_clip(DisplayHandle clip, Request request) {}
   virtual void unload_movie(DisplayHandle clip) {}
 };

@@ -34,7 +34,7 @@ public:
   void fs_command(wstr::WStr command, wstr::WStr arguments) override {
     context_.external_interface.invoke_fs_command(command, arguments);
   }
-  void load_movie_into_clip(DisplayHandle clip, Request request) override;
+  void load_movie_into_clip(DisplayHandle clip, Request request, std::optional<LoadBroadcaster> broadcaster) override;
   void load_form_into_clip(DisplayHandle clip, Request request) override;
   void unload_movie(DisplayHandle clip) override;
   SystemHost* system() override { return &system_; }

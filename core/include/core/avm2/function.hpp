@@ -34,6 +34,10 @@ inline Result<Value> exec(Context& cx, const BoundMethod& bound, Value receiver,
   return exec(cx, CallTarget{bound.method, bound.scope, bound.super_class_obj}, receiver, args, callee);
 }
 
+// The catchable #1023 of a call refused for its depth; also for natives
+// that recurse over nested data rather than through calls.
+[[gnu::cold]] Error stack_overflow(Context& cx);
+
 // Parameter i of a call: the argument, else the default, coerced to the
 // parameter's class; a missing one without default is #1063, or undefined
 // when `missing_is_undefined`.

@@ -3,6 +3,8 @@
 // variables fetched into a clip's script object, and the unload of a clip's
 // movie. The loading subsystem implements it and installs it in the engine
 // hooks; while none is installed, such requests are dropped.
+#include <optional>
+
 #include "core/display_object/display_object.hpp"
 #include "core/player/backend/navigator.hpp"
 
@@ -15,7 +17,15 @@ public:
   virtual ~LoadManager() = default;
   // Each answers the task that runs the load, for the navigator's task pool;
   // an empty task when there is nothing to run.
-  virtual LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request) = 0;
+  // `broadcaster`: the MovieClipLoader of an AVM1 load, which the load's
+  // events are sent to, and the clip in whose name they run; none for
+  // loads that fire no events (loadMovie, getURL).
+  struct Avm1Broadcaster {
+    avm1::Object loader;
+    DisplayObject caller_clip;
+  };
+  virtual LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
+                                         std::optional<Avm1Broadcaster> broadcaster) = 0;
   virtual LocalTask load_form_into_clip(UpdateContext& context, DisplayObject clip, Request request) = 0;
   virtual void unload_movie(UpdateContext& context, DisplayObject clip) = 0;
 };

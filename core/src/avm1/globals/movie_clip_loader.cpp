@@ -45,13 +45,14 @@ Result<Target> resolve_target(Activation& activation, Value value, bool create_l
   return Target{};
 }
 
-Result<Value> load_clip(Activation& activation, Object, std::span<const Value> args) {
+Result<Value> load_clip(Activation& activation, Object this_object, std::span<const Value> args) {
   if (args.size() < 2) return Value();
   if (!args[0].is_string()) return Value(false);
   const Target target = OSTREL_TRY(resolve_target(activation, args[1], true));
   if (!target.accepted || !target.object) return Value(false);
   const std::string url = args[0].as_string_unchecked().as_wstr().to_utf8_lossy().into_string();
-  activation.context().player.load_movie_into_clip(*target.object, Request{.url = url});
+  activation.context().player.load_movie_into_clip(*target.object, Request{.url = url},
+                                                   PlayerServices::LoadBroadcaster{this_object, activation.base_clip()});
   return Value(true);
 }
 

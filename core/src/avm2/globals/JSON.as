@@ -3,6 +3,6 @@ package {
   [NativeHooks(instance_allocator="object::refuse_instantiation")]
   public final class JSON {
     public static native function parse(text:String, reviver:Function = null):Object;
-    public static native function stringify(value:*, replacer:* = null, space:* = null):String;
+    public static native function stringify(value:Object, replacer:* = null, space:* = null):String;
   }
 }

@@ -12,6 +12,7 @@
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/events.hpp"
 #include "core/avm2/globals/function.hpp"
+#include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/pending.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"
