@@ -10,6 +10,7 @@
 #include "core/avm2/globals/date.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "gc/arena.hpp"
+#include "avm2_values_root.hpp"
 
 namespace {
 
@@ -18,21 +19,7 @@ using namespace kestrune::avm2;
 
 constexpr int kCalls = 100'000;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm2 avm2;
-  std::vector<Value> keep;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-    t.trace(keep);
-  }
-  static Root make(gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state), {}};
-  }
-};
+using Root = kestrune::testing::Avm2ValuesRoot;
 
 using Native = Result<Value> (*)(Context&, Value, std::span<const Value>);
 

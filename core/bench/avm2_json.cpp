@@ -12,27 +12,14 @@
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "gc/arena.hpp"
+#include "avm2_values_root.hpp"
 
 namespace {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm2 avm2;
-  std::vector<Value> keep;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    avm2.trace(t);
-    t.trace(keep);
-  }
-  static Root make(gc::Mutation& mc) {
-    AvmStringInterner strings(mc);
-    Avm2 state(mc, strings);
-    return Root{std::move(strings), std::move(state), {}};
-  }
-};
+using Root = kestrune::testing::Avm2ValuesRoot;
 
 std::string megabyte_document() {
   std::string text = "[";
