@@ -14,10 +14,12 @@
 namespace kestrune::avm2::json {
 
 struct JsonValue;
+struct JsonMember;
 using JsonArray = std::vector<JsonValue>;
 // Each key once: a key repeated in the text keeps its first place and takes
-// the last value.
-using JsonObject = std::vector<std::pair<std::string, JsonValue>>;
+// the last value. (A member is a struct of its own, not a std::pair: a pair
+// of an incomplete value type cannot be looked into by the variant below.)
+using JsonObject = std::vector<JsonMember>;
 
 struct JsonNull {
   friend bool operator==(JsonNull, JsonNull) = default;
@@ -34,6 +36,11 @@ struct JsonValue {
     if (const auto* d = std::get_if<double>(&v)) return *d;
     return std::nullopt;
   }
+};
+
+struct JsonMember {
+  std::string first;
+  JsonValue second;
 };
 
 }  // namespace kestrune::avm2::json
