@@ -85,8 +85,38 @@ Result<FrameControl> handle<ActionKind::DefineLocal2>(Activation& activation, co
   return FrameControl::next();
 }
 
+namespace {
+
+// The units of a member name whose text needs no conversion that could run a
+// script or allocate: a string's own, or the digits of a whole number below
+// 10^9 as number_to_string writes them (array indices). The digits live in
+// the caller's buffer.
+std::optional<wstr::WStr> plain_member_name(Value name, std::array<char, 10>& digits) {
+  if (name.is_string()) return name.as_string_unchecked().as_wstr();
+  if (!name.is_number()) return std::nullopt;
+  const double n = name.as_number_unchecked();
+  if (!(n >= 0 && n < 1e9) || n != std::trunc(n)) return std::nullopt;
+  const auto end = fmt::format_to(digits.data(), "{}", static_cast<std::uint32_t>(n));
+  return wstr::WStr::from_latin1(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+}  // namespace
+
 template <>
 Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const Action&, CodeCursor&) {
+  // Most reads find a stored value on an object's chain: read it without
+  // converting the name or walking with the full read's bookkeeping.
+  if (activation.avm1().stack_len() >= 2) {
+    const Value* top = activation.avm1().top(2);
+    std::array<char, 10> digits;
+    if (const auto units = top[0].is_object() ? plain_member_name(top[1], digits) : std::nullopt) {
+      if (const auto value = plain_stored_on_chain(activation, top[0], *units, property_key_hash(*units))) {
+        activation.avm1().drop(2);
+        activation.push(activation.clip_value(*value));
+        return FrameControl::next();
+      }
+    }
+  }
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value target = activation.pop();
   if (const auto length = unboxed_string_length(activation, target, name)) {

@@ -72,14 +72,14 @@ struct Examined {
 
 // The name and "__proto__" hashed once for a whole walk.
 struct WalkKey {
-  AvmString name;
+  wstr::WStr name;
   std::uint64_t hash;
   AvmString proto_name;
   bool case_sensitive;
   std::uint8_t version;
 
-  WalkKey(Activation& activation, AvmString name) : WalkKey(activation, name, property_key_hash(name.as_wstr())) {}
-  WalkKey(Activation& activation, AvmString name, std::uint64_t hash)
+  WalkKey(Activation& activation, wstr::WStr name) : WalkKey(activation, name, property_key_hash(name)) {}
+  WalkKey(Activation& activation, wstr::WStr name, std::uint64_t hash)
       : name(name),
         hash(hash),
         proto_name(activation.common().str_dunder_proto()),
@@ -168,7 +168,7 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
   return plain_stored_on_chain(activation, start, name, property_key_hash(name.as_wstr()));
 }
 
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name,
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
                                            std::uint64_t name_hash) {
   const WalkKey key(activation, name, name_hash);
   Value current = start;
@@ -434,14 +434,16 @@ Result<void> Object::construct_on_existing(Activation& activation, Object this_o
 }
 
 bool Object::has_property(Activation& activation, AvmString name) const {
+  return has_property(activation, name, property_key_hash(name.as_wstr()));
+}
+
+bool Object::has_property(Activation& activation, AvmString name, std::uint64_t hash) const {
   const Object start = followed();
   Object object = start;
   auto display = start.as_display_object();
   DisplayHost& host = activation.context().display;
   const bool skip_own = display && host.is_avm1_removed(*display);
   if (!skip_own) {
-    // The name is hashed once for the whole chain.
-    const std::uint64_t hash = property_key_hash(name.as_wstr());
     const bool cs = activation.is_case_sensitive();
     for (int examined = 0; examined < kMaxChainLength; ++examined) {
       if (object.cell().borrow()->properties.find_hashed(name, hash, cs)) return true;

@@ -17,9 +17,17 @@ bool owns_as_stored(Activation& activation, Object object, AvmString name) {
 }  // namespace
 
 Result<CallableValue> Scope::resolve(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
+  // The name is hashed once for the whole walk.
+  const std::uint64_t hash = property_key_hash(name.as_wstr());
   for (std::optional<gc::Gc<Scope>> at = scope; at; at = (*at)->parent) {
     const avm1::Object values = (*at)->values;
-    if (values.has_property(activation, name)) {
+    // A value stored on the chain is what the full read below would give,
+    // unless the object is a removed clip's, which hides its own properties.
+    if (const auto stored = plain_stored_on_chain(activation, Value(values), name, hash)) {
+      const auto shown = values.as_display_object();
+      if (!shown || !activation.context().display.is_avm1_removed(*shown)) return CallableValue{*stored, values};
+    }
+    if (values.has_property(activation, name, hash)) {
       const Value value = OSTREL_TRY(values.get(activation, name));
       return CallableValue{value, values};
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "common/avm_string.hpp"
@@ -180,6 +181,12 @@ constexpr bool is_display_kind(NativeKind kind) {
          kind == NativeKind::Video;
 }
 
+// The kind of each payload alternative, by its position in the variant.
+template <class Variant, std::size_t... I>
+constexpr std::array<NativeKind, sizeof...(I)> kinds_by_position(std::index_sequence<I...>) {
+  return {std::variant_alternative_t<I, Variant>::kind...};
+}
+
 class NativeObject {
 public:
   using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
@@ -195,8 +202,11 @@ public:
     requires std::is_constructible_v<Payload, P>
   NativeObject(P payload) : payload_(std::move(payload)) {}
 
+  // Read on every property access: a table by the variant's position rather
+  // than a visit through the variant's jump table.
   NativeKind kind() const {
-    return std::visit([](const auto& p) { return std::decay_t<decltype(p)>::kind; }, payload_);
+    static constexpr auto kinds = kinds_by_position<Payload>(std::make_index_sequence<std::variant_size_v<Payload>>{});
+    return kinds[payload_.index()];
   }
   bool is(NativeKind kind) const { return this->kind() == kind; }
   template <class P>

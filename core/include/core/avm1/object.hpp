@@ -102,6 +102,8 @@ public:
   Result<Value> construct(Activation& activation, std::span<const Value> args) const;
   Result<void> construct_on_existing(Activation& activation, Object this_object, std::span<const Value> args) const;
   bool has_property(Activation& activation, AvmString name) const;
+  // The same with the name's property_key_hash given.
+  bool has_property(Activation& activation, AvmString name, std::uint64_t name_hash) const;
   std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
   bool is_instance_of(Activation& activation, Object prototype) const;
   bool is_prototype_of(Activation& activation, Object other) const;

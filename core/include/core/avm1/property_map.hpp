@@ -101,15 +101,21 @@ public:
       return std::nullopt;
     }
     // Every entry with this folded hash sits in one probe run; the first in
-    // insertion order among the matches wins.
+    // insertion order among the matches wins. Inserting replaces an entry of
+    // the same units, so at most one entry matches exactly: a case-sensitive
+    // lookup ends at its first match.
     const std::size_t mask = index_.size() - 1;
     std::optional<std::size_t> best;
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t pos = index_[slot];
       if (pos == kEmptySlot) break;
       const Entry& e = entries_[pos];
-      if (e.hash == hash && property_key_eq(e.key.as_wstr(), key, case_sensitive) && (!best || pos < *best))
+      if (e.hash != hash) continue;
+      if (case_sensitive) {
+        if (e.key.as_wstr() == key) return pos;
+      } else if (key.eq_ignore_case(e.key.as_wstr()) && (!best || pos < *best)) {
         best = pos;
+      }
     }
     return best;
   }

@@ -39,8 +39,9 @@ std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyM
 // would then consult __resolve). Fast paths use it and fall back to the full
 // read on nothing.
 std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name);
-// The same with the name's property_key_hash given (constant names hash once).
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name,
+// The same with the name's property_key_hash given (constant names hash
+// once), for a name that need not be a string value yet (an index's digits).
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
                                            std::uint64_t name_hash);
 
 // The case rule of operations that know the running version: with case from
