@@ -137,18 +137,54 @@ TEST(StringValueMembers, WholeNumberNamesReachTheSameMember) {
     Activation act = make_activation(cx, h, 7);
     const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
     ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
-    const std::pair<double, std::string_view> keys[] = {
-        {12.0, "12"}, {999999999.0, "999999999"}, {1e9, "1000000000"}, {4294967296.0, "4294967296"}};
+    const std::pair<double, std::string_view> keys[] = {{12.0, "12"},         {999999999.0, "999999999"},
+                                                        {1e9, "1000000000"},  {4294967296.0, "4294967296"},
+                                                        {-3.0, "-3"},         {2.5, "2.5"}};
     for (const auto& [key, text] : keys) {
-      // o[key] = key written with a number, read back with its text.
+      // o[key] = key written with a number, read back with its text and with
+      // the number.
       run_and_take(h, cx, Code().push_str("o").op(Op::GetVariable).push_num(key).push_num(key).op(Op::SetMember));
-      const auto got = run_and_take(h, cx, Code().push_str("o").op(Op::GetVariable).push_str(text).op(Op::GetMember));
-      ASSERT_EQ(got.size(), 1u);
-      ASSERT_TRUE(got[0].is_number()) << text;
-      EXPECT_EQ(got[0].as_number_unchecked(), key);
+      for (const bool by_text : {true, false}) {
+        Code read = Code().push_str("o").op(Op::GetVariable);
+        if (by_text) read.push_str(text);
+        else read.push_num(key);
+        const auto got = run_and_take(h, cx, read.op(Op::GetMember));
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_TRUE(got[0].is_number()) << text << " " << by_text;
+        EXPECT_EQ(got[0].as_number_unchecked(), key);
+      }
       const AvmString name = number_to_string(cx.strings, key);
       EXPECT_EQ(name.as_wstr().to_utf8_lossy().into_string(), text);
     }
+  });
+}
+
+// An index read finds elements through the prototype and runs a getter
+// stored under the index, like any other name.
+int g_index_getter_calls = 0;
+Result<Value> index_getter(Activation&, Object, std::span<const Value>) {
+  ++g_index_getter_calls;
+  return Value(42);
+}
+
+TEST(StringValueMembers, IndexReadsReachInheritedElementsAndGetters) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object proto = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    ASSERT_TRUE(proto.set(act, str(cx, "5"), Value(55)));
+    proto.add_property(cx.mc, str(cx, "6"), native_fn(cx, index_getter), std::nullopt, Attribute::None);
+    const Object o = Object::make(cx.strings, Value(proto));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
+    g_index_getter_calls = 0;
+    const std::pair<double, double> reads[] = {{5, 55}, {6, 42}};
+    for (const auto& [index, expected] : reads) {
+      const auto got = run_and_take(h, cx, Code().push_str("o").op(Op::GetVariable).push_num(index).op(Op::GetMember));
+      ASSERT_EQ(got.size(), 1u);
+      ASSERT_TRUE(got[0].is_number()) << index;
+      EXPECT_EQ(got[0].as_number_unchecked(), expected);
+    }
+    EXPECT_EQ(g_index_getter_calls, 1);
   });
 }
 
