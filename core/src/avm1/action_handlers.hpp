@@ -47,7 +47,7 @@ Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmStri
 struct MethodOperands {
   Object object;
   AvmString name;
-  std::vector<Value> args;
+  CallArguments args;
 };
 Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation);
 

@@ -75,14 +75,14 @@ namespace {
 struct PoppedMethodCall {
   Value receiver;
   Value method;
-  std::vector<Value> args;
+  CallArguments args;
 };
 
 Result<PoppedMethodCall> pop_method_call(Activation& activation) {
   const Value method = activation.pop();
   const Value receiver = activation.pop();
   const Value count = activation.pop();
-  std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  CallArguments args = OSTREL_TRY(activation.pop_call_arguments(count));
   return PoppedMethodCall{receiver, method, std::move(args)};
 }
 
@@ -121,7 +121,7 @@ template <>
 Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value count = activation.pop();
-  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  const CallArguments args = OSTREL_TRY(activation.pop_call_arguments(count));
   const CallableValue found = OSTREL_TRY(activation.get_variable(name));
   Value result;
   if (auto function = found.value.as_object()) {

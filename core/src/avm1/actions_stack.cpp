@@ -58,6 +58,17 @@ void push_values(Activation& activation, const swf::avm1::types::Push& push) {
                r != nullptr && r->number < activation.local_registers().size()) {
       const Value v = activation.local_registers()[r->number];
       activation.push(v.is_object() ? as_clip_value(activation, v) : v);
+    } else if (const auto* c = std::get_if<types::PushConstant>(&value)) {
+      // Names and texts of compiled code come from the pool; the borrow ends
+      // before a clip value is made.
+      Value entry;
+      bool found;
+      {
+        auto pool = activation.constant_pool().borrow();
+        found = c->index < pool->size();
+        if (found) entry = (*pool)[c->index];
+      }
+      activation.push(!found || entry.is_object() ? item(*c) : entry);
     } else {
       activation.push(std::visit(item, value));
     }

@@ -192,7 +192,7 @@ template <>
 Result<FrameControl> handle<ActionKind::NewObject>(Activation& activation, const Action&, CodeCursor&) {
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value count = activation.pop();
-  const std::vector<Value> args = OSTREL_TRY(activation.pop_call_arguments(count));
+  const CallArguments args = OSTREL_TRY(activation.pop_call_arguments(count));
   // Not a path: "this" or a name of the scope chain.
   const Value found = activation.names_this(name)
                           ? activation.this_value()

@@ -6,7 +6,7 @@ namespace kestrune::avm1 {
 
 void native::Function::trace(gc::Tracer& tracer) const { tracer.trace(function); }
 
-std::optional<DisplayHandle> NativeObject::display_object() const {
+std::optional<DisplayHandle> NativeObject::display_payload_object() const {
   if (auto* p = get<native::MovieClip>()) return p->object;
   if (auto* p = get<native::Button>()) return p->object;
   if (auto* p = get<native::TextField>()) return p->object;

@@ -107,7 +107,7 @@ Examined examine(const WalkKey& key, Object object) {
     return e;
   }
   e.display = data->native.display_object();
-  if (const Property* proto = data->properties.get_hashed(key.proto_name, proto_hash, key.case_sensitive))
+  if (const Property* proto = data->properties.get_first_or_hashed(key.proto_name, proto_hash, key.case_sensitive))
     e.next = proto->value;
   return e;
 }
@@ -261,7 +261,7 @@ Value Object::proto(Activation& activation) const {
     if (auto* s = data->native.get<native::Super>()) {
       super = *s;
     } else {
-      const Property* p = data->properties.get_hashed(activation.common().str_dunder_proto(), proto_key_hash(),
+      const Property* p = data->properties.get_first_or_hashed(activation.common().str_dunder_proto(), proto_key_hash(),
                                                       activation.is_case_sensitive());
       return p ? p->value : Value();
     }

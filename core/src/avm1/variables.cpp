@@ -4,10 +4,10 @@
 
 namespace kestrune::avm1 {
 
-Result<std::vector<Value>> Activation::pop_call_arguments(Value count) {
+Result<CallArguments> Activation::pop_call_arguments(Value count) {
   const double n = OSTREL_TRY(count.to_number(*this));
   const std::size_t wanted = std::min<std::size_t>(f64_to_wrapping_u32(n), context_.avm1.stack_len());
-  std::vector<Value> args;
+  CallArguments args;
   args.reserve(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
     Value arg = pop();

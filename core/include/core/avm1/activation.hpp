@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "common/swf_movie.hpp"
 #include "core/avm1/code_cache.hpp"
 #include "core/avm1/error.hpp"
@@ -18,6 +20,10 @@
 #include "swf/avm1/types.hpp"
 
 namespace kestrune::avm1 {
+
+// The arguments a call action pops: calls take a few, so they stay off the
+// heap.
+using CallArguments = absl::InlinedVector<Value, 8>;
 
 // The chain of running frames, for the recursion limits and diagnostics.
 struct ActivationIdentifier {
@@ -147,7 +153,7 @@ public:
 
   // `count` (a number, limited to the stack) arguments, the first popped
   // first; a clip value that resolves becomes its script object.
-  Result<std::vector<Value>> pop_call_arguments(Value count);
+  Result<CallArguments> pop_call_arguments(Value count);
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
   Value clip_value(Value value);

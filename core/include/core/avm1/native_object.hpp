@@ -215,7 +215,10 @@ public:
   }
   const Payload& payload() const { return payload_; }
   // The display object of the four display kinds.
-  std::optional<DisplayHandle> display_object() const;
+  std::optional<DisplayHandle> display_object() const {
+    if (!is_display_kind(kind())) return std::nullopt;
+    return display_payload_object();
+  }
   std::optional<gc::Gc<FunctionData>> function() const {
     if (auto* f = get<native::Function>()) return f->function;
     return std::nullopt;
@@ -226,6 +229,8 @@ public:
   }
 
 private:
+  std::optional<DisplayHandle> display_payload_object() const;
+
   Payload payload_;
 };
 

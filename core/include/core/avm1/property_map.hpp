@@ -52,16 +52,23 @@ public:
   // The same with the key's hash already computed (walks that look one name
   // up on many maps hash it once).
   const V* get_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
-    auto i = find_hashed(key, hash, case_sensitive);
-    return i ? &entries_[*i].value : nullptr;
+    const std::size_t i = position_of(key, hash, case_sensitive);
+    return i == kNotFound ? nullptr : &entries_[i].value;
+  }
+  // get_hashed for a key string that is most often the first entry's own
+  // (the engine's "__proto__", which every object is made with): that entry
+  // is checked by identity before any search.
+  const V* get_first_or_hashed(AvmString key, std::uint64_t hash, bool case_sensitive) const {
+    if (!entries_.empty() && AvmString::ptr_eq(entries_.front().key, key)) [[likely]]
+      return &entries_.front().value;
+    return get_hashed(key, hash, case_sensitive);
   }
   const V* get(wstr::WStr key, bool case_sensitive) const {
-    auto i = find(key, case_sensitive);
-    return i ? &entries_[*i].value : nullptr;
+    return get_hashed(key, property_key_hash(key), case_sensitive);
   }
   V* get_mut(wstr::WStr key, bool case_sensitive) {
-    auto i = find(key, case_sensitive);
-    return i ? &entries_[*i].value : nullptr;
+    const std::size_t i = position_of(key, property_key_hash(key), case_sensitive);
+    return i == kNotFound ? nullptr : &entries_[i].value;
   }
   bool contains(wstr::WStr key, bool case_sensitive) const { return find(key, case_sensitive).has_value(); }
 
@@ -93,19 +100,30 @@ public:
   void trace(gc::Tracer& tracer) const { tracer.trace(entries_); }
 
   std::optional<std::size_t> find_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
+    const std::size_t i = position_of(key, hash, case_sensitive);
+    if (i == kNotFound) return std::nullopt;
+    return i;
+  }
+
+private:
+  static constexpr std::size_t kNotFound = ~std::size_t{0};
+
+  // The lookup itself, on every property access: a plain position (kNotFound
+  // for none) keeps the loop free of optional bookkeeping.
+  std::size_t position_of(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
     if (index_.empty()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.hash == hash && property_key_eq(e.key.as_wstr(), key, case_sensitive)) return i;
       }
-      return std::nullopt;
+      return kNotFound;
     }
     // Every entry with this folded hash sits in one probe run; the first in
     // insertion order among the matches wins. Inserting replaces an entry of
     // the same units, so at most one entry matches exactly: a case-sensitive
     // lookup ends at its first match.
     const std::size_t mask = index_.size() - 1;
-    std::optional<std::size_t> best;
+    std::size_t best = kNotFound;
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t pos = index_[slot];
       if (pos == kEmptySlot) break;
@@ -113,14 +131,13 @@ public:
       if (e.hash != hash) continue;
       if (case_sensitive) {
         if (e.key.as_wstr() == key) return pos;
-      } else if (key.eq_ignore_case(e.key.as_wstr()) && (!best || pos < *best)) {
+      } else if (pos < best && key.eq_ignore_case(e.key.as_wstr())) {
         best = pos;
       }
     }
     return best;
   }
 
-private:
   static constexpr std::size_t kIndexedFrom = 12;
   static constexpr std::size_t kFirstCapacity = 4;
   static constexpr std::uint32_t kEmptySlot = 0xFFFF'FFFFu;
