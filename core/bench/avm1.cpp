@@ -1,5 +1,5 @@
-// Property lookup through a prototype chain and the dispatch loop over a
-// small action block.
+// Property lookup through a prototype chain, the dispatch loop over a small
+// action block, and element reads by index.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "base/clock.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/array_object.hpp"
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -126,5 +127,42 @@ void BM_DispatchSmallBlock(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 13);
 }
 BENCHMARK(BM_DispatchSmallBlock);
+
+// a[500] read ten times per frame script, a a global array of 1,000
+// numbers: the index is a number, as loop counters are.
+void BM_ElementReadByIndex(benchmark::State& state) {
+  std::vector<std::uint8_t> code;
+  for (int i = 0; i < 10; ++i) {
+    const std::uint8_t read[] = {
+        0x96, 0x03, 0x00, 0x00, 'a', 0x00,              // Push "a"
+        0x1C,                                           // GetVariable
+        0x96, 0x05, 0x00, 0x07, 0xF4, 0x01, 0x00, 0x00,  // Push 500
+        0x4E,                                           // GetMember
+        0x17,                                           // Pop
+    };
+    code.insert(code.end(), std::begin(read), std::end(read));
+  }
+  code.push_back(0x00);  // End
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = code;
+  const SwfSlice slice(movie, 0, code.size());
+  Machine m;
+  m.run([&](Context& cx, Activation& act) {
+    std::vector<Value> elements;
+    for (int i = 0; i < 1000; ++i) elements.push_back(Value(i));
+    Environment& env = cx.avm1.environment(8);
+    const Object array = array_object::from_values(cx.strings, env.prototypes.array, elements);
+    (void)env.global().set(act, AvmString::new_utf8(cx.mc, "a"), Value(array));
+  });
+  for (auto _ : state) {
+    m.run([&](Context&, Activation& act) {
+      auto r = act.run_actions(slice);
+      benchmark::DoNotOptimize(r);
+    });
+    m.arena.collect_debt();
+  }
+  state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_ElementReadByIndex);
 
 }  // namespace
