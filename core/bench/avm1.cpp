@@ -55,6 +55,26 @@ struct Machine {
   gc::Arena<Root> arena;
 };
 
+// The code as a whole movie's slice; it must outlive the machine that runs
+// it, whose code cache points into it.
+SwfSlice slice_of(const std::vector<std::uint8_t>& code) {
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = code;
+  return SwfSlice(movie, 0, code.size());
+}
+
+// One frame script per iteration: a mutation, a fresh activation, the run,
+// and the collector's pacing afterwards, as the player does each frame.
+void run_per_iteration(benchmark::State& state, Machine& m, const SwfSlice& slice) {
+  for (auto _ : state) {
+    m.run([&](Context&, Activation& act) {
+      auto r = act.run_actions(slice);
+      benchmark::DoNotOptimize(r);
+    });
+    m.arena.collect_debt();
+  }
+}
+
 // o.target where the name sits two prototypes up, behind 20 own properties.
 void BM_PropertyLookupOnChain(benchmark::State& state) {
   Machine m;
@@ -111,24 +131,14 @@ void BM_DispatchSmallBlock(benchmark::State& state) {
       0x17,                                            // Pop
       0x00,                                            // End
   };
-  auto movie = std::make_shared<SwfMovie>();
-  movie->data = code;
-  const SwfSlice slice(movie, 0, code.size());
-  // One frame script per iteration: a mutation, a fresh activation, the run,
-  // and the collector's pacing afterwards, as the player does each frame.
+  const SwfSlice slice = slice_of(code);
   Machine m;
-  for (auto _ : state) {
-    m.run([&](Context&, Activation& act) {
-      auto r = act.run_actions(slice);
-      benchmark::DoNotOptimize(r);
-    });
-    m.arena.collect_debt();
-  }
+  run_per_iteration(state, m, slice);
   state.SetItemsProcessed(state.iterations() * 13);
 }
 BENCHMARK(BM_DispatchSmallBlock);
 
-// a[500] read ten times per frame script, a a global array of 1,000
+// a[500] read ten times per frame script, where a is a global array of 1,000
 // numbers: the index is a number, as loop counters are.
 void BM_ElementReadByIndex(benchmark::State& state) {
   std::vector<std::uint8_t> code;
@@ -143,9 +153,7 @@ void BM_ElementReadByIndex(benchmark::State& state) {
     code.insert(code.end(), std::begin(read), std::end(read));
   }
   code.push_back(0x00);  // End
-  auto movie = std::make_shared<SwfMovie>();
-  movie->data = code;
-  const SwfSlice slice(movie, 0, code.size());
+  const SwfSlice slice = slice_of(code);
   Machine m;
   m.run([&](Context& cx, Activation& act) {
     std::vector<Value> elements;
@@ -154,13 +162,7 @@ void BM_ElementReadByIndex(benchmark::State& state) {
     const Object array = array_object::from_values(cx.strings, env.prototypes.array, elements);
     (void)env.global().set(act, AvmString::new_utf8(cx.mc, "a"), Value(array));
   });
-  for (auto _ : state) {
-    m.run([&](Context&, Activation& act) {
-      auto r = act.run_actions(slice);
-      benchmark::DoNotOptimize(r);
-    });
-    m.arena.collect_debt();
-  }
+  run_per_iteration(state, m, slice);
   state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(BM_ElementReadByIndex);
