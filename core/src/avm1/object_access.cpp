@@ -170,14 +170,24 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
 
 std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
                                            std::uint64_t name_hash) {
-  const WalkKey key(activation, name, name_hash);
+  // What examine finds, without gathering what only the full read needs.
+  const AvmString proto_name = activation.common().str_dunder_proto();
+  const std::uint64_t proto_hash = proto_key_hash();
+  const bool case_sensitive = activation.is_case_sensitive();
+  const std::uint8_t version = activation.swf_version();
   Value current = start;
   for (int examined = 0; current.is_object() && examined < kMaxChainLength; ++examined) {
-    const Examined e = examine(key, current.as_object_unchecked());
-    if (e.is_super || e.accessor) return std::nullopt;
-    if (e.stored) return e.stored;
-    if (e.display) return std::nullopt;
-    current = e.next;
+    auto data = current.as_object_unchecked().cell().borrow();
+    const NativeKind kind = data->native.kind();
+    if (kind == NativeKind::Super) return std::nullopt;
+    if (const Property* p = data->properties.get_hashed(name, name_hash, case_sensitive);
+        p && !p->is_hidden(version)) {
+      if (p->getter) return std::nullopt;
+      return p->value;
+    }
+    if (is_display_kind(kind)) return std::nullopt;
+    const Property* proto = data->properties.get_first_or_hashed(proto_name, proto_hash, case_sensitive);
+    current = proto ? proto->value : Value();
   }
   return std::nullopt;
 }
@@ -445,9 +455,17 @@ bool Object::has_property(Activation& activation, AvmString name, std::uint64_t 
   const bool skip_own = display && host.is_avm1_removed(*display);
   if (!skip_own) {
     const bool cs = activation.is_case_sensitive();
+    const AvmString proto_name = activation.common().str_dunder_proto();
     for (int examined = 0; examined < kMaxChainLength; ++examined) {
-      if (object.cell().borrow()->properties.find_hashed(name, hash, cs)) return true;
-      const Value p = object.proto(activation);
+      // `object` is never a super object (it is followed), so its prototype
+      // is its own "__proto__": one borrow serves both reads.
+      Value p;
+      {
+        auto data = object.cell().borrow();
+        if (data->properties.get_hashed(name, hash, cs)) return true;
+        const Property* proto = data->properties.get_first_or_hashed(proto_name, proto_key_hash(), cs);
+        if (proto) p = proto->value;
+      }
       if (!p.is_object()) break;
       object = p.as_object_unchecked().followed();
     }
