@@ -1,11 +1,12 @@
 # Helpers shared by every library's CMakeLists.txt.
 
-# ostrel_library(<target> [DIR <dir>])
+# ostrel_library(<target> [DIR <dir>] [UNITY])
 # A static library from every .cpp under <dir>/src (default: the current folder),
 # with <dir>/include as its public include folder. Link dependencies are added by
-# the caller with target_link_libraries.
+# the caller with target_link_libraries. UNITY compiles its sources in batches
+# (see ostrel_unity).
 function(ostrel_library target)
-  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "DIR" "" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
@@ -15,6 +16,21 @@ function(ostrel_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
+  if(ARG_UNITY)
+    ostrel_unity(${target} ${OSTREL_UNITY_BATCH})
+  endif()
+endfunction()
+
+# ostrel_unity(<target> <batch size>)
+# Compiles the target's sources in batches of that many files (with OSTREL_UNITY
+# on). Most of an engine source's compile time goes to the headers it shares
+# with its neighbours, which a batch parses once. The files of a batch share one
+# translation unit: helpers in anonymous namespaces need names of their own (or
+# one shared definition in a header).
+function(ostrel_unity target batch)
+  if(OSTREL_UNITY AND batch GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
 endfunction()
 
 # ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [UNITY])
@@ -123,7 +139,8 @@ endfunction()
 # ostrel_test_tree(<prefix> <folder> LIBS <libs...>)
 # One test program <prefix>_<name>_tests for every immediate sub-folder <name>
 # of <folder>, from every *_test.cpp below it (nested folders included), so a
-# subsystem's tests can mirror its source folders without a CMake edit.
+# subsystem's tests can mirror its source folders without a CMake edit. Their
+# files are compiled in batches (see ostrel_test's UNITY).
 function(ostrel_test_tree prefix folder)
   if(NOT OSTREL_TESTS)
     return()
@@ -141,7 +158,7 @@ function(ostrel_test_tree prefix folder)
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${child}/*_test.cpp")
     if(sources)
-      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS})
+      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS} UNITY)
       target_compile_definitions(${prefix}_${name}_tests PRIVATE OSTREL_TEST_FOLDER="${child}")
       if(TARGET ${prefix}_test_support)
         target_link_libraries(${prefix}_${name}_tests PRIVATE ${prefix}_test_support)

@@ -13,7 +13,7 @@
 namespace gpu::detail {
 namespace {
 
-constexpr std::string_view kTarget = "gpu::cache";
+constexpr std::string_view kPipelineCacheLog = "gpu::cache";
 constexpr std::string_view kMagic = "OSTRLPC1";
 
 std::string cache_path(const DeviceShared& device) {
@@ -40,7 +40,7 @@ void DeviceShared::load_pipeline_cache() {
   if (cache_folder.empty()) return;
   std::optional<std::vector<std::uint8_t>> data = read_cache_file(cache_path(*this), kMagic);
   if (data && !made_for(*data, adapter->properties)) {
-    base::log::debug(kTarget, "Pipeline cache {} is for another driver; it is replaced", cache_path(*this));
+    base::log::debug(kPipelineCacheLog, "Pipeline cache {} is for another driver; it is replaced", cache_path(*this));
     data.reset();
   }
   VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};

@@ -5,7 +5,7 @@
 #include "base/log.hpp"
 
 namespace morvath {
-namespace {
+namespace settings_test {
 
 constexpr std::string_view kTarget = "morvath_core::settings";
 

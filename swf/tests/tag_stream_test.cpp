@@ -6,7 +6,7 @@
 #include "swf/tag_code.hpp"
 
 namespace swf::read {
-namespace {
+namespace tag_stream_test {
 
 using testing::append;
 using testing::ByteVec;

@@ -48,9 +48,11 @@ target_include_directories(ostrel_as3_builtins PUBLIC
 add_custom_target(ostrel_as3_library DEPENDS "${OSTREL_AS3_LIBRARY_SWF}")
 
 # ostrel_as3_movie(<target> SOURCE <file.as> OUTPUT <file.swf> [SWF_VERSION <n>])
-# Compiles an ActionScript 3 movie with mxmlc against the built-in library as
+# An ActionScript 3 movie compiled with mxmlc against the built-in library as
 # its only (external) library. Relative paths are taken from the current
-# source and binary folders.
+# source and binary folders. The movies of the whole build are compiled
+# together, in one compiler process (ostrel_as3_movies), when the configuration
+# ends; <target> stands for this one movie.
 function(ostrel_as3_movie target)
   cmake_parse_arguments(ARG "" "SOURCE;OUTPUT;SWF_VERSION" "" ${ARGN})
   if(NOT ARG_SOURCE OR NOT ARG_OUTPUT)
@@ -61,14 +63,37 @@ function(ostrel_as3_movie target)
   endif()
   get_filename_component(source "${ARG_SOURCE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  add_custom_command(
-    OUTPUT "${output}"
-    COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS}
-            -DLIBRARY_SWC=${OSTREL_AS3_LIBRARY_SWC} -DSOURCE=${source} -DOUTPUT=${output}
-            -DSWF_VERSION=${ARG_SWF_VERSION} -P "${OSTREL_AS3_SCRIPTS}/compile_movie.cmake"
-    DEPENDS "${source}" "${OSTREL_AS3_LIBRARY_SWC}" "${OSTREL_AS3_SCRIPTS}/compile_movie.cmake"
-    COMMENT "Compiling ActionScript 3 movie ${ARG_SOURCE}"
-    VERBATIM)
-  add_custom_target(${target} ALL DEPENDS "${output}")
-  add_dependencies(${target} ostrel_as3_library)
+  set_property(GLOBAL APPEND PROPERTY OSTREL_AS3_MOVIE_SOURCES "${source}")
+  set_property(GLOBAL APPEND PROPERTY OSTREL_AS3_MOVIE_OUTPUTS "${output}")
+  set_property(GLOBAL APPEND PROPERTY OSTREL_AS3_MOVIE_LINES
+    "-load-config=${OSTREL_AS3_OUT}/movies/config.xml\t-external-library-path=${OSTREL_AS3_LIBRARY_SWC}\t-swf-version=${ARG_SWF_VERSION}\t-output=${output}\t${source}")
+  add_custom_target(${target} ALL)
+  add_dependencies(${target} ostrel_as3_movies)
 endfunction()
+
+# The one compiler run for every movie named with ostrel_as3_movie.
+function(_ostrel_as3_movies)
+  get_property(sources GLOBAL PROPERTY OSTREL_AS3_MOVIE_SOURCES)
+  get_property(outputs GLOBAL PROPERTY OSTREL_AS3_MOVIE_OUTPUTS)
+  get_property(lines GLOBAL PROPERTY OSTREL_AS3_MOVIE_LINES)
+  if(NOT outputs)
+    add_custom_target(ostrel_as3_movies)
+    return()
+  endif()
+  set(list_file "${OSTREL_AS3_OUT}/movies/movies.tsv")
+  file(WRITE "${OSTREL_AS3_OUT}/movies/config.xml" "<royale-config></royale-config>\n")
+  string(REPLACE ";" "\n" text "${lines}")
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${text}\n" @ONLY)
+  list(REMOVE_DUPLICATES sources)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS} -DLIST=${list_file}
+            -DBATCH=${OSTREL_AS3_SCRIPTS}/BatchMxmlc.java -P "${OSTREL_AS3_SCRIPTS}/compile_movies.cmake"
+    DEPENDS ${sources} "${list_file}" "${OSTREL_AS3_LIBRARY_SWC}" "${OSTREL_AS3_SCRIPTS}/compile_movies.cmake"
+            "${OSTREL_AS3_SCRIPTS}/BatchMxmlc.java"
+    COMMENT "Compiling the ActionScript 3 test movies"
+    VERBATIM)
+  add_custom_target(ostrel_as3_movies DEPENDS ${outputs})
+  add_dependencies(ostrel_as3_movies ostrel_as3_library)
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _ostrel_as3_movies)

@@ -3,6 +3,7 @@
 // conversion is defined for every input (no undefined behaviour on NaN,
 // infinities or out-of-range values), so hostile numbers from a movie or a
 // script cannot crash the engine.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,11 @@ inline std::int32_t round_to_i32_ties_even(double value) {
 }
 
 // Truncated towards zero; negative or NaN gives 0, too large the largest value.
+// A 64-bit integer clamped into 32 bits.
+inline std::int32_t saturating_i32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 inline std::uint32_t saturating_u32(double value) {
   if (!(value > 0.0)) return 0;
   if (value >= 4294967295.0) return std::numeric_limits<std::uint32_t>::max();

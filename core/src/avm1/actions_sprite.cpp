@@ -16,7 +16,7 @@ namespace kestrune::avm1::actions {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kSpriteLog = "kestrune_core::avm1::activation";
 
 // The depths of clips that scripts made: script depth plus 16,384.
 constexpr std::int32_t kFirstScriptDepth = 16384;
@@ -90,7 +90,7 @@ Result<FrameControl> handle<ActionKind::RemoveSprite>(Activation& activation, co
   const auto object =
       OSTREL_TRY(activation.resolve_target_display_object(activation.target_clip_or_root(), target, true));
   if (!object) {
-    base::log::warn(kLogTarget, "RemoveSprite: Source is not a display object");
+    base::log::warn(kSpriteLog, "RemoveSprite: Source is not a display object");
     return FrameControl::next();
   }
   // Only clips that scripts made are removed, never the timeline's own.
@@ -132,7 +132,7 @@ Result<FrameControl> handle<ActionKind::StartDrag>(Activation& activation, const
   if (object) {
     activation.context().player.start_drag(*object, lock_center, rect);
   } else {
-    base::log::warn(kLogTarget, "StartDrag: Invalid target");
+    base::log::warn(kSpriteLog, "StartDrag: Invalid target");
   }
   return FrameControl::next();
 }
@@ -149,9 +149,9 @@ Result<FrameControl> handle<ActionKind::GetProperty>(Activation& activation, con
   }
   activation.push(Value());
   if (!property && object) {
-    base::log::warn(kLogTarget, "GetProperty: Invalid property {}", number_text(index));
+    base::log::warn(kSpriteLog, "GetProperty: Invalid property {}", number_text(index));
   } else {
-    base::log::warn(kLogTarget, "GetProperty: Invalid target {}", value_debug(target));
+    base::log::warn(kSpriteLog, "GetProperty: Invalid target {}", value_debug(target));
   }
   return FrameControl::next();
 }
@@ -165,9 +165,9 @@ Result<FrameControl> handle<ActionKind::SetProperty>(Activation& activation, con
   const DisplayProperty* property = property_at(index);
   if (!property) {
     if (object) {
-      base::log::warn(kLogTarget, "SetProperty: Invalid property {}", number_text(index));
+      base::log::warn(kSpriteLog, "SetProperty: Invalid property {}", number_text(index));
     } else {
-      base::log::warn(kLogTarget, "SetProperty: Invalid target {}", value_debug(target));
+      base::log::warn(kSpriteLog, "SetProperty: Invalid target {}", value_debug(target));
     }
     return FrameControl::next();
   }
@@ -176,7 +176,7 @@ Result<FrameControl> handle<ActionKind::SetProperty>(Activation& activation, con
     return FrameControl::next();
   }
   convert_and_drop(activation, index_of(property), value);
-  if (!object) base::log::warn(kLogTarget, "SetProperty: Invalid target {}", value_debug(target));
+  if (!object) base::log::warn(kSpriteLog, "SetProperty: Invalid target {}", value_debug(target));
   return FrameControl::next();
 }
 

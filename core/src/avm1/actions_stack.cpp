@@ -7,7 +7,7 @@
 namespace kestrune::avm1::actions {
 
 namespace {
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kStackLog = "kestrune_core::avm1::activation";
 
 // Objects from registers and the pool become clip values when they are clips.
 Value as_clip_value(Activation& activation, Value value) {
@@ -37,7 +37,7 @@ struct PushItem {
       if (c.index < len) entry = (*pool)[c.index];
     }
     if (!entry) {
-      base::log::warn(kLogTarget, "ActionPush: Constant pool index {} out of range (len = {})", c.index, len);
+      base::log::warn(kStackLog, "ActionPush: Constant pool index {} out of range (len = {})", c.index, len);
       return Value();
     }
     return as_clip_value(activation, *entry);

@@ -14,7 +14,7 @@ namespace kestrune::avm1::actions {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kTimelineLog = "kestrune_core::avm1::activation";
 
 // The target clip when it is a movie clip; otherwise "{action}: Invalid
 // target" (no target) or "{action}: Target is not a MovieClip".
@@ -22,11 +22,11 @@ std::optional<DisplayHandle> movie_clip_target(Activation& activation, std::stri
                                                base::log::Level level = base::log::Level::Warn) {
   const auto target = activation.target_clip();
   if (!target) {
-    base::log::log(level, kLogTarget, "{}: Invalid target", action);
+    base::log::log(level, kTimelineLog, "{}: Invalid target", action);
     return std::nullopt;
   }
   if (activation.context().display.kind(*target) != DisplayKind::MovieClip) {
-    base::log::log(level, kLogTarget, "{}: Target is not a MovieClip", action);
+    base::log::log(level, kTimelineLog, "{}: Target is not a MovieClip", action);
     return std::nullopt;
   }
   return target;
@@ -83,7 +83,7 @@ Result<FrameControl> handle<ActionKind::GotoLabel>(Activation& activation, const
     if (const auto frame = host.frame_label_to_number(*clip, label.as_wstr())) {
       host.seek_frame(*clip, *frame, true);
     } else {
-      base::log::warn(kLogTarget, "GoToLabel: Frame label '{}' not found", label.display());
+      base::log::warn(kTimelineLog, "GoToLabel: Frame label '{}' not found", label.display());
     }
   }
   return FrameControl::next();
@@ -95,7 +95,7 @@ Result<FrameControl> handle<ActionKind::GotoFrame2>(Activation& activation, cons
   const DisplayHandle clip = activation.target_clip_or_root();
   if (activation.context().display.kind(clip) != DisplayKind::MovieClip) {
     // The frame value stays on the stack.
-    base::log::warn(kLogTarget, "GotoFrame2: Target is not a MovieClip");
+    base::log::warn(kTimelineLog, "GotoFrame2: Target is not a MovieClip");
     return FrameControl::next();
   }
   const Value frame = activation.pop();

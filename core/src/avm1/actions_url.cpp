@@ -13,7 +13,7 @@ namespace kestrune::avm1::actions {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kUrlLog = "kestrune_core::avm1::activation";
 const wstr::WStr kLevelPrefix = wstr::WStr::from_latin1("_level");
 
 std::string utf8(AvmString text) { return text.as_wstr().to_utf8_lossy().into_string(); }
@@ -75,7 +75,7 @@ Result<FrameControl> handle<ActionKind::GetUrl>(Activation& activation, const Ac
   if (target_text.starts_with(kLevelPrefix) && target_text.len() > kLevelPrefix.len()) {
     const auto level = parse_i32_radix(target_text.slice_from(kLevelPrefix.len()), 10);
     if (!level) {
-      base::log::warn(kLogTarget, "Couldn't parse level id {} for action_get_url: {}", target.display(),
+      base::log::warn(kUrlLog, "Couldn't parse level id {} for action_get_url: {}", target.display(),
                       "not a whole signed 32-bit decimal number");
       return FrameControl::next();
     }

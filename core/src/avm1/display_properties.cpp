@@ -14,7 +14,7 @@ namespace kestrune::avm1 {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kPropertiesLog = "kestrune_core::avm1::activation";
 constexpr std::int32_t kI32Min = std::numeric_limits<std::int32_t>::min();
 
 DisplayHost& host(Activation& activation) { return activation.context().display; }
@@ -226,7 +226,7 @@ Result<void> set_focus_rect(Activation& a, DisplayHandle o, Value value) {
 
 Result<void> set_sound_buffer_time(Activation& a, DisplayHandle, Value value) {
   if (value.is_nullish()) return {};
-  base::log::warn(kLogTarget, "_soundbuftime is currently ignored by Kestrune");
+  base::log::warn(kPropertiesLog, "_soundbuftime is currently ignored by Kestrune");
   const double n = OSTREL_TRY(value.to_number(a));
   if (std::isnan(n)) return {};
   const double t = std::trunc(n);

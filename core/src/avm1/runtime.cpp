@@ -9,7 +9,7 @@
 namespace kestrune::avm1 {
 
 namespace {
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::runtime";
+constexpr std::string_view kRuntimeLog = "kestrune_core::avm1::runtime";
 }
 
 Avm1::Avm1(StringContext& sc, std::uint8_t player_version)
@@ -20,7 +20,7 @@ Avm1::Avm1(StringContext& sc, std::uint8_t player_version)
 
 Value Avm1::pop() {
   if (stack_.empty()) [[unlikely]] {
-    base::log::warn(kLogTarget, "Avm1::pop: Stack underflow");
+    base::log::warn(kRuntimeLog, "Avm1::pop: Stack underflow");
     return Value();
   }
   const Value v = stack_.back();
@@ -35,7 +35,7 @@ void Avm1::bound_stack() {
   stack_.erase(stack_.begin(), stack_.begin() + static_cast<std::ptrdiff_t>(excess));
   if (!stack_trim_logged_) {
     stack_trim_logged_ = true;
-    base::log::warn(kLogTarget, "AVM1 scripts left {} values on the operand stack; the oldest were dropped",
+    base::log::warn(kRuntimeLog, "AVM1 scripts left {} values on the operand stack; the oldest were dropped",
                     excess + kMaxLeftoverStack);
   }
 }
@@ -43,7 +43,7 @@ void Avm1::bound_stack() {
 void Avm1::halt() {
   if (halted_) return;
   halted_ = true;
-  base::log::error(kLogTarget, "No more actions will be executed in this movie.");
+  base::log::error(kRuntimeLog, "No more actions will be executed in this movie.");
 }
 
 void Avm1::register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor) {

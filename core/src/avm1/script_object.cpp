@@ -11,7 +11,7 @@
 namespace kestrune::avm1 {
 
 namespace {
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::object::script_object";
+constexpr std::string_view kScriptObjectLog = "kestrune_core::avm1::object::script_object";
 std::atomic<std::uint32_t> g_next_property_id{1};
 }  // namespace
 
@@ -174,7 +174,7 @@ void Object::set_native(gc::Mutation& mc, NativeObject native) const {
   if (data->native.is(NativeKind::None)) {
     data->native = std::move(native);
   } else if (data->native.kind() != native.kind()) {
-    base::log::warn(kLogTarget, "AVM1: tried to call set_native on an-already constructed native Object");
+    base::log::warn(kScriptObjectLog, "AVM1: tried to call set_native on an-already constructed native Object");
   }
 }
 

@@ -14,7 +14,7 @@ namespace kestrune::avm1 {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
+constexpr std::string_view kTimelineControlLog = "kestrune_core::avm1::activation";
 
 // A frame number from a script number: modulo 2^32 and read as signed, the
 // infinities and NaN giving 0.
@@ -42,7 +42,7 @@ Result<void> set_target(Activation& activation, AvmString path) {
     if (display && !host.is_avm1_removed(base)) {
       target = display;
     } else {
-      base::log::warn(kLogTarget, "SetTarget failed: {} not found", path.display());
+      base::log::warn(kTimelineControlLog, "SetTarget failed: {} not found", path.display());
     }
   }
   if (target && host.is_avm1_removed(*target)) target.reset();

@@ -10,9 +10,6 @@ namespace kestrune::avm2 {
 
 namespace {
 
-constexpr std::uint8_t kNeedArguments = 0x01;
-constexpr std::uint8_t kNeedRest = 0x04;
-constexpr std::uint8_t kSetDxns = 0x40;
 
 // Value::is_of_type, with the common case first: an object made by the class.
 bool is_instance(const Value& receiver, gc::Gc<Class> cls) {
@@ -32,7 +29,7 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
 
   const std::uint8_t flags = method->flags();
   const auto& params = method->params();
-  if (args.size() > params.size() && (flags & (kNeedArguments | kNeedRest)) == 0 && !method->skips_arity_check())
+  if (args.size() > params.size() && (flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 && !method->skips_arity_check())
     return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
                                                            static_cast<std::uint32_t>(params.size()),
                                                            static_cast<std::uint32_t>(args.size())));
@@ -52,16 +49,16 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
     }
     regs_[i + 1] = OSTREL_TRY(function::parameter_value(cx, method, args, i, method->skips_arity_check()));
   }
-  if (flags & (kNeedArguments | kNeedRest)) {
+  if (flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) {
     ArrayObjectData::Storage values;
-    if (flags & kNeedRest) {
+    if (flags & swf::avm2::types::NEED_REST) {
       for (std::size_t i = params.size(); i < args.size(); ++i) values.push(args[i]);
     } else {
       // `arguments`: what was passed, the parameters as coerced.
       for (std::size_t i = 0; i < args.size(); ++i) values.push(i < params.size() ? regs_[i + 1] : args[i]);
     }
     const ArrayObject array = ArrayObject::from_storage(cx, std::move(values));
-    if (flags & kNeedArguments) {
+    if (flags & swf::avm2::types::NEED_ARGUMENTS) {
       if (!callee) callee = function_from_method(cx, BoundMethod{method, std::nullopt, outer, bound_superclass, method->bound_class()});
       const AvmString name = cx.common().str_callee();
       ScriptObject::set_dynamic_property(cx.mc, array, name, Value(*callee));
@@ -71,9 +68,9 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   }
   // The other locals start undefined. The operand slots above them keep
   // what earlier calls left: every operation writes a slot before reading it.
-  const std::size_t filled = params.size() + 1 + ((flags & (kNeedArguments | kNeedRest)) ? 1 : 0);
+  const std::size_t filled = params.size() + 1 + ((flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
   for (std::size_t i = filled; i < stack_base_; ++i) regs_[i] = Value();
-  if (flags & kSetDxns) default_xml_namespace.reset();
+  if (flags & swf::avm2::types::SET_DXNS) default_xml_namespace.reset();
   return {};
 }
 

@@ -14,8 +14,6 @@ namespace function {
 
 namespace {
 
-constexpr std::uint8_t kNeedArguments = 0x01;
-constexpr std::uint8_t kNeedRest = 0x04;
 
 // Restores what a call changed on the way out, errors included.
 struct CallFrame {
@@ -35,7 +33,7 @@ std::size_t param_count(const Method& method) { return method.params().size(); }
 // More arguments than parameters, for a method that reads neither
 // `arguments` nor a rest list.
 bool too_many_arguments(const Method& method, std::size_t argc) {
-  return argc > param_count(method) && (method.flags() & (kNeedArguments | kNeedRest)) == 0 &&
+  return argc > param_count(method) && (method.flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 &&
          !method.skips_arity_check();
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace abc = swf::avm2::types;
 
-Error corrupt(Context& cx) { return error::make_error(cx, 1107, ErrorClassRole::VerifyError); }
+Error corrupt_trait(Context& cx) { return error::make_error(cx, 1107, ErrorClassRole::VerifyError); }
 
 template <class T>
 std::uint32_t pool_count(const std::vector<T>& pool) {
@@ -71,7 +71,7 @@ Result<Value> abc_default_value(Context& cx, gc::Gc<TranslationUnit> tu, const a
     case K::Explicit:
     case K::StaticProtected: return namespace_constant(cx, tu, value.index);
   }
-  return std::unexpected(corrupt(cx));
+  return std::unexpected(corrupt_trait(cx));
 }
 
 Value Trait::default_value_for_type(Context& cx, const std::optional<Multiname>& type_name) {
@@ -91,7 +91,7 @@ Result<std::vector<Metadata>> Metadata::from_abc(Context& cx, gc::Gc<Translation
   std::vector<Metadata> out;
   const auto& table = tu->abc().metadata;
   for (auto index : indices) {
-    if (index.value >= table.size()) return std::unexpected(corrupt(cx));
+    if (index.value >= table.size()) return std::unexpected(corrupt_trait(cx));
     const abc::Metadata& record = table[index.value];
     if (record.name.value == 0)
       return std::unexpected(error_messages::make_error_1032(cx, 0, pool_count(tu->abc().constant_pool.strings)));
@@ -137,8 +137,8 @@ Result<Trait> Trait::from_abc_trait(Context& cx, gc::Gc<TranslationUnit> tu, con
       trait.cls = OSTREL_TRY(TranslationUnit::load_class(cx, tu, record.class_index.value));
       break;
     case K::Function:
-      // Function traits are not supported: the file is refused as corrupt.
-      return std::unexpected(corrupt(cx));
+      // Function traits are not supported: the file is refused as corrupt_trait.
+      return std::unexpected(corrupt_trait(cx));
   }
   trait.attributes = static_cast<std::uint8_t>((record.is_final ? TRAIT_FINAL : 0) | (record.is_override ? TRAIT_OVERRIDE : 0));
   trait.metadata = OSTREL_TRY(Metadata::from_abc(cx, tu, record.metadata));
@@ -152,7 +152,7 @@ Result<std::vector<Trait>> load_traits(Context& cx, gc::Gc<TranslationUnit> tu, 
   for (const abc::Trait& record : records) {
     if (activation && (record.kind == abc::TraitKind::Method || record.kind == abc::TraitKind::Getter ||
                        record.kind == abc::TraitKind::Setter))
-      return std::unexpected(corrupt(cx));
+      return std::unexpected(corrupt_trait(cx));
     traits.push_back(OSTREL_TRY(Trait::from_abc_trait(cx, tu, record)));
   }
   return traits;

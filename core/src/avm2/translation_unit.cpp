@@ -12,13 +12,13 @@ namespace {
 
 namespace abc = swf::avm2::types;
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm2::namespace";
+constexpr std::string_view kUnitLog = "kestrune_core::avm2::namespace";
 // TypeNames may nest (Vector.<Vector.<int>>) but not without end.
 constexpr std::uint32_t kMaxTypeNameDepth = 32;
 
 // The count field of a pool: its stored entries plus the implied entry 0.
 template <class T>
-std::uint32_t pool_count(const std::vector<T>& pool) {
+std::uint32_t unit_pool_count(const std::vector<T>& pool) {
   return static_cast<std::uint32_t>(pool.size() + 1);
 }
 
@@ -84,7 +84,7 @@ void TranslationUnit::trace(gc::Tracer& tracer) const {
 Result<AvmString> TranslationUnit::pool_string(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& strings = tu->abc_->constant_pool.strings;
   if (index == 0) return cx.common().empty_string();
-  if (index > strings.size()) return std::unexpected(out_of_range(cx, index, pool_count(strings)));
+  if (index > strings.size()) return std::unexpected(out_of_range(cx, index, unit_pool_count(strings)));
   if (const auto& cached = tu->strings_[index]) return *cached;
   const std::string& bytes = strings[index - 1];
   const AvmString s = cx.interner.intern(
@@ -116,7 +116,7 @@ void TranslationUnit::cache_class(gc::Mutation& mc, gc::Gc<TranslationUnit> tu, 
 Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& pool = tu->abc().constant_pool.namespaces;
   if (index == 0) return std::optional<Namespace>();
-  if (index > pool.size()) return std::unexpected(out_of_range(cx, index, pool_count(pool)));
+  if (index > pool.size()) return std::unexpected(out_of_range(cx, index, unit_pool_count(pool)));
   if (const auto& cached = tu->namespaces_[index]) return *cached;
 
   const abc::Namespace& entry = pool[index - 1];
@@ -138,7 +138,7 @@ Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<Tr
     }
     api_version = api_version_of_index(version_index, cx.avm2.player_runtime);
   } else if (version_mark(uri.as_wstr())) {
-    base::log::warn(kLogTarget, "Ignoring url {} with version mark in non-builtins domain", uri);
+    base::log::warn(kUnitLog, "Ignoring url {} with version mark in non-builtins domain", uri);
   }
   const Namespace ns = Namespace::make(cx.mc, kind, uri, api_version);
   gc::Gc<TranslationUnit>::write(cx.mc, tu).namespaces_[index] = std::optional<Namespace>(ns);
@@ -147,7 +147,7 @@ Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<Tr
 
 Result<NamespaceSet> namespace_set_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& pool = tu->abc().constant_pool.namespace_sets;
-  if (index == 0 || index > pool.size()) return std::unexpected(out_of_range(cx, index, pool_count(pool)));
+  if (index == 0 || index > pool.size()) return std::unexpected(out_of_range(cx, index, unit_pool_count(pool)));
   const auto& members = pool[index - 1].namespaces;
   std::vector<Namespace> namespaces;
   namespaces.reserve(members.size());
@@ -211,7 +211,7 @@ Result<Multiname> PoolLoader::build(Context& cx, gc::Gc<TranslationUnit> tu, con
 
 Result<gc::Gc<MultinameRecord>> PoolLoader::multiname(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   const auto& pool = tu->abc().constant_pool.multinames;
-  if (index == 0 || index > pool.size()) return std::unexpected(out_of_range(cx, index, pool_count(pool)));
+  if (index == 0 || index > pool.size()) return std::unexpected(out_of_range(cx, index, unit_pool_count(pool)));
   const TranslationUnit::MultinameSlot& slot = tu->multinames_[index];
   if (slot.state == TranslationUnit::CacheState::Done) return gc::Gc<MultinameRecord>::from_raw(slot.record);
   // An entry asked for again while it is being built leads back to itself.

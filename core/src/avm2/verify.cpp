@@ -24,10 +24,6 @@ using swf::avm2::OpKind;
 
 namespace {
 
-constexpr std::uint8_t kNeedArguments = 0x01;
-constexpr std::uint8_t kNeedActivation = 0x02;
-constexpr std::uint8_t kNeedRest = 0x04;
-constexpr std::uint8_t kSetDxns = 0x40;
 constexpr std::uint8_t kLabelOpcode = 0x09;
 
 using Args = std::span<const error_messages::ErrorArg>;
@@ -178,11 +174,11 @@ Result<void> Verifier::method_checks() {
   const abc::Method& record = *method_->abc_method();
   const std::size_t params = record.params.size();
   if (params >= body_.num_locals) return std::unexpected(verify_error(cx_, 1107));
-  const std::size_t needed = params + 1 + ((record.flags & (kNeedArguments | kNeedRest)) ? 1 : 0);
+  const std::size_t needed = params + 1 + ((record.flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
   if (needed > body_.num_locals)
     return std::unexpected(verify_error(cx_, 1025, {static_cast<std::int64_t>(params + 1)}));
   if (code_.empty()) return std::unexpected(verify_error(cx_, 1043, {std::int64_t{0}}));
-  if (record.flags & kNeedActivation) info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
+  if (record.flags & swf::avm2::types::NEED_ACTIVATION) info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
   return {};
 }
 
@@ -406,7 +402,7 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     }
     case OpKind::Dxns:
     case OpKind::DxnsLate: {
-      if ((flags & kSetDxns) == 0)
+      if ((flags & swf::avm2::types::SET_DXNS) == 0)
         return std::unexpected(verify_error(cx_, 1015, {method_->display_name()}));
       if (op.kind == OpKind::DxnsLate) return simple(OpCode::DxnsLate);
       return with_index(OpCode::Dxns, OSTREL_TRY(string_index(op.first)));

@@ -26,14 +26,9 @@ render::Matrix multiply(const render::Matrix& l, const render::Matrix& r) {
 namespace {
 constexpr float float_epsilon = 1.1920929e-7f;
 
-bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+using render::is_invalid;
 
-swf::Rectangle unite(const swf::Rectangle& acc, const swf::Rectangle& r) {
-  if (is_invalid(acc)) return r;
-  if (is_invalid(r)) return acc;
-  return {swf::Twips(std::min(acc.x_min.value, r.x_min.value)), swf::Twips(std::max(acc.x_max.value, r.x_max.value)),
-          swf::Twips(std::min(acc.y_min.value, r.y_min.value)), swf::Twips(std::max(acc.y_max.value, r.y_max.value))};
-}
+using render::unite;
 
 swf::Rectangle box(std::int64_t width, std::int64_t height) {
   const auto clamp = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };

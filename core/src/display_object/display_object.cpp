@@ -383,7 +383,7 @@ namespace {
 double extent(std::int32_t lo, std::int32_t hi) {
   return (static_cast<double>(hi) - static_cast<double>(lo)) / 20.0;
 }
-bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+using render::is_invalid;
 
 swf::Rectangle own_size_bounds(DisplayObject object) {
   const auto& node = object.get();

@@ -20,7 +20,7 @@ constexpr const char* log_target = "kestrune_core::display_object";
 constexpr float determinant_epsilon = 1.1920929e-7f;
 constexpr double max_cache_pixels = 65535.0;
 
-bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+using render::is_invalid;
 
 // Saturating to 32 bits, NaN giving 0.
 std::int32_t saturate_i32(double value) {

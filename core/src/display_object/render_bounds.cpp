@@ -9,14 +9,9 @@ namespace kestrune::display_object {
 
 namespace {
 
-bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+using render::is_invalid;
 
-swf::Rectangle unite(const swf::Rectangle& acc, const swf::Rectangle& r) {
-  if (is_invalid(acc)) return r;
-  if (is_invalid(r)) return acc;
-  return {swf::Twips(std::min(acc.x_min.value, r.x_min.value)), swf::Twips(std::max(acc.x_max.value, r.x_max.value)),
-          swf::Twips(std::min(acc.y_min.value, r.y_min.value)), swf::Twips(std::max(acc.y_max.value, r.y_max.value))};
-}
+using render::unite;
 
 swf::Rectangle pixel_box(std::uint32_t width, std::uint32_t height) {
   const auto twips = [](std::uint32_t pixels) {

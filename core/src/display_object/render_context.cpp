@@ -50,7 +50,7 @@ render::Matrix RenderContext::view_matrix() const {
 namespace kestrune::display_object {
 
 namespace {
-bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == render::INVALID_TWIPS; }
+using render::is_invalid;
 }  // namespace
 
 bool is_culled(DisplayObject object, const RenderContext& context) {

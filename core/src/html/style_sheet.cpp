@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 4> kCssErrorMessages = {
 };
 
 constexpr bool is_css_space(std::uint16_t u) { return u == '\t' || u == '\n' || u == '\r' || u == ' '; }
-constexpr bool is_line_break(std::uint16_t u) { return u == '\n' || u == '\r'; }
+constexpr bool is_css_line_break(std::uint16_t u) { return u == '\n' || u == '\r'; }
 
 class CssParser {
 public:
@@ -61,7 +61,7 @@ private:
   std::uint32_t next_break(std::uint32_t from) {
     if (from >= break_from_ && from <= break_at_) return break_at_;
     std::uint32_t i = from;
-    while (i < n_ && !is_line_break(at(i))) ++i;
+    while (i < n_ && !is_css_line_break(at(i))) ++i;
     break_from_ = from;
     break_at_ = i;
     return i;

@@ -10,7 +10,7 @@ namespace kestrune {
 namespace {
 constexpr std::string_view library_target = "kestrune_core::library";
 
-std::string utf8(wstr::WStr text) { return std::string(text.to_utf8_lossy().view()); }
+std::string name_utf8(wstr::WStr text) { return std::string(text.to_utf8_lossy().view()); }
 
 std::optional<DisplayObjectKind> display_kind(CharacterTag tag) {
   switch (tag) {
@@ -119,7 +119,7 @@ std::optional<DisplayObject> MovieLibrary::instantiate_by_id(gc::Mutation& mc, s
 std::optional<DisplayObject> MovieLibrary::instantiate_by_export_name(gc::Mutation& mc, wstr::WStr name) const {
   const auto found = character_by_export_name(name);
   if (!found) {
-    base::log::error(library_target, "Tried to instantiate non-registered character {}", utf8(name));
+    base::log::error(library_target, "Tried to instantiate non-registered character {}", name_utf8(name));
     return std::nullopt;
   }
   return instantiate_character(mc, found->first, *found->second);

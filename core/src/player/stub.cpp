@@ -9,7 +9,7 @@
 namespace kestrune {
 
 namespace {
-constexpr std::string_view kTarget = "kestrune_core::stub";
+constexpr std::string_view kStubLog = "kestrune_core::stub";
 
 std::optional<StubText> owned_copy(const std::optional<StubText>& text) {
   if (!text) return std::nullopt;
@@ -53,7 +53,7 @@ std::size_t StubHash::operator()(const Stub& stub) const noexcept {
 
 void StubTracker::encounter(const Stub& stub) {
   if (seen_.contains(stub)) return;
-  base::log::warn(kTarget, "Encountered stub: {}", stub.display());
+  base::log::warn(kStubLog, "Encountered stub: {}", stub.display());
   seen_.insert(stub.to_owned());
 }
 

@@ -11,7 +11,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::string_view kTarget = "kestrune_core::timer";
+constexpr std::string_view kTimerLog = "kestrune_core::timer";
 constexpr std::uint64_t kPullBackUs = 100;
 constexpr std::string_view kNullClosureError =
     "TypeError: Error #1009: Cannot access a property or method of a null object reference.";
@@ -34,12 +34,12 @@ bool run_callback(UpdateContext& context, const TimerCallback& callback,
       [[fallthrough]];
     case TimerCallbackKind::Avm1Function: {
       if (!root_clip) {
-        base::log::warn(kTarget, "Skipping AVM1 timer as there's no root");
+        base::log::warn(kTimerLog, "Skipping AVM1 timer as there's no root");
         return false;
       }
       if (hooks.call_avm1_timer) {
         if (auto result = hooks.call_avm1_timer(context, *root_clip, callback); !result) {
-          base::log::error(kTarget, "Unhandled AVM1 error in timer callback: {}", result.error());
+          base::log::error(kTimerLog, "Unhandled AVM1 error in timer callback: {}", result.error());
         }
       }
       return false;
@@ -98,7 +98,7 @@ void Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
   if (it == heap_.end()) {
     // A callback that returned true removed its own entry; a Timer that is
     // still told of a new delay then has nothing to change.
-    base::log::debug(kTarget, "Changing delay of timer {} that is no longer queued", id);
+    base::log::debug(kTimerLog, "Changing delay of timer {} that is no longer queued", id);
     return;
   }
   QueuedTimer timer = std::move(*it);

@@ -7,7 +7,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace arrays_test {
 
 using testing::Code;
 using testing::Harness;

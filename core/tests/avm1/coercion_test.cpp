@@ -7,7 +7,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace coercion_test {
 
 using testing::Harness;
 using testing::make_activation;

@@ -6,7 +6,7 @@
 #include "core/avm1/number.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace number_test {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -3,7 +3,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace object_actions_test {
 
 using testing::Code;
 using testing::FakeClip;

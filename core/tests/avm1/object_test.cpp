@@ -4,7 +4,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace object_test {
 
 using testing::Harness;
 using testing::interned;

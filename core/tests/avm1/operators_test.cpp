@@ -4,7 +4,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace operators_test {
 
 using testing::Code;
 using testing::Harness;

@@ -18,7 +18,7 @@
 #include "player_fixture.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace player_test {
 
 using testing::Code;
 using testing::text;

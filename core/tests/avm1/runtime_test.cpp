@@ -4,7 +4,7 @@
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace runtime_test {
 
 using testing::Code;
 using testing::Harness;
@@ -346,7 +346,7 @@ TEST(Runtime, RegisteredClassesByVersion) {
 }  // namespace kestrune::avm1
 
 namespace kestrune::avm1 {
-namespace {
+namespace runtime_test {
 
 TEST(Runtime, OnConstructRunsAPrototypeMethodOnce) {
   Harness h;

@@ -9,7 +9,7 @@
 #include "clip_movie.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace sprite_actions_test {
 
 using namespace testing;
 using Op = swf::avm1::ActionCode;

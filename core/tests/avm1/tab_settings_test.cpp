@@ -7,7 +7,7 @@
 #include "core/display_object/player_hooks.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace tab_settings_test {
 
 using namespace testing;
 

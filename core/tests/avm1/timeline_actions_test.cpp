@@ -8,7 +8,7 @@
 #include "clip_movie.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace timeline_actions_test {
 
 using namespace testing;
 using Op = swf::avm1::ActionCode;

@@ -14,7 +14,7 @@
 #include "core/avm2/globals/load_builtins.hpp"
 
 namespace kestrune::avm2 {
-namespace {
+namespace startup_test {
 
 using testing::Avm2Test;
 

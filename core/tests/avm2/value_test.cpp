@@ -8,7 +8,7 @@
 #include "base/testing/fatal.hpp"
 
 namespace kestrune::avm2 {
-namespace {
+namespace value_test {
 
 using testing::Avm2Test;
 using testing::str;

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace kestrune::avm2 {
-namespace {
+namespace vector_storage_test {
 
 // "3 [1 2 0]": the length and the elements (ints; null as "n").
 std::string describe(const VectorStorage& s) {

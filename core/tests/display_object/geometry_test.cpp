@@ -4,7 +4,7 @@
 #include "display_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace geometry_test {
 
 using test::named;
 namespace d = display_object;

@@ -12,7 +12,7 @@
 #include "render_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace graphic_test {
 
 namespace d = display_object;
 

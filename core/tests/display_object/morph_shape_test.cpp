@@ -8,7 +8,7 @@
 #include "render_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace morph_shape_test {
 
 namespace d = display_object;
 

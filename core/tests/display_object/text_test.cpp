@@ -11,7 +11,7 @@
 #include "render/recording_backend.hpp"
 
 namespace kestrune {
-namespace {
+namespace text_test {
 
 constexpr std::uint16_t FONT_ID = 1;
 constexpr std::uint16_t NOT_A_FONT_ID = 2;

@@ -10,7 +10,7 @@
 #include "render/recording_backend.hpp"
 
 namespace kestrune {
-namespace {
+namespace morph_shape_test {
 
 using render::testing::RecordingRenderBackend;
 

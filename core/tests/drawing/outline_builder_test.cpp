@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace kestrune {
-namespace {
+namespace outline_builder_test {
 
 swf::Point pt(std::int32_t x, std::int32_t y) { return swf::Point{swf::Twips(x), swf::Twips(y)}; }
 

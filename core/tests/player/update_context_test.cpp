@@ -12,7 +12,7 @@
 #include "player_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace update_context_test {
 
 using testing::make_test_player;
 

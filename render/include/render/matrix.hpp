@@ -1,6 +1,8 @@
 #pragma once
 // render::Matrix: the renderer's 2-D affine transform, f32 scale and skew with a
 // translation in twips, and its application to points and rectangles.
+#include <algorithm>
+
 #include "swf/types.hpp"
 
 namespace render {
@@ -11,6 +13,16 @@ inline constexpr std::int32_t INVALID_TWIPS = 0x7FFFFFF;
 inline constexpr swf::Rectangle invalid_rectangle() {
   return swf::Rectangle{swf::Twips(INVALID_TWIPS), swf::Twips(INVALID_TWIPS), swf::Twips(INVALID_TWIPS),
                         swf::Twips(INVALID_TWIPS)};
+}
+
+inline constexpr bool is_invalid(const swf::Rectangle& r) { return r.x_min.value == INVALID_TWIPS; }
+
+// The smallest rectangle holding both; an invalid one adds nothing.
+inline constexpr swf::Rectangle unite(const swf::Rectangle& acc, const swf::Rectangle& r) {
+  if (is_invalid(acc)) return r;
+  if (is_invalid(r)) return acc;
+  return {swf::Twips(std::min(acc.x_min.value, r.x_min.value)), swf::Twips(std::max(acc.x_max.value, r.x_max.value)),
+          swf::Twips(std::min(acc.y_min.value, r.y_min.value)), swf::Twips(std::max(acc.y_max.value, r.y_max.value))};
 }
 
 // Maps (x, y) to (a*x + c*y + tx, b*x + d*y + ty).

@@ -35,18 +35,18 @@ std::span<const std::uint8_t> whole_chunks(std::span<const std::uint8_t> data) {
   return data;
 }
 
-struct Input {
+struct PngInput {
   std::span<const std::uint8_t> data;
   std::size_t pos = 0;
 };
 
-struct Decoder {
+struct PngDecoder {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  Input input;
+  PngInput input;
   char message[256] = {};
 
-  explicit Decoder(std::span<const std::uint8_t> data) : input{whole_chunks(data)} {
+  explicit PngDecoder(std::span<const std::uint8_t> data) : input{whole_chunks(data)} {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
     if (png) info = png_create_info_struct(png);
     if (png && info) {
@@ -54,17 +54,17 @@ struct Decoder {
       png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
     }
   }
-  ~Decoder() { png_destroy_read_struct(&png, &info, nullptr); }
+  ~PngDecoder() { png_destroy_read_struct(&png, &info, nullptr); }
   bool ready() const { return png && info; }
 
   [[noreturn]] static void on_error(png_structp png, png_const_charp text) {
-    auto* self = static_cast<Decoder*>(png_get_error_ptr(png));
+    auto* self = static_cast<PngDecoder*>(png_get_error_ptr(png));
     std::snprintf(self->message, sizeof self->message, "%s", text);
     png_longjmp(png, 1);
   }
   static void on_warning(png_structp, png_const_charp) {}
   static void on_read(png_structp png, png_bytep out, png_size_t length) {
-    auto* input = static_cast<Input*>(png_get_io_ptr(png));
+    auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
     if (input->data.size() - input->pos < length) png_error(png, "unexpected end of file");
     std::memcpy(out, input->data.data() + input->pos, length);
     input->pos += length;
@@ -76,7 +76,7 @@ struct Header {
   std::uint32_t height = 0;
 };
 
-bool read_header(Decoder& d, Header& header) {
+bool read_header(PngDecoder& d, Header& header) {
   if (setjmp(png_jmpbuf(d.png))) return false;
   png_read_info(d.png, d.info);
   header.width = png_get_image_width(d.png, d.info);
@@ -85,7 +85,7 @@ bool read_header(Decoder& d, Header& header) {
 }
 
 // Sets the expansions and returns the decoded colour type and row size.
-bool prepare(Decoder& d, int& color_type, std::size_t& row_bytes) {
+bool prepare(PngDecoder& d, int& color_type, std::size_t& row_bytes) {
   if (setjmp(png_jmpbuf(d.png))) return false;
   png_set_expand(d.png);
   png_set_strip_16(d.png);
@@ -96,7 +96,7 @@ bool prepare(Decoder& d, int& color_type, std::size_t& row_bytes) {
   return true;
 }
 
-bool read_rows(Decoder& d, std::vector<png_bytep>& rows) {
+bool read_rows(PngDecoder& d, std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(d.png))) return false;
   png_read_image(d.png, rows.data());
   return true;
@@ -105,7 +105,7 @@ bool read_rows(Decoder& d, std::vector<png_bytep>& rows) {
 }  // namespace
 
 base::Result<ImageDimensions, Error> png_dimensions(std::span<const std::uint8_t> data) {
-  Decoder d(data);
+  PngDecoder d(data);
   Header header;
   if (!d.ready()) return std::unexpected(Error::invalid_png("cannot create decoder"));
   if (!read_header(d, header)) return std::unexpected(Error::invalid_png(d.message));
@@ -113,7 +113,7 @@ base::Result<ImageDimensions, Error> png_dimensions(std::span<const std::uint8_t
 }
 
 base::Result<Bitmap, Error> decode_png(std::span<const std::uint8_t> data) {
-  Decoder d(data);
+  PngDecoder d(data);
   Header header;
   if (!d.ready()) return std::unexpected(Error::invalid_png("cannot create decoder"));
   if (!read_header(d, header)) return std::unexpected(Error::invalid_png(d.message));

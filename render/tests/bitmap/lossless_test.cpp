@@ -4,7 +4,7 @@
 #include "render/utils.hpp"
 
 namespace render::utils {
-namespace {
+namespace lossless_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using swf::BitmapFormatKind;

@@ -1,4 +1,4 @@
-# Included by compile_library.cmake and compile_movie.cmake with CACHE_DIR,
+# Included by compile_library.cmake and compile_movies.cmake with CACHE_DIR,
 # NPM and VERSION set: installs the ActionScript compiler package into
 # CACHE_DIR unless its jars are already there, so a build fetches it only on a
 # machine that lacks it. Builds in several trees may share the cache, so the

@@ -9,7 +9,7 @@
 
 namespace kestrune::avm1::globals::bitmap_filter {
 
-namespace {
+namespace convolution {
 
 constexpr std::string_view kLogTarget = "kestrune_core::avm1::globals::bitmap_filter";
 
@@ -119,8 +119,8 @@ std::span<const Declaration> declarations() {
   return t;
 }
 
-}  // namespace
+}  // namespace convolution
 
-const FilterClass convolution_filter{native, construct, declarations};
+const FilterClass convolution_filter{convolution::native, convolution::construct, convolution::declarations};
 
 }  // namespace kestrune::avm1::globals::bitmap_filter

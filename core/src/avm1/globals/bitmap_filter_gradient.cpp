@@ -10,7 +10,7 @@
 
 namespace kestrune::avm1::globals::bitmap_filter {
 
-namespace {
+namespace gradient {
 
 using F = avm1::GradientFilter;
 
@@ -123,9 +123,9 @@ std::span<const Declaration> declarations() {
   return t;
 }
 
-}  // namespace
+}  // namespace gradient
 
-const FilterClass gradient_glow_filter{native, construct_glow, declarations};
-const FilterClass gradient_bevel_filter{native, construct_bevel, declarations};
+const FilterClass gradient_glow_filter{gradient::native, gradient::construct_glow, gradient::declarations};
+const FilterClass gradient_bevel_filter{gradient::native, gradient::construct_bevel, gradient::declarations};
 
 }  // namespace kestrune::avm1::globals::bitmap_filter

@@ -16,7 +16,7 @@ namespace kestrune::avm1::globals::movie_clip {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "kestrune_core::avm1::globals::movie_clip";
+constexpr std::string_view kGeometryLog = "kestrune_core::avm1::globals::movie_clip";
 
 using args::at;
 using geometry::pixels_to_twips;
@@ -46,14 +46,14 @@ bool root_movie_is_swf8(ClipAccess& access) {
 // for anything else.
 std::optional<swf::Point> point_of(Activation& activation, std::span<const Value> args, std::string_view member) {
   if (args.empty() || !args[0].is_object()) {
-    base::log::warn(kLogTarget, "MovieClip.{}: Missing point parameter", member);
+    base::log::warn(kGeometryLog, "MovieClip.{}: Missing point parameter", member);
     return std::nullopt;
   }
   const Object point = args[0].as_object_unchecked();
   const auto x = point.get_local_stored(activation, AvmString::new_static(activation.mc(), "x"));
   const auto y = point.get_local_stored(activation, AvmString::new_static(activation.mc(), "y"));
   if (!x || !y || !x->is_number() || !y->is_number()) {
-    base::log::warn(kLogTarget, "MovieClip.{}: Invalid x and y properties", member);
+    base::log::warn(kGeometryLog, "MovieClip.{}: Invalid x and y properties", member);
     return std::nullopt;
   }
   return swf::Point{pixels_to_twips(x->as_number_unchecked()), pixels_to_twips(y->as_number_unchecked())};

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/coercion.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -13,8 +14,6 @@ namespace kestrune::avm1::globals::object {
 namespace {
 
 constexpr std::string_view kTarget = "kestrune_core::avm1::globals::object";
-
-bool is_callable(Object o) { return as_function(o).has_value(); }
 
 // The attributes a number names: clamped to 0..65535, NaN 0.
 Attribute flags_of(double n) {

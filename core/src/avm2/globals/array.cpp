@@ -11,12 +11,11 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/stack.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::array {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 std::uint64_t length_of(ArrayObject array) { return array->storage().borrow()->length(); }
 

@@ -5,6 +5,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals {
 
@@ -15,8 +16,6 @@ FunctionObject function_receiver(const Value& receiver) {
   if (!f) base::fatal("The receiver of a Function native is a function");
   return *f;
 }
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Result<Value> run(Context& cx, FunctionObject f, const Value& this_arg, std::span<const Value> args) {
   const BoundMethod& bound = f->bound();

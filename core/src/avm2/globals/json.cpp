@@ -13,6 +13,7 @@
 #include "core/avm2/json/reader.hpp"
 #include "core/avm2/json/writer.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::json {
 
@@ -28,12 +29,10 @@ constexpr std::uint32_t kOutOfMemory = 1000;
 constexpr std::int32_t kIntegerLimit = 1 << 28;
 constexpr std::uint32_t kMaxIndentUnits = 10;
 
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
-
 // Calls a reviver or replacer with the receiver of its own binding.
 Result<Value> call_function(Context& cx, FunctionObject f, std::span<const Value> args) {
   const BoundMethod& bound = f->bound();
-  return function::exec(cx, bound, function::receiver_for(bound, Value::null()), args, Object(f));
+  return avm2::function::exec(cx, bound, avm2::function::receiver_for(bound, Value::null()), args, Object(f));
 }
 
 Value index_value(std::uint64_t i) { return array::index_value(i); }
@@ -77,7 +76,7 @@ public:
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     const std::uintptr_t origin = cx.avm2.stack_origin;
     if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes))
-      return std::unexpected(function::stack_overflow(cx));
+      return std::unexpected(avm2::function::stack_overflow(cx));
     return NestingLevel(cx);
   }
   NestingLevel(NestingLevel&& other) noexcept : cx_(std::exchange(other.cx_, nullptr)) {}

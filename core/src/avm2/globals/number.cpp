@@ -9,6 +9,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2 {
 
@@ -127,8 +128,6 @@ std::string radix_text(double value, std::uint32_t radix) {
 namespace globals {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::object {
 
@@ -12,8 +13,6 @@ namespace {
 AvmString object_text(Context& cx, gc::Gc<Class> cls) {
   return AvmString::new_utf8(cx.mc, fmt::format("[object {}]", cls->name().local_name()));
 }
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 // The class whose traits a primitive's properties come from: Boolean,
 // String, or Number for both kinds of number.

@@ -6,6 +6,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals {
 
@@ -41,8 +42,6 @@ gc::Gc<Class> class_of_value(const Context& cx, const Value& value) {
 namespace kestrune::avm2::globals::flash::utils {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2 {
 
@@ -57,8 +58,6 @@ Value index_value(std::uint64_t i) {
 namespace globals::reg_exp {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 Result<Value> flag(Value receiver, RegExpFlags::Bit bit) {
   const auto re = RegExpObject::from(receiver);

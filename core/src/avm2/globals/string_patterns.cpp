@@ -10,12 +10,11 @@
 #include "core/avm2/globals/string.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::string {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 Result<AvmString> receiver_text(Context& cx, const Value& receiver) {
   if (receiver.is_string()) return receiver.as_string();

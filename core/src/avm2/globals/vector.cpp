@@ -10,12 +10,11 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/array.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::vector {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 // Every value coerced to the receiver's element class, before anything is
 // stored; the first failure ends the native with the vector unchanged.

@@ -13,12 +13,11 @@
 #include "core/avm2/globals/vector.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/globals/args.hpp"
 
 namespace kestrune::avm2::globals::vector {
 
 namespace {
-
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
 
 // The receiver's `length` property, read once as a walk's end.
 Result<std::uint32_t> walk_length(Context& cx, const Value& receiver) {

@@ -11,8 +11,6 @@ namespace kestrune::avm2::optimizer {
 
 namespace {
 
-constexpr std::uint8_t kNeedArguments = 0x01;
-constexpr std::uint8_t kNeedRest = 0x04;
 
 bool ends_block(OpCode code) {
   return code == OpCode::Jump || code == OpCode::LookupSwitch || code == OpCode::ReturnValue ||
@@ -58,7 +56,7 @@ AbstractState Pass::entry_state() const {
   for (std::size_t i = 0; i < params && i + 1 < s.registers.size(); ++i)
     if (signature && i < signature->params.size() && signature->params[i])
       s.registers[i + 1] = OptValue::of(signature->params[i]->get());
-  if ((method_->flags() & (kNeedArguments | kNeedRest)) && params + 1 < s.registers.size())
+  if ((method_->flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) && params + 1 < s.registers.size())
     s.registers[params + 1] = OptValue::of(known_.array, true);
   return s;
 }

@@ -19,7 +19,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::string_view LOG_TARGET = "kestrune_core::display_object::edit_text";
+constexpr std::string_view kEventsLog = "kestrune_core::display_object::edit_text";
 constexpr std::string_view ASFUNCTION = "asfunction:";
 constexpr std::string_view EVENT = "event:";
 
@@ -68,7 +68,7 @@ void call_asfunction(UpdateContext& context, EditText field, wstr::WStr url, wst
     OSTREL_TRY(function->call(activation, function_name, this_value, args));
     return {};
   }();
-  if (!called) base::log::error(LOG_TARGET, "Couldn't execute URL \"{}\": {}", utf8(url), called.error().message());
+  if (!called) base::log::error(kEventsLog, "Couldn't execute URL \"{}\": {}", utf8(url), called.error().message());
 }
 
 // A link of the span holding the character, by its prefix (compared

@@ -8,6 +8,8 @@
 #include "char_edges.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "render/numeric.hpp"
+#include "core/numeric.hpp"
+#include "gutter.hpp"
 
 namespace kestrune {
 
@@ -18,12 +20,7 @@ using edit_text_detail::line_holding;
 
 namespace {
 
-constexpr std::int32_t GUTTER = 40;
 constexpr float MIN_X_SCALE = 1.1920929e-7f;
-
-std::int32_t saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 std::int32_t round_saturating(double value) {
   if (std::isnan(value)) return 0;
@@ -62,9 +59,9 @@ std::optional<TextMetrics> EditText::measure_text_extent() const {
       out.ascent = render::trunc_saturating_i32(metrics.ascent * t);
       out.descent = render::trunc_saturating_i32(metrics.descent * t);
       out.leading = render::trunc_saturating_i32(*format->leading * 20.0);
-      out.width = saturate(std::int64_t{bounds.x_max.value} - bounds.x_min.value);
-      out.height = saturate(std::int64_t{bounds.y_max.value} - bounds.y_min.value + out.leading + out.descent);
-      out.x = saturate(std::int64_t{bounds.x_min.value} + GUTTER);
+      out.width = numeric::saturating_i32(std::int64_t{bounds.x_max.value} - bounds.x_min.value);
+      out.height = numeric::saturating_i32(std::int64_t{bounds.y_max.value} - bounds.y_min.value + out.leading + out.descent);
+      out.x = numeric::saturating_i32(std::int64_t{bounds.x_min.value} + GUTTER);
       return out;
     }
   }
@@ -90,8 +87,8 @@ std::optional<swf::Rectangle> EditText::char_bounds(std::uint32_t index) const {
   swf::Rectangle local = layout_to_local_matrix().transform_rectangle(in_layout);
   // Character rectangles stay put while the text scrolls sideways.
   const std::int32_t hscroll = render::trunc_saturating_i32(record.hscroll * 20.0);
-  local.x_min = swf::Twips(saturate(std::int64_t{local.x_min.value} + hscroll));
-  local.x_max = swf::Twips(saturate(std::int64_t{local.x_max.value} + hscroll));
+  local.x_min = swf::Twips(numeric::saturating_i32(std::int64_t{local.x_min.value} + hscroll));
+  local.x_max = swf::Twips(numeric::saturating_i32(std::int64_t{local.x_max.value} + hscroll));
   return local;
 }
 
@@ -140,8 +137,8 @@ std::optional<TextMetrics> EditText::line_metrics(std::uint32_t line_index) cons
   out.ascent = line.ascent;
   out.descent = line.descent;
   out.leading = line.leading;
-  out.width = saturate(std::int64_t{mapped.x_max.value} - mapped.x_min.value);
-  out.height = saturate(std::int64_t{mapped.y_max.value} - mapped.y_min.value + line.leading);
+  out.width = numeric::saturating_i32(std::int64_t{mapped.x_max.value} - mapped.x_min.value);
+  out.height = numeric::saturating_i32(std::int64_t{mapped.y_max.value} - mapped.y_min.value + line.leading);
   out.x = mapped.x_min.value;
   return out;
 }

@@ -5,12 +5,12 @@
 
 #include "core/display_object/edit_text.hpp"
 #include "render/numeric.hpp"
+#include "gutter.hpp"
 
 namespace kestrune {
 
 namespace {
 
-constexpr std::int32_t GUTTERS = 80;                // 40 twips on each side
 constexpr std::int32_t EDITABLE_AUTOSIZE_EXTRA = 50;  // room for the caret
 
 std::int32_t sat(std::int64_t value) {

@@ -12,6 +12,8 @@
 #include "core/display_object/render_context.hpp"
 #include "core/font/font_set.hpp"
 #include "render/numeric.hpp"
+#include "core/numeric.hpp"
+#include "gutter.hpp"
 
 namespace kestrune {
 
@@ -19,14 +21,9 @@ namespace er = edit_text_render;
 
 namespace {
 
-constexpr std::int32_t GUTTER = 40;
 constexpr swf::Color WHITE{255, 255, 255, 255};
 constexpr swf::Color FOCUSED_HIGHLIGHT{0, 0, 0, 255};
 constexpr swf::Color UNFOCUSED_HIGHLIGHT{0x55, 0x55, 0x55, 255};
-
-std::int32_t saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 swf::Color opaque(swf::Color color) { return swf::Color{color.r, color.g, color.b, 255}; }
 
@@ -36,7 +33,7 @@ bool is_upright(const render::Matrix& m) {
 
 // Pixels rounded (ties to even) and back to twips, saturated.
 std::int32_t whole_pixels(std::int64_t twips) {
-  return saturate(std::int64_t{render::round_to_i32(static_cast<float>(twips) / 20.0f)} * 20);
+  return numeric::saturating_i32(std::int64_t{render::round_to_i32(static_cast<float>(twips) / 20.0f)} * 20);
 }
 
 // The mask that keeps the text inside the field: its rectangle narrowed
@@ -44,8 +41,8 @@ std::int32_t whole_pixels(std::int64_t twips) {
 swf::Rectangle clip_rectangle(const swf::Rectangle& bounds) {
   if (bounds.x_min.value == render::INVALID_TWIPS) return bounds;
   swf::Rectangle clip = bounds;
-  clip.x_min = swf::Twips(saturate(std::int64_t{bounds.x_min.value} + GUTTER));
-  clip.x_max = swf::Twips(saturate(std::int64_t{bounds.x_max.value} - GUTTER));
+  clip.x_min = swf::Twips(numeric::saturating_i32(std::int64_t{bounds.x_min.value} + GUTTER));
+  clip.x_max = swf::Twips(numeric::saturating_i32(std::int64_t{bounds.x_max.value} - GUTTER));
   return clip;
 }
 
@@ -83,7 +80,7 @@ void draw_highlight(RenderContext& context, const EditTextData& record, std::uin
     const auto right = edit_text_detail::edges_of(text, line, e - 1);
     swf::Rectangle area{left ? swf::Twips(left->left) : line.bounds.x_min,
                         right ? swf::Twips(right->right) : line.bounds.x_max, line.bounds.y_min, line.bounds.y_max};
-    if (e != hi) area.y_max = swf::Twips(saturate(std::int64_t{line.bounds.y_max.value} + line.leading));
+    if (e != hi) area.y_max = swf::Twips(numeric::saturating_i32(std::int64_t{line.bounds.y_max.value} + line.leading));
     context.commands.draw_rect(color, er::rectangle_matrix(top, area));
   }
 }
@@ -108,7 +105,7 @@ void EditText::draw_device_background_and_border(RenderContext& context, const s
   const std::int32_t y = whole_pixels(on_stage.y_min.value);
   const float w_pixels = static_cast<float>(w) / 20.0f;
   const float h_pixels = static_cast<float>(h) / 20.0f;
-  const auto at = [](std::int64_t px, std::int64_t py) { return swf::Point{swf::Twips(saturate(px)), swf::Twips(saturate(py))}; };
+  const auto at = [](std::int64_t px, std::int64_t py) { return swf::Point{swf::Twips(numeric::saturating_i32(px)), swf::Twips(numeric::saturating_i32(py))}; };
   if (background) {
     context.commands.draw_rect(*background, render::Matrix{w_pixels, 0.0f, 0.0f, h_pixels, swf::Twips(x), swf::Twips(y)});
   }
@@ -209,7 +206,7 @@ void EditText::render_self(RenderContext& context) const {
         }
         if (run->underline) {
           const float width = static_cast<float>(std::int64_t{box.bounds.x_max.value} - box.bounds.x_min.value) / 20.0f;
-          const std::int32_t y = saturate(std::int64_t{ascent} + line.descent / 2);
+          const std::int32_t y = numeric::saturating_i32(std::int64_t{ascent} + line.descent / 2);
           context.commands.draw_line(opaque(run->color),
                                      er::snap_to_pixels(er::command_matrix(top, er::horizontal_line(
                                                                                     width, swf::Point{swf::Twips(0), swf::Twips(y)})),

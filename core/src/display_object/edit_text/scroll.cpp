@@ -4,22 +4,18 @@
 
 #include "core/display_object/edit_text.hpp"
 #include "render/numeric.hpp"
+#include "core/numeric.hpp"
+#include "gutter.hpp"
 
 namespace kestrune {
 
 namespace {
 
-constexpr std::int32_t GUTTER = 40;    // twips between the bounds and the text area
-constexpr std::int32_t GUTTERS = 80;   // both sides
 // From here on a requested scroll is no line number at all.
 constexpr double SCROLL_OUT_OF_RANGE = 767100486418433.0;
 
 std::int64_t height_of(const swf::Rectangle& r) { return std::int64_t{r.y_max.value} - r.y_min.value; }
 std::int64_t width_of(const swf::Rectangle& r) { return std::int64_t{r.x_max.value} - r.x_min.value; }
-
-std::int32_t saturate(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 }  // namespace
 
@@ -43,8 +39,8 @@ render::Matrix EditText::layout_to_local_matrix() const {
   if (record.scroll >= 2 && record.scroll - 1 < lines.size()) ty -= lines[record.scroll - 1].bounds.y_min.value;
   render::Matrix matrix;
   matrix.a = device_x_scale();
-  matrix.tx = swf::Twips(saturate(std::int64_t{bounds.x_min.value} + GUTTER - hscroll));
-  matrix.ty = swf::Twips(saturate(ty));
+  matrix.tx = swf::Twips(numeric::saturating_i32(std::int64_t{bounds.x_min.value} + GUTTER - hscroll));
+  matrix.ty = swf::Twips(numeric::saturating_i32(ty));
   return matrix;
 }
 
@@ -90,7 +86,7 @@ std::int32_t EditText::max_hscroll() const {
   const std::int64_t view = std::max<std::int64_t>(width_of(current_bounds()) - GUTTERS, 0);
   const std::int64_t extra = record.has(EditTextFlag::READ_ONLY) ? 0 : view / 4;
   const std::int64_t x = std::int64_t{record.layout.text_width} - view + extra;
-  return std::max<std::int32_t>(saturate(x / 20), 0);
+  return std::max<std::int32_t>(numeric::saturating_i32(x / 20), 0);
 }
 
 void EditText::set_hscroll(gc::Mutation& mc, std::int32_t pixels) const {

@@ -10,7 +10,7 @@
 #include "core/avm1/globals/list_conversions.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace array_test {
 
 using namespace testing;
 

@@ -6,7 +6,7 @@
 #include "filter_calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace bitmap_filter_classes_test {
 
 using namespace testing;
 

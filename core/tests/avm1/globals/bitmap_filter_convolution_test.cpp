@@ -5,7 +5,7 @@
 #include "filter_calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace bitmap_filter_convolution_test {
 
 using namespace testing;
 

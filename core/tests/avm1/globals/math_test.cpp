@@ -6,7 +6,7 @@
 #include "calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace math_test {
 
 using namespace testing;
 

@@ -8,7 +8,7 @@
 #include "geometry_calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace matrix_test {
 
 using namespace testing;
 namespace geometry = globals::geometry;

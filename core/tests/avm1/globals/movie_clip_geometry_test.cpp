@@ -8,7 +8,7 @@
 #include "movie_clip_scene.hpp"
 
 namespace kestrune::avm1::testing {
-namespace {
+namespace movie_clip_geometry_test {
 
 constexpr std::string_view kTarget = "kestrune_core::avm1::globals::movie_clip";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

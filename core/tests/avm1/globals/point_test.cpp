@@ -6,7 +6,7 @@
 #include "geometry_calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace point_test {
 
 using namespace testing;
 

@@ -4,7 +4,7 @@
 #include "calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace stage_selection_test {
 
 using namespace testing;
 using kestrune::testing::FakeSystemHost;

@@ -7,7 +7,7 @@
 #include "calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace string_test {
 
 using namespace testing;
 

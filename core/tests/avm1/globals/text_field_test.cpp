@@ -8,7 +8,7 @@
 #include "text_field_fixture.hpp"
 
 namespace kestrune::avm1::testing {
-namespace {
+namespace text_field_test {
 
 using Op = swf::avm1::ActionCode;
 

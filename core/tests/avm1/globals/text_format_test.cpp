@@ -8,7 +8,7 @@
 #include "text_field_fixture.hpp"
 
 namespace kestrune::avm1::testing {
-namespace {
+namespace text_format_test {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -5,7 +5,7 @@
 #include "geometry_calls.hpp"
 
 namespace kestrune::avm1 {
-namespace {
+namespace transform_test {
 
 using namespace testing;
 

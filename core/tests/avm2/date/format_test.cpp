@@ -6,7 +6,7 @@
 #include "core/avm2/date/format.hpp"
 
 namespace kestrune::avm2::date {
-namespace {
+namespace format_test {
 
 constexpr std::int32_t kPlusOne = 3600;
 

@@ -10,7 +10,7 @@
 #include "core/avm2/date/parse.hpp"
 
 namespace kestrune::avm2::date {
-namespace {
+namespace parse_test {
 
 constexpr std::int32_t kPlusOne = 3600;
 

@@ -6,7 +6,7 @@
 #include "field_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace mouse_test {
 
 namespace em = edit_text_mouse;
 using swf::EditTextFlag;

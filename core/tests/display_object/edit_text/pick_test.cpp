@@ -6,7 +6,7 @@
 #include "field_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace pick_test {
 
 using swf::EditTextFlag;
 

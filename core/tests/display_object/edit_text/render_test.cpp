@@ -13,7 +13,7 @@
 #include "render/recording_backend.hpp"
 
 namespace kestrune {
-namespace {
+namespace render_test {
 
 using namespace std::chrono_literals;
 using swf::EditTextFlag;

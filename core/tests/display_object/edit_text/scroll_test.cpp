@@ -8,7 +8,7 @@
 #include "field_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace scroll_test {
 
 using swf::EditTextFlag;
 using test::field_tag;

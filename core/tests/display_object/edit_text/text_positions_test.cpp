@@ -6,7 +6,7 @@
 #include "field_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace text_positions_test {
 
 using swf::EditTextFlag;
 using test::field_tag;

@@ -15,7 +15,7 @@
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace avm2_lifecycle_test {
 
 using test::Tags;
 using avm2::NativeMethod;

@@ -10,7 +10,7 @@
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace avm2_phases_test {
 
 using test::Tags;
 

@@ -12,7 +12,7 @@
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace clip_events_test {
 
 using test::Actions;
 using test::Tags;

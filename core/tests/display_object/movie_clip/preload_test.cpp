@@ -4,7 +4,7 @@
 #include "preload_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace preload_test {
 
 using namespace std::chrono_literals;
 using test::Tags;

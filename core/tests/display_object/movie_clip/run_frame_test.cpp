@@ -8,7 +8,7 @@
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace run_frame_test {
 
 using test::Place;
 using test::Tags;

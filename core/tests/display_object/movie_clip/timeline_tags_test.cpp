@@ -3,7 +3,7 @@
 #include "preload_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace timeline_tags_test {
 
 using test::Tags;
 using test::w;

@@ -17,7 +17,7 @@
 #include "morvath/renderer/svg/svg_preparation.hpp"
 
 namespace morvath::renderer::svg::testing {
-namespace {
+namespace svg_clock_renderer_test {
 
 using namespace std::chrono_literals;
 using morvath::svg::testing::matches_golden;
