@@ -78,20 +78,20 @@ void BM_ShaderIrShaderc2000(benchmark::State& state) {
   const Module module = module_of_2000_expressions();
   const auto info = validate(module);
   const GlslOutput out = write_glsl(module, *info);
-  gpu::Instance instance({gpu::Backends::all(), gpu::InstanceFlags::None});
+  ::gpu::Instance instance({::gpu::Backends::all(), ::gpu::InstanceFlags::None});
   auto adapter = instance.request_adapter();
   if (!adapter) {
     state.SkipWithError("no adapter");
     return;
   }
-  auto device = adapter->request_device({"bench", gpu::Features::None, adapter->limits()});
+  auto device = adapter->request_device({"bench", ::gpu::Features::None, adapter->limits()});
   if (!device) {
     state.SkipWithError("no device");
     return;
   }
   for (auto _ : state) {
     auto made = device->first.create_shader_module(
-        {"bench", out.source, {{gpu::ShaderStage::Fragment, out.entry_points[0].glsl_name}}});
+        {"bench", out.source, {{::gpu::ShaderStage::Fragment, out.entry_points[0].glsl_name}}});
     if (!made) state.SkipWithError(made.error().message.c_str());
   }
 }

@@ -78,7 +78,7 @@ public:
       const EntryPoint& ep = module_.entry_points[i];
       const std::string name = mangle("ep", i, ep.name);
       result.entry_points.push_back(
-          {ep.name, ep.stage == Stage::Vertex ? gpu::ShaderStage::Vertex : gpu::ShaderStage::Fragment, name});
+          {ep.name, ep.stage == Stage::Vertex ? ::gpu::ShaderStage::Vertex : ::gpu::ShaderStage::Fragment, name});
       write_entry_point(i, name);
     }
     result.source = "#version 450\n#extension GL_EXT_samplerless_texture_functions : require\n";

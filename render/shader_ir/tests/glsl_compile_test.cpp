@@ -13,7 +13,7 @@ namespace {
 
 using testing::FragmentBuilder;
 
-class GlslCompileTest : public gpu::testing::GpuTest {
+class GlslCompileTest : public ::gpu::testing::GpuTest {
 protected:
   void expect_compiles(const Module& module) {
     auto compiled = compile(device(), module, "shader ir test");
@@ -203,9 +203,9 @@ TEST_F(GlslCompileTest, VertexAndFragmentEntryPointsOfOneModuleCompile) {
   const Module module = vertex_and_fragment();
   auto compiled = compile(device(), module, "two stages");
   ASSERT_TRUE(compiled) << compiled.error().message;
-  EXPECT_FALSE(compiled->entry_point("main", gpu::ShaderStage::Vertex).empty());
-  EXPECT_NE(compiled->entry_point("main", gpu::ShaderStage::Vertex),
-            compiled->entry_point("main", gpu::ShaderStage::Fragment));
+  EXPECT_FALSE(compiled->entry_point("main", ::gpu::ShaderStage::Vertex).empty());
+  EXPECT_NE(compiled->entry_point("main", ::gpu::ShaderStage::Vertex),
+            compiled->entry_point("main", ::gpu::ShaderStage::Fragment));
 }
 
 TEST_F(GlslCompileTest, AnInvalidModuleFailsAsAValidationError) {

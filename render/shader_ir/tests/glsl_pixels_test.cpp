@@ -163,7 +163,7 @@ std::vector<PixelCase> cases() {
   };
 }
 
-class GlslPixelTest : public gpu::testing::GpuTest {
+class GlslPixelTest : public ::gpu::testing::GpuTest {
 protected:
   std::array<float, 4> draw(const PixelCase& c) {
     FragmentBuilder f;
@@ -182,16 +182,16 @@ protected:
       ADD_FAILURE() << c.name << ": " << compiled.error().message;
       return {};
     }
-    gpu::ShaderModule vertex = shader(gpu::testing::full_screen_shader("", "void main_fragment() { color = vec4(0.0); }"));
-    using namespace gpu;
+    ::gpu::ShaderModule vertex = shader(::gpu::testing::full_screen_shader("", "void main_fragment() { color = vec4(0.0); }"));
+    using namespace ::gpu;
     BindGroupLayout group_layout = GPU_OK(device().create_bind_group_layout(
         {"inputs",
          {{0, ShaderStages::Fragment, BufferBindingLayout{}},
           {1, ShaderStages::Fragment, BufferBindingLayout{}},
           {2, ShaderStages::Fragment, TextureBindingLayout{}},
           {3, ShaderStages::Fragment, SamplerBindingLayout{}}}}));
-    Buffer floats = GPU_OK(device().create_buffer_init({"floats", gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
-    Buffer ints = GPU_OK(device().create_buffer_init({"ints", gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
+    Buffer floats = GPU_OK(device().create_buffer_init({"floats", ::gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
+    Buffer ints = GPU_OK(device().create_buffer_init({"ints", ::gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
     // Texel (x, y) is (x / 2, y, 1 - y, 1) in bytes of 255: (2, 1) is blue.
     std::vector<std::uint8_t> texels;
     for (int y = 0; y < 2; ++y) {
@@ -201,7 +201,7 @@ protected:
         queue(), {"texels", {3, 2, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
                   TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
         std::as_bytes(std::span<const std::uint8_t>(texels))));
-    gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
+    ::gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
     BindGroup group = GPU_OK(device().create_bind_group(
         {"inputs", group_layout,
          {{0, BufferBinding{floats, 0, 16}}, {1, BufferBinding{ints, 0, 16}}, {2, GPU_OK(texture.create_view())}, {3, sampler}}}));

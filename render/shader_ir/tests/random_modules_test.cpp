@@ -15,7 +15,7 @@
 namespace render::shader_ir {
 namespace {
 
-class RandomModulesTest : public gpu::testing::GpuTest {};
+class RandomModulesTest : public ::gpu::testing::GpuTest {};
 
 std::uint64_t env_number(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -33,7 +33,7 @@ TEST_F(RandomModulesTest, ValidModulesPassValidationAndCompile) {
     auto info = validate(module);
     ASSERT_TRUE(info) << "seed " << seed << ": " << info.error().message() << "\n" << debug_form(module);
     const GlslOutput glsl = write_glsl(module, *info);
-    gpu::ShaderModuleDescriptor descriptor{"random module", glsl.source, {}};
+    ::gpu::ShaderModuleDescriptor descriptor{"random module", glsl.source, {}};
     for (const GlslEntryPoint& e : glsl.entry_points) descriptor.entry_points.push_back({e.stage, e.glsl_name});
     auto compiled = device().create_shader_module(descriptor);
     ASSERT_TRUE(compiled) << "seed " << seed << ": " << compiled.error().message << "\n" << glsl.source;

@@ -125,11 +125,11 @@ std::vector<Bitmap> test_image_bitmaps() {
   return out;
 }
 
-class ColorMatrixModuleTest : public gpu::testing::GpuTest {
+class ColorMatrixModuleTest : public ::gpu::testing::GpuTest {
 protected:
-  std::vector<gpu::testing::Rgba> draw(const Bitmap& bitmap, const gpu::ShaderModule& vertex, const std::string& vertex_entry,
-                                       const gpu::ShaderModule& fragment, const std::string& fragment_entry) {
-    using namespace gpu;
+  std::vector<::gpu::testing::Rgba> draw(const Bitmap& bitmap, const ::gpu::ShaderModule& vertex, const std::string& vertex_entry,
+                                       const ::gpu::ShaderModule& fragment, const std::string& fragment_entry) {
+    using namespace ::gpu;
     const std::vector<float> sepia = {0.393f, 0.769f, 0.189f, 0, 0, 0.349f, 0.686f, 0.168f, 0, 0,
                                       0.272f, 0.534f, 0.131f, 0, 0, 0,      0,      0,      1, 0};
     const std::vector<float> quad = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
@@ -143,10 +143,10 @@ protected:
         queue(), {"source", {bitmap.width(), bitmap.height(), 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
                   TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
         std::as_bytes(bitmap.data())));
-    Buffer matrix = GPU_OK(device().create_buffer_init({"matrix", gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
-    Buffer vertices = GPU_OK(device().create_buffer_init({"quad", gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
-    Buffer index_buffer = GPU_OK(device().create_buffer_init({"indices", gpu::testing::bytes_of(indices), BufferUsage::Index}));
-    gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
+    Buffer matrix = GPU_OK(device().create_buffer_init({"matrix", ::gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
+    Buffer vertices = GPU_OK(device().create_buffer_init({"quad", ::gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
+    Buffer index_buffer = GPU_OK(device().create_buffer_init({"indices", ::gpu::testing::bytes_of(indices), BufferUsage::Index}));
+    ::gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
     BindGroup group = GPU_OK(device().create_bind_group(
         {"filter", group_layout, {{0, GPU_OK(source.create_view())}, {1, sampler}, {2, BufferBinding{matrix, 0, 80}}}}));
     PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"filter", {group_layout}}));
@@ -177,8 +177,8 @@ TEST_F(ColorMatrixModuleTest, ASepiaMatrixGivesTheHandWrittenFiltersPixels) {
   ASSERT_EQ(bitmaps.size(), 2u) << "the photo and the lossless bitmap of gfx/test_images.swf";
   auto compiled = compile(device(), color_matrix_module(), "colour matrix module");
   ASSERT_TRUE(compiled) << compiled.error().message;
-  gpu::ShaderModule hand_written = GPU_OK(device().create_shader_module(
-      {"color matrix filter", gpu::shader_source(gpu::ShaderId::color_matrix_filter), {}}));
+  ::gpu::ShaderModule hand_written = GPU_OK(device().create_shader_module(
+      {"color matrix filter", render::gpu::shader_source(render::gpu::ShaderId::color_matrix_filter), {}}));
   for (const Bitmap& bitmap : bitmaps) {
     const auto expected = draw(bitmap, hand_written, "main_vertex", hand_written, "main_fragment");
     const auto actual = draw(bitmap, compiled->module, compiled->entry_point("filter__vertex_entry_point", ::gpu::ShaderStage::Vertex),

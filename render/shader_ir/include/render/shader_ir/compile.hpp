@@ -23,14 +23,14 @@ struct CompileError {
 };
 
 struct CompiledModule {
-  gpu::ShaderModule module;
+  ::gpu::ShaderModule module;
   std::vector<GlslEntryPoint> entry_points;
   // The GLSL name of the entry point with this module name and stage (empty
   // when there is none).
-  std::string entry_point(std::string_view name, gpu::ShaderStage stage) const;
+  std::string entry_point(std::string_view name, ::gpu::ShaderStage stage) const;
 };
 
-base::Result<CompiledModule, CompileError> compile(const gpu::Device& device, const Module& module,
+base::Result<CompiledModule, CompileError> compile(const ::gpu::Device& device, const Module& module,
                                                     const std::string& label);
 
 }  // namespace render::shader_ir

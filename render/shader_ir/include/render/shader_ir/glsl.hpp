@@ -1,5 +1,5 @@
 #pragma once
-// The GLSL back end: GLSL 4.50 in the Vulkan dialect, as gpu::ShaderModule
+// The GLSL back end: GLSL 4.50 in the Vulkan dialect, as ::gpu::ShaderModule
 // compiles it (one entry point per compile, under the stage macros and with
 // the entry point's name defined to main). Every name is mangled with its kind
 // and index (`_g3_texture0`), so no name of the module can clash with a word
@@ -18,7 +18,7 @@ namespace render::shader_ir {
 
 struct GlslEntryPoint {
   std::string name;   // the module's name
-  gpu::ShaderStage stage;
+  ::gpu::ShaderStage stage;
   std::string glsl_name;  // the function name to compile (ShaderEntryPoint::name)
 };
 
