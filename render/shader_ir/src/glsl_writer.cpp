@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <bitset>
+#include <charconv>
 
 #include "glsl_names.hpp"
 #include "render/shader_ir/glsl.hpp"
@@ -64,13 +65,34 @@ std::string helper_text(Helper helper) {
   return out;
 }
 
+// Scalar, vector and matrix names without building a string.
+std::string_view basic_type_name(const ValueType& t) {
+  static constexpr std::string_view kScalars[] = {"float", "int", "uint", "bool"};
+  static constexpr std::string_view kVectors[4][3] = {
+      {"vec2", "vec3", "vec4"}, {"ivec2", "ivec3", "ivec4"}, {"uvec2", "uvec3", "uvec4"}, {"bvec2", "bvec3", "bvec4"}};
+  static constexpr std::string_view kMatrices[] = {"mat2", "mat3", "mat4"};
+  const auto kind = static_cast<std::size_t>(t.kind);
+  switch (t.shape) {
+    case Shape::Scalar: return kScalars[kind];
+    case Shape::Vector: return kVectors[kind][t.size - 2];
+    case Shape::Matrix: return kMatrices[t.size - 2];
+    default: return {};
+  }
+}
+
 class Writer {
 public:
-  Writer(const Module& module, const ModuleInfo& info) : module_(module), info_(info) {}
+  Writer(const Module& module, const ModuleInfo& info) : module_(module), info_(info) {
+    for (std::uint32_t i = 0; i < module.globals.size(); ++i) global_names_.push_back(mangle("g", i, module.globals[i].name));
+    for (std::uint32_t i = 0; i < module.functions.size(); ++i) function_names_.push_back(mangle("f", i, module.functions[i].name));
+    for (std::uint32_t i = 0; i < module.types.size(); ++i) {
+      type_names_.push_back(glsl::type_name(module, *value_type_of(module.types, TypeHandle{i})));
+    }
+  }
 
   GlslOutput run() {
     GlslOutput result;
-    body_.reserve(4096);
+    body_.reserve(65536);
     write_structs();
     write_globals();
     for (std::uint32_t i = 0; i < module_.functions.size(); ++i) write_function(i);
@@ -90,6 +112,28 @@ public:
   }
 
 private:
+  std::string_view type_name(const ValueType& t) const {
+    if (t.shape == Shape::Scalar || t.shape == Shape::Vector || t.shape == Shape::Matrix) return basic_type_name(t);
+    if (t.shape == Shape::Array) {
+      return type_name(*value_type_of(module_.types, std::get<Array>(module_.types[t.type].inner).base));
+    }
+    return type_names_[t.type.index];
+  }
+  void put(std::string_view text) { body_.append(text); }
+  void put_expression_name(std::uint32_t index) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    body_ += "_e";
+    body_.append(digits, end);
+  }
+  // "vec4 _e12" or "vec4 _e12[28]".
+  void put_declaration(const ValueType& t, std::uint32_t expression) {
+    put(type_name(t));
+    body_ += ' ';
+    put_expression_name(expression);
+    if (t.shape == Shape::Array) fmt::format_to(std::back_inserter(body_), "[{}]", std::get<Array>(module_.types[t.type].inner).size);
+  }
+
   // ---- module level
   void write_structs() {
     for (std::uint32_t i = 0; i < module_.types.size(); ++i) {
@@ -229,6 +273,8 @@ private:
     types_ = &fi.types;
     baked_.assign(f.expressions.size(), 0);
     argument_names_.clear();
+    local_names_.clear();
+    for (std::uint32_t l = 0; l < f.locals.size(); ++l) local_names_.push_back(mangle("l", l, f.locals[l].name));
     outputs_.clear();
     entry_ = entry;
     (void)name;
@@ -245,7 +291,7 @@ private:
   }
 
   // A local's initialiser, written out in place (validated to a bounded depth).
-  std::string constant(ExprHandle h, std::size_t depth) const {
+  std::string constant(ExprHandle h, std::size_t depth) {
     const Expression& e = function_->expressions[h.index];
     if (depth > kMaxConstantDepth) return "0";
     if (const auto* c = std::get_if<Compose>(&e)) {
@@ -262,123 +308,192 @@ private:
   const ExprType& type(ExprHandle h) const { return (*types_)[h.index]; }
 
   // An operand: its local once evaluated, else what it stands for.
-  std::string reference(ExprHandle h) const {
-    if (baked_[h.index]) return fmt::format("_e{}", h.index);
+  void put_ref(ExprHandle h) {
+    if (baked_[h.index]) return put_expression_name(h.index);
     const Expression& e = function_->expressions[h.index];
-    return std::visit(Overloaded{[](const Literal& l) { return glsl::literal(l); },
-                                 [&](const ZeroValue&) { return glsl::zero(module_, type(h).value); },
-                                 [&](const FunctionArgument& a) { return argument_names_[a.index]; },
-                                 [&](const GlobalVariable& g) {
-                                   return mangle("g", g.global.index, module_.globals[g.global.index].name);
-                                 },
-                                 [&](const LocalVariable& l) {
-                                   return mangle("l", l.local.index, function_->locals[l.local.index].name);
-                                 },
-                                 [&](const AccessIndex& a) { return access_index(a); },
-                                 [&](const Access& a) { return access(a); },
-                                 [](const auto&) { return std::string("0"); }},
-                      e);
+    std::visit(Overloaded{[&](const Literal& l) { put(glsl::literal(l)); },
+                          [&](const ZeroValue&) { put(glsl::zero(module_, type(h).value)); },
+                          [&](const FunctionArgument& a) { put(argument_names_[a.index]); },
+                          [&](const GlobalVariable& g) { put(global_names_[g.global.index]); },
+                          [&](const LocalVariable& l) { put(local_names_[l.local.index]); },
+                          [&](const AccessIndex& a) { put_access_index(a); },
+                          [&](const Access& a) { put_access(a); },
+                          [&](const auto&) { put("0"); }},
+               e);
+  }
+  std::string reference(ExprHandle h) {
+    std::string saved;
+    saved.swap(body_);
+    put_ref(h);
+    std::string out;
+    out.swap(body_);
+    body_.swap(saved);
+    return out;
   }
 
-  std::string access_index(const AccessIndex& a) const {
+  void put_access_index(const AccessIndex& a) {
     const ValueType& base = type(a.base).value;
-    const std::string b = reference(a.base);
+    put_ref(a.base);
     switch (base.shape) {
-      case Shape::Vector: return fmt::format("{}.{}", b, "xyzw"[a.index]);
-      case Shape::Struct: return fmt::format("{}.{}", b, glsl::member_name(module_, base.type, a.index));
-      default: return fmt::format("{}[{}]", b, a.index);
+      case Shape::Vector:
+        body_ += '.';
+        body_ += "xyzw"[a.index];
+        break;
+      case Shape::Struct:
+        body_ += '.';
+        put(glsl::member_name(module_, base.type, a.index));
+        break;
+      default: fmt::format_to(std::back_inserter(body_), "[{}]", a.index);
     }
   }
 
   // Computed indices are clamped to the last part: past the end is undefined.
-  std::string access(const Access& a) const {
+  void put_access(const Access& a) {
     const ValueType& base = type(a.base).value;
     const std::uint32_t count = base.shape == Shape::Array ? std::get<Array>(module_.types[base.type].inner).size : base.size;
-    const std::string index = reference(a.index);
-    if (type(a.index).value.kind == ScalarKind::U32) {
-      return fmt::format("{}[min({}, {}u)]", reference(a.base), index, count - 1);
+    put_ref(a.base);
+    const bool is_unsigned = type(a.index).value.kind == ScalarKind::U32;
+    put(is_unsigned ? "[min(" : "[clamp(");
+    put_ref(a.index);
+    if (is_unsigned) {
+      fmt::format_to(std::back_inserter(body_), ", {}u)]", count - 1);
+    } else {
+      fmt::format_to(std::back_inserter(body_), ", 0, {})]", count - 1);
     }
-    return fmt::format("{}[clamp({}, 0, {})]", reference(a.base), index, count - 1);
   }
 
-  std::string binary(const Binary& b, const ValueType& result) {
+  // name(a, b, ...)
+  void put_call(std::string_view name, std::initializer_list<ExprHandle> args) {
+    put(name);
+    body_ += '(';
+    bool first = true;
+    for (ExprHandle a : args) {
+      if (!first) put(", ");
+      first = false;
+      put_ref(a);
+    }
+    body_ += ')';
+  }
+  void put_infix(ExprHandle x, std::string_view op, ExprHandle y) {
+    body_ += '(';
+    put_ref(x);
+    body_ += ' ';
+    put(op);
+    body_ += ' ';
+    put_ref(y);
+    body_ += ')';
+  }
+
+  void put_binary(const Binary& b, const ValueType& result) {
     const ValueType& l = type(b.left).value;
-    const std::string x = reference(b.left), y = reference(b.right);
     const bool integer = l.is_numeric_or_bool() && (l.kind == ScalarKind::I32 || l.kind == ScalarKind::U32);
     if (b.op == BinaryOp::Divide && integer) {
       helpers_.set(static_cast<std::size_t>(l.kind == ScalarKind::I32 ? Helper::DivI : Helper::DivU));
-      return fmt::format("_ir_div({}, {})", x, y);
+      return put_call("_ir_div", {b.left, b.right});
     }
     if (b.op == BinaryOp::Remainder) {
-      if (!integer) return fmt::format("({0} - {1} * trunc({0} / {1}))", x, y);
-      helpers_.set(static_cast<std::size_t>(l.kind == ScalarKind::I32 ? Helper::RemI : Helper::RemU));
-      return fmt::format("_ir_rem({}, {})", x, y);
+      if (integer) {
+        helpers_.set(static_cast<std::size_t>(l.kind == ScalarKind::I32 ? Helper::RemI : Helper::RemU));
+        return put_call("_ir_rem", {b.left, b.right});
+      }
+      // Truncating: x - y * trunc(x / y).
+      body_ += '(';
+      put_ref(b.left);
+      put(" - ");
+      put_ref(b.right);
+      put(" * trunc(");
+      put_ref(b.left);
+      put(" / ");
+      put_ref(b.right);
+      put("))");
+      return;
     }
     if (is_comparison(b.op) && result.shape == Shape::Vector) {
       constexpr std::string_view names[] = {"equal", "notEqual", "lessThan", "lessThanEqual", "greaterThan",
                                             "greaterThanEqual"};
-      return fmt::format("{}({}, {})", names[static_cast<std::size_t>(b.op) - static_cast<std::size_t>(BinaryOp::Equal)], x, y);
+      return put_call(names[static_cast<std::size_t>(b.op) - static_cast<std::size_t>(BinaryOp::Equal)], {b.left, b.right});
     }
-    return fmt::format("({} {} {})", x, binary_glsl(b.op), y);
+    put_infix(b.left, binary_glsl(b.op), b.right);
   }
 
-  std::string conversion(const As& a, const ValueType& result) {
+  void put_conversion(const As& a, const ValueType& result) {
     const ValueType& from = type(a.expr).value;
-    const std::string x = reference(a.expr);
     if (from.kind == ScalarKind::F32 && (a.kind == ScalarKind::I32 || a.kind == ScalarKind::U32)) {
       helpers_.set(static_cast<std::size_t>(a.kind == ScalarKind::I32 ? Helper::F2I : Helper::F2U));
-      return fmt::format("{}({})", a.kind == ScalarKind::I32 ? "_ir_f2i" : "_ir_f2u", x);
+      return put_call(a.kind == ScalarKind::I32 ? "_ir_f2i" : "_ir_f2u", {a.expr});
     }
-    return fmt::format("{}({})", glsl::type_name(module_, result), x);
+    put_call(type_name(result), {a.expr});
   }
 
-  std::string value(ExprHandle h) {
+  void put_value(ExprHandle h) {
     const Expression& e = function_->expressions[h.index];
     const ValueType& result = type(h).value;
-    return std::visit(
+    std::visit(
         Overloaded{
             [&](const Compose& c) {
-              std::string out = glsl::type_name(module_, result) + "(";
-              for (std::size_t i = 0; i < c.components.size(); ++i) out += (i ? ", " : "") + reference(c.components[i]);
-              return out + ")";
+              put(type_name(result));
+              body_ += '(';
+              for (std::size_t i = 0; i < c.components.size(); ++i) {
+                if (i) put(", ");
+                put_ref(c.components[i]);
+              }
+              body_ += ')';
             },
-            [&](const Splat& s) { return fmt::format("{}({})", glsl::type_name(module_, result), reference(s.value)); },
+            [&](const Splat& s) { put_call(type_name(result), {s.value}); },
             [&](const Swizzle& s) {
-              std::string pattern;
-              for (std::size_t i = 0; i < s.size; ++i) pattern += "xyzw"[s.pattern[i]];
-              return fmt::format("{}.{}", reference(s.vector), pattern);
+              put_ref(s.vector);
+              body_ += '.';
+              for (std::size_t i = 0; i < s.size; ++i) body_ += "xyzw"[s.pattern[i]];
             },
-            [&](const Load& l) { return reference(l.pointer); },
+            [&](const Load& l) { put_ref(l.pointer); },
             [&](const ImageSample& s) {
               const bool cube = std::get<Image>(module_.types[type(s.image).value.type].inner).dim == ImageDim::Cube;
-              return fmt::format("texture({}({}, {}), {})", cube ? "samplerCube" : "sampler2D", reference(s.image),
-                                 reference(s.sampler), reference(s.coordinate));
+              put(cube ? "texture(samplerCube(" : "texture(sampler2D(");
+              put_ref(s.image);
+              put(", ");
+              put_ref(s.sampler);
+              put("), ");
+              put_ref(s.coordinate);
+              body_ += ')';
             },
-            [&](const ImageSize& s) { return fmt::format("uvec2(textureSize({}, 0))", reference(s.image)); },
+            [&](const ImageSize& s) {
+              put("uvec2(textureSize(");
+              put_ref(s.image);
+              put(", 0))");
+            },
             [&](const Unary& u) {
-              const std::string x = reference(u.expr);
-              switch (u.op) {
-                case UnaryOp::Negate: return fmt::format("(-{})", x);
-                case UnaryOp::LogicalNot: return result.shape == Shape::Vector ? fmt::format("not({})", x) : fmt::format("(!{})", x);
-                default: return fmt::format("(~{})", x);
-              }
+              if (u.op == UnaryOp::LogicalNot && result.shape == Shape::Vector) return put_call("not", {u.expr});
+              put(u.op == UnaryOp::Negate ? "(-" : u.op == UnaryOp::LogicalNot ? "(!" : "(~");
+              put_ref(u.expr);
+              body_ += ')';
             },
-            [&](const Binary& b) { return binary(b, result); },
+            [&](const Binary& b) { put_binary(b, result); },
             [&](const Select& s) {
-              return fmt::format("({} ? {} : {})", reference(s.condition), reference(s.accept), reference(s.reject));
+              body_ += '(';
+              put_ref(s.condition);
+              put(" ? ");
+              put_ref(s.accept);
+              put(" : ");
+              put_ref(s.reject);
+              body_ += ')';
             },
-            [&](const Relational& r) {
-              return fmt::format("{}({})", r.fun == RelationalFunction::All ? "all" : "any", reference(r.argument));
-            },
+            [&](const Relational& r) { put_call(r.fun == RelationalFunction::All ? "all" : "any", {r.argument}); },
             [&](const Math& m) {
               const MathInfo& info = math_info(m.fun);
-              if (m.fun == MathFunction::Saturate) return fmt::format("clamp({}, 0.0, 1.0)", reference(m.args[0]));
-              std::string out = std::string(info.glsl) + "(";
-              for (std::size_t i = 0; i < info.arity; ++i) out += (i ? ", " : "") + reference(m.args[i]);
-              return out + ")";
+              if (m.fun == MathFunction::Saturate) {
+                put("clamp(");
+                put_ref(m.args[0]);
+                put(", 0.0, 1.0)");
+                return;
+              }
+              switch (info.arity) {
+                case 1: return put_call(info.glsl, {m.args[0]});
+                case 2: return put_call(info.glsl, {m.args[0], m.args[1]});
+                default: return put_call(info.glsl, {m.args[0], m.args[1], m.args[2]});
+              }
             },
-            [&](const As& a) { return conversion(a, result); },
-            [&](const auto&) { return reference(h); }},
+            [&](const As& a) { put_conversion(a, result); },
+            [&](const auto&) { put_ref(h); }},
         e);
   }
 
@@ -398,10 +513,11 @@ private:
                 const ExprType& t = type(h);
                 // Pointers and values without evaluation are spelled where used.
                 if (t.pointer || !needs_emit(function_->expressions[h.index])) continue;
-                const std::string text = value(h);
                 indent(depth);
-                fmt::format_to(std::back_inserter(body_), "{} = {};\n",
-                               glsl::declaration(module_, t.value, fmt::format("_e{}", h.index)), text);
+                put_declaration(t.value, h.index);
+                put(" = ");
+                put_value(h);
+                put(";\n");
                 baked_[h.index] = 1;
               }
             },
@@ -473,6 +589,10 @@ private:
   const std::vector<ExprType>* types_ = nullptr;
   std::vector<std::uint8_t> baked_;
   std::vector<std::string> argument_names_;
+  std::vector<std::string> local_names_;
+  std::vector<std::string> global_names_;
+  std::vector<std::string> function_names_;
+  std::vector<std::string> type_names_;
   std::vector<std::pair<std::string, std::string>> outputs_;  // variable, member of the result
   bool entry_ = false;
 };
