@@ -1,6 +1,7 @@
 #include "random_module.hpp"
 
 #include <functional>
+#include <limits>
 
 #include "render/shader_ir/builder.hpp"
 #include "render/shader_ir/validator.hpp"
@@ -144,8 +145,11 @@ private:
       ExprHandle h;
       switch (t.kind) {
         case ScalarKind::F32: {
-          const float values[] = {0.0f, 1.0f, -2.5f, 0.5f, 1e10f, -7.0f, 3.0f};
-          h = b.add(literal(values[pick(7)]));
+          // Extremes too: the back end must spell every float the compiler takes.
+          const float values[] = {0.0f, 1.0f, -2.5f, 0.5f, 1e10f, -7.0f, 3.0f, -0.0f, 1e-45f, 3.4028235e38f,
+                                  -1.17549435e-38f, 0.1f, std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN()};
+          h = b.add(literal(values[pick(std::size(values))]));
           break;
         }
         case ScalarKind::I32: {
