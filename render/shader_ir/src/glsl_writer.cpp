@@ -188,10 +188,10 @@ private:
     const Function& f = module_.functions[index];
     const FunctionInfo& fi = info_.functions[index];
     if (fi.entry_points == 0) return;  // nothing reaches it
-    begin(f, fi, mangle("f", index, f.name), false);
+    begin(f, fi, false);
     body_ += guard(fi.entry_points);
     std::string signature = f.result ? glsl::type_name(module_, *value_type_of(module_.types, f.result->type)) : "void";
-    signature += " " + mangle("f", index, f.name) + "(";
+    signature += " " + function_names_[index] + "(";
     for (std::uint32_t a = 0; a < f.arguments.size(); ++a) {
       argument_names_.push_back(mangle("a", a, f.arguments[a].name));
       signature += (a ? ", " : "") + glsl::declaration(module_, *value_type_of(module_.types, f.arguments[a].type),
@@ -211,7 +211,7 @@ private:
   void write_entry_point(std::uint32_t index, const std::string& name) {
     const EntryPoint& ep = module_.entry_points[index];
     const FunctionInfo& fi = info_.entry_points[index];
-    begin(ep.function, fi, name, true);
+    begin(ep.function, fi, true);
     fmt::format_to(std::back_inserter(body_), "#if defined({})\n", name);
     if (ep.early_depth_test) body_ += "layout(early_fragment_tests) in;\n";
     std::string prologue;
@@ -268,7 +268,7 @@ private:
   }
 
   // ---- function level
-  void begin(const Function& f, const FunctionInfo& fi, std::string name, bool entry) {
+  void begin(const Function& f, const FunctionInfo& fi, bool entry) {
     function_ = &f;
     types_ = &fi.types;
     baked_.assign(f.expressions.size(), 0);
@@ -277,7 +277,6 @@ private:
     for (std::uint32_t l = 0; l < f.locals.size(); ++l) local_names_.push_back(mangle("l", l, f.locals[l].name));
     outputs_.clear();
     entry_ = entry;
-    (void)name;
   }
 
   void write_locals() {
@@ -543,7 +542,7 @@ private:
               fmt::format_to(std::back_inserter(body_), "{} = {};\n", reference(s.pointer), reference(s.value));
             },
             [&](const Call& c) {
-              std::string call = mangle("f", c.function.index, module_.functions[c.function.index].name) + "(";
+              std::string call = function_names_[c.function.index] + "(";
               for (std::size_t i = 0; i < c.arguments.size(); ++i) call += (i ? ", " : "") + reference(c.arguments[i]);
               call += ")";
               indent(depth);

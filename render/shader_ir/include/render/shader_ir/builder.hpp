@@ -36,7 +36,7 @@ public:
   // Opens a block: statements go to it until it is closed.
   void open_block() { blocks_.emplace_back(); }
   // Closes the innermost open block and gives it back; the body itself is
-  // not closed this way (false when only the body is open).
+  // not closed this way (nullopt when only the body is open).
   std::optional<Block> close_block();
   // Open blocks, the body included.
   std::size_t depth() const { return blocks_.size(); }
