@@ -5,14 +5,12 @@
 #include <fmt/format.h>
 
 #include "render/shader_ir/limits.hpp"
+#include "overloaded.hpp"
 
 namespace render::shader_ir {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using detail::Overloaded;
 
 std::string_view scalar_name(ScalarKind kind) {
   switch (kind) {

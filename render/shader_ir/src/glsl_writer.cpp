@@ -9,6 +9,7 @@
 #include "glsl_names.hpp"
 #include "render/shader_ir/glsl.hpp"
 #include "render/shader_ir/limits.hpp"
+#include "overloaded.hpp"
 
 namespace render::shader_ir {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 using glsl::mangle;
 using Shape = ValueType::Shape;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using detail::Overloaded;
 
 // Functions written out where the language leaves the result undefined.
 enum class Helper : std::uint8_t { DivI, DivU, RemI, RemU, F2I, F2U, Count };

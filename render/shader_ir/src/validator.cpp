@@ -7,6 +7,7 @@
 #include "render/shader_ir/debug_form.hpp"
 #include "render/shader_ir/limits.hpp"
 #include "validator_internal.hpp"
+#include "overloaded.hpp"
 
 namespace render::shader_ir {
 
@@ -51,10 +52,7 @@ using detail::TypeFacts;
 using Kind = ValidationErrorKind;
 using Shape = ValueType::Shape;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using detail::Overloaded;
 
 struct Failure {
   Kind kind;

@@ -9,11 +9,6 @@
 namespace render::shader_ir::detail {
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 constexpr std::uint32_t round_up(std::uint32_t value, std::uint32_t to) { return (value + to - 1) / to * to; }
 
 bool valid_kind(ScalarKind kind) { return kind <= ScalarKind::Bool; }
