@@ -104,7 +104,7 @@ void run(benchmark::State& state, unsigned quality) {
 void BM_FilterBlur1024Q3(benchmark::State& state) { run(state, 3); }
 void BM_FilterBlur1024Q1(benchmark::State& state) { run(state, 1); }
 
-BENCHMARK(BM_FilterBlur1024Q3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FilterBlur1024Q1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterBlur1024Q3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_FilterBlur1024Q1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
