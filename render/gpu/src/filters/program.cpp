@@ -14,8 +14,9 @@ FilterCorners texture_corners(const FilterInput& input, FilterPoint offset) {
   const float th = static_cast<float>(input.texture.height());
   const float x0 = static_cast<float>(input.x) + offset.x;
   const float y0 = static_cast<float>(input.y) + offset.y;
-  const float x1 = static_cast<float>(input.x + input.width) + offset.x;
-  const float y1 = static_cast<float>(input.y + input.height) + offset.y;
+  // Summed as floats: a corner far out must not wrap round to the texture's start.
+  const float x1 = x0 + static_cast<float>(input.width);
+  const float y1 = y0 + static_cast<float>(input.height);
   return {{{x0 / tw, y0 / th}, {x1 / tw, y0 / th}, {x1 / tw, y1 / th}, {x0 / tw, y1 / th}}};
 }
 

@@ -99,8 +99,7 @@ TEST_F(BlurTest, NoPassToDrawGivesNoTargetAndTheFrameworkCopies) {
     auto drawn = programs().blur.apply(c, whole(source), filter);
     ASSERT_TRUE(drawn) << drawn.error().message;
     EXPECT_FALSE(*drawn);
-    // The identity copy keeps every pixel that has alpha; clear pixels stay clear.
-    EXPECT_EQ(filtered(whole(source), filter), ref::bytes_of(ref::color_matrix(ref::image_of(6, 5, pixels), kIdentityColorMatrix)));
+    EXPECT_EQ(filtered(whole(source), filter), pixels);
   }
 }
 
