@@ -143,16 +143,6 @@ std::optional<SyncHandle> GpuRenderBackend::copy_filter_result(const ::gpu::Text
   return make_sync_handle(target, std::nullopt, std::move(destination), {0, 0, width, height});
 }
 
-// Filter passes are not built yet: every kind reports unsupported and no
-// result reaches the copy-back.
-std::optional<SyncHandle> GpuRenderBackend::apply_filter(BitmapHandle source, std::uint32_t, std::uint32_t,
-                                                         std::uint32_t, std::uint32_t, BitmapHandle destination,
-                                                         std::int32_t, std::int32_t, Filter) {
-  downcast_handle<Texture>(*source);
-  downcast_handle<Texture>(*destination);
-  return std::nullopt;
-}
-bool GpuRenderBackend::is_filter_supported(const Filter&) const { return false; }
 bool GpuRenderBackend::is_offscreen_supported() const { return true; }
 
 base::Result<void, Error> GpuRenderBackend::resolve_sync_handle(SyncHandle handle, SyncCallback callback) {

@@ -24,8 +24,11 @@ void GpuRenderBackend::draw_cache_entry(BitmapCacheEntry entry) {
     return {};
   }();
   if (!drawn) base::log::error(LOG_TARGET_BACKEND, "Bitmap cache could not be drawn: {}", drawn.error().message);
-  // Filter passes are not built: the cache shows its unfiltered drawing.
-  if (!entry.filters.empty()) base::log::debug(LOG_TARGET_FILTERS, "cache filters skipped: no filter passes");
+  if (drawn && !entry.filters.empty()) {
+    if (auto filtered = filter_cache(texture.texture, entry.filters); !filtered) {
+      base::log::error(LOG_TARGET_FILTERS, "Bitmap cache could not be filtered: {}", filtered.error().message);
+    }
+  }
   count_offscreen_operation();
 }
 

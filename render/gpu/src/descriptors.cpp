@@ -105,7 +105,7 @@ base::Result<Quad, ::gpu::Error> Quad::create(const ::gpu::Device& device) {
 }
 
 Descriptors::Descriptors(::gpu::Adapter adapter_, ::gpu::Device device_, ::gpu::Queue queue_, BindLayouts layouts,
-                         BitmapSamplers samplers, Shaders shaders_, Quad quad_)
+                         BitmapSamplers samplers, Shaders shaders_, Quad quad_, FilterPrograms filters_)
     : adapter(std::move(adapter_)),
       device(std::move(device_)),
       queue(std::move(queue_)),
@@ -114,6 +114,7 @@ Descriptors::Descriptors(::gpu::Adapter adapter_, ::gpu::Device device_, ::gpu::
       bitmap_samplers(std::move(samplers)),
       shaders(std::move(shaders_)),
       quad(std::move(quad_)),
+      filters(std::move(filters_)),
       backend(adapter.info().backend) {}
 
 base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> Descriptors::create(::gpu::Adapter adapter,
@@ -123,8 +124,9 @@ base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> Descriptors::create(::g
   BitmapSamplers samplers = OSTREL_TRY(BitmapSamplers::create(device));
   Shaders shaders = OSTREL_TRY(Shaders::create(device));
   Quad quad = OSTREL_TRY(Quad::create(device));
+  FilterPrograms filters = OSTREL_TRY(FilterPrograms::create(device, shaders));
   return std::make_shared<Descriptors>(std::move(adapter), std::move(device), std::move(queue), std::move(layouts),
-                                       std::move(samplers), std::move(shaders), std::move(quad));
+                                       std::move(samplers), std::move(shaders), std::move(quad), std::move(filters));
 }
 
 base::Result<std::shared_ptr<const Pipelines>, ::gpu::Error> Descriptors::pipelines(std::uint32_t sample_count,

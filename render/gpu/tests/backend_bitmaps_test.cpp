@@ -208,11 +208,5 @@ TEST_F(BitmapTest, FilterResultsAreCopiedOntoTheDestinationWithItsWholeAreaToRea
   EXPECT_FALSE(backend_->copy_filter_result(result_texture, destination, 12, 0));
 }
 
-TEST_F(BitmapTest, NoFilterKindIsSupportedYet) {
-  EXPECT_FALSE(backend_->is_filter_supported(Filter{}));
-  const BitmapHandle bitmap = rgba_bitmap(2, 2, filled(2, 2, {0, 0, 0, 0}));
-  EXPECT_FALSE(backend_->apply_filter(bitmap, 0, 0, 2, 2, bitmap, 0, 0, Filter{}));
-}
-
 }  // namespace
 }  // namespace render::gpu

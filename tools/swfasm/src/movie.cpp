@@ -1,5 +1,6 @@
 // The movie part of the format: the header line, definitions and timeline
 // tags, turned into swf::Tag records and written with the SWF writer.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -12,6 +13,7 @@
 #include "lossless_pixels.hpp"
 #include "swf/asset_tags.hpp"
 #include "swf/container.hpp"
+#include "swf/filter.hpp"
 #include "swf/write/swf_file.hpp"
 #include "swfasm/assemble.hpp"
 #include "swfasm/avm1_assembler.hpp"
@@ -178,6 +180,150 @@ std::vector<char32_t> code_points(const std::string& text) {
       ++i;
     }
   }
+  return out;
+}
+
+// One filter of a `filters=` list: its kind, then positional values (numbers
+// and colours), key=value options and bare flag words.
+struct FilterWords {
+  std::string kind;
+  std::vector<std::string> values;
+  std::map<std::string, std::string> options;
+  std::vector<std::string> flags;
+
+  static Result<FilterWords> of(const Line& line, const std::string& text) {
+    FilterWords out;
+    for (std::string& word : split(text, ' ')) {
+      if (word.empty()) continue;
+      if (out.kind.empty()) {
+        out.kind = std::move(word);
+      } else if (auto eq = word.find('='); eq != std::string::npos) {
+        if (!out.options.emplace(word.substr(0, eq), word.substr(eq + 1)).second) {
+          return fail(line, fmt::format("{} given twice in a {} filter", word.substr(0, eq), out.kind));
+        }
+      } else if (std::isalpha(static_cast<unsigned char>(word[0]))) {
+        out.flags.push_back(std::move(word));
+      } else {
+        out.values.push_back(std::move(word));
+      }
+    }
+    if (out.kind.empty()) return fail(line, "an empty filter in filters=");
+    return out;
+  }
+
+  std::optional<std::string> take(const std::string& key) {
+    auto it = options.find(key);
+    if (it == options.end()) return std::nullopt;
+    std::string v = std::move(it->second);
+    options.erase(it);
+    return v;
+  }
+  bool take_flag(const std::string& flag) {
+    auto it = std::find(flags.begin(), flags.end(), flag);
+    if (it == flags.end()) return false;
+    flags.erase(it);
+    return true;
+  }
+  Result<void> done(const Line& line, std::size_t value_count) const {
+    if (values.size() != value_count) {
+      return fail(line, fmt::format("a {} filter takes {} values, not {}", kind, value_count, values.size()));
+    }
+    if (!options.empty()) return fail(line, fmt::format("unknown {} filter option {}", kind, options.begin()->first));
+    if (!flags.empty()) return fail(line, fmt::format("unknown {} filter flag {}", kind, flags.front()));
+    return {};
+  }
+};
+
+// The fields the blurred kinds share: sizes (pixels), strength, quality and
+// the angle (degrees) and distance (pixels) of the offset ones.
+struct BlurredFilterFields {
+  swf::Fixed16 blur_x, blur_y, angle, distance;
+  swf::Fixed8 strength;
+  std::uint8_t quality = 1;
+
+  // The two sizes are the values from `size_at`; `glowing` kinds take a
+  // strength, `offset` ones an angle and distance as well.
+  static Result<BlurredFilterFields> of(const Line& line, FilterWords& words, std::size_t size_at,
+                                        std::int64_t max_quality, bool glowing, bool offset) {
+    BlurredFilterFields out;
+    for (std::size_t i = size_at; i < size_at + 2 && i < words.values.size(); ++i) {
+      const double size = OSTREL_TRY(number(line, words.values[i]));
+      if (size < 0 || size > 255) return fail(line, fmt::format("a blur of {} is not 0 to 255 pixels", size));
+      (i == size_at ? out.blur_x : out.blur_y) = fixed16(size);
+    }
+    const std::string quality = words.take("quality").value_or("1");
+    out.quality = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, quality, 0, max_quality)));
+    if (glowing) {
+      const double strength = OSTREL_TRY(number(line, words.take("strength").value_or("1")));
+      if (strength < 0 || strength > 127) return fail(line, "strength is 0 to 127");
+      out.strength = swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(strength * 256)));
+    }
+    if (offset) {
+      const double degrees = OSTREL_TRY(number(line, words.take("angle").value_or("45")));
+      if (std::abs(degrees) > 3600) return fail(line, fmt::format("an angle of {} is too large", degrees));
+      out.angle = fixed16(degrees * std::numbers::pi / 180.0);
+      const double distance = OSTREL_TRY(number(line, words.take("distance").value_or("4")));
+      if (std::abs(distance) > 10000) return fail(line, fmt::format("a distance of {} is too large", distance));
+      out.distance = fixed16(distance);
+    }
+    return out;
+  }
+};
+
+// "blur 4 4 quality=2; glow #9933ff 5 5 inner; ..." as PlaceObject3 filters.
+Result<std::vector<swf::Filter>> filter_list(const Line& line, const std::string& text) {
+  namespace bits = swf::filter_flags;
+  std::vector<swf::Filter> out;
+  for (const std::string& item : split(text, ';')) {
+    FilterWords words = OSTREL_TRY(FilterWords::of(line, item));
+    const std::string& kind = words.kind;
+    if (kind == "blur") {
+      BlurredFilterFields f = OSTREL_TRY(BlurredFilterFields::of(line, words, 0, 31, false, false));
+      OSTREL_TRY(words.done(line, 2));
+      out.push_back(swf::BlurFilter{f.blur_x, f.blur_y, static_cast<std::uint8_t>(f.quality << 3)});
+    } else if (kind == "glow" || kind == "dropshadow") {
+      if (words.values.empty()) return fail(line, fmt::format("a {} filter starts with its colour", kind));
+      const swf::Color c = OSTREL_TRY(color(line, words.values[0]));
+      BlurredFilterFields f = OSTREL_TRY(BlurredFilterFields::of(line, words, 1, 31, true, kind == "dropshadow"));
+      std::uint8_t flags = f.quality;
+      if (words.take_flag("inner")) flags |= bits::INNER_GLOW;
+      if (words.take_flag("knockout")) flags |= bits::KNOCKOUT;
+      if (!words.take_flag("hideobject")) flags |= bits::COMPOSITE_SOURCE;
+      OSTREL_TRY(words.done(line, 3));
+      if (kind == "glow") {
+        out.push_back(swf::GlowFilter{c, f.blur_x, f.blur_y, f.strength, flags});
+      } else {
+        out.push_back(swf::DropShadowFilter{c, f.blur_x, f.blur_y, f.angle, f.distance, f.strength, flags});
+      }
+    } else if (kind == "bevel") {
+      if (words.values.size() < 2) return fail(line, "a bevel filter starts with its highlight and shadow colours");
+      const swf::Color highlight = OSTREL_TRY(color(line, words.values[0]));
+      const swf::Color shadow = OSTREL_TRY(color(line, words.values[1]));
+      BlurredFilterFields f = OSTREL_TRY(BlurredFilterFields::of(line, words, 2, 15, true, true));
+      std::uint8_t flags = static_cast<std::uint8_t>(f.quality | bits::COMPOSITE_SOURCE);
+      const std::string type = words.take("type").value_or("inner");
+      if (type == "inner") {
+        flags |= bits::INNER_SHADOW;
+      } else if (type == "full") {
+        flags |= bits::ON_TOP;
+      } else if (type != "outer") {
+        return fail(line, "a bevel's type is inner, outer or full");
+      }
+      if (words.take_flag("knockout")) flags |= bits::KNOCKOUT;
+      OSTREL_TRY(words.done(line, 4));
+      out.push_back(swf::BevelFilter{shadow, highlight, f.blur_x, f.blur_y, f.angle, f.distance, f.strength, flags});
+    } else if (kind == "colormatrix") {
+      OSTREL_TRY(words.done(line, 1));
+      const auto parts = split(words.values[0], ',');
+      if (parts.size() != 20) return fail(line, "a colormatrix filter takes 20 numbers, row by row");
+      swf::ColorMatrixFilter matrix;
+      for (std::size_t i = 0; i < 20; ++i) matrix.matrix[i] = static_cast<float>(OSTREL_TRY(number(line, parts[i])));
+      out.push_back(matrix);
+    } else {
+      return fail(line, fmt::format("unknown filter {}", kind));
+    }
+  }
+  if (out.size() > 255) return fail(line, "at most 255 filters");
   return out;
 }
 
@@ -746,7 +892,7 @@ private:
     if (auto clip = args.take("clipdepth")) {
       place.clip_depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *clip, 1, 0xFFFF)));
     }
-    // A blend mode or a bitmap cache makes the record a PlaceObject3.
+    // A blend mode, a bitmap cache or filters make the record a PlaceObject3.
     if (auto blend = args.take("blend")) {
       place.blend_mode = swf::blend_mode_from_str(*blend);
       if (!place.blend_mode) return fail(line, fmt::format("unknown blend mode {}", *blend));
@@ -755,6 +901,10 @@ private:
     if (auto cache = args.take("cacheasbitmap")) {
       if (*cache != "true" && *cache != "false") return fail(line, "cacheasbitmap is true or false");
       place.is_bitmap_cached = *cache == "true";
+      place.version = 3;
+    }
+    if (auto filters = args.take("filters")) {
+      place.filters = OSTREL_TRY(filter_list(line, *filters));
       place.version = 3;
     }
     OSTREL_TRY(args.done(line));

@@ -147,6 +147,32 @@ TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   }
 }
 
+// Frame 3 of the AS2 movie shows a text sprite placed with a purple glow
+// (#9933ff): around its magenta letters lie pixels tinted towards the glow.
+TEST(RealMovieTest, ATimelineGlowShowsAroundItsSprite) {
+  const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / "as2" / "as2.swf";
+  ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
+  fs::create_directories(SWFRENDER_OUTPUT);
+  const fs::path out = fs::path(SWFRENDER_OUTPUT) / "as2_frame3.png";
+  const auto run = swfrender(quoted(movie) + " --frame 3 --out " + quoted(out), true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("validation"), std::string::npos) << run.out;
+  const auto picture = render::gpu::testing::read_png(out.string());
+  ASSERT_TRUE(picture);
+  std::size_t letters = 0, glow = 0;
+  for (std::uint32_t y = 140; y < 195; ++y) {
+    for (std::uint32_t x = 230; x < 500; ++x) {
+      const std::size_t i = (std::size_t{y} * picture->width + x) * 4;
+      const int r = picture->rgba[i], g = picture->rgba[i + 1], b = picture->rgba[i + 2];
+      if (r == 255 && g < 40 && b > 180) ++letters;
+      // Purple over white: blue stays full, green drops below red.
+      if (b == 255 && r < 245 && g + 10 < r) ++glow;
+    }
+  }
+  EXPECT_GT(letters, 200u);
+  EXPECT_GT(glow, 200u);
+}
+
 TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   struct Case {
     std::string args;

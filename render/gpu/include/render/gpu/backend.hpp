@@ -94,8 +94,14 @@ private:
   // one stays when the new one cannot be made.
   void rebuild_surface(StageQuality quality, std::uint32_t width, std::uint32_t height);
   std::uint64_t max_texture_dimension() const { return descriptors_->limits.max_texture_dimension_2d; }
-  // Draws a cache entry into its texture, over its clear colour.
+  // Draws a cache entry into its texture, over its clear colour, then runs its
+  // filters over it.
   void draw_cache_entry(BitmapCacheEntry entry);
+  // Each filter in order over the whole texture, the last result copied back.
+  base::Result<void, ::gpu::Error> filter_cache(const ::gpu::Texture& texture, const std::vector<Filter>& filters);
+  FilterContext filter_context() {
+    return FilterContext{*descriptors_, offscreen_texture_pool_, command_encoder_, staging_belt_};
+  }
   // Submits the batch with the frame's image and presents it.
   base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
   void finish_frame();

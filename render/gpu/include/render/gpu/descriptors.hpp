@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "gpu/device.hpp"
 #include "gpu/instance.hpp"
+#include "render/gpu/filters.hpp"
 #include "render/gpu/guarded_mutex.hpp"
 #include "render/gpu/pipelines.hpp"
 #include "render/gpu/shaders.hpp"
@@ -64,9 +65,6 @@ struct Quad {
   ::gpu::Buffer texture_transforms;
 };
 
-// The GPU objects of the bitmap filters; they are made by the filter code.
-struct FilterPrograms {};
-
 class Descriptors {
 public:
   static base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> create(::gpu::Adapter adapter, ::gpu::Device device,
@@ -90,7 +88,7 @@ public:
   ::gpu::Backend backend;
 
   Descriptors(::gpu::Adapter adapter, ::gpu::Device device, ::gpu::Queue queue, BindLayouts layouts,
-              BitmapSamplers samplers, Shaders shaders, Quad quad);
+              BitmapSamplers samplers, Shaders shaders, Quad quad, FilterPrograms filters);
 
 private:
   struct KeyHash {
