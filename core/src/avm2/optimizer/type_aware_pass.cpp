@@ -106,7 +106,7 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   const Multiname& name = name_of(op);
   OSTREL_TRY(pop_name(op, s));
   if (s.scopes.empty() && outer_.scopes().empty())
-    return std::unexpected(verify_error(cx_, 1013));
+    return std::unexpected(verify_error(cx_, ErrorId::FindPropertyWithoutScope));
   if (name.has_lazy_component() || name.is_attribute() || !name.name()) return OptValue();
   const bool rewrite = mode == PassMode::Rewrite;
   // The loop leaves out the bottom local scope when the method closes over
@@ -307,7 +307,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       if (op.code == OpCode::SetSuper) {
         const auto bound = method_->bound_class();
         if (!bound || !(*bound)->super_class())
-          return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
+          return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       }
       return {};
     }
@@ -353,7 +353,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
     case OpCode::NewObject: return pop_push(std::size_t{op.a} * 2, OptValue::of(k.object, true));
     case OpCode::NewFunction: {
       const auto function = op.object_as<Method>();
-      if (function->bound_class()) return std::unexpected(verify_error(cx_, 1107));
+      if (function->bound_class()) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       return push(OptValue::of(k.function, true));
     }
     case OpCode::NewActivation: return push(OptValue::of(op.object_as<Class>().get(), true));
@@ -401,7 +401,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       const OptValue receiver = OSTREL_TRY(pop());
       const auto bound = method_->bound_class();
       const auto super = bound ? (*bound)->super_class() : std::nullopt;
-      if (!super) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
+      if (!super) return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       if (rewrite && op.a == 0 && super->get() == k.object && receiver.never_null(k)) op = Op::make(OpCode::Pop);
       return {};
     }
@@ -464,7 +464,8 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       OSTREL_TRY(pop_name(op, s));
       OSTREL_TRY(pop());
       const auto bound = method_->bound_class();
-      if (!bound || !(*bound)->super_class()) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
+      if (!bound || !(*bound)->super_class())
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       return push(OptValue());
     }
 
@@ -473,7 +474,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
     case OpCode::CallPropLex:
     case OpCode::CallPropVoid: {
       const std::size_t argc = op.a;
-      if (argc > st.size()) return std::unexpected(verify_error(cx_, 1024));
+      if (argc > st.size()) return std::unexpected(verify_error(cx_, ErrorId::StackUnderflow));
       std::vector<OptValue> args(st.values().end() - static_cast<std::ptrdiff_t>(argc), st.values().end());
       OSTREL_TRY(st.pop_args(cx_, argc));
       OSTREL_TRY(pop_name(op, s));
@@ -518,7 +519,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       OSTREL_TRY(st.pop_args(cx_, op.a));
       OSTREL_TRY(pop());
       const auto m = op.object_as<Method>();
-      if (!m->bound_class()) return std::unexpected(verify_error(cx_, 1107));
+      if (!m->bound_class()) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       OSTREL_TRY(Method::resolve_signature(cx_, m));
       const auto& signature = m->signature();
       return push(OptValue::of(signature && signature->return_class ? signature->return_class->get() : nullptr));
@@ -528,7 +529,8 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       OSTREL_TRY(pop_name(op, s));
       OSTREL_TRY(pop());
       const auto bound = method_->bound_class();
-      if (!bound || !(*bound)->super_class()) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
+      if (!bound || !(*bound)->super_class())
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       return push(OptValue());
     }
 
@@ -551,7 +553,8 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
     case OpCode::GetOuterScope: return push(OptValue::of(outer_class(op.index), true));
     case OpCode::GetScopeObject: {
       if (op.index >= s.scopes.size())
-        return std::unexpected(verify_error(cx_, 1019, {static_cast<std::int64_t>(op.index)}));
+        return std::unexpected(
+            verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {static_cast<std::int64_t>(op.index)}));
       const OptValue v = s.scopes[op.index].value;
       if (rewrite && v.known == KnownValue::This && !writes_receiver_) {
         op = Op::make(OpCode::GetLocal);
@@ -590,10 +593,11 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       std::optional<OptValue> value;
       if (op.code == OpCode::SetSlot) value = OSTREL_TRY(pop());
       const OptValue receiver = OSTREL_TRY(pop());
-      if (!searchable(receiver.cls)) return std::unexpected(verify_error(cx_, 1051, {std::string_view()}));
+      if (!searchable(receiver.cls))
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalEarlyBinding, {std::string_view()}));
       const std::size_t count = receiver.cls->instance_vtable()->slot_count();
       if (op.index >= count)
-        return std::unexpected(verify_error(cx_, 1026, {static_cast<std::int64_t>(op.index + 1),
+        return std::unexpected(verify_error(cx_, ErrorId::SlotExceedsCount, {static_cast<std::int64_t>(op.index + 1),
                                                         static_cast<std::int64_t>(count),
                                                         receiver.cls->name().local_name()}));
       const auto cls = OSTREL_TRY(slot_class(receiver.cls, static_cast<std::uint32_t>(op.index)));
@@ -607,7 +611,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
     }
     case OpCode::SetGlobalSlot:
       if (s.scopes.empty() && outer_.scopes().empty())
-        return std::unexpected(verify_error(cx_, 1019, {std::int64_t{0}}));
+        return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::int64_t{0}}));
       OSTREL_TRY(pop());
       return {};
     case OpCode::Sf32: case OpCode::Sf64: case OpCode::Si8: case OpCode::Si16: case OpCode::Si32:
@@ -617,7 +621,8 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
     case OpCode::LookupSwitch: {
       const OptValue index = OSTREL_TRY(pop());
       if (!index.cls || index.cls != k.int_)
-        return std::unexpected(verify_error(cx_, 1058, {std::string_view(), std::string_view("int")}));
+        return std::unexpected(
+            verify_error(cx_, ErrorId::IllegalOperandType, {std::string_view(), std::string_view("int")}));
       return {};
     }
     case OpCode::IfTrue:
