@@ -12,33 +12,13 @@ Result<void> AbstractStack::push(Context& cx, OptValue v) {
   return {};
 }
 
-Result<OptValue> AbstractStack::pop(Context& cx) {
-  if (values_.empty()) [[unlikely]]
-    return std::unexpected(verify_error(cx, ErrorId::StackUnderflow));
-  const OptValue v = values_.back();
-  values_.pop_back();
-  return v;
-}
-
-Result<void> AbstractStack::pop_args(Context& cx, std::size_t count) {
+Result<void> AbstractStack::take(Context& cx, std::size_t count, std::vector<OptValue>& out) {
   if (count > values_.size()) [[unlikely]]
     return std::unexpected(verify_error(cx, ErrorId::StackUnderflow));
-  values_.resize(values_.size() - count);
+  const auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
+  out.assign(first, values_.end());
+  values_.erase(first, values_.end());
   return {};
-}
-
-Result<void> AbstractStack::pop_namespace(Context& cx, const KnownClasses& k) {
-  const OptValue ns = OSTREL_TRY(pop(cx));
-  if (!ns.cls || ns.cls != k.namespace_) [[unlikely]]
-    return std::unexpected(
-        verify_error(cx, ErrorId::IllegalOperandType, {std::string_view(), std::string_view("Namespace")}));
-  return {};
-}
-
-Result<OptValue*> AbstractStack::peek(Context& cx, std::size_t n) {
-  if (n >= values_.size()) [[unlikely]]
-    return std::unexpected(verify_error(cx, ErrorId::StackUnderflow));
-  return &values_[values_.size() - 1 - n];
 }
 
 Result<void> AbstractState::push_scope(Context& cx, OptValue v, bool with) {

@@ -24,14 +24,9 @@ public:
 
   // #1023 "Stack overflow occurred." when the stack is as deep as its limit.
   Result<void> push(Context& cx, OptValue v);
-  // #1024 "Stack underflow occurred." on an empty stack.
-  Result<OptValue> pop(Context& cx);
-  // Drops `count` values (call arguments).
-  Result<void> pop_args(Context& cx, std::size_t count);
-  // A run-time namespace: #1058 unless it is known to be a Namespace.
-  Result<void> pop_namespace(Context& cx, const KnownClasses& k);
-  // The value `n` below the top (#1024 past the bottom).
-  Result<OptValue*> peek(Context& cx, std::size_t n = 0);
+  // Moves the top `count` values into `out`, bottom first; #1024 "Stack
+  // underflow occurred." when fewer are there.
+  Result<void> take(Context& cx, std::size_t count, std::vector<OptValue>& out);
 
   std::size_t size() const { return values_.size(); }
   std::size_t limit() const { return limit_; }
