@@ -12,14 +12,7 @@ Result<void> AbstractStack::push(Context& cx, OptValue v) {
   return {};
 }
 
-Result<void> AbstractStack::take(Context& cx, std::size_t count, std::vector<OptValue>& out) {
-  if (count > values_.size()) [[unlikely]]
-    return std::unexpected(verify_error(cx, ErrorId::StackUnderflow));
-  const auto first = values_.end() - static_cast<std::ptrdiff_t>(count);
-  out.assign(first, values_.end());
-  values_.erase(first, values_.end());
-  return {};
-}
+Error AbstractStack::underflow(Context& cx) { return verify_error(cx, ErrorId::StackUnderflow); }
 
 Result<void> AbstractState::push_scope(Context& cx, OptValue v, bool with) {
   if (scopes.size() >= scope_limit) [[unlikely]]

@@ -49,8 +49,8 @@ private:
     Produced(OptValue v) : values{v, OptValue()} {}
     Produced(OptValue first, OptValue second) : values{first, second} {}
   };
-  // Moves the op's operands off the stack into `operands_`, bottom first.
-  Result<void> take_operands(const Op& op, AbstractState& s);
+  // The op's `count` operands on top of the stack, bottom first.
+  Result<std::span<const OptValue>> operands(const Op& op, std::uint32_t count, const AbstractState& s);
   Result<Produced> type_rule(Op& op, std::span<const OptValue> in, AbstractState& s, PassMode mode);
 
   // Helpers of the type rules (type_aware_pass.cpp).
@@ -75,7 +75,6 @@ private:
   std::vector<Block> blocks_;
   std::vector<std::uint32_t> block_at_;  // block index of each block-starting op
   std::vector<std::size_t> worklist_;
-  std::vector<OptValue> operands_;  // of the op being transferred
 };
 
 }  // namespace kestrune::avm2::optimizer

@@ -159,23 +159,25 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
   if (op.code == OpCode::SetGlobalSlot && s.scopes.empty() && outer_.scopes().empty())
     return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::int64_t{0}}));
   // The counts are the op's as the verifier made it; a rewrite keeps them.
+  const std::uint32_t pops = op_pops(op);
   const std::uint32_t pushes = op_pushes(op);
-  OSTREL_TRY(take_operands(op, s));
-  const Produced out = OSTREL_TRY(type_rule(op, operands_, s, mode));
+  const std::span<const OptValue> in = OSTREL_TRY(operands(op, pops, s));
+  // The rules read the operands in place and leave the operand stack alone.
+  const Produced out = OSTREL_TRY(type_rule(op, in, s, mode));
+  s.stack.drop(pops);
   for (std::uint32_t i = 0; i < pushes; ++i) OSTREL_TRY(s.stack.push(cx_, out.values[i]));
   return {};
 }
 
-Result<void> Pass::take_operands(const Op& op, AbstractState& s) {
+Result<std::span<const OptValue>> Pass::operands(const Op& op, std::uint32_t count, const AbstractState& s) {
   const std::vector<OptValue>& stack = s.stack.values();
-  const std::uint32_t count = op_pops(op);
   // A name op takes, from the bottom: its receiver (every one but the find
   // ops, which take nothing else), the run-time namespace, the run-time
   // name and its other operands. The namespace must be known to be one; it
   // is checked where a walk down the stack would meet it, so before a short
   // stack below it is.
-  const OpOperands operands = describe(op.code).operands;
-  if ((operands == OpOperands::Mn || operands == OpOperands::MnArgc) && (name_of(op).flags() & HAS_LAZY_NS)) {
+  const OpOperands layout = describe(op.code).operands;
+  if ((layout == OpOperands::Mn || layout == OpOperands::MnArgc) && (name_of(op).flags() & HAS_LAZY_NS)) {
     const std::uint32_t parts = (name_of(op).flags() & HAS_LAZY_NAME) ? 2 : 1;
     const std::uint32_t above = (count > parts ? count - parts - 1 : 0) + parts - 1;
     if (above < stack.size()) {
@@ -185,7 +187,7 @@ Result<void> Pass::take_operands(const Op& op, AbstractState& s) {
             verify_error(cx_, ErrorId::IllegalOperandType, {std::string_view(), std::string_view("Namespace")}));
     }
   }
-  return s.stack.take(cx_, count, operands_);
+  return s.stack.top(cx_, count);
 }
 
 // The values an op pushes, from its operands `in` (bottom first), and what

@@ -4,6 +4,7 @@
 // limits. Overflow, underflow and the merge of two paths fail with the
 // VerifyErrors scripts see.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/avm2/error.hpp"
@@ -24,9 +25,15 @@ public:
 
   // #1023 "Stack overflow occurred." when the stack is as deep as its limit.
   Result<void> push(Context& cx, OptValue v);
-  // Moves the top `count` values into `out`, bottom first; #1024 "Stack
-  // underflow occurred." when fewer are there.
-  Result<void> take(Context& cx, std::size_t count, std::vector<OptValue>& out);
+  // The top `count` values, bottom first; #1024 "Stack underflow
+  // occurred." when fewer are there.
+  Result<std::span<const OptValue>> top(Context& cx, std::size_t count) const {
+    if (count > values_.size()) [[unlikely]]
+      return std::unexpected(underflow(cx));
+    return std::span<const OptValue>(values_).last(count);
+  }
+  // Drops the top `count` values (as many as `top` gave).
+  void drop(std::size_t count) { values_.resize(values_.size() - count); }
 
   std::size_t size() const { return values_.size(); }
   std::size_t limit() const { return limit_; }
@@ -35,6 +42,7 @@ public:
   void clear() { values_.clear(); }
 
 private:
+  [[gnu::cold]] static Error underflow(Context& cx);
   std::vector<OptValue> values_;
   std::size_t limit_ = 0;
 };
