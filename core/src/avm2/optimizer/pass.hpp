@@ -50,8 +50,12 @@ private:
     Produced(OptValue first, OptValue second) : values{first, second} {}
   };
   // The op's `count` operands on top of the stack, bottom first.
-  Result<std::span<const OptValue>> operands(const Op& op, std::uint32_t count, const AbstractState& s);
-  Result<Produced> type_rule(Op& op, std::span<const OptValue> in, AbstractState& s, PassMode mode);
+  // Both run inside transfer: inlined there, so that what a rule gives is
+  // built in place rather than copied out of a returned record.
+  [[gnu::always_inline]] inline Result<std::span<const OptValue>> operands(const Op& op, std::uint32_t count,
+                                                                           const AbstractState& s);
+  [[gnu::always_inline]] inline Result<Produced> type_rule(Op& op, std::span<const OptValue> in, AbstractState& s,
+                                                           PassMode mode);
 
   // Helpers of the type rules (type_aware_pass.cpp).
   Result<std::optional<const Class*>> slot_class(const Class* cls, std::uint32_t slot);

@@ -153,23 +153,7 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   return OptValue::of(Value(script->globals()).instance_class(cx_).get(), true);
 }
 
-Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
-  Op& op = info_.ops[at];
-  // SetGlobalSlot looks for the global scope before it takes its value.
-  if (op.code == OpCode::SetGlobalSlot && s.scopes.empty() && outer_.scopes().empty())
-    return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::int64_t{0}}));
-  // The counts are the op's as the verifier made it; a rewrite keeps them.
-  const std::uint32_t pops = op_pops(op);
-  const std::uint32_t pushes = op_pushes(op);
-  const std::span<const OptValue> in = OSTREL_TRY(operands(op, pops, s));
-  // The rules read the operands in place and leave the operand stack alone.
-  const Produced out = OSTREL_TRY(type_rule(op, in, s, mode));
-  s.stack.drop(pops);
-  for (std::uint32_t i = 0; i < pushes; ++i) OSTREL_TRY(s.stack.push(cx_, out.values[i]));
-  return {};
-}
-
-Result<std::span<const OptValue>> Pass::operands(const Op& op, std::uint32_t count, const AbstractState& s) {
+inline Result<std::span<const OptValue>> Pass::operands(const Op& op, std::uint32_t count, const AbstractState& s) {
   const std::vector<OptValue>& stack = s.stack.values();
   // A name op takes, from the bottom: its receiver (every one but the find
   // ops, which take nothing else), the run-time namespace, the run-time
@@ -192,7 +176,7 @@ Result<std::span<const OptValue>> Pass::operands(const Op& op, std::uint32_t cou
 
 // The values an op pushes, from its operands `in` (bottom first), and what
 // it does to registers and scopes; in rewrite mode `op` may be replaced.
-Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> in, AbstractState& s, PassMode mode) {
+inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> in, AbstractState& s, PassMode mode) {
   const bool rewrite = mode == PassMode::Rewrite;
   // A name-based op rewritten to an indexed one keeps its name for errors.
   const gc::Object* const name_record = op.ref.object;
@@ -612,6 +596,22 @@ Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> in, Abs
     case OpCode::StoreLocal: base::fatal("Only the peephole optimizer emits StoreLocal");
     default: base::fatal("Custom ops should not be encountered");
   }
+}
+
+Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
+  Op& op = info_.ops[at];
+  // SetGlobalSlot looks for the global scope before it takes its value.
+  if (op.code == OpCode::SetGlobalSlot && s.scopes.empty() && outer_.scopes().empty())
+    return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::int64_t{0}}));
+  // The counts are the op's as the verifier made it; a rewrite keeps them.
+  const std::uint32_t pops = op_pops(op);
+  const std::uint32_t pushes = op_pushes(op);
+  const std::span<const OptValue> in = OSTREL_TRY(operands(op, pops, s));
+  // The rules read the operands in place and leave the operand stack alone.
+  const Produced out = OSTREL_TRY(type_rule(op, in, s, mode));
+  s.stack.drop(pops);
+  for (std::uint32_t i = 0; i < pushes; ++i) OSTREL_TRY(s.stack.push(cx_, out.values[i]));
+  return {};
 }
 
 }  // namespace kestrune::avm2::optimizer
