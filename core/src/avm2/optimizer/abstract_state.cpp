@@ -5,12 +5,7 @@
 
 namespace kestrune::avm2::optimizer {
 
-Result<void> AbstractStack::push(Context& cx, OptValue v) {
-  if (values_.size() >= limit_) [[unlikely]]
-    return std::unexpected(verify_error(cx, ErrorId::StackOverflow));
-  values_.push_back(v);
-  return {};
-}
+Error AbstractStack::overflow(Context& cx) { return verify_error(cx, ErrorId::StackOverflow); }
 
 Error AbstractStack::underflow(Context& cx) { return verify_error(cx, ErrorId::StackUnderflow); }
 

@@ -24,7 +24,12 @@ public:
   explicit AbstractStack(std::size_t limit) : limit_(limit) {}
 
   // #1023 "Stack overflow occurred." when the stack is as deep as its limit.
-  Result<void> push(Context& cx, OptValue v);
+  Result<void> push(Context& cx, OptValue v) {
+    if (values_.size() >= limit_) [[unlikely]]
+      return std::unexpected(overflow(cx));
+    values_.push_back(v);
+    return {};
+  }
   // The top `count` values, bottom first; #1024 "Stack underflow
   // occurred." when fewer are there.
   Result<std::span<const OptValue>> top(Context& cx, std::size_t count) const {
@@ -42,6 +47,7 @@ public:
   void clear() { values_.clear(); }
 
 private:
+  [[gnu::cold]] static Error overflow(Context& cx);
   [[gnu::cold]] static Error underflow(Context& cx);
   std::vector<OptValue> values_;
   std::size_t limit_ = 0;
