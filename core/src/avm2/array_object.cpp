@@ -29,7 +29,7 @@ std::optional<Value> get_element(ArrayObject array, std::uint64_t index) { retur
 Result<void> set_element(Context& cx, ArrayObject array, std::uint64_t index, Value value) {
   auto storage = storage_mut(cx, array);
   if (!storage->get(index) && !storage->can_grow(1))
-    return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   storage->set(index, value);
   return {};
 }

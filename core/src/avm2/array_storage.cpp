@@ -352,7 +352,7 @@ void ArrayStorage::trace(gc::Tracer& tracer) const {
 
 Result<std::vector<double>> read_number_elements(Context& cx, const ArrayStorage& storage, std::uint64_t count) {
   count = std::min(count, storage.length());
-  if (count > ArrayStorage::kMaxElements) return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+  if (count > ArrayStorage::kMaxElements) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   std::vector<double> out;
   out.reserve(count);
   for (std::uint64_t i = 0; i < count; ++i) {
@@ -360,7 +360,7 @@ Result<std::vector<double>> read_number_elements(Context& cx, const ArrayStorage
     if (!v) out.push_back(0.0);
     else if (v->is_number()) out.push_back(v->as_number());
     else if (v->is_integer()) out.push_back(static_cast<double>(v->as_integer()));
-    else return std::unexpected(error::make_error(cx, 2004, ErrorClassRole::ArgumentError));
+    else return std::unexpected(error::make_error(cx, ErrorId::InvalidParameter));
   }
   return out;
 }
@@ -377,7 +377,7 @@ Result<double> point_coordinate(Context& cx, const Value& v) {
 
 Result<std::vector<PointElement>> read_point_elements(Context& cx, ArrayObject array, gc::Gc<Class> point_class) {
   const std::uint64_t length = array->storage().borrow()->length();
-  if (length > ArrayStorage::kMaxElements) return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+  if (length > ArrayStorage::kMaxElements) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   std::vector<PointElement> out;
   out.reserve(length);
   // Each element is read afresh: a conversion may have changed the array.

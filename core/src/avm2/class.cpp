@@ -11,13 +11,13 @@ namespace kestrune::avm2 {
 
 namespace {
 
-Error class_verify_error(Context& cx, std::uint32_t id, std::span<const error_messages::ErrorArg> args) {
-  return error::make_error_with(cx, id, ErrorClassRole::VerifyError, args);
+Error class_verify_error(Context& cx, ErrorId id, std::span<const error_messages::ErrorArg> args) {
+  return error::make_error_with(cx, id, args);
 }
 
 Error illegal_override(Context& cx, const Trait& trait, const Class& cls) {
   const error_messages::ErrorArg args[] = {trait.name.to_dotted_name(cx.mc), cls.name().to_dotted_name(cx.mc)};
-  return class_verify_error(cx, 1053, args);
+  return class_verify_error(cx, ErrorId::IllegalOverride, args);
 }
 
 // Whether a superclass trait `s` (of class `owner`) is found by the name of
@@ -111,11 +111,11 @@ Result<void> Class::validate_class(Context& cx, gc::Gc<Class> cls, bool allow_cl
   if (!super) return {};
   if ((*super)->is_final() && !cls->i_class()) {
     const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc)};
-    return std::unexpected(class_verify_error(cx, 1103, args));
+    return std::unexpected(class_verify_error(cx, ErrorId::ExtendsFinalClass, args));
   }
   if ((*super)->is_interface()) {
     const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc), (*super)->name().to_qualified_name(cx.mc)};
-    return std::unexpected(class_verify_error(cx, 1110, args));
+    return std::unexpected(class_verify_error(cx, ErrorId::CannotExtend, args));
   }
   if (!cls->traits()) return {};
   for (const Trait& t : *cls->traits()) {
@@ -125,7 +125,7 @@ Result<void> Class::validate_class(Context& cx, gc::Gc<Class> cls, bool allow_cl
       if (t.kind == TraitKind::Class) {
         if (!allow_class_trait) {
           const error_messages::ErrorArg args[] = {std::int64_t{t.id}};
-          failure = class_verify_error(cx, 1059, args);
+          failure = class_verify_error(cx, ErrorId::ClassInfoBeforeDefinition, args);
           return 1;
         }
         return 2;
@@ -155,7 +155,7 @@ Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
     for (const auto& iface : c->direct_interfaces()) {
       if (!iface->is_interface()) {
         const error_messages::ErrorArg args[] = {c->name().to_qualified_name(cx.mc), iface->name().to_qualified_name(cx.mc)};
-        return std::unexpected(class_verify_error(cx, 1111, args));
+        return std::unexpected(class_verify_error(cx, ErrorId::CannotImplement, args));
       }
       if (seen.insert(iface.get()).second) {
         stack.push_back(iface);
@@ -164,7 +164,7 @@ Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
     }
     if (auto super = c->super_class()) stack.push_back(*super);
   }
-  if (!init_vtable(cx, cls, std::move(found))) return std::unexpected(class_verify_error(cx, 1107, {}));
+  if (!init_vtable(cx, cls, std::move(found))) return std::unexpected(class_verify_error(cx, ErrorId::CorruptAbc, {}));
   return {};
 }
 
@@ -230,7 +230,7 @@ Result<gc::Gc<Class>> Class::for_script_global(Context& cx, gc::Gc<Method> init,
                         std::move(traits), CLASS_FINAL);
   OSTREL_TRY(validate_class(cx, cls, true));
   OSTREL_TRY(validate_signatures(cx, cls));
-  if (!init_vtable(cx, cls, {})) return std::unexpected(class_verify_error(cx, 1107, {}));
+  if (!init_vtable(cx, cls, {})) return std::unexpected(class_verify_error(cx, ErrorId::CorruptAbc, {}));
   set_builtin_type(cx.mc, cls, BuiltinType::ScriptGlobal);
   return cls;
 }

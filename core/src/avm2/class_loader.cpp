@@ -13,7 +13,7 @@ namespace abc = swf::avm2::types;
 
 Error class_index_error(Context& cx, std::uint32_t index, std::size_t count) {
   const error_messages::ErrorArg args[] = {std::int64_t{index}, static_cast<std::int64_t>(count)};
-  return error::make_error_with(cx, 1060, ErrorClassRole::VerifyError, args);
+  return error::make_error_with(cx, ErrorId::ClassInfoExceedsCount, args);
 }
 
 // A class named by the file, looked up in the domain chain (#1014 when missing).

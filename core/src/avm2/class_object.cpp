@@ -174,7 +174,7 @@ Result<Value> ClassObject::call(Context& cx, ClassObject class_object, std::span
   if (NativeMethod handler = cls->call_handler()) return handler(cx, Value(Object(class_object)), args);
   if (args.size() == 1) return args[0].coerce_to_type(cx, cls);
   const error_messages::ErrorArg count[] = {static_cast<std::int64_t>(args.size())};
-  return std::unexpected(error::make_error_with(cx, 1112, ErrorClassRole::ArgumentError, count));
+  return std::unexpected(error::make_error_with(cx, ErrorId::CoercionArgumentCount, count));
 }
 
 ClassObject ClassObject::parametrize(Context& cx, ClassObject class_object, std::optional<gc::Gc<Class>> param,
@@ -208,17 +208,17 @@ Result<ClassObject> ClassObject::apply_type_op(Context& cx, Object base, std::sp
                                                const ScopeChain& scope) {
   auto generic = ClassObject::from(base);
   if (!generic || !(*generic)->inner_class()->is_generic())
-    return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+    return std::unexpected(error::make_error(cx, ErrorId::TypeApplicationOnNonGeneric));
   if (params.size() != 1) {
     const error_messages::ErrorArg args[] = {(*generic)->inner_class()->name().to_dotted_name(cx.mc),
                                              std::int64_t{1}, static_cast<std::int64_t>(params.size())};
-    return std::unexpected(error::make_error_with(cx, 1128, ErrorClassRole::TypeError, args));
+    return std::unexpected(error::make_error_with(cx, ErrorId::TypeParameterCount, args));
   }
   std::optional<gc::Gc<Class>> param;
   if (auto param_object = ClassObject::from(params[0])) {
     param = (*param_object)->inner_class();
   } else if (!params[0].is_null()) {
-    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+    return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
   }
   return parametrize(cx, *generic, param, scope);
 }

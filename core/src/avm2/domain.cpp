@@ -19,7 +19,7 @@ namespace abc = swf::avm2::types;
 // "Vector.<Vector.<...>>" names nest; each level is one native frame.
 constexpr std::uint32_t kMaxVectorNameDepth = 32;
 
-Error corrupt(Context& cx) { return error::make_error(cx, 1107, ErrorClassRole::VerifyError); }
+Error corrupt(Context& cx) { return error::make_error(cx, ErrorId::CorruptAbc); }
 
 template <class V, class F>
 const V* find_in_chain(const Domain* d, F&& lookup) {
@@ -56,7 +56,7 @@ Result<Value> definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString n
   const auto vector = cx.avm2.class_defs().filled(&SystemClassDefs::generic_vector);
   std::optional<ClassObject> generic;
   if (vector) generic = ClassObject::of(*vector);
-  if (!generic) return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+  if (!generic) return std::unexpected(error::make_error(cx, ErrorId::TypeApplicationOnNonGeneric));
   return Value(Object(OSTREL_TRY(ClassObject::apply_type_op(cx, *generic, std::span(&param, 1), ScopeChain()))));
 }
 
@@ -209,7 +209,7 @@ Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const 
     const auto& e = parsed.error();
     if (e.kind() == swf::avm2::read::ErrorKind::MethodInfoOutOfBounds) {
       const error_messages::ErrorArg args[] = {std::int64_t{e.method_index()}, std::int64_t{e.method_count()}};
-      return std::unexpected(error::make_error_with(cx, 1027, ErrorClassRole::VerifyError, args));
+      return std::unexpected(error::make_error_with(cx, ErrorId::MethodInfoExceedsCount, args));
     }
     return std::unexpected(corrupt(cx));
   }
@@ -219,7 +219,7 @@ Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const 
 Result<std::optional<gc::Gc<Script>>> Avm2::load_abc(Context& cx, std::shared_ptr<const abc::AbcFile> file,
                                                      std::uint32_t flags, gc::Gc<Domain> domain) {
   constexpr std::uint32_t kLazyInitialize = 1;
-  if (file->scripts.empty()) return std::unexpected(error::make_error(cx, 1047, ErrorClassRole::VerifyError));
+  if (file->scripts.empty()) return std::unexpected(error::make_error(cx, ErrorId::NoEntryPoint));
   const bool builtins = cx.avm2.builtins_domain && cx.avm2.builtins_domain->get() == domain.get();
   const std::size_t class_count = file->instances.size();
   const std::size_t script_count = file->scripts.size();

@@ -148,15 +148,22 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
 KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_CTOR_DEF)
 #undef KESTRUNE_AVM2_ERROR_CTOR_DEF
 
-Error make_error_with(Context& cx, std::uint32_t id, ErrorClassRole role, std::span<const error_messages::ErrorArg> args) {
-  auto tmpl = error_messages::message_template(id);
+Error make_error_with(Context& cx, ErrorId id, ErrorClassRole role, std::span<const error_messages::ErrorArg> args) {
+  const std::uint32_t number = error_number(id);
+  auto tmpl = error_messages::message_template(number);
   if (!tmpl) base::fatal("called `Option::unwrap()` on a `None` value");
-  auto object = construct_error(cx, role, error_messages::format_error(id, *tmpl, args), id);
+  auto object = construct_error(cx, role, error_messages::format_error(number, *tmpl, args), number);
   if (!object) return std::move(object).error();
   return Error::from_error_object(*object);
 }
 
-Error make_error(Context& cx, std::uint32_t id, ErrorClassRole role) { return make_error_with(cx, id, role, {}); }
+Error make_error_with(Context& cx, ErrorId id, std::span<const error_messages::ErrorArg> args) {
+  return make_error_with(cx, id, error_class(id), args);
+}
+
+Error make_error(Context& cx, ErrorId id, ErrorClassRole role) { return make_error_with(cx, id, role, {}); }
+
+Error make_error(Context& cx, ErrorId id) { return make_error_with(cx, id, error_class(id), {}); }
 
 }  // namespace error
 

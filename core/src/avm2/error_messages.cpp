@@ -30,7 +30,10 @@ void append_arg(std::string& out, const ErrorArg& arg) {
 
 using TE = ErrorClassRole;
 
-Error raise(Context& cx, std::uint32_t id, ErrorClassRole role, std::initializer_list<ErrorArg> args) {
+Error raise(Context& cx, ErrorId id, std::initializer_list<ErrorArg> args) {
+  return error::make_error_with(cx, id, std::span<const ErrorArg>(args.begin(), args.size()));
+}
+Error raise(Context& cx, ErrorId id, ErrorClassRole role, std::initializer_list<ErrorArg> args) {
   return error::make_error_with(cx, id, role, std::span<const ErrorArg>(args.begin(), args.size()));
 }
 
@@ -69,13 +72,16 @@ std::string format_error(std::uint32_t id, std::string_view tmpl, std::span<cons
 }
 
 Error make_reference_error(Context& cx, ReferenceErrorKind kind, const Multiname& name, gc::Gc<Class> cls) {
-  static constexpr std::uint32_t kIds[] = {1037, 1056, 1069, 1074, 1077, 1081, 1120};
-  return raise(cx, kIds[static_cast<std::size_t>(kind)], TE::ReferenceError,
-               {name.to_error_qualified_name(cx.mc), dotted(cx, cls)});
+  static constexpr ErrorId kIds[] = {ErrorId::AssignToMethod,  ErrorId::CreateProperty,
+                                     ErrorId::PropertyNotFound, ErrorId::WriteToReadOnly,
+                                     ErrorId::ReadOfWriteOnly,  ErrorId::PropertyNotFoundInNamespaces,
+                                     ErrorId::DeleteProperty};
+  return raise(cx, kIds[static_cast<std::size_t>(kind)], {name.to_error_qualified_name(cx.mc), dotted(cx, cls)});
 }
 
 Error make_null_or_undefined_error(Context& cx, const Value& receiver, const Multiname* name) {
-  const std::uint32_t id = receiver.is_undefined() ? 1010 : 1009;
+  const ErrorId error = receiver.is_undefined() ? ErrorId::UndefinedTerm : ErrorId::NullReference;
+  const std::uint32_t id = error_number(error);
   std::string message = format_error(id, *message_template(id), {});
   if (name) {
     message += " (accessing field: ";
@@ -89,25 +95,29 @@ Error make_null_or_undefined_error(Context& cx, const Value& receiver, const Mul
 
 Error make_error_1010(Context& cx, const Multiname* name) { return make_null_or_undefined_error(cx, Value(), name); }
 
-Error make_error_1001(Context& cx, std::string_view method_name) { return raise(cx, 1001, TE::VerifyError, {method_name}); }
-Error make_error_1003(Context& cx, std::int32_t radix) { return raise(cx, 1003, TE::RangeError, {std::int64_t{radix}}); }
-Error make_error_1005(Context& cx, double index) { return raise(cx, 1005, TE::RangeError, {index}); }
-Error make_error_1006(Context& cx) { return raise(cx, 1006, TE::TypeError, {std::string_view("value")}); }
+Error make_error_1001(Context& cx, std::string_view method_name) {
+  return raise(cx, ErrorId::MethodNotImplemented, {method_name});
+}
+Error make_error_1003(Context& cx, std::int32_t radix) {
+  return raise(cx, ErrorId::InvalidRadix, {std::int64_t{radix}});
+}
+Error make_error_1005(Context& cx, double index) { return raise(cx, ErrorId::ArrayIndexNotInteger, {index}); }
+Error make_error_1006(Context& cx) { return raise(cx, ErrorId::CallOfNonFunction, {std::string_view("value")}); }
 
 Error make_error_1014(Context& cx, ErrorClassRole role, AvmString class_name) {
-  return raise(cx, 1014, role, {class_name});
+  return raise(cx, ErrorId::ClassNotFound, role, {class_name});
 }
 
 Error make_error_1032(Context& cx, std::uint32_t index, std::uint32_t pool_count) {
-  return raise(cx, 1032, TE::VerifyError, {std::int64_t{index}, std::int64_t{pool_count}});
+  return raise(cx, ErrorId::CpoolIndexOutOfRange, {std::int64_t{index}, std::int64_t{pool_count}});
 }
 
-Error make_error_1033(Context& cx) { return raise(cx, 1033, TE::VerifyError, {std::string_view()}); }
+Error make_error_1033(Context& cx) { return raise(cx, ErrorId::CpoolEntryWrongType, {std::string_view()}); }
 
 Error make_error_1034(Context& cx, const Value& value, gc::Gc<Class> target) {
   auto shown = value.to_error_display(cx);
   if (!shown) return std::move(shown).error();
-  return raise(cx, 1034, TE::TypeError, {*shown, dotted(cx, target)});
+  return raise(cx, ErrorId::TypeCoercionFailed, {*shown, dotted(cx, target)});
 }
 
 Error make_error_1050(Context& cx, const Value& value) {
@@ -116,32 +126,34 @@ Error make_error_1050(Context& cx, const Value& value) {
   else if (value.is_bool()) class_name = "Boolean";
   else if (value.is_numeric()) class_name = "Number";
   else class_name = "String";
-  return raise(cx, 1050, TE::TypeError, {class_name});
+  return raise(cx, ErrorId::CannotConvertToPrimitive, {class_name});
 }
 
 Error make_error_1063(Context& cx, std::string_view method_name, std::uint32_t expected, std::uint32_t got) {
-  return raise(cx, 1063, TE::ArgumentError, {method_name, std::int64_t{expected}, std::int64_t{got}});
+  return raise(cx, ErrorId::ArgumentCountMismatch, {method_name, std::int64_t{expected}, std::int64_t{got}});
 }
 
-Error make_error_1064(Context& cx, std::string_view method_name) { return raise(cx, 1064, TE::TypeError, {method_name}); }
+Error make_error_1064(Context& cx, std::string_view method_name) {
+  return raise(cx, ErrorId::MethodAsConstructor, {method_name});
+}
 
 Error make_error_1065(Context& cx, const Multiname& name) {
-  if (name.name()) return raise(cx, 1065, TE::ReferenceError, {*name.name()});
-  return raise(cx, 1065, TE::ReferenceError, {std::string_view("*")});
+  if (name.name()) return raise(cx, ErrorId::UndefinedVariable, {*name.name()});
+  return raise(cx, ErrorId::UndefinedVariable, {std::string_view("*")});
 }
 
 Error make_error_1070(Context& cx, const Multiname& name, gc::Gc<Class> cls) {
-  return raise(cx, 1070, TE::ReferenceError, {name.to_error_qualified_name(cx.mc), dotted(cx, cls)});
+  return raise(cx, ErrorId::MethodNotFound, {name.to_error_qualified_name(cx.mc), dotted(cx, cls)});
 }
 
-Error make_error_1115(Context& cx, std::string_view name) { return raise(cx, 1115, TE::TypeError, {name}); }
+Error make_error_1115(Context& cx, std::string_view name) { return raise(cx, ErrorId::NotAConstructor, {name}); }
 
 Error make_error_1125(Context& cx, double index, std::uint32_t length) {
-  return raise(cx, 1125, TE::RangeError, {index, std::int64_t{length}});
+  return raise(cx, ErrorId::IndexOutOfRange, {index, std::int64_t{length}});
 }
 
 Error make_error_2012(Context& cx, std::string_view class_local_name) {
-  return raise(cx, 2012, TE::ArgumentError, {class_local_name});
+  return raise(cx, ErrorId::CannotInstantiate, {class_local_name});
 }
 
 Error class_not_found_for_multiname(Context& cx, const Multiname& name) {
@@ -153,26 +165,33 @@ Error make_agal_validation_error(Context& cx, const AgalFailure& f) {
   const std::string source = "source operand " + std::to_string(f.operand);
   const std::int64_t token = f.token;
   switch (f.kind) {
-    case K::EmptyProgram: return raise(cx, 3615, TE::ArgumentError, {std::string_view()});
+    case K::EmptyProgram: return raise(cx, ErrorId::AgalProgramTooShort, {std::string_view()});
     case K::InvalidHeader:
-    case K::ReadError: return raise(cx, 3612, TE::ArgumentError, {});
+    case K::ReadError: return raise(cx, ErrorId::ProgramNotLittleEndian, {});
     case K::InvalidShaderType:
-    case K::InvalidVersion: return raise(cx, 3615, TE::Error, {std::string_view("fragment")});
-    case K::InvalidOpcode: return raise(cx, 3620, TE::Error, {f.shader_type, std::int64_t{f.opcode}, token});
-    case K::FragmentRegisterAsSource: return raise(cx, 3749, TE::Error, {f.shader_type, source, token});
-    case K::IndirectNotAllowed: return raise(cx, 3639, TE::Error, {f.shader_type, source, token});
-    case K::IndirectOnlyIntoConstants: return raise(cx, 3640, TE::Error, {f.shader_type, source, token});
-    case K::ReadOutputRegister: return raise(cx, 3646, TE::Error, {f.shader_type, source, token});
-    case K::SamplerRegisterAsSource: return raise(cx, 3638, TE::Error, {f.shader_type, source, token});
-    case K::SamplerConfigMismatch: return raise(cx, 3696, TE::Error, {f.shader_type, std::string_view(), token});
+    case K::InvalidVersion: return raise(cx, ErrorId::AgalProgramTooShort, TE::Error, {std::string_view("fragment")});
+    case K::InvalidOpcode: return raise(cx, ErrorId::AgalInvalidOpcode, {f.shader_type, std::int64_t{f.opcode}, token});
+    case K::FragmentRegisterAsSource:
+      return raise(cx, ErrorId::AgalDepthOutputOutOfBounds, {f.shader_type, source, token});
+    case K::IndirectNotAllowed: return raise(cx, ErrorId::AgalIndirectOutsideVertex, {f.shader_type, source, token});
+    case K::IndirectOnlyIntoConstants:
+      return raise(cx, ErrorId::AgalIndirectIntoNonConstant, {f.shader_type, source, token});
+    case K::ReadOutputRegister: return raise(cx, ErrorId::AgalReadOutputRegister, {f.shader_type, source, token});
+    case K::SamplerRegisterAsSource: return raise(cx, ErrorId::AgalSamplerAsSource, {f.shader_type, source, token});
+    case K::SamplerConfigMismatch:
+      return raise(cx, ErrorId::AgalSamplerMismatch, {f.shader_type, std::string_view(), token});
     case K::WriteAttributeRegister:
-      return raise(cx, 3651, TE::Error, {f.shader_type, std::string_view("destination operand"), token});
+      return raise(cx, ErrorId::AgalWriteAttributeRegister,
+                   {f.shader_type, std::string_view("destination operand"), token});
     case K::WriteConstantRegister:
-      return raise(cx, 3652, TE::Error, {f.shader_type, std::string_view("destination operand"), token});
+      return raise(cx, ErrorId::AgalWriteConstantRegister,
+                   {f.shader_type, std::string_view("destination operand"), token});
     case K::WriteFragmentRegister:
-      return raise(cx, 3749, TE::Error, {f.shader_type, std::string_view("destination operand"), token});
+      return raise(cx, ErrorId::AgalDepthOutputOutOfBounds,
+                   {f.shader_type, std::string_view("destination operand"), token});
     case K::WriteSamplerRegister:
-      return raise(cx, 3649, TE::Error, {f.shader_type, std::string_view("destination operand"), token});
+      return raise(cx, ErrorId::AgalWriteSamplerRegister,
+                   {f.shader_type, std::string_view("destination operand"), token});
   }
   base::fatal("internal error: entered unreachable code");
 }

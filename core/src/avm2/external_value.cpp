@@ -38,7 +38,8 @@ avm2::Result<Value> from_plain_object(avm2::Object object, avm2::Context& cx, in
 }
 
 avm2::Result<Value> convert(const avm2::Value& value, avm2::Context& cx, int depth) {
-  if (depth > Value::kMaxDepth) return std::unexpected(avm2::error::make_error(cx, 1023, avm2::ErrorClassRole::Error));
+  if (depth > Value::kMaxDepth)
+    return std::unexpected(avm2::error::make_error(cx, avm2::ErrorId::StackOverflow, avm2::ErrorClassRole::Error));
   if (value.is_undefined()) return Value{};
   if (value.is_null()) return Value::null();
   if (value.is_bool()) return Value{.kind = Value::Kind::Bool, .boolean = value.as_bool()};

@@ -102,7 +102,7 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
 Error stack_overflow(Context& cx) {
   const std::uint32_t depth = std::exchange(cx.avm2.call_depth, 0);
   const std::uintptr_t origin = cx.avm2.stack_origin;
-  Error e = error::make_error(cx, 1023, ErrorClassRole::Error);
+  Error e = error::make_error(cx, ErrorId::StackOverflow, ErrorClassRole::Error);
   cx.avm2.call_depth = depth;
   cx.avm2.stack_origin = origin;
   return e;

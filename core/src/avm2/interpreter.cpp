@@ -42,9 +42,7 @@ inline void copy_slot(Value& to, const Value& from) {
 
 constexpr std::string_view kTimeoutMessage = kScriptTimeoutMessage;
 
-[[gnu::cold]] Error stack_error(Context& cx, std::uint32_t id) {
-  return error::make_error(cx, id, ErrorClassRole::VerifyError);
-}
+[[gnu::cold]] Error stack_error(Context& cx, ErrorId id) { return error::make_error(cx, id); }
 
 // What ReturnVoid gives for a declared return type.
 Value default_return(const Op& op) {
@@ -572,7 +570,7 @@ Result<Value> Activation::run_ops() {
     if (pending->is_internal()) return std::unexpected(std::move(*pending));
     if (auto target = find_handler(*pending, at)) {
       // A method without operand-stack room cannot hold the thrown value.
-      if (stack_base_ >= length_) return std::unexpected(stack_error(cx, 1023));
+      if (stack_base_ >= length_) return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
       const Value thrown = pending->value();
       pending.reset();
       sp = regs + stack_base_;
@@ -601,7 +599,7 @@ Result<Value> Activation::run_actions() {
   // cannot hold would be the verifier's fault, refused here all the same.
   const std::optional<std::uint32_t> proven = info_->proven_height;
   if (!proven || *proven > length_ - stack_base_) [[unlikely]]
-    return std::unexpected(stack_error(cx, 1023));
+    return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
   return run_ops<false>();
 }
 

@@ -41,7 +41,7 @@ Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
   const auto& methods = tu->abc().methods;
   if (index >= methods.size())
     return std::unexpected(error::make_error_with(
-        cx, 1027, ErrorClassRole::VerifyError,
+        cx, ErrorId::MethodInfoExceedsCount,
         std::array<error_messages::ErrorArg, 2>{std::int64_t{index}, std::int64_t(methods.size())}));
   const abc::Method& record = methods[index];
   std::vector<ParamInfo> params;
@@ -57,7 +57,7 @@ Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
   // The native flag of the file format (0x20), which the parsed flags keep.
   constexpr std::uint8_t kNative = 0x20;
   if (record.flags & kNative) {
-    if (!tu->is_builtins()) return std::unexpected(error::make_error(cx, 1079, ErrorClassRole::VerifyError));
+    if (!tu->is_builtins()) return std::unexpected(error::make_error(cx, ErrorId::NativeMethodInLoadedCode));
     const NativeTables& natives = cx.avm2.natives;
     if (index >= natives.methods.size() || !natives.methods[index])
       base::fatal("Native method table is generated from builtins");
@@ -170,7 +170,7 @@ std::string Method::display_name() const {
 Result<void> Method::associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class> cls, bool initializer) {
   if (method->associated_) {
     if (method->bound_class_ && method->bound_class_->get() == cls.get()) return {};
-    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+    return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
   }
   Method& m = gc::Gc<Method>::write(cx.mc, method);
   m.associated_ = true;
@@ -182,7 +182,7 @@ Result<void> Method::associate(Context& cx, gc::Gc<Method> method, gc::Gc<Class>
 Result<void> Method::associate_with_no_class(Context& cx, gc::Gc<Method> method) {
   if (method->associated_) {
     if (!method->bound_class_) return {};
-    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+    return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
   }
   gc::Gc<Method>::write(cx.mc, method).associated_ = true;
   return {};

@@ -54,7 +54,7 @@ Result<Multiname> Multiname::fill_with_runtime_params(Context& cx, const std::op
   if (flags_ & HAS_LAZY_NS) {
     if (!ns_operand) base::fatal("Lazy multiname completed without its namespace operand");
     auto ns_object = NamespaceObject::from(*ns_operand);
-    if (!ns_object) return std::unexpected(error::make_error(cx, 1080, ErrorClassRole::TypeError));
+    if (!ns_object) return std::unexpected(error::make_error(cx, ErrorId::IllegalNamespaceValue));
     out.ns_ = NamespaceSet::single(ns_object.value()->ns());
   }
   out.flags_ = static_cast<std::uint8_t>(flags_ & ~(HAS_LAZY_NS | HAS_LAZY_NAME));

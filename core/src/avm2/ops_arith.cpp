@@ -312,10 +312,10 @@ R Ops::domain_memory(Activation& a, const Op& op) {
   std::size_t length = 0;
   const auto check = [&]() -> R {
     if (length < width)
-      return std::unexpected(load ? error::make_error(cx, 2030, ErrorClassRole::EOFError)
-                                  : error::make_error(cx, 2006, ErrorClassRole::RangeError));
+      return std::unexpected(load ? error::make_error(cx, ErrorId::EndOfFileEncountered)
+                                  : error::make_error(cx, ErrorId::IndexOutOfBounds));
     if (address < 0 || static_cast<std::size_t>(address) > length - width)
-      return std::unexpected(error::make_error(cx, 1506, ErrorClassRole::RangeError));
+      return std::unexpected(error::make_error(cx, ErrorId::InvalidRange));
     return {};
   };
   if (load) {

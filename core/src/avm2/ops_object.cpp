@@ -32,14 +32,14 @@ Result<Object> slot_receiver(Context& cx, const Value& v, std::uint64_t slot, co
   if (!v.is_object() || slot >= count) {
     const error_messages::ErrorArg args[] = {static_cast<std::int64_t>(slot + 1), static_cast<std::int64_t>(count),
                                              std::string_view(v.is_object() ? "object" : "primitive")};
-    return std::unexpected(error::make_error_with(cx, 1026, ErrorClassRole::VerifyError, args));
+    return std::unexpected(error::make_error_with(cx, ErrorId::SlotExceedsCount, args));
   }
   return v.as_object();
 }
 
 [[gnu::cold]] Error scope_error(Context& cx, std::uint64_t index) {
   const error_messages::ErrorArg args[] = {static_cast<std::int64_t>(index)};
-  return error::make_error_with(cx, 1019, ErrorClassRole::VerifyError, args);
+  return error::make_error_with(cx, ErrorId::GetScopeObjectOutOfBounds, args);
 }
 
 // The bound superclass of a super operation, and the receiver coerced to it.
@@ -47,7 +47,7 @@ Result<ClassObject> superclass_of(Activation& a) {
   if (!a.bound_superclass) {
     const std::string method_name = a.method->display_name();
     const error_messages::ErrorArg args[] = {std::string_view(method_name)};
-    return std::unexpected(error::make_error_with(a.cx, 1035, ErrorClassRole::VerifyError, args));
+    return std::unexpected(error::make_error_with(a.cx, ErrorId::IllegalSuperExpression, args));
   }
   return ClassObject(*a.bound_superclass);
 }
@@ -68,7 +68,7 @@ Result<Value> call_value(Context& cx, const Value& f, Value receiver, std::span<
 Result<Value> construct_value(Context& cx, const Value& c, std::span<const Value> args) {
   if (auto class_object = ClassObject::from(c)) return ClassObject::construct(cx, *class_object, args);
   if (c.is_kind(ObjectKind::FunctionObject)) return c.construct(args, cx);
-  return std::unexpected(error::make_error(cx, 1007, ErrorClassRole::TypeError));
+  return std::unexpected(error::make_error(cx, ErrorId::ConstructOfNonConstructor));
 }
 
 // A Dictionary receiver given an object as its run-time name: the name is
@@ -198,7 +198,7 @@ R Ops::delete_property(Activation& a, const Op& op) {
   const Multiname& declared = op.object_as<MultinameRecord>()->name;
   if ((declared.flags() & HAS_LAZY_NAME) && peek(a).is_kind(ObjectKind::XmlListObject)) {
     const error_messages::ErrorArg args[] = {std::string_view("XMLList")};
-    return std::unexpected(error::make_error_with(a.cx, 1119, ErrorClassRole::TypeError, args));
+    return std::unexpected(error::make_error_with(a.cx, ErrorId::DeleteNotSupported, args));
   }
   if ((declared.flags() & (HAS_LAZY_NAME | HAS_LAZY_NS)) == HAS_LAZY_NAME)
     if (auto dictionary = object_keyed(peek(a, 1), peek(a))) {
@@ -335,7 +335,7 @@ R Ops::call_static(Activation& a, const Op& op) {
   const auto method = op.object_as<Method>();
   const auto cls = method->bound_class();
   // Only a method of a class can be called this way.
-  if (!cls) return std::unexpected(error::make_error(a.cx, 1107, ErrorClassRole::VerifyError));
+  if (!cls) return std::unexpected(error::make_error(a.cx, ErrorId::CorruptAbc));
   const Value coerced = OSTREL_TRY(receiver.coerce_to_type(a.cx, *cls));
   const FunctionObject f = function_from_method(a.cx, BoundMethod{method, std::nullopt, a.current_chain(),
                                                                   std::nullopt, cls});
@@ -384,7 +384,7 @@ R Ops::construct_super(Activation& a, const Op& op) {
 R Ops::apply_type(Activation& a, const Op& op) {
   const std::span<const Value> params = pop_args(a, op.a);
   Value& generic = peek(a);
-  if (!generic.is_object()) return std::unexpected(error::make_error(a.cx, 1127, ErrorClassRole::TypeError));
+  if (!generic.is_object()) return std::unexpected(error::make_error(a.cx, ErrorId::TypeApplicationOnNonGeneric));
   generic = Value(Object(OSTREL_TRY(ClassObject::apply_type_op(a.cx, generic.as_object(), params, a.current_chain()))));
   return {};
 }
@@ -411,7 +411,7 @@ R Ops::new_class(Activation& a, const Op& op) {
       return std::unexpected(error_messages::make_error_1034(a.cx, base_value, classes.class_));
     }
     if (!cls->super_class() || (*superclass)->inner_class().get() != cls->super_class()->get())
-      return std::unexpected(error::make_error(a.cx, 1108, ErrorClassRole::VerifyError));
+      return std::unexpected(error::make_error(a.cx, ErrorId::NewClassWrongBase));
   }
   base_value = Value(Object(OSTREL_TRY(ClassObject::new_class(a.cx, cls, superclass, a.current_chain()))));
   return {};
@@ -462,7 +462,7 @@ R Ops::type_late(Activation& a, const Op& op) {
   const Value type = pop(a);
   Value& v = peek(a);
   const auto class_object = ClassObject::from(type);
-  if (!class_object) return std::unexpected(error::make_error(a.cx, 1041, ErrorClassRole::TypeError));
+  if (!class_object) return std::unexpected(error::make_error(a.cx, ErrorId::OperandNotClass));
   const bool is = v.is_of_type((*class_object)->inner_class());
   if (op.code == OpCode::IsTypeLate) v = Value(is);
   else if (!is) v = Value::null();
@@ -473,7 +473,7 @@ R Ops::instance_of(Activation& a, const Op&) {
   const Value type = pop(a);
   Value& v = peek(a);
   if (!type.is_kind(ObjectKind::ClassObject) && !type.is_kind(ObjectKind::FunctionObject))
-    return std::unexpected(error::make_error(a.cx, 1040, ErrorClassRole::TypeError));
+    return std::unexpected(error::make_error(a.cx, ErrorId::InstanceOfNotClassOrFunction));
   if (v.is_null()) {
     v = Value(false);
     return {};
@@ -488,7 +488,7 @@ R Ops::check_filter(Activation& a, const Op&) {
   if (v.is_null_or_undefined()) return std::unexpected(null_error(a.cx, v, nullptr));
   if (v.is_kind(ObjectKind::XmlObject) || v.is_kind(ObjectKind::XmlListObject)) return {};
   const error_messages::ErrorArg args[] = {v.instance_class(a.cx)->name().to_qualified_name(a.cx.mc)};
-  return std::unexpected(error::make_error_with(a.cx, 1123, ErrorClassRole::TypeError, args));
+  return std::unexpected(error::make_error_with(a.cx, ErrorId::FilterNotSupported, args));
 }
 
 R Ops::get_descendants(Activation& a, const Op& op) {
@@ -502,7 +502,7 @@ R Ops::get_descendants(Activation& a, const Op& op) {
       return {};
     }
   const error_messages::ErrorArg args[] = {v.instance_class(a.cx)->name().to_qualified_name(a.cx.mc)};
-  return std::unexpected(error::make_error_with(a.cx, 1016, ErrorClassRole::TypeError, args));
+  return std::unexpected(error::make_error_with(a.cx, ErrorId::DescendantsNotSupported, args));
 }
 
 R Ops::in(Activation& a, const Op&) {

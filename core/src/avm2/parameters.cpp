@@ -19,7 +19,7 @@ Result<Object> ParametersExt::get_object_non_null(Context& cx, Args args, std::s
   if (v.is_object()) return v.as_object();
   if (v.is_null()) {
     const error_messages::ErrorArg message_args[] = {name};
-    return std::unexpected(error::make_error_with(cx, 2007, ErrorClassRole::TypeError, message_args));
+    return std::unexpected(error::make_error_with(cx, ErrorId::NullParameter, message_args));
   }
   base::fatal("Expected Object or null as parameter");
 }

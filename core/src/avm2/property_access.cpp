@@ -64,7 +64,7 @@ Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<cons
   if (callee.is_kind(ObjectKind::FunctionObject)) return callee.construct(args, cx);
   if (from_slot && cx.avm2.root_swf_version <= 10 && cx.in_initializer)
     return std::unexpected(error_messages::make_error_1115(cx, "value"));
-  return std::unexpected(error::make_error(cx, 1007, ErrorClassRole::TypeError));
+  return std::unexpected(error::make_error(cx, ErrorId::ConstructOfNonConstructor));
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ Result<ClassObject> resolve_symbol_class(Context& cx, gc::Gc<Domain> domain, Avm
   if (!class_object)
     return std::unexpected(error_messages::make_error_1014(cx, ErrorClassRole::ReferenceError, class_name));
   const gc::Gc<Class> cls = (*class_object)->inner_class();
-  auto refuse = [&](std::uint32_t id) {
+  auto refuse = [&](ErrorId id) {
     const error_messages::ErrorArg args[] = {(*class_object)->instance_class()->name().to_qualified_name(cx.mc)};
-    return std::unexpected(error::make_error_with(cx, id, ErrorClassRole::TypeError, args));
+    return std::unexpected(error::make_error_with(cx, id, args));
   };
-  if (target == SymbolTarget::DisplayCharacter && !descends_from(cx, domain, cls, "DisplayObject")) return refuse(2022);
-  if (target == SymbolTarget::Root && !descends_from(cx, domain, cls, "Sprite")) return refuse(2023);
+  if (target == SymbolTarget::DisplayCharacter && !descends_from(cx, domain, cls, "DisplayObject"))
+    return refuse(ErrorId::SymbolClassNotDisplayObject);
+  if (target == SymbolTarget::Root && !descends_from(cx, domain, cls, "Sprite"))
+    return refuse(ErrorId::RootClassNotSprite);
   return *class_object;
 }
 

@@ -32,7 +32,7 @@ std::uint8_t caller_swf_version(Context& cx) {
 
 Error label_not_found(Context& cx, AvmString label, AvmString scene) {
   const error_messages::ErrorArg args[] = {label, scene};
-  return error::make_error_with(cx, 2109, ErrorClassRole::ArgumentError, args);
+  return error::make_error_with(cx, ErrorId::FrameLabelNotFound, args);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ struct Defaults {
     return AvmString::new_utf8(cx.mc, fmt::format("[object {}]", o->instance_class()->name().local_name()));
   }
   static Result<Object> apply_type(Context& cx, Object, std::span<const Value>) {
-    return std::unexpected(error::make_error(cx, 1127, ErrorClassRole::TypeError));
+    return std::unexpected(error::make_error(cx, ErrorId::TypeApplicationOnNonGeneric));
   }
   static std::optional<Object> xml_descendants(Context&, Object, const Multiname&) { return std::nullopt; }
   static constexpr bool kOwnEnumerantValue = false;

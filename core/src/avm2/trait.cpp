@@ -15,7 +15,7 @@ namespace {
 
 namespace abc = swf::avm2::types;
 
-Error corrupt_trait(Context& cx) { return error::make_error(cx, 1107, ErrorClassRole::VerifyError); }
+Error corrupt_trait(Context& cx) { return error::make_error(cx, ErrorId::CorruptAbc); }
 
 template <class T>
 std::uint32_t pool_count(const std::vector<T>& pool) {

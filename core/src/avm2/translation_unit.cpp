@@ -153,7 +153,7 @@ Result<NamespaceSet> namespace_set_from_abc_index(Context& cx, gc::Gc<Translatio
   namespaces.reserve(members.size());
   for (auto member : members) {
     auto ns = OSTREL_TRY(namespace_from_abc_index(cx, tu, member.value));
-    if (!ns) return std::unexpected(error::make_error(cx, 1080, ErrorClassRole::TypeError));
+    if (!ns) return std::unexpected(error::make_error(cx, ErrorId::IllegalNamespaceValue));
     namespaces.push_back(*ns);
   }
   if (namespaces.size() == 1) return NamespaceSet::single(namespaces.front());
@@ -194,7 +194,7 @@ Result<Multiname> PoolLoader::build(Context& cx, gc::Gc<TranslationUnit> tu, con
       return Multiname(std::move(set), std::nullopt, flags);
     }
     case K::TypeName: {
-      if (m.parameters.size() != 1) return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+      if (m.parameters.size() != 1) return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
       auto base = OSTREL_TRY(multiname(cx, tu, m.base_type.value));
       Multiname out = base->name;
       if (m.parameters.front().value == 0) {
@@ -206,7 +206,7 @@ Result<Multiname> PoolLoader::build(Context& cx, gc::Gc<TranslationUnit> tu, con
       return out;
     }
   }
-  return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+  return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
 }
 
 Result<gc::Gc<MultinameRecord>> PoolLoader::multiname(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
@@ -216,12 +216,12 @@ Result<gc::Gc<MultinameRecord>> PoolLoader::multiname(Context& cx, gc::Gc<Transl
   if (slot.state == TranslationUnit::CacheState::Done) return gc::Gc<MultinameRecord>::from_raw(slot.record);
   // An entry asked for again while it is being built leads back to itself.
   if (slot.state == TranslationUnit::CacheState::InProgress)
-    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+    return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
 
   const abc::Multiname& entry = pool[index - 1];
   const bool type_name = entry.kind == abc::MultinameKind::TypeName;
   if (type_name && tu->type_name_depth_ >= kMaxTypeNameDepth)
-    return std::unexpected(error::make_error(cx, 1107, ErrorClassRole::VerifyError));
+    return std::unexpected(error::make_error(cx, ErrorId::CorruptAbc));
 
   TranslationUnit& unit = gc::Gc<TranslationUnit>::write(cx.mc, tu);
   unit.multinames_[index].state = TranslationUnit::CacheState::InProgress;

@@ -129,7 +129,7 @@ Result<void> set_index_property(Context& cx, VectorObject v, std::uint64_t index
   }
   // Errors are built once the borrow has ended: building one runs script code.
   if (outcome == Outcome::Stored) return {};
-  if (outcome == Outcome::Full) return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+  if (outcome == Outcome::Full) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   return std::unexpected(out_of_range(cx, static_cast<double>(index), length));
 }
 

@@ -28,11 +28,10 @@ constexpr std::uint8_t kLabelOpcode = 0x09;
 
 using Args = std::span<const error_messages::ErrorArg>;
 
-[[gnu::cold]] Error verify_error(Context& cx, std::uint32_t id, Args args = {}) {
-  if (args.empty()) return error::make_error(cx, id, ErrorClassRole::VerifyError);
-  return error::make_error_with(cx, id, ErrorClassRole::VerifyError, args);
+[[gnu::cold]] Error verify_error(Context& cx, ErrorId id, Args args = {}) {
+  return error::make_error_with(cx, id, args);
 }
-[[gnu::cold]] Error verify_error(Context& cx, std::uint32_t id, std::initializer_list<error_messages::ErrorArg> args) {
+[[gnu::cold]] Error verify_error(Context& cx, ErrorId id, std::initializer_list<error_messages::ErrorArg> args) {
   return verify_error(cx, id, Args(args.begin(), args.size()));
 }
 
@@ -115,7 +114,7 @@ private:
 
   // Operand helpers.
   Result<std::uint32_t> reg(std::uint32_t r) {
-    if (r >= body_.num_locals) return std::unexpected(verify_error(cx_, 1025, {std::int64_t{r}}));
+    if (r >= body_.num_locals) return std::unexpected(verify_error(cx_, ErrorId::InvalidRegister, {std::int64_t{r}}));
     return r;
   }
   Result<gc::Gc<MultinameRecord>> multiname(std::uint32_t index) { return multiname_from_abc_index(cx_, tu_, index); }
@@ -127,15 +126,17 @@ private:
   }
   Result<std::uint64_t> string_index(std::uint32_t pool_index) {
     if (pool_index == 0)
-      return std::unexpected(verify_error(
-          cx_, 1032, {std::int64_t{0}, static_cast<std::int64_t>(tu_->abc().constant_pool.strings.size())}));
+      return std::unexpected(
+          verify_error(cx_, ErrorId::CpoolIndexOutOfRange,
+                       {std::int64_t{0}, static_cast<std::int64_t>(tu_->abc().constant_pool.strings.size())}));
     info_.strings.push_back(OSTREL_TRY(TranslationUnit::pool_string(cx_, tu_, pool_index)));
     return info_.strings.size() - 1;
   }
   template <class T>
   Result<T> pool_value(const std::vector<T>& pool, std::uint32_t index) {
     if (index == 0 || index > pool.size())
-      return std::unexpected(verify_error(cx_, 1032, {std::int64_t{index}, static_cast<std::int64_t>(pool.size())}));
+      return std::unexpected(verify_error(cx_, ErrorId::CpoolIndexOutOfRange,
+                                          {std::int64_t{index}, static_cast<std::int64_t>(pool.size())}));
     return pool[index - 1];
   }
 
@@ -173,17 +174,17 @@ Result<std::optional<gc::Gc<Class>>> Verifier::type_operand(const Multiname& nam
 Result<void> Verifier::method_checks() {
   const abc::Method& record = *method_->abc_method();
   const std::size_t params = record.params.size();
-  if (params >= body_.num_locals) return std::unexpected(verify_error(cx_, 1107));
+  if (params >= body_.num_locals) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
   const std::size_t needed = params + 1 + ((record.flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
   if (needed > body_.num_locals)
-    return std::unexpected(verify_error(cx_, 1025, {static_cast<std::int64_t>(params + 1)}));
-  if (code_.empty()) return std::unexpected(verify_error(cx_, 1043, {std::int64_t{0}}));
+    return std::unexpected(verify_error(cx_, ErrorId::InvalidRegister, {static_cast<std::int64_t>(params + 1)}));
+  if (code_.empty()) return std::unexpected(verify_error(cx_, ErrorId::InvalidCodeLength, {std::int64_t{0}}));
   if (record.flags & swf::avm2::types::NEED_ACTIVATION) info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
   return {};
 }
 
 Result<void> Verifier::check_branch_target(std::int64_t target, bool backward) {
-  const auto fail = [&] { return std::unexpected(verify_error(cx_, 1021)); };
+  const auto fail = [&] { return std::unexpected(verify_error(cx_, ErrorId::InvalidBranchTarget)); };
   if (target < 0 || target >= size_) return fail();
   const auto t = static_cast<std::uint32_t>(target);
   if (state_[t] == ByteState::Inside || state_[t] == ByteState::SecondOp) return fail();
@@ -204,16 +205,17 @@ Result<void> Verifier::walk() {
     // A handler must start on an instruction, never inside a decoded one.
     if (offset < size_ && handler_targets_.contains(offset) &&
         (state_[offset] == ByteState::Inside || state_[offset] == ByteState::SecondOp))
-      return std::unexpected(verify_error(cx_, 1054));
+      return std::unexpected(verify_error(cx_, ErrorId::IllegalExceptionHandler));
     for (;;) {
       if (offset < size_ && state_[offset] == ByteState::OpStart) break;
       reader.seek(offset);
       auto decoded = reader.read_op();
       if (!decoded) {
         if (decoded.error().kind() == swf::avm2::read::ErrorKind::IllegalOpcode)
-          return std::unexpected(verify_error(
-              cx_, 1011, {method_->display_name(), std::int64_t{decoded.error().byte()}, std::int64_t{offset}}));
-        return std::unexpected(verify_error(cx_, 1020));
+          return std::unexpected(
+              verify_error(cx_, ErrorId::IllegalOpcode,
+                           {method_->display_name(), std::int64_t{decoded.error().byte()}, std::int64_t{offset}}));
+        return std::unexpected(verify_error(cx_, ErrorId::CodeFallsOffEnd));
       }
       const abc::Op& op = *decoded;
       const auto next = static_cast<std::uint32_t>(reader.position());
@@ -222,8 +224,9 @@ Result<void> Verifier::walk() {
       // each other's operations.
       for (std::uint32_t b = offset + 1; b < next; ++b)
         if (state_[b] == ByteState::OpStart || state_[b] == ByteState::SecondOp)
-          return std::unexpected(verify_error(cx_, 1021));
-      if (state_[offset] != ByteState::Unvisited) return std::unexpected(verify_error(cx_, 1021));
+          return std::unexpected(verify_error(cx_, ErrorId::InvalidBranchTarget));
+      if (state_[offset] != ByteState::Unvisited)
+        return std::unexpected(verify_error(cx_, ErrorId::InvalidBranchTarget));
 
       if (!cannot_throw(op.kind)) {
         for (std::size_t i = 0; i < body_.exceptions.size(); ++i) {
@@ -286,7 +289,9 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     return Translated{o, std::nullopt};
   };
   const auto slot_index = [&](std::uint32_t n) -> Result<std::uint64_t> {
-    if (n == 0) return std::unexpected(verify_error(cx_, 1026, {std::int64_t{0}, std::string_view(), std::string_view()}));
+    if (n == 0)
+      return std::unexpected(
+          verify_error(cx_, ErrorId::SlotExceedsCount, {std::int64_t{0}, std::string_view(), std::string_view()}));
     return std::uint64_t{n} - 1;
   };
   // getglobalscope: the global object is the saved chain's entry 0, or the
@@ -368,8 +373,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
       return with_object(OpCode::CallStatic, m.get(), op.second);
     }
     case OpKind::CallMethod:
-      if (op.first != 0) return std::unexpected(verify_error(cx_, 1051, {std::string_view()}));
-      return std::unexpected(verify_error(cx_, 1072));
+      if (op.first != 0) return std::unexpected(verify_error(cx_, ErrorId::IllegalEarlyBinding, {std::string_view()}));
+      return std::unexpected(verify_error(cx_, ErrorId::ZeroDispId));
     case OpKind::Debug: {
       Translated t = with_index(OpCode::Debug, OSTREL_TRY(string_index(op.first)));
       t.first.a = op.byte;
@@ -403,7 +408,7 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     case OpKind::Dxns:
     case OpKind::DxnsLate: {
       if ((flags & swf::avm2::types::SET_DXNS) == 0)
-        return std::unexpected(verify_error(cx_, 1015, {method_->display_name()}));
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalSetDxns, {method_->display_name()}));
       if (op.kind == OpKind::DxnsLate) return simple(OpCode::DxnsLate);
       return with_index(OpCode::Dxns, OSTREL_TRY(string_index(op.first)));
     }
@@ -411,7 +416,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     case OpKind::GetLex: {
       auto record = OSTREL_TRY(multiname(op.first));
       if (record->name.has_lazy_component())
-        return std::unexpected(verify_error(cx_, 1078, {std::string_view(), std::string_view()}));
+        return std::unexpected(
+            verify_error(cx_, ErrorId::IllegalOpcodeMultiname, {std::string_view(), std::string_view()}));
       if (op.kind == OpKind::FindDef) return with_object(OpCode::FindDef, record.get());
       Translated t = with_object(OpCode::FindPropStrict, record.get());
       Op get = Op::make(OpCode::GetPropertyStatic);
@@ -429,7 +435,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     case OpKind::SetSlot: return with_index(OpCode::SetSlot, OSTREL_TRY(slot_index(op.first)));
     case OpKind::SetGlobalSlot: return with_index(OpCode::SetGlobalSlot, OSTREL_TRY(slot_index(op.first)));
     case OpKind::GetOuterScope:
-      if (op.first >= outer_.scopes().size()) return std::unexpected(verify_error(cx_, 1019, {std::string_view()}));
+      if (op.first >= outer_.scopes().size())
+        return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::string_view()}));
       return with_index(OpCode::GetOuterScope, op.first);
     case OpKind::GetScopeObject: return with_index(OpCode::GetScopeObject, op.byte);
     case OpKind::GetProperty:
@@ -452,7 +459,7 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
       Op o = Op::make(OpCode::HasNext2);
       o.a = OSTREL_TRY(reg(op.first));
       o.index = OSTREL_TRY(reg(op.second));
-      if (op.first == op.second) return std::unexpected(verify_error(cx_, 1124));
+      if (op.first == op.second) return std::unexpected(verify_error(cx_, ErrorId::HasNext2SameRegisters));
       return Translated{o, std::nullopt};
     }
     case OpKind::Jump: {
@@ -469,11 +476,11 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
       return with_index(OpCode::LookupSwitch, info_.tables.size() - 1);
     }
     case OpKind::NewActivation:
-      if (!info_.activation_class) return std::unexpected(verify_error(cx_, 1113));
+      if (!info_.activation_class) return std::unexpected(verify_error(cx_, ErrorId::NewActivationWithoutFlag));
       return with_object(OpCode::NewActivation, info_.activation_class->get());
     case OpKind::NewCatch:
       // The index must name a handler of the table (checked here, not at run time).
-      if (op.first >= body_.exceptions.size()) return std::unexpected(verify_error(cx_, 1107));
+      if (op.first >= body_.exceptions.size()) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       return with_index(OpCode::NewCatch, op.first);
     case OpKind::NewClass: {
       auto cls = OSTREL_TRY(TranslationUnit::load_class(cx_, tu_, op.first));
@@ -503,7 +510,7 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     }
     case OpKind::PushNamespace: {
       auto ns = OSTREL_TRY(namespace_from_abc_index(cx_, tu_, op.first));
-      if (!ns) return std::unexpected(verify_error(cx_, 1107));
+      if (!ns) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       info_.namespaces.push_back(*ns);
       return with_index(OpCode::PushNamespace, info_.namespaces.size() - 1);
     }
@@ -516,7 +523,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     }
     default:
       return std::unexpected(verify_error(
-          cx_, 1011, {method_->display_name(), std::int64_t{swf::avm2::op_info(op.kind).opcode}, std::int64_t{offset}}));
+          cx_, ErrorId::IllegalOpcode,
+          {method_->display_name(), std::int64_t{swf::avm2::op_info(op.kind).opcode}, std::int64_t{offset}}));
   }
 }
 
@@ -536,10 +544,10 @@ Result<void> Verifier::build_handlers() {
       auto record = OSTREL_TRY(multiname(e.variable_name.value));
       const Multiname& name = record->name;
       if (name.has_lazy_component() || name.is_attribute() || !name.name())
-        return std::unexpected(verify_error(cx_, 1107));
+        return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       std::optional<Namespace> ns = name.ns().is_single() ? name.ns().single_ns() : std::nullopt;
       if (!name.ns().is_single() && !name.ns().list().empty()) ns = name.ns().list().front();
-      if (!ns) return std::unexpected(verify_error(cx_, 1107));
+      if (!ns) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       h.catch_scope_class = OSTREL_TRY(verify::catch_class(cx_, QName(*ns, *name.name()), h.catch_type));
     }
     (void)pool;
@@ -549,7 +557,7 @@ Result<void> Verifier::build_handlers() {
       const bool bad = !from || !to || op_offsets_[*from] == size_ - 1 || op_offsets_[*to] == size_ - 1 ||
                        *to < *from || e.target_offset < e.to_offset || e.target_offset >= size_ ||
                        op_at_[e.target_offset] < 0;
-      if (bad) return std::unexpected(verify_error(cx_, 1054));
+      if (bad) return std::unexpected(verify_error(cx_, ErrorId::IllegalExceptionHandler));
       h.from = *from;
       h.to = *to;
       h.target = static_cast<std::uint64_t>(op_at_[e.target_offset]);
@@ -562,7 +570,7 @@ Result<void> Verifier::build_handlers() {
 
 Result<void> Verifier::resolve_branches() {
   const auto resolve = [&](std::uint64_t byte) -> Result<std::uint64_t> {
-    if (byte >= size_ || op_at_[byte] < 0) return std::unexpected(verify_error(cx_, 1021));
+    if (byte >= size_ || op_at_[byte] < 0) return std::unexpected(verify_error(cx_, ErrorId::InvalidBranchTarget));
     const auto index = static_cast<std::uint64_t>(op_at_[byte]);
     is_target_[index] = true;
     return index;
@@ -729,7 +737,7 @@ Result<gc::Gc<Class>> activation_class(Context& cx, gc::Gc<Method> method) {
   const AvmString name = OSTREL_TRY(TranslationUnit::pool_string(cx, tu, method->abc_method()->name.value));
   auto cls = Class::custom_new(cx, QName(cx.public_namespace(), name), cx.avm2.class_defs().object, std::nullopt,
                                std::move(traits), CLASS_FINAL | CLASS_SEALED);
-  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
+  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, ErrorId::CorruptAbc));
   return cls;
 }
 
@@ -750,7 +758,7 @@ Result<gc::Gc<Class>> catch_class(Context& cx, QName variable, std::optional<gc:
   traits.push_back(std::move(slot));
   auto cls = Class::custom_new(cx, variable, cx.avm2.class_defs().object, std::nullopt, std::move(traits),
                                CLASS_FINAL | CLASS_SEALED);
-  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, 1107));
+  if (!Class::init_vtable(cx, cls, {})) return std::unexpected(verify_error(cx, ErrorId::CorruptAbc));
   return cls;
 }
 

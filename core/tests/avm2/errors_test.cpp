@@ -79,15 +79,35 @@ TEST_F(Avm2Test, CoercionMessageShowsTheValue) {
 TEST_F(Avm2Test, ErrorIdMatchesTheMessageNumber) {
   run([&](Context& cx, testing::TestRoot& root) {
     const ErrorArg backbuffer[] = {std::string_view("32"), std::string_view("16384")};
-    auto e = error::make_error_with(cx, 3780, ErrorClassRole::Error, backbuffer);
+    auto e = error::make_error_with(cx, ErrorId::BackbufferWidthOutOfRange, backbuffer);
     EXPECT_EQ(message_of(e), "Error #3780: Requested width of backbuffer is not in allowed range 32 to 16384.");
     EXPECT_EQ(testing::id_of(e), 3780);
     const ErrorArg param[] = {std::string_view("name")};
-    auto e2 = error::make_error_with(cx, 2085, ErrorClassRole::ArgumentError, param);
+    auto e2 = error::make_error_with(cx, ErrorId::EmptyStringParameter, param);
     EXPECT_EQ(testing::id_of(e2), 2085);
     EXPECT_EQ(root.errors.back().role, ErrorClassRole::ArgumentError);
     // The provisional classes carry the class name for scripts.
     EXPECT_EQ(e2.value().get_public_property(cx.intern("name"), cx).value().as_string().display(), "ArgumentError");
+  });
+}
+
+// An error is raised with the class of its row; a raiser that names
+// another class, for an id whose class depends on the caller, gets that one
+// with the same text.
+TEST_F(Avm2Test, AnErrorHasTheClassOfItsRowUnlessTheRaiserNamesOne) {
+  run([&](Context& cx, testing::TestRoot& root) {
+    EXPECT_EQ(message_of(error::make_error(cx, ErrorId::JsonInvalidInput)), "Error #1132: Invalid JSON parse input.");
+    EXPECT_EQ(root.errors.back().role, ErrorClassRole::SyntaxError);
+    EXPECT_EQ(message_of(error::make_error(cx, ErrorId::StackOverflow)), "Error #1023: Stack overflow occurred.");
+    EXPECT_EQ(root.errors.back().role, ErrorClassRole::VerifyError);
+    EXPECT_EQ(message_of(error::make_error(cx, ErrorId::StackOverflow, ErrorClassRole::Error)),
+              "Error #1023: Stack overflow occurred.");
+    EXPECT_EQ(root.errors.back().role, ErrorClassRole::Error);
+    EXPECT_EQ(root.errors.back().id, 1023u);
+    const ErrorArg frame[] = {std::string_view("intro"), std::string_view("Scene 1")};
+    EXPECT_EQ(message_of(error::make_error_with(cx, ErrorId::FrameLabelNotFound, frame)),
+              "Error #2109: Frame label intro not found in scene Scene 1.");
+    EXPECT_EQ(root.errors.back().role, ErrorClassRole::ArgumentError);
   });
 }
 
@@ -168,7 +188,7 @@ using testing::Avm2Test;
 
 TEST_F(Avm2Test, ErrorObjectsSurviveCollection) {
   run([&](Context& cx, testing::TestRoot& root) {
-    root.keep.push_back(error::make_error(cx, 1007, ErrorClassRole::TypeError).value());
+    root.keep.push_back(error::make_error(cx, ErrorId::ConstructOfNonConstructor).value());
   });
   collect();
   run([&](Context& cx, testing::TestRoot& root) {

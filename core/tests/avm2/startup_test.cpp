@@ -142,7 +142,7 @@ TEST_F(StartupTest, ANumberOfEitherKindIsOfClassNumber) {
 TEST_F(StartupTest, ErrorsTheEngineRaisesAreObjectsOfTheLibrarysClasses) {
   run([](Context& cx, testing::TestRoot&) {
     start(cx);
-    const Error e = error::make_error(cx, 1009, ErrorClassRole::TypeError);
+    const Error e = error::make_error(cx, ErrorId::NullReference);
     const auto object = ErrorObject::from(e.value());
     ASSERT_TRUE(object);
     EXPECT_EQ((*object)->instance_class().get(), cx.avm2.classes().type_error->inner_class().get());

@@ -12,6 +12,7 @@
 #include "common/avm_string.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/error_roles.hpp"
+#include "core/avm2/error_table.hpp"
 #include "core/avm2/value.hpp"
 
 namespace kestrune::avm2 {
@@ -112,10 +113,14 @@ KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_CTOR_DECL)
 // The error object of a role's class: runs the class's instance initialiser
 // with (message, id), copies the call stack, reports to the test hook.
 Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_view message, std::uint32_t id);
-// For ids whose message has no placeholder.
-[[gnu::cold]] Error make_error(Context& cx, std::uint32_t id, ErrorClassRole role);
-// Formats `id` with arguments and builds the error of the role.
-[[gnu::cold]] Error make_error_with(Context& cx, std::uint32_t id, ErrorClassRole role,
+// For ids whose message has no placeholder, raised with the class of the
+// id's row.
+[[gnu::cold]] Error make_error(Context& cx, ErrorId id);
+// Formats the id's text with arguments and builds the error of its class.
+[[gnu::cold]] Error make_error_with(Context& cx, ErrorId id, std::span<const error_messages::ErrorArg> args);
+// The same for the ids whose class depends on the raiser, which names it.
+[[gnu::cold]] Error make_error(Context& cx, ErrorId id, ErrorClassRole role);
+[[gnu::cold]] Error make_error_with(Context& cx, ErrorId id, ErrorClassRole role,
                                     std::span<const error_messages::ErrorArg> args);
 
 }  // namespace error

@@ -82,7 +82,7 @@ Value index_value(std::uint64_t n) {
   return n < 0x8000'0000u ? Value(static_cast<std::int32_t>(n)) : Value(static_cast<double>(n));
 }
 
-Error out_of_memory(Context& cx) { return error::make_error(cx, 1000, ErrorClassRole::Error); }
+Error out_of_memory(Context& cx) { return error::make_error(cx, ErrorId::OutOfMemory); }
 
 Result<void> poll_time_limit(Context& cx) {
   if (cx.avm2.time_limit.expired()) [[unlikely]]

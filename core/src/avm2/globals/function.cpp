@@ -56,10 +56,11 @@ Result<Value> function::apply(Context& cx, Value receiver, std::span<const Value
   std::vector<Value> values;
   if (!list.is_null_or_undefined()) {
     const auto array = ArrayObject::from(list);
-    if (!array) return std::unexpected(error::make_error(cx, 1116, ErrorClassRole::TypeError));
+    if (!array) return std::unexpected(error::make_error(cx, ErrorId::ApplyNeedsArray));
     const std::size_t length = (*array)->storage().borrow()->length();
     const Avm2Stack& stack = cx.avm2.stack;
-    if (length > Avm2Stack::kSlots - stack.used()) return std::unexpected(error::make_error(cx, 1023, ErrorClassRole::Error));
+    if (length > Avm2Stack::kSlots - stack.used())
+      return std::unexpected(error::make_error(cx, ErrorId::StackOverflow, ErrorClassRole::Error));
     values.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
       if (auto element = tobject::get_index_property(cx, *array, i)) {
@@ -104,7 +105,7 @@ Result<Value> function::_init_function_class(Context& cx, Value receiver, std::s
 }
 
 Result<Value> function::construct(Context& cx, Value, std::span<const Value> args) {
-  if (!args.empty()) return std::unexpected(error::make_error(cx, 1066, ErrorClassRole::EvalError));
+  if (!args.empty()) return std::unexpected(error::make_error(cx, ErrorId::FunctionBodyUnsupported));
   return Value(Object(create_dummy_function(cx)));
 }
 

@@ -21,10 +21,6 @@ namespace tree = avm2::json;
 
 namespace {
 
-constexpr std::uint32_t kInvalidParseInput = 1132;
-constexpr std::uint32_t kCyclicStructure = 1129;
-constexpr std::uint32_t kBadReplacer = 1131;
-constexpr std::uint32_t kOutOfMemory = 1000;
 // The ints written as JSON integers; every other number as a float.
 constexpr std::int32_t kIntegerLimit = 1 << 28;
 constexpr std::uint32_t kMaxIndentUnits = 10;
@@ -65,7 +61,7 @@ struct WriterState {
   AvmString to_json;
 };
 
-Error out_of_memory(Context& cx) { return error::make_error(cx, kOutOfMemory, ErrorClassRole::Error); }
+Error out_of_memory(Context& cx) { return error::make_error(cx, ErrorId::OutOfMemory); }
 
 // Every object entered counts as a call against the call-depth limit, so
 // data nested far deeper than any script could call ends in a catchable
@@ -229,7 +225,7 @@ Result<void> write_value(Context& cx, WriterState& state, tree::Writer& out, Val
   } else {
     const Object o = v.as_object();
     for (const Object& entered : state.stack)
-      if (entered.ptr() == o.ptr()) return std::unexpected(error::make_error(cx, kCyclicStructure, ErrorClassRole::TypeError));
+      if (entered.ptr() == o.ptr()) return std::unexpected(error::make_error(cx, ErrorId::JsonCyclicStructure));
     NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
     state.stack.push_back(o);
     Result<void> written = [&]() -> Result<void> {
@@ -312,10 +308,10 @@ Result<Value> deserialize_value(Context& cx, const tree::JsonValue& value, std::
 
 Result<Value> parse(Context& cx, Value, std::span<const Value> args) {
   const Value text = arg(args, 0);
-  if (!text.is_string()) return std::unexpected(error::make_error(cx, kInvalidParseInput, ErrorClassRole::SyntaxError));
+  if (!text.is_string()) return std::unexpected(error::make_error(cx, ErrorId::JsonInvalidInput));
   const wstr::Utf8Text utf8 = text.as_string().as_wstr().to_utf8_lossy();
   auto document = tree::read(utf8.view());
-  if (!document) return std::unexpected(error::make_error(cx, kInvalidParseInput, ErrorClassRole::SyntaxError));
+  if (!document) return std::unexpected(error::make_error(cx, ErrorId::JsonInvalidInput));
   const Value reviver_arg = arg(args, 1);
   std::optional<Object> reviver;
   if (FunctionObject::from(reviver_arg)) reviver = reviver_arg.as_object();
@@ -332,7 +328,7 @@ Result<Value> stringify_within(Context& cx, std::span<const Value> args, std::ui
   WriterState state{.out = nullptr, .replacer = FunctionObject::from(replacer),
                     .property_list = ArrayObject::from(replacer), .stack = {}, .to_json = cx.common().str_toJSON()};
   if (!replacer.is_null() && !state.replacer && !state.property_list)
-    return std::unexpected(error::make_error(cx, kBadReplacer, ErrorClassRole::TypeError));
+    return std::unexpected(error::make_error(cx, ErrorId::JsonBadReplacer));
   const wstr::WString indent = indent_of(arg(args, 2));
   tree::WriterBudget budget{.limit = max_units};
   tree::Writer out(indent, budget);

@@ -148,7 +148,7 @@ namespace {
 Result<Value> convert(Context& cx, double value, std::int32_t digits, number_format::Mode mode) {
   const auto count = static_cast<std::uint32_t>(digits);
   if (!number_format::digits_in_range(count, mode))
-    return std::unexpected(error::make_error(cx, 1002, ErrorClassRole::RangeError));
+    return std::unexpected(error::make_error(cx, ErrorId::NumberPrecisionOutOfRange));
   if (!std::isfinite(value)) return Value(OSTREL_TRY(Value(value).coerce_to_string(cx)));
   return Value(AvmString::new_utf8(cx.mc, number_format::format(value, count, mode)));
 }

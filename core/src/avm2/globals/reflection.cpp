@@ -66,7 +66,7 @@ Result<Value> get_definition_by_name(Context& cx, Value, std::span<const Value> 
   const Value name = arg(args, 0);
   if (name.is_null_or_undefined()) {
     const error_messages::ErrorArg which[] = {std::string_view("name")};
-    return std::unexpected(error::make_error_with(cx, 1507, ErrorClassRole::ArgumentError, which));
+    return std::unexpected(error::make_error_with(cx, ErrorId::NullArgument, which));
   }
   const gc::Gc<Domain> domain = cx.domain ? *cx.domain : *cx.avm2.stage_domain;
   return Domain::get_definition_by_name(cx, domain, OSTREL_TRY(name.coerce_to_string(cx)));

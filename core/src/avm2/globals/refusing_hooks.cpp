@@ -11,15 +11,15 @@ Result<avm2::Object> class_::refuse_allocation(Context& cx, gc::Gc<ClassObjectDa
 }
 
 Result<avm2::Object> vector::refuse_generic(Context& cx, gc::Gc<ClassObjectData>) {
-  return std::unexpected(error::make_error(cx, 1007, ErrorClassRole::TypeError));
+  return std::unexpected(error::make_error(cx, ErrorId::ConstructOfNonConstructor));
 }
 
 Result<avm2::Object> math::refuse_construction(Context& cx, gc::Gc<ClassObjectData>) {
-  return std::unexpected(error::make_error(cx, 1076, ErrorClassRole::TypeError));
+  return std::unexpected(error::make_error(cx, ErrorId::MathNotConstructor));
 }
 
 Result<Value> math::refuse_call(Context& cx, Value, std::span<const Value>) {
-  return std::unexpected(error::make_error(cx, 1075, ErrorClassRole::TypeError));
+  return std::unexpected(error::make_error(cx, ErrorId::MathNotFunction));
 }
 
 }  // namespace kestrune::avm2::globals

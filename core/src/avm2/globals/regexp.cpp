@@ -97,7 +97,7 @@ Result<Value> init(Context& cx, Value receiver, std::span<const Value> args) {
   if (!self) return Value();
   const Value pattern = arg(args, 0), flags = arg(args, 1);
   if (const auto other = RegExpObject::from(pattern)) {
-    if (!flags.is_undefined()) return std::unexpected(error::make_error(cx, 1100, ErrorClassRole::TypeError));
+    if (!flags.is_undefined()) return std::unexpected(error::make_error(cx, ErrorId::RegExpFlagsFromRegExp));
     const auto [source, copied] = [&] {
       auto o = other->borrow();
       return std::pair{o->source(), o->flags()};

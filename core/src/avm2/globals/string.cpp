@@ -20,13 +20,13 @@ namespace string_build {
 
 Result<AvmString> concat(Context& cx, AvmString left, AvmString right) {
   if (std::uint64_t{left.len()} + right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
-    return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   return AvmString::concat(cx.mc, left, right);
 }
 
 Result<void> append(Context& cx, wstr::WString& out, wstr::WStr units) {
   if (std::uint64_t{out.len()} + units.len() > wstr::WStr::MAX_LEN) [[unlikely]]
-    return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   out.push_str(units);
   return {};
 }

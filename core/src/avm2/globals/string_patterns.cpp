@@ -85,7 +85,7 @@ Result<void> expand(Context& cx, wstr::WString& out, AvmString subject, const Re
   while (i < cps.size()) {
     const char32_t c = cps[i];
     if (c != '$' || i + 1 == cps.size()) {
-      if (out.len() >= wstr::WStr::MAX_LEN - 1) return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+      if (out.len() >= wstr::WStr::MAX_LEN - 1) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
       out.push_char(c);
       ++i;
       continue;

@@ -78,13 +78,13 @@ AvmString text_arg(Context& cx, std::span<const Value> args, std::size_t i) {
 
 Error invalid_uri(Context& cx, std::string_view function) {
   const error_messages::ErrorArg args[] = {function};
-  return error::make_error_with(cx, 1052, ErrorClassRole::URIError, args);
+  return error::make_error_with(cx, ErrorId::InvalidUri, args);
 }
 
 // Before a step that may add up to kMaxUnitsPerInput units.
 Result<void> room_for_more(Context& cx, const wstr::WString& out) {
   if (out.len() > wstr::WStr::MAX_LEN - kMaxUnitsPerInput) [[unlikely]]
-    return std::unexpected(error::make_error(cx, 1000, ErrorClassRole::Error));
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   return {};
 }
 

@@ -37,7 +37,7 @@ Result<std::uint64_t> resolved_index(Context& cx, const Value& v, std::uint64_t 
 
 }  // namespace
 
-Error fixed_error(Context& cx) { return error::make_error(cx, 1126, ErrorClassRole::RangeError); }
+Error fixed_error(Context& cx) { return error::make_error(cx, ErrorId::FixedVectorLength); }
 
 Result<void> check_growth(Context& cx, const VectorStorage& storage, std::uint64_t extra) {
   if (!storage.can_grow(extra)) return std::unexpected(array::out_of_memory(cx));
@@ -228,7 +228,7 @@ Result<Value> call_handler(Context& cx, Value receiver, std::span<const Value> a
   const gc::Gc<Class> cls = (*class_object)->inner_class();
   if (args.size() != 1) {
     const error_messages::ErrorArg count[] = {static_cast<std::int64_t>(args.size())};
-    return std::unexpected(error::make_error_with(cx, 1112, ErrorClassRole::ArgumentError, count));
+    return std::unexpected(error::make_error_with(cx, ErrorId::CoercionArgumentCount, count));
   }
   const Value& given = args[0];
   if (!given.is_object()) return std::unexpected(error_messages::make_error_1034(cx, given, cls));

@@ -5,51 +5,20 @@
 
 namespace kestrune::avm2::optimizer {
 
-Result<void> AbstractStack::push(Context& cx, OptValue v) {
-  if (values_.size() >= limit_) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1023));
-  values_.push_back(v);
-  return {};
-}
+Error AbstractStack::overflow(Context& cx) { return verify_error(cx, ErrorId::StackOverflow); }
 
-Result<OptValue> AbstractStack::pop(Context& cx) {
-  if (values_.empty()) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1024));
-  const OptValue v = values_.back();
-  values_.pop_back();
-  return v;
-}
-
-Result<void> AbstractStack::pop_args(Context& cx, std::size_t count) {
-  if (count > values_.size()) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1024));
-  values_.resize(values_.size() - count);
-  return {};
-}
-
-Result<void> AbstractStack::pop_namespace(Context& cx, const KnownClasses& k) {
-  const OptValue ns = OSTREL_TRY(pop(cx));
-  if (!ns.cls || ns.cls != k.namespace_) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1058, {std::string_view(), std::string_view("Namespace")}));
-  return {};
-}
-
-Result<OptValue*> AbstractStack::peek(Context& cx, std::size_t n) {
-  if (n >= values_.size()) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1024));
-  return &values_[values_.size() - 1 - n];
-}
+Error AbstractStack::underflow(Context& cx) { return verify_error(cx, ErrorId::StackUnderflow); }
 
 Result<void> AbstractState::push_scope(Context& cx, OptValue v, bool with) {
   if (scopes.size() >= scope_limit) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1017));
+    return std::unexpected(verify_error(cx, ErrorId::ScopeStackOverflow));
   scopes.push_back(ScopeEntry{v, with});
   return {};
 }
 
 Result<void> AbstractState::pop_scope(Context& cx) {
   if (scopes.empty()) [[unlikely]]
-    return std::unexpected(verify_error(cx, 1018));
+    return std::unexpected(verify_error(cx, ErrorId::ScopeStackUnderflow));
   scopes.pop_back();
   return {};
 }
@@ -57,14 +26,16 @@ Result<void> AbstractState::pop_scope(Context& cx) {
 Result<bool> AbstractState::merge(Context& cx, const AbstractState& incoming, const KnownClasses& k) {
   if (incoming.registers.size() != registers.size()) base::fatal("Register counts of merged states differ");
   if (incoming.stack.size() != stack.size())
-    return std::unexpected(verify_error(
-        cx, 1030, {static_cast<std::int64_t>(incoming.stack.size()), static_cast<std::int64_t>(stack.size())}));
+    return std::unexpected(
+        verify_error(cx, ErrorId::StackDepthUnbalanced,
+                     {static_cast<std::int64_t>(incoming.stack.size()), static_cast<std::int64_t>(stack.size())}));
   if (incoming.scopes.size() != scopes.size())
-    return std::unexpected(verify_error(
-        cx, 1031, {static_cast<std::int64_t>(incoming.scopes.size()), static_cast<std::int64_t>(scopes.size())}));
+    return std::unexpected(
+        verify_error(cx, ErrorId::ScopeDepthUnbalanced,
+                     {static_cast<std::int64_t>(incoming.scopes.size()), static_cast<std::int64_t>(scopes.size())}));
   for (std::size_t i = 0; i < scopes.size(); ++i)
     if (incoming.scopes[i].with != scopes[i].with)
-      return std::unexpected(verify_error(cx, 1068, {std::string_view(), std::string_view()}));
+      return std::unexpected(verify_error(cx, ErrorId::CannotReconcile, {std::string_view(), std::string_view()}));
   bool changed = false;
   const auto merge_into = [&](OptValue& existing, const OptValue& in) {
     const OptValue merged = OptValue::merge(in, existing, k);

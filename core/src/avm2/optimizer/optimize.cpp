@@ -141,7 +141,7 @@ Result<void> Pass::type_aware_pass(std::size_t index, PassMode mode) {
     if (falls_through) {
       // The translation never lets a path run past the last op.
       if (block.end >= ops.size())
-        return std::unexpected(verify_error(cx_, 1020));
+        return std::unexpected(verify_error(cx_, ErrorId::CodeFallsOffEnd));
       OSTREL_TRY(resolve_jump_target(block.end, s));
     }
   }

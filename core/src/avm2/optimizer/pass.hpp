@@ -2,8 +2,10 @@
 // The type analysis of one method: its blocks, their entry states, the
 // worklist, and the transfer function of every op (type_aware_pass.cpp),
 // which in rewrite mode also replaces ops by cheaper ones.
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/avm2/optimizer/abstract_state.hpp"
@@ -36,11 +38,26 @@ private:
   Result<void> handler_edges(std::size_t at, const AbstractState& state);
   // One block from its entry state.
   Result<void> type_aware_pass(std::size_t block, PassMode mode);
-  // The effect of op `at` on `s`; in rewrite mode the op may be replaced.
+  // The effect of op `at` on `s`: takes and leaves the values the op table
+  // counts, typed by the op's rule; in rewrite mode the op may be replaced.
   Result<void> transfer(std::size_t at, AbstractState& s, PassMode mode);
 
-  // Helpers of the transfer function (type_aware_pass.cpp).
-  Result<void> pop_name(const Op& op, AbstractState& s);
+  // What an op leaves on the stack: as many of these as the op table says.
+  struct Produced {
+    std::array<OptValue, 2> values{};
+    Produced() = default;
+    Produced(OptValue v) : values{v, OptValue()} {}
+    Produced(OptValue first, OptValue second) : values{first, second} {}
+  };
+  // The op's `count` operands on top of the stack, bottom first.
+  // Both run inside transfer: inlined there, so that what a rule gives is
+  // built in place rather than copied out of a returned record.
+  [[gnu::always_inline]] inline Result<std::span<const OptValue>> operands(const Op& op, std::uint32_t count,
+                                                                           const AbstractState& s);
+  [[gnu::always_inline]] inline Result<Produced> type_rule(Op& op, std::span<const OptValue> in, AbstractState& s,
+                                                           PassMode mode);
+
+  // Helpers of the type rules (type_aware_pass.cpp).
   Result<std::optional<const Class*>> slot_class(const Class* cls, std::uint32_t slot);
   const Property* lookup_trait(const OptValue& receiver, const Op& op) const;
   Result<const Class*> method_return(const Class* cls, std::uint32_t disp);

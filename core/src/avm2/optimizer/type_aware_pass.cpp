@@ -1,6 +1,8 @@
-// The transfer function of every op: what it pops, what it pushes and what
-// it does to registers and scopes, with the VerifyErrors of operands the
-// analysis refuses; in rewrite mode, the cheaper op the facts allow.
+// The transfer function of every op: the values it takes and leaves, as
+// many as the op table says, and its type rule: the classes and facts of
+// the values it leaves, what it does to registers and scopes, the
+// VerifyErrors of operands the analysis refuses and, in rewrite mode, the
+// cheaper op the facts allow.
 #include <array>
 
 #include "core/avm2/context.hpp"
@@ -20,14 +22,14 @@ const Multiname& name_of(const Op& op) { return op.object_as<MultinameRecord>()-
 // A class whose vtable may be searched: known, not an interface, linked.
 bool searchable(const Class* c) { return c && !c->is_interface() && c->has_vtable(); }
 
-}  // namespace
-
-Result<void> Pass::pop_name(const Op& op, AbstractState& s) {
-  const Multiname& name = name_of(op);
-  if (name.flags() & HAS_LAZY_NAME) OSTREL_TRY(s.stack.pop(cx_));
-  if (name.flags() & HAS_LAZY_NS) OSTREL_TRY(s.stack.pop_namespace(cx_, known_));
-  return {};
+constexpr bool pushes_at_most_two() {
+  for (const OpDescription& d : kOpDescriptions)
+    if (d.pushes > 2) return false;
+  return true;
 }
+static_assert(pushes_at_most_two(), "Pass::Produced holds what any op pushes");
+
+}  // namespace
 
 // The declared class of a slot, resolved by name on first use and written
 // back; none for an untyped slot or one whose class is not known.
@@ -104,9 +106,8 @@ const Class* Pass::outer_class(std::size_t index) {
 // facts fix it, rewritten to read that scope directly.
 Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   const Multiname& name = name_of(op);
-  OSTREL_TRY(pop_name(op, s));
   if (s.scopes.empty() && outer_.scopes().empty())
-    return std::unexpected(verify_error(cx_, 1013));
+    return std::unexpected(verify_error(cx_, ErrorId::FindPropertyWithoutScope));
   if (name.has_lazy_component() || name.is_attribute() || !name.name()) return OptValue();
   const bool rewrite = mode == PassMode::Rewrite;
   // The loop leaves out the bottom local scope when the method closes over
@@ -152,19 +153,34 @@ Result<OptValue> Pass::find_property(Op& op, AbstractState& s, PassMode mode) {
   return OptValue::of(Value(script->globals()).instance_class(cx_).get(), true);
 }
 
-Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
-  Op& op = info_.ops[at];
+inline Result<std::span<const OptValue>> Pass::operands(const Op& op, std::uint32_t count, const AbstractState& s) {
+  const std::vector<OptValue>& stack = s.stack.values();
+  // A name op takes, from the bottom: its receiver (every one but the find
+  // ops, which take nothing else), the run-time namespace, the run-time
+  // name and its other operands. The namespace must be known to be one; it
+  // is checked where a walk down the stack would meet it, so before a short
+  // stack below it is.
+  const OpOperands layout = describe(op.code).operands;
+  if ((layout == OpOperands::Mn || layout == OpOperands::MnArgc) && (name_of(op).flags() & HAS_LAZY_NS)) {
+    const std::uint32_t parts = (name_of(op).flags() & HAS_LAZY_NAME) ? 2 : 1;
+    const std::uint32_t above = (count > parts ? count - parts - 1 : 0) + parts - 1;
+    if (above < stack.size()) {
+      const OptValue& ns = stack[stack.size() - 1 - above];
+      if (!ns.cls || ns.cls != known_.namespace_) [[unlikely]]
+        return std::unexpected(
+            verify_error(cx_, ErrorId::IllegalOperandType, {std::string_view(), std::string_view("Namespace")}));
+    }
+  }
+  return s.stack.top(cx_, count);
+}
+
+// The values an op pushes, from its operands `in` (bottom first), and what
+// it does to registers and scopes; in rewrite mode `op` may be replaced.
+inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> in, AbstractState& s, PassMode mode) {
   const bool rewrite = mode == PassMode::Rewrite;
   // A name-based op rewritten to an indexed one keeps its name for errors.
   const gc::Object* const name_record = op.ref.object;
-  AbstractStack& st = s.stack;
   const KnownClasses& k = known_;
-  const auto push = [&](OptValue v) { return st.push(cx_, v); };
-  const auto pop = [&]() { return st.pop(cx_); };
-  const auto pop_push = [&](std::size_t n, OptValue v) -> Result<void> {
-    OSTREL_TRY(st.pop_args(cx_, n));
-    return st.push(cx_, v);
-  };
   const auto reg = [&](std::uint64_t r) -> OptValue& {
     if (r >= s.registers.size()) base::fatal("A register past the locals");
     return s.registers[r];
@@ -174,39 +190,36 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
   switch (op.code) {
     // ----- arithmetic -----
     case OpCode::Add: {
-      const OptValue b = OSTREL_TRY(pop());
-      const OptValue a = OSTREL_TRY(pop());
+      const OptValue& a = in[0];
+      const OptValue& b = in[1];
       if (rewrite && k.int_ && a.cls == k.int_ && b.cls == k.int_) op.flag = true;
-      if (k.is_numeric(a.cls) && k.is_numeric(b.cls)) return push(OptValue::of(k.number));
+      if (k.is_numeric(a.cls) && k.is_numeric(b.cls)) return OptValue::of(k.number);
       if ((a.cls && a.cls == k.string && a.not_null) || (b.cls && b.cls == k.string && b.not_null))
-        return push(OptValue::of(k.string, true));
-      return push(OptValue());
+        return OptValue::of(k.string, true);
+      return OptValue();
     }
-    case OpCode::Subtract: {
-      const OptValue b = OSTREL_TRY(pop());
-      const OptValue a = OSTREL_TRY(pop());
-      if (rewrite && k.int_ && a.cls == k.int_ && b.cls == k.int_) op.flag = true;
-      return push(OptValue::of(k.number));
-    }
+    case OpCode::Subtract:
+      if (rewrite && k.int_ && in[0].cls == k.int_ && in[1].cls == k.int_) op.flag = true;
+      return OptValue::of(k.number);
     case OpCode::Divide: case OpCode::Multiply: case OpCode::Modulo: case OpCode::HasNext:
-      return pop_push(2, OptValue::of(k.number));
+      return OptValue::of(k.number);
     case OpCode::AddI: case OpCode::SubtractI: case OpCode::MultiplyI: case OpCode::BitAnd: case OpCode::BitOr:
     case OpCode::BitXor: case OpCode::LShift: case OpCode::RShift:
-      return pop_push(2, int_value);
-    case OpCode::URShift: return pop_push(2, OptValue::of(k.uint));
+      return int_value;
+    case OpCode::URShift: return OptValue::of(k.uint);
     case OpCode::BitNot: case OpCode::DecrementI: case OpCode::IncrementI: case OpCode::NegateI: case OpCode::Li32:
-      return pop_push(1, int_value);
+      return int_value;
     case OpCode::Li8: case OpCode::Li16: case OpCode::Sxi1: case OpCode::Sxi8: case OpCode::Sxi16: {
       OptValue v = int_value;
       v.is_int = true;
-      return pop_push(1, v);
+      return v;
     }
     case OpCode::Decrement: case OpCode::Increment: case OpCode::Negate: case OpCode::Lf32: case OpCode::Lf64:
-      return pop_push(1, OptValue::of(k.number));
+      return OptValue::of(k.number);
 
     // ----- conversions -----
     case OpCode::CoerceD: case OpCode::CoerceI: case OpCode::CoerceU: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (rewrite) {
         const bool needless = op.code == OpCode::CoerceD   ? k.is_numeric(v.cls)
                               : op.code == OpCode::CoerceI ? ((k.int_ && v.cls == k.int_) || v.is_int)
@@ -214,171 +227,140 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
         if (needless) op = Op::make(OpCode::Nop);
       }
       const Class* to = op.code == OpCode::CoerceD ? k.number : op.code == OpCode::CoerceI ? k.int_ : k.uint;
-      if (op.code == OpCode::Nop) return push(v);
-      return push(OptValue::of(to));
+      if (op.code == OpCode::Nop) return v;
+      return OptValue::of(to);
     }
-    case OpCode::CoerceO: return pop_push(1, OptValue::of(k.object));
+    case OpCode::CoerceO: return OptValue::of(k.object);
     case OpCode::CoerceS: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (rewrite && v.is_null()) {
         op = Op::make(OpCode::Nop);
-        return push(v);
+        return v;
       }
-      return push(OptValue::of(k.string));
+      return OptValue::of(k.string);
     }
     case OpCode::CoerceB: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (rewrite && k.boolean && v.cls == k.boolean) op = Op::make(OpCode::Nop);
       OptValue out = OptValue::of(k.boolean);
       if (v.known == KnownValue::True || v.certainly_true()) out.known = KnownValue::True;
       else if (v.known == KnownValue::False || v.is_null()) out.known = KnownValue::False;
-      return push(out);
+      return out;
     }
     case OpCode::Coerce: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       const Class* c = op.object_as<Class>().get();
       const bool ref = is_reference_class(c);
       if (rewrite && (v.cls == c || (v.is_null() && ref))) op = Op::make(OpCode::Nop);
-      if (v.is_null() && ref) return push(v);
+      if (v.is_null() && ref) return v;
       OptValue out = OptValue::of(c, v.cls == c && v.not_null);
       if (v.cls == c) out = v;
-      return push(out);
+      return out;
     }
     case OpCode::AsType: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       const Class* c = op.object_as<Class>().get();
       if (v.is_null()) {
         if (rewrite) op = Op::make(OpCode::Nop);
-        return push(v);
+        return v;
       }
-      if (v.cls == c) return push(v);
-      return push(is_reference_class(c) ? OptValue::of(c) : OptValue());
+      if (v.cls == c) return v;
+      return is_reference_class(c) ? OptValue::of(c) : OptValue();
     }
     case OpCode::AsTypeLate: {
-      const OptValue type = OSTREL_TRY(pop());
-      OSTREL_TRY(pop());
+      const OptValue& type = in[1];
       const auto instance = type.cls ? type.cls->i_class() : std::nullopt;
-      if (instance && is_reference_class(instance->get())) return push(OptValue::of(instance->get()));
-      return push(OptValue());
+      if (instance && is_reference_class(instance->get())) return OptValue::of(instance->get());
+      return OptValue();
     }
-    case OpCode::ConvertO: {
-      const OptValue v = OSTREL_TRY(pop());
-      return push(v);
-    }
+    case OpCode::ConvertO: return in[0];
     case OpCode::ConvertS: case OpCode::EscXAttr: case OpCode::EscXElem: case OpCode::TypeOf:
-      return pop_push(1, OptValue::of(k.string, true));
+      return OptValue::of(k.string, true);
     case OpCode::Equals: case OpCode::StrictEquals: case OpCode::LessThan: case OpCode::LessEquals:
     case OpCode::GreaterThan: case OpCode::GreaterEquals: case OpCode::In: case OpCode::InstanceOf:
-    case OpCode::IsTypeLate:
-      return pop_push(2, OptValue::of(k.boolean));
-    case OpCode::IsType: case OpCode::Not:
-      return pop_push(1, OptValue::of(k.boolean));
-    case OpCode::DeleteProperty:
-      OSTREL_TRY(pop_name(op, s));
-      return pop_push(1, OptValue::of(k.boolean));
+    case OpCode::IsTypeLate: case OpCode::IsType: case OpCode::Not: case OpCode::DeleteProperty:
+      return OptValue::of(k.boolean);
 
     // ----- name-based access without facts -----
-    case OpCode::CheckFilter: return pop_push(1, OptValue());
+    case OpCode::CheckFilter: return OptValue();
     case OpCode::CoerceA: return {};
-    case OpCode::GetProperty: case OpCode::GetDescendants:
-      OSTREL_TRY(pop_name(op, s));
-      return pop_push(1, OptValue());
+    case OpCode::GetProperty: case OpCode::GetDescendants: return OptValue();
     case OpCode::GetPropertyFast: {
       // Receiver and name; a Vector's element read is typed by its element class.
-      OSTREL_TRY(pop());
-      const OptValue receiver = OSTREL_TRY(pop());
+      const OptValue& receiver = in[0];
       // Only Vector is a generic class: a specialisation with a known
       // element class reads typed elements.
       if (receiver.cls && receiver.cls->param() && *receiver.cls->param() &&
           name_of(op).ns().contains_public_namespace()) {
         const Class* element = (*receiver.cls->param())->get();
-        if (k.is_numeric(element) || cx_.avm2.root_swf_version >= 14) return push(OptValue::of(element));
+        if (k.is_numeric(element) || cx_.avm2.root_swf_version >= 14) return OptValue::of(element);
       }
-      return push(OptValue());
+      return OptValue();
     }
-    case OpCode::NextName: case OpCode::NextValue: return pop_push(2, OptValue());
-    case OpCode::ApplyType: return pop_push(std::size_t{op.a} + 1, OptValue());
-    case OpCode::Call: return pop_push(std::size_t{op.a} + 2, OptValue());
-    case OpCode::SetPropertyFast: return st.pop_args(cx_, 3);
-    case OpCode::SetProperty: case OpCode::SetSuper: {
-      OSTREL_TRY(pop());
-      OSTREL_TRY(pop_name(op, s));
-      OSTREL_TRY(pop());
-      if (op.code == OpCode::SetSuper) {
-        const auto bound = method_->bound_class();
-        if (!bound || !(*bound)->super_class())
-          return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
-      }
-      return {};
+    case OpCode::NextName: case OpCode::NextValue: case OpCode::ApplyType: case OpCode::Call: return OptValue();
+    case OpCode::SetPropertyFast: case OpCode::SetProperty: return {};
+    case OpCode::SetSuper: case OpCode::GetSuper: case OpCode::CallSuper: {
+      const auto bound = method_->bound_class();
+      if (!bound || !(*bound)->super_class())
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
+      return OptValue();
     }
 
     // ----- the operand stack -----
-    case OpCode::Dup: {
-      const OptValue v = *OSTREL_TRY(st.peek(cx_));
-      return push(v);
-    }
-    case OpCode::Swap: {
-      OptValue* a = OSTREL_TRY(st.peek(cx_, 0));
-      OptValue* b = OSTREL_TRY(st.peek(cx_, 1));
-      std::swap(*a, *b);
-      return {};
-    }
-    case OpCode::Pop: OSTREL_TRY(pop()); return {};
+    case OpCode::Dup: return Produced(in[0], in[0]);
+    case OpCode::Swap: return Produced(in[1], in[0]);
+    case OpCode::Pop: return {};
 
     // ----- constants and new objects -----
     case OpCode::PushInt: {
       OptValue v = int_value;
       v.is_int = true;
       v.is_uint = op.int_value() >= 0;
-      return push(v);
+      return v;
     }
     case OpCode::PushUint: {
       OptValue v = OptValue::of(k.uint);
       v.is_uint = true;
       v.is_int = op.a < 0x8000'0000u;
-      return push(v);
+      return v;
     }
-    case OpCode::PushDouble: return push(OptValue::of(k.number));
+    case OpCode::PushDouble: return OptValue::of(k.number);
     case OpCode::PushTrue:
     case OpCode::PushFalse: {
       OptValue v = OptValue::of(k.boolean);
       v.known = op.code == OpCode::PushTrue ? KnownValue::True : KnownValue::False;
-      return push(v);
+      return v;
     }
-    case OpCode::PushNull: return push(OptValue::null());
-    case OpCode::PushUndefined: return push(OptValue::of(k.void_));
-    case OpCode::PushString: return push(OptValue::of(k.string, true));
-    case OpCode::PushNamespace: return push(OptValue::of(k.namespace_, true));
-    case OpCode::NewArray: return pop_push(op.a, OptValue::of(k.array, true));
-    case OpCode::NewObject: return pop_push(std::size_t{op.a} * 2, OptValue::of(k.object, true));
+    case OpCode::PushNull: return OptValue::null();
+    case OpCode::PushUndefined: return OptValue::of(k.void_);
+    case OpCode::PushString: return OptValue::of(k.string, true);
+    case OpCode::PushNamespace: return OptValue::of(k.namespace_, true);
+    case OpCode::NewArray: return OptValue::of(k.array, true);
+    case OpCode::NewObject: return OptValue::of(k.object, true);
     case OpCode::NewFunction: {
       const auto function = op.object_as<Method>();
-      if (function->bound_class()) return std::unexpected(verify_error(cx_, 1107));
-      return push(OptValue::of(k.function, true));
+      if (function->bound_class()) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
+      return OptValue::of(k.function, true);
     }
-    case OpCode::NewActivation: return push(OptValue::of(op.object_as<Class>().get(), true));
+    case OpCode::NewActivation: return OptValue::of(op.object_as<Class>().get(), true);
     case OpCode::NewCatch: {
       const ExceptionHandler& h = info_.handlers[op.index];
-      return push(OptValue::of(h.catch_scope_class ? h.catch_scope_class->get() : k.object, true));
+      return OptValue::of(h.catch_scope_class ? h.catch_scope_class->get() : k.object, true);
     }
     case OpCode::NewClass: {
-      OSTREL_TRY(pop());
       const auto cls = op.object_as<Class>();
       const auto class_half = cls->c_class();
-      return push(OptValue::of(class_half ? class_half->get() : nullptr, true));
+      return OptValue::of(class_half ? class_half->get() : nullptr, true);
     }
 
     // ----- construction -----
     case OpCode::Construct: {
-      OSTREL_TRY(st.pop_args(cx_, op.a));
-      const OptValue c = OSTREL_TRY(pop());
+      const OptValue& c = in[0];
       const auto instance = c.cls ? c.cls->i_class() : std::nullopt;
-      return push(instance ? OptValue::of(instance->get(), true) : OptValue());
+      return instance ? OptValue::of(instance->get(), true) : OptValue();
     }
     case OpCode::ConstructProp: {
-      OSTREL_TRY(st.pop_args(cx_, op.a));
-      OSTREL_TRY(pop_name(op, s));
-      const OptValue receiver = OSTREL_TRY(pop());
+      const OptValue& receiver = in[0];
       if (const Property* p = lookup_trait(receiver, op);
           p && (p->kind == Property::Kind::Slot || p->kind == Property::Kind::ConstSlot)) {
         const auto held = OSTREL_TRY(slot_class(receiver.cls, p->id));
@@ -391,26 +373,26 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
             op.index = p->id;
             op.ref.object = name_record;
           }
-          return push(OptValue::of(instance->get(), true));
+          return OptValue::of(instance->get(), true);
         }
       }
-      return push(OptValue());
+      return OptValue();
     }
     case OpCode::ConstructSuper: {
-      OSTREL_TRY(st.pop_args(cx_, op.a));
-      const OptValue receiver = OSTREL_TRY(pop());
+      const OptValue& receiver = in[0];
       const auto bound = method_->bound_class();
       const auto super = bound ? (*bound)->super_class() : std::nullopt;
-      if (!super) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
+      if (!super)
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       if (rewrite && op.a == 0 && super->get() == k.object && receiver.never_null(k)) op = Op::make(OpCode::Pop);
       return {};
     }
 
     // ----- properties -----
     case OpCode::GetPropertyStatic: {
-      const OptValue receiver = OSTREL_TRY(pop());
+      const OptValue& receiver = in[0];
       const Property* p = lookup_trait(receiver, op);
-      if (!p) return push(OptValue());
+      if (!p) return OptValue();
       if (p->kind == Property::Kind::Slot || p->kind == Property::Kind::ConstSlot) {
         if (rewrite) {
           op = Op::make(OpCode::GetSlot);
@@ -418,7 +400,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
           op.ref.object = name_record;
         }
         const auto cls = OSTREL_TRY(slot_class(receiver.cls, p->id));
-        return push(OptValue::of(cls ? *cls : nullptr));
+        return OptValue::of(cls ? *cls : nullptr);
       }
       if (p->kind == Property::Kind::Virtual && p->getter) {
         const Class* ret = OSTREL_TRY(method_return(receiver.cls, *p->getter));
@@ -429,15 +411,14 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
           if (native) op.ref.native = *native;
           else op.index = *p->getter, op.ref.object = name_record;
         }
-        return push(OptValue::of(ret));
+        return OptValue::of(ret);
       }
-      return push(OptValue());
+      return OptValue();
     }
     case OpCode::SetPropertyStatic:
     case OpCode::InitProperty: {
-      const OptValue value = OSTREL_TRY(pop());
-      OSTREL_TRY(pop_name(op, s));
-      const OptValue receiver = OSTREL_TRY(pop());
+      const OptValue& value = in.back();
+      const OptValue& receiver = in[0];
       const Property* p = lookup_trait(receiver, op);
       if (!p || !rewrite) return {};
       const bool const_ok = op.code == OpCode::InitProperty && p->kind == Property::Kind::ConstSlot;
@@ -460,24 +441,14 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       }
       return {};
     }
-    case OpCode::GetSuper: {
-      OSTREL_TRY(pop_name(op, s));
-      OSTREL_TRY(pop());
-      const auto bound = method_->bound_class();
-      if (!bound || !(*bound)->super_class()) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
-      return push(OptValue());
-    }
 
     // ----- calls -----
     case OpCode::CallProperty:
     case OpCode::CallPropLex:
     case OpCode::CallPropVoid: {
       const std::size_t argc = op.a;
-      if (argc > st.size()) return std::unexpected(verify_error(cx_, 1024));
-      std::vector<OptValue> args(st.values().end() - static_cast<std::ptrdiff_t>(argc), st.values().end());
-      OSTREL_TRY(st.pop_args(cx_, argc));
-      OSTREL_TRY(pop_name(op, s));
-      const OptValue receiver = OSTREL_TRY(pop());
+      const std::span<const OptValue> args = in.last(argc);
+      const OptValue& receiver = in[0];
       const bool pushes = op.code != OpCode::CallPropVoid;
       const Property* p = lookup_trait(receiver, op);
       if (p && p->kind == Property::Kind::Method) {
@@ -490,7 +461,7 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
           if (native) op.ref.native = *native;
           else op.index = p->id, op.ref.object = name_record;
         }
-        return pushes ? push(OptValue::of(ret)) : Result<void>();
+        return OptValue::of(ret);
       }
       if (p && pushes && argc == 1 && (p->kind == Property::Kind::Slot || p->kind == Property::Kind::ConstSlot) &&
           receiver.never_null(k)) {
@@ -508,121 +479,101 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
               op = Op::make(*coerce);
               if (*coerce == OpCode::CoerceSwapPop) op.ref.object = c;
             }
-            return push(OptValue::of(c));
+            return OptValue::of(c);
           }
         }
       }
-      return pushes ? push(OptValue()) : Result<void>();
+      return OptValue();
     }
     case OpCode::CallStatic: {
-      OSTREL_TRY(st.pop_args(cx_, op.a));
-      OSTREL_TRY(pop());
       const auto m = op.object_as<Method>();
-      if (!m->bound_class()) return std::unexpected(verify_error(cx_, 1107));
+      if (!m->bound_class()) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
       OSTREL_TRY(Method::resolve_signature(cx_, m));
       const auto& signature = m->signature();
-      return push(OptValue::of(signature && signature->return_class ? signature->return_class->get() : nullptr));
-    }
-    case OpCode::CallSuper: {
-      OSTREL_TRY(st.pop_args(cx_, op.a));
-      OSTREL_TRY(pop_name(op, s));
-      OSTREL_TRY(pop());
-      const auto bound = method_->bound_class();
-      if (!bound || !(*bound)->super_class()) return std::unexpected(verify_error(cx_, 1035, {method_->display_name()}));
-      return push(OptValue());
+      return OptValue::of(signature && signature->return_class ? signature->return_class->get() : nullptr);
     }
 
     // ----- registers -----
-    case OpCode::GetLocal: return push(reg(op.a));
-    case OpCode::SetLocal: {
-      const OptValue v = OSTREL_TRY(pop());
-      reg(op.a) = v;
-      return {};
-    }
+    case OpCode::GetLocal: return reg(op.a);
+    case OpCode::SetLocal: reg(op.a) = in[0]; return {};
     case OpCode::Kill: reg(op.a) = OptValue::of(k.void_); return {};
     case OpCode::IncLocal: case OpCode::DecLocal: reg(op.a) = OptValue::of(k.number); return {};
     case OpCode::IncLocalI: case OpCode::DecLocalI: reg(op.a) = int_value; return {};
     case OpCode::HasNext2:
       reg(op.index) = OptValue::of(k.number);
       reg(op.a) = OptValue();
-      return push(OptValue::of(k.boolean));
+      return OptValue::of(k.boolean);
 
     // ----- scopes -----
-    case OpCode::GetOuterScope: return push(OptValue::of(outer_class(op.index), true));
+    case OpCode::GetOuterScope: return OptValue::of(outer_class(op.index), true);
     case OpCode::GetScopeObject: {
       if (op.index >= s.scopes.size())
-        return std::unexpected(verify_error(cx_, 1019, {static_cast<std::int64_t>(op.index)}));
+        return std::unexpected(
+            verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {static_cast<std::int64_t>(op.index)}));
       const OptValue v = s.scopes[op.index].value;
       if (rewrite && v.known == KnownValue::This && !writes_receiver_) {
         op = Op::make(OpCode::GetLocal);
         op.a = 0;
       }
-      return push(v);
+      return v;
     }
     case OpCode::PushScope:
     case OpCode::PushWith: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (rewrite && op.code == OpCode::PushScope && v.never_null(k)) op.flag = true;
-      return s.push_scope(cx_, v, op.code == OpCode::PushWith);
+      OSTREL_TRY(s.push_scope(cx_, v, op.code == OpCode::PushWith));
+      return {};
     }
-    case OpCode::PopScope: return s.pop_scope(cx_);
+    case OpCode::PopScope: OSTREL_TRY(s.pop_scope(cx_)); return {};
     case OpCode::FindProperty:
-    case OpCode::FindPropStrict: {
-      const OptValue found = OSTREL_TRY(find_property(op, s, mode));
-      return push(found);
-    }
+    case OpCode::FindPropStrict: return find_property(op, s, mode);
     case OpCode::FindDef: {
       const Multiname& name = name_of(op);
       std::optional<Definition> definition;
       if (cx_.domain && name.name()) definition = (*cx_.domain)->get_defining_script(name);
-      if (!definition) return push(OptValue());
+      if (!definition) return OptValue();
       const gc::Gc<Script> script = definition->script;
       if (rewrite) {
         op = Op::make(OpCode::GetScriptGlobals);
         op.ref.object = script.get();
       }
-      return push(OptValue::of(Value(script->globals()).instance_class(cx_).get(), true));
+      return OptValue::of(Value(script->globals()).instance_class(cx_).get(), true);
     }
 
     // ----- slots -----
     case OpCode::GetSlot:
     case OpCode::SetSlot: {
-      std::optional<OptValue> value;
-      if (op.code == OpCode::SetSlot) value = OSTREL_TRY(pop());
-      const OptValue receiver = OSTREL_TRY(pop());
-      if (!searchable(receiver.cls)) return std::unexpected(verify_error(cx_, 1051, {std::string_view()}));
+      const OptValue& receiver = in[0];
+      if (!searchable(receiver.cls))
+        return std::unexpected(verify_error(cx_, ErrorId::IllegalEarlyBinding, {std::string_view()}));
       const std::size_t count = receiver.cls->instance_vtable()->slot_count();
       if (op.index >= count)
-        return std::unexpected(verify_error(cx_, 1026, {static_cast<std::int64_t>(op.index + 1),
-                                                        static_cast<std::int64_t>(count),
-                                                        receiver.cls->name().local_name()}));
+        return std::unexpected(verify_error(cx_, ErrorId::SlotExceedsCount,
+                                            {static_cast<std::int64_t>(op.index + 1), static_cast<std::int64_t>(count),
+                                             receiver.cls->name().local_name()}));
       const auto cls = OSTREL_TRY(slot_class(receiver.cls, static_cast<std::uint32_t>(op.index)));
       const Class* c = cls ? *cls : nullptr;
-      if (!value) return push(OptValue::of(c));
+      if (op.code == OpCode::GetSlot) return OptValue::of(c);
       if (rewrite) {
-        if (value->is_subtype_of(c, k)) op.code = OpCode::SetSlotNoCoerce;
+        if (in[1].is_subtype_of(c, k)) op.code = OpCode::SetSlotNoCoerce;
         else if (c && c == k.int_) op.code = OpCode::SetSlotI;
       }
       return {};
     }
-    case OpCode::SetGlobalSlot:
-      if (s.scopes.empty() && outer_.scopes().empty())
-        return std::unexpected(verify_error(cx_, 1019, {std::int64_t{0}}));
-      OSTREL_TRY(pop());
-      return {};
-    case OpCode::Sf32: case OpCode::Sf64: case OpCode::Si8: case OpCode::Si16: case OpCode::Si32:
-      return st.pop_args(cx_, 2);
+    case OpCode::SetGlobalSlot: return {};
+    case OpCode::Sf32: case OpCode::Sf64: case OpCode::Si8: case OpCode::Si16: case OpCode::Si32: return {};
 
     // ----- control flow -----
     case OpCode::LookupSwitch: {
-      const OptValue index = OSTREL_TRY(pop());
+      const OptValue& index = in[0];
       if (!index.cls || index.cls != k.int_)
-        return std::unexpected(verify_error(cx_, 1058, {std::string_view(), std::string_view("int")}));
+        return std::unexpected(
+            verify_error(cx_, ErrorId::IllegalOperandType, {std::string_view(), std::string_view("int")}));
       return {};
     }
     case OpCode::IfTrue:
     case OpCode::IfFalse: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (!rewrite) return {};
       const bool is_true = v.known == KnownValue::True || v.certainly_true();
       const bool is_false = v.known == KnownValue::False || v.is_null();
@@ -632,22 +583,35 @@ Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
       else if (falls) op = Op::make(OpCode::Pop);
       return {};
     }
-    case OpCode::Jump: return {};
     case OpCode::ReturnValue: {
-      const OptValue v = OSTREL_TRY(pop());
+      const OptValue& v = in[0];
       if (rewrite && (!op.ref.object || v.is_subtype_of(op.object_as<Class>().get(), k))) op.ref.object = nullptr;
       return {};
     }
-    case OpCode::ReturnVoid: return {};
-    case OpCode::Throw: OSTREL_TRY(pop()); return {};
-    case OpCode::DxnsLate: OSTREL_TRY(pop()); return {};
-    case OpCode::Dxns: case OpCode::Debug: case OpCode::DebugFile: case OpCode::DebugLine: case OpCode::Nop:
-    case OpCode::Bkpt: case OpCode::BkptLine: case OpCode::Timestamp:
+    case OpCode::Jump: case OpCode::ReturnVoid: case OpCode::Throw: case OpCode::DxnsLate: case OpCode::Dxns:
+    case OpCode::Debug: case OpCode::DebugFile: case OpCode::DebugLine: case OpCode::Nop: case OpCode::Bkpt:
+    case OpCode::BkptLine: case OpCode::Timestamp:
       return {};
 
     case OpCode::StoreLocal: base::fatal("Only the peephole optimizer emits StoreLocal");
     default: base::fatal("Custom ops should not be encountered");
   }
+}
+
+Result<void> Pass::transfer(std::size_t at, AbstractState& s, PassMode mode) {
+  Op& op = info_.ops[at];
+  // SetGlobalSlot looks for the global scope before it takes its value.
+  if (op.code == OpCode::SetGlobalSlot && s.scopes.empty() && outer_.scopes().empty())
+    return std::unexpected(verify_error(cx_, ErrorId::GetScopeObjectOutOfBounds, {std::int64_t{0}}));
+  // The counts are the op's as the verifier made it; a rewrite keeps them.
+  const std::uint32_t pops = op_pops(op);
+  const std::uint32_t pushes = op_pushes(op);
+  const std::span<const OptValue> in = OSTREL_TRY(operands(op, pops, s));
+  // The rules read the operands in place and leave the operand stack alone.
+  const Produced out = OSTREL_TRY(type_rule(op, in, s, mode));
+  s.stack.drop(pops);
+  for (std::uint32_t i = 0; i < pushes; ++i) OSTREL_TRY(s.stack.push(cx_, out.values[i]));
+  return {};
 }
 
 }  // namespace kestrune::avm2::optimizer

@@ -144,7 +144,7 @@ TEST_F(JsonNatives, TheReviverSeesInnerMembersFirstAndTheRootLast) {
 TEST_F(JsonNatives, AReviverErrorEndsTheParse) {
   run([](Context& cx, TestRoot&) {
     g_body = [](Context& cx, std::span<const Value>) -> Result<Value> {
-      return std::unexpected(error::make_error(cx, 1006, ErrorClassRole::TypeError));
+      return std::unexpected(error::make_error(cx, ErrorId::CallOfNonFunction));
     };
     const Value args[] = {Value(str(cx, "[1]")), script_function(cx)};
     auto r = globals::json::parse(cx, Value(), args);

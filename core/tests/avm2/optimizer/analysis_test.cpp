@@ -98,6 +98,28 @@ TEST_F(AnalysisTest, RefusesBodiesWithTheVerifyErrorsOfTheAnalysis) {
          s.code.op(OpKind::GetProperty, runtime_qname(p)).op(OpKind::ReturnValue);
        },
        "Error #1058: Illegal operand type:  must be Namespace."},
+      {"a String as a run-time namespace with no receiver below it",
+       [](Program& p, BodySpec& s) {
+         s.code.op(OpKind::PushString, p.str("urn:x")).op(OpKind::PushString, p.str("x"));
+         s.code.op(OpKind::GetProperty, runtime_qname(p)).op(OpKind::ReturnValue);
+       },
+       "Error #1058: Illegal operand type:  must be Namespace."},
+      {"a run-time name with no namespace below it",
+       [](Program& p, BodySpec& s) {
+         s.code.op(OpKind::PushString, p.str("x")).op(OpKind::GetProperty, runtime_qname(p)).op(OpKind::ReturnValue);
+       },
+       "Error #1024: Stack underflow occurred."},
+      {"setglobalslot without any scope or value",
+       [](Program&, BodySpec& s) { s.code.op(OpKind::SetGlobalSlot, 1).op(OpKind::ReturnVoid); },
+       "Error #1019: Getscopeobject 0 is out of bounds.", false},
+      {"dup at max_stack",
+       [](Program&, BodySpec& s) {
+         s.max_stack = 1;
+         s.code.push_byte(1).op(OpKind::Dup).op(OpKind::ReturnValue);
+       },
+       "Error #1023: Stack overflow occurred."},
+      {"swap of one value", [](Program&, BodySpec& s) { s.code.push_byte(1).op(OpKind::Swap).op(OpKind::ReturnValue); },
+       "Error #1024: Stack underflow occurred."},
       {"findpropstrict without any scope",
        [](Program& p, BodySpec& s) { s.code.op(OpKind::FindPropStrict, p.name("x")).op(OpKind::ReturnValue); },
        "Error #1013: Cannot call OP_findproperty when scopeDepth is 0.", false},

@@ -4,6 +4,7 @@
 // limits. Overflow, underflow and the merge of two paths fail with the
 // VerifyErrors scripts see.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/avm2/error.hpp"
@@ -23,15 +24,21 @@ public:
   explicit AbstractStack(std::size_t limit) : limit_(limit) {}
 
   // #1023 "Stack overflow occurred." when the stack is as deep as its limit.
-  Result<void> push(Context& cx, OptValue v);
-  // #1024 "Stack underflow occurred." on an empty stack.
-  Result<OptValue> pop(Context& cx);
-  // Drops `count` values (call arguments).
-  Result<void> pop_args(Context& cx, std::size_t count);
-  // A run-time namespace: #1058 unless it is known to be a Namespace.
-  Result<void> pop_namespace(Context& cx, const KnownClasses& k);
-  // The value `n` below the top (#1024 past the bottom).
-  Result<OptValue*> peek(Context& cx, std::size_t n = 0);
+  Result<void> push(Context& cx, OptValue v) {
+    if (values_.size() >= limit_) [[unlikely]]
+      return std::unexpected(overflow(cx));
+    values_.push_back(v);
+    return {};
+  }
+  // The top `count` values, bottom first; #1024 "Stack underflow
+  // occurred." when fewer are there.
+  Result<std::span<const OptValue>> top(Context& cx, std::size_t count) const {
+    if (count > values_.size()) [[unlikely]]
+      return std::unexpected(underflow(cx));
+    return std::span<const OptValue>(values_).last(count);
+  }
+  // Drops the top `count` values (as many as `top` gave).
+  void drop(std::size_t count) { values_.resize(values_.size() - count); }
 
   std::size_t size() const { return values_.size(); }
   std::size_t limit() const { return limit_; }
@@ -40,6 +47,8 @@ public:
   void clear() { values_.clear(); }
 
 private:
+  [[gnu::cold]] static Error overflow(Context& cx);
+  [[gnu::cold]] static Error underflow(Context& cx);
   std::vector<OptValue> values_;
   std::size_t limit_ = 0;
 };

@@ -69,7 +69,7 @@ Result<DisplayObject> symbol_instance(Context& cx, const BoundSymbol& symbol) {
   if (library) made = library->instantiate_by_id(cx.mc, symbol.id);
   if (!made) {
     const error_messages::ErrorArg args[] = {std::string_view()};
-    return std::unexpected(error::make_error_with(cx, 2136, ErrorClassRole::Error, args));
+    return std::unexpected(error::make_error_with(cx, ErrorId::InvalidSwfData, args));
   }
   return *made;
 }
