@@ -41,7 +41,7 @@
 #include "core/avm1/globals/text_snapshot.hpp"
 #include "core/avm1/globals/transform.hpp"
 #include "core/avm1/globals/unimplemented_classes.hpp"
-#include "global_rows.hpp"
+#include "core/avm1/globals/global_rows.hpp"
 
 namespace kestrune::avm1::globals::table {
 
