@@ -124,9 +124,21 @@ TEST(GlobalEnvironment, EveryReachableMemberKeepsItsOrderFlagsAndLinks) {
     }
     std::ifstream in(golden, std::ios::binary);
     ASSERT_TRUE(in) << "no golden " << golden;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(shape, expected.str());
+    std::stringstream expected_text;
+    expected_text << in.rdbuf();
+    // The first line that differs, rather than two listings of a thousand lines.
+    std::istringstream got(shape), expected(expected_text.str());
+    std::string got_line, expected_line;
+    for (int line = 1;; ++line) {
+      const bool more_got = static_cast<bool>(std::getline(got, got_line));
+      const bool more_expected = static_cast<bool>(std::getline(expected, expected_line));
+      if (!more_got && !more_expected) break;
+      if (more_got != more_expected || got_line != expected_line) {
+        ADD_FAILURE() << "line " << line << " of " << golden << "\n  expected: " << expected_line
+                      << "\n  got:      " << got_line << "\n(OSTREL_UPDATE_GOLDENS=1 rewrites it)";
+        break;
+      }
+    }
   });
 }
 
