@@ -9,7 +9,9 @@ set(OSTREL_TOOL_CACHE "$ENV{HOME}/.cache/ostrel/royale-${OSTREL_ROYALE_VERSION}"
     CACHE PATH "Where the ActionScript compiler is installed (outside the source tree)")
 # Internal cache entries, so that ostrel_as3_movie() sees them from any folder.
 set(OSTREL_AS3_SOURCES "${CMAKE_SOURCE_DIR}/core/src/avm2/globals" CACHE INTERNAL "")
-set(OSTREL_AS3_OUT "${CMAKE_BINARY_DIR}/as3_builtins" CACHE INTERNAL "")
+# The library, its movie and its generated headers belong to the engine's
+# AVM2, so they are made in its build folder under core/.
+set(OSTREL_AS3_OUT "${CMAKE_BINARY_DIR}/core/avm2/as3_builtins" CACHE INTERNAL "")
 set(OSTREL_AS3_LIBRARY_SWC "${OSTREL_AS3_OUT}/builtins.swc" CACHE INTERNAL "")
 set(OSTREL_AS3_LIBRARY_SWF "${OSTREL_AS3_OUT}/builtins.swf" CACHE INTERNAL "")
 set(OSTREL_AS3_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/cmake" CACHE INTERNAL "")

@@ -1,9 +1,9 @@
 #pragma once
 // The action handlers: handle<Kind> for every action kind of the opcode
 // table (swf/avm1/action_code.hpp), which also gives the kinds, the reader's
-// decoding and the listing. The dispatch table in action_table.cpp is made
-// from the same table, so a new action is one specialization here and its
-// definition.
+// decoding and the listing. The declarations below and the dispatch table in
+// action_table.cpp are made from that table, so a new action is its row there
+// and its handler's definition; a kind without a definition fails to link.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,13 +17,9 @@ using swf::avm1::ActionKind;
 using Action = swf::avm1::types::Action;
 using Handler = Result<FrameControl> (*)(Activation&, const Action&, CodeCursor&);
 
-// Kinds whose handlers are not built yet log that and go on.
-Result<FrameControl> not_built(Activation& activation, const Action& action);
-
+// Only the specializations declared below exist: one per kind.
 template <ActionKind K>
-Result<FrameControl> handle(Activation& activation, const Action& action, CodeCursor&) {
-  return not_built(activation, action);
-}
+Result<FrameControl> handle(Activation& activation, const Action& action, CodeCursor& cursor);
 
 // The remainder of Modulo (fmod): two positive integers below 2^31, as loop
 // counters are, without the library call.
@@ -55,37 +51,12 @@ Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation
 // the call unloaded the clip the code runs on.
 FrameControl after_call(Activation& activation);
 
-// The handlers that address clips by target: timeline control, sprites,
-// drag, properties and URLs.
-#define KESTRUNE_AVM1_CLIP_ACTIONS(X)                                                                      \
-  X(Play) X(Stop) X(NextFrame) X(PreviousFrame) X(GotoFrame) X(GotoLabel) X(GotoFrame2) X(SetTarget)        \
-  X(SetTarget2) X(WaitForFrame2) X(RemoveSprite) X(StartDrag) X(GetProperty) X(SetProperty) X(GetUrl)     \
-  X(GetUrl2)
-
-// The built handlers, one line each.
-#define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
-  X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \
-  X(PushDuplicate) X(StackSwap) X(StoreRegister) X(ConstantPool) X(ToNumber) X(ToString) X(ToInteger)      \
-  X(TypeOf) X(StringAdd) X(StringEquals) X(StringLess) X(StringGreater) X(StringLength) X(MBStringLength)   \
-  X(StringExtract) X(MBStringExtract) X(CharToAscii) X(MBCharToAscii) X(AsciiToChar) X(MBAsciiToChar)      \
-  X(Trace) X(GetTime) X(RandomNumber) X(ToggleQuality) X(Unknown) X(Add) X(Add2) X(Subtract) X(Multiply)     \
-  X(Divide) X(Modulo) X(Increment) X(Decrement) X(Equals) X(Equals2) X(StrictEquals) X(Less) X(Less2)      \
-  X(Greater) X(And) X(Or) X(Not) X(BitAnd) X(BitOr) X(BitXor) X(BitLShift) X(BitRShift) X(BitURShift)     \
-  X(CastOp) X(DefineFunction) X(DefineFunction2) X(CallFunction) X(CallMethod) X(Try) X(With)            \
-  X(GetVariable) X(SetVariable) X(DefineLocal) X(DefineLocal2) X(GetMember) X(SetMember) X(InitArray)       \
-  X(InitObject) X(NewObject) X(NewMethod) X(InstanceOf) X(Extends) X(Delete) X(Delete2) X(Enumerate)    \
-  X(Enumerate2) X(ImplementsOp) X(TargetPath) X(Call)
-
-#define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
-  template <>                               \
+#define KESTRUNE_AVM1_DECLARE_HANDLER(name, ...) \
+  template <>                                    \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
-KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
-KESTRUNE_AVM1_CLIP_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
+OSTREL_AVM1_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
+KESTRUNE_AVM1_DECLARE_HANDLER(Unknown)
 #undef KESTRUNE_AVM1_DECLARE_HANDLER
-
-// CloneSprite (actions_clone_sprite.cpp).
-template <>
-Result<FrameControl> handle<ActionKind::CloneSprite>(Activation&, const Action&, CodeCursor&);
 
 // The handler of each kind, by kind.
 extern const std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers;

@@ -1,8 +1,6 @@
 #include <array>
-#include <bitset>
 
 #include "action_handlers.hpp"
-#include "base/log.hpp"
 
 namespace kestrune::avm1::actions {
 
@@ -12,17 +10,5 @@ constexpr std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers = {
 #undef KESTRUNE_AVM1_HANDLER_ENTRY
         &handle<ActionKind::Unknown>,
 };
-
-Result<FrameControl> not_built(Activation&, const Action& action) {
-  // Logged once per kind, so a looping script does not flood the log.
-  static std::bitset<swf::avm1::KNOWN_ACTION_COUNT + 1> logged;
-  const auto kind = static_cast<std::size_t>(action.kind);
-  if (!logged.test(kind)) {
-    logged.set(kind);
-    base::log::warn("kestrune_core::avm1::activation", "AVM1 action {} is not supported yet; it does nothing",
-                    swf::avm1::action_kind_name(action.kind));
-  }
-  return FrameControl::next();
-}
 
 }  // namespace kestrune::avm1::actions
