@@ -3,19 +3,12 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "morvath/timing.hpp"
 
 namespace morvath {
 namespace {
 constexpr std::string_view kTarget = "morvath_core::app";
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-// Spelled out for compilers without deduction of aggregate templates.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 // Marks the App as inside a handler of `loop` for the call's duration; the
@@ -129,7 +122,7 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
   if (window_ && id != window_->id()) return;
   const InCall in_call(*this, loop);
   namespace ev = platform::event;
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](const ev::Resized& e) {
                    if (view_) view_->resize(e.width, e.height);
                  },

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "../overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace kestrune {
 
@@ -18,7 +18,7 @@ std::string_view video_codec_name(VideoCodec codec) {
 
 std::string VideoError::message() const {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [](const SeekToOmittedFrame& e) {
             return fmt::format("Attempted to seek to omitted frame {} without prior decoded frame", e.frame);
           },
