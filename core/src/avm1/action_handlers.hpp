@@ -57,13 +57,13 @@ FrameControl after_call(Activation& activation);
 
 // The handlers that address clips by target: timeline control, sprites,
 // drag, properties and URLs.
-#define KESTRUNE_AVM1_CLIP_ACTIONS(X)                                                                      \
+#define OSTREL_AVM1_CLIP_ACTIONS(X)                                                                        \
   X(Play) X(Stop) X(NextFrame) X(PreviousFrame) X(GotoFrame) X(GotoLabel) X(GotoFrame2) X(SetTarget)        \
   X(SetTarget2) X(WaitForFrame2) X(RemoveSprite) X(StartDrag) X(GetProperty) X(SetProperty) X(GetUrl)     \
   X(GetUrl2)
 
 // The built handlers, one line each.
-#define KESTRUNE_AVM1_BUILT_ACTIONS(X)                                                                     \
+#define OSTREL_AVM1_BUILT_ACTIONS(X)                                                                       \
   X(End) X(EndDrag) X(If) X(Jump) X(Pop) X(Return) X(StopSounds) X(Throw) X(WaitForFrame) X(Push)          \
   X(PushDuplicate) X(StackSwap) X(StoreRegister) X(ConstantPool) X(ToNumber) X(ToString) X(ToInteger)      \
   X(TypeOf) X(StringAdd) X(StringEquals) X(StringLess) X(StringGreater) X(StringLength) X(MBStringLength)   \
@@ -76,12 +76,12 @@ FrameControl after_call(Activation& activation);
   X(InitObject) X(NewObject) X(NewMethod) X(InstanceOf) X(Extends) X(Delete) X(Delete2) X(Enumerate)    \
   X(Enumerate2) X(ImplementsOp) X(TargetPath) X(Call)
 
-#define KESTRUNE_AVM1_DECLARE_HANDLER(name) \
+#define OSTREL_AVM1_DECLARE_HANDLER(name) \
   template <>                               \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
-KESTRUNE_AVM1_BUILT_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
-KESTRUNE_AVM1_CLIP_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
-#undef KESTRUNE_AVM1_DECLARE_HANDLER
+OSTREL_AVM1_BUILT_ACTIONS(OSTREL_AVM1_DECLARE_HANDLER)
+OSTREL_AVM1_CLIP_ACTIONS(OSTREL_AVM1_DECLARE_HANDLER)
+#undef OSTREL_AVM1_DECLARE_HANDLER
 
 // CloneSprite (actions_clone_sprite.cpp).
 template <>

@@ -171,7 +171,7 @@ TEST(PlayerBuilder, PoisonedPlayerLockIsReported) {
 TEST(PlayerBuilderDeathTest, PoisonedLockEndsLoadTasks) {
   auto test = make_test_player();
   poison(test.handle);
-  EXPECT_FATAL((void)lock_player_or_die(*test.handle), "the player's lock is poisoned");
+  OSTREL_EXPECT_FATAL((void)lock_player_or_die(*test.handle), "the player's lock is poisoned");
 }
 
 }  // namespace
