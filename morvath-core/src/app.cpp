@@ -52,13 +52,13 @@ App App::from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_in
   return App(Content::from_bytes(bytes), update_interval_ms);
 }
 
-base::Result<App, std::string> App::from_file(std::string path, std::uint64_t update_interval_ms) {
+Result<App> App::from_file(std::string path, std::uint64_t update_interval_ms) {
   auto content = Content::from_file(std::move(path));
   if (!content) return std::unexpected(content.error());
   return App(std::move(*content), update_interval_ms);
 }
 
-void App::fail(platform::ActiveEventLoop& loop, std::string reason) {
+void App::fail(platform::ActiveEventLoop& loop, Error reason) {
   failure_ = std::move(reason);
   loop.exit();
 }
@@ -83,7 +83,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   auto window = loop.create_window(attributes);
   if (!window) {
     base::log::error(kTarget, "Window creation failed: {}", window.error().message);
-    fail(loop, fmt::format("Window creation failed: {}", window.error().message));
+    fail(loop, Error{ErrorKind::Platform, fmt::format("Window creation failed: {}", window.error().message)});
     return;
   }
   std::shared_ptr<platform::Window> shared = std::move(*window);
@@ -96,7 +96,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
     base::log::error(kTarget, "Renderer creation failed: {}", view.error().message);
     // Part of the window may already be on screen; end without a frame.
     window_ = std::move(shared);
-    fail(loop, fmt::format("Renderer creation failed: {}", view.error().message));
+    fail(loop, Error{ErrorKind::Renderer, fmt::format("Renderer creation failed: {}", view.error().message)});
     return;
   }
   timing.phase("renderer setup");
@@ -109,7 +109,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
     show_window();
     window_->request_redraw();
   } else {
-    fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
+    fail(loop, Error{ErrorKind::Renderer, fmt::format("Renderer preparation failed: {}", rendered.error().message)});
   }
 }
 
@@ -156,7 +156,8 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
                  [&](const ev::RedrawRequested&) {
                    if (view_) {
                      if (auto rendered = view_->render(); !rendered) {
-                       fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
+                       fail(loop, Error{ErrorKind::Renderer,
+                                        fmt::format("Renderer preparation failed: {}", rendered.error().message)});
                      }
                    }
                    show_window();
