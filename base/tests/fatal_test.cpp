@@ -5,16 +5,16 @@
 namespace {
 
 TEST(FatalDeathTest, EndsTheProcessWithTheMessage) {
-  EXPECT_FATAL(base::fatal("arena already borrowed"), "arena already borrowed");
+  OSTREL_EXPECT_FATAL(base::fatal("arena already borrowed"), "arena already borrowed");
 }
 
 TEST(FatalDeathTest, UnreachableHasItsOwnMessage) {
-  EXPECT_FATAL(OSTREL_UNREACHABLE(), "internal error: entered unreachable code");
+  OSTREL_EXPECT_FATAL(OSTREL_UNREACHABLE(), "internal error: entered unreachable code");
 }
 
 TEST(FatalDeathTest, HelperMatchesTheMessageLiterally) {
   // Regex metacharacters in a message must not change what is matched.
-  EXPECT_FATAL(base::fatal("Transform stack underflow (x+y)"), "Transform stack underflow (x+y)");
+  OSTREL_EXPECT_FATAL(base::fatal("Transform stack underflow (x+y)"), "Transform stack underflow (x+y)");
   EXPECT_EQ(base::testing::literal_regex("a.b(c)"), "a\\.b\\(c\\)");
 }
 

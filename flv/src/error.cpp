@@ -15,9 +15,9 @@ struct KindInfo {
 constexpr bool has_placeholder(std::string_view text) { return text.find("{}") != std::string_view::npos; }
 
 constexpr std::array kKinds = {
-#define FLV_ERROR_INFO(kind, text) KindInfo{text, has_placeholder(text)},
-    FLV_ERROR_KINDS(FLV_ERROR_INFO)
-#undef FLV_ERROR_INFO
+#define OSTREL_FLV_ERROR_INFO(kind, text) KindInfo{text, has_placeholder(text)},
+    OSTREL_FLV_ERROR_KINDS(OSTREL_FLV_ERROR_INFO)
+#undef OSTREL_FLV_ERROR_INFO
 };
 
 }  // namespace

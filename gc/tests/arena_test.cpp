@@ -155,13 +155,13 @@ TEST(Arena, ARootThatCannotMoveIsBuiltInPlace) {
 
 TEST(ArenaDeathTest, NestedMutationIsFatal) {
   auto arena = make_node_arena();
-  EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.mutate([](Mutation&, NodeRoot&) {}); }),
+  OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.mutate([](Mutation&, NodeRoot&) {}); }),
                "arena already borrowed");
 }
 
 TEST(ArenaDeathTest, CollectingInsideAMutationIsFatal) {
   auto arena = make_node_arena();
-  EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.collect_all(); }),
+  OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.collect_all(); }),
                "collection requested during a mutation");
 }
 
@@ -172,7 +172,7 @@ TEST(ArenaDeathTest, FromRawOfAnObjectOutsideTheArenaIsFatal) {
   // Only the arena may make nodes; one made by hand is not in it.
   auto stray = std::unique_ptr<Node>(new Node(&destroyed));
   outside = stray.get();
-  EXPECT_FATAL(Gc<Node>::from_raw(outside), "Gc::from_raw of an object that is not in an arena");
+  OSTREL_EXPECT_FATAL(Gc<Node>::from_raw(outside), "Gc::from_raw of an object that is not in an arena");
 }
 
 TEST(Arena, FromRawGivesTheSameHandle) {

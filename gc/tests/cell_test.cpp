@@ -67,7 +67,7 @@ TEST(GcCell, ABorrowEndsWithItsGuard) {
 
 TEST(GcCellDeathTest, BorrowMutWhileBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
-  EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
+  OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
                  auto list = GcCell<ListData>::make(mc);
                  auto read = list.borrow();
                  auto write = list.borrow_mut(mc);
@@ -77,7 +77,7 @@ TEST(GcCellDeathTest, BorrowMutWhileBorrowedIsFatal) {
 
 TEST(GcCellDeathTest, BorrowMutWhileMutablyBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
-  EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
+  OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
                  auto list = GcCell<ListData>::make(mc);
                  auto first = list.borrow_mut(mc);
                  auto second = list.borrow_mut(mc);
@@ -87,7 +87,7 @@ TEST(GcCellDeathTest, BorrowMutWhileMutablyBorrowedIsFatal) {
 
 TEST(GcCellDeathTest, BorrowWhileMutablyBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
-  EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
+  OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
                  auto list = GcCell<ListData>::make(mc);
                  auto write = list.borrow_mut(mc);
                  auto read = list.borrow();

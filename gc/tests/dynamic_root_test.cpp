@@ -58,7 +58,7 @@ TEST(DynamicRootDeathTest, FetchingFromAnotherSetIsFatal) {
   auto first = make_node_arena();
   auto second = make_node_arena();
   auto token = first.mutate([&](Mutation& mc, NodeRoot& root) { return root.roots.stash(mc, mc.make<Node>(&destroyed)); });
-  EXPECT_FATAL(second.mutate([&](Mutation& mc, NodeRoot& root) { root.roots.fetch(mc, token); }), "mismatched root set");
+  OSTREL_EXPECT_FATAL(second.mutate([&](Mutation& mc, NodeRoot& root) { root.roots.fetch(mc, token); }), "mismatched root set");
 }
 
 }  // namespace

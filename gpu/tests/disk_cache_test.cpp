@@ -35,9 +35,9 @@ protected:
     ASSERT_TRUE(made) << made.error().message;
     Device& device = made->first;
     const std::uint64_t messages = validation_message_count();
-    ShaderModule module = GPU_OK(device.create_shader_module({"solid", kSolidShader, {}}));
-    PipelineLayout layout = GPU_OK(device.create_pipeline_layout({"empty", {}}));
-    GPU_OK(device.create_render_pipeline(
+    ShaderModule module = OSTREL_GPU_OK(device.create_shader_module({"solid", kSolidShader, {}}));
+    PipelineLayout layout = OSTREL_GPU_OK(device.create_pipeline_layout({"empty", {}}));
+    OSTREL_GPU_OK(device.create_render_pipeline(
         {"solid",
          layout,
          {module, "main_vertex", {}, {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}}}},

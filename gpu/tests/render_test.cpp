@@ -14,7 +14,7 @@ protected:
                                 std::optional<BlendState> blend = std::nullopt,
                                 PrimitiveTopology topology = PrimitiveTopology::TriangleList) {
     ShaderModule module = shader(kSolidShader);
-    PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"empty", {}}));
+    PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"empty", {}}));
     RenderPipelineDescriptor descriptor{
         "solid",
         layout,
@@ -26,30 +26,30 @@ protected:
                       "main_fragment",
                       {{"red", color.r}, {"green", color.g}, {"blue", color.b}},
                       {ColorTargetState{format, blend, writes}}}};
-    return GPU_OK(device().create_render_pipeline(descriptor));
+    return OSTREL_GPU_OK(device().create_render_pipeline(descriptor));
   }
 
   Buffer vertices(const std::vector<float>& data) {
-    return GPU_OK(device().create_buffer_init({"vertices", bytes_of(data), BufferUsage::Vertex}));
+    return OSTREL_GPU_OK(device().create_buffer_init({"vertices", bytes_of(data), BufferUsage::Vertex}));
   }
 };
 
 TEST_F(RenderTest, TriangleHasClipSpaceYUp) {
   Texture texture = target(64, 64);
-  TextureView view = GPU_OK(texture.create_view());
+  TextureView view = OSTREL_GPU_OK(texture.create_view());
   RenderPipeline pipeline = solid_pipeline({1, 0, 0, 1});
   // The lower-left half of the target: clip y = -1 is the bottom row.
   Buffer triangle = vertices({-1, -1, 1, -1, -1, 1});
 
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"triangle", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, {0, 0, 1, 1}}}, std::nullopt}));
     pass.set_pipeline(pipeline);
     pass.set_vertex_buffer(0, triangle);
     pass.draw(3);
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(texture);
   auto at = [&](int x, int y) { return pixels[y * 64 + x]; };
   EXPECT_EQ(at(4, 60), (Rgba{255, 0, 0, 255}));   // bottom left: inside
@@ -60,17 +60,17 @@ TEST_F(RenderTest, TriangleHasClipSpaceYUp) {
 
 TEST_F(RenderTest, IndexedDrawsWith16And32BitIndices) {
   Texture texture = target(64, 64);
-  TextureView view = GPU_OK(texture.create_view());
+  TextureView view = OSTREL_GPU_OK(texture.create_view());
   RenderPipeline pipeline = solid_pipeline({0, 1, 0, 1});
   Buffer corners = vertices({-1, -1, 0, -1, 0, 1, -1, 1, 0, -1, 1, -1, 1, 1, 0, 1});
   std::vector<std::uint16_t> left{0, 1, 2, 0, 2, 3};
   std::vector<std::uint32_t> right{4, 5, 6, 4, 6, 7};
-  Buffer left_indices = GPU_OK(device().create_buffer_init({"left", bytes_of(left), BufferUsage::Index}));
-  Buffer right_indices = GPU_OK(device().create_buffer_init({"right", bytes_of(right), BufferUsage::Index}));
+  Buffer left_indices = OSTREL_GPU_OK(device().create_buffer_init({"left", bytes_of(left), BufferUsage::Index}));
+  Buffer right_indices = OSTREL_GPU_OK(device().create_buffer_init({"right", bytes_of(right), BufferUsage::Index}));
 
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"indexed", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
     pass.set_pipeline(pipeline);
     pass.set_vertex_buffer(0, corners);
@@ -80,7 +80,7 @@ TEST_F(RenderTest, IndexedDrawsWith16And32BitIndices) {
     pass.set_scissor_rect(32, 0, 32, 32);  // only the top right quarter of the right half
     pass.draw_indexed(6);
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(texture);
   auto at = [&](int x, int y) { return pixels[y * 64 + x]; };
   EXPECT_EQ(at(10, 10), (Rgba{0, 255, 0, 255}));
@@ -91,10 +91,10 @@ TEST_F(RenderTest, IndexedDrawsWith16And32BitIndices) {
 
 TEST_F(RenderTest, StencilIncrementAndDecrementMask) {
   Texture color = target(64, 64);
-  TextureView color_view = GPU_OK(color.create_view());
-  Texture stencil = GPU_OK(device().create_texture({"stencil", {64, 64, 1}, 1, 1, TextureDimension::D2,
+  TextureView color_view = OSTREL_GPU_OK(color.create_view());
+  Texture stencil = OSTREL_GPU_OK(device().create_texture({"stencil", {64, 64, 1}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Stencil8, TextureUsage::RenderAttachment, {}}));
-  TextureView stencil_view = GPU_OK(stencil.create_view());
+  TextureView stencil_view = OSTREL_GPU_OK(stencil.create_view());
 
   auto state = [](CompareFunction compare, StencilOperation pass) {
     StencilFaceState face{compare, StencilOperation::Keep, StencilOperation::Keep, pass};
@@ -115,9 +115,9 @@ TEST_F(RenderTest, StencilIncrementAndDecrementMask) {
   Buffer top_left = vertices(quad(-1, 0, 0, 1));
   Buffer everything = vertices(quad(-1, -1, 1, 1));
 
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"masks",
          {RenderPassColorAttachment{color_view, std::nullopt, LoadOp::Clear, Color::black()}},
          RenderPassDepthStencilAttachment{stencil_view, std::nullopt, StencilOperations{LoadOp::Clear, 0}}}));
@@ -136,7 +136,7 @@ TEST_F(RenderTest, StencilIncrementAndDecrementMask) {
     pass.set_vertex_buffer(0, everything);
     pass.draw(6);  // blue only in the bottom left quarter
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(color);
   auto at = [&](int x, int y) { return pixels[y * 64 + x]; };
   EXPECT_EQ(at(10, 10), (Rgba{0, 255, 0, 255}));
@@ -149,14 +149,14 @@ TEST_F(RenderTest, FourTimesMultisamplingResolves) {
   ASSERT_TRUE(adapter().texture_format_features(TextureFormat::Rgba8Unorm).sample_count_supported(4));
   Texture msaa = target(64, 64, TextureFormat::Rgba8Unorm, 4);
   Texture resolved = target(64, 64);
-  TextureView msaa_view = GPU_OK(msaa.create_view());
-  TextureView resolved_view = GPU_OK(resolved.create_view());
+  TextureView msaa_view = OSTREL_GPU_OK(msaa.create_view());
+  TextureView resolved_view = OSTREL_GPU_OK(resolved.create_view());
   RenderPipeline pipeline = solid_pipeline({1, 0, 0, 1}, TextureFormat::Rgba8Unorm, 4);
   Buffer triangle = vertices({-1, -1, 1, -1, 1, 1});
 
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"msaa",
          {RenderPassColorAttachment{msaa_view, resolved_view, LoadOp::Clear, Color::black(), StoreOp::Discard}},
          {}}));
@@ -164,7 +164,7 @@ TEST_F(RenderTest, FourTimesMultisamplingResolves) {
     pass.set_vertex_buffer(0, triangle);
     pass.draw(3);
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(resolved);
   auto at = [&](int x, int y) { return pixels[y * 64 + x]; };
   EXPECT_EQ(at(60, 60), (Rgba{255, 0, 0, 255}));
@@ -191,10 +191,10 @@ void main_fragment() { color = draw_data.color; }
 #endif
 )";
   ShaderModule module = shader(source);
-  BindGroupLayout group_layout = GPU_OK(device().create_bind_group_layout(
+  BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
       {"draw", {{0, ShaderStages::VertexFragment, BufferBindingLayout{BufferBindingType::Uniform, true, 32}}}}));
-  PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"draw", {group_layout}}));
-  RenderPipeline pipeline = GPU_OK(device().create_render_pipeline(
+  PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"draw", {group_layout}}));
+  RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
       {"dynamic",
        layout,
        {module, "main_vertex", {}, {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}}}},
@@ -209,15 +209,15 @@ void main_fragment() { color = draw_data.color; }
   const float second[8] = {0, 1, 0, 1, 0, 0, 0, 0};   // green, in place
   std::copy(first, first + 8, records.begin());
   std::copy(second, second + 8, records.begin() + stride / 4);
-  Buffer uniforms = GPU_OK(device().create_buffer_init({"records", bytes_of(records), BufferUsage::Uniform}));
-  BindGroup group = GPU_OK(device().create_bind_group({"draw", group_layout, {{0, BufferBinding{uniforms, 0, 32}}}}));
+  Buffer uniforms = OSTREL_GPU_OK(device().create_buffer_init({"records", bytes_of(records), BufferUsage::Uniform}));
+  BindGroup group = OSTREL_GPU_OK(device().create_bind_group({"draw", group_layout, {{0, BufferBinding{uniforms, 0, 32}}}}));
   Buffer right_half = vertices(quad(0, -1, 1, 1));
 
   Texture texture = target(64, 64);
-  TextureView view = GPU_OK(texture.create_view());
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  TextureView view = OSTREL_GPU_OK(texture.create_view());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"dynamic", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, Color::black()}}, {}}));
     // The group is set before the pipeline, which the abstraction allows.
     const std::uint32_t offsets[2] = {0, static_cast<std::uint32_t>(stride)};
@@ -228,7 +228,7 @@ void main_fragment() { color = draw_data.color; }
     pass.set_bind_group(0, group, std::span(offsets + 1, 1));
     pass.draw(6);
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(texture);
   EXPECT_EQ(pixels[32 * 64 + 10], (Rgba{255, 0, 0, 255}));
   EXPECT_EQ(pixels[32 * 64 + 50], (Rgba{0, 255, 0, 255}));
@@ -257,12 +257,12 @@ TEST_F(RenderTest, BlendStatesAndWriteMasks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Texture texture = target(8, 8);
-    TextureView view = GPU_OK(texture.create_view());
+    TextureView view = OSTREL_GPU_OK(texture.create_view());
     RenderPipeline pipeline = solid_pipeline({1, 0, 0, 1}, TextureFormat::Rgba8Unorm, 1, std::nullopt, c.writes,
                                              c.blend);
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
           {"blend",
            {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, {128.0 / 255, 128.0 / 255, 128.0 / 255, 1}}},
            {}}));
@@ -270,28 +270,28 @@ TEST_F(RenderTest, BlendStatesAndWriteMasks) {
       pass.set_vertex_buffer(0, everything);
       pass.draw(6);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     EXPECT_EQ(read_rgba(texture)[4 * 8 + 4], c.expected);
   }
 }
 
 TEST_F(RenderTest, LineStripDrawsOnePixelLines) {
   Texture texture = target(16, 16);
-  TextureView view = GPU_OK(texture.create_view());
+  TextureView view = OSTREL_GPU_OK(texture.create_view());
   RenderPipeline pipeline = solid_pipeline({1, 1, 1, 1}, TextureFormat::Rgba8Unorm, 1, std::nullopt,
                                            ColorWrites::All, std::nullopt, PrimitiveTopology::LineStrip);
   // A horizontal line through the middle of row 8 (clip y between rows 7 and 8 would be ambiguous).
   float y = 1.0f - (8.5f / 16.0f) * 2.0f;
   Buffer line = vertices({-1, y, 1, y});
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"line", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, Color::black()}}, {}}));
     pass.set_pipeline(pipeline);
     pass.set_vertex_buffer(0, line);
     pass.draw(2);
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(texture);
   int lit = 0;
   for (const Rgba& pixel : pixels) lit += pixel.r == 255;
@@ -303,7 +303,7 @@ TEST_F(RenderTest, LineStripDrawsOnePixelLines) {
 
 TEST_F(RenderTest, CullingFollowsTheWinding) {
   ShaderModule module = shader(kSolidShader);
-  PipelineLayout layout = GPU_OK(device().create_pipeline_layout({}));
+  PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({}));
   Buffer counter_clockwise = vertices({-1, -1, 1, -1, -1, 1});
   Buffer clockwise = vertices({-1, -1, -1, 1, 1, -1});
   struct Case {
@@ -318,7 +318,7 @@ TEST_F(RenderTest, CullingFollowsTheWinding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "cull " << int(c.cull) << " front " << int(c.front) << " clockwise "
                                     << c.clockwise);
-    RenderPipeline pipeline = GPU_OK(device().create_render_pipeline(
+    RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
         {"cull",
          layout,
          {module, "main_vertex", {}, {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}}}},
@@ -327,16 +327,16 @@ TEST_F(RenderTest, CullingFollowsTheWinding) {
          {},
          FragmentState{module, "main_fragment", {}, {ColorTargetState{TextureFormat::Rgba8Unorm}}}}));
     Texture texture = target(8, 8);
-    TextureView view = GPU_OK(texture.create_view());
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    TextureView view = OSTREL_GPU_OK(texture.create_view());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
           {"cull", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, Color::black()}}, {}}));
       pass.set_pipeline(pipeline);
       pass.set_vertex_buffer(0, c.clockwise ? clockwise : counter_clockwise);
       pass.draw(3);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     EXPECT_EQ(read_rgba(texture)[7 * 8 + 0].r, c.drawn ? 255 : 0);
   }
 }
@@ -356,9 +356,9 @@ void main_fragment() { color = vec4(red, 1.0 - red, 0.0, 1.0); }
 #endif
 )";
   ShaderModule module = shader(source);
-  PipelineLayout layout = GPU_OK(device().create_pipeline_layout({}));
+  PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({}));
   auto pipeline = [&](double depth, double red) {
-    return GPU_OK(device().create_render_pipeline(
+    return OSTREL_GPU_OK(device().create_render_pipeline(
         {"depth",
          layout,
          {module, "main_vertex", {{"depth", depth}}, {{8, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}}}}},
@@ -370,18 +370,18 @@ void main_fragment() { color = vec4(red, 1.0 - red, 0.0, 1.0); }
   RenderPipeline near_red = pipeline(0.25, 1.0);
   RenderPipeline far_green = pipeline(0.75, 0.0);
   Texture color = target(16, 16);
-  TextureView color_view = GPU_OK(color.create_view());
-  Texture depth = GPU_OK(device().create_texture({"depth", {16, 16, 1}, 1, 1, TextureDimension::D2,
+  TextureView color_view = OSTREL_GPU_OK(color.create_view());
+  Texture depth = OSTREL_GPU_OK(device().create_texture({"depth", {16, 16, 1}, 1, 1, TextureDimension::D2,
                                                   TextureFormat::Depth24PlusStencil8, TextureUsage::RenderAttachment,
                                                   {}}));
   Buffer left = vertices(quad(-1, -1, 0, 1));
   Buffer everything = vertices(quad(-1, -1, 1, 1));
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
-    RenderPass pass = GPU_OK(encoder.begin_render_pass(
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
         {"depth",
          {RenderPassColorAttachment{color_view, std::nullopt, LoadOp::Clear, Color::black()}},
-         RenderPassDepthStencilAttachment{GPU_OK(depth.create_view()), DepthOperations{LoadOp::Clear, 1.0f},
+         RenderPassDepthStencilAttachment{OSTREL_GPU_OK(depth.create_view()), DepthOperations{LoadOp::Clear, 1.0f},
                                           StencilOperations{LoadOp::Clear, 0}}}));
     pass.set_pipeline(near_red);
     pass.set_vertex_buffer(0, left);
@@ -390,7 +390,7 @@ void main_fragment() { color = vec4(red, 1.0 - red, 0.0, 1.0); }
     pass.set_vertex_buffer(0, everything);
     pass.draw(6);  // hidden behind the red half
   }
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(color);
   EXPECT_EQ(pixels[8 * 16 + 2], (Rgba{255, 0, 0, 255}));
   EXPECT_EQ(pixels[8 * 16 + 12], (Rgba{0, 255, 0, 255}));
@@ -399,10 +399,10 @@ void main_fragment() { color = vec4(red, 1.0 - red, 0.0, 1.0); }
 TEST_F(RenderTest, AttachmentsOfDifferentSizesAreRefused) {
   Texture small = target(8, 8);
   Texture large = target(16, 16);
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   auto pass = encoder.begin_render_pass(
       {"mismatch",
-       {RenderPassColorAttachment{GPU_OK(small.create_view())}, RenderPassColorAttachment{GPU_OK(large.create_view())}},
+       {RenderPassColorAttachment{OSTREL_GPU_OK(small.create_view())}, RenderPassColorAttachment{OSTREL_GPU_OK(large.create_view())}},
        {}});
   ASSERT_FALSE(pass);
   EXPECT_EQ(pass.error().kind, ErrorKind::Validation);

@@ -45,22 +45,22 @@ void main_fragment() {
 }
 )");
   ShaderModule module = shader(source);
-  PipelineLayout layout = GPU_OK(device().create_pipeline_layout({}));
+  PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({}));
   auto draw_with = [&](OverrideConstants constants) -> std::optional<Rgba> {
     auto pipeline = device().create_render_pipeline(
         {"override", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
          FragmentState{module, "main_fragment", constants, {ColorTargetState{TextureFormat::Rgba8Unorm}}}});
     if (!pipeline) return std::nullopt;
     Texture texture = target(4, 4);
-    TextureView view = GPU_OK(texture.create_view());
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    TextureView view = OSTREL_GPU_OK(texture.create_view());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
           {"override", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
       pass.set_pipeline(*pipeline);
       pass.draw(3);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     return read_rgba(texture)[0];
   };
   EXPECT_EQ(draw_with({}), (Rgba{0, 0, 0, 255}));

@@ -84,9 +84,9 @@ TEST(Surface, PresentsAClearedFrame) {
   {
     Instance instance({Backends::primary(), InstanceFlags::Validation});
     std::uint64_t messages = validation_message_count();
-    Surface surface = GPU_OK(instance.create_surface(window));
-    Adapter adapter = GPU_OK(instance.request_adapter({PowerPreference::None, false, &surface}));
-    auto [device, queue] = GPU_OK(adapter.request_device({"", Features::None, adapter.limits()}));
+    Surface surface = OSTREL_GPU_OK(instance.create_surface(window));
+    Adapter adapter = OSTREL_GPU_OK(instance.request_adapter({PowerPreference::None, false, &surface}));
+    auto [device, queue] = OSTREL_GPU_OK(adapter.request_device({"", Features::None, adapter.limits()}));
     SurfaceCapabilities caps = surface.capabilities(adapter);
     ASSERT_FALSE(caps.formats.empty());
     EXPECT_NE(std::find(caps.present_modes.begin(), caps.present_modes.end(), PresentMode::Fifo),
@@ -98,26 +98,26 @@ TEST(Surface, PresentsAClearedFrame) {
         break;
       }
     }
-    GPU_OK(surface.configure(device, {TextureUsage::RenderAttachment, format, 64, 64, PresentMode::Fifo, 2,
+    OSTREL_GPU_OK(surface.configure(device, {TextureUsage::RenderAttachment, format, 64, 64, PresentMode::Fifo, 2,
                                       caps.alpha_modes.empty() ? CompositeAlphaMode::Auto : caps.alpha_modes.front(),
                                       {}}));
     for (int frame = 0; frame < 3; ++frame) {
-      SurfaceTexture current = GPU_OK(surface.get_current_texture());
+      SurfaceTexture current = OSTREL_GPU_OK(surface.get_current_texture());
       EXPECT_EQ(current.texture().width(), 64u);
-      TextureView view = GPU_OK(current.texture().create_view());
-      CommandEncoder encoder = GPU_OK(device.create_command_encoder());
+      TextureView view = OSTREL_GPU_OK(current.texture().create_view());
+      CommandEncoder encoder = OSTREL_GPU_OK(device.create_command_encoder());
       {
-        RenderPass pass = GPU_OK(encoder.begin_render_pass(
+        RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
             {"clear", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, {1, 0, 0, 1}}}, {}}));
       }
-      GPU_OK(queue.submit(GPU_OK(encoder.finish())));
-      GPU_OK(current.present());
+      OSTREL_GPU_OK(queue.submit(OSTREL_GPU_OK(encoder.finish())));
+      OSTREL_GPU_OK(current.present());
     }
-    GPU_OK(device.poll(Maintain::wait()));
+    OSTREL_GPU_OK(device.poll(Maintain::wait()));
 
     // A surface made by another instance is not presentable by this adapter.
     Instance other({Backends::primary()});
-    Surface foreign = GPU_OK(other.create_surface(window));
+    Surface foreign = OSTREL_GPU_OK(other.create_surface(window));
     auto incompatible = instance.request_adapter({PowerPreference::None, false, &foreign});
     ASSERT_FALSE(incompatible);
     EXPECT_EQ(incompatible.error().kind, ErrorKind::NoAdapter);
@@ -133,17 +133,17 @@ TEST(Surface, PresentsAClearedFrame) {
     SDL_SetWindowSize(window, 48, 32);
     SDL_PumpEvents();
     for (int frame = 0; frame < 3; ++frame) {
-      SurfaceTexture current = GPU_OK(surface.get_current_texture());
-      TextureView view = GPU_OK(current.texture().create_view());
-      CommandEncoder encoder = GPU_OK(device.create_command_encoder());
+      SurfaceTexture current = OSTREL_GPU_OK(surface.get_current_texture());
+      TextureView view = OSTREL_GPU_OK(current.texture().create_view());
+      CommandEncoder encoder = OSTREL_GPU_OK(device.create_command_encoder());
       {
-        RenderPass pass = GPU_OK(encoder.begin_render_pass(
+        RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
             {"clear", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, {0, 0, 1, 1}}}, {}}));
       }
-      GPU_OK(queue.submit(GPU_OK(encoder.finish())));
-      GPU_OK(current.present());
+      OSTREL_GPU_OK(queue.submit(OSTREL_GPU_OK(encoder.finish())));
+      OSTREL_GPU_OK(current.present());
     }
-    GPU_OK(device.poll(Maintain::wait()));
+    OSTREL_GPU_OK(device.poll(Maintain::wait()));
     EXPECT_EQ(validation_message_count(), messages);
   }
   SDL_DestroyWindow(window);

@@ -41,28 +41,28 @@ protected:
                            std::uint32_t height, TextureSampleType sample_type = TextureSampleType::FloatFilterable) {
     ShaderModule module = shader(dimension == TextureViewDimension::Cube ? kSampleCubeShader : kSample2dShader);
     bool filtering = sample_type == TextureSampleType::FloatFilterable;
-    BindGroupLayout group_layout = GPU_OK(device().create_bind_group_layout(
+    BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
         {"sampled",
          {{0, ShaderStages::Fragment, TextureBindingLayout{sample_type, dimension, false}},
           {1, ShaderStages::Fragment,
            SamplerBindingLayout{filtering ? SamplerBindingType::Filtering : SamplerBindingType::NonFiltering}}}}));
-    Sampler sampler = GPU_OK(device().create_sampler({}));
-    BindGroup group = GPU_OK(device().create_bind_group({"sampled", group_layout, {{0, view}, {1, sampler}}}));
-    PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"sampled", {group_layout}}));
-    RenderPipeline pipeline = GPU_OK(device().create_render_pipeline(
+    Sampler sampler = OSTREL_GPU_OK(device().create_sampler({}));
+    BindGroup group = OSTREL_GPU_OK(device().create_bind_group({"sampled", group_layout, {{0, view}, {1, sampler}}}));
+    PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"sampled", {group_layout}}));
+    RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
         {"sample", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
          FragmentState{module, "main_fragment", {}, {ColorTargetState{TextureFormat::Rgba8Unorm}}}}));
     Texture out = target(width, height);
-    TextureView out_view = GPU_OK(out.create_view());
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    TextureView out_view = OSTREL_GPU_OK(out.create_view());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
           {"sample", {RenderPassColorAttachment{out_view, std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.draw(3);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     return read_rgba(out);
   }
 };
@@ -70,21 +70,21 @@ protected:
 TEST_F(TextureTest, WrittenTextureSamplesBack) {
   std::vector<Rgba> texels;
   for (std::uint8_t i = 0; i < 16; ++i) texels.push_back({static_cast<std::uint8_t>(i * 16), 255, i, 255});
-  Texture texture = GPU_OK(device().create_texture({"written", {4, 4, 1}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"written", {4, 4, 1}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Rgba8Unorm,
                                                     TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
   // Rows of 16 bytes: queue writes need no 256-byte row alignment.
-  GPU_OK(queue().write_texture({texture}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
-  EXPECT_EQ(sample(GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4), texels);
+  OSTREL_GPU_OK(queue().write_texture({texture}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
+  EXPECT_EQ(sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4), texels);
 }
 
 TEST_F(TextureTest, PartialWriteLeavesTheRestZeroed) {
-  Texture texture = GPU_OK(device().create_texture({"partial", {4, 4, 1}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"partial", {4, 4, 1}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Rgba8Unorm,
                                                     TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
   std::vector<Rgba> two{{1, 2, 3, 4}, {5, 6, 7, 8}};
-  GPU_OK(queue().write_texture({texture, 0, {1, 2, 0}}, bytes_of(two), {}, {2, 1, 1}));
-  std::vector<Rgba> pixels = sample(GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
+  OSTREL_GPU_OK(queue().write_texture({texture, 0, {1, 2, 0}}, bytes_of(two), {}, {2, 1, 1}));
+  std::vector<Rgba> pixels = sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
   EXPECT_EQ(pixels[2 * 4 + 1], (Rgba{1, 2, 3, 4}));
   EXPECT_EQ(pixels[2 * 4 + 2], (Rgba{5, 6, 7, 8}));
   EXPECT_EQ(pixels[0], (Rgba{0, 0, 0, 0}));
@@ -102,11 +102,11 @@ TEST_F(TextureTest, Bc3TextureSamplesBack) {
   for (std::uint8_t byte : {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x00, 0x00, 0x00}) block.push_back(byte);
   ASSERT_EQ(block.size(), 16u);
 
-  Texture texture = GPU_OK(device().create_texture({"bc3", {4, 4, 1}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3", {4, 4, 1}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Bc3RgbaUnorm,
                                                     TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
-  GPU_OK(queue().write_texture({texture}, bytes_of(block), {0, 16, 1}, {4, 4, 1}));
-  std::vector<Rgba> pixels = sample(GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
+  OSTREL_GPU_OK(queue().write_texture({texture}, bytes_of(block), {0, 16, 1}, {4, 4, 1}));
+  std::vector<Rgba> pixels = sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
   for (int x = 0; x < 4; ++x) {
     EXPECT_EQ(pixels[0 * 4 + x], (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(pixels[1 * 4 + x], (Rgba{255, 0, 0, 255}));
@@ -116,7 +116,7 @@ TEST_F(TextureTest, Bc3TextureSamplesBack) {
 
 TEST_F(TextureTest, Bc3CopiesMustCoverWholeBlocks) {
   if (!contains(device().features(), Features::TextureCompressionBc)) GTEST_SKIP() << "no BC support";
-  Texture texture = GPU_OK(device().create_texture({"bc3", {8, 8, 1}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3", {8, 8, 1}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Bc3RgbaUnorm,
                                                     TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
   std::vector<std::uint8_t> data(64, 0);
@@ -128,19 +128,19 @@ TEST_F(TextureTest, Bc3CopiesMustCoverWholeBlocks) {
 TEST_F(TextureTest, CubeTextureSamplesEachFace) {
   const std::vector<Rgba> faces{{255, 0, 0, 255}, {0, 255, 0, 255},   {0, 0, 255, 255},
                                 {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
-  Texture texture = GPU_OK(device().create_texture({"cube", {2, 2, 6}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"cube", {2, 2, 6}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Rgba8Unorm,
                                                     TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
   for (std::uint32_t face = 0; face < 6; ++face) {
     std::vector<Rgba> texels(4, faces[face]);
-    GPU_OK(queue().write_texture({texture, 0, {0, 0, face}}, bytes_of(texels), {0, 8, 2}, {2, 2, 1}));
+    OSTREL_GPU_OK(queue().write_texture({texture, 0, {0, 0, face}}, bytes_of(texels), {0, 8, 2}, {2, 2, 1}));
   }
-  TextureView view = GPU_OK(texture.create_view({"cube", std::nullopt, TextureViewDimension::Cube}));
+  TextureView view = OSTREL_GPU_OK(texture.create_view({"cube", std::nullopt, TextureViewDimension::Cube}));
   EXPECT_EQ(sample(view, TextureViewDimension::Cube, 6, 1), faces);
 }
 
 TEST_F(TextureTest, CubeViewNeedsSixLayers) {
-  Texture texture = GPU_OK(device().create_texture({"layers", {2, 2, 4}, 1, 1, TextureDimension::D2,
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"layers", {2, 2, 4}, 1, 1, TextureDimension::D2,
                                                     TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding, {}}));
   auto view = texture.create_view({"cube", std::nullopt, TextureViewDimension::Cube});
   ASSERT_FALSE(view);
@@ -156,14 +156,14 @@ TEST_F(TextureTest, FloatFormatsRenderAndSample) {
     TextureFormatFeatures features = adapter().texture_format_features(format);
     ASSERT_TRUE(contains(features.allowed_usages, TextureUsage::RenderAttachment | TextureUsage::TextureBinding));
     Texture texture = target(4, 4, format);
-    TextureView view = GPU_OK(texture.create_view());
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    TextureView view = OSTREL_GPU_OK(texture.create_view());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(
+      RenderPass pass = OSTREL_GPU_OK(
           encoder.begin_render_pass({"clear", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear,
                                                                          {0.25, 0.5, 0.75, 1.0}}}, {}}));
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     std::vector<std::byte> bytes = read_texture(texture);
     if (format != TextureFormat::Rgba16Float) {
       float first = 0;
@@ -186,41 +186,41 @@ TEST_F(TextureTest, Rgba32FloatIsBlendableAndFilterableOnTheSoftwareDriver) {
 }
 
 TEST_F(TextureTest, TextureCopiesAndSrgbViews) {
-  Texture source = GPU_OK(device().create_texture({"source", {4, 4, 1}, 1, 1, TextureDimension::D2,
+  Texture source = OSTREL_GPU_OK(device().create_texture({"source", {4, 4, 1}, 1, 1, TextureDimension::D2,
                                                    TextureFormat::Rgba8Unorm,
                                                    TextureUsage::CopySrc | TextureUsage::CopyDst, {}}));
   std::vector<Rgba> texels(16, {10, 20, 30, 40});
-  GPU_OK(queue().write_texture({source}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
-  Texture copy = GPU_OK(device().create_texture({"copy", {4, 4, 1}, 1, 1, TextureDimension::D2,
+  OSTREL_GPU_OK(queue().write_texture({source}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
+  Texture copy = OSTREL_GPU_OK(device().create_texture({"copy", {4, 4, 1}, 1, 1, TextureDimension::D2,
                                                  TextureFormat::Rgba8Unorm,
                                                  TextureUsage::CopySrc | TextureUsage::CopyDst |
                                                      TextureUsage::TextureBinding,
                                                  {TextureFormat::Rgba8UnormSrgb}}));
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
-  GPU_OK(encoder.copy_texture_to_texture({source, 0, {0, 0, 0}}, {copy, 0, {2, 2, 0}}, {2, 2, 1}));
-  GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
+  OSTREL_GPU_OK(encoder.copy_texture_to_texture({source, 0, {0, 0, 0}}, {copy, 0, {2, 2, 0}}, {2, 2, 1}));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
   std::vector<Rgba> pixels = read_rgba(copy);
   EXPECT_EQ(pixels[2 * 4 + 2], (Rgba{10, 20, 30, 40}));
   EXPECT_EQ(pixels[3 * 4 + 3], (Rgba{10, 20, 30, 40}));
   EXPECT_EQ(pixels[0], (Rgba{0, 0, 0, 0}));
   // The sRGB twin decodes on sampling: 128 in sRGB is about 55 in linear light.
   std::vector<Rgba> grey(16, {128, 128, 128, 255});
-  GPU_OK(queue().write_texture({copy}, bytes_of(grey), {0, 16, 4}, {4, 4, 1}));
-  TextureView srgb = GPU_OK(copy.create_view({"srgb", TextureFormat::Rgba8UnormSrgb}));
+  OSTREL_GPU_OK(queue().write_texture({copy}, bytes_of(grey), {0, 16, 4}, {4, 4, 1}));
+  TextureView srgb = OSTREL_GPU_OK(copy.create_view({"srgb", TextureFormat::Rgba8UnormSrgb}));
   EXPECT_NEAR(sample(srgb, TextureViewDimension::D2, 4, 4)[0].r, 55, 1);
   EXPECT_FALSE(copy.create_view({"bgra", TextureFormat::Bgra8Unorm}));
 }
 
 TEST_F(TextureTest, BufferCopiesNeedAlignedRows) {
   Texture texture = target(3, 2);
-  Buffer buffer = GPU_OK(device().create_buffer({"rows", 1024, BufferUsage::CopyDst | BufferUsage::MapRead, false}));
-  CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+  Buffer buffer = OSTREL_GPU_OK(device().create_buffer({"rows", 1024, BufferUsage::CopyDst | BufferUsage::MapRead, false}));
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   auto unaligned = encoder.copy_texture_to_buffer({texture}, buffer, {0, 12, 2}, {3, 2, 1});
   ASSERT_FALSE(unaligned);
   EXPECT_NE(unaligned.error().message.find("256"), std::string::npos) << unaligned.error().message;
   auto too_small = encoder.copy_texture_to_buffer({texture}, buffer, {0, 1024, 2}, {3, 2, 1});
   EXPECT_FALSE(too_small);
-  GPU_OK(encoder.copy_texture_to_buffer({texture}, buffer, {0, 256, 2}, {3, 2, 1}));
+  OSTREL_GPU_OK(encoder.copy_texture_to_buffer({texture}, buffer, {0, 256, 2}, {3, 2, 1}));
 }
 
 TEST_F(TextureTest, DescriptionsTheDeviceCannotHoldAreRefused) {
@@ -252,7 +252,7 @@ TEST_F(TextureTest, DescriptionsTheDeviceCannotHoldAreRefused) {
     EXPECT_EQ(texture.error().kind, ErrorKind::Validation) << c.name;
   }
   // Exactly the maximum is fine.
-  GPU_OK(device().create_texture({"", {static_cast<std::uint32_t>(max), 1, 1}, 1, 1, TextureDimension::D2,
+  OSTREL_GPU_OK(device().create_texture({"", {static_cast<std::uint32_t>(max), 1, 1}, 1, 1, TextureDimension::D2,
                                   TextureFormat::R8Unorm, TextureUsage::CopyDst, {}}));
 }
 

@@ -171,7 +171,7 @@ BENCHMARK(BM_StillFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LoadingLogoRaster(benchmark::State& state) {
   for (auto _ : state) {
     auto image = morvath::svg::raster::rasterize(loading_logo_svg(123.4f), 1280, 720);
-    if (!image) return state.SkipWithError(image.error().c_str());
+    if (!image) return state.SkipWithError(image.error().message.c_str());
     benchmark::DoNotOptimize(image);
   }
 }

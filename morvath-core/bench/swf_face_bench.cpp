@@ -72,7 +72,7 @@ void start_logging() {
 // The player alone, on a backend that draws nothing: what "player build" costs.
 void BM_SwfPlayerBuild(benchmark::State& state) {
   auto movie = load_embedded(morvath::windows::built_in_movie());
-  if (!movie) return state.SkipWithError(movie.error().c_str());
+  if (!movie) return state.SkipWithError(movie.error().message.c_str());
   const auto shared = std::make_shared<const kestrune::SwfMovie>(std::move(*movie));
   for (auto _ : state) {
     auto player = build_player(std::make_unique<render::NullRenderer>(render::ViewportDimensions{kWidth, kHeight, 1.0}),
@@ -124,7 +124,7 @@ BENCHMARK(BM_SwfFaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // nothing: the tick (one movie frame) and the walk of the stage into a command list.
 void BM_SwfFaceEngineFrame(benchmark::State& state) {
   auto movie = load_embedded(morvath::windows::built_in_movie());
-  if (!movie) return state.SkipWithError(movie.error().c_str());
+  if (!movie) return state.SkipWithError(movie.error().message.c_str());
   base::ManualClock clock;
   auto handle = build_player(std::make_unique<render::NullRenderer>(render::ViewportDimensions{kWidth, kHeight, 1.0}),
                              {}, {kWidth, kHeight, 1.0}, std::make_shared<const kestrune::SwfMovie>(std::move(*movie)),
@@ -158,7 +158,7 @@ double resident_kib() {
 
 void BM_SwfFaceLongRun(benchmark::State& state) {
   auto movie = load_embedded(morvath::windows::built_in_movie());
-  if (!movie) return state.SkipWithError(movie.error().c_str());
+  if (!movie) return state.SkipWithError(movie.error().message.c_str());
   // 2024-03-15 10:08:42.600 UTC: the run crosses midnight, so the date fields change.
   base::ManualClock clock(base::Clock::Wall(std::chrono::milliseconds(1710497322600)));
   clock.set_local_offset(1h);

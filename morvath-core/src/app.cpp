@@ -3,19 +3,12 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "morvath/timing.hpp"
 
 namespace morvath {
 namespace {
 constexpr std::string_view kTarget = "morvath_core::app";
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-// Spelled out for compilers without deduction of aggregate templates.
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 // Marks the App as inside a handler of `loop` for the call's duration; the
@@ -59,13 +52,13 @@ App App::from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_in
   return App(Content::from_bytes(bytes), update_interval_ms);
 }
 
-base::Result<App, std::string> App::from_file(std::string path, std::uint64_t update_interval_ms) {
+Result<App> App::from_file(std::string path, std::uint64_t update_interval_ms) {
   auto content = Content::from_file(std::move(path));
   if (!content) return std::unexpected(content.error());
   return App(std::move(*content), update_interval_ms);
 }
 
-void App::fail(platform::ActiveEventLoop& loop, std::string reason) {
+void App::fail(platform::ActiveEventLoop& loop, Error reason) {
   failure_ = std::move(reason);
   loop.exit();
 }
@@ -90,7 +83,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   auto window = loop.create_window(attributes);
   if (!window) {
     base::log::error(kTarget, "Window creation failed: {}", window.error().message);
-    fail(loop, fmt::format("Window creation failed: {}", window.error().message));
+    fail(loop, Error{ErrorKind::Platform, fmt::format("Window creation failed: {}", window.error().message)});
     return;
   }
   std::shared_ptr<platform::Window> shared = std::move(*window);
@@ -103,7 +96,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
     base::log::error(kTarget, "Renderer creation failed: {}", view.error().message);
     // Part of the window may already be on screen; end without a frame.
     window_ = std::move(shared);
-    fail(loop, fmt::format("Renderer creation failed: {}", view.error().message));
+    fail(loop, Error{ErrorKind::Renderer, fmt::format("Renderer creation failed: {}", view.error().message)});
     return;
   }
   timing.phase("renderer setup");
@@ -116,7 +109,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
     show_window();
     window_->request_redraw();
   } else {
-    fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
+    fail(loop, Error{ErrorKind::Renderer, fmt::format("Renderer preparation failed: {}", rendered.error().message)});
   }
 }
 
@@ -129,7 +122,7 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
   if (window_ && id != window_->id()) return;
   const InCall in_call(*this, loop);
   namespace ev = platform::event;
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](const ev::Resized& e) {
                    if (view_) view_->resize(e.width, e.height);
                  },
@@ -163,7 +156,8 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
                  [&](const ev::RedrawRequested&) {
                    if (view_) {
                      if (auto rendered = view_->render(); !rendered) {
-                       fail(loop, fmt::format("Renderer preparation failed: {}", rendered.error().message));
+                       fail(loop, Error{ErrorKind::Renderer,
+                                        fmt::format("Renderer preparation failed: {}", rendered.error().message)});
                      }
                    }
                    show_window();

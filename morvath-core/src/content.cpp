@@ -2,14 +2,33 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "base/file.hpp"
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "morvath/text.hpp"
 
 namespace morvath {
 namespace {
 constexpr std::string_view kTarget = "morvath_core::view";
+
+// The face a file's name asks for, ignoring case; nothing when it names none.
+std::optional<Content> face_of_file(std::string path) {
+  const std::string name = text::to_lower(path);
+  if (name.size() >= 4) {
+    if (name.ends_with(".svg")) return Content{content::SvgFile{std::move(path)}};
+    if (name.ends_with(".swf")) return Content{content::SwfFile{std::move(path)}};
+    if (name.ends_with(".json") || name.ends_with(".lottie")) return Content{content::LottieFile{std::move(path)}};
+  }
+  return std::nullopt;
 }
+
+Error unsupported_format(std::string_view path) {
+  return Error{ErrorKind::UnsupportedFormat, fmt::format("Unsupported file format: {}. Supported: .svg, .swf", path)};
+}
+
+}  // namespace
 
 std::string_view display_name(ContentKind kind) {
   switch (kind) {
@@ -25,38 +44,41 @@ std::string_view display_name(ContentKind kind) {
   return "unknown";
 }
 
-base::Result<ContentKind, std::string> content_kind_from_path(std::string_view path) {
-  std::string lower = text::to_lower(path);
-  std::string_view name = lower;
-  if (name.size() >= 4) {
-    if (name.ends_with(".svg")) return ContentKind::Svg;
-    if (name.ends_with(".swf")) return ContentKind::Swf;
-    if (name.ends_with(".json") || name.ends_with(".lottie")) return ContentKind::Lottie;
-  }
-  return std::unexpected(fmt::format("Unsupported file format: {}. Supported: .svg, .swf", path));
+Result<ContentKind> content_kind_from_path(std::string_view path) {
+  auto face = face_of_file(std::string(path));
+  if (!face) return std::unexpected(unsupported_format(path));
+  return face->kind();
 }
 
-base::Result<std::string, std::string> read_text_file(const std::string& path) {
+Result<std::string> read_text_file(const std::string& path) {
   auto read = base::read_file_bounded(path, kMaxFaceFileBytes);
-  if (!read) return std::unexpected(std::move(read.error().message));
+  if (!read) return std::unexpected(Error{ErrorKind::Io, std::move(read.error().message)});
   return std::move(*read);
+}
+
+ContentKind Content::kind() const {
+  return std::visit(base::Overloaded{[](const content::SwfFile&) { return ContentKind::Swf; },
+                                     [](const content::SwfBytes&) { return ContentKind::Swf; },
+                                     [](const content::SvgFile&) { return ContentKind::Svg; },
+                                     [](const content::SvgText&) { return ContentKind::Svg; },
+                                     [](const content::LottieFile&) { return ContentKind::Lottie; },
+                                     [](const content::Native&) { return ContentKind::Native; }},
+                    face);
 }
 
 Content Content::from_bytes(std::span<const std::uint8_t> bytes) {
   base::log::info(kTarget, "Detected format: {}", display_name(ContentKind::Swf));
   base::log::info(kTarget, "Embedded SWF: {} bytes", bytes.size());
-  return Content{source::Bytes{bytes}, ContentKind::Swf};
+  return Content{content::SwfBytes{bytes}};
 }
 
-base::Result<Content, std::string> Content::from_file(std::string path) {
-  auto kind = content_kind_from_path(path);
-  if (!kind) return std::unexpected(kind.error());
-  base::log::info(kTarget, "Detected format: {}", display_name(*kind));
-  return Content{source::File{std::move(path)}, *kind};
+Result<Content> Content::from_file(std::string path) {
+  auto face = face_of_file(path);
+  if (!face) return std::unexpected(unsupported_format(path));
+  base::log::info(kTarget, "Detected format: {}", display_name(face->kind()));
+  return std::move(*face);
 }
 
-Content Content::native(NativeRendererFactory factory) {
-  return Content{source::Native{std::move(factory)}, ContentKind::Native};
-}
+Content Content::native(NativeRendererFactory factory) { return Content{content::Native{std::move(factory)}}; }
 
 }  // namespace morvath

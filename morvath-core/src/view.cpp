@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "morvath/timing.hpp"
 
 namespace morvath {
@@ -15,17 +15,13 @@ namespace {
 constexpr std::string_view kTarget = "morvath_core::view";
 constexpr std::string_view kSvgTarget = "morvath_core::renderer::svg::renderer";
 
-// The SVG face's text: the file's contents from the caller's reader, or the text itself.
-RendererResult<std::string> svg_text(const ContentSource& source, const ReadFile& read_file) {
-  if (const auto* file = std::get_if<source::File>(&source)) {
-    base::log::info(kSvgTarget, "Loading SVG file: {}", file->path);
-    auto read = read_file(file->path);
-    if (!read) return std::unexpected(RendererError::other(fmt::format("Failed to load SVG: {}", read.error())));
-    base::log::info(kSvgTarget, "SVG loaded: {} bytes", read->size());
-    return std::move(*read);
-  }
-  if (const auto* owned = std::get_if<source::Text>(&source)) return owned->text;
-  return std::unexpected(RendererError::other("SVG content cannot be loaded from raw bytes"));
+// An SVG face file's text from the caller's reader.
+RendererResult<std::string> read_svg_file(const std::string& path, const ReadFile& read_file) {
+  base::log::info(kSvgTarget, "Loading SVG file: {}", path);
+  auto read = read_file(path);
+  if (!read) return std::unexpected(RendererError::other(fmt::format("Failed to load SVG: {}", read.error().message)));
+  base::log::info(kSvgTarget, "SVG loaded: {} bytes", read->size());
+  return std::move(*read);
 }
 
 }  // namespace
@@ -62,55 +58,57 @@ View::View(const base::Clock& clock, std::uint64_t update_interval_ms, bool alwa
       update_interval_ms_(update_interval_ms),
       always_render_(always_render) {}
 
-RendererResult<std::unique_ptr<ClockRenderer>> View::make_renderer(const Content& content,
-                                                                   const std::shared_ptr<platform::Window>& window,
-                                                                   const Settings& settings,
-                                                                   const RendererFactories& factories) {
-  if (const auto* native = std::get_if<source::Native>(&content.source)) return native->factory(window, settings);
-  switch (content.kind) {
-    case ContentKind::Swf:
-      if (const auto* file = std::get_if<source::File>(&content.source)) {
-        return factories.swf(SwfInput(file->path), window, settings, factories.run_end);
-      }
-      if (const auto* bytes = std::get_if<source::Bytes>(&content.source)) {
-        return factories.swf(SwfInput(bytes->bytes), window, settings, factories.run_end);
-      }
-      return std::unexpected(RendererError::other("SWF content cannot be loaded from a string"));
-    case ContentKind::Lottie:
-      return std::unexpected(RendererError::other("Lottie format not yet implemented"));
-    case ContentKind::Native:
-      return std::unexpected(RendererError::other("A native face is created before this point"));
-    case ContentKind::Svg:
-      break;
-  }
-  base::fatal("an SVG face has no renderer of its own: it is prepared");
-}
-
 RendererResult<View> View::create(const Content& content, std::shared_ptr<platform::Window> window,
                                   const Settings& settings, std::uint64_t update_interval_ms, const base::Clock& clock,
                                   const RendererFactories& factories, const ReadFile& read_file) {
-  View view(clock, update_interval_ms, content.kind == ContentKind::Swf || content.kind == ContentKind::Native);
-  RendererResult<std::unique_ptr<ClockRenderer>> made = std::unexpected(RendererError::other("no renderer"));
-  if (content.kind == ContentKind::Svg && !std::holds_alternative<source::Native>(content.source)) {
-    std::string text = OSTREL_TRY(svg_text(content.source, read_file));
-    if (const auto* file = std::get_if<source::File>(&content.source)) view.face_path_ = file->path;
-    auto preparation = factories.svg(std::move(text), settings, window);
-    if (preparation) {
-      view.preparation_ = std::move(*preparation);
-      return view;
-    }
-    made = std::unexpected(view.naming_face(std::move(preparation.error())));
-  } else {
-    made = make_renderer(content, window, settings, factories);
-  }
+  const ContentKind kind = content.kind();
+  View view(clock, update_interval_ms, kind == ContentKind::Swf || kind == ContentKind::Native);
+  return std::visit(
+      base::Overloaded{
+          [&](const content::SwfFile& file) {
+            return std::move(view).finish(factories.swf(SwfInput(file.path), window, settings, factories.run_end),
+                                          window, factories);
+          },
+          [&](const content::SwfBytes& movie) {
+            return std::move(view).finish(factories.swf(SwfInput(movie.bytes), window, settings, factories.run_end),
+                                          window, factories);
+          },
+          [&](const content::SvgFile& file) -> RendererResult<View> {
+            std::string text = OSTREL_TRY(read_svg_file(file.path, read_file));
+            view.face_path_ = file.path;
+            return std::move(view).prepare(std::move(text), window, settings, factories);
+          },
+          [&](const content::SvgText& svg) { return std::move(view).prepare(svg.text, window, settings, factories); },
+          [&](const content::LottieFile&) {
+            return std::move(view).finish(std::unexpected(RendererError::other("Lottie format not yet implemented")),
+                                          window, factories);
+          },
+          [&](const content::Native& native) {
+            return std::move(view).finish(native.factory(window, settings), window, factories);
+          }},
+      content.face);
+}
+
+RendererResult<View> View::prepare(std::string svg_text, const std::shared_ptr<platform::Window>& window,
+                                   const Settings& settings, const RendererFactories& factories) && {
+  auto preparation = factories.svg(std::move(svg_text), settings, window);
+  if (!preparation) return std::move(*this).finish(std::unexpected(naming_face(std::move(preparation.error()))), window,
+                                                   factories);
+  preparation_ = std::move(*preparation);
+  return std::move(*this);
+}
+
+RendererResult<View> View::finish(RendererResult<std::unique_ptr<ClockRenderer>> made,
+                                  const std::shared_ptr<platform::Window>& window,
+                                  const RendererFactories& factories) && {
   if (!made && made.error().kind == RendererError::Kind::NoAdapter) {
     base::log::error(kTarget, "No GPU, showing a message instead of the clock: {}", made.error().message);
     made = factories.message(window, std::string(kNoGpuTitle),
                              {std::string(kNoGpuDetail1), std::string(kNoGpuDetail2)});
-    view.always_render_ = false;
+    always_render_ = false;
   }
-  view.renderer_ = OSTREL_TRY(std::move(made));
-  return view;
+  renderer_ = OSTREL_TRY(std::move(made));
+  return std::move(*this);
 }
 
 RendererError View::naming_face(RendererError error) const {

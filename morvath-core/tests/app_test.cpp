@@ -19,7 +19,7 @@ const std::uint8_t kMovie[] = {'C', 'W', 'S', 7};
 class AppTest : public ::testing::Test {
 protected:
   App make_app(bool exit_on_input) {
-    App app(Content{source::Bytes{kMovie}, ContentKind::Swf}, 1000, clock_, factories_.make());
+    App app(Content{content::SwfBytes{kMovie}}, 1000, clock_, factories_.make());
     app.set_full_screen(exit_on_input);
     app.set_exit_on_input(exit_on_input);
     return app;
@@ -84,7 +84,7 @@ TEST_F(AppTest, RendererCreationFailureEndsTheRunAsAFailure) {
   EXPECT_TRUE(loop_.exited);
   EXPECT_TRUE(capture.contains(kTarget, base::log::Level::Error, "Renderer creation failed: no engine"));
   ASSERT_TRUE(app.failure().has_value());
-  EXPECT_EQ(*app.failure(), "Renderer creation failed: no engine");
+  EXPECT_EQ(*app.failure(), (Error{ErrorKind::Renderer, "Renderer creation failed: no engine"}));
   EXPECT_FALSE(loop_.window->visible);
 }
 
@@ -198,7 +198,7 @@ TEST_F(AppTest, RendererFrameTimeWakesTheLoop) {
 }
 
 TEST_F(AppTest, PreparingFaceWakesForTheLoadingIndicator) {
-  App app(Content{source::Text{"<svg/>"}, ContentKind::Svg}, 1000, clock_, factories_.make());
+  App app(Content{content::SvgText{"<svg/>"}}, 1000, clock_, factories_.make());
   app.resumed(loop_);
   ASSERT_TRUE(app.view() && app.view()->preparing());
   int redraws = loop_.window->redraw_requests;
@@ -229,12 +229,12 @@ TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
 }
 
 TEST_F(AppTest, PreparationFailureOnRedrawEndsTheRun) {
-  App app(Content{source::Text{"<svg/>"}, ContentKind::Svg}, 1000, clock_, factories_.make());
+  App app(Content{content::SvgText{"<svg/>"}}, 1000, clock_, factories_.make());
   app.resumed(loop_);
   factories_.preparation->result = RendererError::other("Renderer preparation panicked");
   app.window_event(loop_, loop_.window->id(), ev::RedrawRequested{});
   EXPECT_TRUE(loop_.exited);
-  EXPECT_EQ(app.failure(), "Renderer preparation failed: Renderer preparation panicked");
+  EXPECT_EQ(app.failure(), (Error{ErrorKind::Renderer, "Renderer preparation failed: Renderer preparation panicked"}));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(ContentKindTest, FromPath) {
       EXPECT_EQ(*kind, *c.kind) << c.path;
     } else {
       ASSERT_FALSE(kind.has_value()) << c.path;
-      EXPECT_EQ(kind.error(), fmt::format("Unsupported file format: {}. Supported: .svg, .swf", c.path));
+      EXPECT_EQ(kind.error(), (Error{ErrorKind::UnsupportedFormat,
+                                     fmt::format("Unsupported file format: {}. Supported: .svg, .swf", c.path)}));
     }
   }
 }
@@ -107,27 +108,38 @@ protected:
   const std::uint8_t bytes_[3] = {'C', 'W', 'S'};
 };
 
-TEST_F(ViewTest, FailuresOfFaceChoiceCarryTheirText) {
-  struct Case {
-    Content content;
-    const char* message;
-  };
-  const Case cases[] = {
-      {Content{source::File{"a.json"}, ContentKind::Lottie}, "Lottie format not yet implemented"},
-      {Content{source::Text{"x"}, ContentKind::Swf}, "SWF content cannot be loaded from a string"},
-      {Content{source::Bytes{bytes_}, ContentKind::Svg}, "SVG content cannot be loaded from raw bytes"},
-      {Content{source::File{"x"}, ContentKind::Native}, "A native face is created before this point"},
-  };
-  for (const auto& c : cases) {
-    auto view = make(c.content);
-    ASSERT_FALSE(view.has_value()) << c.message;
-    EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
-    EXPECT_EQ(view.error().message, c.message);
-  }
+TEST_F(ViewTest, ALottieFaceEndsTheRunWithItsText) {
+  auto view = make(Content{content::LottieFile{"a.json"}});
+  ASSERT_FALSE(view.has_value());
+  EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
+  EXPECT_EQ(view.error().message, "Lottie format not yet implemented");
+  EXPECT_FALSE(factories_.message_title.has_value());
+}
+
+TEST(ContentTest, AFileNameGivesTheFaceWithItsPath) {
+  auto svg = Content::from_file("a/Face.SVG");
+  ASSERT_TRUE(svg.has_value());
+  ASSERT_TRUE(std::holds_alternative<content::SvgFile>(svg->face));
+  EXPECT_EQ(std::get<content::SvgFile>(svg->face).path, "a/Face.SVG");
+  EXPECT_EQ(svg->kind(), ContentKind::Svg);
+
+  auto swf = Content::from_file("clock.swf");
+  ASSERT_TRUE(swf.has_value());
+  ASSERT_TRUE(std::holds_alternative<content::SwfFile>(swf->face));
+  EXPECT_EQ(std::get<content::SwfFile>(swf->face).path, "clock.swf");
+
+  auto lottie = Content::from_file("anim.lottie");
+  ASSERT_TRUE(lottie.has_value());
+  EXPECT_TRUE(std::holds_alternative<content::LottieFile>(lottie->face));
+
+  auto refused = Content::from_file("face.png");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind, ErrorKind::UnsupportedFormat);
+  EXPECT_EQ(Content::from_bytes({}).kind(), ContentKind::Swf);
 }
 
 TEST_F(ViewTest, DefaultFactoriesHandTheMovieToTheEngine) {
-  auto view = View::create(Content{source::Bytes{bytes_}, ContentKind::Swf}, window_, {}, 1000, clock_,
+  auto view = View::create(Content{content::SwfBytes{bytes_}}, window_, {}, 1000, clock_,
                            default_renderer_factories());
   ASSERT_FALSE(view.has_value());
   EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
@@ -137,7 +149,7 @@ TEST_F(ViewTest, DefaultFactoriesHandTheMovieToTheEngine) {
 TEST_F(ViewTest, NoAdapterShowsTheMessageCard) {
   base::log::Capture capture("error");
   factories_.swf_error = RendererError::no_adapter("Failed to find adapter: none");
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_TRUE(view.has_value());
   EXPECT_FALSE(view->always_render());
   EXPECT_EQ(factories_.message_title, "The screensaver cannot run on this computer");
@@ -149,7 +161,7 @@ TEST_F(ViewTest, NoAdapterShowsTheMessageCard) {
 
 TEST_F(ViewTest, OtherRendererErrorsEndCreation) {
   factories_.swf_error = RendererError::other("Failed to create device: lost");
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_FALSE(view.has_value());
   EXPECT_EQ(view.error().message, "Failed to create device: lost");
   EXPECT_FALSE(factories_.message_title.has_value());
@@ -158,13 +170,13 @@ TEST_F(ViewTest, OtherRendererErrorsEndCreation) {
 TEST_F(ViewTest, SvgFileIsReadForThePreparation) {
   auto path = std::filesystem::temp_directory_path() / fmt::format("ostrel-view-{}.svg", ::getpid());
   std::ofstream(path) << "<svg/>";
-  auto view = make(Content{source::File{path.string()}, ContentKind::Svg});
+  auto view = make(Content{content::SvgFile{path.string()}});
   std::filesystem::remove(path);
   ASSERT_TRUE(view.has_value());
   EXPECT_TRUE(view->preparing());
   EXPECT_EQ(factories_.last_svg_text, "<svg/>");
 
-  auto missing = make(Content{source::File{"/nonexistent/face.svg"}, ContentKind::Svg});
+  auto missing = make(Content{content::SvgFile{"/nonexistent/face.svg"}});
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, "Failed to load SVG: /nonexistent/face.svg: No such file or directory");
 }
@@ -176,8 +188,8 @@ TEST_F(ViewTest, SvgFaceThatIsNotARegularFileIsRefusedByName) {
   auto link = std::filesystem::temp_directory_path() / fmt::format("ostrel-view-zero-{}.svg", ::getpid());
   std::filesystem::create_directory(folder);
   std::filesystem::create_symlink("/dev/zero", link);
-  auto as_folder = make(Content{source::File{folder.string()}, ContentKind::Svg});
-  auto as_device = make(Content{source::File{link.string()}, ContentKind::Svg});
+  auto as_folder = make(Content{content::SvgFile{folder.string()}});
+  auto as_device = make(Content{content::SvgFile{link.string()}});
   std::filesystem::remove(folder);
   std::filesystem::remove(link);
   ASSERT_FALSE(as_folder.has_value());
@@ -190,28 +202,28 @@ TEST_F(ViewTest, SvgFaceThatIsNotARegularFileIsRefusedByName) {
 
 TEST_F(ViewTest, FaceFilesComeFromTheCallersReader) {
   std::vector<std::string> asked;
-  ReadFile reader = [&](const std::string& path) -> base::Result<std::string, std::string> {
+  ReadFile reader = [&](const std::string& path) -> Result<std::string> {
     asked.push_back(path);
-    if (path == "gone.svg") return std::unexpected(std::string("Permission denied"));
+    if (path == "gone.svg") return std::unexpected(Error{ErrorKind::Io, "Permission denied"});
     return std::string("<svg id='from-reader'/>");
   };
-  auto view = make(Content{source::File{"face.svg"}, ContentKind::Svg}, {}, reader);
-  ASSERT_TRUE(view.has_value()) << view.error();
+  auto view = make(Content{content::SvgFile{"face.svg"}}, {}, reader);
+  ASSERT_TRUE(view.has_value()) << view.error().message;
   EXPECT_EQ(factories_.last_svg_text, "<svg id='from-reader'/>");
 
-  auto refused = make(Content{source::File{"gone.svg"}, ContentKind::Svg}, {}, reader);
+  auto refused = make(Content{content::SvgFile{"gone.svg"}}, {}, reader);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message, "Failed to load SVG: Permission denied");
 
   // Kinds that fail before any file is needed, and SWF files, which their renderer opens itself.
-  EXPECT_FALSE(make(Content{source::File{"a.json"}, ContentKind::Lottie}, {}, reader).has_value());
-  EXPECT_TRUE(make(Content{source::File{"clock.swf"}, ContentKind::Swf}, {}, reader).has_value());
+  EXPECT_FALSE(make(Content{content::LottieFile{"a.json"}}, {}, reader).has_value());
+  EXPECT_TRUE(make(Content{content::SwfFile{"clock.swf"}}, {}, reader).has_value());
   EXPECT_EQ(asked, (std::vector<std::string>{"face.svg", "gone.svg"}));
 }
 
 TEST_F(ViewTest, FrameThatFailsIsLoggedAndTheScheduleGoesOn) {
   base::log::Capture capture("debug");
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_TRUE(view.has_value());
   factories_.swf_log->frame_error = RendererError::other("surface lost");
   view->render_frame();
@@ -226,7 +238,7 @@ TEST_F(ViewTest, FrameThatFailsIsLoggedAndTheScheduleGoesOn) {
 TEST_F(ViewTest, ClockDrivenRendererDrawsOnFirstFrameAndWhenDue) {
   // The message card: no frame time of its own, frames only as the clock changes.
   factories_.swf_error = RendererError::no_adapter("none");
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_TRUE(view.has_value());
   auto& frames = factories_.message_log->frames;
   view->render_frame();
@@ -243,7 +255,7 @@ TEST_F(ViewTest, ClockDrivenRendererDrawsOnFirstFrameAndWhenDue) {
 
 TEST_F(ViewTest, RendererFrameTimeDrawsWithoutMovingTheClockUpdate) {
   factories_.swf_error = RendererError::no_adapter("none");  // a renderer that does not always render
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_TRUE(view.has_value());
   auto log = factories_.message_log;
   view->render_frame();
@@ -259,7 +271,7 @@ TEST_F(ViewTest, RendererFrameTimeDrawsWithoutMovingTheClockUpdate) {
 }
 
 TEST_F(ViewTest, SwfFaceDrawsOnEveryRedraw) {
-  auto view = make(Content{source::Bytes{bytes_}, ContentKind::Swf});
+  auto view = make(Content{content::SwfBytes{bytes_}});
   ASSERT_TRUE(view.has_value());
   EXPECT_TRUE(view->always_render());
   for (int i = 0; i < 3; ++i) view->render_frame();
@@ -267,7 +279,7 @@ TEST_F(ViewTest, SwfFaceDrawsOnEveryRedraw) {
 }
 
 TEST_F(ViewTest, ResizeWhilePreparingIsAppliedOnceBeforeTheFirstFrame) {
-  auto view = make(Content{source::Text{"<svg/>"}, ContentKind::Svg});
+  auto view = make(Content{content::SvgText{"<svg/>"}});
   ASSERT_TRUE(view.has_value());
   ASSERT_TRUE(view->preparing());
   view->resize(640, 480);
@@ -290,7 +302,7 @@ TEST_F(ViewTest, ResizeWhilePreparingIsAppliedOnceBeforeTheFirstFrame) {
 
 TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
   base::log::Capture capture("error");
-  auto view = make(Content{source::Text{"<svg/>"}, ContentKind::Svg});
+  auto view = make(Content{content::SvgText{"<svg/>"}});
   ASSERT_TRUE(view.has_value());
   factories_.preparation->result = RendererError::other("Failed to parse SVG: bad");
   auto rendered = view->render();
@@ -301,8 +313,8 @@ TEST_F(ViewTest, PreparationErrorIsLoggedAndReturned) {
 }
 
 TEST_F(ViewTest, PreparationErrorsOfAFaceFileNameTheFile) {
-  ReadFile reader = [](const std::string&) -> base::Result<std::string, std::string> { return std::string("<svg/>"); };
-  auto view = make(Content{source::File{"faces/many.svg"}, ContentKind::Svg}, {}, reader);
+  ReadFile reader = [](const std::string&) -> Result<std::string> { return std::string("<svg/>"); };
+  auto view = make(Content{content::SvgFile{"faces/many.svg"}}, {}, reader);
   ASSERT_TRUE(view.has_value());
   factories_.preparation->result = RendererError::other("The face has 20000 clock elements; at most 512 are played");
   auto rendered = view->render();

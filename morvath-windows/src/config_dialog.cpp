@@ -45,14 +45,13 @@ dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) 
 
 }  // namespace
 
-base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
-                                                        std::string_view notice, const Settings& settings,
-                                                        Save save) {
+Result<std::optional<Settings>> run(std::string_view product, std::string_view version, std::string_view notice,
+                                    const Settings& settings, Save save) {
   // The toolkit scales by the display's own factor; there is no process-wide
   // DPI switch to set first here.
   auto window = dialog::Window::create(window_title(product), kInitialFrame,
                                        dialog::Font{std::string(kFontFamily), kFontPixelHeight});
-  if (!window) return std::unexpected(window.error());
+  if (!window) return std::unexpected(Error::from_platform(window.error()));
   for (const ControlSpec& entry : layout(version, notice, settings)) {
     dialog::ControlId id = add_control(*window, entry);
     if (!entry.help.empty()) window->set_help(id, entry.help);

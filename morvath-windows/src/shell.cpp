@@ -27,15 +27,15 @@ void set_up_logging() {
 
 // Runs the loop with the app; a run that ended because the face could not be
 // made or drawn is a failure, not a success.
-base::Result<void, std::string> run_loop(platform::EventLoop& loop, App& app) {
-  if (auto ran = loop.run(app); !ran) return std::unexpected(ran.error().message);
+Result<void> run_loop(platform::EventLoop& loop, App& app) {
+  if (auto ran = loop.run(app); !ran) return std::unexpected(Error::from_platform(ran.error()));
   if (app.failure()) return std::unexpected(*app.failure());
   return {};
 }
 
-base::Result<void, std::string> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+Result<void> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   auto loop = platform::EventLoop::create();
-  if (!loop) return std::unexpected(loop.error().message);
+  if (!loop) return std::unexpected(Error::from_platform(loop.error()));
   App app(built_in(), kUpdateIntervalMs);
   app.set_settings(run_settings(arguments));
   platform::set_cursor_visible(false);
@@ -44,9 +44,9 @@ base::Result<void, std::string> run_full_screen(std::span<const std::string> arg
   return run_loop(*loop, app);
 }
 
-base::Result<void, std::string> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+Result<void> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   auto loop = platform::EventLoop::create();
-  if (!loop) return std::unexpected(loop.error().message);
+  if (!loop) return std::unexpected(Error::from_platform(loop.error()));
   App app(built_in(), kUpdateIntervalMs);
   app.set_settings(run_settings(arguments));
   const std::string& handle_text = arguments[1];
@@ -62,14 +62,14 @@ base::Result<void, std::string> run_preview(std::span<const std::string> argumen
   return run_loop(*loop, app);
 }
 
-base::Result<void, std::string> run_settings_dialog() {
+Result<void> run_settings_dialog() {
   Settings stored = load_settings(kProductName);
   // Saved from inside the dialog, so that a failure is shown there and the
   // user's edits stay on screen to try again or cancel.
-  auto save = [](const Settings& edited) -> base::Result<void, std::string> {
+  auto save = [](const Settings& edited) -> Result<void> {
     if (auto saved = save_settings(kProductName, edited); !saved) {
       base::log::error(kTarget, "Cannot save settings: {}", saved.error().describe());
-      return std::unexpected(saved.error().describe());
+      return std::unexpected(Error{ErrorKind::Settings, saved.error().describe()});
     }
     return {};
   };
@@ -77,7 +77,7 @@ base::Result<void, std::string> run_settings_dialog() {
   if (!edited) {
     base::log::error(kTarget, "Cannot show settings dialog: {}", edited.error());
     // The user asked for the dialog and got nothing: that is not a success.
-    return std::unexpected(fmt::format("Cannot show settings dialog: {}", edited.error()));
+    return std::unexpected(edited.error().within("Cannot show settings dialog"));
   }
   return {};
 }
@@ -88,7 +88,7 @@ Settings run_settings(std::span<const std::string> arguments) {
   return load_settings(kProductName).overridden_by(settings::apply_command_line(arguments));
 }
 
-base::Result<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+Result<void> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   return run_full_screen(arguments, built_in);
 }
 
@@ -97,7 +97,7 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
   set_up_logging();
   std::span<const std::string> after_program = arguments.empty() ? arguments : arguments.subspan(1);
 
-  base::Result<void, std::string> result;
+  Result<void> result;
   std::optional<std::string> first;
   if (!after_program.empty()) first = after_program[0];
   ModeChoice choice = choose_mode(first, path_exists);
@@ -118,7 +118,7 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
     case Mode::File: {
       auto loop = platform::EventLoop::create();
       if (!loop) {
-        result = std::unexpected(loop.error().message);
+        result = std::unexpected(Error::from_platform(loop.error()));
         break;
       }
       auto app = App::from_file(choice.path, kUpdateIntervalMs);

@@ -39,7 +39,7 @@ protected:
     clock_.set_wall(base::Clock::Wall(kStart));
     clock_.set_local_offset(1h);
     auto movie = renderer::swf::load_embedded(built_in_movie());
-    ASSERT_TRUE(movie) << movie.error();
+    ASSERT_TRUE(movie) << movie.error().message;
     for (auto& parameter : parameters) movie->parameters.push_back(std::move(parameter));
     if (!backend) backend = std::make_unique<render::NullRenderer>(render::ViewportDimensions{550, 400, 1.0});
     player_ = renderer::swf::build_player(std::move(backend), {}, {550, 400, 1.0},

@@ -177,9 +177,9 @@ TEST(ConfigDialogModel, ChooserOpensOnTheLastChosenColourAndDefaultEmptiesTheFie
 TEST(ConfigDialogModel, AFailedSaveIsShownAndTheDialogStaysOpenWithTheEdits) {
   std::vector<Settings> asked;
   bool fail = true;
-  Model model([&](const Settings& settings) -> base::Result<void, std::string> {
+  Model model([&](const Settings& settings) -> Result<void> {
     asked.push_back(settings);
-    if (fail) return std::unexpected(std::string("/home/u/.config/Software: Not a directory"));
+    if (fail) return std::unexpected(Error{ErrorKind::Settings, "/home/u/.config/Software: Not a directory"});
     return {};
   });
   FakeWindow window(Settings{});

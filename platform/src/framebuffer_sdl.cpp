@@ -22,13 +22,13 @@ public:
 
   std::optional<PhysicalSize> size() const override { return size_; }
 
-  base::Result<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) override {
+  base::Result<void, Error> resize(std::uint32_t width, std::uint32_t height) override {
     if (width == 0 || height == 0) {
-      return std::unexpected(FramebufferError{fmt::format("cannot size the framebuffer {}x{}: a side is 0", width, height)});
+      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot size the framebuffer {}x{}: a side is 0", width, height)});
     }
     if (width > INT32_MAX || height > INT32_MAX) {
-      return std::unexpected(FramebufferError{
-          fmt::format("cannot size the framebuffer {}x{}: a side is beyond {}", width, height, INT32_MAX)});
+      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot size the framebuffer {}x{}: a side is beyond {}",
+                                                                       width, height, INT32_MAX)});
     }
     if (size_ && *size_ == PhysicalSize{width, height}) return {};
     size_ = PhysicalSize{width, height};
@@ -39,40 +39,40 @@ public:
     return {};
   }
 
-  base::Result<std::span<std::uint32_t>, FramebufferError> buffer() override {
-    if (!size_) return std::unexpected(FramebufferError{"the framebuffer has no size yet"});
+  base::Result<std::span<std::uint32_t>, Error> buffer() override {
+    if (!size_) return std::unexpected(Error{ErrorKind::Framebuffer, "the framebuffer has no size yet"});
     if (!source_) {
       if (std::uint64_t{size_->width} * 4 > INT_MAX) {
-        return std::unexpected(FramebufferError{fmt::format("a row of {} pixels is too long to show", size_->width)});
+        return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("a row of {} pixels is too long to show", size_->width)});
       }
       try {
         pixels_.assign(std::size_t{size_->width} * size_->height, 0);
       } catch (const std::bad_alloc&) {
         return std::unexpected(
-            FramebufferError{fmt::format("no memory for a framebuffer of {}x{}", size_->width, size_->height)});
+            Error{ErrorKind::Framebuffer, fmt::format("no memory for a framebuffer of {}x{}", size_->width, size_->height)});
       }
       source_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), static_cast<int>(size_->width),
                                                        static_cast<int>(size_->height), 32,
                                                        static_cast<int>(size_->width * 4), SDL_PIXELFORMAT_RGB888));
       if (!source_) {
         pixels_.clear();
-        return std::unexpected(FramebufferError{fmt::format("cannot wrap the framebuffer: {}", SDL_GetError())});
+        return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot wrap the framebuffer: {}", SDL_GetError())});
       }
       SDL_SetSurfaceBlendMode(source_.get(), SDL_BLENDMODE_NONE);
     }
     return std::span<std::uint32_t>(pixels_);
   }
 
-  base::Result<void, FramebufferError> present() override {
-    if (!source_) return std::unexpected(FramebufferError{"the framebuffer has not been drawn"});
+  base::Result<void, Error> present() override {
+    if (!source_) return std::unexpected(Error{ErrorKind::Framebuffer, "the framebuffer has not been drawn"});
     SDL_Window* window = window_->sdl_window();
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (target == nullptr) return std::unexpected(FramebufferError{fmt::format("no window surface: {}", SDL_GetError())});
+    if (target == nullptr) return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("no window surface: {}", SDL_GetError())});
     if (SDL_BlitSurface(source_.get(), nullptr, target, nullptr) != 0) {
-      return std::unexpected(FramebufferError{fmt::format("cannot copy to the window: {}", SDL_GetError())});
+      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot copy to the window: {}", SDL_GetError())});
     }
     if (SDL_UpdateWindowSurface(window) != 0) {
-      return std::unexpected(FramebufferError{fmt::format("cannot update the window: {}", SDL_GetError())});
+      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot update the window: {}", SDL_GetError())});
     }
     return {};
   }
@@ -86,11 +86,11 @@ private:
 
 }  // namespace
 
-base::Result<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window) {
+base::Result<std::shared_ptr<Framebuffer>, Error> create_framebuffer(std::shared_ptr<Window> window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
-  if (toolkit_window == nullptr) return std::unexpected(FramebufferError{"the window is not a toolkit window"});
+  if (toolkit_window == nullptr) return std::unexpected(Error{ErrorKind::Framebuffer, "the window is not a toolkit window"});
   if (SDL_GetWindowSurface(toolkit_window) == nullptr) {
-    return std::unexpected(FramebufferError{fmt::format("the window has no surface: {}", SDL_GetError())});
+    return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("the window has no surface: {}", SDL_GetError())});
   }
   return std::make_shared<SdlFramebuffer>(std::move(window));
 }

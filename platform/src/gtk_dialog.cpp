@@ -140,12 +140,12 @@ struct Window::Impl {
   }
 };
 
-base::Result<Window, std::string> Window::create(std::string_view title, Rect frame_at_96_dpi, const Font& font) {
+base::Result<Window, Error> Window::create(std::string_view title, Rect frame_at_96_dpi, const Font& font) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    return std::unexpected(std::string("cannot start the dialog toolkit (is there a display?)"));
+    return std::unexpected(Error{ErrorKind::Dialog, "cannot start the dialog toolkit (is there a display?)"});
   }
   GdkScreen* screen = gdk_screen_get_default();
-  if (screen == nullptr) return std::unexpected(std::string("the dialog toolkit has no screen"));
+  if (screen == nullptr) return std::unexpected(Error{ErrorKind::Dialog, "the dialog toolkit has no screen"});
 
   double factor = resolution_factor(screen);
   Rect frame = scaled(frame_at_96_dpi, factor);
@@ -156,7 +156,7 @@ base::Result<Window, std::string> Window::create(std::string_view title, Rect fr
     std::string message = fmt::format("cannot set the dialog font: {}", error != nullptr ? error->message : "");
     if (error != nullptr) g_error_free(error);
     g_object_unref(provider);
-    return std::unexpected(message);
+    return std::unexpected(Error{ErrorKind::Dialog, std::move(message)});
   }
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -165,7 +165,7 @@ base::Result<Window, std::string> Window::create(std::string_view title, Rect fr
   auto impl = std::make_unique<Impl>();
   impl->factor = factor;
   impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (impl->window == nullptr) return std::unexpected(std::string("cannot make the dialog window"));
+  if (impl->window == nullptr) return std::unexpected(Error{ErrorKind::Dialog, "cannot make the dialog window"});
   std::string caption(title);
   gtk_window_set_title(GTK_WINDOW(impl->window), caption.c_str());
   gtk_window_set_resizable(GTK_WINDOW(impl->window), FALSE);

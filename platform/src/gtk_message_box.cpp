@@ -6,9 +6,9 @@
 
 namespace platform {
 
-base::Result<void, std::string> show_message_box(std::string_view title, std::string_view text, MessageIcon icon) {
+base::Result<void, Error> show_message_box(std::string_view title, std::string_view text, MessageIcon icon) {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    return std::unexpected(std::string("cannot start the dialog toolkit (is there a display?)"));
+    return std::unexpected(Error{ErrorKind::Dialog, "cannot start the dialog toolkit (is there a display?)"});
   }
   GtkMessageType type = GTK_MESSAGE_ERROR;
   if (icon == MessageIcon::Warning) type = GTK_MESSAGE_WARNING;

@@ -21,7 +21,7 @@ class ActiveLoop final : public ActiveEventLoop {
 public:
   explicit ActiveLoop(std::uint32_t destroyed_event) : destroyed_event_(destroyed_event) {}
 
-  base::Result<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) override {
+  base::Result<std::shared_ptr<Window>, Error> create_window(const WindowAttributes& attributes) override {
     auto window = sdl::SdlWindow::create(attributes, destroyed_event_);
     if (!window) return std::unexpected(window.error());
     windows_[(*window)->id()] = *window;
@@ -206,8 +206,8 @@ void EventLoopProxy::wake() const {
   SDL_PushEvent(&e);
 }
 
-base::Result<EventLoop, LoopError> EventLoop::create() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::unexpected(LoopError{"an event loop already exists"});
+base::Result<EventLoop, Error> EventLoop::create() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::unexpected(Error{ErrorKind::Window, "an event loop already exists"});
   x11::prepare();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
@@ -221,7 +221,7 @@ base::Result<EventLoop, LoopError> EventLoop::create() {
   // Any click ends a full-screen run, including the one that gives the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    return std::unexpected(LoopError{fmt::format("cannot start the window system: {}", SDL_GetError())});
+    return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot start the window system: {}", SDL_GetError())});
   }
   // Keyboard input ends runs; text composition is never needed.
   SDL_StopTextInput();
@@ -230,7 +230,7 @@ base::Result<EventLoop, LoopError> EventLoop::create() {
     if (registered_events == static_cast<Uint32>(-1)) {
       registered_events = 0;
       SDL_Quit();
-      return std::unexpected(LoopError{"cannot register the loop's events"});
+      return std::unexpected(Error{ErrorKind::Window, "cannot register the loop's events"});
     }
   }
   EventLoop loop(registered_events);
@@ -246,7 +246,7 @@ EventLoop::~EventLoop() {
   if (owns_video_) SDL_Quit();
 }
 
-base::Result<void, LoopError> EventLoop::run(ApplicationHandler& handler) {
+base::Result<void, Error> EventLoop::run(ApplicationHandler& handler) {
   const std::uint32_t destroyed_event = wake_event_ + 1;
   ActiveLoop loop(destroyed_event);
   handler.resumed(loop);
@@ -284,7 +284,7 @@ base::Result<void, LoopError> EventLoop::run(ApplicationHandler& handler) {
       got = SDL_WaitEventTimeout(&e, timeout);
     } else {
       got = SDL_WaitEvent(&e);
-      if (got == 0) return std::unexpected(LoopError{fmt::format("waiting for events failed: {}", SDL_GetError())});
+      if (got == 0) return std::unexpected(Error{ErrorKind::Window, fmt::format("waiting for events failed: {}", SDL_GetError())});
     }
     if (got != 0) dispatch(e, handler, loop, wake_event_, destroyed_event);
   }

@@ -26,8 +26,8 @@ int clamp_int(std::uint32_t value) { return static_cast<int>(std::min<std::uint3
 
 }  // namespace
 
-base::Result<std::shared_ptr<SdlWindow>, LoopError> SdlWindow::create(const WindowAttributes& attributes,
-                                                                        std::uint32_t destroyed_event) {
+base::Result<std::shared_ptr<SdlWindow>, Error> SdlWindow::create(const WindowAttributes& attributes,
+                                                                  std::uint32_t destroyed_event) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   // A child is shown only once it sits inside its parent.
   if (!attributes.visible || attributes.parent) flags |= SDL_WINDOW_HIDDEN;
@@ -47,7 +47,7 @@ base::Result<std::shared_ptr<SdlWindow>, LoopError> SdlWindow::create(const Wind
     base::log::debug(kTarget, "No Vulkan window ({}), making a plain one", SDL_GetError());
     window = SDL_CreateWindow(attributes.title.c_str(), x, y, width, height, flags);
   }
-  if (window == nullptr) return std::unexpected(LoopError{fmt::format("cannot create window: {}", SDL_GetError())});
+  if (window == nullptr) return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot create window: {}", SDL_GetError())});
   std::shared_ptr<SdlWindow> result(new SdlWindow(window));
   if (attributes.size_is_physical) {
     // The toolkit sizes windows in points; where a point is not a pixel, ask
@@ -62,7 +62,7 @@ base::Result<std::shared_ptr<SdlWindow>, LoopError> SdlWindow::create(const Wind
     int px = attributes.position ? attributes.position->first : 0;
     int py = attributes.position ? attributes.position->second : 0;
     if (auto moved = x11::reparent(window, attributes.parent->value, px, py); !moved) {
-      return std::unexpected(LoopError{fmt::format("cannot place the window in its parent: {}", moved.error())});
+      return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot place the window in its parent: {}", moved.error())});
     }
     auto watch = x11::ParentWatch::start(attributes.parent->value, result->id_, destroyed_event);
     if (!watch) {

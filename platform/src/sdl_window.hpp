@@ -14,8 +14,8 @@ namespace platform::sdl {
 class SdlWindow final : public Window {
 public:
   // `destroyed_event` is the event type posted when a parent window vanishes.
-  [[nodiscard]] static base::Result<std::shared_ptr<SdlWindow>, LoopError> create(const WindowAttributes& attributes,
-                                                                     std::uint32_t destroyed_event);
+  [[nodiscard]] static base::Result<std::shared_ptr<SdlWindow>, Error> create(const WindowAttributes& attributes,
+                                                                              std::uint32_t destroyed_event);
   ~SdlWindow() override;
 
   WindowId id() const override { return id_; }

@@ -40,16 +40,16 @@ void install_tolerant_error_handler() {
 
 }  // namespace
 
-base::Result<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y) {
+base::Result<void, Error> reparent(SDL_Window* window, std::uint64_t parent, int x, int y) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info)) return std::unexpected(std::string(SDL_GetError()));
-  if (info.subsystem != SDL_SYSWM_X11) return std::unexpected(std::string("child windows need the X11 window system"));
+  if (!SDL_GetWindowWMInfo(window, &info)) return std::unexpected(Error{ErrorKind::Window, SDL_GetError()});
+  if (info.subsystem != SDL_SYSWM_X11) return std::unexpected(Error{ErrorKind::Window, "child windows need the X11 window system"});
   install_tolerant_error_handler();
   Display* display = info.info.x11.display;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, static_cast<::Window>(parent), &attributes) == 0) {
-    return std::unexpected(fmt::format("no window with handle {}", parent));
+    return std::unexpected(Error{ErrorKind::Window, fmt::format("no window with handle {}", parent)});
   }
   XReparentWindow(display, info.info.x11.window, static_cast<::Window>(parent), x, y);
   XSync(display, False);
@@ -88,13 +88,13 @@ struct ParentWatch::State {
   }
 };
 
-base::Result<std::unique_ptr<ParentWatch>, std::string> ParentWatch::start(std::uint64_t parent,
-                                                                            std::uint32_t child_id,
-                                                                            std::uint32_t event_type) {
+base::Result<std::unique_ptr<ParentWatch>, Error> ParentWatch::start(std::uint64_t parent,
+                                                                      std::uint32_t child_id,
+                                                                      std::uint32_t event_type) {
   install_tolerant_error_handler();
   auto state = std::make_unique<State>();
   state->display = XOpenDisplay(nullptr);
-  if (state->display == nullptr) return std::unexpected(std::string("cannot open the X display"));
+  if (state->display == nullptr) return std::unexpected(Error{ErrorKind::Window, "cannot open the X display"});
   state->parent = static_cast<::Window>(parent);
   state->child_id = child_id;
   state->event_type = event_type;
@@ -102,7 +102,7 @@ base::Result<std::unique_ptr<ParentWatch>, std::string> ParentWatch::start(std::
   XSync(state->display, False);
   if (pipe(state->stop_pipe) != 0) {
     XCloseDisplay(state->display);
-    return std::unexpected(std::string("cannot make the watcher's pipe"));
+    return std::unexpected(Error{ErrorKind::Window, "cannot make the watcher's pipe"});
   }
   State* raw = state.get();
   state->thread = std::thread([raw] { raw->run(); });

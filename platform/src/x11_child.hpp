@@ -8,19 +8,20 @@
 #include <SDL2/SDL.h>
 
 #include "base/result.hpp"
+#include "platform/error.hpp"
 
 namespace platform::x11 {
 
 // Moves the toolkit window into `parent` at (x, y). The toolkit must run on X11.
-[[nodiscard]] base::Result<void, std::string> reparent(SDL_Window* window, std::uint64_t parent, int x, int y);
+[[nodiscard]] base::Result<void, Error> reparent(SDL_Window* window, std::uint64_t parent, int x, int y);
 
 // Watches a parent window from a connection of its own and posts `event_type`
 // (with the child's window id in `window.windowID`) when the parent is destroyed.
 // Stops when released.
 class ParentWatch {
 public:
-  [[nodiscard]] static base::Result<std::unique_ptr<ParentWatch>, std::string> start(std::uint64_t parent, std::uint32_t child_id,
-                                                                         std::uint32_t event_type);
+  [[nodiscard]] static base::Result<std::unique_ptr<ParentWatch>, Error> start(std::uint64_t parent, std::uint32_t child_id,
+                                                                               std::uint32_t event_type);
   ~ParentWatch();
   bool parent_gone() const;
   struct State;

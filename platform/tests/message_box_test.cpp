@@ -69,7 +69,8 @@ TEST(MessageBox, FailsWithoutADisplayAndClosesOnEnter) {
   setenv("GDK_BACKEND", "x11", 1);
   auto without = show_message_box("Background color", "text", MessageIcon::Error);
   ASSERT_FALSE(without.has_value());
-  EXPECT_NE(without.error().find("cannot start the dialog toolkit"), std::string::npos);
+  EXPECT_EQ(without.error().kind, ErrorKind::Dialog);
+  EXPECT_NE(without.error().message.find("cannot start the dialog toolkit"), std::string::npos);
 
   PrivateDisplay server;
   ASSERT_TRUE(server.start()) << "Xvfb did not start";
@@ -88,7 +89,7 @@ TEST(MessageBox, FailsWithoutADisplayAndClosesOnEnter) {
   auto shown = show_message_box("Background color", "Enter the color as #rrggbb, for example #202020.",
                                 MessageIcon::Error);
   user.join();
-  EXPECT_TRUE(shown.has_value()) << shown.error();
+  EXPECT_TRUE(shown.has_value()) << shown.error().message;
   if (saved.empty()) {
     unsetenv("DISPLAY");
   } else {

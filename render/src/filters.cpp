@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/overloaded.hpp"
 #include "render/numeric.hpp"
 
 namespace render {
@@ -62,13 +63,6 @@ GradientFilter gradient_from_swf(const swf::GradientFilter& f) {
   return GradientFilter{f.colors, f.blur_x, f.blur_y, f.angle, f.distance, f.strength, f.flags};
 }
 
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
 }  // namespace
 
 float filter_quality_factor(unsigned passes) {
@@ -86,7 +80,7 @@ bool ShaderFilter::operator==(const ShaderFilter& other) const {
 
 Filter Filter::from_swf_filter(const swf::Filter& filter) {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [](const swf::DropShadowFilter& f) -> Filter {
             return DropShadowFilter{f.color, f.blur_x, f.blur_y, f.angle, f.distance, f.strength, f.flags};
           },
@@ -111,7 +105,7 @@ Filter Filter::from_swf_filter(const swf::Filter& filter) {
 
 swf::Rectangle Filter::calculate_dest_rect(const swf::Rectangle& source) const {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](const BlurFilter& f) {
             const float q = filter_quality_factor(f.num_passes());
             const std::int32_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
@@ -145,7 +139,7 @@ swf::Rectangle Filter::calculate_dest_rect(const swf::Rectangle& source) const {
 void Filter::scale(float x, float y) {
   const std::int32_t sx = trunc_saturating_i32(static_cast<double>(x) * 65536.0);
   const std::int32_t sy = trunc_saturating_i32(static_cast<double>(y) * 65536.0);
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](BevelFilter& f) { scale_shadowed(f, sx, sy); },
                  [&](DropShadowFilter& f) { scale_shadowed(f, sx, sy); },
                  [&](GradientBevelFilter& f) { scale_shadowed(f, sx, sy); },

@@ -216,20 +216,20 @@ TEST(WStrTest, SplitAsciiPrefix) {
 
 TEST(WStrDeathTest, IndicesOutOfBoundsAreFatal) {
   WStr s = N("abc");
-  EXPECT_FATAL((void)s[3], "string indices out of bounds");
-  EXPECT_FATAL((void)s.slice(2, 1), "string indices out of bounds");
-  EXPECT_FATAL((void)s.slice(0, 4), "string indices out of bounds");
+  OSTREL_EXPECT_FATAL((void)s[3], "string indices out of bounds");
+  OSTREL_EXPECT_FATAL((void)s.slice(2, 1), "string indices out of bounds");
+  OSTREL_EXPECT_FATAL((void)s.slice(0, 4), "string indices out of bounds");
 }
 
 TEST(WStrDeathTest, LengthsAboveTheLimitAreFatal) {
-  EXPECT_FATAL(
+  OSTREL_EXPECT_FATAL(
       {
         WString s;
         s.push_byte('a');
         s.reserve(WStr::MAX_LEN);
       },
       "Too many code units in Kestrune string (len = 2147483648)");
-  EXPECT_FATAL((void)WString::with_capacity(0x8000'0000u, false),
+  OSTREL_EXPECT_FATAL((void)WString::with_capacity(0x8000'0000u, false),
                "Too many code units in Kestrune string (len = 2147483648)");
 }
 

@@ -103,7 +103,7 @@ TEST(RepeatTest, RepeatsByDoubling) {
 }
 
 TEST(RepeatDeathTest, ALengthAboveTheLimitIsFatal) {
-  EXPECT_FATAL((void)N("ab").repeat(0x4000'0000u), "Too many code units in Kestrune string (len = 2147483648)");
+  OSTREL_EXPECT_FATAL((void)N("ab").repeat(0x4000'0000u), "Too many code units in Kestrune string (len = 2147483648)");
 }
 
 TEST(JoinTest, JoinsWithTheSeparator) {
@@ -122,7 +122,7 @@ TEST(JoinDeathTest, ALengthAboveTheLimitIsFatal) {
   std::vector<WStr> many(0x10000, N(""));
   WStr sep = N("ab");
   // 65535 separators of two units fit; make the separator long enough not to.
-  EXPECT_FATAL(
+  OSTREL_EXPECT_FATAL(
       {
         static const std::string big(40000, 'x');
         (void)join(many, WStr::from_latin1(big));

@@ -95,9 +95,9 @@ TEST(ParseUnsignedTest, DetectsOverflow) {
 }
 
 TEST(ParseDeathTest, RadixOutsideTwoToThirtySixIsFatal) {
-  EXPECT_FATAL((void)parse_i32_wrapping(N("1"), 37), "from_str_radix: radix must be between 2 and 36, got 37");
-  EXPECT_FATAL((void)parse_u32_radix(N("1"), 1), "from_str_radix: radix must be between 2 and 36, got 1");
-  EXPECT_FATAL((void)parse_usize_radix(N("1"), 0), "from_str_radix: radix must be between 2 and 36, got 0");
+  OSTREL_EXPECT_FATAL((void)parse_i32_wrapping(N("1"), 37), "from_str_radix: radix must be between 2 and 36, got 37");
+  OSTREL_EXPECT_FATAL((void)parse_u32_radix(N("1"), 1), "from_str_radix: radix must be between 2 and 36, got 1");
+  OSTREL_EXPECT_FATAL((void)parse_usize_radix(N("1"), 0), "from_str_radix: radix must be between 2 and 36, got 0");
 }
 
 }  // namespace

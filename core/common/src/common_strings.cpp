@@ -14,13 +14,13 @@ constexpr std::array<char, CommonStrings::kAsciiCount> kAsciiUnits = [] {
 }();
 
 // Every name's text in one constant block, and where each one starts.
-#define KESTRUNE_COMMON_NAME_TEXT(field, text) text
-constexpr char kNameText[] = KESTRUNE_COMMON_NAMES(KESTRUNE_COMMON_NAME_TEXT);
-#undef KESTRUNE_COMMON_NAME_TEXT
+#define OSTREL_COMMON_NAME_TEXT(field, text) text
+constexpr char kNameText[] = OSTREL_COMMON_NAMES(OSTREL_COMMON_NAME_TEXT);
+#undef OSTREL_COMMON_NAME_TEXT
 
-#define KESTRUNE_COMMON_NAME_LENGTH(field, text) sizeof(text) - 1,
-constexpr std::size_t kNameLengths[] = {KESTRUNE_COMMON_NAMES(KESTRUNE_COMMON_NAME_LENGTH)};
-#undef KESTRUNE_COMMON_NAME_LENGTH
+#define OSTREL_COMMON_NAME_LENGTH(field, text) sizeof(text) - 1,
+constexpr std::size_t kNameLengths[] = {OSTREL_COMMON_NAMES(OSTREL_COMMON_NAME_LENGTH)};
+#undef OSTREL_COMMON_NAME_LENGTH
 
 constexpr auto kNameStarts = [] {
   std::array<std::size_t, CommonStrings::kNameCount + 1> starts{};

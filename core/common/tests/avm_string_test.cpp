@@ -244,13 +244,13 @@ TEST(AvmString, EqualityAndHashFollowTheUnits) {
 
 TEST(AvmStringDeathTest, SubstringOutsideTheStringIsFatal) {
   auto arena = make_string_arena();
-  EXPECT_FATAL(with_strings(arena,
+  OSTREL_EXPECT_FATAL(with_strings(arena,
                             [](StringContext& cx, StringRoot&) {
                               AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
                               AvmString::substring(cx, abc, 2, 4);
                             }),
                "string indices out of bounds");
-  EXPECT_FATAL(with_strings(arena,
+  OSTREL_EXPECT_FATAL(with_strings(arena,
                             [](StringContext& cx, StringRoot&) {
                               AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
                               AvmString::new_dependent(cx.mc, abc, 2, 1);

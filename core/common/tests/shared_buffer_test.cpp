@@ -109,7 +109,7 @@ TEST(SharedBuffer, SliceOutsideItsBufferIsFatal) {
   std::vector<std::uint8_t> bytes = iota_bytes(4);
   buffer.append(bytes);
   Slice beyond(buffer, 2, 9);
-  EXPECT_FATAL((void)beyond.data(), "slice range lies outside its buffer");
+  OSTREL_EXPECT_FATAL((void)beyond.data(), "slice range lies outside its buffer");
 }
 
 TEST(SharedBuffer, SliceRefOutlivesEveryOtherHolder) {

@@ -51,12 +51,12 @@ Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation
 // the call unloaded the clip the code runs on.
 FrameControl after_call(Activation& activation);
 
-#define KESTRUNE_AVM1_DECLARE_HANDLER(name, ...) \
+#define OSTREL_AVM1_DECLARE_HANDLER(name, ...) \
   template <>                                    \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
-OSTREL_AVM1_ACTIONS(KESTRUNE_AVM1_DECLARE_HANDLER)
-KESTRUNE_AVM1_DECLARE_HANDLER(Unknown)
-#undef KESTRUNE_AVM1_DECLARE_HANDLER
+OSTREL_AVM1_ACTIONS(OSTREL_AVM1_DECLARE_HANDLER)
+OSTREL_AVM1_DECLARE_HANDLER(Unknown)
+#undef OSTREL_AVM1_DECLARE_HANDLER
 
 // The handler of each kind, by kind.
 extern const std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers;

@@ -5,9 +5,9 @@
 namespace kestrune::avm1::actions {
 
 constexpr std::array<Handler, swf::avm1::KNOWN_ACTION_COUNT + 1> kHandlers = {
-#define KESTRUNE_AVM1_HANDLER_ENTRY(name, code) &handle<ActionKind::name>,
-    OSTREL_AVM1_ACTIONS(KESTRUNE_AVM1_HANDLER_ENTRY)
-#undef KESTRUNE_AVM1_HANDLER_ENTRY
+#define OSTREL_AVM1_HANDLER_ENTRY(name, code) &handle<ActionKind::name>,
+    OSTREL_AVM1_ACTIONS(OSTREL_AVM1_HANDLER_ENTRY)
+#undef OSTREL_AVM1_HANDLER_ENTRY
         &handle<ActionKind::Unknown>,
 };
 

@@ -15,9 +15,9 @@ struct ErrorText {
   std::string_view message;
 };
 constexpr std::array kErrorTexts = {
-#define KESTRUNE_AVM1_ERROR_TEXT(name, message) ErrorText{#name, message},
-    KESTRUNE_AVM1_ERRORS(KESTRUNE_AVM1_ERROR_TEXT)
-#undef KESTRUNE_AVM1_ERROR_TEXT
+#define OSTREL_AVM1_ERROR_TEXT(name, message) ErrorText{#name, message},
+    OSTREL_AVM1_ERRORS(OSTREL_AVM1_ERROR_TEXT)
+#undef OSTREL_AVM1_ERROR_TEXT
 };
 const ErrorText& text_of(Error::Kind kind) { return kErrorTexts[static_cast<std::size_t>(kind)]; }
 }  // namespace

@@ -102,9 +102,9 @@ std::string Error::debug() const {
 
 ErrorClassInfo error_class_info(ErrorClassRole role) {
   static constexpr ErrorClassInfo kInfo[] = {
-#define KESTRUNE_AVM2_ERROR_INFO(role, ctor, package, name) {package, name},
-      KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_INFO)
-#undef KESTRUNE_AVM2_ERROR_INFO
+#define OSTREL_AVM2_ERROR_INFO(role, ctor, package, name) {package, name},
+      OSTREL_AVM2_ERROR_CLASSES(OSTREL_AVM2_ERROR_INFO)
+#undef OSTREL_AVM2_ERROR_INFO
   };
   return kInfo[static_cast<std::size_t>(role)];
 }
@@ -141,12 +141,12 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
   return object;
 }
 
-#define KESTRUNE_AVM2_ERROR_CTOR_DEF(role, ctor, package, name)                               \
+#define OSTREL_AVM2_ERROR_CTOR_DEF(role, ctor, package, name)                                 \
   Result<Object> ctor(Context& cx, std::string_view message, std::uint32_t id) {             \
     return construct_error(cx, ErrorClassRole::role, message, id);                           \
   }
-KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_CTOR_DEF)
-#undef KESTRUNE_AVM2_ERROR_CTOR_DEF
+OSTREL_AVM2_ERROR_CLASSES(OSTREL_AVM2_ERROR_CTOR_DEF)
+#undef OSTREL_AVM2_ERROR_CTOR_DEF
 
 Error make_error_with(Context& cx, ErrorId id, ErrorClassRole role, std::span<const error_messages::ErrorArg> args) {
   const std::uint32_t number = error_number(id);

@@ -92,10 +92,10 @@ Result<Value> Activation::run_ops() {
   std::uint64_t pc = 0;
   std::optional<Error> pending;
 
-#define POP() (*--sp)
-#define PUSH(v) (*sp++ = (v))
-#define TOP(n) (sp[-1 - (n)])
-#define OP_TRY(expr)                                   \
+#define OSTREL_POP() (*--sp)
+#define OSTREL_PUSH(v) (*sp++ = (v))
+#define OSTREL_TOP(n) (sp[-1 - (n)])
+#define OSTREL_OP_TRY(expr)                            \
   do {                                                 \
     top_ = static_cast<std::uint32_t>(sp - regs);      \
     auto r_ = (expr);                                  \
@@ -105,7 +105,7 @@ Result<Value> Activation::run_ops() {
       goto failed;                                     \
     }                                                  \
   } while (0)
-#define TIME_CHECK()                                                                 \
+#define OSTREL_TIME_CHECK()                                                          \
   do {                                                                               \
     if (time_limit.expired()) [[unlikely]]                                           \
       return std::unexpected(Error::internal_from_str(kTimeoutMessage));            \
@@ -128,34 +128,34 @@ Result<Value> Activation::run_ops() {
 
       // ----- control flow -----
       case OpCode::Jump:
-        TIME_CHECK();
+        OSTREL_TIME_CHECK();
         pc = op.index;
         break;
       case OpCode::PopJump:
-        TIME_CHECK();
+        OSTREL_TIME_CHECK();
         --sp;
         pc = op.index;
         break;
       case OpCode::IfTrue:
-        TIME_CHECK();
-        if (truthy(POP())) pc = op.index;
+        OSTREL_TIME_CHECK();
+        if (truthy(OSTREL_POP())) pc = op.index;
         break;
       case OpCode::IfFalse:
-        TIME_CHECK();
-        if (!truthy(POP())) pc = op.index;
+        OSTREL_TIME_CHECK();
+        if (!truthy(OSTREL_POP())) pc = op.index;
         break;
       case OpCode::LookupSwitch: {
-        TIME_CHECK();
+        OSTREL_TIME_CHECK();
         const LookupTable& table = info_->tables[op.index];
         // A non-numeric index (the verifier cannot promise an int) takes the default.
-        const std::optional<std::int32_t> index = arith::switch_index(POP());
+        const std::optional<std::int32_t> index = arith::switch_index(OSTREL_POP());
         pc = index && *index >= 0 && static_cast<std::size_t>(*index) < table.cases.size()
                  ? table.cases[static_cast<std::size_t>(*index)]
                  : table.default_target;
         break;
       }
       case OpCode::ReturnValue: {
-        Value v = POP();
+        Value v = OSTREL_POP();
         if (op.ref.object) {
           auto coerced = v.coerce_to_type(cx, op.object_as<Class>());
           if (!coerced) [[unlikely]] {
@@ -169,7 +169,7 @@ Result<Value> Activation::run_ops() {
       case OpCode::ReturnVoid:
         return default_return(op);
       case OpCode::Throw:
-        pending.emplace(Error::from_value(cx, POP()));
+        pending.emplace(Error::from_value(cx, OSTREL_POP()));
         goto failed;
 
       // ----- registers and the operand stack -----
@@ -181,7 +181,7 @@ Result<Value> Activation::run_ops() {
         copy_slot(regs[op.a], *sp);
         break;
       case OpCode::StoreLocal:
-        copy_slot(regs[op.a], TOP(0));
+        copy_slot(regs[op.a], OSTREL_TOP(0));
         break;
       case OpCode::Kill:
         regs[op.a] = Value();
@@ -194,46 +194,46 @@ Result<Value> Activation::run_ops() {
         ++sp;
         break;
       case OpCode::Swap:
-        std::swap(TOP(0), TOP(1));
+        std::swap(OSTREL_TOP(0), OSTREL_TOP(1));
         break;
       case OpCode::PushDouble:
-        PUSH(Value(op.number()));
+        OSTREL_PUSH(Value(op.number()));
         break;
       case OpCode::PushInt:
-        PUSH(Value(op.int_value()));
+        OSTREL_PUSH(Value(op.int_value()));
         break;
       case OpCode::PushUint:
-        PUSH(Value::from_u32(op.a));
+        OSTREL_PUSH(Value::from_u32(op.a));
         break;
       case OpCode::PushString:
-        PUSH(Value(info_->strings[op.index]));
+        OSTREL_PUSH(Value(info_->strings[op.index]));
         break;
       case OpCode::PushTrue:
-        PUSH(Value(true));
+        OSTREL_PUSH(Value(true));
         break;
       case OpCode::PushFalse:
-        PUSH(Value(false));
+        OSTREL_PUSH(Value(false));
         break;
       case OpCode::PushNull:
-        PUSH(Value::null());
+        OSTREL_PUSH(Value::null());
         break;
       case OpCode::PushUndefined:
-        PUSH(Value());
+        OSTREL_PUSH(Value());
         break;
       case OpCode::PushNamespace:
-        PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
+        OSTREL_PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
         break;
 
       // ----- scopes -----
       case OpCode::PushScope:
       case OpCode::PushWith: {
-        const Value v = TOP(0);
+        const Value v = OSTREL_TOP(0);
         if (v.is_object()) [[likely]] {
           --sp;
           cx.avm2.scopes.push(v, op.code == OpCode::PushWith);
           break;
         }
-        OP_TRY(Ops::push_scope(*this, op));
+        OSTREL_OP_TRY(Ops::push_scope(*this, op));
         break;
       }
       case OpCode::PopScope:
@@ -241,22 +241,22 @@ Result<Value> Activation::run_ops() {
         cx.avm2.scopes.pop();
         break;
       case OpCode::GetScopeObject:
-        OP_TRY(Ops::get_scope_object(*this, op));
+        OSTREL_OP_TRY(Ops::get_scope_object(*this, op));
         break;
       case OpCode::GetOuterScope:
-        OP_TRY(Ops::get_outer_scope(*this, op));
+        OSTREL_OP_TRY(Ops::get_outer_scope(*this, op));
         break;
       case OpCode::Dxns:
         default_xml_namespace = info_->strings[op.index];
         break;
       case OpCode::DxnsLate:
-        OP_TRY(Ops::dxns_late(*this, op));
+        OSTREL_OP_TRY(Ops::dxns_late(*this, op));
         break;
 
       // ----- hot arithmetic with the int and Number cases inline -----
       case OpCode::Add: {
-        Value& a = TOP(1);
-        const Value b = TOP(0);
+        Value& a = OSTREL_TOP(1);
+        const Value b = OSTREL_TOP(0);
         if (a.is_integer() && b.is_integer()) {
           std::int32_t sum;
           if (!__builtin_add_overflow(a.as_integer(), b.as_integer(), &sum)) a = Value(sum);
@@ -269,12 +269,12 @@ Result<Value> Activation::run_ops() {
           --sp;
           break;
         }
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Subtract: {
-        Value& a = TOP(1);
-        const Value b = TOP(0);
+        Value& a = OSTREL_TOP(1);
+        const Value b = OSTREL_TOP(0);
         if (a.is_integer() && b.is_integer()) {
           std::int32_t diff;
           if (!__builtin_sub_overflow(a.as_integer(), b.as_integer(), &diff)) a = Value(diff);
@@ -282,23 +282,23 @@ Result<Value> Activation::run_ops() {
           --sp;
           break;
         }
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::LessThan: {
-        Value& a = TOP(1);
-        const Value b = TOP(0);
+        Value& a = OSTREL_TOP(1);
+        const Value b = OSTREL_TOP(0);
         if (a.is_integer() && b.is_integer()) {
           a = Value(a.as_integer() < b.as_integer());
           --sp;
           break;
         }
-        OP_TRY(Ops::compare(*this, op));
+        OSTREL_OP_TRY(Ops::compare(*this, op));
         break;
       }
       case OpCode::Multiply: {
-        Value& a = TOP(1);
-        const Value b = TOP(0);
+        Value& a = OSTREL_TOP(1);
+        const Value b = OSTREL_TOP(0);
         if (a.is_integer() && b.is_integer()) {
           const std::int64_t p = std::int64_t{a.as_integer()} * b.as_integer();
           if (p != 0 && p >= INT32_MIN && p <= INT32_MAX) {
@@ -312,23 +312,23 @@ Result<Value> Activation::run_ops() {
           --sp;
           break;
         }
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Modulo: {
-        Value& a = TOP(1);
-        const Value b = TOP(0);
+        Value& a = OSTREL_TOP(1);
+        const Value b = OSTREL_TOP(0);
         if (a.is_numeric() && b.is_numeric()) {
           a = Value(arith::modulo(num(a), num(b)));
           --sp;
           break;
         }
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::Increment:
       case OpCode::Decrement: {
-        Value& v = TOP(0);
+        Value& v = OSTREL_TOP(0);
         const std::int32_t step = op.code == OpCode::Increment ? 1 : -1;
         if (v.is_integer()) {
           std::int32_t r;
@@ -340,7 +340,7 @@ Result<Value> Activation::run_ops() {
           v = arith::normalized(v.as_number() + step);
           break;
         }
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       }
       case OpCode::IncLocalI:
@@ -351,7 +351,7 @@ Result<Value> Activation::run_ops() {
                                               (op.code == OpCode::IncLocalI ? 1u : 0xFFFF'FFFFu)));
           break;
         }
-        OP_TRY(Ops::local_step(*this, op));
+        OSTREL_OP_TRY(Ops::local_step(*this, op));
         break;
       }
       case OpCode::AddI:
@@ -372,11 +372,11 @@ Result<Value> Activation::run_ops() {
       case OpCode::Sxi16:
       case OpCode::Sxi8:
       case OpCode::URShift:
-        OP_TRY(Ops::arithmetic(*this, op));
+        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
         break;
       case OpCode::IncLocal:
       case OpCode::DecLocal:
-        OP_TRY(Ops::local_step(*this, op));
+        OSTREL_OP_TRY(Ops::local_step(*this, op));
         break;
       case OpCode::Equals:
       case OpCode::StrictEquals:
@@ -384,7 +384,7 @@ Result<Value> Activation::run_ops() {
       case OpCode::GreaterThan:
       case OpCode::LessEquals:
       case OpCode::Not:
-        OP_TRY(Ops::compare(*this, op));
+        OSTREL_OP_TRY(Ops::compare(*this, op));
         break;
       case OpCode::CoerceB:
       case OpCode::CoerceD:
@@ -404,7 +404,7 @@ Result<Value> Activation::run_ops() {
       case OpCode::CoerceSwapPop:
       case OpCode::AsType:
       case OpCode::IsType:
-        OP_TRY(Ops::convert(*this, op));
+        OSTREL_OP_TRY(Ops::convert(*this, op));
         break;
       case OpCode::Lf32:
       case OpCode::Lf64:
@@ -416,149 +416,149 @@ Result<Value> Activation::run_ops() {
       case OpCode::Si16:
       case OpCode::Si32:
       case OpCode::Si8:
-        OP_TRY(Ops::domain_memory(*this, op));
+        OSTREL_OP_TRY(Ops::domain_memory(*this, op));
         break;
 
       // ----- names, properties and slots -----
       case OpCode::FindProperty:
-        OP_TRY(Ops::find_property(*this, op, false));
+        OSTREL_OP_TRY(Ops::find_property(*this, op, false));
         break;
       case OpCode::FindPropStrict:
-        OP_TRY(Ops::find_property(*this, op, true));
+        OSTREL_OP_TRY(Ops::find_property(*this, op, true));
         break;
       case OpCode::FindDef:
-        OP_TRY(Ops::find_def(*this, op));
+        OSTREL_OP_TRY(Ops::find_def(*this, op));
         break;
       case OpCode::GetScriptGlobals:
-        OP_TRY(Ops::get_script_globals(*this, op));
+        OSTREL_OP_TRY(Ops::get_script_globals(*this, op));
         break;
       case OpCode::GetPropertyStatic:
-        OP_TRY(Ops::get_property_static(*this, op));
+        OSTREL_OP_TRY(Ops::get_property_static(*this, op));
         break;
       case OpCode::GetProperty:
-        OP_TRY(Ops::get_property(*this, op));
+        OSTREL_OP_TRY(Ops::get_property(*this, op));
         break;
       case OpCode::GetPropertyFast:
-        OP_TRY(Ops::get_property_fast(*this, op));
+        OSTREL_OP_TRY(Ops::get_property_fast(*this, op));
         break;
       case OpCode::SetPropertyStatic:
-        OP_TRY(Ops::set_property_static(*this, op));
+        OSTREL_OP_TRY(Ops::set_property_static(*this, op));
         break;
       case OpCode::SetProperty:
-        OP_TRY(Ops::set_property(*this, op));
+        OSTREL_OP_TRY(Ops::set_property(*this, op));
         break;
       case OpCode::SetPropertyFast:
-        OP_TRY(Ops::set_property_fast(*this, op));
+        OSTREL_OP_TRY(Ops::set_property_fast(*this, op));
         break;
       case OpCode::InitProperty:
-        OP_TRY(Ops::init_property(*this, op));
+        OSTREL_OP_TRY(Ops::init_property(*this, op));
         break;
       case OpCode::DeleteProperty:
-        OP_TRY(Ops::delete_property(*this, op));
+        OSTREL_OP_TRY(Ops::delete_property(*this, op));
         break;
       case OpCode::GetSuper:
-        OP_TRY(Ops::get_super(*this, op));
+        OSTREL_OP_TRY(Ops::get_super(*this, op));
         break;
       case OpCode::SetSuper:
-        OP_TRY(Ops::set_super(*this, op));
+        OSTREL_OP_TRY(Ops::set_super(*this, op));
         break;
       case OpCode::GetSlot:
-        OP_TRY(Ops::get_slot(*this, op));
+        OSTREL_OP_TRY(Ops::get_slot(*this, op));
         break;
       case OpCode::SetSlot:
       case OpCode::SetSlotI:
       case OpCode::SetSlotNoCoerce:
-        OP_TRY(Ops::set_slot(*this, op));
+        OSTREL_OP_TRY(Ops::set_slot(*this, op));
         break;
       case OpCode::SetGlobalSlot:
-        OP_TRY(Ops::set_global_slot(*this, op));
+        OSTREL_OP_TRY(Ops::set_global_slot(*this, op));
         break;
 
       // ----- calls and construction -----
       case OpCode::Call:
-        OP_TRY(Ops::call(*this, op));
+        OSTREL_OP_TRY(Ops::call(*this, op));
         break;
       case OpCode::CallProperty:
       case OpCode::CallPropLex:
       case OpCode::CallPropVoid:
-        OP_TRY(Ops::call_property(*this, op));
+        OSTREL_OP_TRY(Ops::call_property(*this, op));
         break;
       case OpCode::CallSuper:
-        OP_TRY(Ops::call_super(*this, op));
+        OSTREL_OP_TRY(Ops::call_super(*this, op));
         break;
       case OpCode::CallMethod:
-        OP_TRY(Ops::call_method(*this, op));
+        OSTREL_OP_TRY(Ops::call_method(*this, op));
         break;
       case OpCode::CallNative:
-        OP_TRY(Ops::call_native(*this, op));
+        OSTREL_OP_TRY(Ops::call_native(*this, op));
         break;
       case OpCode::CallStatic:
-        OP_TRY(Ops::call_static(*this, op));
+        OSTREL_OP_TRY(Ops::call_static(*this, op));
         break;
       case OpCode::Construct:
-        OP_TRY(Ops::construct(*this, op));
+        OSTREL_OP_TRY(Ops::construct(*this, op));
         break;
       case OpCode::ConstructProp:
-        OP_TRY(Ops::construct_prop(*this, op));
+        OSTREL_OP_TRY(Ops::construct_prop(*this, op));
         break;
       case OpCode::ConstructSlot:
-        OP_TRY(Ops::construct_slot(*this, op));
+        OSTREL_OP_TRY(Ops::construct_slot(*this, op));
         break;
       case OpCode::ConstructSuper:
-        OP_TRY(Ops::construct_super(*this, op));
+        OSTREL_OP_TRY(Ops::construct_super(*this, op));
         break;
       case OpCode::ApplyType:
-        OP_TRY(Ops::apply_type(*this, op));
+        OSTREL_OP_TRY(Ops::apply_type(*this, op));
         break;
 
       // ----- objects -----
       case OpCode::NewClass:
-        OP_TRY(Ops::new_class(*this, op));
+        OSTREL_OP_TRY(Ops::new_class(*this, op));
         break;
       case OpCode::NewFunction:
-        OP_TRY(Ops::new_function(*this, op));
+        OSTREL_OP_TRY(Ops::new_function(*this, op));
         break;
       case OpCode::NewActivation:
-        OP_TRY(Ops::new_activation(*this, op));
+        OSTREL_OP_TRY(Ops::new_activation(*this, op));
         break;
       case OpCode::NewCatch:
-        OP_TRY(Ops::new_catch(*this, op));
+        OSTREL_OP_TRY(Ops::new_catch(*this, op));
         break;
       case OpCode::NewObject:
-        OP_TRY(Ops::new_object(*this, op));
+        OSTREL_OP_TRY(Ops::new_object(*this, op));
         break;
       case OpCode::NewArray:
-        OP_TRY(Ops::new_array(*this, op));
+        OSTREL_OP_TRY(Ops::new_array(*this, op));
         break;
 
       // ----- types -----
       case OpCode::AsTypeLate:
       case OpCode::IsTypeLate:
-        OP_TRY(Ops::type_late(*this, op));
+        OSTREL_OP_TRY(Ops::type_late(*this, op));
         break;
       case OpCode::InstanceOf:
-        OP_TRY(Ops::instance_of(*this, op));
+        OSTREL_OP_TRY(Ops::instance_of(*this, op));
         break;
       case OpCode::CheckFilter:
-        OP_TRY(Ops::check_filter(*this, op));
+        OSTREL_OP_TRY(Ops::check_filter(*this, op));
         break;
       case OpCode::GetDescendants:
-        OP_TRY(Ops::get_descendants(*this, op));
+        OSTREL_OP_TRY(Ops::get_descendants(*this, op));
         break;
       case OpCode::In:
-        OP_TRY(Ops::in(*this, op));
+        OSTREL_OP_TRY(Ops::in(*this, op));
         break;
 
       // ----- enumeration -----
       case OpCode::HasNext:
-        OP_TRY(Ops::has_next(*this, op));
+        OSTREL_OP_TRY(Ops::has_next(*this, op));
         break;
       case OpCode::HasNext2:
-        OP_TRY(Ops::has_next2(*this, op));
+        OSTREL_OP_TRY(Ops::has_next2(*this, op));
         break;
       case OpCode::NextName:
       case OpCode::NextValue:
-        OP_TRY(Ops::next_name_or_value(*this, op));
+        OSTREL_OP_TRY(Ops::next_name_or_value(*this, op));
         break;
       default:
         // Op codes come from the verifier's table only.
@@ -574,18 +574,18 @@ Result<Value> Activation::run_ops() {
       const Value thrown = pending->value();
       pending.reset();
       sp = regs + stack_base_;
-      PUSH(thrown);
+      OSTREL_PUSH(thrown);
       cx.avm2.scopes.truncate(scope_base);
       pc = *target;
       continue;
     }
     return std::unexpected(std::move(*pending));
   }
-#undef POP
-#undef PUSH
-#undef TOP
-#undef OP_TRY
-#undef TIME_CHECK
+#undef OSTREL_POP
+#undef OSTREL_PUSH
+#undef OSTREL_TOP
+#undef OSTREL_OP_TRY
+#undef OSTREL_TIME_CHECK
 }
 
 Result<Value> Activation::run_actions() {

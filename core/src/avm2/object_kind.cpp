@@ -4,10 +4,10 @@ namespace kestrune::avm2 {
 
 std::string_view object_kind_name(ObjectKind kind) {
   switch (kind) {
-#define KESTRUNE_AVM2_KIND_NAME(tag, name) \
+#define OSTREL_AVM2_KIND_NAME(tag, name) \
   case ObjectKind::name: return #name;
-    KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_KIND_NAME)
-#undef KESTRUNE_AVM2_KIND_NAME
+    OSTREL_AVM2_OBJECT_KINDS(OSTREL_AVM2_KIND_NAME)
+#undef OSTREL_AVM2_KIND_NAME
   }
   return "?";
 }

@@ -44,7 +44,7 @@ ClassObject& SystemClasses::error_class(ErrorClassRole role) {
   // The error roles name their entries.
   static constexpr ClassObject SystemClasses::*kEntries[] = {
 #define OSTREL_ERROR_ENTRY(role, field, package, name) &SystemClasses::field,
-      KESTRUNE_AVM2_ERROR_CLASSES(OSTREL_ERROR_ENTRY)
+      OSTREL_AVM2_ERROR_CLASSES(OSTREL_ERROR_ENTRY)
 #undef OSTREL_ERROR_ENTRY
   };
   static_assert(std::size(kEntries) == kErrorClassRoleCount);

@@ -280,61 +280,61 @@ struct KindOps<ObjectKind::FunctionObject> : Defaults {
 template <class F>
 decltype(auto) dispatch(ObjectKind kind, F&& f) {
   switch (kind) {
-#define KESTRUNE_AVM2_TOBJECT_ARM(tag, name) \
+#define OSTREL_AVM2_TOBJECT_ARM(tag, name) \
   case ObjectKind::name: return f(KindOps<ObjectKind::name>{});
-    KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_TOBJECT_ARM)
-#undef KESTRUNE_AVM2_TOBJECT_ARM
+    OSTREL_AVM2_OBJECT_KINDS(OSTREL_AVM2_TOBJECT_ARM)
+#undef OSTREL_AVM2_TOBJECT_ARM
   }
   base::fatal("internal error: entered unreachable code");
 }
 
-#define KESTRUNE_AVM2_DISPATCH(op, ...) \
+#define OSTREL_AVM2_DISPATCH(op, ...) \
   dispatch(o.kind(), [&]<class Ops>(Ops) { return Ops::op(__VA_ARGS__); })
 
 }  // namespace
 
 bool has_own_property(Context& cx, Object o, const Multiname& name) {
-  return KESTRUNE_AVM2_DISPATCH(has_own_property, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(has_own_property, cx, o, name);
 }
 
 Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
-  return KESTRUNE_AVM2_DISPATCH(has_property, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(has_property, cx, o, name);
 }
 
 Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
-  return KESTRUNE_AVM2_DISPATCH(has_own_property_string, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(has_own_property_string, cx, o, name);
 }
 
 Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
-  return KESTRUNE_AVM2_DISPATCH(get_property_local, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(get_property_local, cx, o, name);
 }
 
 Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
-  return KESTRUNE_AVM2_DISPATCH(set_property_local, cx, o, name, value);
+  return OSTREL_AVM2_DISPATCH(set_property_local, cx, o, name, value);
 }
 
 Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
-  return KESTRUNE_AVM2_DISPATCH(call_property_local, cx, o, name, args);
+  return OSTREL_AVM2_DISPATCH(call_property_local, cx, o, name, args);
 }
 
 Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
-  return KESTRUNE_AVM2_DISPATCH(delete_property_local, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(delete_property_local, cx, o, name);
 }
 
 std::optional<Value> get_index_property(Context& cx, Object o, std::size_t index) {
-  return KESTRUNE_AVM2_DISPATCH(get_index_property, cx, o, index);
+  return OSTREL_AVM2_DISPATCH(get_index_property, cx, o, index);
 }
 
 std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
-  return KESTRUNE_AVM2_DISPATCH(set_index_property, cx, o, index, value);
+  return OSTREL_AVM2_DISPATCH(set_index_property, cx, o, index, value);
 }
 
 Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
-  return KESTRUNE_AVM2_DISPATCH(get_next_enumerant, cx, o, last);
+  return OSTREL_AVM2_DISPATCH(get_next_enumerant, cx, o, last);
 }
 
 Result<Value> get_enumerant_name(Context& cx, Object o, std::uint32_t index) {
-  return KESTRUNE_AVM2_DISPATCH(get_enumerant_name, cx, o, index);
+  return OSTREL_AVM2_DISPATCH(get_enumerant_name, cx, o, index);
 }
 
 Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
@@ -351,21 +351,21 @@ Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
 }
 
 bool property_is_enumerable(Context& cx, Object o, AvmString name) {
-  return KESTRUNE_AVM2_DISPATCH(property_is_enumerable, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(property_is_enumerable, cx, o, name);
 }
 
 void set_local_property_is_enumerable(Context& cx, Object o, AvmString name, bool enumerable) {
-  KESTRUNE_AVM2_DISPATCH(set_local_property_is_enumerable, cx, o, name, enumerable);
+  OSTREL_AVM2_DISPATCH(set_local_property_is_enumerable, cx, o, name, enumerable);
 }
 
-AvmString to_string(Context& cx, Object o) { return KESTRUNE_AVM2_DISPATCH(to_string, cx, o); }
+AvmString to_string(Context& cx, Object o) { return OSTREL_AVM2_DISPATCH(to_string, cx, o); }
 
 Result<Object> apply_type(Context& cx, Object o, std::span<const Value> params) {
-  return KESTRUNE_AVM2_DISPATCH(apply_type, cx, o, params);
+  return OSTREL_AVM2_DISPATCH(apply_type, cx, o, params);
 }
 
 std::optional<Object> xml_descendants(Context& cx, Object o, const Multiname& name) {
-  return KESTRUNE_AVM2_DISPATCH(xml_descendants, cx, o, name);
+  return OSTREL_AVM2_DISPATCH(xml_descendants, cx, o, name);
 }
 
 }  // namespace kestrune::avm2::tobject

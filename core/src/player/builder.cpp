@@ -29,6 +29,16 @@ std::shared_ptr<const SwfMovie> empty_movie(std::uint8_t version) {
   return movie;
 }
 
+PlayerBuilder& PlayerBuilder::with_render_backend(std::unique_ptr<render::RenderBackend> backend) {
+  std::shared_ptr<render::RenderBackend> owned(std::move(backend));
+  renderer_ = display_object::render_seam(*owned);
+  // The seam's drawing step keeps the backend alive for as long as the seam.
+  renderer_.submit_frame = [submit = std::move(renderer_.submit_frame), owned](const RenderRequest& request) {
+    submit(request);
+  };
+  return *this;
+}
+
 PlayerHandle PlayerBuilder::build() {
   // 1. Null backends for the missing ones.
   if (!audio_) audio_ = std::make_unique<NullAudioBackend>();

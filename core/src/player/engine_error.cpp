@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace kestrune {
 
 std::string EngineError::message() const {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [](const SwfRead& e) { return fmt::format("Couldn't read SWF: {}", e.reader_error); },
           [](const BitmapRegistration& e) { return fmt::format("Couldn't register bitmap: {}", e.render_error); },
           [](const FontRegistration& e) { return fmt::format("Couldn't register font: {}", e.font_error); },

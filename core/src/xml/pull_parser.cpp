@@ -8,14 +8,14 @@ namespace kestrune::xml {
 namespace {
 
 constexpr std::array kSyntaxMessages = {
-#define KESTRUNE_XML_TEXT(name, text) std::string_view(text),
-    KESTRUNE_XML_SYNTAX_ERRORS(KESTRUNE_XML_TEXT)
-#undef KESTRUNE_XML_TEXT
+#define OSTREL_XML_TEXT(name, text) std::string_view(text),
+    OSTREL_XML_SYNTAX_ERRORS(OSTREL_XML_TEXT)
+#undef OSTREL_XML_TEXT
 };
 constexpr std::array kAttributeMessages = {
-#define KESTRUNE_XML_TEXT(name, text) std::string_view(text),
-    KESTRUNE_XML_ATTRIBUTE_ERRORS(KESTRUNE_XML_TEXT)
-#undef KESTRUNE_XML_TEXT
+#define OSTREL_XML_TEXT(name, text) std::string_view(text),
+    OSTREL_XML_ATTRIBUTE_ERRORS(OSTREL_XML_TEXT)
+#undef OSTREL_XML_TEXT
 };
 
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -69,11 +69,11 @@ TEST(BuiltinTagWalkTest, ATagLongerThanTheDataEndsTheWalkWithAnError) {
 }
 
 TEST(BuiltinTagWalkDeathTest, AnyOtherKnownTagIsFatal) {
-  EXPECT_FATAL(walk(Tags().tag(9, {0, 0, 0})), "builtins should only contain `DoAbc2` tag - found tag SetBackgroundColor");
+  OSTREL_EXPECT_FATAL(walk(Tags().tag(9, {0, 0, 0})), "builtins should only contain `DoAbc2` tag - found tag SetBackgroundColor");
 }
 
 TEST(BuiltinTagWalkDeathTest, AnUnreadableDoAbc2IsFatal) {
-  EXPECT_FATAL(walk(Tags().tag(82, {1, 0})), "builtins_avm2.swf should be valid");
+  OSTREL_EXPECT_FATAL(walk(Tags().tag(82, {1, 0})), "builtins_avm2.swf should be valid");
 }
 
 class StartupTest : public Avm2Test {
@@ -209,7 +209,7 @@ TEST_F(StartupTest, BothDomainsGetAByteArrayOf1024ZeroBytesAsTheirMemory) {
 using StartupDeathTest = StartupTest;
 
 TEST_F(StartupDeathTest, MemoryForADomainThatHasSomeIsFatal) {
-  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+  OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
                  start(cx);
                  Domain::init_default_domain_memory(cx, *cx.avm2.stage_domain);
                }),
@@ -226,7 +226,7 @@ TEST_F(StartupDeathTest, AMissingPlatformClassIsFatal) {
 }
 
 TEST_F(StartupDeathTest, ASecondBuiltinTypeTagIsFatal) {
-  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+  OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
                  start(cx);
                  globals::register_toplevel_class_defs(cx);
                }),
@@ -235,7 +235,7 @@ TEST_F(StartupDeathTest, ASecondBuiltinTypeTagIsFatal) {
 
 TEST_F(StartupDeathTest, AMissingTypedVectorIsFatal) {
   const auto library = library_with("Vector$uint", "Vector$uinx");
-  EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) {
+  OSTREL_EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) {
                  cx.domain = cx.avm2.builtins_domain;
                  globals::load_builtins_from(cx, library);
                }),
@@ -244,12 +244,12 @@ TEST_F(StartupDeathTest, AMissingTypedVectorIsFatal) {
 
 TEST_F(StartupDeathTest, ReadingTheTablesBeforeTheBootstrapIsFatal) {
   // The fixture's record has provisional tables; a new record has none.
-  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+  OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
                  const Avm2 fresh(cx.mc, cx.interner);
                  (void)fresh.classes();
                }),
                "called `Option::unwrap()` on a `None` value");
-  EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
+  OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
                  const Avm2 fresh(cx.mc, cx.interner);
                  (void)fresh.class_defs();
                }),
@@ -258,7 +258,7 @@ TEST_F(StartupDeathTest, ReadingTheTablesBeforeTheBootstrapIsFatal) {
 
 TEST_F(StartupDeathTest, AnInvalidLibraryMovieIsFatal) {
   const std::vector<std::uint8_t> garbage{'X', 'Y', 'Z', 1, 2, 3};
-  EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) { globals::load_builtins_from(cx, garbage); }),
+  OSTREL_EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) { globals::load_builtins_from(cx, garbage); }),
                "builtins_avm2.swf should be valid");
 }
 

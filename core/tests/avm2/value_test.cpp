@@ -209,7 +209,7 @@ TEST_F(Avm2Test, ArrayIndexTest) {
 }
 
 TEST(Avm2ValueDeathTest, ExpectOnNonNumberIsFatal) {
-  EXPECT_FATAL(Value(true).expect_f64(), "Expected Number or Integer");
+  OSTREL_EXPECT_FATAL(Value(true).expect_f64(), "Expected Number or Integer");
 }
 
 Result<Value> returns_five(Context&, Value, std::span<const Value>) { return Value(5); }

@@ -141,7 +141,7 @@ TEST(StyleSheetDeathTest, SecondBorrowWhileWritingIsFatal) {
   gc::Arena<Root> arena([](gc::Mutation& mc) { return Root{StyleSheet::create(mc)}; });
   arena.mutate([](gc::Mutation& mc, Root& root) {
     auto held = root.sheet.cell().borrow();
-    EXPECT_FATAL(root.sheet.set_style(mc, w("p").to_owned(), TextFormat{}), "already borrowed");
+    OSTREL_EXPECT_FATAL(root.sheet.set_style(mc, w("p").to_owned(), TextFormat{}), "already borrowed");
   });
 }
 

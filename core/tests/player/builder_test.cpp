@@ -7,6 +7,7 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "player_fixture.hpp"
+#include "render/recording_backend.hpp"
 
 namespace kestrune {
 namespace {
@@ -160,6 +161,20 @@ void poison(const PlayerHandle& handle) {
   }
 }
 
+TEST(PlayerBuilder, AGivenRenderBackendIsTheOneThatDraws) {
+  auto owned = std::make_unique<render::testing::RecordingRenderBackend>(ViewportDimensions{1100, 600, 1.0});
+  const render::testing::RecordingRenderBackend& backend = *owned;
+  auto player = make_test_player([&](PlayerBuilder& b) {
+    b.with_movie(one_frame_movie(30.0, 8)).with_render_backend(std::move(owned));
+  });
+  player.lock()->set_background_color(swf::Color{1, 2, 3, 255});
+  player.lock()->set_quality(StageQuality::Low);
+  player.lock()->render();
+  ASSERT_EQ(backend.frames().size(), 1u);
+  EXPECT_EQ(backend.frames()[0].clear, (swf::Color{1, 2, 3, 255}));
+  EXPECT_EQ(backend.quality(), StageQuality::Low);
+}
+
 TEST(PlayerBuilder, PoisonedPlayerLockIsReported) {
   auto test = make_test_player();
   EXPECT_TRUE(test.handle->lock().has_value());
@@ -171,7 +186,7 @@ TEST(PlayerBuilder, PoisonedPlayerLockIsReported) {
 TEST(PlayerBuilderDeathTest, PoisonedLockEndsLoadTasks) {
   auto test = make_test_player();
   poison(test.handle);
-  EXPECT_FATAL((void)lock_player_or_die(*test.handle), "the player's lock is poisoned");
+  OSTREL_EXPECT_FATAL((void)lock_player_or_die(*test.handle), "the player's lock is poisoned");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(PlayerFetchDeathTest, BlockedTaskRunTwiceIsFatal) {
   auto test = make_test_player([&](PlayerBuilder& b) { b.with_engine_hooks(blocking_hooks(&checks)); });
   FetchTask task = test.lock()->fetch(request_for("http://blocked.example/a.swf"), 0);
   (void)task();
-  EXPECT_FATAL((void)task(), "a blocked fetch was run again after it resolved");
+  OSTREL_EXPECT_FATAL((void)task(), "a blocked fetch was run again after it resolved");
 }
 
 TEST(PlayerFetch, ResponseUrlIsCheckedAgainWhileThePlayerLives) {

@@ -25,7 +25,7 @@ struct Token final : gc::Object {
 
 TEST(UpdateContextDeathTest, NestedContextEndsTheProcess) {
   auto test = make_test_player();
-  EXPECT_FATAL(
+  OSTREL_EXPECT_FATAL(
       {
         auto guard = test.lock();
         Player& player = *guard;
@@ -35,7 +35,7 @@ TEST(UpdateContextDeathTest, NestedContextEndsTheProcess) {
 }
 
 TEST(UpdateContextDeathTest, PlayerHandleDuringReleaseEndsTheProcess) {
-  EXPECT_FATAL(
+  OSTREL_EXPECT_FATAL(
       {
         auto test = make_test_player([](PlayerBuilder& builder) {
           EngineHooks hooks;

@@ -4,7 +4,7 @@
 // EndOfData is the normal outcome while a stream is still downloading: the
 // caller keeps the bytes, waits for more and retries at the same position. Every
 // other kind means the bytes themselves are wrong. The kinds and their message
-// templates live in one table (FLV_ERROR_KINDS); a template with "{}" shows the
+// templates live in one table (OSTREL_FLV_ERROR_KINDS); a template with "{}" shows the
 // error's number (the offending field value).
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@
 namespace flv {
 
 // X(kind, message template)
-#define FLV_ERROR_KINDS(X)                                                                                     \
+#define OSTREL_FLV_ERROR_KINDS(X)                                                                              \
   X(EndOfData, "the FLV parser ran out of data")                                                               \
   X(PositionOverflow,                                                                                          \
     "the FLV cannot be read as its length exceeds the maximum memory size for this architecture")              \
@@ -37,9 +37,9 @@ namespace flv {
   X(Io, "IO error ({}, {})")
 
 enum class ErrorKind : std::uint8_t {
-#define FLV_ERROR_ENUM(kind, text) kind,
-  FLV_ERROR_KINDS(FLV_ERROR_ENUM)
-#undef FLV_ERROR_ENUM
+#define OSTREL_FLV_ERROR_ENUM(kind, text) kind,
+  OSTREL_FLV_ERROR_KINDS(OSTREL_FLV_ERROR_ENUM)
+#undef OSTREL_FLV_ERROR_ENUM
 };
 
 // The kinds of I/O error the reader reports; only positions that cannot be

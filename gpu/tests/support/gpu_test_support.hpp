@@ -23,7 +23,7 @@ T expect_ok(base::Result<T, Error> result, const char* what) {
 inline void expect_ok(base::Result<void, Error> result, const char* what) {
   if (!result) ADD_FAILURE() << what << ": " << result.error().message;
 }
-#define GPU_OK(expr) ::gpu::testing::expect_ok((expr), #expr)
+#define OSTREL_GPU_OK(expr) ::gpu::testing::expect_ok((expr), #expr)
 
 template <class T>
 std::span<const std::byte> bytes_of(const std::vector<T>& values) {
@@ -66,7 +66,7 @@ protected:
   Adapter& adapter() { return *adapter_; }
 
   ShaderModule shader(const std::string& source) {
-    return GPU_OK(device().create_shader_module({"test shader", source, {}}));
+    return OSTREL_GPU_OK(device().create_shader_module({"test shader", source, {}}));
   }
 
   Texture target(std::uint32_t width, std::uint32_t height, TextureFormat format = TextureFormat::Rgba8Unorm,
@@ -74,7 +74,7 @@ protected:
     TextureUsage usage = samples == 1 ? TextureUsage::RenderAttachment | TextureUsage::CopySrc |
                                             TextureUsage::TextureBinding
                                       : TextureUsage::RenderAttachment;
-    return GPU_OK(device().create_texture({"target", {width, height, 1}, 1, samples, TextureDimension::D2, format,
+    return OSTREL_GPU_OK(device().create_texture({"target", {width, height, 1}, 1, samples, TextureDimension::D2, format,
                                            usage, {}}));
   }
 
@@ -84,18 +84,18 @@ protected:
     std::uint32_t row = texture.width() * block.bytes;
     std::uint32_t padded = (row + kCopyBytesPerRowAlignment - 1) / kCopyBytesPerRowAlignment *
                            kCopyBytesPerRowAlignment;
-    Buffer buffer = GPU_OK(device().create_buffer(
+    Buffer buffer = OSTREL_GPU_OK(device().create_buffer(
         {"read-back", std::uint64_t{padded} * texture.height(), BufferUsage::MapRead | BufferUsage::CopyDst, false}));
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
-    GPU_OK(encoder.copy_texture_to_buffer({texture, 0, {0, 0, layer}}, buffer, {0, padded, texture.height()},
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
+    OSTREL_GPU_OK(encoder.copy_texture_to_buffer({texture, 0, {0, 0, layer}}, buffer, {0, padded, texture.height()},
                                           {texture.width(), texture.height(), 1}));
-    SubmissionIndex index = GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    SubmissionIndex index = OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     bool mapped = false;
     buffer.map_async(MapMode::Read, 0, buffer.size(), [&](base::Result<void, Error> result) {
       EXPECT_TRUE(result) << (result ? "" : result.error().message);
       mapped = result.has_value();
     });
-    GPU_OK(device().poll(Maintain::wait_for(index)));
+    OSTREL_GPU_OK(device().poll(Maintain::wait_for(index)));
     EXPECT_TRUE(mapped);
     std::vector<std::byte> out(std::size_t{row} * texture.height());
     std::span<std::byte> range = buffer.mapped_range();

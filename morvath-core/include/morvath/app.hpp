@@ -13,6 +13,7 @@
 #include "base/clock.hpp"
 #include "base/result.hpp"
 #include "morvath/content.hpp"
+#include "morvath/error.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
 #include "morvath/view.hpp"
@@ -44,7 +45,7 @@ public:
   // The built-in movie (always SWF).
   static App from_bytes(std::span<const std::uint8_t> bytes, std::uint64_t update_interval_ms);
   // A face file; fails with "Unsupported file format: ..." when its name gives no kind.
-  [[nodiscard]] static base::Result<App, std::string> from_file(std::string path, std::uint64_t update_interval_ms);
+  [[nodiscard]] static Result<App> from_file(std::string path, std::uint64_t update_interval_ms);
 
   void set_preview_parent(std::optional<PreviewParent> parent) { preview_parent_ = parent; }
   void set_settings(const Settings& settings) { settings_ = settings; }
@@ -61,7 +62,7 @@ public:
 
   // Why the run ended in failure (no window, no renderer, a failed preparation);
   // nothing when it ended as the user wanted.
-  const std::optional<std::string>& failure() const { return failure_; }
+  const std::optional<Error>& failure() const { return failure_; }
   bool window_shown() const { return window_shown_; }
   const View* view() const { return view_ ? &*view_ : nullptr; }
   const Settings& settings() const { return settings_; }
@@ -79,7 +80,7 @@ private:
   };
   class InCall;
   void end_on_input(platform::ActiveEventLoop& loop, std::string_view reason);
-  void fail(platform::ActiveEventLoop& loop, std::string reason);
+  void fail(platform::ActiveEventLoop& loop, Error reason);
 
   std::optional<PreviewParent> preview_parent_;
   std::optional<std::pair<double, double>> first_cursor_position_;
@@ -95,7 +96,7 @@ private:
   bool window_shown_ = false;
   RendererFactories factories_;
   ReadFile read_file_ = read_text_file;
-  std::optional<std::string> failure_;
+  std::optional<Error> failure_;
   std::shared_ptr<LoopInCall> in_call_ = std::make_shared<LoopInCall>();
 };
 

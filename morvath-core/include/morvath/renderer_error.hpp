@@ -6,6 +6,7 @@
 
 #include "base/result.hpp"
 #include "gpu/error.hpp"
+#include "morvath/error.hpp"
 
 namespace morvath {
 
@@ -23,9 +24,9 @@ struct RendererError {
 
   RendererError(Kind kind_, std::string message_, std::optional<gpu::ErrorKind> gpu_kind_ = std::nullopt)
       : kind(kind_), message(std::move(message_)), gpu_kind(gpu_kind_) {}
-  // A text failure of the layers below (SVG parsing, rasterising) is an Other
+  // A failure of the layers below (SVG parsing, rasterising) is an Other
   // failure with that text, so that their results pass through OSTREL_TRY.
-  RendererError(std::string message_) : RendererError(Kind::Other, std::move(message_)) {}
+  RendererError(const Error& error) : RendererError(Kind::Other, error.message) {}
   // A failure of the GPU layer, with its text and kind.
   RendererError(const gpu::Error& error) : RendererError(Kind::Other, error.message, error.kind) {}
 

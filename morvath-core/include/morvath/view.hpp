@@ -71,11 +71,14 @@ private:
   void recompute_next_update(Instant now);
   // The error with the face file's path put before it, when the face came from one.
   RendererError naming_face(RendererError error) const;
-  // The renderer for content of every kind but SVG, which prepares instead.
-  [[nodiscard]] static RendererResult<std::unique_ptr<ClockRenderer>> make_renderer(const Content& content,
-                                                                      const std::shared_ptr<platform::Window>& window,
-                                                                      const Settings& settings,
-                                                                      const RendererFactories& factories);
+  // Starts preparing an SVG face.
+  [[nodiscard]] RendererResult<View> prepare(std::string svg_text, const std::shared_ptr<platform::Window>& window,
+                                             const Settings& settings, const RendererFactories& factories) &&;
+  // The view with the renderer made for it; the message card when there is no
+  // graphics adapter.
+  [[nodiscard]] RendererResult<View> finish(RendererResult<std::unique_ptr<ClockRenderer>> made,
+                                            const std::shared_ptr<platform::Window>& window,
+                                            const RendererFactories& factories) &&;
 
   const base::Clock* clock_;
   std::unique_ptr<FacePreparation> preparation_;

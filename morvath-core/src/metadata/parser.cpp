@@ -18,9 +18,9 @@ constexpr std::string_view kTarget = "morvath_core::metadata::parser";
 using svg::SourceIndex;
 using svg::SourceNode;
 
-base::Result<SourceIndex, std::string> read_document(std::string_view text) {
-  base::Result<SourceIndex, std::string> index = SourceIndex::read(text, metadata_source_options());
-  if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+Result<SourceIndex> read_document(std::string_view text) {
+  Result<SourceIndex> index = SourceIndex::read(text, metadata_source_options());
+  if (!index) return std::unexpected(index.error().within("Failed to parse SVG"));
   return index;
 }
 
@@ -40,15 +40,15 @@ void for_each_metadata_child(const SourceIndex& index, std::string_view name, F&
 }
 
 // Read failures that skip the element with a warning.
-base::Result<std::optional<GlyphPlacement>, std::string> parse_glyph_placement(const SourceNode& node) {
+Result<std::optional<GlyphPlacement>> parse_glyph_placement(const SourceNode& node) {
   const std::string* glyphs = node.attribute("glyphs");
   const std::string* at = node.attribute("at");
   if (glyphs == nullptr && at == nullptr) return std::optional<GlyphPlacement>{};
-  if (glyphs == nullptr || at == nullptr) return std::unexpected(std::string("glyphs and at must be given together"));
+  if (glyphs == nullptr || at == nullptr) return std::unexpected(Error{ErrorKind::Svg, "glyphs and at must be given together"});
   GlyphPlacement placement{*glyphs, *at, std::nullopt, std::nullopt};
   if (const std::string* fade = node.attribute("fade")) {
     std::optional<std::uint64_t> ms = read_u64(trim(*fade));
-    if (!ms) return std::unexpected(fmt::format("fade must be a whole number of milliseconds, got '{}'", *fade));
+    if (!ms) return std::unexpected(Error{ErrorKind::Svg, fmt::format("fade must be a whole number of milliseconds, got '{}'", *fade)});
     placement.fade = FadeDuration(*ms);
   }
   return std::optional<GlyphPlacement>(std::move(placement));
@@ -97,7 +97,7 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
   if (*type == "sprite") {
     std::optional<Expression> value = expression("value");
     if (!value) return std::nullopt;
-    base::Result<std::optional<GlyphPlacement>, std::string> glyphs = parse_glyph_placement(node);
+    Result<std::optional<GlyphPlacement>> glyphs = parse_glyph_placement(node);
     if (!glyphs) {
       base::log::warn(kTarget, "Element '{}' ignored: {}", *id, glyphs.error());
       return std::nullopt;
@@ -119,24 +119,23 @@ Point centre(const svg::Box& box) {
   return {box.width() * 0.5f + box.left, box.height() * 0.5f + box.top};
 }
 
-base::Result<void, std::string> resolve_markers(const base::Result<svg::Drawing, std::string>& drawing,
-                                               std::vector<ClockElement>& elements) {
+Result<void> resolve_markers(const Result<svg::Drawing>& drawing,
+                             std::vector<ClockElement>& elements) {
   if (!needs_markers(elements)) return {};
-  if (!drawing) return std::unexpected(fmt::format("Failed to parse SVG for markers: {}", drawing.error()));
+  if (!drawing) return std::unexpected(drawing.error().within("Failed to parse SVG for markers"));
   for (ClockElement& element : elements) {
     if (auto* rotate = std::get_if<Rotate>(&element.transform); rotate && rotate->pivot) {
       if (rotate->center) {
-        return std::unexpected(
-            fmt::format("Element '{}' has both pivot and center-x/center-y, use one of them", element.id));
+        return std::unexpected(Error{ErrorKind::Svg, fmt::format("Element '{}' has both pivot and center-x/center-y, use one of them", element.id)});
       }
       std::optional<svg::Box> box = drawing->object_box(*rotate->pivot);
-      if (!box) return std::unexpected(fmt::format("Pivot marker '{}' of element '{}' not found", *rotate->pivot, element.id));
+      if (!box) return std::unexpected(Error{ErrorKind::Svg, fmt::format("Pivot marker '{}' of element '{}' not found", *rotate->pivot, element.id)});
       rotate->center = centre(*box);
     }
     if (auto* sprite = std::get_if<Sprite>(&element.transform); sprite && sprite->glyphs) {
       GlyphPlacement& glyphs = *sprite->glyphs;
       std::optional<svg::Box> box = drawing->object_box(glyphs.marker);
-      if (!box) return std::unexpected(fmt::format("Marker '{}' of element '{}' not found", glyphs.marker, element.id));
+      if (!box) return std::unexpected(Error{ErrorKind::Svg, fmt::format("Marker '{}' of element '{}' not found", glyphs.marker, element.id)});
       glyphs.position = centre(*box);
     }
   }
@@ -151,9 +150,9 @@ std::vector<ClockElement> read_elements(const SourceIndex& index) {
   return elements;
 }
 
-base::Result<void, std::string> check_element_count(std::size_t count) {
+Result<void> check_element_count(std::size_t count) {
   if (count <= kMaxClockElements) return {};
-  return std::unexpected(fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements));
+  return std::unexpected(Error{ErrorKind::Svg, fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements)});
 }
 
 std::vector<ClockOption> read_options(const SourceIndex& index) {
@@ -174,7 +173,7 @@ std::vector<ClockOption> read_options(const SourceIndex& index) {
 
 }  // namespace
 
-base::Result<void, std::string> check_element_count(const SourceIndex& index) {
+Result<void> check_element_count(const SourceIndex& index) {
   std::size_t count = 0;
   for_each_metadata_child(index, "element", [&](const SourceNode&) { ++count; });
   return check_element_count(count);
@@ -186,8 +185,8 @@ svg::SourceOptions metadata_source_options() {
   return options;
 }
 
-base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
-                                                      const base::Result<svg::Drawing, std::string>& drawing) {
+Result<FaceMetadata> read_metadata(const SourceIndex& index,
+                                                      const Result<svg::Drawing>& drawing) {
   FaceMetadata metadata{read_elements(index), {}};
   OSTREL_TRY(check_element_count(metadata.elements.size()));
   OSTREL_TRY(resolve_markers(drawing, metadata.elements));
@@ -195,7 +194,7 @@ base::Result<FaceMetadata, std::string> read_metadata(const SourceIndex& index,
   return metadata;
 }
 
-base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg) {
+Result<std::vector<ClockElement>> parse_elements(std::string_view svg) {
   auto index = std::make_shared<const SourceIndex>(OSTREL_TRY(read_document(svg)));
   std::vector<ClockElement> elements = read_elements(*index);
   OSTREL_TRY(check_element_count(elements.size()));
@@ -204,7 +203,7 @@ base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_
   return elements;
 }
 
-base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg) {
+Result<std::vector<ClockOption>> parse_options(std::string_view svg) {
   return read_options(OSTREL_TRY(read_document(svg)));
 }
 

@@ -99,13 +99,13 @@ void remove_metadata(const SourceIndex& source, std::vector<Edit>& edits) {
   }
 }
 
-base::Result<Drawing::Handle, std::string> load(std::string_view text) {
+Result<Drawing::Handle> load(std::string_view text) {
   GError* error = nullptr;
   RsvgHandle* raw = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
   if (raw == nullptr) {
     std::string message = error != nullptr ? error->message : "unknown error";
     if (error != nullptr) g_error_free(error);
-    return std::unexpected(message);
+    return std::unexpected(Error{ErrorKind::Svg, std::move(message)});
   }
   rsvg_handle_set_dpi(raw, kDpi);
   return Drawing::Handle(raw);
@@ -126,20 +126,20 @@ constexpr std::string_view kAncestorRule =
 
 }  // namespace
 
-base::Result<Drawing, std::string> Drawing::parse(std::string_view text) {
+Result<Drawing> Drawing::parse(std::string_view text) {
   // The index enforces the node, depth and entity limits before the rasteriser's
   // own parser sees the text.
   SourceIndex source = OSTREL_TRY(SourceIndex::read(text));
   return from_index(text, std::make_shared<const SourceIndex>(std::move(source)));
 }
 
-base::Result<Drawing, std::string> Drawing::from_index(std::string_view text,
-                                                       std::shared_ptr<const SourceIndex> shared_source) {
+Result<Drawing> Drawing::from_index(std::string_view text,
+                                    std::shared_ptr<const SourceIndex> shared_source) {
   const SourceIndex& source = *shared_source;
   const SourceNode* root = source.nodes().empty() ? nullptr : &source.nodes().front();
   if (const std::string* view_box = root != nullptr ? root->attribute("viewBox") : nullptr) {
     if (std::optional<std::pair<double, double>> size = view_box_size(*view_box); size && !(size->first > 0 && size->second > 0)) {
-      return std::unexpected(fmt::format("the drawing has no usable size (viewBox \"{}\")", *view_box));
+      return std::unexpected(Error{ErrorKind::Svg, fmt::format("the drawing has no usable size (viewBox \"{}\")", *view_box)});
     }
   }
   std::vector<Edit> edits;
@@ -156,13 +156,13 @@ base::Result<Drawing, std::string> Drawing::from_index(std::string_view text,
   double w = side_length(has_width, width, base_width);
   double h = side_length(has_height, height, base_height);
   if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0 && w < 1e9 && h < 1e9)) {
-    return std::unexpected(fmt::format("the drawing has no usable size ({}x{})", w, h));
+    return std::unexpected(Error{ErrorKind::Svg, fmt::format("the drawing has no usable size ({}x{})", w, h)});
   }
   return Drawing(std::move(handle), std::string(text), std::move(shared_source), static_cast<float>(w),
                  static_cast<float>(h));
 }
 
-base::Result<_RsvgHandle*, std::string> Drawing::isolate(const SourceNode& element) const {
+Result<_RsvgHandle*> Drawing::isolate(const SourceNode& element) const {
   bool has_effects = false;
   for (std::string_view effect : {"opacity", "clip-path", "mask", "filter"}) {
     has_effects = has_effects || text_.find(effect) != std::string::npos;

@@ -10,9 +10,9 @@
 
 namespace morvath::svg::processor {
 
-base::Result<std::string, std::string> remove_elements(std::string_view svg, std::span<const std::string> ids) {
-  base::Result<SourceIndex, std::string> index = SourceIndex::read(svg);
-  if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids) {
+  Result<SourceIndex> index = SourceIndex::read(svg);
+  if (!index) return std::unexpected(index.error().within("Failed to parse SVG"));
   return remove_elements(svg, *index, ids);
 }
 
@@ -37,7 +37,7 @@ std::string remove_elements(std::string_view svg, const SourceIndex& index, std:
 }
 
 std::string replace_text(std::string_view svg, std::string_view id, std::string_view replacement) {
-  base::Result<SourceIndex, std::string> index = SourceIndex::read(svg);
+  Result<SourceIndex> index = SourceIndex::read(svg);
   if (!index) return std::string(svg);
   const std::vector<SourceNode>& nodes = index->nodes();
   const SourceNode* element = index->find_by_id(id);

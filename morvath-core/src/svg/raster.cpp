@@ -24,9 +24,9 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-std::string not_found(std::string_view id) { return fmt::format("Element '{}' not found in SVG", id); }
-std::string not_a_group(std::string_view id) { return fmt::format("Element '{}' must be a group <g>", id); }
-std::string no_visible_area(std::string_view id) { return fmt::format("Element '{}' has no visible area", id); }
+Error not_found(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' not found in SVG", id)}; }
+Error not_a_group(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' must be a group <g>", id)}; }
+Error no_visible_area(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' has no visible area", id)}; }
 
 // Cairo draws into native-endian 32-bit ARGB words; images are RGBA bytes. Both
 // are premultiplied.
@@ -82,7 +82,7 @@ Fit fit(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
   return {scale, metadata::saturating_u32(drawing.width() * scale), metadata::saturating_u32(drawing.height() * scale)};
 }
 
-base::Result<const SourceNode*, std::string> find_group(const Drawing& drawing, std::string_view id) {
+Result<const SourceNode*> find_group(const Drawing& drawing, std::string_view id) {
   const SourceNode* node = drawing.source().find_by_id(id);
   if (node == nullptr || !drawing.has_node(id)) return std::unexpected(not_found(id));
   if (node->local_name != "g") return std::unexpected(not_a_group(id));
@@ -99,7 +99,7 @@ void load_fonts_for(std::string_view text) {
   }
 }
 
-base::Result<Drawing, std::string> parse_svg(std::string_view text) {
+Result<Drawing> parse_svg(std::string_view text) {
   load_fonts_for(text);
   return Drawing::parse(text);
 }
@@ -109,29 +109,29 @@ std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std:
   return {fitted.width, fitted.height};
 }
 
-base::Result<Image, std::string> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height) {
+Result<Image> rasterize(std::string_view text, std::uint32_t width, std::uint32_t height) {
   Drawing drawing = OSTREL_TRY(parse_svg(text));
   return rasterize(drawing, width, height);
 }
 
-base::Result<Image, std::string> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
+Result<Image> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
   Fit fitted = fit(drawing, width, height);
   Image image = OSTREL_TRY(Image::create(fitted.width, fitted.height));
-  if (!draw(drawing, drawing.handle(), {}, image, fitted.scale, 0, 0)) return std::unexpected(std::string("the drawing could not be drawn"));
+  if (!draw(drawing, drawing.handle(), {}, image, fitted.scale, 0, 0)) return std::unexpected(Error{ErrorKind::Svg, "the drawing could not be drawn"});
   return image;
 }
 
-base::Result<Image, std::string> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
-                                                   std::uint32_t height) {
+Result<Image> rasterize_element(const Drawing& drawing, std::string_view id, std::uint32_t width,
+                                std::uint32_t height) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
   Fit fitted = fit(drawing, width, height);
-  base::Result<Image, std::string> image = Image::create(fitted.width, fitted.height);
+  Result<Image> image = Image::create(fitted.width, fitted.height);
   if (!image || !draw(drawing, tree, id, *image, fitted.scale, 0, 0)) return std::unexpected(no_visible_area(id));
   return image;
 }
 
-base::Result<Box, std::string> element_box(const Drawing& drawing, std::string_view id) {
+Result<Box> element_box(const Drawing& drawing, std::string_view id) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
   std::optional<Box> box = drawing.layer_box(id, tree);
@@ -139,12 +139,12 @@ base::Result<Box, std::string> element_box(const Drawing& drawing, std::string_v
   return *box;
 }
 
-base::Result<Image, std::string> rasterize_element_region(const Drawing& drawing, std::string_view id,
-                                                          metadata::Point origin, float scale, std::uint32_t width,
-                                                          std::uint32_t height) {
+Result<Image> rasterize_element_region(const Drawing& drawing, std::string_view id,
+                                       metadata::Point origin, float scale, std::uint32_t width,
+                                       std::uint32_t height) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
-  base::Result<Image, std::string> image = Image::create(width, height);
+  Result<Image> image = Image::create(width, height);
   if (!image || !(scale > 0) || !std::isfinite(scale) ||
       !draw(drawing, tree, id, *image, scale, origin.first, origin.second)) {
     return std::unexpected(no_visible_area(id));
@@ -152,12 +152,12 @@ base::Result<Image, std::string> rasterize_element_region(const Drawing& drawing
   return image;
 }
 
-base::Result<ElementRaster, std::string> rasterize_element_cropped(const Drawing& drawing, std::string_view id, float scale) {
+Result<ElementRaster> rasterize_element_cropped(const Drawing& drawing, std::string_view id, float scale) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
   std::optional<Box> box = drawing.layer_box(id, tree);
   if (!box || !(scale > 0) || !std::isfinite(scale)) return std::unexpected(no_visible_area(id));
-  base::Result<Image, std::string> image = Image::create(ceil_u32(box->width() * scale), ceil_u32(box->height() * scale));
+  Result<Image> image = Image::create(ceil_u32(box->width() * scale), ceil_u32(box->height() * scale));
   if (!image || !draw(drawing, tree, id, *image, scale, box->left, box->top)) return std::unexpected(no_visible_area(id));
 
   std::uint32_t min_x = std::numeric_limits<std::uint32_t>::max(), min_y = min_x, max_x = 0, max_y = 0;

@@ -144,10 +144,10 @@ struct ParserDeleter {
 
 }  // namespace
 
-base::Result<SourceIndex, std::string> SourceIndex::read(std::string_view text, const SourceOptions& options) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(std::string("document too large"));
+Result<SourceIndex> SourceIndex::read(std::string_view text, const SourceOptions& options) {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(Error{ErrorKind::Svg, "document too large"});
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator));
-  if (!parser) return std::unexpected(std::string("out of memory"));
+  if (!parser) return std::unexpected(Error{ErrorKind::Svg, "out of memory"});
   XML_Parser p = parser.get();
   Reader reader{p, text.size(), options, {}, {}, SourceNode::kNoParent, {}};
   XML_SetUserData(p, &reader);
@@ -162,10 +162,10 @@ base::Result<SourceIndex, std::string> SourceIndex::read(std::string_view text, 
   XML_SetBillionLaughsAttackProtectionActivationThreshold(p, options.limits.entity_amplification_threshold);
 
   XML_Status status = XML_Parse(p, text.data(), static_cast<int>(text.size()), XML_TRUE);
-  if (!reader.failure.empty()) return std::unexpected(std::move(reader.failure));
+  if (!reader.failure.empty()) return std::unexpected(Error{ErrorKind::Svg, std::move(reader.failure)});
   if (status != XML_STATUS_OK) {
-    return std::unexpected(fmt::format("{} at {}:{}", XML_ErrorString(XML_GetErrorCode(p)), XML_GetCurrentLineNumber(p),
-                                       XML_GetCurrentColumnNumber(p) + 1));
+    return std::unexpected(Error{ErrorKind::Svg, fmt::format("{} at {}:{}", XML_ErrorString(XML_GetErrorCode(p)), XML_GetCurrentLineNumber(p),
+                                       XML_GetCurrentColumnNumber(p) + 1)});
   }
   SourceIndex index;
   index.nodes_ = std::move(reader.nodes);

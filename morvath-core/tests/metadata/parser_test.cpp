@@ -24,13 +24,13 @@ std::string face(std::string_view metadata) {
 
 std::vector<ClockElement> elements(std::string_view metadata) {
   auto result = parse_elements(face(metadata));
-  EXPECT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(result.has_value()) << result.error().message;
   return result.value_or(std::vector<ClockElement>{});
 }
 
 std::string parse_error(std::string_view metadata) {
   auto result = parse_elements(face(metadata));
-  return result ? std::string("no error") : result.error();
+  return result ? std::string("no error") : result.error().message;
 }
 
 TEST(ParseElementsTest, ReadsEveryTypeInDocumentOrder) {
@@ -160,13 +160,13 @@ TEST(ParseElementsTest, MarkerErrors) {
 TEST(ParseElementsTest, DocumentErrors) {
   auto broken = parse_elements("<svg><g></svg>");
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error().starts_with("Failed to parse SVG: ")) << broken.error();
+  EXPECT_TRUE(broken.error().message.starts_with("Failed to parse SVG: ")) << broken.error().message;
 
   // Well-formed XML that the drawing parser cannot use, needed for a marker.
   auto no_size = parse_elements(R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0">)"
                                 R"(<morvath><element id="h" type="rotate" angle="minute" pivot="p"/></morvath></svg>)");
   ASSERT_FALSE(no_size.has_value());
-  EXPECT_TRUE(no_size.error().starts_with("Failed to parse SVG for markers: ")) << no_size.error();
+  EXPECT_TRUE(no_size.error().message.starts_with("Failed to parse SVG for markers: ")) << no_size.error().message;
 
   // Without markers the drawing is never parsed; no metadata is no error.
   auto plain = parse_elements(R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"/>)");
@@ -183,7 +183,7 @@ TEST(ParseOptionsTest, ReadsNameAndHideList) {
       <option name="glass"/>
       <option hide="x"/>
     </morvath>)"));
-  ASSERT_TRUE(options.has_value()) << options.error();
+  ASSERT_TRUE(options.has_value()) << options.error().message;
   EXPECT_EQ(*options, (std::vector<ClockOption>{{"seconds", {"a", "b"}}, {"glass", {}}}));
   auto warnings = capture.records();
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(), [](const base::log::Record& r) {

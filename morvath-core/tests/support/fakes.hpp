@@ -34,10 +34,10 @@ public:
 
 class FakeLoop final : public platform::ActiveEventLoop {
 public:
-  base::Result<std::shared_ptr<platform::Window>, platform::LoopError> create_window(
+  base::Result<std::shared_ptr<platform::Window>, platform::Error> create_window(
       const platform::WindowAttributes& a) override {
     attributes = a;
-    if (fail_window) return std::unexpected(platform::LoopError{"no display"});
+    if (fail_window) return std::unexpected(platform::Error{platform::ErrorKind::Window, "no display"});
     window = std::make_shared<FakeWindow>();
     return std::shared_ptr<platform::Window>(window);
   }

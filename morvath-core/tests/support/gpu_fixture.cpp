@@ -15,7 +15,7 @@ void SvgGpuTest::SetUp() {
   device_.emplace(made->first);
   queue_.emplace(made->second);
   auto pipelines = SvgPipelines::create(*device_, kTargetFormat);
-  ASSERT_TRUE(pipelines) << pipelines.error();
+  ASSERT_TRUE(pipelines) << pipelines.error().message;
   pipelines_ = *pipelines;
   messages_before_ = gpu::validation_message_count();
 }

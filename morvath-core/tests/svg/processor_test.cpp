@@ -14,7 +14,7 @@ using Ids = std::vector<std::string>;
 
 std::string removed(std::string_view svg, const Ids& ids) {
   auto result = processor::remove_elements(svg, ids);
-  EXPECT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(result.has_value()) << result.error().message;
   return result.value_or("");
 }
 
@@ -35,7 +35,7 @@ TEST(RemoveElementsTest, EveryElementWithTheIdGoes) {
 TEST(RemoveElementsTest, BrokenXmlIsAnError) {
   auto result = processor::remove_elements("<svg><g></svg>", Ids{"a"});
   ASSERT_FALSE(result.has_value());
-  EXPECT_TRUE(result.error().starts_with("Failed to parse SVG: mismatched tag")) << result.error();
+  EXPECT_TRUE(result.error().message.starts_with("Failed to parse SVG: mismatched tag")) << result.error().message;
 }
 
 TEST(ReplaceTextTest, ReplacesTheFirstTextNode) {
@@ -67,7 +67,7 @@ TEST(ReplaceTextTest, ReplacesTheFirstTextNode) {
 TEST(SourceIndexTest, RangesOfElementsAndText) {
   const std::string svg = "<?xml version=\"1.0\"?>\n<svg><g id=\"a\">hi<e/></g></svg>";
   auto index = SourceIndex::read(svg);
-  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_TRUE(index.has_value()) << index.error().message;
   const auto& nodes = index->nodes();
   ASSERT_EQ(nodes.size(), 4u);
   auto text_of = [&](const SourceNode& n) { return svg.substr(n.begin, n.end - n.begin); };
@@ -94,12 +94,12 @@ TEST(SourceIndexTest, HostileDocumentsFailCleanly) {
   bomb += "]><svg>&k;</svg>";
   auto expanded = SourceIndex::read(bomb);
   ASSERT_FALSE(expanded.has_value());
-  EXPECT_NE(expanded.error().find("amplification"), std::string::npos) << expanded.error();
+  EXPECT_NE(expanded.error().message.find("amplification"), std::string::npos) << expanded.error().message;
 
   // An external entity is not loaded (and so, being undeclared here, not expanded).
   auto external = SourceIndex::read(
       "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><svg><text id=\"t\">&x;</text></svg>");
-  ASSERT_TRUE(external.has_value()) << external.error();
+  ASSERT_TRUE(external.has_value()) << external.error().message;
   EXPECT_EQ(external->nodes().size(), 2u);  // svg and text, and no text node
 
   SourceOptions small;
@@ -109,14 +109,14 @@ TEST(SourceIndexTest, HostileDocumentsFailCleanly) {
   many += "</svg>";
   auto too_many = SourceIndex::read(many, small);
   ASSERT_FALSE(too_many.has_value());
-  EXPECT_EQ(too_many.error(), "more than 1000 nodes");
+  EXPECT_EQ(too_many.error(), (Error{ErrorKind::Svg, "more than 1000 nodes"}));
 
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<g>";
   for (int i = 0; i < 300; ++i) deep += "</g>";
   auto too_deep = SourceIndex::read(deep);
   ASSERT_FALSE(too_deep.has_value());
-  EXPECT_EQ(too_deep.error(), "elements nested deeper than 256");
+  EXPECT_EQ(too_deep.error(), (Error{ErrorKind::Svg, "elements nested deeper than 256"}));
 }
 
 TEST(SourceIndexTest, HonoursTheDeclaredEncoding) {
@@ -125,7 +125,7 @@ TEST(SourceIndexTest, HonoursTheDeclaredEncoding) {
   EXPECT_EQ(processor::replace_text(latin1, "d", "7"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><text id=\"d\">7</text></svg>");
   auto index = SourceIndex::read("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg id=\"\xE9\"/>");
-  ASSERT_TRUE(index.has_value()) << index.error();
+  ASSERT_TRUE(index.has_value()) << index.error().message;
   EXPECT_EQ(index->nodes()[0].id, "\xC3\xA9");
 }
 
@@ -136,7 +136,7 @@ TEST(SourceIndexTest, DefaultNodeLimitStopsAMillionElements) {
   huge += "</svg>";
   auto result = SourceIndex::read(huge);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "more than 500000 nodes");
+  EXPECT_EQ(result.error(), (Error{ErrorKind::Svg, "more than 500000 nodes"}));
 }
 
 }  // namespace

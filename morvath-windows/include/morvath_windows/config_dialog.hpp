@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 #include "morvath/settings.hpp"
 #include "morvath_windows/config_dialog_model.hpp"
 
@@ -13,8 +13,7 @@ namespace morvath::windows::config_dialog {
 // Shows the dialog and blocks until it closes: the edited settings (OK), nothing
 // (cancelled), or why the dialog could not be shown. With `save`, OK saves the
 // settings before the dialog closes (see Model).
-[[nodiscard]] base::Result<std::optional<Settings>, std::string> run(std::string_view product, std::string_view version,
-                                                        std::string_view notice, const Settings& settings,
-                                                        Save save = {});
+[[nodiscard]] Result<std::optional<Settings>> run(std::string_view product, std::string_view version,
+                                                 std::string_view notice, const Settings& settings, Save save = {});
 
 }  // namespace morvath::windows::config_dialog

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 #include "morvath/settings.hpp"
 #include "platform/dialog.hpp"
 
@@ -35,7 +35,7 @@ inline constexpr std::string_view kSaveFailedTitle = "Settings not saved";
 inline constexpr std::string_view kSaveFailedText = "The settings could not be saved: {}";
 
 // Saves what OK returns, or says why it could not.
-using Save = std::function<base::Result<void, std::string>(const Settings&)>;
+using Save = std::function<Result<void>(const Settings&)>;
 
 std::string window_title(std::string_view product);
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.hpp"
 #include "morvath/content.hpp"
+#include "morvath/error.hpp"
 #include "morvath/settings.hpp"
 
 namespace morvath::windows {
@@ -28,6 +28,6 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
 // the command line (all arguments after the program name).
 Settings run_settings(std::span<const std::string> arguments);
 
-[[nodiscard]] base::Result<void, std::string> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in);
+[[nodiscard]] Result<void> run_screensaver(std::span<const std::string> arguments, const BuiltInContent& built_in);
 
 }  // namespace morvath::windows

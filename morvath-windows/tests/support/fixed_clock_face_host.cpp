@@ -48,7 +48,7 @@ private:
 int run_face_file(const std::string& face, const FixedWallClock& clock) {
   auto content = morvath::Content::from_file(face);
   if (!content) {
-    std::fprintf(stderr, "Error: %s\n", content.error().c_str());
+    std::fprintf(stderr, "Error: %s\n", content.error().message.c_str());
     return 1;
   }
   auto loop = platform::EventLoop::create();
@@ -59,7 +59,7 @@ int run_face_file(const std::string& face, const FixedWallClock& clock) {
   app.set_exit_on_input(true);
   auto ran = loop->run(app);
   if (!ran || app.failure()) {
-    std::fprintf(stderr, "Error: %s\n", !ran ? ran.error().message.c_str() : app.failure()->c_str());
+    std::fprintf(stderr, "Error: %s\n", !ran ? ran.error().message.c_str() : app.failure()->message.c_str());
     return 1;
   }
   return 0;

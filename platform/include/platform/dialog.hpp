@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "platform/error.hpp"
 #include "platform/message_box.hpp"
 
 namespace platform::dialog {
@@ -62,7 +63,7 @@ public:
   // Starts the toolkit when needed, sets `font` as its default and makes a
   // fixed-size window with a close box at `frame`, centred on the work area of
   // the monitor it falls on. Fails when the toolkit cannot start (no display).
-  [[nodiscard]] static base::Result<Window, std::string> create(std::string_view title, Rect frame, const Font& font);
+  [[nodiscard]] static base::Result<Window, Error> create(std::string_view title, Rect frame, const Font& font);
 
   Window(Window&&) noexcept;
   Window& operator=(Window&&) noexcept;

@@ -6,13 +6,10 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "platform/error.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
-
-struct LoopError {
-  std::string message;
-};
 
 class ApplicationHandler;
 
@@ -20,7 +17,7 @@ class ApplicationHandler;
 class ActiveEventLoop {
 public:
   virtual ~ActiveEventLoop() = default;
-  [[nodiscard]] virtual base::Result<std::shared_ptr<Window>, LoopError> create_window(const WindowAttributes& attributes) = 0;
+  [[nodiscard]] virtual base::Result<std::shared_ptr<Window>, Error> create_window(const WindowAttributes& attributes) = 0;
   // Ends the run once the current handler call returns.
   virtual void exit() = 0;
   virtual bool exiting() const = 0;
@@ -60,12 +57,12 @@ class EventLoop {
 public:
   // Starts the window system. One loop per process, made and run on the main
   // thread; every window it made must be released before the loop is.
-  [[nodiscard]] static base::Result<EventLoop, LoopError> create();
+  [[nodiscard]] static base::Result<EventLoop, Error> create();
   EventLoop(EventLoop&& other) noexcept;
   EventLoop& operator=(EventLoop&&) = delete;
   ~EventLoop();
 
-  [[nodiscard]] base::Result<void, LoopError> run(ApplicationHandler& handler);
+  [[nodiscard]] base::Result<void, Error> run(ApplicationHandler& handler);
   EventLoopProxy create_proxy() const { return EventLoopProxy(wake_event_); }
 
   // The shortest sleep between two passes: an instant already in the past, or a

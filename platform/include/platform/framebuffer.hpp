@@ -9,13 +9,10 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "platform/error.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
-
-struct FramebufferError {
-  std::string message;
-};
 
 class Framebuffer {
 public:
@@ -23,14 +20,14 @@ public:
   // Nothing until the first resize.
   virtual std::optional<PhysicalSize> size() const = 0;
   // Width and height must be at least 1 and fit in a signed 32-bit number.
-  [[nodiscard]] virtual base::Result<void, FramebufferError> resize(std::uint32_t width, std::uint32_t height) = 0;
+  [[nodiscard]] virtual base::Result<void, Error> resize(std::uint32_t width, std::uint32_t height) = 0;
   // Exactly width x height pixels of the current size; kept between presents.
-  [[nodiscard]] virtual base::Result<std::span<std::uint32_t>, FramebufferError> buffer() = 0;
+  [[nodiscard]] virtual base::Result<std::span<std::uint32_t>, Error> buffer() = 0;
   // Shows the buffer in the window (clipped to the window where sizes differ).
-  [[nodiscard]] virtual base::Result<void, FramebufferError> present() = 0;
+  [[nodiscard]] virtual base::Result<void, Error> present() = 0;
 };
 
 // A framebuffer for a toolkit window, which it keeps alive.
-[[nodiscard]] base::Result<std::shared_ptr<Framebuffer>, FramebufferError> create_framebuffer(std::shared_ptr<Window> window);
+[[nodiscard]] base::Result<std::shared_ptr<Framebuffer>, Error> create_framebuffer(std::shared_ptr<Window> window);
 
 }  // namespace platform

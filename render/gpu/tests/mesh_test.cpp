@@ -118,7 +118,7 @@ protected:
     return build_mesh(descriptors(), shape, source, *backend_, limit);
   }
   BitmapHandle bitmap() {
-    ::gpu::Texture texture = GPU_OK(device().create_texture(
+    ::gpu::Texture texture = OSTREL_GPU_OK(device().create_texture(
         {"bitmap", {4, 4, 1}, 1, 1, ::gpu::TextureDimension::D2, ::gpu::TextureFormat::Rgba8Unorm,
          ::gpu::TextureUsage::TextureBinding, {}}));
     return std::make_shared<Texture>(texture);

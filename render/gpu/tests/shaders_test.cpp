@@ -52,35 +52,35 @@ protected:
                                TextureFormat format = TextureFormat::Rgba8Unorm) {
     std::vector<std::uint8_t> data;
     for (const auto& t : texels) data.insert(data.end(), t.begin(), t.end());
-    return GPU_OK(device().create_texture_with_data(
+    return OSTREL_GPU_OK(device().create_texture_with_data(
         queue(),
         {"texels", {static_cast<std::uint32_t>(texels.size()), 1, 1}, 1, 1, ::gpu::TextureDimension::D2, format,
          TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
         std::as_bytes(std::span<const std::uint8_t>(data))));
   }
-  ::gpu::TextureView view(const ::gpu::Texture& texture) { return GPU_OK(texture.create_view()); }
+  ::gpu::TextureView view(const ::gpu::Texture& texture) { return OSTREL_GPU_OK(texture.create_view()); }
 
   // Per-draw transforms: the unit quad scaled to the target, then the colour transform.
   ::gpu::BindGroup transforms(std::uint32_t width, std::uint32_t height, Color4 mult = {1, 1, 1, 1},
                               Color4 add = {0, 0, 0, 0}) {
     const std::vector<float> data = {float(width), 0, 0, 0, 0, float(height), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
                                      mult.r, mult.g, mult.b, mult.a, add.r, add.g, add.b, add.a};
-    ::gpu::Buffer buffer = GPU_OK(device().create_buffer_init(
+    ::gpu::Buffer buffer = OSTREL_GPU_OK(device().create_buffer_init(
         {"transforms", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
-    return GPU_OK(device().create_bind_group(
+    return OSTREL_GPU_OK(device().create_bind_group(
         {"transforms", descriptors().bind_layouts.transforms, {{0, ::gpu::BufferBinding{buffer, 0, 96}}}}));
   }
   ::gpu::Buffer uniform(const std::vector<float>& data) {
-    return GPU_OK(device().create_buffer_init({"uniform", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
+    return OSTREL_GPU_OK(device().create_buffer_init({"uniform", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
   }
   template <class T>
   ::gpu::Buffer uniform_of(const T& value) {
-    return GPU_OK(device().create_buffer_init(
+    return OSTREL_GPU_OK(device().create_buffer_init(
         {"uniform", std::as_bytes(std::span<const T>(&value, 1)), ::gpu::BufferUsage::Uniform}));
   }
 
   ::gpu::BindGroup bitmap_group(const ::gpu::Texture& texture, const ::gpu::Sampler& sampler) {
-    return GPU_OK(device().create_bind_group({"bitmap",
+    return OSTREL_GPU_OK(device().create_bind_group({"bitmap",
                                               descriptors().bind_layouts.bitmap,
                                               {{0, ::gpu::BufferBinding{descriptors().quad.texture_transforms, 0, 64}},
                                                {1, view(texture)},
@@ -99,14 +99,14 @@ protected:
     ::gpu::Texture target = this->target(width, 1);
     ::gpu::TextureView target_view = view(target);
     TexturePool pool;
-    auto globals = GPU_OK(pool.globals(descriptors(), width, 1));
+    auto globals = OSTREL_GPU_OK(pool.globals(descriptors(), width, 1));
     std::optional<::gpu::TextureView> stencil_view;
-    ::gpu::CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    ::gpu::CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     ::gpu::RenderPassDescriptor descriptor;
     descriptor.color_attachments.push_back(::gpu::RenderPassColorAttachment{
         target_view, std::nullopt, ::gpu::LoadOp::Clear, {clear.r, clear.g, clear.b, clear.a}, ::gpu::StoreOp::Store});
     if (std::any_of(passes.begin(), passes.end(), [](const Pass& p) { return p.stencil; })) {
-      ::gpu::Texture stencil = GPU_OK(device().create_texture(
+      ::gpu::Texture stencil = OSTREL_GPU_OK(device().create_texture(
           {"stencil", {width, 1, 1}, 1, 1, ::gpu::TextureDimension::D2, TextureFormat::Stencil8,
            TextureUsage::RenderAttachment, {}}));
       stencil_view = view(stencil);
@@ -114,7 +114,7 @@ protected:
           *stencil_view, std::nullopt, ::gpu::StencilOperations{::gpu::LoadOp::Clear, 0, ::gpu::StoreOp::Store}};
     }
     {
-      ::gpu::RenderPass pass = GPU_OK(encoder.begin_render_pass(descriptor));
+      ::gpu::RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(descriptor));
       for (const Pass& p : passes) {
         pass.set_pipeline(*p.pipeline);
         pass.set_bind_group(0, globals->bind_group);
@@ -130,7 +130,7 @@ protected:
       }
       pass.end();
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     return read_rgba(target);
   }
 
@@ -142,7 +142,7 @@ TEST_F(ShaderTest, ATransparentTexelStaysTransparentUnderAnAddition) {
   // The opaque black texel beside it shows that the addition is applied.
   ::gpu::Texture texture = texel_texture({{0, 0, 0, 0}, {0, 0, 0, 255}});
   auto pixels = draw(2, {0, 0, 0, 0},
-                     {{&GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
+                     {{&OSTREL_GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
                        {transforms(2, 1, {1, 1, 1, 1}, {0.5, 0.5, 0.5, 0.5}),
                         bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest())}}});
   EXPECT_EQ(pixels[0], (Rgba{0, 0, 0, 0}));
@@ -154,11 +154,11 @@ TEST_F(ShaderTest, LateSaturationClampsAfterTheAlphaMultiply) {
   ::gpu::Texture texture = texel_texture({{128, 128, 128, 128}});
   auto group = [&] { return bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest()); };
   auto early = draw(1, {0, 0, 0, 0},
-                    {{&GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
+                    {{&OSTREL_GPU_OK(pipelines().bitmap(PipelineBlend::Normal))->stencilless(),
                       {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(early[0], {0.5, 0.5, 0.5, 128 / 255.0f}, "without late saturation");
   // bitmap_opaque saturates late and never writes alpha.
-  auto late = draw(1, {0, 0, 0, 0.2f}, {{GPU_OK(pipelines().bitmap_opaque()), {transforms(1, 1, {2, 2, 2, 1}), group()}}});
+  auto late = draw(1, {0, 0, 0, 0.2f}, {{OSTREL_GPU_OK(pipelines().bitmap_opaque()), {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(late[0], {1, 1, 1, 0.2f}, "with late saturation");
 }
 
@@ -178,14 +178,14 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
     // u is t everywhere: the matrix's third column alone.
     TextureTransforms matrix = texture_transforms({0, 0, 0, 0, 0, 0, c.t, 0, 1});
     Gradient record{0, 0, 1, c.repeat};
-    ::gpu::BindGroup group = GPU_OK(device().create_bind_group(
+    ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
         {"gradient",
          descriptors().bind_layouts.gradient,
          {{0, ::gpu::BufferBinding{uniform_of(matrix), 0, 64}},
           {1, ::gpu::BufferBinding{uniform_of(record), 0, 16}},
           {2, view(ramp)},
           {3, descriptors().bitmap_samplers.for_fill(false, true)}}}));
-    auto pixels = draw(1, {0, 0, 0, 0}, {{&GPU_OK(pipelines().gradient())->stencilless(), {transforms(1, 1), group}}});
+    auto pixels = draw(1, {0, 0, 0, 0}, {{&OSTREL_GPU_OK(pipelines().gradient())->stencilless(), {transforms(1, 1), group}}});
     expect_near(pixels[0], {c.expected, c.expected, c.expected, 1},
                 "spread " + std::to_string(c.repeat) + " at " + std::to_string(c.t));
   }
@@ -194,7 +194,7 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
 TEST_F(ShaderTest, SubtractTakesTheSourceFromTheDestination) {
   ::gpu::Texture texture = texel_texture({{77, 77, 77, 255}});
   auto pixels = draw(1, {204 / 255.0, 204 / 255.0, 204 / 255.0, 1},
-                     {{&GPU_OK(pipelines().bitmap(PipelineBlend::Subtract))->stencilless(),
+                     {{&OSTREL_GPU_OK(pipelines().bitmap(PipelineBlend::Subtract))->stencilless(),
                        {transforms(1, 1), bitmap_group(texture, descriptors().bitmap_samplers.clamp_nearest())}}});
   expect_near(pixels[0], {127 / 255.0f, 127 / 255.0f, 127 / 255.0f, 1}, "0.8 - 0.3");
 }
@@ -233,11 +233,11 @@ protected:
   Rgba blend(ComplexBlend mode, std::array<std::uint8_t, 4> s, std::array<std::uint8_t, 4> d, Color4 clear) {
     ::gpu::Texture parent = texel_texture({d});
     ::gpu::Texture current = texel_texture({s});
-    ::gpu::BindGroup group = GPU_OK(device().create_bind_group(
+    ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
         {"blend",
          descriptors().bind_layouts.blend,
          {{0, view(parent)}, {1, view(current)}, {2, descriptors().bitmap_samplers.clamp_nearest()}}}));
-    return draw(1, clear, {{&GPU_OK(pipelines().complex_blend(mode))->stencilless(), {transforms(1, 1), group}}})[0];
+    return draw(1, clear, {{&OSTREL_GPU_OK(pipelines().complex_blend(mode))->stencilless(), {transforms(1, 1), group}}})[0];
   }
 };
 
@@ -275,7 +275,7 @@ TEST_F(ShaderTest, StencilWritingStatesWriteNoColour) {
   for (const Case c : {Case{MaskState::DrawMaskStencil, false}, Case{MaskState::ClearMaskStencil, false},
                        Case{MaskState::DrawMaskedContent, true}, Case{MaskState::NoMask, true}}) {
     auto pixels = draw(1, {0, 0, 1, 1},
-                       {{&GPU_OK(pipelines().color())->for_mask_state(c.state), {transforms(1, 1)},
+                       {{&OSTREL_GPU_OK(pipelines().color())->for_mask_state(c.state), {transforms(1, 1)},
                          &descriptors().quad.vertices_pos_color, true}});
     EXPECT_EQ(pixels[0], (c.writes ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255}))
         << "mask state " << int(c.state);
@@ -286,7 +286,7 @@ TEST_F(ShaderTest, StencilWritingStatesWriteNoColour) {
 class FilterShaderTest : public ShaderTest {
 protected:
   ::gpu::RenderPipeline filter_pipeline(ShaderId id, const ::gpu::BindGroupLayout& layout) {
-    ::gpu::PipelineLayout pipeline_layout = GPU_OK(device().create_pipeline_layout({"filter", {layout}}));
+    ::gpu::PipelineLayout pipeline_layout = OSTREL_GPU_OK(device().create_pipeline_layout({"filter", {layout}}));
     ::gpu::RenderPipelineDescriptor d{.layout = pipeline_layout,
                                       .vertex = {.module = descriptors().shaders.module(id)},
                                       .fragment = ::gpu::FragmentState{.module = descriptors().shaders.module(id)}};
@@ -294,17 +294,17 @@ protected:
                                 ::gpu::VertexStepMode::Vertex,
                                 {{::gpu::VertexFormat::Float32x2, 0, 0}, {::gpu::VertexFormat::Float32x2, 8, 1}}});
     d.fragment->targets.push_back(::gpu::ColorTargetState{TextureFormat::Rgba8Unorm, std::nullopt, ::gpu::ColorWrites::All});
-    return GPU_OK(device().create_render_pipeline(d));
+    return OSTREL_GPU_OK(device().create_render_pipeline(d));
   }
 
   std::vector<Rgba> run_filter(std::uint32_t width, const ::gpu::RenderPipeline& pipeline, const ::gpu::BindGroup& group) {
     ::gpu::Texture target = this->target(width, 1);
-    ::gpu::CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    ::gpu::CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     ::gpu::RenderPassDescriptor descriptor;
     descriptor.color_attachments.push_back(
         ::gpu::RenderPassColorAttachment{view(target), std::nullopt, ::gpu::LoadOp::Clear, {0, 0, 0, 0}, ::gpu::StoreOp::Store});
     {
-      ::gpu::RenderPass pass = GPU_OK(encoder.begin_render_pass(descriptor));
+      ::gpu::RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(descriptor));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.set_vertex_buffer(0, descriptors().quad.filter_vertices);
@@ -312,12 +312,12 @@ protected:
       pass.draw_indexed(6);
       pass.end();
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     return read_rgba(target);
   }
 
   ::gpu::BindGroupLayout layout(std::vector<::gpu::BindGroupLayoutEntry> entries) {
-    return GPU_OK(device().create_bind_group_layout({"filter", std::move(entries)}));
+    return OSTREL_GPU_OK(device().create_bind_group_layout({"filter", std::move(entries)}));
   }
 };
 
@@ -337,7 +337,7 @@ TEST_F(FilterShaderTest, AColourMatrixLeavesATransparentPixelWithoutColour) {
   // Identity colour rows; alpha gains 255, so the pixel shows what its colour became.
   const std::vector<float> matrix = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 255};
   ::gpu::Texture source = texel_texture({{0, 0, 0, 0}});
-  ::gpu::BindGroup group = GPU_OK(device().create_bind_group(
+  ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
       {"colour matrix",
        group_layout,
        {{0, view(source)}, {1, descriptors().bitmap_samplers.clamp_nearest()}, {2, ::gpu::BufferBinding{uniform(matrix), 0, 80}}}}));
@@ -365,7 +365,7 @@ TEST_F(FilterShaderTest, ADisplacementChannelCodeOutsideTheFourMovesNothing) {
     args.scale_x = args.scale_y = 4;
     args.source_width = args.map_width = 4;
     args.source_height = args.map_height = 1;
-    ::gpu::BindGroup group = GPU_OK(device().create_bind_group(
+    ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
         {"displacement",
          group_layout,
          {{0, view(source)},

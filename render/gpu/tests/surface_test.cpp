@@ -21,7 +21,7 @@ protected:
   // Draws the list at the quality into an 8 x 8 target and reads the colour result.
   std::vector<std::uint8_t> draw(StageQuality quality, RenderTargetMode mode, CommandList list,
                                  LayerParent parent = LayerParentNone{}, bool* resolved = nullptr) {
-    Surface surface = GPU_OK(Surface::create(descriptors(), quality, 8, 8, ::gpu::TextureFormat::Rgba8Unorm));
+    Surface surface = OSTREL_GPU_OK(Surface::create(descriptors(), quality, 8, 8, ::gpu::TextureFormat::Rgba8Unorm));
     DrawContext context = backend_->draw_context(backend_->texture_pool());
     auto target = surface.draw_commands(std::move(mode), context, std::move(list), parent);
     if (!target) {
@@ -30,7 +30,7 @@ protected:
     }
     if (resolved) *resolved = target->has_resolve();
     const ::gpu::Texture texture = target->color_texture();
-    GPU_OK(backend_->flush_upload_batch());
+    OSTREL_GPU_OK(backend_->flush_upload_batch());
     const std::vector<std::byte> bytes = read_texture(texture);
     std::vector<std::uint8_t> out(bytes.size());
     std::memcpy(out.data(), bytes.data(), bytes.size());

@@ -55,20 +55,20 @@ TEST(BufferDimensions, RowsArePaddedToTheCopyAlignment) {
 class TextureTargetTest : public testing::DescriptorsTest {};
 
 TEST_F(TextureTargetTest, ASubmissionCopiesTheTextureIntoItsReadBackBuffer) {
-  TextureTarget target = GPU_OK(TextureTarget::create(device(), 3, 2, TextureFormat::Rgba8Unorm, true));
-  RenderTargetFrame frame = GPU_OK(target.get_next_texture());
-  ::gpu::CommandEncoder encoder = GPU_OK(device().create_command_encoder());
-  ::gpu::RenderPass pass = GPU_OK(encoder.begin_render_pass(
+  TextureTarget target = OSTREL_GPU_OK(TextureTarget::create(device(), 3, 2, TextureFormat::Rgba8Unorm, true));
+  RenderTargetFrame frame = OSTREL_GPU_OK(target.get_next_texture());
+  ::gpu::CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
+  ::gpu::RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
       {"clear", {::gpu::RenderPassColorAttachment{frame.view, std::nullopt, ::gpu::LoadOp::Clear, {1, 0, 0, 1},
                                                   ::gpu::StoreOp::Store}},
        std::nullopt}));
   pass.end();
   std::vector<::gpu::CommandBuffer> buffers;
-  buffers.push_back(GPU_OK(encoder.finish()));
-  const ::gpu::SubmissionIndex index = GPU_OK(target.submit(device(), queue(), std::move(buffers), std::move(frame)));
+  buffers.push_back(OSTREL_GPU_OK(encoder.finish()));
+  const ::gpu::SubmissionIndex index = OSTREL_GPU_OK(target.submit(device(), queue(), std::move(buffers), std::move(frame)));
   const auto [buffer, dimensions] = target.buffer()->get();
   int calls = 0;
-  GPU_OK(utils::read_buffer(device(), buffer, dimensions, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
+  OSTREL_GPU_OK(utils::read_buffer(device(), buffer, dimensions, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
     ++calls;
     EXPECT_EQ(stride, 256u);
     ASSERT_EQ(bytes.size(), 512u);

@@ -23,7 +23,7 @@ Step<T> take(Result<T> r) {
   if (!r) [[unlikely]] return std::unexpected(OutOfBytes{});
   return *std::move(r);
 }
-#define AVM1_TAKE(expr) OSTREL_TRY(take(expr))
+#define OSTREL_AVM1_TAKE(expr) OSTREL_TRY(take(expr))
 
 // Reads one payload. Fields are read against the end of the whole code (the
 // byte reader spans it), not against the action's declared end; `expected`
@@ -37,38 +37,38 @@ public:
 
   Step<ActionPayload> read(ActionKind kind) {
     switch (kind) {
-      case ActionKind::GotoFrame: return ActionPayload(GotoFrame{AVM1_TAKE(r_.read_u16())});
+      case ActionKind::GotoFrame: return ActionPayload(GotoFrame{OSTREL_AVM1_TAKE(r_.read_u16())});
       case ActionKind::GetUrl: {
-        SwfStr url = AVM1_TAKE(r_.read_str());
-        SwfStr target = AVM1_TAKE(r_.read_str());
+        SwfStr url = OSTREL_AVM1_TAKE(r_.read_str());
+        SwfStr target = OSTREL_AVM1_TAKE(r_.read_str());
         return ActionPayload(GetUrl{url, target});
       }
-      case ActionKind::StoreRegister: return ActionPayload(StoreRegister{AVM1_TAKE(r_.read_u8())});
+      case ActionKind::StoreRegister: return ActionPayload(StoreRegister{OSTREL_AVM1_TAKE(r_.read_u8())});
       case ActionKind::ConstantPool: return read_constant_pool();
       case ActionKind::WaitForFrame: {
-        std::uint16_t frame = AVM1_TAKE(r_.read_u16());
-        std::uint8_t skip = AVM1_TAKE(r_.read_u8());
+        std::uint16_t frame = OSTREL_AVM1_TAKE(r_.read_u16());
+        std::uint8_t skip = OSTREL_AVM1_TAKE(r_.read_u8());
         return ActionPayload(WaitForFrame{frame, skip});
       }
-      case ActionKind::SetTarget: return ActionPayload(SetTarget{AVM1_TAKE(r_.read_str())});
-      case ActionKind::GotoLabel: return ActionPayload(GotoLabel{AVM1_TAKE(r_.read_str())});
-      case ActionKind::WaitForFrame2: return ActionPayload(WaitForFrame2{AVM1_TAKE(r_.read_u8())});
+      case ActionKind::SetTarget: return ActionPayload(SetTarget{OSTREL_AVM1_TAKE(r_.read_str())});
+      case ActionKind::GotoLabel: return ActionPayload(GotoLabel{OSTREL_AVM1_TAKE(r_.read_str())});
+      case ActionKind::WaitForFrame2: return ActionPayload(WaitForFrame2{OSTREL_AVM1_TAKE(r_.read_u8())});
       case ActionKind::DefineFunction2: return read_define_function2();
       case ActionKind::Try: return read_try();
       case ActionKind::With: {
-        std::uint16_t size = AVM1_TAKE(r_.read_u16());
+        std::uint16_t size = OSTREL_AVM1_TAKE(r_.read_u16());
         expected_ += size;
-        return ActionPayload(With{AVM1_TAKE(r_.read_slice(size))});
+        return ActionPayload(With{OSTREL_AVM1_TAKE(r_.read_slice(size))});
       }
       case ActionKind::Push: return read_push();
-      case ActionKind::Jump: return ActionPayload(Jump{AVM1_TAKE(r_.read_i16())});
+      case ActionKind::Jump: return ActionPayload(Jump{OSTREL_AVM1_TAKE(r_.read_i16())});
       case ActionKind::GetUrl2: return read_get_url2();
       case ActionKind::DefineFunction: return read_define_function();
-      case ActionKind::If: return ActionPayload(If{AVM1_TAKE(r_.read_i16())});
+      case ActionKind::If: return ActionPayload(If{OSTREL_AVM1_TAKE(r_.read_i16())});
       case ActionKind::GotoFrame2: {
-        std::uint8_t flags = AVM1_TAKE(r_.read_u8());
+        std::uint8_t flags = OSTREL_AVM1_TAKE(r_.read_u8());
         GotoFrame2 goto_frame{(flags & 0x01) != 0, 0};
-        if ((flags & 0x02) != 0) goto_frame.scene_bias = AVM1_TAKE(r_.read_u16());
+        if ((flags & 0x02) != 0) goto_frame.scene_bias = OSTREL_AVM1_TAKE(r_.read_u16());
         return ActionPayload(goto_frame);
       }
       default: return ActionPayload(std::monostate{});
@@ -85,7 +85,7 @@ private:
   }
 
   Step<ActionPayload> read_constant_pool() {
-    std::uint16_t count = AVM1_TAKE(r_.read_u16());
+    std::uint16_t count = OSTREL_AVM1_TAKE(r_.read_u16());
     ConstantPool pool;
     reserve(pool.strings, count);
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -98,31 +98,31 @@ private:
 
   Step<ActionPayload> read_define_function() {
     DefineFunction function;
-    function.name = AVM1_TAKE(r_.read_str());
-    std::uint16_t count = AVM1_TAKE(r_.read_u16());
+    function.name = OSTREL_AVM1_TAKE(r_.read_str());
+    std::uint16_t count = OSTREL_AVM1_TAKE(r_.read_u16());
     reserve(function.params, count);
-    for (std::uint16_t i = 0; i < count; ++i) function.params.push_back(AVM1_TAKE(r_.read_str()));
-    std::uint16_t body_size = AVM1_TAKE(r_.read_u16());
+    for (std::uint16_t i = 0; i < count; ++i) function.params.push_back(OSTREL_AVM1_TAKE(r_.read_str()));
+    std::uint16_t body_size = OSTREL_AVM1_TAKE(r_.read_u16());
     expected_ += body_size;
-    function.body = AVM1_TAKE(r_.read_slice(body_size));
+    function.body = OSTREL_AVM1_TAKE(r_.read_slice(body_size));
     return ActionPayload(std::move(function));
   }
 
   Step<ActionPayload> read_define_function2() {
     DefineFunction2 function;
-    function.name = AVM1_TAKE(r_.read_str());
-    std::uint16_t count = AVM1_TAKE(r_.read_u16());
-    function.register_count = AVM1_TAKE(r_.read_u8());
-    function.flags = AVM1_TAKE(r_.read_u16()) & FUNCTION_FLAGS_MASK;
+    function.name = OSTREL_AVM1_TAKE(r_.read_str());
+    std::uint16_t count = OSTREL_AVM1_TAKE(r_.read_u16());
+    function.register_count = OSTREL_AVM1_TAKE(r_.read_u8());
+    function.flags = OSTREL_AVM1_TAKE(r_.read_u16()) & FUNCTION_FLAGS_MASK;
     reserve(function.params, count);
     for (std::uint16_t i = 0; i < count; ++i) {
-      std::uint8_t reg = AVM1_TAKE(r_.read_u8());
-      SwfStr name = AVM1_TAKE(r_.read_str());
+      std::uint8_t reg = OSTREL_AVM1_TAKE(r_.read_u8());
+      SwfStr name = OSTREL_AVM1_TAKE(r_.read_str());
       function.params.push_back(FunctionParam{reg, name});
     }
-    std::uint16_t body_size = AVM1_TAKE(r_.read_u16());
+    std::uint16_t body_size = OSTREL_AVM1_TAKE(r_.read_u16());
     expected_ += body_size;
-    function.body = AVM1_TAKE(r_.read_slice(body_size));
+    function.body = OSTREL_AVM1_TAKE(r_.read_slice(body_size));
     return ActionPayload(std::move(function));
   }
 
@@ -134,21 +134,21 @@ private:
       empty.try_block = Bytes(r_.position(), 0);  // an empty view at the payload, like every other block
       return ActionPayload(std::move(empty));
     }
-    std::uint8_t flags = AVM1_TAKE(r_.read_u8());
-    std::uint16_t try_size = AVM1_TAKE(r_.read_u16());
-    std::uint16_t catch_size = AVM1_TAKE(r_.read_u16());
-    std::uint16_t finally_size = AVM1_TAKE(r_.read_u16());
+    std::uint8_t flags = OSTREL_AVM1_TAKE(r_.read_u8());
+    std::uint16_t try_size = OSTREL_AVM1_TAKE(r_.read_u16());
+    std::uint16_t catch_size = OSTREL_AVM1_TAKE(r_.read_u16());
+    std::uint16_t finally_size = OSTREL_AVM1_TAKE(r_.read_u16());
     expected_ += std::size_t{try_size} + catch_size + finally_size;
     CatchVar var;
     if ((flags & TRY_CATCH_IN_REGISTER) != 0) {
-      var.target = AVM1_TAKE(r_.read_u8());
+      var.target = OSTREL_AVM1_TAKE(r_.read_u8());
     } else {
-      var.target = AVM1_TAKE(r_.read_str());
+      var.target = OSTREL_AVM1_TAKE(r_.read_str());
     }
     Try action;
-    action.try_block = AVM1_TAKE(r_.read_slice(try_size));
-    Bytes catch_block = AVM1_TAKE(r_.read_slice(catch_size));
-    Bytes finally_block = AVM1_TAKE(r_.read_slice(finally_size));
+    action.try_block = OSTREL_AVM1_TAKE(r_.read_slice(try_size));
+    Bytes catch_block = OSTREL_AVM1_TAKE(r_.read_slice(catch_size));
+    Bytes finally_block = OSTREL_AVM1_TAKE(r_.read_slice(finally_size));
     if ((flags & TRY_HAS_CATCH) != 0) action.catch_block = CatchBlock{var, catch_block};
     if ((flags & TRY_HAS_FINALLY) != 0) action.finally_block = finally_block;
     return ActionPayload(std::move(action));
@@ -158,24 +158,24 @@ private:
     Push push;
     push.values.reserve(4);
     while (consumed() < length_) {
-      std::uint8_t type = AVM1_TAKE(r_.read_u8());
+      std::uint8_t type = OSTREL_AVM1_TAKE(r_.read_u8());
       switch (type) {
-        case 0: push.values.push_back(PushValue(std::in_place_type<SwfStr>, AVM1_TAKE(r_.read_str()))); break;
-        case 1: push.values.push_back(PushValue(std::in_place_type<float>, AVM1_TAKE(r_.read_f32()))); break;
+        case 0: push.values.push_back(PushValue(std::in_place_type<SwfStr>, OSTREL_AVM1_TAKE(r_.read_str()))); break;
+        case 1: push.values.push_back(PushValue(std::in_place_type<float>, OSTREL_AVM1_TAKE(r_.read_f32()))); break;
         case 2: push.values.push_back(PushValue(PushNull{})); break;
         case 3: push.values.push_back(PushValue(PushUndefined{})); break;
-        case 4: push.values.push_back(PushValue(PushRegister{AVM1_TAKE(r_.read_u8())})); break;
-        case 5: push.values.push_back(PushValue(std::in_place_type<bool>, AVM1_TAKE(r_.read_u8()) != 0)); break;
+        case 4: push.values.push_back(PushValue(PushRegister{OSTREL_AVM1_TAKE(r_.read_u8())})); break;
+        case 5: push.values.push_back(PushValue(std::in_place_type<bool>, OSTREL_AVM1_TAKE(r_.read_u8()) != 0)); break;
         case 6: {
           // Two little-endian words, the high word of the double first.
-          std::uint64_t high = AVM1_TAKE(r_.read_u32());
-          std::uint64_t low = AVM1_TAKE(r_.read_u32());
+          std::uint64_t high = OSTREL_AVM1_TAKE(r_.read_u32());
+          std::uint64_t low = OSTREL_AVM1_TAKE(r_.read_u32());
           push.values.push_back(PushValue(std::in_place_type<double>, std::bit_cast<double>((high << 32) | low)));
           break;
         }
-        case 7: push.values.push_back(PushValue(std::in_place_type<std::int32_t>, AVM1_TAKE(r_.read_i32()))); break;
-        case 8: push.values.push_back(PushValue(PushConstant{AVM1_TAKE(r_.read_u8())})); break;
-        case 9: push.values.push_back(PushValue(PushConstant{AVM1_TAKE(r_.read_u16())})); break;
+        case 7: push.values.push_back(PushValue(std::in_place_type<std::int32_t>, OSTREL_AVM1_TAKE(r_.read_i32()))); break;
+        case 8: push.values.push_back(PushValue(PushConstant{OSTREL_AVM1_TAKE(r_.read_u8())})); break;
+        case 9: push.values.push_back(PushValue(PushConstant{OSTREL_AVM1_TAKE(r_.read_u16())})); break;
         default: base::log::warn(LOG_TARGET, "Invalid value type in ActionPush: {}", type); break;
       }
     }
@@ -183,7 +183,7 @@ private:
   }
 
   Step<ActionPayload> read_get_url2() {
-    std::uint8_t byte = AVM1_TAKE(r_.read_u8());
+    std::uint8_t byte = OSTREL_AVM1_TAKE(r_.read_u8());
     std::uint8_t flags = byte & 0xC3;
     if ((byte & 0x03) == 0x03) {
       base::log::warn(LOG_TARGET, "Invalid SendVarsMethod in GetUrl2, defaulting to None");

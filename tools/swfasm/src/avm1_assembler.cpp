@@ -28,9 +28,9 @@ std::string lower(std::string_view s) {
 const std::map<std::string, std::uint8_t>& action_codes() {
   static const std::map<std::string, std::uint8_t> codes = [] {
     std::map<std::string, std::uint8_t> m;
-#define SWFASM_ACTION(name, code) m[lower(#name)] = code;
-    OSTREL_AVM1_ACTIONS(SWFASM_ACTION)
-#undef SWFASM_ACTION
+#define OSTREL_SWFASM_ACTION(name, code) m[lower(#name)] = code;
+    OSTREL_AVM1_ACTIONS(OSTREL_SWFASM_ACTION)
+#undef OSTREL_SWFASM_ACTION
     return m;
   }();
   return codes;

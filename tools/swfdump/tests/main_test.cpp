@@ -24,7 +24,7 @@ struct ToolRun {
 
 ToolRun run_swfdump(const std::string& args) {
   ToolRun run;
-  std::string command = std::string(SWFDUMP_PATH) + " " + args + " 2>&1";
+  std::string command = std::string(OSTREL_SWFDUMP_PATH) + " " + args + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];

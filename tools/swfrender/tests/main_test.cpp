@@ -24,7 +24,7 @@ constexpr int kTolerance = 3;
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 tool_support::ToolRun swfrender(const std::string& args, bool with_errors = false) {
-  return tool_support::run_tool(SWFRENDER_PATH, args, with_errors);
+  return tool_support::run_tool(OSTREL_SWFRENDER_PATH, args, with_errors);
 }
 
 bool updating() {
@@ -60,9 +60,9 @@ class TestMovieTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
   const std::string name = GetParam();
-  const fs::path movie = fs::path(SWFRENDER_MOVIES) / (name + ".swf");
-  const fs::path golden = SWFRENDER_GOLDEN;
-  fs::create_directories(SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / (name + ".swf");
+  const fs::path golden = OSTREL_SWFRENDER_GOLDEN;
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
 
   const auto listed = swfrender(quoted(movie) + " --frame 1");
   ASSERT_EQ(listed.status, 0);
@@ -71,7 +71,7 @@ TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
 
   for (int samples : {1, 4}) {
     const std::string picture = name + "_s" + std::to_string(samples) + ".png";
-    const fs::path made = fs::path(SWFRENDER_OUTPUT) / picture;
+    const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / picture;
     const auto drawn =
         swfrender(quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
     ASSERT_EQ(drawn.status, 0) << drawn.out;
@@ -84,7 +84,7 @@ TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
 // The test movies by name, as the build assembled them.
 std::vector<std::string> test_movie_names() {
   std::vector<std::string> names;
-  std::stringstream list(SWFRENDER_MOVIE_NAMES);
+  std::stringstream list(OSTREL_SWFRENDER_MOVIE_NAMES);
   for (std::string name; std::getline(list, name, ',');) names.push_back(name);
   return names;
 }
@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::ValuesIn(test_movie_n
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
-  fs::create_directories(SWFRENDER_OUTPUT);
-  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "cached.swf";
-  const auto drawn = swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(SWFRENDER_OUTPUT) / "cached.png"));
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "cached.swf";
+  const auto drawn = swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "cached.png"));
   ASSERT_EQ(drawn.status, 0);
   EXPECT_NE(drawn.out.find("CacheEntry Bitmap#1"), std::string::npos) << drawn.out;
   EXPECT_NE(drawn.out.find("RenderBitmap Bitmap#1"), std::string::npos) << drawn.out;
@@ -106,11 +106,11 @@ TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
 // Without the validation layers (the loader finds none on an empty layer
 // path) the tool says so, which the silent-run checks above look for.
 TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
-  fs::create_directories(SWFRENDER_OUTPUT);
-  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "solid.swf";
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "solid.swf";
   ASSERT_EQ(setenv("VK_LAYER_PATH", "/nonexistent", 1), 0);
   const auto drawn =
-      swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(SWFRENDER_OUTPUT) / "unvalidated.png"), true);
+      swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "unvalidated.png"), true);
   unsetenv("VK_LAYER_PATH");
   EXPECT_EQ(drawn.status, 0);
   EXPECT_NE(drawn.out.find("drawn without the GPU's validation layers"), std::string::npos) << drawn.out;
@@ -119,19 +119,19 @@ TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
 // The clock face's text fields on 14 March at noon UTC: "14" and "MAR" in
 // the date windows and "OSTREL" under 12, drawn with the face's own font.
 TEST(ClockFaceTest, TheDateWindowsAndTheNameMatchThePicture) {
-  fs::create_directories(SWFRENDER_OUTPUT);
-  const fs::path made = fs::path(SWFRENDER_OUTPUT) / "clock_face_14_march.png";
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "clock_face_14_march.png";
   const auto drawn = swfrender(quoted(OSTREL_CLOCK_FACE_SWF) + " --frame 3 --now 1773489600000 --tz +0000 --out " +
                                    quoted(made),
                                true);
   ASSERT_EQ(drawn.status, 0) << drawn.out;
   EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
-  expect_same_picture(made, fs::path(SWFRENDER_GOLDEN) / "clock_face_14_march.png");
+  expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "clock_face_14_march.png");
 }
 
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
-  fs::create_directories(SWFRENDER_OUTPUT);
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
   for (const char* movie : {"gfx/test_gradients.swf", "gfx/test_images.swf", "nested_masks/nested_masks.swf",
                             "morphshape/morphshape.swf"}) {
     const fs::path path = real / movie;
@@ -139,7 +139,7 @@ TEST(RealMovieTest, FirstFramesDrawWithoutError) {
       ADD_FAILURE() << "missing fixture " << path;
       continue;
     }
-    const fs::path out = fs::path(SWFRENDER_OUTPUT) / (path.stem().string() + ".png");
+    const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / (path.stem().string() + ".png");
     const auto run = swfrender(quoted(path) + " --frame 1 --out " + quoted(out), true);
     EXPECT_EQ(run.status, 0) << movie << "\n" << run.out;
     EXPECT_EQ(run.out.find("validation"), std::string::npos) << movie << "\n" << run.out;
@@ -178,7 +178,7 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
     std::string args;
     int status;
   };
-  const fs::path movie = fs::path(SWFRENDER_MOVIES) / "solid.swf";
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "solid.swf";
   const Case cases[] = {
       {quoted(movie), 2},                                   // no --frame
       {quoted(movie) + " --frame 0", 2},                    // frames count from 1
@@ -188,7 +188,7 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
       {quoted(movie) + " --frame 1 --tz 0100", 2},          // the zone needs its sign
       {"--frame 1", 2},                                     // no movie
       {"/nonexistent/movie.swf --frame 1", 1},              // cannot be read
-      {quoted(fs::path(SWFRENDER_GOLDEN) / "solid.txt") + " --frame 1", 1},  // not a movie
+      {quoted(fs::path(OSTREL_SWFRENDER_GOLDEN) / "solid.txt") + " --frame 1", 1},  // not a movie
   };
   for (const Case& c : cases) EXPECT_EQ(swfrender(c.args).status, c.status) << c.args;
   const auto help = swfrender("--help");

@@ -21,7 +21,7 @@ using tool_support::ToolRun;
 
 // Runs swfrun with the arguments; stderr is kept apart unless `with_errors`.
 ToolRun run_swfrun(const std::string& args, bool with_errors = false) {
-  return tool_support::run_tool(SWFRUN_PATH, args, with_errors);
+  return tool_support::run_tool(OSTREL_SWFRUN_PATH, args, with_errors);
 }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -97,7 +97,7 @@ std::string read_text(const fs::path& path) {
 // neither traces anything.
 TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
-  const fs::path golden = SWFRUN_GOLDEN_DIR;
+  const fs::path golden = OSTREL_SWFRUN_GOLDEN_DIR;
   for (const auto& [movie, expected] : {std::pair{"as2/as2.swf", "as2.txt"},
                                         std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"},
                                         std::pair{"exporting/as2_class/exporting_as2_class.swf", "exporting_as2_class.txt"}}) {
@@ -110,8 +110,8 @@ TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
 // AS3 movies run over the built-in library: each one's traces against its
 // expected text (the SWF 17 build of Errors gives no stack traces).
 TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
-  const fs::path expected = SWFRUN_AS3_DIR;
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
   for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
                                     std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"},
                                     std::pair{"Reflection", "Reflection"}, std::pair{"JsonClass", "JsonClass"},
@@ -133,8 +133,8 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
 // primitive classes and the top-level functions, against their expected text
 // (the SWF 10 build differs in localeCompare without argument).
 TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
-  const fs::path expected = SWFRUN_AS3_DIR;
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
   for (const char* movie : {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers", "PrototypeFunctions",
                             "TopLevel"}) {
     const ToolRun run = run_swfrun("--seed 7 " + quoted(movies / (std::string(movie) + ".swf")));
@@ -146,8 +146,8 @@ TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
 // Methods the optimizer must not resolve for the first object they meet give
 // the answers of the unoptimised code.
 TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
-  const fs::path movie = fs::path(SWFRUN_AS3_MOVIES) / "OptimizerFaults.swf";
-  const std::string expected = read_text(fs::path(SWFRUN_AS3_DIR) / "OptimizerFaults.txt");
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "OptimizerFaults.swf";
+  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "OptimizerFaults.txt");
   for (const char* flag : {"", "--no-optimize "}) {
     const ToolRun run = run_swfrun(flag + quoted(movie));
     EXPECT_EQ(run.status, 0) << flag;
@@ -159,7 +159,7 @@ TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
 // optimizer's rewrites and without them.
 TEST(Swfrun, EveryMovieTracesTheSameWithAndWithoutTheOptimizer) {
   std::vector<fs::path> movies;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(SWFRUN_AS3_MOVIES)))
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(OSTREL_SWFRUN_AS3_MOVIES)))
     if (entry.is_regular_file() && entry.path().extension() == ".swf") movies.push_back(entry.path());
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(OSTREL_FIXTURES_DIR) / "real"))
     if (entry.is_regular_file() && entry.path().extension() == ".swf") movies.push_back(entry.path());
@@ -178,11 +178,11 @@ TEST(Swfrun, EveryMovieTracesTheSameWithAndWithoutTheOptimizer) {
 // script to return. From SWF 10 the goto's frame phases run the new frame's
 // script at once; in SWF 9 it runs in the next frame.
 TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   for (const std::string version : {"9", "10"}) {
     const ToolRun run = run_swfrun("--frames 8 " + quoted(movies / ("frame_loop" + version + ".swf")));
     EXPECT_EQ(run.status, 0) << version;
-    EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / ("frame_loop" + version + ".txt"))) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("frame_loop" + version + ".txt"))) << version;
   }
   const ToolRun long_run = run_swfrun("--frames 100 " + quoted(movies / "frame_loop10.swf"));
   EXPECT_EQ(long_run.out.find("constructed"), long_run.out.rfind("constructed")) << "the document class is made once";
@@ -193,9 +193,9 @@ TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.
 TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
   for (const std::string version : {"10", "11"}) {
-    const ToolRun run = run_swfrun("--frames 2 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
+    const ToolRun run = run_swfrun("--frames 2 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
     EXPECT_EQ(run.status, 0) << version;
-    EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / ("gotos" + version + ".txt"))) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("gotos" + version + ".txt"))) << version;
   }
 }
 
@@ -204,16 +204,16 @@ TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
 // block no second time. The document class makes clips, sprites and shapes
 // from script; a clip is playing for isPlaying only once a script played it.
 TEST(Swfrun, FrameTimeAbcBlocksAndScriptMadeDisplayObjectsMatchTheirGolden) {
-  const ToolRun run = run_swfrun("--frames 8 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / "abc_frames.swf"));
+  const ToolRun run = run_swfrun("--frames 8 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "abc_frames.swf"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "abc_frames.txt"));
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "abc_frames.txt"));
 }
 
 // Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
 // nested goto phases meet the call depth limit, the error is logged once,
 // and the movie plays on to the end of the run.
 TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
-  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
+  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred."),
             std::string::npos)
@@ -224,7 +224,7 @@ TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
 // A thrown number travels as itself, with the call stack of the throw, into
 // the log; the movie plays on, and the run ends with the count of uncaught errors.
 TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
-  const fs::path movie = fs::path(SWFRUN_AS3_MOVIES) / "ThrowValue.swf";
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "ThrowValue.swf";
   const ToolRun run = run_swfrun("--frames 3 " + quoted(movie), true);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Error running AVM2 construction for movie clip: 5\n\tat ThrowValue()\n"), std::string::npos)
@@ -235,17 +235,17 @@ TEST(Swfrun, AnUncaughtThrownValueIsReportedWithItsStack) {
 // Errors thrown inside function literals, caught, with stack lines that
 // name the closures.
 TEST(Swfrun, ErrorsInsideClosuresAreCaughtWithTheirStack) {
-  const ToolRun run = run_swfrun(quoted(fs::path(SWFRUN_AS3_MOVIES) / "LibraryClosures.swf"));
+  const ToolRun run = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "LibraryClosures.swf"));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, read_text(fs::path(SWFRUN_AS3_DIR) / "LibraryClosures.txt"));
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "LibraryClosures.txt"));
 }
 
 // The Date movie at 5 January 2009 14:03:07.250 UTC, an hour east of UTC
 // and five hours west; and a named zone in July, whose summer offset every
 // date is read with, a January date too.
 TEST(Swfrun, TheDateMovieMatchesItsExpectedTextInEachZone) {
-  const fs::path movies = SWFRUN_AS3_MOVIES;
-  const fs::path expected = SWFRUN_AS3_DIR;
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
   for (const char* zone : {"+0100", "-0500"}) {
     const ToolRun run =
         run_swfrun(std::string("--now 1231164187250 --tz ") + zone + " " + quoted(movies / "Dates.swf"));

@@ -20,5 +20,5 @@ inline std::string literal_regex(std::string_view text) {
 
 }  // namespace base::testing
 
-#define EXPECT_FATAL(statement, message) \
+#define OSTREL_EXPECT_FATAL(statement, message) \
   EXPECT_DEATH(statement, ::base::testing::literal_regex(std::string("fatal: ") + (message)))

@@ -21,9 +21,9 @@ class CommonStrings {
 public:
   static constexpr std::size_t kAsciiCount = 128;
   enum class Name : std::uint16_t {
-#define KESTRUNE_COMMON_NAME_ENUM(field, text) field,
-    KESTRUNE_COMMON_NAMES(KESTRUNE_COMMON_NAME_ENUM)
-#undef KESTRUNE_COMMON_NAME_ENUM
+#define OSTREL_COMMON_NAME_ENUM(field, text) field,
+    OSTREL_COMMON_NAMES(OSTREL_COMMON_NAME_ENUM)
+#undef OSTREL_COMMON_NAME_ENUM
         Count
   };
   static constexpr std::size_t kNameCount = static_cast<std::size_t>(Name::Count);
@@ -38,10 +38,10 @@ public:
   AvmString empty_string() const { return entries_[kAsciiCount]; }
   AvmString name(Name name) const { return entries_[kAsciiCount + 1 + static_cast<std::size_t>(name)]; }
 
-#define KESTRUNE_COMMON_NAME_ACCESSOR(field, text) \
+#define OSTREL_COMMON_NAME_ACCESSOR(field, text) \
   AvmString field() const { return name(Name::field); }
-  KESTRUNE_COMMON_NAMES(KESTRUNE_COMMON_NAME_ACCESSOR)
-#undef KESTRUNE_COMMON_NAME_ACCESSOR
+  OSTREL_COMMON_NAMES(OSTREL_COMMON_NAME_ACCESSOR)
+#undef OSTREL_COMMON_NAME_ACCESSOR
 
   // The texts: the 128 ASCII units, then "", then the names, in table order.
   static std::string_view text_of(std::size_t index);

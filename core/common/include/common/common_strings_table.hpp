@@ -4,7 +4,7 @@
 // Field names follow the text; a leading "__" becomes "dunder_", a leading "_"
 // becomes "u_", and text that is not an identifier is spelled out.
 // clang-format off
-#define KESTRUNE_COMMON_NAMES(X) \
+#define OSTREL_COMMON_NAMES(X) \
   X(str_dunder_constructor, "__constructor__") \
   X(str_dunder_proto, "__proto__") \
   X(str_dunder_resolve, "__resolve") \

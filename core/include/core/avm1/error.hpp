@@ -11,7 +11,7 @@
 namespace kestrune::avm1 {
 
 // One line per kind: name and message template (in this order).
-#define KESTRUNE_AVM1_ERRORS(X)                                                                          \
+#define OSTREL_AVM1_ERRORS(X)                                                                            \
   X(PrototypeRecursionLimit, "Prototype recursion limit has been exceeded")                              \
   X(ExecutionTimeout, "A script in this movie has taken too long to execute and has been terminated.") \
   X(FunctionRecursionLimit,                                                                              \
@@ -27,9 +27,9 @@ namespace kestrune::avm1 {
 class Error {
 public:
   enum class Kind : std::uint8_t {
-#define KESTRUNE_AVM1_ERROR_KIND(name, message) name,
-    KESTRUNE_AVM1_ERRORS(KESTRUNE_AVM1_ERROR_KIND)
-#undef KESTRUNE_AVM1_ERROR_KIND
+#define OSTREL_AVM1_ERROR_KIND(name, message) name,
+    OSTREL_AVM1_ERRORS(OSTREL_AVM1_ERROR_KIND)
+#undef OSTREL_AVM1_ERROR_KIND
   };
 
   static Error prototype_recursion_limit() { return Error(Kind::PrototypeRecursionLimit); }

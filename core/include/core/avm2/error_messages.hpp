@@ -105,10 +105,10 @@ namespace error {
 // Builds an error object of the class of a role, with the formatted message.
 using ClassConstructor = Result<Object> (*)(Context& cx, std::string_view message, std::uint32_t id);
 
-#define KESTRUNE_AVM2_ERROR_CTOR_DECL(role, ctor, package, name) \
+#define OSTREL_AVM2_ERROR_CTOR_DECL(role, ctor, package, name) \
   [[gnu::cold]] Result<Object> ctor(Context& cx, std::string_view message, std::uint32_t id);
-KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_CTOR_DECL)
-#undef KESTRUNE_AVM2_ERROR_CTOR_DECL
+OSTREL_AVM2_ERROR_CLASSES(OSTREL_AVM2_ERROR_CTOR_DECL)
+#undef OSTREL_AVM2_ERROR_CTOR_DECL
 
 // The error object of a role's class: runs the class's instance initialiser
 // with (message, id), copies the call stack, reports to the test hook.

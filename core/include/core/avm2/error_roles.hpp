@@ -7,7 +7,7 @@
 #include <string_view>
 
 // clang-format off
-#define KESTRUNE_AVM2_ERROR_CLASSES(X) \
+#define OSTREL_AVM2_ERROR_CLASSES(X) \
   X(Error, error, "", "Error") \
   X(ArgumentError, argument_error, "", "ArgumentError") \
   X(EvalError, eval_error, "", "EvalError") \
@@ -26,9 +26,9 @@
 namespace kestrune::avm2 {
 
 enum class ErrorClassRole : std::uint8_t {
-#define KESTRUNE_AVM2_ERROR_ROLE(role, ctor, package, name) role,
-  KESTRUNE_AVM2_ERROR_CLASSES(KESTRUNE_AVM2_ERROR_ROLE)
-#undef KESTRUNE_AVM2_ERROR_ROLE
+#define OSTREL_AVM2_ERROR_ROLE(role, ctor, package, name) role,
+  OSTREL_AVM2_ERROR_CLASSES(OSTREL_AVM2_ERROR_ROLE)
+#undef OSTREL_AVM2_ERROR_ROLE
 };
 
 inline constexpr std::size_t kErrorClassRoleCount = 13;

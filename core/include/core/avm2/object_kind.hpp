@@ -6,7 +6,7 @@
 #include <string_view>
 
 // clang-format off
-#define KESTRUNE_AVM2_OBJECT_KINDS(X) \
+#define OSTREL_AVM2_OBJECT_KINDS(X) \
   X(0, ScriptObject) \
   X(1, FunctionObject) \
   X(2, NamespaceObject) \
@@ -62,9 +62,9 @@
 namespace kestrune::avm2 {
 
 enum class ObjectKind : std::uint8_t {
-#define KESTRUNE_AVM2_KIND_ENUM(tag, name) name = tag,
-  KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_KIND_ENUM)
-#undef KESTRUNE_AVM2_KIND_ENUM
+#define OSTREL_AVM2_KIND_ENUM(tag, name) name = tag,
+  OSTREL_AVM2_OBJECT_KINDS(OSTREL_AVM2_KIND_ENUM)
+#undef OSTREL_AVM2_KIND_ENUM
 };
 
 inline constexpr std::uint8_t kObjectKindCount = 50;
@@ -73,9 +73,9 @@ namespace detail {
 constexpr bool kinds_in_tag_order() {
   std::uint8_t expected = 0;
   bool ok = true;
-#define KESTRUNE_AVM2_KIND_CHECK(tag, name) ok = ok && (tag == expected++);
-  KESTRUNE_AVM2_OBJECT_KINDS(KESTRUNE_AVM2_KIND_CHECK)
-#undef KESTRUNE_AVM2_KIND_CHECK
+#define OSTREL_AVM2_KIND_CHECK(tag, name) ok = ok && (tag == expected++);
+  OSTREL_AVM2_OBJECT_KINDS(OSTREL_AVM2_KIND_CHECK)
+#undef OSTREL_AVM2_KIND_CHECK
   return ok && expected == kObjectKindCount;
 }
 }  // namespace detail

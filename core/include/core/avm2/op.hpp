@@ -55,7 +55,7 @@ enum class OpOperands : std::uint8_t {
 
 inline constexpr std::int8_t kVaries = -1;
 
-#define KESTRUNE_AVM2_OPERATIONS(X)              \
+#define OSTREL_AVM2_OPERATIONS(X)                \
   X(Add, None, 2, 1, true)                        \
   X(AddI, None, 2, 1, true)                       \
   X(ApplyType, Argc, kVaries, 1, true)            \
@@ -208,14 +208,14 @@ inline constexpr std::int8_t kVaries = -1;
   X(URShift, None, 2, 1, true)
 
 enum class OpCode : std::uint8_t {
-#define KESTRUNE_AVM2_OP_ENUM(name, operands, pops, pushes, throws) name,
-  KESTRUNE_AVM2_OPERATIONS(KESTRUNE_AVM2_OP_ENUM)
-#undef KESTRUNE_AVM2_OP_ENUM
+#define OSTREL_AVM2_OP_ENUM(name, operands, pops, pushes, throws) name,
+  OSTREL_AVM2_OPERATIONS(OSTREL_AVM2_OP_ENUM)
+#undef OSTREL_AVM2_OP_ENUM
 };
 
-#define KESTRUNE_AVM2_OP_COUNT(name, operands, pops, pushes, throws) +1
-inline constexpr std::size_t kOpCount = 0 KESTRUNE_AVM2_OPERATIONS(KESTRUNE_AVM2_OP_COUNT);
-#undef KESTRUNE_AVM2_OP_COUNT
+#define OSTREL_AVM2_OPERATION_COUNT(name, operands, pops, pushes, throws) +1
+inline constexpr std::size_t kOpCount = 0 OSTREL_AVM2_OPERATIONS(OSTREL_AVM2_OPERATION_COUNT);
+#undef OSTREL_AVM2_OPERATION_COUNT
 
 static_assert(kOpCount == 150, "the operation set has 150 members");
 static_assert(static_cast<int>(OpCode::Call) == 11 && static_cast<int>(OpCode::GetLocal) == 57 &&
@@ -232,10 +232,10 @@ struct OpDescription {
 };
 
 inline constexpr OpDescription kOpDescriptions[kOpCount] = {
-#define KESTRUNE_AVM2_OP_DESC(name, operands, pops, pushes, throws) \
+#define OSTREL_AVM2_OP_DESC(name, operands, pops, pushes, throws) \
   {#name, OpOperands::operands, pops, pushes, throws},
-    KESTRUNE_AVM2_OPERATIONS(KESTRUNE_AVM2_OP_DESC)
-#undef KESTRUNE_AVM2_OP_DESC
+    OSTREL_AVM2_OPERATIONS(OSTREL_AVM2_OP_DESC)
+#undef OSTREL_AVM2_OP_DESC
 };
 
 inline const OpDescription& describe(OpCode code) { return kOpDescriptions[static_cast<std::size_t>(code)]; }

@@ -41,6 +41,10 @@ public:
   PlayerBuilder& with_navigator(std::unique_ptr<NavigatorBackend> b) { navigator_ = std::move(b); return *this; }
   // The renderer option: the seam a render backend is wired through.
   PlayerBuilder& with_renderer(RenderSeam seam) { renderer_ = std::move(seam); return *this; }
+  // Draws the stage into `backend` each frame. The player owns the backend and
+  // releases it after its arena, so every shape and bitmap handle is gone
+  // before the backend that made them.
+  PlayerBuilder& with_render_backend(std::unique_ptr<render::RenderBackend> backend);
   PlayerBuilder& with_storage(std::unique_ptr<StorageBackend> b) { storage_ = std::move(b); return *this; }
   PlayerBuilder& with_ui(std::unique_ptr<UiBackend> b) { ui_ = std::move(b); return *this; }
   PlayerBuilder& with_video(std::unique_ptr<VideoBackend> b) { video_ = std::move(b); return *this; }

@@ -24,16 +24,16 @@ struct LanguageIdentifier {
 };
 
 // The numbers scripts see; 0 is never produced.
-#define KESTRUNE_LANGUAGES(X)                                                                                   \
+#define OSTREL_LANGUAGES(X)                                                                                     \
   X(Danish, 1) X(Dutch, 2) X(English, 3) X(Finnish, 4) X(French, 5) X(German, 6) X(Hungarian, 7) X(Italian, 8) \
   X(Japanese, 9) X(Korean, 10) X(Norwegian, 11) X(Undetermined, 12) X(Polish, 13) X(Portuguese, 14)            \
   X(Russian, 15) X(SimplifiedChinese, 16) X(Spanish, 17) X(Swedish, 18) X(TraditionalChinese, 19) X(Turkish, 20)
 
 enum class Language : std::uint8_t {
   Unknown = 0,
-#define KESTRUNE_LANGUAGE_ENUM(name, value) name = value,
-  KESTRUNE_LANGUAGES(KESTRUNE_LANGUAGE_ENUM)
-#undef KESTRUNE_LANGUAGE_ENUM
+#define OSTREL_LANGUAGE_ENUM(name, value) name = value,
+  OSTREL_LANGUAGES(OSTREL_LANGUAGE_ENUM)
+#undef OSTREL_LANGUAGE_ENUM
 };
 
 namespace i18n {

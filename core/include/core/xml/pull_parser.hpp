@@ -23,7 +23,7 @@
 namespace kestrune::xml {
 
 // One table of the parser's syntax errors: kind and message.
-#define KESTRUNE_XML_SYNTAX_ERRORS(X)                                  \
+#define OSTREL_XML_SYNTAX_ERRORS(X)                                    \
   X(UnclosedTag, "tag is not closed with '>'")                         \
   X(UnclosedComment, "comment is not closed with '-->'")               \
   X(UnclosedCdata, "CDATA section is not closed with ']]>'")           \
@@ -31,9 +31,9 @@ namespace kestrune::xml {
   X(UnclosedProcessingInstruction, "processing instruction is not closed with '?>'")
 
 enum class SyntaxErrorKind : std::uint8_t {
-#define KESTRUNE_XML_ENUM(name, text) name,
-  KESTRUNE_XML_SYNTAX_ERRORS(KESTRUNE_XML_ENUM)
-#undef KESTRUNE_XML_ENUM
+#define OSTREL_XML_ENUM(name, text) name,
+  OSTREL_XML_SYNTAX_ERRORS(OSTREL_XML_ENUM)
+#undef OSTREL_XML_ENUM
 };
 
 struct SyntaxError {
@@ -45,16 +45,16 @@ struct SyntaxError {
 };
 
 // Errors in a start tag's attribute list.
-#define KESTRUNE_XML_ATTRIBUTE_ERRORS(X)                         \
+#define OSTREL_XML_ATTRIBUTE_ERRORS(X)                           \
   X(MissingName, "attribute has no name before '='")             \
   X(MissingEquals, "attribute name is not followed by '='")      \
   X(UnquotedValue, "attribute value is not in quotes")           \
   X(UnclosedValue, "attribute value has no closing quote")
 
 enum class AttributeErrorKind : std::uint8_t {
-#define KESTRUNE_XML_ENUM(name, text) name,
-  KESTRUNE_XML_ATTRIBUTE_ERRORS(KESTRUNE_XML_ENUM)
-#undef KESTRUNE_XML_ENUM
+#define OSTREL_XML_ENUM(name, text) name,
+  OSTREL_XML_ATTRIBUTE_ERRORS(OSTREL_XML_ENUM)
+#undef OSTREL_XML_ENUM
 };
 
 struct AttributeError {

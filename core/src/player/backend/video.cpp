@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
-#include "../overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace kestrune {
 
 std::string_view video_codec_name(VideoCodec codec) {
   static constexpr std::string_view kNames[] = {
-#define KESTRUNE_VIDEO_CODEC_NAME(name) #name,
-      KESTRUNE_VIDEO_CODECS(KESTRUNE_VIDEO_CODEC_NAME)
-#undef KESTRUNE_VIDEO_CODEC_NAME
+#define OSTREL_VIDEO_CODEC_NAME(name) #name,
+      OSTREL_VIDEO_CODECS(OSTREL_VIDEO_CODEC_NAME)
+#undef OSTREL_VIDEO_CODEC_NAME
   };
   const auto index = static_cast<std::size_t>(codec);
   return index < std::size(kNames) ? kNames[index] : std::string_view("Unknown");
@@ -18,7 +18,7 @@ std::string_view video_codec_name(VideoCodec codec) {
 
 std::string VideoError::message() const {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [](const SeekToOmittedFrame& e) {
             return fmt::format("Attempted to seek to omitted frame {} without prior decoded frame", e.frame);
           },

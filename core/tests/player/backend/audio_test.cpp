@@ -102,7 +102,7 @@ TEST(SlotMapDeathTest, InsertingIntoAFullTableIsFatal) {
   map.set_max_slots_for_tests(3);  // the reserved slot and two more
   map.insert(1);
   map.insert(2);
-  EXPECT_FATAL(map.insert(3), "SlotMap is full");
+  OSTREL_EXPECT_FATAL(map.insert(3), "SlotMap is full");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(NullNavigatorDeathTest, SendingOnAClosedChannelIsFatal) {
   std::optional<SocketActionChannel> channel(std::in_place);
   const auto sender = channel->sender();
   channel.reset();
-  EXPECT_FATAL(sender.send(SocketAction{}), "working channel send");
+  OSTREL_EXPECT_FATAL(sender.send(SocketAction{}), "working channel send");
 }
 
 TEST(Sockets, CloseAllEmptiesTheTable) {

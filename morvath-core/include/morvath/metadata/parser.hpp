@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 #include "morvath/metadata/clock_element.hpp"
 #include "morvath/svg/drawing.hpp"
 #include "morvath/svg/source_index.hpp"
@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxClockElements = 512;
 
 // Refuses a face whose metadata lists more than kMaxClockElements elements
 // (complete or not), before anything is made from them.
-[[nodiscard]] base::Result<void, std::string> check_element_count(const svg::SourceIndex& index);
+[[nodiscard]] Result<void> check_element_count(const svg::SourceIndex& index);
 
 // The clock metadata of a face, read from one parse of its text.
 struct FaceMetadata {
@@ -31,14 +31,14 @@ struct FaceMetadata {
 // text) is an error only when an element names a marker. Incomplete elements
 // and options are skipped (some with a warning); a missing marker, or more than
 // kMaxClockElements elements, is an error text.
-[[nodiscard]] base::Result<FaceMetadata, std::string> read_metadata(
-    const svg::SourceIndex& index, const base::Result<svg::Drawing, std::string>& drawing);
+[[nodiscard]] Result<FaceMetadata> read_metadata(
+    const svg::SourceIndex& index, const Result<svg::Drawing>& drawing);
 
 // The clock elements in document order, read from text; broken XML, an
 // unparsable drawing or a missing marker is an error text.
-[[nodiscard]] base::Result<std::vector<ClockElement>, std::string> parse_elements(std::string_view svg);
+[[nodiscard]] Result<std::vector<ClockElement>> parse_elements(std::string_view svg);
 // The options in document order, read from text.
-[[nodiscard]] base::Result<std::vector<ClockOption>, std::string> parse_options(std::string_view svg);
+[[nodiscard]] Result<std::vector<ClockOption>> parse_options(std::string_view svg);
 
 // How a face's index must be read for its metadata.
 svg::SourceOptions metadata_source_options();

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 #include "morvath/svg/source_index.hpp"
 
 struct _RsvgHandle;
@@ -33,10 +33,10 @@ public:
   // missing one, which is 100%) is taken of the viewBox, or of 100 by 100 units
   // without one. A size that is not positive and finite is an error, as are the
   // source limits of SourceIndex.
-  [[nodiscard]] static base::Result<Drawing, std::string> parse(std::string_view text);
+  [[nodiscard]] static Result<Drawing> parse(std::string_view text);
   // The same on an index already read from `text`, which the drawing shares.
-  [[nodiscard]] static base::Result<Drawing, std::string> from_index(std::string_view text,
-                                                       std::shared_ptr<const SourceIndex> source);
+  [[nodiscard]] static Result<Drawing> from_index(std::string_view text,
+                                                  std::shared_ptr<const SourceIndex> source);
 
   Drawing(Drawing&&) noexcept;
   Drawing& operator=(Drawing&&) noexcept;
@@ -68,7 +68,7 @@ public:
   // off (the element's own stay, as do the properties it inherits). Drawings
   // that use none of those effects get the main tree. Trees are kept per parent,
   // so that sibling groups (the ten glyphs of a set) share one.
-  [[nodiscard]] base::Result<_RsvgHandle*, std::string> isolate(const SourceNode& element) const;
+  [[nodiscard]] Result<_RsvgHandle*> isolate(const SourceNode& element) const;
 
 private:
   Drawing(Handle handle, std::string text, std::shared_ptr<const SourceIndex> source, float width, float height);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 
 namespace morvath::svg {
 
@@ -20,7 +20,7 @@ struct Image {
   std::vector<std::uint8_t> pixels;
 
   // A fully transparent image; an error for a side of 0 or beyond the limits.
-  [[nodiscard]] static base::Result<Image, std::string> create(std::uint32_t width, std::uint32_t height);
+  [[nodiscard]] static Result<Image> create(std::uint32_t width, std::uint32_t height);
 
   const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const { return &pixels[(std::size_t{y} * width + x) * 4]; }
 };

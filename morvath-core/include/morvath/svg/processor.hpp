@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 #include "morvath/svg/source_index.hpp"
 
 namespace morvath::svg::processor {
@@ -13,7 +13,7 @@ namespace morvath::svg::processor {
 // The text without the elements whose "id" is one of `ids` (each cut from its
 // start tag to the end of its end tag; an element inside a removed one goes with
 // it). Text that does not parse as XML gives "Failed to parse SVG: {}".
-[[nodiscard]] base::Result<std::string, std::string> remove_elements(std::string_view svg, std::span<const std::string> ids);
+[[nodiscard]] Result<std::string> remove_elements(std::string_view svg, std::span<const std::string> ids);
 // The same with the text's index already read.
 std::string remove_elements(std::string_view svg, const SourceIndex& index, std::span<const std::string> ids);
 

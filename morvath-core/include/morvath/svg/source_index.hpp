@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/result.hpp"
+#include "morvath/error.hpp"
 
 namespace morvath::svg {
 
@@ -63,7 +63,7 @@ struct SourceOptions {
 class SourceIndex {
 public:
   // Nodes in document order. The error is the reader's text, with its position.
-  [[nodiscard]] static base::Result<SourceIndex, std::string> read(std::string_view text, const SourceOptions& options = {});
+  [[nodiscard]] static Result<SourceIndex> read(std::string_view text, const SourceOptions& options = {});
 
   const std::vector<SourceNode>& nodes() const { return nodes_; }
   // The first element of the drawing (outside the clock metadata) in document

@@ -106,12 +106,12 @@ RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::
                                                                  std::string_view title,
                                                                  std::span<const std::string> details) {
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {
-    return std::unexpected(fmt::format("cannot make a card of {}x{} pixels", width, height));
+    return std::unexpected(RendererError::other(fmt::format("cannot make a card of {}x{} pixels", width, height)));
   }
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    return std::unexpected(fmt::format("cannot make a card of {}x{} pixels: {}", width, height,
-                                       cairo_status_to_string(cairo_surface_status(surface.get()))));
+    return std::unexpected(RendererError::other(fmt::format("cannot make a card of {}x{} pixels: {}", width, height,
+                                                            cairo_status_to_string(cairo_surface_status(surface.get())))));
   }
   Context cr(cairo_create(surface.get()));
   cairo_set_source_rgb(cr.get(), 0, 0, 0);
@@ -126,7 +126,7 @@ RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::
   try {
     pixels.resize(std::size_t{width} * height);
   } catch (const std::bad_alloc&) {
-    return std::unexpected(fmt::format("no memory for a card of {}x{} pixels", width, height));
+    return std::unexpected(RendererError::other(fmt::format("no memory for a card of {}x{} pixels", width, height)));
   }
   cairo_surface_flush(surface.get());
   const unsigned char* data = cairo_image_surface_get_data(surface.get());

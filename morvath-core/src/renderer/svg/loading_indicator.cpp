@@ -39,7 +39,7 @@ float loading_angle(std::chrono::nanoseconds elapsed) {
   return bezier_y((low + high) / 2) * 360.0f;
 }
 
-base::Result<LoadingLogo, std::string> LoadingLogo::still(std::uint32_t width, std::uint32_t height) {
+Result<LoadingLogo> LoadingLogo::still(std::uint32_t width, std::uint32_t height) {
   std::string text = loading_logo_svg(0.0f);
   morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(text, width, height));
   return LoadingLogo{std::move(text), width, height, std::move(image)};
@@ -84,7 +84,7 @@ RendererResult<const morvath::svg::Image*> LoadingIndicator::logo_image(float an
   std::string text = loading_logo_svg(angle);
   if (!logo_ || logo_->text != text) {
     auto image = morvath::svg::raster::rasterize(text, width_, height_);
-    if (!image) return std::unexpected(RendererError::other(std::move(image.error())));
+    if (!image) return std::unexpected(RendererError(image.error()));
     ++rasterised_logos_;
     logo_ = LoadingLogo{std::move(text), width_, height_, std::move(*image)};
   }

@@ -20,7 +20,7 @@ void full_background_worker(Sender<PreviewMessage> sender, std::string backgroun
   // time, and the renderer keeps its own for resizes on the main thread.
   auto image = morvath::svg::raster::rasterize(background_svg, width, height);
   PreviewMessage message = image ? PreviewMessage(FullSize{std::move(*image)})
-                                 : PreviewMessage(RendererError::other(std::move(image.error())));
+                                 : PreviewMessage(RendererError(image.error()));
   // A receiver dropped by a resize no longer wants this size; the image is freed here.
   if (!sender.send(std::move(message))) base::log::debug(kTarget, "Full size background dropped after a resize");
 }

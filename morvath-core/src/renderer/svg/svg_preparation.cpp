@@ -26,7 +26,7 @@ struct PreviewWork {
   Sender<PreviewMessage> sender;
   std::string background_svg;
   std::string face_svg;
-  base::Result<morvath::svg::Drawing, std::string> face_drawing;
+  Result<morvath::svg::Drawing> face_drawing;
   std::vector<metadata::ClockElement> elements;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
@@ -80,9 +80,9 @@ gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
 
 }  // namespace
 
-base::Result<FaceDocument, std::string> FaceDocument::read(std::string text) {
+Result<FaceDocument> FaceDocument::read(std::string text) {
   auto index = morvath::svg::SourceIndex::read(text, metadata::metadata_source_options());
-  if (!index) return std::unexpected(fmt::format("Failed to parse SVG: {}", index.error()));
+  if (!index) return std::unexpected(index.error().within("Failed to parse SVG"));
   // Before the rasteriser reads the whole drawing: a face with far too many
   // elements is refused at once.
   OSTREL_TRY(metadata::check_element_count(*index));
@@ -180,7 +180,7 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
     sized.preview = std::move(*preview);
   } else if (on_failure == OnFailure::Stop) {
     // A face whose fitted background has no pixels cannot be shown at all.
-    return std::unexpected(RendererError::other(std::move(preview.error())));
+    return std::unexpected(RendererError(preview.error()));
   } else {
     base::log::warn(kTarget, "Background preview failed: {}", preview.error());
   }
@@ -235,7 +235,7 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
                                                                     Timing& timing) {
   base::log::debug(kTarget, "Parsing metadata...");
   auto document = FaceDocument::read(std::move(face_svg));
-  if (!document) return std::unexpected(RendererError::other(std::move(document.error())));
+  if (!document) return std::unexpected(RendererError(document.error()));
   ShownFace face{std::move(*document), {}};
   face.hidden = hidden_option_ids(face.document.metadata.options, settings);
   if (settings.background_color) {

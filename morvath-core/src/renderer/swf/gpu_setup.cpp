@@ -20,17 +20,17 @@ public:
     return {};
   }
 
-  base::Result<std::unique_ptr<render::RenderBackend>, std::string> create_backend(std::uint32_t width,
-                                                                                   std::uint32_t height) override {
-    if (!device_) return std::unexpected(std::string("no device"));
+  Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width,
+                                                                std::uint32_t height) override {
+    if (!device_) return std::unexpected(Error{ErrorKind::Gpu, "no device"});
     auto target = render::gpu::SwapChainTarget::create(context_.surface, context_.adapter, width, height,
                                                        device_->device);
-    if (!target) return std::unexpected(target.error().message);
+    if (!target) return std::unexpected(Error{ErrorKind::Gpu, target.error().message});
     auto descriptors = render::gpu::Descriptors::create(context_.adapter, device_->device, device_->queue);
-    if (!descriptors) return std::unexpected(descriptors.error().message);
+    if (!descriptors) return std::unexpected(Error{ErrorKind::Gpu, descriptors.error().message});
     auto backend = render::gpu::GpuRenderBackend::create(
         std::move(*descriptors), std::make_unique<render::gpu::SwapChainTarget>(std::move(*target)));
-    if (!backend) return std::unexpected(std::move(backend.error()));
+    if (!backend) return std::unexpected(Error{ErrorKind::Gpu, std::move(backend.error())});
     return std::unique_ptr<render::RenderBackend>(std::move(*backend));
   }
 

@@ -6,7 +6,6 @@
 
 #include "base/file.hpp"
 #include "base/log.hpp"
-#include "core/display_object/player_hooks.hpp"
 #include "core/player/backend/audio.hpp"
 #include "core/player/backend/fs_command.hpp"
 #include "core/player/backend/navigator.hpp"
@@ -26,18 +25,6 @@ std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The engine's drawing seam over a backend it owns: the player keeps the seam
-// for its whole life and releases it after its arena, so every shape and
-// bitmap handle is gone before the backend that made them.
-kestrune::RenderSeam owning_render_seam(std::unique_ptr<render::RenderBackend> backend) {
-  std::shared_ptr<render::RenderBackend> owned(std::move(backend));
-  kestrune::RenderSeam seam = kestrune::display_object::render_seam(*owned);
-  seam.submit_frame = [submit = std::move(seam.submit_frame), owned](const kestrune::RenderRequest& request) {
-    submit(request);
-  };
-  return seam;
-}
-
 }  // namespace
 
 std::string file_movie_url(const std::string& path) {
@@ -49,21 +36,21 @@ std::string file_movie_url(const std::string& path) {
   return "file:///" + path;
 }
 
-base::Result<kestrune::SwfMovie, std::string> load_file(const std::string& path) {
+Result<kestrune::SwfMovie> load_file(const std::string& path) {
   base::log::info(kTarget, "Loading SWF file: {}", path);
   // No movie the engine plays is larger than its decompressed limit, and a
   // plain (uncompressed) file is its own decompressed size.
   auto bytes = base::read_file_bounded(path, ::swf::read::MAX_DECOMPRESSED_LEN);
-  if (!bytes) return std::unexpected(fmt::format("Failed to read SWF: {}", bytes.error().message));
+  if (!bytes) return std::unexpected(Error{ErrorKind::Io, fmt::format("Failed to read SWF: {}", bytes.error().message)});
   auto movie = kestrune::SwfMovie::from_data(as_bytes(*bytes), file_movie_url(path));
-  if (!movie) return std::unexpected(fmt::format("Failed to load SWF: {}", movie.error().message()));
+  if (!movie) return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {}", movie.error().message())});
   return std::move(*movie);
 }
 
-base::Result<kestrune::SwfMovie, std::string> load_embedded(std::span<const std::uint8_t> bytes) {
+Result<kestrune::SwfMovie> load_embedded(std::span<const std::uint8_t> bytes) {
   base::log::info(kTarget, "Loading embedded SWF: {} bytes", bytes.size());
   auto movie = kestrune::SwfMovie::from_data(bytes, std::string(kEmbeddedMovieUrl));
-  if (!movie) return std::unexpected(fmt::format("Failed to load embedded SWF: {}", movie.error().message()));
+  if (!movie) return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", movie.error().message())});
   return std::move(*movie);
 }
 
@@ -98,7 +85,7 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
     builder.with_engine_hooks(std::move(hooks));
   }
   builder.with_clock(clock)
-      .with_renderer(owning_render_seam(std::make_unique<UnchangedFrameFilter>(std::move(backend), clock)))
+      .with_render_backend(std::make_unique<UnchangedFrameFilter>(std::move(backend), clock))
       .with_audio(std::make_unique<kestrune::NullAudioBackend>())
       .with_navigator(std::make_unique<kestrune::NullNavigatorBackend>())
       .with_storage(std::make_unique<kestrune::MemoryStorageBackend>())

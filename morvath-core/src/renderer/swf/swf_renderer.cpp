@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kTarget = "morvath_core::renderer::swf::renderer";
 constexpr std::string_view kPoisoned = "an earlier frame failed while holding it";
 
-base::Result<kestrune::SwfMovie, std::string> load(const SwfInput& input) {
+Result<kestrune::SwfMovie> load(const SwfInput& input) {
   if (const auto* path = std::get_if<std::string>(&input)) return load_file(*path);
   return load_embedded(std::get<std::span<const std::uint8_t>>(input));
 }
@@ -46,7 +46,7 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
                                                                  const base::Clock& clock, RunEndCheck run_end) {
   const base::Clock::Monotonic started = clock.now();
   auto loaded = load(input);
-  if (!loaded) return std::unexpected(RendererError::other(std::move(loaded.error())));
+  if (!loaded) return std::unexpected(RendererError(loaded.error()));
   kestrune::SwfMovie movie = std::move(*loaded);
   Timing timing("Startup", started, clock);
 

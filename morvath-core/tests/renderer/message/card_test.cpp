@@ -196,7 +196,7 @@ TEST(Logo, EmbeddedTextIsTheAsset) {
 
 TEST(Logo, DecodesToAnOpaqueSquareOfItsSide) {
   auto logo = decode_logo();
-  ASSERT_TRUE(logo) << logo.error();
+  ASSERT_TRUE(logo) << logo.error().message;
   EXPECT_EQ(logo->width, kLogoSide);
   EXPECT_EQ(logo->height, kLogoSide);
   // The tile fills the square out to its straight edges; its corners are rounded.

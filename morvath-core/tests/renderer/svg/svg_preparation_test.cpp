@@ -56,7 +56,7 @@ TEST(LayerIdsTest, EachRendererTakesItsGroupsMarkersAndGlyphsOutOfTheBackground)
     <circle id="pin" cx="50" cy="50" r="1"/><circle id="slot" cx="20" cy="20" r="1"/>
   </svg>)";
   auto elements = metadata::parse_elements(svg);
-  ASSERT_TRUE(elements) << elements.error();
+  ASSERT_TRUE(elements) << elements.error().message;
   std::vector<std::string> hidden{"glass"};
   std::vector<std::string> ids = collect_layer_ids(*elements, hidden);
   std::vector<std::string> expected{"h", "pin", "s"};
@@ -72,7 +72,7 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
 <morvath><element id="h" type="rotate" angle="minute * 6"/><option name="glass" hide="glass"/></morvath>
 <rect id="dial" width="600" height="400"/><g id="h"><rect width="1" height="1"/></g><g id="glass"/></svg>)";
   auto face = FaceDocument::read(svg);
-  ASSERT_TRUE(face) << face.error();
+  ASSERT_TRUE(face) << face.error().message;
   const std::vector<metadata::ClockElement>* elements = &face->metadata.elements;
   std::vector<std::string> hidden{"glass"};
   BackgroundSvg background = make_background_svg(*face, *elements, hidden);
@@ -93,8 +93,8 @@ TEST(FaceDocumentTest, OneReadGivesTheMetadataTheIndexAndTheDrawing) {
 <morvath><element id="h" type="rotate" angle="minute * 6" pivot="pin"/><option name="seconds" hide="s"/></morvath>
 <g id="h"><rect width="10" height="10"/></g><circle id="pin" cx="40" cy="60" r="2"/><g id="s"/></svg>)";
   auto face = FaceDocument::read(svg);
-  ASSERT_TRUE(face) << face.error();
-  ASSERT_TRUE(face->drawing) << face->drawing.error();
+  ASSERT_TRUE(face) << face.error().message;
+  ASSERT_TRUE(face->drawing) << face->drawing.error().message;
   EXPECT_EQ(&face->drawing->source(), face->index.get()) << "the drawing shares the face's index";
   ASSERT_EQ(face->metadata.elements.size(), 1u);
   const auto& rotate = std::get<metadata::Rotate>(face->metadata.elements[0].transform);
@@ -118,11 +118,11 @@ TEST(FaceDocumentTest, DrawingTheRasteriserRefusesFailsOnlyWhereItIsNeeded) {
   with_marker.replace(with_marker.find("angle="), 0, "pivot=\"p\" ");
   auto marked = FaceDocument::read(with_marker);
   ASSERT_FALSE(marked);
-  EXPECT_TRUE(marked.error().starts_with("Failed to parse SVG for markers: ")) << marked.error();
+  EXPECT_TRUE(marked.error().message.starts_with("Failed to parse SVG for markers: ")) << marked.error().message;
 
   auto broken = FaceDocument::read("<svg><g></svg>");
   ASSERT_FALSE(broken);
-  EXPECT_TRUE(broken.error().starts_with("Failed to parse SVG: ")) << broken.error();
+  EXPECT_TRUE(broken.error().message.starts_with("Failed to parse SVG: ")) << broken.error().message;
 }
 
 TEST(FittedSizeTest, KeepsTheDrawingsProportions) {

@@ -59,7 +59,7 @@ TEST_F(SwfMovieFileTest, AFileMovieGetsTheFileUrlOfItsCanonicalPath) {
   // Reached through a dot segment: the URL names the file itself.
   const std::string roundabout = (folder_ / "a b" / ".." / "a b" / "clock.swf").string();
   auto movie = load_file(roundabout);
-  ASSERT_TRUE(movie) << movie.error();
+  ASSERT_TRUE(movie) << movie.error().message;
   EXPECT_EQ(movie->url, "file://" + std::filesystem::canonical(folder_).string() + "/a%20b/clock.swf");
   EXPECT_TRUE(capture.contains(kPlayerTarget, base::log::Level::Info, "Loading SWF file: " + roundabout));
 }
@@ -72,7 +72,7 @@ TEST(SwfMovieUrlTest, TheEmbeddedMovieHasItsOwnUrl) {
   base::log::Capture capture("morvath_core::renderer::swf=info");
   const auto bytes = write_movie({});
   auto movie = load_embedded(bytes);
-  ASSERT_TRUE(movie) << movie.error();
+  ASSERT_TRUE(movie) << movie.error().message;
   EXPECT_EQ(movie->url, "file:///embedded.swf");
   EXPECT_EQ(movie->version(), 7);
   EXPECT_TRUE(capture.contains(kPlayerTarget, base::log::Level::Info,
@@ -88,18 +88,18 @@ TEST_F(SwfMovieFileTest, UnreadableAndInvalidMoviesFailWithTheirTexts) {
 
   auto missing = load_file((folder_ / "missing.swf").string());
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("Failed to read SWF: ")) << missing.error();
+  EXPECT_TRUE(missing.error().message.starts_with("Failed to read SWF: ")) << missing.error().message;
   auto folder = load_file(folder_.string());
   ASSERT_FALSE(folder);
-  EXPECT_TRUE(folder.error().starts_with("Failed to read SWF: ")) << folder.error();
+  EXPECT_TRUE(folder.error().message.starts_with("Failed to read SWF: ")) << folder.error().message;
   for (const std::string& path : {junk_path, truncated_path}) {
     auto movie = load_file(path);
     ASSERT_FALSE(movie) << path;
-    EXPECT_TRUE(movie.error().starts_with("Failed to load SWF: ")) << movie.error();
+    EXPECT_TRUE(movie.error().message.starts_with("Failed to load SWF: ")) << movie.error().message;
   }
   auto embedded = load_embedded(junk);
   ASSERT_FALSE(embedded);
-  EXPECT_TRUE(embedded.error().starts_with("Failed to load embedded SWF: ")) << embedded.error();
+  EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
 }
 
 // The colour of the first frame the player hands its backend.

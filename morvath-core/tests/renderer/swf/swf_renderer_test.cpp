@@ -43,7 +43,7 @@ TEST_F(SwfRendererTest, SetUpLogsTheMovieAndEachPhaseInOrder) {
   base::log::Capture capture("morvath_core::renderer::swf=info,morvath_core::timing=info");
   clock_.advance(1s);
   auto renderer = create();
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   std::vector<std::string> messages;
   for (const auto& record : capture.records()) messages.push_back(record.message);
   const std::vector<std::string> prefixes = {
@@ -61,12 +61,12 @@ TEST_F(SwfRendererTest, SetUpLogsTheMovieAndEachPhaseInOrder) {
 
 TEST_F(SwfRendererTest, SettingsBecomeMovieParameters) {
   auto renderer = create({}, {.seconds = false, .glass = true});
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   const auto& parameters = kestrune::lock_player_or_die(*(*renderer)->player())->root_movie()->parameters;
   EXPECT_EQ(parameters, (std::vector<std::pair<std::string, std::string>>{{"seconds_visible", "false"},
                                                                          {"glass_visible", "true"}}));
   auto plain = create();
-  ASSERT_TRUE(plain) << plain.error();
+  ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(kestrune::lock_player_or_die(*(*plain)->player())->root_movie()->parameters.empty());
 }
 
@@ -74,7 +74,7 @@ TEST_F(SwfRendererTest, WithoutAnAdapterOnThePrimaryBackEndsEveryBackEndIsTried)
   base::log::Capture capture("morvath_core::renderer::swf=info");
   gpu_.no_adapter.emplace_back(gpu::Backends::primary(), RendererError::no_adapter("Failed to find adapter: none"));
   auto renderer = create();
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   EXPECT_EQ(gpu_.contexts, (std::vector<gpu::Backends>{gpu::Backends::primary(), gpu::Backends::all()}));
   std::size_t retries = 0;
   for (const auto& record : capture.records()) {
@@ -107,7 +107,7 @@ TEST_F(SwfRendererTest, NoAdapterAnywhereGivesTheMessageCard) {
     return OSTREL_TRY(SwfRenderer::create(movie, window, settings, gpu_, clock_));
   };
   auto view = View::create(Content::from_bytes(bytes_), window_, {}, 1000, clock_, factories);
-  ASSERT_TRUE(view) << view.error();
+  ASSERT_TRUE(view) << view.error().message;
   EXPECT_EQ(fakes.message_title, std::string(kNoGpuTitle));
 }
 
@@ -132,17 +132,17 @@ TEST_F(SwfRendererTest, BadMoviesEndTheRunWithTheLoadersText) {
   auto embedded = SwfRenderer::create(std::span<const std::uint8_t>(junk), window_, {}, gpu_, clock_);
   ASSERT_FALSE(embedded);
   EXPECT_EQ(embedded.error().kind, RendererError::Kind::Other);
-  EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error();
+  EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
   auto file = SwfRenderer::create(std::string("/no/such/clock.swf"), window_, {}, gpu_, clock_);
   ASSERT_FALSE(file);
-  EXPECT_TRUE(file.error().message.starts_with("Failed to read SWF: ")) << file.error();
+  EXPECT_TRUE(file.error().message.starts_with("Failed to read SWF: ")) << file.error().message;
   EXPECT_TRUE(gpu_.contexts.empty());
 }
 
 TEST_F(SwfRendererTest, AMinimisedWindowIsSetUpAtOnePixelWithItsScaleFactor) {
   window_ = std::make_shared<SizedWindow>(0, 0, 2.0);
   auto renderer = create();
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   EXPECT_EQ(gpu_.backend_sizes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 1}}));
   const auto viewport = kestrune::lock_player_or_die(*(*renderer)->player())->viewport_dimensions();
   EXPECT_EQ(viewport.width, 1u);
@@ -154,7 +154,7 @@ TEST_F(SwfRendererTest, EachFrameTicksTheTimeSinceThePreviousOne) {
   // At one frame a second no frame runs in these ticks: what they add up is
   // exactly the time the renderer handed the player.
   auto renderer = create({.frame_rate_raw = 256});
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   const double before = accumulated(**renderer);
   clock_.advance(25ms);  // since the end of set-up
   ASSERT_TRUE((*renderer)->render({}));
@@ -166,7 +166,7 @@ TEST_F(SwfRendererTest, EachFrameTicksTheTimeSinceThePreviousOne) {
 
 TEST_F(SwfRendererTest, TheNextFrameTimeIsWhenThePlayersNextFrameIsDue) {
   auto renderer = create({.frame_rate_raw = 256});
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   clock_.advance(100ms);
   const auto drawn = clock_.now();
   ASSERT_TRUE((*renderer)->render({}));
@@ -189,7 +189,7 @@ TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto renderer = create(c.wanted);
-    ASSERT_TRUE(renderer) << renderer.error();
+    ASSERT_TRUE(renderer) << renderer.error().message;
     EXPECT_EQ(gpu_.backend_sizes.back(), std::pair(800u, 600u));  // the window's size, whatever the stage's
     for (int frame = 0; frame < 5; ++frame) {
       clock_.advance(1ms);
@@ -203,7 +203,7 @@ TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {
 
 TEST_F(SwfRendererTest, AFrameIsDrawnOnlyWhenThePlayerNeedsARedraw) {
   auto renderer = create();  // 50 frames a second: one every 20 ms
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   clock_.advance(20ms);
   ASSERT_TRUE((*renderer)->render({}));
   ASSERT_EQ(gpu_.backend->frames().size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(SwfRendererTest, AFrameIsDrawnOnlyWhenThePlayerNeedsARedraw) {
 TEST_F(SwfRendererTest, ResizeKeepsTheScaleFactorAndIgnoresAZeroSide) {
   window_ = std::make_shared<SizedWindow>(800, 600, 1.5);
   auto renderer = create();
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   const auto viewport = [&] { return kestrune::lock_player_or_die(*(*renderer)->player())->viewport_dimensions(); };
   (*renderer)->resize(0, 0);
   (*renderer)->resize(0, 300);
@@ -244,7 +244,7 @@ TEST_F(SwfRendererTest, ResizeKeepsTheScaleFactorAndIgnoresAZeroSide) {
 
 TEST_F(SwfRendererTest, APoisonedPlayerLockSkipsTheFrame) {
   auto renderer = create({.frame_rate_raw = 256});
-  ASSERT_TRUE(renderer) << renderer.error();
+  ASSERT_TRUE(renderer) << renderer.error().message;
   clock_.advance(20ms);
   ASSERT_TRUE((*renderer)->render({}));
   const auto next = (*renderer)->next_frame_time();

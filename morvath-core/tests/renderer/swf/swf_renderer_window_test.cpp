@@ -39,7 +39,7 @@ TEST_F(SwfRendererWindowTest, TheMovieIsPlayedIntoTheWindow) {
     auto renderer = renderer::swf::SwfRenderer::create(std::span<const std::uint8_t>(bytes), window_,
                                                        {.background_color = Rgb{10, 20, 30}},
                                                        renderer::swf::window_gpu(), clock);
-    ASSERT_TRUE(renderer) << renderer.error();
+    ASSERT_TRUE(renderer) << renderer.error().message;
     for (int frame = 0; frame < 4; ++frame) {
       clock.advance(20ms);
       ASSERT_TRUE((*renderer)->render({}));

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "render/gpu/log_targets.hpp"
-#include "overloaded.hpp"
 
 namespace render::gpu {
 
@@ -81,15 +81,15 @@ void CommandRenderer::render_shape(const recorded::RenderShape& shape) {
     if (count == 0) continue;
     const ::gpu::BindGroup* group = nullptr;
     const ::gpu::RenderPipeline* chosen = std::visit(
-        Overloaded{[&](const draw_type::Color&) { return pipeline(pipelines_.color()); },
-                   [&](const draw_type::Gradient& g) {
-                     group = &g.bind_group;
-                     return pipeline(pipelines_.gradient());
-                   },
-                   [&](const draw_type::Bitmap& b) {
-                     group = &b.binds.bind_group;
-                     return pipeline(pipelines_.bitmap(PipelineBlend::Normal));
-                   }},
+        base::Overloaded{[&](const draw_type::Color&) { return pipeline(pipelines_.color()); },
+                         [&](const draw_type::Gradient& g) {
+                           group = &g.bind_group;
+                           return pipeline(pipelines_.gradient());
+                         },
+                         [&](const draw_type::Bitmap& b) {
+                           group = &b.binds.bind_group;
+                           return pipeline(pipelines_.bitmap(PipelineBlend::Normal));
+                         }},
         draw.draw_type);
     if (!chosen) continue;
     pass_.set_pipeline(*chosen);
@@ -112,7 +112,7 @@ void CommandRenderer::execute(const RecordedCommand& command) {
   }
   const Quad& quad = descriptors_.quad;
   std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](const recorded::RenderBitmap& c) {
             const ::gpu::RenderPipeline* chosen = nullptr;
             if (c.opaque) {

@@ -5,11 +5,11 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "base/overloaded.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/dynamic_transforms.hpp"
 #include "render/gpu/log_targets.hpp"
 #include "render/gpu/surface.hpp"
-#include "overloaded.hpp"
 
 namespace render::gpu {
 namespace {
@@ -261,7 +261,7 @@ void CommandRecorder::render_alpha_mask(RenderAlphaMask command) {
 }
 
 void CommandRecorder::execute(Command command) {
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](RenderBitmap& c) { render_bitmap(std::move(c)); },
                  [&](RenderStage3D& c) { render_stage3d(std::move(c)); },
                  [&](RenderShape& c) { render_shape(std::move(c)); },

@@ -30,8 +30,8 @@ protected:
     BackendFixture::SetUp();
     if (HasFatalFailure()) return;
     make_backend(16, 16);
-    pipelines_ = GPU_OK(descriptors().pipelines(1, ::gpu::TextureFormat::Rgba8Unorm));
-    transforms_.emplace(GPU_OK(DynamicTransforms::create(descriptors())));
+    pipelines_ = OSTREL_GPU_OK(descriptors().pipelines(1, ::gpu::TextureFormat::Rgba8Unorm));
+    transforms_.emplace(OSTREL_GPU_OK(DynamicTransforms::create(descriptors())));
   }
 
   CommandRenderer renderer(bool needs_stencil, std::uint32_t masks = 0, MaskState state = MaskState::NoMask) {
@@ -43,8 +43,8 @@ protected:
     auto mesh = std::make_shared<Mesh>();
     const std::vector<float> vertices(36, 0.0f);
     const std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
-    mesh->vertex_buffer = GPU_OK(device().create_buffer_init({"v", ::gpu::testing::bytes_of(vertices), ::gpu::BufferUsage::Vertex}));
-    mesh->index_buffer = GPU_OK(device().create_buffer_init({"i", ::gpu::testing::bytes_of(indices), ::gpu::BufferUsage::Index}));
+    mesh->vertex_buffer = OSTREL_GPU_OK(device().create_buffer_init({"v", ::gpu::testing::bytes_of(vertices), ::gpu::BufferUsage::Vertex}));
+    mesh->index_buffer = OSTREL_GPU_OK(device().create_buffer_init({"i", ::gpu::testing::bytes_of(indices), ::gpu::BufferUsage::Index}));
     mesh->draws.push_back(Draw{draw_type::Color{}, {0, 96}, {0, 24}, 6, 0, std::nullopt, std::nullopt});
     return mesh;
   }
@@ -113,7 +113,7 @@ TEST_F(CommandRendererTest, ShapesWithoutMaskIndicesAreSkippedWhileDrawingMaskGe
     EXPECT_EQ(pass_.draws.size(), c.draws) << static_cast<int>(c.state);
     if (c.draws == 1) {
       EXPECT_EQ(pass_.draws[0], 6u);
-      EXPECT_EQ(pass_.pipelines.at(0), GPU_OK(pipelines_->color())->for_mask_state(c.state));
+      EXPECT_EQ(pass_.pipelines.at(0), OSTREL_GPU_OK(pipelines_->color())->for_mask_state(c.state));
     }
   }
 }
@@ -123,8 +123,8 @@ TEST_F(CommandRendererTest, OpaqueBitmapsUnderAStencilTakeTheDummyStencilPipelin
   renderer(true, 1, MaskState::DrawMaskedContent).execute(recorded::RenderBitmap{texture, 0, PipelineBlend::Normal, false, true});
   renderer(false).execute(recorded::RenderBitmap{texture, 0, PipelineBlend::Normal, false, true});
   ASSERT_EQ(pass_.pipelines.size(), 2u);
-  EXPECT_EQ(pass_.pipelines[0], *GPU_OK(pipelines_->bitmap_opaque_dummy_stencil()));
-  EXPECT_EQ(pass_.pipelines[1], *GPU_OK(pipelines_->bitmap_opaque()));
+  EXPECT_EQ(pass_.pipelines[0], *OSTREL_GPU_OK(pipelines_->bitmap_opaque_dummy_stencil()));
+  EXPECT_EQ(pass_.pipelines[1], *OSTREL_GPU_OK(pipelines_->bitmap_opaque()));
   EXPECT_EQ(pass_.draws, (std::vector<std::uint32_t>{6, 6}));
 }
 
@@ -139,7 +139,7 @@ TEST_F(CommandRendererTest, SmoothedAndUnsmoothedDrawsMakeOneBindGroupEach) {
   EXPECT_NE(pass_.groups[0], pass_.groups[1]);
   EXPECT_EQ(pass_.groups[0], pass_.groups[2]);
   EXPECT_EQ(pass_.groups[1], pass_.groups[3]);
-  EXPECT_EQ(pass_.pipelines[0], GPU_OK(pipelines_->bitmap(PipelineBlend::Normal))->stencilless());
+  EXPECT_EQ(pass_.pipelines[0], OSTREL_GPU_OK(pipelines_->bitmap(PipelineBlend::Normal))->stencilless());
 }
 
 TEST_F(CommandRendererTest, LinesAndRectanglesDrawTheSharedQuad) {
@@ -148,8 +148,8 @@ TEST_F(CommandRendererTest, LinesAndRectanglesDrawTheSharedQuad) {
   r.execute(recorded::DrawLine{0});
   r.execute(recorded::DrawLineRect{0});
   EXPECT_EQ(pass_.draws, (std::vector<std::uint32_t>{6, 2, 5}));
-  EXPECT_EQ(pass_.pipelines[0], GPU_OK(pipelines_->color())->stencilless());
-  EXPECT_EQ(pass_.pipelines[1], GPU_OK(pipelines_->lines())->stencilless());
+  EXPECT_EQ(pass_.pipelines[0], OSTREL_GPU_OK(pipelines_->color())->stencilless());
+  EXPECT_EQ(pass_.pipelines[1], OSTREL_GPU_OK(pipelines_->lines())->stencilless());
 }
 
 }  // namespace

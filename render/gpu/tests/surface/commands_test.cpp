@@ -188,7 +188,7 @@ TEST_F(RecordingTest, LinesAsRectanglesTurnAHairlineIntoARectangle) {
 TEST_F(RecordingTest, AFullUniformBufferEndsTheChunk) {
   const std::uint64_t align = descriptors().limits.min_uniform_buffer_offset_alignment;
   const std::uint64_t stride = (kTransformsSize + align - 1) / align * align;
-  const DynamicTransforms transforms = GPU_OK(DynamicTransforms::create(descriptors()));
+  const DynamicTransforms transforms = OSTREL_GPU_OK(DynamicTransforms::create(descriptors()));
   const std::uint64_t per_chunk = (transforms.buffer.size() - kTransformsSize) / stride + 1;
   CommandList list;
   for (std::uint64_t i = 0; i < per_chunk + 1; ++i) {

@@ -17,11 +17,11 @@ struct VideoStreamHandle {
 };
 
 // In the order of the SWF codec ids' names.
-#define KESTRUNE_VIDEO_CODECS(X) X(None) X(H263) X(ScreenVideo) X(Vp6) X(Vp6WithAlpha) X(ScreenVideoV2) X(H264)
+#define OSTREL_VIDEO_CODECS(X) X(None) X(H263) X(ScreenVideo) X(Vp6) X(Vp6WithAlpha) X(ScreenVideoV2) X(H264)
 enum class VideoCodec : std::uint8_t {
-#define KESTRUNE_VIDEO_CODEC_ENUM(name) name,
-  KESTRUNE_VIDEO_CODECS(KESTRUNE_VIDEO_CODEC_ENUM)
-#undef KESTRUNE_VIDEO_CODEC_ENUM
+#define OSTREL_VIDEO_CODEC_ENUM(name) name,
+  OSTREL_VIDEO_CODECS(OSTREL_VIDEO_CODEC_ENUM)
+#undef OSTREL_VIDEO_CODEC_ENUM
 };
 std::string_view video_codec_name(VideoCodec codec);
 

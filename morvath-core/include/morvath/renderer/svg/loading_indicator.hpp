@@ -11,6 +11,7 @@
 #include "base/clock.hpp"
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
+#include "morvath/error.hpp"
 #include "morvath/renderer/svg/pipelines.hpp"
 #include "morvath/renderer_error.hpp"
 #include "morvath/svg/image.hpp"
@@ -29,7 +30,7 @@ struct LoadingLogo {
   morvath::svg::Image image;
 
   // The logo as the first frames show it (the rings still), for that window.
-  [[nodiscard]] static base::Result<LoadingLogo, std::string> still(std::uint32_t width, std::uint32_t height);
+  [[nodiscard]] static Result<LoadingLogo> still(std::uint32_t width, std::uint32_t height);
 };
 
 class LoadingIndicator {

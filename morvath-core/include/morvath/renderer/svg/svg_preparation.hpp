@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "base/result.hpp"
 #include "gpu/device.hpp"
 #include "gpu/surface.hpp"
 #include "morvath/clock_renderer.hpp"
+#include "morvath/error.hpp"
 #include "morvath/metadata/clock_element.hpp"
 #include "morvath/metadata/parser.hpp"
 #include "morvath/renderer/svg/channel.hpp"
@@ -41,12 +41,12 @@ namespace morvath::renderer::svg {
 struct FaceDocument {
   std::string text;
   std::shared_ptr<const morvath::svg::SourceIndex> index;
-  base::Result<morvath::svg::Drawing, std::string> drawing;
+  Result<morvath::svg::Drawing> drawing;
   metadata::FaceMetadata metadata;
 
   // Broken XML gives "Failed to parse SVG: {}"; a missing marker, or a drawing
   // that does not parse while an element names a marker, the metadata's error.
-  [[nodiscard]] static base::Result<FaceDocument, std::string> read(std::string text);
+  [[nodiscard]] static Result<FaceDocument> read(std::string text);
 };
 
 // The ids the user's settings hide: those of the "glass" and "seconds" options

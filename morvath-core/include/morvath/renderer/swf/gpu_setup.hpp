@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "base/result.hpp"
 #include "gpu/types.hpp"
+#include "morvath/error.hpp"
 #include "morvath/renderer_error.hpp"
 #include "platform/window.hpp"
 #include "render/backend.hpp"
@@ -24,7 +24,7 @@ public:
   [[nodiscard]] virtual RendererResult<void> request_device() = 0;
   // The engine's render backend drawing into the window surface at this size.
   // Failure: the engine's own text. Only after request_device succeeded.
-  [[nodiscard]] virtual base::Result<std::unique_ptr<render::RenderBackend>, std::string> create_backend(
+  [[nodiscard]] virtual Result<std::unique_ptr<render::RenderBackend>> create_backend(
       std::uint32_t width, std::uint32_t height) = 0;
 };
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "base/result.hpp"
 #include "common/swf_movie.hpp"
 #include "core/player/shared_player.hpp"
+#include "morvath/error.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
 #include "render/backend.hpp"
@@ -29,9 +29,9 @@ inline constexpr std::string_view kEmbeddedMovieUrl = "file:///embedded.swf";
 
 // Logs "Loading SWF file: {}"; fails with "Failed to read SWF: {}" (the file
 // cannot be read) or "Failed to load SWF: {}" (it is no movie the engine reads).
-[[nodiscard]] base::Result<kestrune::SwfMovie, std::string> load_file(const std::string& path);
+[[nodiscard]] Result<kestrune::SwfMovie> load_file(const std::string& path);
 // Logs "Loading embedded SWF: {} bytes"; fails with "Failed to load embedded SWF: {}".
-[[nodiscard]] base::Result<kestrune::SwfMovie, std::string> load_embedded(std::span<const std::uint8_t> bytes);
+[[nodiscard]] Result<kestrune::SwfMovie> load_embedded(std::span<const std::uint8_t> bytes);
 
 // The movie parameters of the settings that are present: "seconds_visible",
 // then "glass_visible", each "true" or "false".

@@ -11,8 +11,8 @@ namespace morvath::renderer::svg::element {
 RendererResult<std::unique_ptr<DigitRenderer>> DigitRenderer::create(metadata::ClockElement element) {
   const auto* text = std::get_if<metadata::Text>(&element.transform);
   if (text == nullptr) {
-    return std::unexpected(
-        fmt::format("DigitRenderer requires Text transform, got {}", metadata::debug_text(element.transform)));
+    return std::unexpected(RendererError::other(
+        fmt::format("DigitRenderer requires Text transform, got {}", metadata::debug_text(element.transform))));
   }
   metadata::Expression value = text->value_expr;
   return std::unique_ptr<DigitRenderer>(new DigitRenderer(std::move(element), std::move(value)));

@@ -36,12 +36,12 @@ RendererResult<std::unique_ptr<GlyphRenderer>> GlyphRenderer::create(metadata::C
                                                                                  const base::Clock& clock) {
   const auto* sprite = std::get_if<metadata::Sprite>(&element.transform);
   if (sprite == nullptr || !sprite->glyphs) {
-    return std::unexpected(fmt::format("GlyphRenderer requires Sprite transform with glyphs, got {}",
-                                       metadata::debug_text(element.transform)));
+    return std::unexpected(RendererError::other(fmt::format("GlyphRenderer requires Sprite transform with glyphs, got {}",
+                                                            metadata::debug_text(element.transform))));
   }
   const metadata::GlyphPlacement& placement = *sprite->glyphs;
   if (!placement.position) {
-    return std::unexpected(fmt::format("Marker '{}' of element '{}' was not resolved", placement.marker, element.id));
+    return std::unexpected(RendererError::other(fmt::format("Marker '{}' of element '{}' was not resolved", placement.marker, element.id)));
   }
   metadata::GlyphPlacement copy = placement;
   metadata::Point position = *placement.position;

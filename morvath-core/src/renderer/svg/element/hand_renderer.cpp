@@ -31,8 +31,8 @@ std::pair<float, float> hand_pivot(const std::optional<metadata::Point>& centre,
 RendererResult<std::unique_ptr<HandRenderer>> HandRenderer::create(metadata::ClockElement element) {
   const auto* rotate = std::get_if<metadata::Rotate>(&element.transform);
   if (rotate == nullptr) {
-    return std::unexpected(
-        fmt::format("HandRenderer requires Rotate transform, got {}", metadata::debug_text(element.transform)));
+    return std::unexpected(RendererError::other(
+        fmt::format("HandRenderer requires Rotate transform, got {}", metadata::debug_text(element.transform))));
   }
   metadata::Expression angle = rotate->angle_expr;
   std::optional<metadata::Point> centre = rotate->center;

@@ -17,8 +17,8 @@ constexpr std::string_view kTarget = "morvath_core::renderer::svg::element::spri
 RendererResult<std::unique_ptr<SpriteRenderer>> SpriteRenderer::create(metadata::ClockElement element) {
   const auto* sprite = std::get_if<metadata::Sprite>(&element.transform);
   if (sprite == nullptr) {
-    return std::unexpected(
-        fmt::format("SpriteRenderer requires Sprite transform, got {}", metadata::debug_text(element.transform)));
+    return std::unexpected(RendererError::other(
+        fmt::format("SpriteRenderer requires Sprite transform, got {}", metadata::debug_text(element.transform))));
   }
   metadata::Expression value = sprite->value_expr;
   return std::unique_ptr<SpriteRenderer>(new SpriteRenderer(std::move(element), std::move(value)));
@@ -34,8 +34,8 @@ RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& contex
     base::log::debug(kTarget, "  Rendering sprite texture for digit {}", digit);
     const std::string label = fmt::format("{} Sprite {} Texture", element_.id, digit);
     const std::string id = fmt::format("{}_{}", element_.id, digit);
-    auto fail = [&](std::string detail) {
-      return std::unexpected(fmt::format("Failed to create sprite texture for digit {}: {}", digit, detail));
+    auto fail = [&](const Error& detail) {
+      return std::unexpected(RendererError::other(fmt::format("Failed to create sprite texture for digit {}: {}", digit, detail)));
     };
     std::optional<gpu::Buffer> place;
     morvath::svg::Image image;

@@ -41,9 +41,9 @@ class ElementRenderersTest : public SvgGpuTest {
 protected:
   std::unique_ptr<ElementRenderer> renderer_for(std::string_view svg, std::size_t index = 0) {
     auto elements = metadata::parse_elements(svg);
-    EXPECT_TRUE(elements) << elements.error();
+    EXPECT_TRUE(elements) << elements.error().message;
     auto renderer = element::create_element_renderer(elements->at(index));
-    EXPECT_TRUE(renderer) << renderer.error();
+    EXPECT_TRUE(renderer) << renderer.error().message;
     return std::move(*renderer);
   }
 };

@@ -34,10 +34,10 @@ protected:
     svg_ = face_text();
     ASSERT_FALSE(svg_.empty());
     auto drawing = morvath::svg::raster::parse_svg(svg_);
-    ASSERT_TRUE(drawing) << drawing.error();
+    ASSERT_TRUE(drawing) << drawing.error().message;
     drawing_.emplace(std::move(*drawing));
     auto elements = metadata::parse_elements(svg_);
-    ASSERT_TRUE(elements) << elements.error();
+    ASSERT_TRUE(elements) << elements.error().message;
     elements_ = std::move(*elements);
   }
 
@@ -54,7 +54,7 @@ protected:
     metadata::ClockElement copy = element(id);
     if (change_fade) std::get<metadata::Sprite>(copy.transform).glyphs->fade = fade;
     auto made = GlyphRenderer::create(std::move(copy), clock_);
-    EXPECT_TRUE(made) << made.error();
+    EXPECT_TRUE(made) << made.error().message;
     return std::move(*made);
   }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A visitor made of lambdas, for std::visit over commands.
+// A visitor made of lambdas, for std::visit over a variant's alternatives.
 
-namespace render::gpu {
+namespace base {
 
 template <class... F>
 struct Overloaded : F... {
@@ -11,4 +11,4 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-}  // namespace render::gpu
+}  // namespace base
