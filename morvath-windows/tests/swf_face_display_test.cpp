@@ -240,6 +240,45 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
   end_with_key(*process);
 }
 
+TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
+  // The host presents the face's first frame and no other, so the window keeps
+  // it: the movie's first frame with its hands and date, not the bare background.
+  auto process = run(OSTREL_FIXED_CLOCK_HOST, {"--shell-first-frame", std::string(kFixedInstantMs),
+                                               std::string(kFixedZoneMinutes), "/s"});
+  ASSERT_TRUE(process.has_value());
+  auto shot = fixed_face(*process);
+  ASSERT_TRUE(shot.has_value()) << process->output();
+  EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
+  end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheDialogToolkitCannotBeLoaded) {
+  // A copy of the program in a folder without the toolkit module: the
+  // screensaver starts, draws and ends as usual; only the settings dialog
+  // cannot open, and says why.
+  const std::filesystem::path folder = config_home_ / "without-toolkit";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "ostrel";
+  std::filesystem::copy_file(OSTREL_EXECUTABLE, program, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_FALSE(std::filesystem::exists(folder / "ostrel_dialog_toolkit.so"));
+  auto process = run(program.string(), {"/s"});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value()) << process->output();
+  EXPECT_TRUE(wait_for_face(*window).has_value());
+  end_with_key(*process);
+
+  auto dialog = run(program.string(), {"/c"});
+  ASSERT_TRUE(dialog.has_value());
+  auto status = dialog->wait(60s);
+  ASSERT_TRUE(status.has_value()) << dialog->output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(dialog->output().find("Cannot load the dialog toolkit " + (folder / "ostrel_dialog_toolkit.so").string()),
+            std::string::npos)
+      << dialog->output();
+}
+
 TEST_F(SwfFaceDisplayTest, TheSettingsHideTheSecondHandAndTheGlass) {
   const auto picture = [&](const std::vector<std::string>& arguments) -> std::optional<Image> {
     auto process = run_shell(arguments);

@@ -1,7 +1,5 @@
 #include "render/command_list.hpp"
 
-#include <type_traits>
-
 #include "base/fatal.hpp"
 
 namespace render {
@@ -12,27 +10,6 @@ CommandList::CommandList(CommandList&&) noexcept = default;
 CommandList& CommandList::operator=(CommandList&&) noexcept = default;
 
 std::vector<Command> CommandList::take_commands() && { return std::move(commands_); }
-
-CommandList CommandList::clone() const {
-  CommandList copy;
-  copy.maskers_in_progress_ = maskers_in_progress_;
-  copy.commands_.reserve(commands_.size());
-  for (const Command& command : commands_) {
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, RenderAlphaMask>) {
-            copy.commands_.emplace_back(RenderAlphaMask{c.maskee.clone(), c.masker.clone()});
-          } else if constexpr (std::is_same_v<T, Blend>) {
-            copy.commands_.emplace_back(Blend{c.commands.clone(), c.mode});
-          } else {
-            copy.commands_.emplace_back(c);
-          }
-        },
-        static_cast<const CommandVariant&>(command));
-  }
-  return copy;
-}
 
 // Each draw takes its arguments by value: when it is dropped, they are released
 // as the function returns.

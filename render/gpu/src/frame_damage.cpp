@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "render/gpu/texture.hpp"
 
@@ -72,6 +73,30 @@ void join_areas(std::vector<::gpu::PixelRect>& areas) {
 }
 
 }  // namespace
+
+CommandList copy_command_list(const CommandList& list) {
+  CommandList copy;
+  for (const Command& command : list.commands()) {
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, RenderBitmap>) copy.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
+          else if constexpr (std::is_same_v<T, RenderStage3D>) copy.render_stage3d(c.bitmap, c.transform);
+          else if constexpr (std::is_same_v<T, RenderShape>) copy.render_shape(c.shape, c.transform);
+          else if constexpr (std::is_same_v<T, RenderAlphaMask>) copy.render_alpha_mask(copy_command_list(c.maskee), copy_command_list(c.masker));
+          else if constexpr (std::is_same_v<T, DrawRect>) copy.draw_rect(c.color, c.matrix);
+          else if constexpr (std::is_same_v<T, DrawLine>) copy.draw_line(c.color, c.matrix);
+          else if constexpr (std::is_same_v<T, DrawLineRect>) copy.draw_line_rect(c.color, c.matrix);
+          else if constexpr (std::is_same_v<T, PushMask>) copy.push_mask();
+          else if constexpr (std::is_same_v<T, ActivateMask>) copy.activate_mask();
+          else if constexpr (std::is_same_v<T, DeactivateMask>) copy.deactivate_mask();
+          else if constexpr (std::is_same_v<T, PopMask>) copy.pop_mask();
+          else if constexpr (std::is_same_v<T, Blend>) copy.blend(copy_command_list(c.commands), c.mode);
+        },
+        static_cast<const CommandVariant&>(command));
+  }
+  return copy;
+}
 
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
   if (entry.kind == command_kind<RenderShape>()) {

@@ -5,6 +5,7 @@
 
 #include "render/gpu/backend.hpp"
 #include "render/gpu/frame_damage.hpp"
+#include "render/recording_backend.hpp"
 #include "support/backend_fixture.hpp"
 
 namespace render::gpu {
@@ -150,6 +151,22 @@ TEST_F(PartialRedrawTest, AnUpdatedBitmapRedrawsEverything) {
   // Both backends draw the same texture (one device); the list is unchanged.
   with_bitmap();
   EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST(FrameDamage, ACopyHoldsTheSameCommandsNestedListsIncluded) {
+  CommandList inner;
+  inner.draw_line(swf::Color{1, 2, 3, 4}, Matrix{});
+  CommandList list;
+  list.push_mask();
+  list.draw_rect(swf::Color{5, 6, 7, 8}, Matrix::create_box(2, 3, swf::Twips(40), swf::Twips(60)));
+  list.activate_mask();
+  list.blend(std::move(inner), swf::BlendMode::Multiply);
+  list.deactivate_mask();
+  list.draw_rect(swf::Color{5, 6, 7, 8}, Matrix::create_box(2, 3, swf::Twips(40), swf::Twips(60)));
+  list.pop_mask();
+  const CommandList copy = copy_command_list(list);
+  EXPECT_EQ(::render::testing::dump_command_list(copy), ::render::testing::dump_command_list(list));
+  EXPECT_EQ(*FrameRecord::of(swf::Color{}, copy, {}), *FrameRecord::of(swf::Color{}, list, {}));
 }
 
 TEST(FrameDamage, EntryBoundsFollowTheMatrix) {

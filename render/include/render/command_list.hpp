@@ -45,9 +45,6 @@ public:
 
   const std::vector<Command>& commands() const { return commands_; }
   std::vector<Command> take_commands() &&;
-  // The same commands, nested lists copied too and handles shared, for a
-  // backend that draws one list more than once.
-  CommandList clone() const;
   std::uint32_t maskers_in_progress() const { return maskers_in_progress_; }
   bool empty() const { return commands_.empty(); }
 

@@ -25,19 +25,6 @@ TEST(CommandList, NestedMaskDefinitionRecordsNothing) {
   EXPECT_EQ(list.maskers_in_progress(), 0u);
 }
 
-TEST(CommandList, ACloneHoldsTheSameCommandsNestedListsIncluded) {
-  CommandList inner;
-  inner.draw_line(WHITE, Matrix{});
-  CommandList list;
-  list.push_mask();
-  list.draw_rect(WHITE, Matrix::create_box(2, 3, swf::Twips(40), swf::Twips(60)));
-  list.activate_mask();
-  list.blend(std::move(inner), swf::BlendMode::Multiply);
-  const CommandList copy = list.clone();
-  EXPECT_EQ(testing::dump_command_list(copy), testing::dump_command_list(list));
-  EXPECT_EQ(copy.maskers_in_progress(), list.maskers_in_progress());
-}
-
 TEST(CommandList, MaskedObjectSequence) {
   CommandList list;
   list.push_mask();

@@ -15,6 +15,12 @@
 
 namespace morvath::renderer::swf {
 
+// Samples per pixel of the face at the default quality when the device is the
+// processor itself (a software driver: virtual machines, remote desktops):
+// there every sample of every drawn pixel is the machine's own time, and one
+// sample keeps the clock's edges acceptable (a real GPU keeps the engine's 4).
+inline constexpr std::uint32_t kCpuDeviceSamples = 1;
+
 // One GPU context (instance, window surface, adapter) and, once requested, its device.
 class SwfGpuContext {
 public:
@@ -22,8 +28,9 @@ public:
   // The device and queue with the adapter's own limits and no optional features.
   // Failure: Other "Failed to create device: {}".
   [[nodiscard]] virtual RendererResult<void> request_device() = 0;
-  // The engine's render backend drawing into the window surface at this size.
-  // Failure: the engine's own text. Only after request_device succeeded.
+  // The engine's render backend drawing into the window surface at this size,
+  // at kCpuDeviceSamples on a CPU device. Failure: the engine's own text. Only
+  // after request_device succeeded.
   [[nodiscard]] virtual base::Result<std::unique_ptr<render::RenderBackend>, std::string> create_backend(
       std::uint32_t width, std::uint32_t height) = 0;
 };

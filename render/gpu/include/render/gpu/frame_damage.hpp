@@ -22,6 +22,12 @@ inline constexpr std::size_t kMaxDamageAreas = 4;
 // Past this share of the frame, one full redraw costs less than the areas.
 inline constexpr double kFullRedrawShare = 0.6;
 
+// The same commands as `list`, nested lists copied too and handles shared, for
+// drawing one list more than once. Replayed through the list's own
+// operations: a recorded list has its masks balanced and no nested mask
+// definition, so the replay records every command again.
+CommandList copy_command_list(const CommandList& list);
+
 // The device-pixel box of what an entry draws; none for an entry that draws
 // nothing. The box of a marker or an unknown kind is unbounded.
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry);
