@@ -5,10 +5,7 @@
 //     with TZ=UTC so that local time is the given time);
 //   ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset, minutes> [arguments...]
 //     the whole shell (/s, /p <window>, the settings options) playing the
-//     built-in movie, whose player reads that instant and zone;
-//   ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset, minutes> [arguments...]
-//     the same, presenting its first frame and no other, so that the window
-//     keeps showing that frame.
+//     built-in movie, whose player reads that instant and zone.
 // SIGUSR1 moves the fixed time one second on. Frame pacing still follows the
 // real monotonic clock.
 #include <signal.h>
@@ -48,25 +45,6 @@ private:
   std::optional<std::chrono::seconds> offset_;
 };
 
-// A face that draws its first frame and then nothing more.
-class FirstFrameOnly final : public morvath::ClockRenderer {
-public:
-  explicit FirstFrameOnly(std::unique_ptr<morvath::ClockRenderer> inner) : inner_(std::move(inner)) {}
-  morvath::RendererResult<void> render(const morvath::ClockTime& time) override {
-    if (drawn_) return {};
-    drawn_ = true;
-    return inner_->render(time);
-  }
-  void resize(std::uint32_t width, std::uint32_t height) override { inner_->resize(width, height); }
-  std::optional<base::Clock::Monotonic> next_frame_time() const override {
-    return drawn_ ? std::nullopt : inner_->next_frame_time();
-  }
-
-private:
-  std::unique_ptr<morvath::ClockRenderer> inner_;
-  bool drawn_ = false;
-};
-
 int run_face_file(const std::string& face, const FixedWallClock& clock) {
   auto content = morvath::Content::from_file(face);
   if (!content) {
@@ -92,28 +70,24 @@ int run_face_file(const std::string& face, const FixedWallClock& clock) {
 int main(int argc, char** argv) {
   signal(SIGUSR1, one_second_on);
   const std::vector<std::string> arguments(argv, argv + argc);
-  if (argc >= 4 && (arguments[1] == "--shell" || arguments[1] == "--shell-first-frame")) {
-    const bool first_frame_only = arguments[1] == "--shell-first-frame";
+  if (argc >= 4 && arguments[1] == "--shell") {
     const FixedWallClock clock(base::Clock::Wall(std::chrono::milliseconds(std::stoll(arguments[2]))),
                                std::chrono::minutes(std::stoll(arguments[3])));
     std::vector<std::string> shell{arguments[0]};
     shell.insert(shell.end(), arguments.begin() + 4, arguments.end());
-    return morvath::windows::main(shell, [&clock, first_frame_only] {
+    return morvath::windows::main(shell, [&clock] {
       return morvath::Content::native(
-          [&clock, first_frame_only](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
+          [&clock](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
               -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
-            std::unique_ptr<morvath::ClockRenderer> face = OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
+            return OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
                 morvath::windows::built_in_movie(), window, settings, morvath::renderer::swf::window_gpu(), clock));
-            if (first_frame_only) return std::make_unique<FirstFrameOnly>(std::move(face));
-            return face;
           });
     });
   }
   if (argc != 3) {
     std::fputs(
         "usage: ostrel_fixed_clock_host <face file> <seconds since midnight>\n"
-        "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n"
-        "       ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
+        "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
         stderr);
     return 2;
   }

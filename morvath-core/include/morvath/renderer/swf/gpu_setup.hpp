@@ -16,10 +16,11 @@
 namespace morvath::renderer::swf {
 
 // Samples per pixel of the face at the default quality when the device is the
-// processor itself (a software driver: virtual machines, remote desktops):
-// there every sample of every drawn pixel is the machine's own time, and one
-// sample keeps the clock's edges acceptable (a real GPU keeps the engine's 4).
-inline constexpr std::uint32_t kCpuDeviceSamples = 1;
+// processor itself (a software driver: virtual machines, remote desktops),
+// where every sample of every drawn pixel is the machine's own time. Four, as
+// on a GPU, for now: one sample costs about a third less while the clock runs,
+// but the minute hand's edges then jump a whole pixel as it creeps.
+inline constexpr std::uint32_t kCpuDeviceSamples = 4;
 
 // One GPU context (instance, window surface, adapter) and, once requested, its device.
 class SwfGpuContext {
