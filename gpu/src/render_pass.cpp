@@ -3,6 +3,7 @@
 // before the pipeline as the abstraction allows.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "base/log.hpp"
@@ -159,6 +160,14 @@ base::Result<RenderPass, Error> CommandEncoder::begin_render_pass(const RenderPa
     uses.push_back({view, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL});
   }
   if (first) return std::unexpected(validation_error("a render pass needs at least one attachment"));
+  PixelRect area{0, 0, width, height};
+  if (descriptor.area) {
+    area.x = std::min(descriptor.area->x, width);
+    area.y = std::min(descriptor.area->y, height);
+    area.width = std::min(descriptor.area->width, width - area.x);
+    area.height = std::min(descriptor.area->height, height - area.y);
+    if (area.width == 0 || area.height == 0) return std::unexpected(validation_error("the render pass area is empty"));
+  }
 
   VkCommandBuffer commands = impl_->commands;
   detail::full_barrier(commands);
@@ -170,7 +179,7 @@ base::Result<RenderPass, Error> CommandEncoder::begin_render_pass(const RenderPa
   }
 
   VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
-  info.renderArea = {{0, 0}, {width, height}};
+  info.renderArea = {{static_cast<std::int32_t>(area.x), static_cast<std::int32_t>(area.y)}, {area.width, area.height}};
   info.layerCount = 1;
   info.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
   info.pColorAttachments = colors.data();
@@ -183,7 +192,7 @@ base::Result<RenderPass, Error> CommandEncoder::begin_render_pass(const RenderPa
 
   RenderPass pass(std::move(state));
   pass.set_viewport(0, 0, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f);
-  pass.set_scissor_rect(0, 0, width, height);
+  pass.set_scissor_rect(area.x, area.y, area.width, area.height);
   pass.set_stencil_reference(0);
   pass.set_blend_constant(Color::transparent());
   return pass;

@@ -1,7 +1,7 @@
 #include "morvath_windows/config_dialog.hpp"
 
 #include "morvath_windows/config_dialog_model.hpp"
-#include "platform/dialog.hpp"
+#include "platform/dialog_toolkit.hpp"
 
 namespace morvath::windows::config_dialog {
 namespace {
@@ -11,7 +11,7 @@ namespace dialog = platform::dialog;
 // The toolkit window as the dialog logic sees it.
 class ToolkitWindow final : public DialogWindow {
 public:
-  explicit ToolkitWindow(dialog::Window& window) : window_(window) {}
+  explicit ToolkitWindow(dialog::ToolkitWindow& window) : window_(window) {}
 
   bool ticked(Control check_box) const override { return window_.ticked(control_id(check_box)); }
   std::string text(Control text_input) const override { return window_.text(control_id(text_input)); }
@@ -26,10 +26,10 @@ public:
   }
 
 private:
-  dialog::Window& window_;
+  dialog::ToolkitWindow& window_;
 };
 
-dialog::ControlId add_control(dialog::Window& window, const ControlSpec& entry) {
+dialog::ControlId add_control(dialog::ToolkitWindow& window, const ControlSpec& entry) {
   switch (entry.kind) {
     case ControlKind::CheckBox:
       return window.add_check_box(entry.text, entry.place, entry.ticked);
@@ -49,18 +49,22 @@ Result<std::optional<Settings>> run(std::string_view product, std::string_view v
                                     const Settings& settings, Save save) {
   // The toolkit scales by the display's own factor; there is no process-wide
   // DPI switch to set first here.
-  auto window = dialog::Window::create(window_title(product), kInitialFrame,
-                                       dialog::Font{std::string(kFontFamily), kFontPixelHeight});
-  if (!window) return std::unexpected(Error::from_platform(window.error()));
+  // The toolkit is opened only here: the screensaver itself never needs it.
+  auto toolkit = dialog::load_toolkit();
+  if (!toolkit) return std::unexpected(Error{ErrorKind::Platform, toolkit.error()});
+  auto created = (*toolkit)->create_window(window_title(product), kInitialFrame,
+                                           dialog::Font{std::string(kFontFamily), kFontPixelHeight});
+  if (!created) return std::unexpected(Error{ErrorKind::Platform, created.error()});
+  dialog::ToolkitWindow& window = **created;
   for (const ControlSpec& entry : layout(version, notice, settings)) {
-    dialog::ControlId id = add_control(*window, entry);
-    if (!entry.help.empty()) window->set_help(id, entry.help);
+    dialog::ControlId id = add_control(window, entry);
+    if (!entry.help.empty()) window.set_help(id, entry.help);
   }
-  window->set_size(kWidth, kHeight);
+  window.set_size(kWidth, kHeight);
 
   Model model(std::move(save));
-  ToolkitWindow controls(*window);
-  window->run([&](const dialog::Event& event) { return model.handle(event, controls); });
+  ToolkitWindow controls(window);
+  window.run([&](const dialog::Event& event) { return model.handle(event, controls); });
   return model.result();
 }
 

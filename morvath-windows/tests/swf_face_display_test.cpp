@@ -120,7 +120,19 @@ protected:
     if (!wait_for_output(process, "First frame rendered")) return std::nullopt;
     auto window = wait_for_window();
     if (!window) return std::nullopt;
-    return wait_for_face(*window);
+    // The first frame can be drawn before the window has its full-screen
+    // size; at the fixed instant every later picture is the same, so the face
+    // is taken once two pictures a fifth of a second apart agree.
+    std::optional<Image> shot = wait_for_face(*window);
+    for (int i = 0; shot && i < 50; ++i) {
+      std::this_thread::sleep_for(200ms);
+      auto again = capture_window(x().display(), window->id);
+      if (!again) return std::nullopt;
+      const bool same = again->width == shot->width && again->height == shot->height && again->rgb == shot->rgb;
+      shot = again;
+      if (same) break;
+    }
+    return shot;
   }
   // Generous bounds: on a loaded machine the software driver shares the cores
   // with other builds; the tests wait on the condition, and the bound only ends
@@ -238,6 +250,33 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
   EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
   EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
   end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheDialogToolkitCannotBeLoaded) {
+  // A copy of the program in a folder without the toolkit module: the
+  // screensaver starts, draws and ends as usual; only the settings dialog
+  // cannot open, and says why.
+  const std::filesystem::path folder = config_home_ / "without-toolkit";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path program = folder / "ostrel";
+  std::filesystem::copy_file(OSTREL_EXECUTABLE, program, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_FALSE(std::filesystem::exists(folder / "ostrel_dialog_toolkit.so"));
+  auto process = run(program.string(), {"/s"});
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value()) << process->output();
+  EXPECT_TRUE(wait_for_face(*window).has_value());
+  end_with_key(*process);
+
+  auto dialog = run(program.string(), {"/c"});
+  ASSERT_TRUE(dialog.has_value());
+  auto status = dialog->wait(60s);
+  ASSERT_TRUE(status.has_value()) << dialog->output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(dialog->output().find("Cannot load the dialog toolkit " + (folder / "ostrel_dialog_toolkit.so").string()),
+            std::string::npos)
+      << dialog->output();
 }
 
 TEST_F(SwfFaceDisplayTest, TheSettingsHideTheSecondHandAndTheGlass) {

@@ -50,10 +50,23 @@ struct RenderPassDepthStencilAttachment {
   std::optional<StencilOperations> stencil_ops;
 };
 
+// A rectangle of the attachments in pixels.
+struct PixelRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  constexpr bool operator==(const PixelRect&) const = default;
+};
+
 struct RenderPassDescriptor {
   std::string label;
   std::vector<std::optional<RenderPassColorAttachment>> color_attachments;
   std::optional<RenderPassDepthStencilAttachment> depth_stencil_attachment;
+  // The part of the attachments the pass touches: loads, clears, stores,
+  // resolves and draws stay inside it (the scissor starts as it). The whole
+  // attachments when absent; clamped to them.
+  std::optional<PixelRect> area = std::nullopt;
 };
 
 class CommandBuffer {

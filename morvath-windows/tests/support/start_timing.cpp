@@ -4,11 +4,16 @@
 // folder), with the CPU time the process and its main thread had spent by then,
 // and optionally the CPU share of a face left running.
 //
-// With --baseline, a second build of the program is run in turn with the
-// first, so that both meet the same load on a busy machine.
+// With --baseline, a second program is run in turn with the first, so that
+// both meet the same load on a busy machine (another build of the program, or
+// a program of its own that prints the same first-frame line). --arguments
+// replaces the face path by the given arguments ("/s --seconds false").
+// The CPU share is measured --runs times; each gives the whole process, its
+// main thread (the engine, the backend and the driver's front end) and the
+// software driver's rasteriser threads, and the frames presented a second.
 //
-//   ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]
-//                       [--baseline PATH]
+//   ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--arguments TEXT]
+//                       [--program PATH] [--baseline PATH]
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +44,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   std::string face = OSTREL_SOURCE_DIR "/faces/classic.svg";
+  std::vector<std::string> arguments;
   std::string program = OSTREL_EXECUTABLE;
   std::string baseline;
 };
@@ -57,6 +63,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
       if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2) return std::nullopt;
     } else if (name == "--face") {
       options.face = value;
+    } else if (name == "--arguments") {
+      std::istringstream words(value);
+      for (std::string word; words >> word;) options.arguments.push_back(word);
     } else if (name == "--program") {
       options.program = value;
     } else if (name == "--baseline") {
@@ -114,9 +123,12 @@ public:
   std::optional<ChildProcess> start(const std::string& program, const std::filesystem::path& cache) {
     std::filesystem::create_directories(cache);
     std::filesystem::create_directories(folder_ / "config");
-    return ChildProcess::start(program, {options_.face},
+    std::vector<std::string> arguments = options_.arguments;
+    if (arguments.empty()) arguments.push_back(options_.face);
+    return ChildProcess::start(program, arguments,
                                {{"DISPLAY", x_->display_name()},
-                                {"MORVATH_LOG", "info"},
+                                // Each presented frame is logged by the backend.
+                                {"MORVATH_LOG", "info,kestrune_render_gpu::backend=debug"},
                                 {"MORVATH_LOG_STYLE", "never"},
                                 {"XDG_CONFIG_HOME", (folder_ / "config").string()},
                                 {"XDG_CACHE_HOME", cache.string()}});
@@ -149,38 +161,70 @@ public:
 
   // The CPU share of one core while the face runs for `seconds`, after its
   // start (and, for an SVG face, the swap to the full-size background) is
-  // over: the whole process's, and its main thread's (the engine and the
-  // driver's front end; the software driver rasterises on threads of its own).
+  // over: the whole process's, its main thread's (the engine, the backend and
+  // the driver's front end) and the software driver's rasteriser threads'
+  // ("llvmpipe-…"), with the frames the backend presented a second.
   struct CpuShare {
     double process = 0;
     double main_thread = 0;
+    double driver_threads = 0;
+    double frames_per_second = 0;
   };
   std::optional<CpuShare> cpu_share(const std::string& program, int seconds) {
     auto process = start(program, folder_ / "cpu-cache");
     if (!process) return std::nullopt;
-    const bool svg = options_.face.ends_with(".svg");
+    const bool svg = options_.face.ends_with(".svg") && options_.arguments.empty();
     const std::string settled = svg ? "Full size background ready" : std::string(kFirstFrame);
     if (!wait_until([&] { return process->output().find(settled) != std::string::npos; }, 60s)) {
       return std::nullopt;
     }
     std::this_thread::sleep_for(2s);
-    const std::string stat = fmt_proc(process->pid(), "");
-    const std::string main_stat = fmt_proc(process->pid(), "/task/" + std::to_string(process->pid()));
-    auto before = cpu_milliseconds(stat);
-    auto main_before = cpu_milliseconds(main_stat);
+    const auto before = thread_times(process->pid());
+    const std::size_t frames_before = count(process->output(), kPresented);
     const auto from = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    auto after = cpu_milliseconds(stat);
-    auto main_after = cpu_milliseconds(main_stat);
+    const auto after = thread_times(process->pid());
+    const std::size_t frames_after = count(process->output(), kPresented);
     const double wall = Milliseconds(std::chrono::steady_clock::now() - from).count();
     end(*process);
-    if (!before || !after || !main_before || !main_after) return std::nullopt;
-    return CpuShare{(*after - *before) * 100.0 / wall, (*main_after - *main_before) * 100.0 / wall};
+    if (!before || !after) return std::nullopt;
+    auto share = [&](double a, double b) { return (b - a) * 100.0 / wall; };
+    return CpuShare{share(before->process, after->process), share(before->main, after->main),
+                    share(before->driver, after->driver),
+                    static_cast<double>(frames_after - frames_before) * 1000.0 / wall};
   }
 
   const std::filesystem::path& folder() const { return folder_; }
 
 private:
+  static constexpr std::string_view kPresented = "submit_frame";
+  struct ThreadTimes {
+    double process = 0, main = 0, driver = 0;
+  };
+  static std::size_t count(const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
+  // CPU milliseconds of the process, its main thread and the driver's threads.
+  static std::optional<ThreadTimes> thread_times(int pid) {
+    ThreadTimes times;
+    auto process = cpu_milliseconds(fmt_proc(pid, ""));
+    if (!process) return std::nullopt;
+    times.process = *process;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      const std::string id = task.path().filename().string();
+      auto cpu = cpu_milliseconds(task.path().string() + "/stat");
+      if (!cpu) continue;
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (id == std::to_string(pid)) times.main = *cpu;
+      else if (name.starts_with("llvmpipe")) times.driver += *cpu;
+    }
+    return times;
+  }
   static std::string fmt_proc(int pid, const std::string& task) {
     return "/proc/" + std::to_string(pid) + task + "/stat";
   }
@@ -259,11 +303,26 @@ int run(const Options& options) {
   }
   if (options.cpu_seconds > 0) {
     for (const auto& [name, program] : programs) {
-      if (auto share = session.cpu_share(program, options.cpu_seconds)) {
-        std::printf("CPU while running %d s%s: %.1f%% of one core, %.1f%% on the main thread\n", options.cpu_seconds,
-                    name.c_str(), share->process, share->main_thread);
-      } else {
-        std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
+      std::vector<double> process, main_thread, driver, fps;
+      for (int i = 0; i < options.runs; ++i) {
+        auto share = session.cpu_share(program, options.cpu_seconds);
+        if (!share) {
+          std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
+          continue;
+        }
+        std::printf("CPU while running %d s%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
+                    "%.2f frames presented a second\n",
+                    options.cpu_seconds, name.c_str(), share->process, share->main_thread, share->driver_threads,
+                    share->frames_per_second);
+        process.push_back(share->process);
+        main_thread.push_back(share->main_thread);
+        driver.push_back(share->driver_threads);
+        fps.push_back(share->frames_per_second);
+      }
+      if (!process.empty()) {
+        std::printf("CPU median of %zu%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
+                    "%.2f frames a second\n",
+                    process.size(), name.c_str(), median(process), median(main_thread), median(driver), median(fps));
       }
     }
   }
@@ -278,8 +337,8 @@ int main(int argc, char** argv) {
   auto options = morvath::testing::parse_options(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--program PATH]"
-                 " [--baseline PATH]\n");
+                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH]"
+                 " [--arguments TEXT] [--program PATH] [--baseline PATH]\n");
     return 2;
   }
   return morvath::testing::run(*options);

@@ -75,12 +75,14 @@ ViewportDimensions GpuRenderBackend::viewport_dimensions() const {
 }
 
 void GpuRenderBackend::rebuild_surface(StageQuality quality, std::uint32_t width, std::uint32_t height) {
-  auto surface = Surface::create(*descriptors_, quality, width, height, ::gpu::remove_srgb(target_->format()));
+  auto surface = Surface::create(*descriptors_, quality, width, height, ::gpu::remove_srgb(target_->format()),
+                                 high_quality_samples_);
   if (!surface) {
     base::log::error(LOG_TARGET_BACKEND, "Surface could not be made: {}", surface.error().message);
     return;
   }
   surface_ = std::move(*surface);
+  forget_kept_frame();
 }
 
 void GpuRenderBackend::set_viewport_dimensions(ViewportDimensions dimensions) {
@@ -98,6 +100,11 @@ void GpuRenderBackend::set_viewport_dimensions(ViewportDimensions dimensions) {
 
 void GpuRenderBackend::set_quality(StageQuality quality) {
   rebuild_surface(quality, surface_.size().width, surface_.size().height);
+}
+
+void GpuRenderBackend::set_high_quality_samples(std::uint32_t samples) {
+  high_quality_samples_ = samples;
+  rebuild_surface(surface_.quality(), surface_.size().width, surface_.size().height);
 }
 
 ShapeHandle GpuRenderBackend::register_shape(ShapePaths shape, BitmapSource& bitmap_source) {

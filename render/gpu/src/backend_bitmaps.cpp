@@ -47,6 +47,7 @@ base::Result<BitmapHandle, Error> GpuRenderBackend::register_bitmap(Bitmap bitma
 base::Result<void, Error> GpuRenderBackend::update_texture(const BitmapHandle& handle, Bitmap bitmap,
                                                            PixelRegion region) {
   base::log::debug(LOG_TARGET_BACKEND, "update_texture");
+  forget_kept_frame();
   if (region.x_min == region.x_max || region.y_min == region.y_max) return {};
   const Texture& texture = downcast_handle<Texture>(*handle);
   const std::uint32_t width = texture.texture.width();
@@ -99,6 +100,7 @@ base::Result<BitmapHandle, Error> GpuRenderBackend::create_empty_texture(std::ui
 std::optional<SyncHandle> GpuRenderBackend::render_offscreen(BitmapHandle handle, CommandList commands,
                                                              StageQuality quality, PixelRegion region) {
   base::log::debug(LOG_TARGET_BACKEND, "render_offscreen");
+  forget_kept_frame();
   const Texture& texture = downcast_handle<Texture>(*handle);
   TextureTarget target(texture.texture, std::nullopt, {0, 0, texture.texture.width(), texture.texture.height()});
   auto drawn = [&]() -> base::Result<void, ::gpu::Error> {

@@ -13,6 +13,7 @@ std::optional<SyncHandle> GpuRenderBackend::apply_filter(BitmapHandle source, st
                                                          std::uint32_t source_y, std::uint32_t source_width,
                                                          std::uint32_t source_height, BitmapHandle destination,
                                                          std::int32_t dest_x, std::int32_t dest_y, Filter filter) {
+  forget_kept_frame();
   const Texture& texture = downcast_handle<Texture>(*source);
   downcast_handle<Texture>(*destination);
   // A region the device cannot hold as a texture is refused rather than made.

@@ -1,15 +1,23 @@
 // A frame: the bitmap caches redrawn, the command list drawn over the
-// background into the target's next image, everything recorded since the last
-// submission submitted at once, then presented.
+// background into the backend's kept image (only where it changed when the
+// difference from the last frame bounds the change), that image copied into
+// the target's next image, everything recorded since the last submission
+// submitted at once, then presented.
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
 #include "render/gpu/log_targets.hpp"
+#include "render/gpu/frame_damage.hpp"
 #include "render/gpu/texture.hpp"
+#include "render/gpu/utils.hpp"
 
 namespace render::gpu {
 namespace {
 
 ::gpu::Color to_gpu(swf::Color c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+
+constexpr ::gpu::TextureUsage kKeptFrameUsage = ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst |
+                                                ::gpu::TextureUsage::TextureBinding |
+                                                ::gpu::TextureUsage::RenderAttachment;
 
 }  // namespace
 
@@ -49,6 +57,37 @@ void GpuRenderBackend::finish_frame() {
   offscreen_texture_pool_ = TexturePool{};
 }
 
+base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Color clear, CommandList commands,
+                                                                        std::optional<FrameRecord> record) {
+  const ::gpu::Extent3d size = surface_.size();
+  if (!kept_ || kept_->width() != size.width || kept_->height() != size.height || kept_->format() != surface_.format()) {
+    kept_.reset();
+    kept_record_.reset();
+    kept_ = OSTREL_TRY(descriptors_->device.create_texture(
+        {"kept frame", size, 1, 1, ::gpu::TextureDimension::D2, surface_.format(), kKeptFrameUsage, {}}));
+  }
+  std::optional<std::vector<::gpu::PixelRect>> areas;
+  if (partial_redraw_ && kept_record_ && record) {
+    areas = damaged_areas(*kept_record_, *record, size.width, size.height);
+  }
+  // Until this frame is drawn whole, the kept image holds no known frame.
+  kept_record_.reset();
+  DrawContext context = draw_context(texture_pool_);
+  if (!areas) {
+    OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context, std::move(commands),
+                                      LayerParentNone{}));
+  } else {
+    for (std::size_t i = 0; i < areas->size(); ++i) {
+      CommandList list = i + 1 < areas->size() ? copy_command_list(commands) : std::move(commands);
+      OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context, std::move(list),
+                                        LayerParentNone{}, (*areas)[i]));
+    }
+  }
+  kept_record_ = std::move(record);
+  last_redrawn_areas_ = std::move(areas);
+  return {};
+}
+
 void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands, std::vector<BitmapCacheEntry> cache_entries) {
   base::log::debug(LOG_TARGET_BACKEND, "submit_frame");
   auto frame = target_->get_next_texture();
@@ -60,16 +99,24 @@ void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands, std:
     // The caches were marked clean when their commands were made: draw them
     // now (they reach the GPU with the next submission) and skip only the frame.
     for (BitmapCacheEntry& entry : cache_entries) draw_cache_entry(std::move(entry));
+    forget_kept_frame();
     return;
   }
+  std::optional<FrameRecord> record = FrameRecord::of(clear, commands, cache_entries);
   for (BitmapCacheEntry& entry : cache_entries) draw_cache_entry(std::move(entry));
-  DrawContext context = draw_context(texture_pool_);
-  auto drawn = surface_.draw_commands_and_copy_to(frame->view, FreshWithColor{to_gpu(clear)}, context,
-                                                  std::move(commands), LayerParentNone{});
+  auto drawn = [&]() -> base::Result<void, ::gpu::Error> {
+    OSTREL_TRY(draw_into_kept_frame(clear, std::move(commands), std::move(record)));
+    const ::gpu::Extent3d size = surface_.size();
+    std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(texture_pool_.globals(*descriptors_, size.width, size.height));
+    ::gpu::TextureView kept_view = OSTREL_TRY(kept_->create_view());
+    return utils::run_copy_pipeline(*descriptors_, surface_.format(), frame->view, kept_view,
+                                    globals->whole_target_bind_group, globals->bind_group, 1, command_encoder_);
+  }();
   if (!drawn) {
     // Out of GPU memory, most likely: the frame is not shown, the offscreen
     // work recorded for it still goes to the GPU.
     base::log::error(LOG_TARGET_BACKEND, "Frame could not be drawn: {}", drawn.error().message);
+    forget_kept_frame();
     if (auto flushed = flush_upload_batch(); !flushed) {
       base::log::error(LOG_TARGET_BACKEND, "Upload batch could not be submitted: {}", flushed.error().message);
     }

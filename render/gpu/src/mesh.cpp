@@ -213,6 +213,22 @@ std::array<std::uint8_t, 1024> gradient_ramp(const tessellator::Gradient& gradie
 
 std::string Mesh::debug() const { return fmt::format("Mesh {{ draws: {} }}", draws.size()); }
 
+std::optional<Box> vertex_bounds(const tessellator::Mesh& shape) {
+  std::optional<Box> box;
+  for (const tessellator::Draw& draw : shape.draws) {
+    for (const tessellator::Vertex& v : draw.vertices) {
+      // A vertex off every scale could reach any pixel.
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) return Box{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
+      if (!box) box = Box{v.x, v.y, v.x, v.y};
+      box->x_min = std::min(box->x_min, v.x);
+      box->y_min = std::min(box->y_min, v.y);
+      box->x_max = std::max(box->x_max, v.x);
+      box->y_max = std::max(box->y_max, v.y);
+    }
+  }
+  return box;
+}
+
 std::shared_ptr<Mesh> build_mesh(const Descriptors& descriptors, const tessellator::Mesh& shape,
                                  BitmapSource& bitmap_source, RenderBackend& backend, std::uint64_t max_buffer_size) {
   auto mesh = std::make_shared<Mesh>();
@@ -220,6 +236,7 @@ std::shared_ptr<Mesh> build_mesh(const Descriptors& descriptors, const tessellat
     base::log::error(LOG_TARGET_BACKEND, "{}", filled.error().message);
     return std::make_shared<Mesh>();
   }
+  mesh->bounds = vertex_bounds(shape);
   return mesh;
 }
 

@@ -1,5 +1,7 @@
 #include "render/gpu/surface.hpp"
 
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "render/gpu/dynamic_transforms.hpp"
 #include "render/gpu/log_targets.hpp"
@@ -27,10 +29,14 @@ base::Result<TextureSlot, ::gpu::Error> owned_slot(const ::gpu::Texture& texture
 
 }  // namespace
 
-std::uint32_t sample_count_for(StageQuality quality, const ::gpu::TextureFormatFeatures& features) {
+std::uint32_t sample_count_for(StageQuality quality, const ::gpu::TextureFormatFeatures& features,
+                               std::optional<std::uint32_t> high_samples) {
   std::uint32_t count = 4;
   switch (quality) {
     case StageQuality::Low: return 1;
+    case StageQuality::High:
+      if (high_samples) count = std::clamp<std::uint32_t>(*high_samples, 1, 16);
+      break;
     case StageQuality::Medium: count = 2; break;
     case StageQuality::High8x8:
     case StageQuality::High8x8Linear: count = 8; break;
@@ -121,7 +127,7 @@ base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> CommandTarge
 
 base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEncoder& encoder) {
   if (!color_pending_ || starts_from_texture(mode_)) return {};
-  ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt}));
+  ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt, area_}));
   pass.end();
   return {};
 }
@@ -149,8 +155,10 @@ const ::gpu::TextureView& CommandTarget::color_view() const { return resolve_ ? 
 
 base::Result<Surface, ::gpu::Error> Surface::create(Descriptors& descriptors, StageQuality quality,
                                                     std::uint32_t width, std::uint32_t height,
-                                                    ::gpu::TextureFormat format) {
-  const std::uint32_t samples = sample_count_for(quality, descriptors.adapter.texture_format_features(format));
+                                                    ::gpu::TextureFormat format,
+                                                    std::optional<std::uint32_t> high_samples) {
+  const std::uint32_t samples =
+      sample_count_for(quality, descriptors.adapter.texture_format_features(format), high_samples);
   std::shared_ptr<const Pipelines> pipelines = OSTREL_TRY(descriptors.pipelines(samples, format));
   return Surface(std::move(pipelines), format, {width, height, 1}, samples, quality);
 }
@@ -162,7 +170,8 @@ base::Result<void, ::gpu::Error> Surface::run_draw_chunk(CommandTarget& target, 
   std::optional<::gpu::RenderPassDepthStencilAttachment> stencil;
   if (chunk.needs_stencil) stencil = OSTREL_TRY(target.stencil_attachment());
   ::gpu::RenderPass pass =
-      OSTREL_TRY(context.encoder.begin_render_pass({"draw chunk", {target.color_attachment()}, std::move(stencil)}));
+      OSTREL_TRY(context.encoder.begin_render_pass(
+          {"draw chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
   pass.set_bind_group(0, target.globals().bind_group);
   GpuPassEncoder encoder(pass);
   CommandRenderer renderer(encoder, *pipelines_, context.descriptors, context.transforms, num_masks,
@@ -192,7 +201,8 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
   std::optional<::gpu::RenderPassDepthStencilAttachment> stencil;
   if (chunk.in_mask) stencil = OSTREL_TRY(target.stencil_attachment());
   ::gpu::RenderPass pass =
-      OSTREL_TRY(context.encoder.begin_render_pass({"blend chunk", {target.color_attachment()}, std::move(stencil)}));
+      OSTREL_TRY(context.encoder.begin_render_pass(
+          {"blend chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
   if (chunk.in_mask) {
     const std::uint32_t reference = mask_state == MaskState::DrawMaskStencil && num_masks > 0 ? num_masks - 1 : num_masks;
     pass.set_stencil_reference(std::min(reference, kMaxStencilReference));
@@ -206,9 +216,11 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
 }
 
 base::Result<CommandTarget, ::gpu::Error> Surface::draw_commands(RenderTargetMode mode, DrawContext& context,
-                                                                 CommandList commands, LayerParent layer_parent) const {
+                                                                 CommandList commands, LayerParent layer_parent,
+                                                                 std::optional<::gpu::PixelRect> area) const {
   CommandTarget target = OSTREL_TRY(CommandTarget::create(context.descriptors, context.texture_pool, size_, format_,
                                                           sample_count_, std::move(mode), context.encoder));
+  target.set_area(area);
   const LayerParent nested_parent = std::holds_alternative<LayerParentOwn>(layer_parent)
                                         ? LayerParent(LayerParentEnclosing{&target})
                                         : layer_parent;

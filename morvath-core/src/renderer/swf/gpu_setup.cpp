@@ -31,6 +31,7 @@ public:
     auto backend = render::gpu::GpuRenderBackend::create(
         std::move(*descriptors), std::make_unique<render::gpu::SwapChainTarget>(std::move(*target)));
     if (!backend) return std::unexpected(Error{ErrorKind::Gpu, std::move(backend.error())});
+    if (context_.adapter.info().device_type == gpu::DeviceType::Cpu) (*backend)->set_high_quality_samples(kCpuDeviceSamples);
     return std::unique_ptr<render::RenderBackend>(std::move(*backend));
   }
 

@@ -86,6 +86,12 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
     base::log::debug(kTarget, "Player lock poisoned: {}", kPoisoned);
     return {};
   }
+  // The first presented frame shows the movie's first frame, not the bare
+  // background the player holds before its first frame is due.
+  if (!first_frame_run_) {
+    first_frame_run_ = true;
+    (*player)->run_frame();
+  }
   (*player)->tick(static_cast<double>(elapsed.count()) / 1e6);
   // The wait is at most one frame of the slowest rate the engine plays (a few
   // minutes), so the sum cannot overflow.

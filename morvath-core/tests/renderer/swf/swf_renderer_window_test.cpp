@@ -47,7 +47,9 @@ TEST_F(SwfRendererWindowTest, TheMovieIsPlayedIntoTheWindow) {
     }
     auto player = kestrune::lock_player_or_die(*(*renderer)->player());
     EXPECT_EQ(player->viewport_dimensions().width, 200u);
-    EXPECT_EQ(player->current_frame(), std::optional<std::uint16_t>(2));
+    // The first call runs the movie's first frame at once, then each 20 ms
+    // tick one more: five frames of a two-frame movie end on its first.
+    EXPECT_EQ(player->current_frame(), std::optional<std::uint16_t>(1));
   }
   EXPECT_EQ(gpu::validation_message_count(), messages_before);
 }

@@ -15,6 +15,13 @@
 
 namespace morvath::renderer::swf {
 
+// Samples per pixel of the face at the default quality when the device is the
+// processor itself (a software driver: virtual machines, remote desktops),
+// where every sample of every drawn pixel is the machine's own time. Four, as
+// on a GPU, for now: one sample costs about a third less while the clock runs,
+// but the minute hand's edges then jump a whole pixel as it creeps.
+inline constexpr std::uint32_t kCpuDeviceSamples = 4;
+
 // One GPU context (instance, window surface, adapter) and, once requested, its device.
 class SwfGpuContext {
 public:
@@ -22,8 +29,9 @@ public:
   // The device and queue with the adapter's own limits and no optional features.
   // Failure: Other "Failed to create device: {}".
   [[nodiscard]] virtual RendererResult<void> request_device() = 0;
-  // The engine's render backend drawing into the window surface at this size.
-  // Failure: the engine's own text. Only after request_device succeeded.
+  // The engine's render backend drawing into the window surface at this size,
+  // at kCpuDeviceSamples on a CPU device. Failure: the engine's own text. Only
+  // after request_device succeeded.
   [[nodiscard]] virtual Result<std::unique_ptr<render::RenderBackend>> create_backend(
       std::uint32_t width, std::uint32_t height) = 0;
 };

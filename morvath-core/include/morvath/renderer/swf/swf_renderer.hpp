@@ -31,8 +31,8 @@ public:
       GpuContextFactory& gpu = window_gpu(), const base::Clock& clock = base::SystemClock::instance(),
       RunEndCheck run_end = {});
 
-  // Ticks the player by the time since the previous frame and draws when it
-  // needs a redraw; the clock time is not used (the movie reads the time itself).
+  // Ticks the player by the time since the previous frame (the first call
+  // runs the movie's first frame at once) and draws when it needs a redraw; the clock time is not used (the movie reads the time itself).
   // A poisoned player lock skips the frame. Never fails.
   [[nodiscard]] RendererResult<void> render(const ClockTime& time) override;
   // A new viewport size with the scale factor kept; a zero side (a minimised
@@ -51,6 +51,7 @@ private:
   kestrune::PlayerHandle player_;
   const base::Clock* clock_;
   base::Clock::Monotonic last_tick_;
+  bool first_frame_run_ = false;
 };
 
 }  // namespace morvath::renderer::swf

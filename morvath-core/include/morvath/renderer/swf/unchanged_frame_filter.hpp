@@ -16,35 +16,11 @@
 
 #include "base/clock.hpp"
 #include "render/backend.hpp"
+#include "render/frame_record.hpp"
 
 namespace morvath::renderer::swf {
 
-// What a frame draws, flattened: each command with its handle identity,
-// transform, colour and flags. The handles it names are held, so an identity
-// cannot be reused by a new shape while the record lives.
-class FrameRecord {
-public:
-  // Nothing when the frame cannot be compared (it redraws cached bitmaps, or
-  // uses a Stage3D layer or a shader blend whose contents the list does not show).
-  static std::optional<FrameRecord> of(::swf::Color clear, const render::CommandList& commands,
-                                       const std::vector<render::BitmapCacheEntry>& cache_entries);
-  bool operator==(const FrameRecord& other) const { return entries_ == other.entries_; }
-
-  struct Entry {
-    std::uint8_t kind = 0;  // the command's index in the command variant; 0xff marks a list's end
-    const void* handle = nullptr;
-    render::Transform transform;
-    render::Matrix matrix;
-    ::swf::Color color;
-    std::uint8_t flags = 0;
-    bool operator==(const Entry&) const = default;
-  };
-
-private:
-  bool add(const render::CommandList& commands);
-  std::vector<Entry> entries_;
-  std::vector<std::shared_ptr<const void>> held_;
-};
+using render::FrameRecord;
 
 class UnchangedFrameFilter final : public render::RenderBackend {
 public:

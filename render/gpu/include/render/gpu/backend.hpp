@@ -11,6 +11,7 @@
 #include "base/result.hpp"
 #include "gpu/staging_belt.hpp"
 #include "render/backend.hpp"
+#include "render/frame_record.hpp"
 #include "render/gpu/buffer_pool.hpp"
 #include "render/gpu/descriptors.hpp"
 #include "render/gpu/dynamic_transforms.hpp"
@@ -75,6 +76,18 @@ public:
                                                std::int32_t dest_x, std::int32_t dest_y);
 
   std::uint32_t pending_count() const { return pending_count_; }
+  // Whether the next frame may redraw only what changed, and the areas the
+  // last frame redrew (none after a whole redraw).
+  bool has_kept_frame() const { return kept_record_.has_value(); }
+  const std::optional<std::vector<::gpu::PixelRect>>& last_redrawn_areas() const { return last_redrawn_areas_; }
+  // The samples per pixel of the window's frames at high quality (the
+  // default); the other qualities keep theirs.
+  void set_high_quality_samples(std::uint32_t samples);
+  // Makes every later frame redraw everything, as after a resize.
+  void set_partial_redraw(bool enabled) {
+    partial_redraw_ = enabled;
+    forget_kept_frame();
+  }
   std::optional<::gpu::SubmissionIndex> last_submission() const { return last_submission_; }
   const Surface& surface() const { return surface_; }
   const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
@@ -102,6 +115,13 @@ private:
   FilterContext filter_context() {
     return FilterContext{*descriptors_, offscreen_texture_pool_, command_encoder_, staging_belt_};
   }
+  // The next frame redraws everything: pixels behind an unchanged list may
+  // have changed (a texture update, a new size or quality).
+  void forget_kept_frame() { kept_record_.reset(); }
+  // Draws the frame into the kept image, only the areas that changed since the
+  // last one when the difference bounds them.
+  base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,
+                                                        std::optional<FrameRecord> record);
   // Submits the batch with the frame's image and presents it.
   base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
   void finish_frame();
@@ -119,6 +139,13 @@ private:
   std::uint32_t pending_count_ = 0;
   std::optional<::gpu::SubmissionIndex> last_submission_;
   double viewport_scale_factor_ = 1.0;
+  // The last frame drawn, which the next one updates and copies to the window,
+  // and what it shows (absent when the next frame must redraw it whole).
+  std::optional<::gpu::Texture> kept_;
+  std::optional<FrameRecord> kept_record_;
+  std::optional<std::vector<::gpu::PixelRect>> last_redrawn_areas_;
+  bool partial_redraw_ = true;
+  std::optional<std::uint32_t> high_quality_samples_;
 };
 
 // "low", "medium", ..., "16x16linear".

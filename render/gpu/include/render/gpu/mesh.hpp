@@ -23,6 +23,13 @@ namespace render::gpu {
 
 class Descriptors;
 
+// An axis-aligned box in a shape's pixels (or the device's).
+inline constexpr float kUnbounded = 1e30f;
+struct Box {
+  float x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  bool operator==(const Box&) const = default;
+};
+
 // A colour vertex: position, then the colour bytes / 255 (not premultiplied).
 struct ColorVertex {
   float x, y;
@@ -94,7 +101,12 @@ public:
   std::uint64_t uniform_size = 0;
   // One ramp per gradient of the shape.
   std::vector<::gpu::Texture> gradient_ramps;
+  // What the draws cover, in the shape's pixels; none when they cover nothing.
+  std::optional<Box> bounds;
 };
+
+// The box around every vertex of the shape's draws; none without vertices.
+std::optional<Box> vertex_bounds(const tessellator::Mesh& shape);
 
 // Builds the mesh of a tessellated shape. Data beyond `max_buffer_size` or a
 // GPU failure is logged and gives a mesh without draws.

@@ -17,9 +17,10 @@
 
 namespace render::gpu {
 
-// Low 1 (unchecked), medium 2, 8x8 8, 16x16 16, else 4; halved while the format
-// cannot be multisampled that many times.
-std::uint32_t sample_count_for(StageQuality quality, const ::gpu::TextureFormatFeatures& features);
+// Low 1 (unchecked), medium 2, 8x8 8, 16x16 16, else 4, high `high_samples`
+// when given; halved while the format cannot be multisampled that many times.
+std::uint32_t sample_count_for(StageQuality quality, const ::gpu::TextureFormatFeatures& features,
+                               std::optional<std::uint32_t> high_samples = std::nullopt);
 
 // How a target starts: a fresh texture cleared to a colour, a fresh texture
 // holding a copy of another, or an existing texture cleared to a colour.
@@ -53,6 +54,9 @@ public:
   // The stencil attachment (made on first use), cleared to 0 the first time.
   base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> stencil_attachment();
   const ::gpu::BindGroup& whole_frame_transforms() const { return globals_->whole_target_bind_group; }
+  // The pixels every pass of this target touches; all of them when absent.
+  const std::optional<::gpu::PixelRect>& area() const { return area_; }
+  void set_area(std::optional<::gpu::PixelRect> area) { area_ = area; }
 
   // The resolve buffer when multisampled, else the frame buffer; the other
   // textures go back to the pool.
@@ -83,6 +87,7 @@ private:
   ::gpu::TextureFormat format_;
   std::uint32_t sample_count_;
   RenderTargetMode mode_;
+  std::optional<::gpu::PixelRect> area_;
   bool color_pending_ = true;
   bool stencil_cleared_ = false;
 };
@@ -91,10 +96,14 @@ class Surface {
 public:
   static base::Result<Surface, ::gpu::Error> create(Descriptors& descriptors, StageQuality quality,
                                                     std::uint32_t width, std::uint32_t height,
-                                                    ::gpu::TextureFormat format);
+                                                    ::gpu::TextureFormat format,
+                                                    std::optional<std::uint32_t> high_samples = std::nullopt);
 
+  // With an area, only its pixels are cleared and drawn; the rest of an
+  // existing texture keeps what it holds.
   base::Result<CommandTarget, ::gpu::Error> draw_commands(RenderTargetMode mode, DrawContext& context,
-                                                          CommandList commands, LayerParent layer_parent) const;
+                                                          CommandList commands, LayerParent layer_parent,
+                                                          std::optional<::gpu::PixelRect> area = std::nullopt) const;
   // Draws, then copies the result over the destination view.
   base::Result<void, ::gpu::Error> draw_commands_and_copy_to(const ::gpu::TextureView& destination,
                                                              RenderTargetMode mode, DrawContext& context,

@@ -1,0 +1,41 @@
+#pragma once
+// Which pixels of the kept frame a new frame changes: the device-pixel boxes of
+// the draws that differ between the last frame's record and this one's, grown
+// by a margin for anti-aliased edges. Pixels outside them are drawn by equal
+// draws in the same order over the same background in both frames, so they are
+// equal too.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gpu/command_encoder.hpp"
+#include "render/frame_record.hpp"
+#include "render/gpu/mesh.hpp"
+
+namespace render::gpu {
+
+// Pixels added on every side of a changed draw: its edges' coverage reaches
+// about one pixel beyond its geometry, snapping moves a bitmap by half of one.
+inline constexpr float kDamageMargin = 2.0f;
+// More areas than this are drawn as one box around them all.
+inline constexpr std::size_t kMaxDamageAreas = 4;
+// Past this share of the frame, one full redraw costs less than the areas.
+inline constexpr double kFullRedrawShare = 0.6;
+
+// The same commands as `list`, nested lists copied too and handles shared, for
+// drawing one list more than once. Replayed through the list's own
+// operations: a recorded list has its masks balanced and no nested mask
+// definition, so the replay records every command again.
+CommandList copy_command_list(const CommandList& list);
+
+// The device-pixel box of what an entry draws; none for an entry that draws
+// nothing. The box of a marker or an unknown kind is unbounded.
+std::optional<Box> entry_bounds(const FrameRecord::Entry& entry);
+
+// What to redraw of a `width` x `height` frame. None: the whole frame (the
+// difference cannot bound the change, or bounding it saves too little). An
+// empty list: nothing changed.
+std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
+                                                           std::uint32_t width, std::uint32_t height);
+
+}  // namespace render::gpu

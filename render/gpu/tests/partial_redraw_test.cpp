@@ -1,0 +1,181 @@
+// Frames that redraw only what changed since the last one: the areas come from
+// the difference of the two command lists, and the picture is the one a whole
+// redraw gives.
+#include <gtest/gtest.h>
+
+#include "render/gpu/backend.hpp"
+#include "render/gpu/frame_damage.hpp"
+#include "render/recording_backend.hpp"
+#include "support/backend_fixture.hpp"
+
+namespace render::gpu {
+namespace {
+
+using testing::translated;
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 32;
+constexpr swf::Color kBackground{0, 0, 64, 255};
+
+class PartialRedrawTest : public testing::BackendFixture {
+protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // The backend that redraws whole frames, for the picture to compare with.
+    make_backend(kWidth, kHeight);
+    full_ = std::move(backend_);
+    full_target_ = target_;
+    full_->set_partial_redraw(false);
+    make_backend(kWidth, kHeight);
+    for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_quality(StageQuality::Best);
+    square_ = solid_rect(0, 0, 6, 6, swf::Color{255, 0, 0, 255});
+    bar_ = solid_rect(0, 0, 20, 3, swf::Color{0, 255, 0, 200});
+  }
+  void TearDown() override {
+    full_.reset();
+    BackendFixture::TearDown();
+  }
+
+  // The frame in both backends; the partial one's picture must equal the full one's.
+  void frame(swf::Color background, const std::function<void(CommandList&)>& draw) {
+    for (GpuRenderBackend* b : {backend_.get(), full_.get()}) {
+      CommandList list;
+      draw(list);
+      b->submit_frame(background, std::move(list), {});
+    }
+    const std::vector<std::uint8_t> partial = target_->read_back();
+    const std::vector<std::uint8_t> whole = full_target_->read_back();
+    ASSERT_EQ(partial.size(), whole.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < partial.size(); ++i) differing += partial[i] != whole[i];
+    EXPECT_EQ(differing, 0u) << "bytes that differ from a whole redraw";
+  }
+  // The two shapes, the square at x.
+  void clock_like_frame(double square_x, swf::Color background = kBackground) {
+    frame(background, [&](CommandList& list) {
+      list.render_shape(bar_, translated(30, 20));
+      list.render_shape(square_, translated(square_x, 4));
+    });
+  }
+
+  std::unique_ptr<GpuRenderBackend> full_;
+  testing::HeadlessTarget* full_target_ = nullptr;
+  ShapeHandle square_;
+  ShapeHandle bar_;
+};
+
+TEST_F(PartialRedrawTest, AMovedShapeRedrawsItsOldAndNewPlacesOnly) {
+  clock_like_frame(2);
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value()) << "the first frame is drawn whole";
+  clock_like_frame(12);
+  const auto& areas = backend_->last_redrawn_areas();
+  ASSERT_TRUE(areas.has_value());
+  ASSERT_EQ(areas->size(), 1u) << "the two places overlap and join";
+  // 2..18 and 4..10 grown by the margin; the bar at y 20..23 is left alone.
+  EXPECT_EQ((*areas)[0], (::gpu::PixelRect{0, 2, 20, 10}));
+  clock_like_frame(40);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_EQ(backend_->last_redrawn_areas()->size(), 2u) << "far apart, the two places stay separate";
+}
+
+TEST_F(PartialRedrawTest, AnUnchangedFrameRedrawsNothing) {
+  clock_like_frame(2);
+  clock_like_frame(2);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_TRUE(backend_->last_redrawn_areas()->empty());
+}
+
+TEST_F(PartialRedrawTest, ABackgroundChangeRedrawsEverything) {
+  clock_like_frame(2);
+  clock_like_frame(2, swf::Color{40, 40, 40, 255});
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, AResizeRedrawsEverything) {
+  clock_like_frame(2);
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 1.0});
+  clock_like_frame(3);
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, AQualityChangeRedrawsEverything) {
+  clock_like_frame(2);
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_quality(StageQuality::Low);
+  clock_like_frame(3);
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, ANewMaskRedrawsEverything) {
+  clock_like_frame(2);
+  frame(kBackground, [&](CommandList& list) {
+    list.push_mask();
+    list.render_shape(square_, translated(2, 4));
+    list.activate_mask();
+    list.render_shape(bar_, translated(30, 20));
+    list.deactivate_mask();
+    list.render_shape(square_, translated(2, 4));
+    list.pop_mask();
+    list.render_shape(square_, translated(2, 4));
+  });
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, AChangedMaskerRedrawsItsPlacesAndKeepsThePicture) {
+  auto masked = [&](double masker_x) {
+    frame(kBackground, [&](CommandList& list) {
+      list.push_mask();
+      list.render_shape(bar_, translated(masker_x, 0));
+      list.activate_mask();
+      list.render_shape(square_, translated(4, 0));
+      list.render_shape(bar_, translated(30, 20));
+      list.deactivate_mask();
+      list.render_shape(bar_, translated(masker_x, 0));
+      list.pop_mask();
+    });
+  };
+  masked(0);
+  masked(3);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_FALSE(backend_->last_redrawn_areas()->empty());
+}
+
+TEST_F(PartialRedrawTest, AnUpdatedBitmapRedrawsEverything) {
+  const BitmapHandle bitmap = rgba_bitmap(2, 2, std::vector<std::uint8_t>(16, 255));
+  auto with_bitmap = [&] {
+    frame(kBackground, [&](CommandList& list) { list.render_bitmap(bitmap, translated(8, 8), false, PixelSnapping::Auto); });
+  };
+  with_bitmap();
+  ASSERT_TRUE(backend_->update_texture(bitmap, Bitmap::make(2, 2, BitmapFormat::Rgba, std::vector<std::uint8_t>(16, 9)),
+                                       PixelRegion{0, 0, 2, 2}));
+  // Both backends draw the same texture (one device); the list is unchanged.
+  with_bitmap();
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST(FrameDamage, ACopyHoldsTheSameCommandsNestedListsIncluded) {
+  CommandList inner;
+  inner.draw_line(swf::Color{1, 2, 3, 4}, Matrix{});
+  CommandList list;
+  list.push_mask();
+  list.draw_rect(swf::Color{5, 6, 7, 8}, Matrix::create_box(2, 3, swf::Twips(40), swf::Twips(60)));
+  list.activate_mask();
+  list.blend(std::move(inner), swf::BlendMode::Multiply);
+  list.deactivate_mask();
+  list.draw_rect(swf::Color{5, 6, 7, 8}, Matrix::create_box(2, 3, swf::Twips(40), swf::Twips(60)));
+  list.pop_mask();
+  const CommandList copy = copy_command_list(list);
+  EXPECT_EQ(::render::testing::dump_command_list(copy), ::render::testing::dump_command_list(list));
+  EXPECT_EQ(*FrameRecord::of(swf::Color{}, copy, {}), *FrameRecord::of(swf::Color{}, list, {}));
+}
+
+TEST(FrameDamage, EntryBoundsFollowTheMatrix) {
+  FrameRecord::Entry rect{.kind = command_kind<DrawRect>()};
+  rect.matrix = Matrix::create_box(10, 4, swf::Twips(20 * 5), swf::Twips(20 * 7));
+  EXPECT_EQ(entry_bounds(rect), (Box{5, 7, 15, 11}));
+  FrameRecord::Entry marker{.kind = command_kind<PushMask>()};
+  EXPECT_EQ(entry_bounds(marker), (Box{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded}));
+}
+
+}  // namespace
+}  // namespace render::gpu

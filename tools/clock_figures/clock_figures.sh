@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The figures of the clock at rest, on a private X server at 1280x800:
+#   - start-up: process start to the first presented frame of "ostrel /s",
+#     against vulkan_start (instance, device, window surface, swap chain, one
+#     clear and present) run alternately, first and second starts;
+#   - the time before main (the dynamic loader's own figure) and the number
+#     of shared objects loaded;
+#   - the CPU of the whole process while the clock runs, with the main thread's
+#     and the driver's shares and the frames presented a second, with the
+#     second hand and with "--seconds false".
+# Each figure is the median of RUNS runs. Needs Xvfb and xdotool.
+#
+#   tools/clock_figures/clock_figures.sh [BUILD_DIR] [CPU_SECONDS] [RUNS]
+#
+# Build first: cmake --build --preset default --target ostrel ostrel_start_timing vulkan_start
+set -euo pipefail
+
+build=${1:-build/default}
+seconds=${2:-60}
+runs=${3:-5}
+ostrel="$build/morvath-windows/ostrel"
+timing="$build/morvath-windows/ostrel_start_timing"
+baseline="$build/tools/vulkan_start/vulkan_start"
+for program in "$ostrel" "$timing" "$baseline"; do
+  [[ -x "$program" ]] || { echo "clock_figures: $program is not built" >&2; exit 2; }
+done
+
+echo "== machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo "== start-up of ostrel /s [program] against vulkan_start [baseline], alternately"
+"$timing" --runs "$runs" --size 1280x800 --arguments /s --baseline "$baseline"
+
+echo "== before main (the dynamic loader's start-up time), ${runs} runs"
+# Without a display the program ends right after main has started; the
+# loader's statistics are printed before main.
+loader_times=()
+for ((i = 0; i < runs; i++)); do
+  line=$(env -u DISPLAY LD_DEBUG=statistics "$ostrel" /s 2>&1 | grep -m1 "total startup time in dynamic loader" || true)
+  echo "  $line"
+  loader_times+=("$(echo "$line" | grep -oE '[0-9]+' | tail -1)")
+done
+unit=$(env -u DISPLAY LD_DEBUG=statistics "$ostrel" /s 2>&1 | grep -m1 "total startup time in dynamic loader" |
+  grep -oE '(cycles|ns|nanoseconds)' || echo "?")
+median=$(printf '%s\n' "${loader_times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+echo "  median: $median $unit"
+if [[ "$unit" == "cycles" ]]; then
+  mhz=$(awk -F: '/cpu MHz/ {print $2; exit}' /proc/cpuinfo)
+  awk -v c="$median" -v m="$mhz" 'BEGIN {printf "  at %.0f MHz: %.1f ms\n", m, c / (m * 1000)}'
+fi
+echo "  shared objects loaded: $(env -u DISPLAY LD_DEBUG=libs "$ostrel" /s 2>&1 | grep -c 'calling init:' || true)"
+echo "  toolkit libraries linked: $(ldd "$ostrel" | grep -c -E 'libgtk|libgdk' || true)"
+
+echo "== CPU while the clock runs ${seconds} s, with the second hand"
+"$timing" --runs "$runs" --cpu-seconds "$seconds" --size 1280x800 --arguments /s | grep -E "^CPU|^load"
+
+echo "== CPU while the clock runs ${seconds} s, --seconds false"
+"$timing" --runs "$runs" --cpu-seconds "$seconds" --size 1280x800 --arguments "/s --seconds false" | grep -E "^CPU|^load"
