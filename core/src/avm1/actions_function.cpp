@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/avm1/script_object.hpp"
 #include "unboxed_string.hpp"
 

@@ -7,7 +7,7 @@
 #include "core/avm1/form_values.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/number.hpp"
-#include "core/player/external_interface.hpp"
+#include "core/runtime/external_interface.hpp"
 
 namespace kestrune::avm1::actions {
 

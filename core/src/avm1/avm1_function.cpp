@@ -9,7 +9,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/avm1/property.hpp"
 #include "core/avm1/super_object.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/load_manager.hpp"
-#include "core/player/stub.hpp"
+#include "core/runtime/stub.hpp"
 
 namespace kestrune::avm1 {
 

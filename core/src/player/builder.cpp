@@ -7,7 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
-#include "core/player/i18n.hpp"
+#include "core/runtime/i18n.hpp"
 #include "core/player/player.hpp"
 
 namespace kestrune {

@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/player/frame_lifecycle.hpp"
-#include "core/player/trace_span.hpp"
+#include "core/runtime/trace_span.hpp"
 
 namespace kestrune {
 

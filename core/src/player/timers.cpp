@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "core/player/uncaught_error.hpp"
 #include "core/player/update_context.hpp"
 

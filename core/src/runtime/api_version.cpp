@@ -1,4 +1,4 @@
-#include "core/player/api_version.hpp"
+#include "core/runtime/api_version.hpp"
 
 namespace kestrune::avm2 {
 

@@ -1,4 +1,4 @@
-#include "core/player/compatibility_rules.hpp"
+#include "core/runtime/compatibility_rules.hpp"
 
 #include <cctype>
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 
-namespace kestrune::avm1 {
+namespace kestrune {
 
 namespace {
 
@@ -91,4 +91,4 @@ wstr::MaybeOwned decode_swf_string(std::span<const std::uint8_t> bytes, std::uin
   return swf_version < 6 ? decode_windows_1252(bytes) : decode_utf8_replacing(bytes);
 }
 
-}  // namespace kestrune::avm1
+}  // namespace kestrune

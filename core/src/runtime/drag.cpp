@@ -1,9 +1,9 @@
-#include "core/player/drag.hpp"
+#include "core/runtime/drag.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 
 namespace kestrune {
 

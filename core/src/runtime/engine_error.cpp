@@ -1,4 +1,4 @@
-#include "core/player/engine_error.hpp"
+#include "core/runtime/engine_error.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "core/player/external_interface.hpp"
+#include "core/runtime/external_interface.hpp"
 
 #include "base/log.hpp"
 

@@ -1,9 +1,9 @@
-#include "core/player/frame_clock.hpp"
+#include "core/runtime/frame_clock.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 
 namespace kestrune::frame_clock {
 

@@ -1,4 +1,4 @@
-#include "core/player/i18n.hpp"
+#include "core/runtime/i18n.hpp"
 
 #include <algorithm>
 #include <array>

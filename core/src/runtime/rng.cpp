@@ -1,10 +1,10 @@
-#include "core/avm1/rng.hpp"
+#include "core/runtime/rng.hpp"
 
 #include <chrono>
 
 #include "base/clock.hpp"
 
-namespace kestrune::avm1 {
+namespace kestrune {
 
 std::uint32_t AvmRng::step(std::uint32_t s) {
   const bool out = (s & 1u) != 0;
@@ -42,4 +42,4 @@ std::uint32_t AvmRng::random(const base::Clock& clock) {
   return hash(state_);
 }
 
-}  // namespace kestrune::avm1
+}  // namespace kestrune

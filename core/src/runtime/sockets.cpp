@@ -1,4 +1,4 @@
-#include "core/player/sockets.hpp"
+#include "core/runtime/sockets.hpp"
 
 #include "base/fatal.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/player/stub.hpp"
+#include "core/runtime/stub.hpp"
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include "core/font/font_map.hpp"
 #include "core/font/font_registry.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "font_fixtures.hpp"
 
 namespace kestrune::font {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/player/drag.hpp"
+#include "core/runtime/drag.hpp"
 
 namespace kestrune {
 namespace {

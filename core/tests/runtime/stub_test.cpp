@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "core/player/stub.hpp"
+#include "core/runtime/stub.hpp"
 
 namespace kestrune {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "core/player/api_version.hpp"
-#include "core/player/compatibility_rules.hpp"
-#include "core/player/external_interface.hpp"
-#include "core/player/i18n.hpp"
+#include "core/runtime/api_version.hpp"
+#include "core/runtime/compatibility_rules.hpp"
+#include "core/runtime/external_interface.hpp"
+#include "core/runtime/i18n.hpp"
 
 namespace kestrune {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/html/layout.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "display_fixture.hpp"
 #include "fmt/format.h"
 #include "gc/arena.hpp"

@@ -18,8 +18,8 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/object.hpp"
 #include "core/display_object/display_object.hpp"
-#include "core/player/render_seam.hpp"
-#include "core/player/stage_state.hpp"
+#include "core/runtime/render_seam.hpp"
+#include "core/runtime/stage_state.hpp"
 #include "gc/gc.hpp"
 
 namespace kestrune::avm1 {

@@ -24,7 +24,7 @@
 #include "core/html/layout.hpp"
 #include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "gc/gc.hpp"
 #include "render/matrix.hpp"
 #include "swf/definitions/text.hpp"

@@ -16,9 +16,9 @@
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
-#include "core/player/compatibility_rules.hpp"
+#include "core/runtime/compatibility_rules.hpp"
 #include "core/player/timers.hpp"
-#include "core/player/work_limit.hpp"
+#include "core/runtime/work_limit.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {

@@ -7,10 +7,10 @@
 
 #include "wstr/wstr.hpp"
 
-namespace kestrune::avm1 {
+namespace kestrune {
 
 wstr::MaybeOwned decode_windows_1252(std::span<const std::uint8_t> bytes);
 wstr::MaybeOwned decode_utf8_replacing(std::span<const std::uint8_t> bytes);
 wstr::MaybeOwned decode_swf_string(std::span<const std::uint8_t> bytes, std::uint8_t swf_version);
 
-}  // namespace kestrune::avm1
+}  // namespace kestrune

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/player/backend/fs_command.hpp"
+#include "core/runtime/backend/fs_command.hpp"
 #include "wstr/wstr.hpp"
 
 namespace kestrune {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "base/clock.hpp"
-#include "core/player/lifecycle.hpp"
+#include "core/runtime/lifecycle.hpp"
 #include "gc/arena.hpp"
 #include "render/backend.hpp"
 #include "swf/types.hpp"

@@ -8,7 +8,7 @@ namespace base {
 class Clock;
 }
 
-namespace kestrune::avm1 {
+namespace kestrune {
 
 class AvmRng {
 public:
@@ -27,4 +27,4 @@ private:
   std::uint32_t state_ = 0;
 };
 
-}  // namespace kestrune::avm1
+}  // namespace kestrune

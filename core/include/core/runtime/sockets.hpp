@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/player/slot_map.hpp"
+#include "core/runtime/slot_map.hpp"
 
 namespace kestrune {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/swf_movie.hpp"
-#include "core/player/lifecycle.hpp"
+#include "core/runtime/lifecycle.hpp"
 #include "swf/types.hpp"
 
 namespace kestrune {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/player/i18n.hpp"
+#include "core/runtime/i18n.hpp"
 
 namespace kestrune {
 

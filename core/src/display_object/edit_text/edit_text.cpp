@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/library/movie_library.hpp"
 #include "render/numeric.hpp"
 
@@ -18,8 +18,8 @@ constexpr std::string_view DEFAULT_FONT_NAME = "Times New Roman";
 constexpr double DEFAULT_SIZE = 12.0;
 
 wstr::WString decode(swf::SwfStr bytes, SwfEncoding encoding) {
-  auto text = encoding == SwfEncoding::Windows1252 ? avm1::decode_windows_1252(bytes.bytes())
-                                                   : avm1::decode_utf8_replacing(bytes.bytes());
+  auto text = encoding == SwfEncoding::Windows1252 ? decode_windows_1252(bytes.bytes())
+                                                   : decode_utf8_replacing(bytes.bytes());
   return std::move(text).into_owned();
 }
 

@@ -1,4 +1,4 @@
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 
 namespace kestrune {
 

@@ -1,4 +1,4 @@
-#include "core/player/backend/log.hpp"
+#include "core/runtime/backend/log.hpp"
 
 #include "base/log.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/navigator.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/navigator.hpp"
 
 namespace kestrune::navigator {
 

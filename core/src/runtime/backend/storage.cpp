@@ -1,4 +1,4 @@
-#include "core/player/backend/storage.hpp"
+#include "core/runtime/backend/storage.hpp"
 
 namespace kestrune {
 

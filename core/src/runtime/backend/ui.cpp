@@ -1,4 +1,4 @@
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 
 namespace kestrune {
 

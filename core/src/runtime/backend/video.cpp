@@ -1,4 +1,4 @@
-#include "core/player/backend/video.hpp"
+#include "core/runtime/backend/video.hpp"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "base/testing/fatal.hpp"
-#include "core/player/backend/audio.hpp"
-#include "core/player/slot_map.hpp"
+#include "core/runtime/backend/audio.hpp"
+#include "core/runtime/slot_map.hpp"
 
 namespace kestrune {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "base/testing/fatal.hpp"
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/navigator.hpp"
 
 namespace kestrune {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/player/backend/log.hpp"
-#include "core/player/backend/storage.hpp"
-#include "core/player/backend/ui.hpp"
-#include "core/player/backend/video.hpp"
-#include "core/player/engine_error.hpp"
+#include "core/runtime/backend/log.hpp"
+#include "core/runtime/backend/storage.hpp"
+#include "core/runtime/backend/ui.hpp"
+#include "core/runtime/backend/video.hpp"
+#include "core/runtime/engine_error.hpp"
 #include "base/log.hpp"
 
 namespace kestrune {

@@ -12,8 +12,8 @@
 
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
-#include "core/player/backend/type_id.hpp"
-#include "core/player/slot_map.hpp"
+#include "core/runtime/backend/type_id.hpp"
+#include "core/runtime/slot_map.hpp"
 #include "swf/definitions/sound.hpp"
 
 namespace kestrune {

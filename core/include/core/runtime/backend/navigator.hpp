@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "core/player/backend/type_id.hpp"
-#include "core/player/sockets.hpp"
+#include "core/runtime/backend/type_id.hpp"
+#include "core/runtime/sockets.hpp"
 
 namespace kestrune {
 

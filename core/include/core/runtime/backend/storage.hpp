@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/player/backend/type_id.hpp"
+#include "core/runtime/backend/type_id.hpp"
 
 namespace kestrune {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "core/player/backend/type_id.hpp"
-#include "core/player/i18n.hpp"
+#include "core/runtime/backend/type_id.hpp"
+#include "core/runtime/i18n.hpp"
 
 namespace kestrune {
 

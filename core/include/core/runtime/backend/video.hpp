@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "core/player/slot_map.hpp"
+#include "core/runtime/slot_map.hpp"
 
 namespace kestrune {
 
