@@ -16,8 +16,12 @@ std::optional<font::Font> Library::get_or_load_device_font(const font::FontQuery
 
 std::optional<font::Font> Library::find_font(wstr::WStr name, font::FontType font_type, bool is_bold, bool is_italic,
                                              const std::shared_ptr<const SwfMovie>& movie) const {
+  return font_registry_.find_font(name, font_type, is_bold, is_italic, movie_font_map(movie));
+}
+
+const font::FontMap* Library::movie_font_map(const std::shared_ptr<const SwfMovie>& movie) const {
   const MovieLibrary* library = movie ? library_for_movie(movie) : nullptr;
-  return font_registry_.find_font(name, font_type, is_bold, is_italic, library ? &library->font_map() : nullptr);
+  return library ? &library->font_map() : nullptr;
 }
 
 std::vector<font::Font> Library::default_font(font::DefaultFont family, bool is_bold, bool is_italic, UiBackend& ui,

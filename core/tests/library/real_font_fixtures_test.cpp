@@ -7,7 +7,7 @@
 #include "core/display_object/text.hpp"
 #include "core/library/movie_library.hpp"
 #include "display_fixture.hpp"
-#include "font_fixtures.hpp"
+#include "../font/font_fixtures.hpp"
 #include "swf/read.hpp"
 #include "swf/tag.hpp"
 
