@@ -73,7 +73,7 @@ public:
                   RenderSeam& renderer)
       : display_(display), strings_(strings), state_(state), stage_(stage), renderer_(renderer) {}
 
-  DisplayKind kind(DisplayHandle object) const override;
+  DisplayObjectKind kind(DisplayHandle object) const override;
   std::optional<Object> avm1_object(DisplayHandle object) const override;
   AvmString path(gc::Mutation& mc, DisplayHandle object) const override;
   bool is_removed(DisplayHandle object) const override;
