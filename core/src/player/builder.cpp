@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "core/runtime/i18n.hpp"
 #include "core/player/player.hpp"
+#include "core/player/required_hooks.hpp"
 
 namespace kestrune {
 
@@ -43,6 +44,7 @@ PlayerHandle PlayerBuilder::build() {
   display_object::install_player_hooks(hooks_);
   avm1::install_player_hooks(hooks_);
   avm2::install_player_hooks(hooks_);
+  require_installed_hooks(hooks_);
 
   // 2. The user's language.
   const LanguageIdentifier language = ui_->language();
