@@ -1,7 +1,7 @@
 #include "core/player/builder.hpp"
 
-#include "core/avm1/player_hooks.hpp"
-#include "core/avm2/player_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/fatal.hpp"
-#include "core/avm1/player_hooks.hpp"
-#include "core/avm2/player_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/required_hooks.hpp"
 

@@ -1,6 +1,6 @@
-#include "core/avm1/player_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
 
-#include "clip_construction.hpp"
+#include "core/avm1/clip_construction.hpp"
 
 #include <cmath>
 

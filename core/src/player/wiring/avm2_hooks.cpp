@@ -1,5 +1,5 @@
 // The AVM2 machine's steps of a player.
-#include "core/avm2/player_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
 
 #include "base/log.hpp"
 #include "core/avm2/broadcast.hpp"
