@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/fatal.hpp"
-#include "core/player/wiring/avm1_hooks.hpp"
-#include "core/player/wiring/avm2_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/required_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
 
 namespace kestrune {
 namespace {
@@ -17,7 +17,10 @@ EngineHooks wired_hooks() {
   return hooks;
 }
 
-TEST(RequiredHooks, TheWiringInstallsEveryOne) { EXPECT_EQ(missing_required_hook(wired_hooks()), std::nullopt); }
+TEST(RequiredHooks, TheWiringInstallsEveryOne) {
+  const auto missing = missing_required_hook(wired_hooks());
+  EXPECT_FALSE(missing) << *missing;
+}
 
 TEST(RequiredHooks, AnUnsetOneIsNamed) {
   EXPECT_EQ(missing_required_hook(EngineHooks{}), "load_builtins_avm1");
