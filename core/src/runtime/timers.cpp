@@ -1,65 +1,20 @@
-#include "core/player/timers.hpp"
+#include "core/runtime/timers.hpp"
 
 #include <algorithm>
 
 #include "base/log.hpp"
 #include "core/runtime/numeric.hpp"
-#include "core/player/uncaught_error.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune {
 
 namespace {
 
-constexpr std::string_view kTarget = "kestrune_core::timer";
 constexpr std::uint64_t kPullBackUs = 100;
-constexpr std::string_view kNullClosureError =
-    "TypeError: Error #1009: Cannot access a property or method of a null object reference.";
 
 // std::push_heap builds a max-heap; this order puts the earliest due first.
 struct LaterDue {
   bool operator()(const QueuedTimer& a, const QueuedTimer& b) const { return a.due > b.due; }
 };
-
-// Runs one callback; true when it asked to be removed.
-bool run_callback(UpdateContext& context, const TimerCallback& callback,
-                  const std::optional<gc::Gc<gc::Object>>& root_clip) {
-  const EngineHooks& hooks = context.hooks;
-  switch (callback.kind) {
-    case TimerCallbackKind::Avm1Method:
-      if (callback.target && hooks.avm1_timer_target_removed &&
-          hooks.avm1_timer_target_removed(context, *callback.target)) {
-        return true;
-      }
-      [[fallthrough]];
-    case TimerCallbackKind::Avm1Function: {
-      if (!root_clip) {
-        base::log::warn(kTarget, "Skipping AVM1 timer as there's no root");
-        return false;
-      }
-      if (hooks.call_avm1_timer) {
-        if (auto result = hooks.call_avm1_timer(context, *root_clip, callback); !result) {
-          base::log::error(kTarget, "Unhandled AVM1 error in timer callback: {}", result.error());
-        }
-      }
-      return false;
-    }
-    case TimerCallbackKind::Avm2Closure: {
-      if (!callback.target) {
-        avm2_uncaught_error(context, kNullClosureError, "Error in AVM2 timer callback");
-        return false;
-      }
-      if (!hooks.call_avm2_timer) return false;
-      auto result = hooks.call_avm2_timer(context, callback);
-      if (!result) {
-        avm2_uncaught_error(context, result.error(), "Error in AVM2 timer callback");
-        return false;
-      }
-      return *result;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -98,7 +53,7 @@ void Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
   if (it == heap_.end()) {
     // A callback that returned true removed its own entry; a Timer that is
     // still told of a new delay then has nothing to change.
-    base::log::debug(kTarget, "Changing delay of timer {} that is no longer queued", id);
+    base::log::debug(TIMER_LOG_TARGET, "Changing delay of timer {} that is no longer queued", id);
     return;
   }
   QueuedTimer timer = std::move(*it);
@@ -109,37 +64,33 @@ void Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
   push(std::move(timer));
 }
 
-std::optional<double> Timers::update_timers(UpdateContext& context, double dt_ms) {
-  Timers& self = context.timers;
-  self.clock_ = numeric::saturating_add(self.clock_, numeric::saturating_u64(dt_ms * 1000.0));
-  if (self.heap_.empty()) return std::nullopt;
+void Timers::advance_clock(double dt_ms) {
+  clock_ = numeric::saturating_add(clock_, numeric::saturating_u64(dt_ms * 1000.0));
+}
 
-  const std::optional<gc::Gc<gc::Object>> root_clip =
-      context.hooks.root_clip ? context.hooks.root_clip(context) : std::nullopt;
-  for (int run = 0;; ++run) {
-    if (self.heap_.empty() || self.heap_.front().due >= self.clock_) break;
-    if (run == kMaxCallbacksPerUpdate) {
-      // The backlog is not caught up at once: the next update resumes just
-      // before the next due entry.
-      self.clock_ = numeric::saturating_sub(self.heap_.front().due, kPullBackUs);
-      break;
-    }
-    const std::int32_t id = self.heap_.front().id;
-    const TimerCallback callback = self.heap_.front().callback;
-    const bool remove = run_callback(context, callback, root_clip);
-    if (context.hooks.run_actions) context.hooks.run_actions(context);
+const QueuedTimer* Timers::due() const {
+  if (heap_.empty() || heap_.front().due >= clock_) return nullptr;
+  return &heap_.front();
+}
 
-    if (self.heap_.empty() || self.heap_.front().id != id) continue;  // the callback rescheduled or removed it
-    if (remove || self.heap_.front().is_timeout) {
-      self.pop_earliest();
-    } else {
-      QueuedTimer timer = *self.pop_earliest();
-      timer.due = numeric::saturating_add(timer.due, timer.interval);
-      self.push(std::move(timer));
-    }
+void Timers::defer_backlog() {
+  if (!heap_.empty()) clock_ = numeric::saturating_sub(heap_.front().due, kPullBackUs);
+}
+
+void Timers::finish_run(std::int32_t id, bool remove) {
+  if (heap_.empty() || heap_.front().id != id) return;  // the callback rescheduled or removed it
+  if (remove || heap_.front().is_timeout) {
+    pop_earliest();
+  } else {
+    QueuedTimer timer = *pop_earliest();
+    timer.due = numeric::saturating_add(timer.due, timer.interval);
+    push(std::move(timer));
   }
-  if (self.heap_.empty()) return std::nullopt;
-  return static_cast<double>(self.heap_.front().due - std::min(self.heap_.front().due, self.clock_)) / 1000.0;
+}
+
+std::optional<double> Timers::next_delay() const {
+  if (heap_.empty()) return std::nullopt;
+  return static_cast<double>(heap_.front().due - std::min(heap_.front().due, clock_)) / 1000.0;
 }
 
 }  // namespace kestrune

@@ -17,7 +17,7 @@
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/runtime/compatibility_rules.hpp"
-#include "core/player/timers.hpp"
+#include "core/runtime/timers.hpp"
 #include "core/runtime/work_limit.hpp"
 #include "gc/arena.hpp"
 

@@ -16,7 +16,7 @@
 #include "core/runtime/external_interface.hpp"
 #include "core/runtime/sockets.hpp"
 #include "core/runtime/stage_state.hpp"
-#include "core/player/timers.hpp"
+#include "core/runtime/timers.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {

@@ -3,9 +3,10 @@
 // setTimeout, flash.utils.Timer). Time is kept in microseconds so that delays
 // in milliseconds and ticks in fractional milliseconds add up exactly. Every
 // clock and due-time sum saturates, so no delay or tick length can wrap the
-// queue's clock.
+// queue's clock. The player runs what falls due (player/timer_updates.hpp).
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/avm_string.hpp"
@@ -13,7 +14,7 @@
 
 namespace kestrune {
 
-struct UpdateContext;
+inline constexpr std::string_view TIMER_LOG_TARGET = "kestrune_core::timer";
 
 enum class TimerCallbackKind : std::uint8_t { Avm1Function, Avm1Method, Avm2Closure };
 
@@ -57,9 +58,21 @@ public:
   // Requeues the timer with the new delay counted from now. An id that is no
   // longer queued (its callback asked to be removed) logs and changes nothing.
   void set_delay(std::int32_t id, std::int32_t delay_ms);
-  // Advances the clock by `dt_ms`, runs what fell due, and answers the
-  // milliseconds until the next entry falls due (none when the queue is empty).
-  static std::optional<double> update_timers(UpdateContext& context, double dt_ms);
+  // The steps of an update, between which the player runs the callbacks:
+  // the clock moves by `dt_ms`;
+  void advance_clock(double dt_ms);
+  // the earliest entry, when it is due (none when nothing is);
+  const QueuedTimer* due() const;
+  // a backlog is left for the next update, which resumes just before the
+  // earliest entry;
+  void defer_backlog();
+  // after the callback of `id` ran, its entry goes (a timeout, or `remove`)
+  // or is queued for its next run, unless the callback already rescheduled
+  // or removed it;
+  void finish_run(std::int32_t id, bool remove);
+  // and the answer: the milliseconds until the earliest entry falls due,
+  // none when the queue is empty.
+  std::optional<double> next_delay() const;
 
   std::optional<QueuedTimer> pop_earliest();
   const QueuedTimer* peek() const { return heap_.empty() ? nullptr : &heap_.front(); }
