@@ -8,7 +8,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/native_object.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 

@@ -8,7 +8,7 @@
 #include "core/avm1/as_broadcaster.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/native_object.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/edit_text.hpp"

@@ -1,7 +1,7 @@
 #include "core/display_object/avm2_objects.hpp"
 
 #include "core/avm2/context.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"

@@ -2,7 +2,7 @@
 // first time a frame is there, the children constructed on later steps.
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"

@@ -1,4 +1,4 @@
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/load_manager.hpp"

@@ -10,7 +10,7 @@
 #include "core/avm1/globals/builtins.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/number.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"

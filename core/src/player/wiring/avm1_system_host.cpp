@@ -1,4 +1,4 @@
-#include "core/avm1/globals/update_system_host.hpp"
+#include "core/player/wiring/avm1_system_host.hpp"
 
 #include "core/avm1/display_list_host.hpp"
 #include "core/display_object/edit_text.hpp"

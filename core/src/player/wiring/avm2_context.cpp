@@ -1,4 +1,4 @@
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 
 #include "base/fatal.hpp"
 

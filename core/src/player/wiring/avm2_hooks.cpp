@@ -5,7 +5,7 @@
 #include "core/avm2/broadcast.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"

@@ -1,4 +1,4 @@
-#include "core/display_object/movie_clip/deferred_unload.hpp"
+#include "core/player/wiring/deferred_unload.hpp"
 
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/player/load_task.hpp"

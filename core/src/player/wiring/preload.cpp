@@ -1,4 +1,4 @@
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 
 #include "base/log.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"

@@ -6,7 +6,7 @@
 // update shares the action counter and the GetTime counter.
 #include "core/avm1/context.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/avm1/globals/update_system_host.hpp"
+#include "core/player/wiring/avm1_system_host.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/player/update_context.hpp"
 
