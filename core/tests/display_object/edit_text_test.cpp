@@ -39,7 +39,7 @@ struct Fields {
   template <class F>
   void with_field(const swf::DefineEditText& t, F&& f, bool as3 = false) {
     fx.run([&](html::LayoutContext& ctx, test::TextRoot& root) {
-      const EditText field = EditText::from_swf_tag(ctx, root.library, as3 ? avm2 : avm1, t);
+      const EditText field = EditText::from_swf_tag(ctx, as3 ? avm2 : avm1, t);
       root.kept.push_back(field.as_display_object());
       f(ctx, field);
     });

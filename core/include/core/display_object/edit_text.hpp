@@ -202,10 +202,9 @@ public:
   // For callers that know the kind: anything else is a broken invariant.
   static EditText expect(DisplayObject object);
 
-  // A field from a DefineEditText record of a movie, laid out once; its font
-  // character is looked up in the library.
-  static EditText from_swf_tag(html::LayoutContext& ctx, const Library& library,
-                               std::shared_ptr<const SwfMovie> movie, const swf::DefineEditText& tag);
+  // A field from a DefineEditText record of a movie, laid out once.
+  static EditText from_swf_tag(html::LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie,
+                               const swf::DefineEditText& tag);
   // A dynamic single-line field at a position and size in pixels (what
   // createTextField and the text engine make).
   static EditText create(html::LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie, double x, double y,

@@ -122,14 +122,14 @@ EditText EditText::expect(DisplayObject object) {
   return *field;
 }
 
-EditText EditText::from_swf_tag(html::LayoutContext& ctx, const Library& library,
-                                std::shared_ptr<const SwfMovie> movie, const swf::DefineEditText& tag) {
+EditText EditText::from_swf_tag(html::LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie,
+                                const swf::DefineEditText& tag) {
   using F = swf::EditTextFlag;
   const auto has = [&](std::uint16_t flag) { return (tag.flags & flag) != 0; };
   const SwfEncoding encoding = movie ? movie->encoding : SwfEncoding::Utf8;
   const std::uint8_t version = movie ? movie->version() : 0;
 
-  html::TextFormat default_format = text_format_from_swf_tag(library, movie, tag);
+  html::TextFormat default_format = text_format_from_swf_tag(ctx.library, movie, tag);
   const wstr::WString text = has(F::HAS_TEXT) ? decode(tag.initial_text, encoding) : wstr::WString();
   html::FormatSpans spans;
   if (has(F::HTML)) {

@@ -87,7 +87,7 @@ struct Definer {
     static NullUiBackend no_device_fonts;
     static render::NullRenderer no_renderer{render::ViewportDimensions{}};
     html::LayoutContext layout{ctx.mc, ctx.library, no_device_fonts, no_renderer};
-    const EditText field = EditText::from_swf_tag(layout, ctx.library, library.swf(), tag);
+    const EditText field = EditText::from_swf_tag(layout, library.swf(), tag);
     library.register_character(
         tag.id, Character{.tag = CharacterTag::EditText, .prototype = field.as_display_object()});
   }

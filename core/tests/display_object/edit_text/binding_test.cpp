@@ -63,7 +63,7 @@ DisplayObject place_field(UpdateContext& context, DisplayObject parent, std::str
   swf::DefineEditText tag = test::field_tag(flags, text);
   tag.flags &= ~EditTextFlag::USE_OUTLINES;
   tag.variable_name = swf::SwfStr::from_view(variable);
-  const EditText prototype = EditText::from_swf_tag(layout, context.library, parent.get().movie, tag);
+  const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, tag);
   const DisplayObject field = prototype.instantiate(context.mc);
   field.write(context.mc).base.name = wstr::WString::from_utf8_parts(name);
   DisplayContext display = display_object::display_context(context);

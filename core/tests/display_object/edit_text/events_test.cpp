@@ -87,7 +87,7 @@ struct FieldPlayer {
                                              .font_object = font});
       }
       html::LayoutContext layout = EditText::layout_context(c);
-      const EditText prototype = EditText::from_swf_tag(layout, c.library, parent.get().movie, test::field_tag(flags, text));
+      const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, test::field_tag(flags, text));
       const DisplayObject field = prototype.instantiate(c.mc);
       field.write(c.mc).base.name = wstr::WString::from_utf8_parts("tf");
       DisplayContext display = display_object::display_context(c);
@@ -235,7 +235,7 @@ TEST(EditTextEventsTest, As3FieldsKeepTheirCaretOnFocus) {
   FieldPlayer p;
   p.with_context([&](UpdateContext& c) {
     html::LayoutContext layout = EditText::layout_context(c);
-    const EditText f = EditText::from_swf_tag(layout, c.library, test::header_movie(10, true), test::field_tag(0, "hello"));
+    const EditText f = EditText::from_swf_tag(layout, test::header_movie(10, true), test::field_tag(0, "hello"));
     ASSERT_EQ(f.data().selection->from, 5u);
     EditText::select_all_on_focus(c, f.as_display_object());
     EXPECT_EQ(selected(f), (Range{5, 5}));

@@ -38,7 +38,7 @@ struct FieldArena {
   template <class F>
   void with_field(const swf::DefineEditText& t, F&& f, std::shared_ptr<const SwfMovie> movie = nullptr) {
     fx.run([&](html::LayoutContext& ctx, TextRoot& root) {
-      const EditText field = EditText::from_swf_tag(ctx, root.library, movie ? movie : avm1, t);
+      const EditText field = EditText::from_swf_tag(ctx, movie ? movie : avm1, t);
       root.kept.push_back(field.as_display_object());
       f(ctx, field);
     });
