@@ -24,6 +24,23 @@ const font::FontMap* Library::movie_font_map(const std::shared_ptr<const SwfMovi
   return library ? &library->font_map() : nullptr;
 }
 
+std::optional<font::CharacterFontFace> Library::movie_font_character(const std::shared_ptr<const SwfMovie>& movie,
+                                                                     std::uint16_t id) const {
+  // A character of another kind counts as none.
+  const MovieLibrary* library = library_for_movie(movie);
+  const Character* character = library ? library->character_by_id(id) : nullptr;
+  if (!character || character->tag != CharacterTag::Font) return std::nullopt;
+  if (character->font_object) {
+    const auto& d = character->font_object->descriptor();
+    return font::CharacterFontFace{d.name, d.is_bold, d.is_italic};
+  }
+  if (character->font) {
+    return font::CharacterFontFace{wstr::WString::from_utf8_parts(character->font->name), character->font->bold,
+                                   character->font->italic};
+  }
+  return font::CharacterFontFace{};
+}
+
 std::vector<font::Font> Library::default_font(font::DefaultFont family, bool is_bold, bool is_italic, UiBackend& ui,
                                               render::RenderBackend& renderer, gc::Mutation& mc) {
   return font_registry_.default_font(family, is_bold, is_italic, ui, renderer, mc);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
   const font::FontMap* movie_font_map(const std::shared_ptr<const SwfMovie>& movie) const override {
     const auto it = movies_.find(movie.get());
     return it == movies_.end() ? nullptr : &it->second.fonts;
+  }
+  // Fonts registered here have no character ids.
+  std::optional<font::CharacterFontFace> movie_font_character(const std::shared_ptr<const SwfMovie>&,
+                                                              std::uint16_t) const override {
+    return std::nullopt;
   }
   font::FontMap& movie_font_map_mut(const std::shared_ptr<const SwfMovie>& movie) {
     auto& entry = movies_[movie.get()];

@@ -193,7 +193,7 @@ public:
 };
 
 // The default format of a DefineEditText record: every property set.
-html::TextFormat text_format_from_swf_tag(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
+html::TextFormat text_format_from_swf_tag(const font::FontSource& fonts, const std::shared_ptr<const SwfMovie>& movie,
                                           const swf::DefineEditText& tag);
 
 class EditText {

@@ -95,6 +95,8 @@ public:
   std::optional<font::Font> find_font(wstr::WStr name, font::FontType font_type, bool is_bold, bool is_italic,
                                       const std::shared_ptr<const SwfMovie>& movie) const;
   const font::FontMap* movie_font_map(const std::shared_ptr<const SwfMovie>& movie) const override;
+  std::optional<font::CharacterFontFace> movie_font_character(const std::shared_ptr<const SwfMovie>& movie,
+                                                              std::uint16_t id) const override;
   std::vector<font::Font> default_font(font::DefaultFont family, bool is_bold, bool is_italic, UiBackend& ui,
                                        render::RenderBackend& renderer, gc::Mutation& mc);
 
