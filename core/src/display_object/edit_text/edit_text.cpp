@@ -48,7 +48,7 @@ html::TextFormat text_format_from_swf_tag(const font::FontSource& fonts, const s
   if (has(F::HAS_FONT_CLASS) && has(F::HAS_FONT)) {
     if (const auto facts = fonts.movie_font_character(movie, tag.font_id)) {
       bold = facts->bold;
-      italic = facts.italic;
+      italic = facts->italic;
     }
   }
   if (name.is_empty()) name = wstr::WString::from_utf8_parts(DEFAULT_FONT_NAME);
