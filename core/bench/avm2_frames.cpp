@@ -6,7 +6,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/function.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"

@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "gc/arena.hpp"
 #include "render/null_backend.hpp"
 

@@ -69,7 +69,7 @@ Result<FrameControl> handle<ActionKind::WaitForFrame>(Activation& activation, co
   if (!skip) {
     if (auto target = activation.target_clip(); target) {
       DisplayHost& host = activation.context().display;
-      if (host.kind(*target) == DisplayKind::MovieClip) {
+      if (host.kind(*target) == DisplayObjectKind::MovieClip) {
         const std::uint16_t wanted = std::min(wait.frame, host.total_frames(*target));
         skip = host.frames_loaded(*target) < wanted;
       }

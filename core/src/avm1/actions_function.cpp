@@ -3,7 +3,7 @@
 #include "base/log.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/avm1/script_object.hpp"
 #include "unboxed_string.hpp"
 
@@ -177,14 +177,14 @@ Result<std::optional<std::pair<DisplayHandle, std::uint32_t>>> call_target(Activ
   DisplayHost& host = activation.context().display;
   const DisplayHandle target = activation.target_clip_or_root();
   if (frame.is_number()) {
-    if (host.kind(target) != DisplayKind::MovieClip) return Target();
+    if (host.kind(target) != DisplayObjectKind::MovieClip) return Target();
     return Target(std::pair{target, f64_to_wrapping_u32(frame.as_number_unchecked())});
   }
   const AvmString text = OSTREL_TRY(frame.to_string(activation));
   const auto split = OSTREL_TRY(activation.resolve_variable_path(target, text));
   if (!split) return Target();
   const auto clip = split->first.as_display_object();
-  if (!clip || host.kind(*clip) != DisplayKind::MovieClip) return Target();
+  if (!clip || host.kind(*clip) != DisplayObjectKind::MovieClip) return Target();
   if (auto number = split->second.as_wstr().parse_f64()) return Target(std::pair{*clip, f64_to_wrapping_u32(*number)});
   if (auto labelled = host.frame_label_to_number(*clip, split->second.as_wstr()))
     return Target(std::pair{*clip, std::uint32_t{*labelled}});

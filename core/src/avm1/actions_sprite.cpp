@@ -97,7 +97,7 @@ Result<FrameControl> handle<ActionKind::RemoveSprite>(Activation& activation, co
   const std::int32_t depth = host.depth(*object);
   if (depth >= kFirstScriptDepth && depth <= kLastScriptDepth && !host.is_avm1_removed(*object)) {
     const auto parent = host.avm1_parent(*object);
-    if (parent && host.kind(*parent) == DisplayKind::MovieClip) host.remove_from_parent(*object);
+    if (parent && host.kind(*parent) == DisplayObjectKind::MovieClip) host.remove_from_parent(*object);
   }
   // A script that removed its own target goes on with the base clip.
   if (const auto current = activation.target_clip(); current && host.is_avm1_removed(*current)) {

@@ -2,7 +2,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/coercion.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 
 namespace kestrune::avm1::actions {
 

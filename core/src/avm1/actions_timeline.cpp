@@ -25,7 +25,7 @@ std::optional<DisplayHandle> movie_clip_target(Activation& activation, std::stri
     base::log::log(level, kTimelineLog, "{}: Invalid target", action);
     return std::nullopt;
   }
-  if (activation.context().display.kind(*target) != DisplayKind::MovieClip) {
+  if (activation.context().display.kind(*target) != DisplayObjectKind::MovieClip) {
     base::log::log(level, kTimelineLog, "{}: Target is not a MovieClip", action);
     return std::nullopt;
   }
@@ -93,7 +93,7 @@ template <>
 Result<FrameControl> handle<ActionKind::GotoFrame2>(Activation& activation, const Action& action, CodeCursor&) {
   const auto& goto_frame2 = action.as<swf::avm1::types::GotoFrame2>();
   const DisplayHandle clip = activation.target_clip_or_root();
-  if (activation.context().display.kind(clip) != DisplayKind::MovieClip) {
+  if (activation.context().display.kind(clip) != DisplayObjectKind::MovieClip) {
     // The frame value stays on the stack.
     base::log::warn(kTimelineLog, "GotoFrame2: Target is not a MovieClip");
     return FrameControl::next();
@@ -153,7 +153,7 @@ Result<FrameControl> handle<ActionKind::WaitForFrame2>(Activation& activation, c
   if (!skip) {
     if (const auto target = activation.target_clip()) {
       DisplayHost& host = activation.context().display;
-      if (host.kind(*target) == DisplayKind::MovieClip) {
+      if (host.kind(*target) == DisplayObjectKind::MovieClip) {
         const auto wanted = std::min(host.total_frames(*target), static_cast<std::uint16_t>(frame));
         skip = host.frames_loaded(*target) < wanted;
       }

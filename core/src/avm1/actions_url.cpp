@@ -7,7 +7,7 @@
 #include "core/avm1/form_values.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/number.hpp"
-#include "core/player/external_interface.hpp"
+#include "core/runtime/external_interface.hpp"
 
 namespace kestrune::avm1::actions {
 
@@ -43,7 +43,7 @@ std::optional<NavigationMethod> method_of(swf::avm1::types::SendVarsMethod metho
 Request get_request(AvmString url) { return Request{.url = utf8(url)}; }
 
 void unload_if_movie_clip(Activation& activation, DisplayHandle clip) {
-  if (activation.context().display.kind(clip) == DisplayKind::MovieClip) activation.context().player.unload_movie(clip);
+  if (activation.context().display.kind(clip) == DisplayObjectKind::MovieClip) activation.context().player.unload_movie(clip);
 }
 
 // A MovieClip value that resolves, or an Object, names its display object

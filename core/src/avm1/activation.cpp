@@ -7,7 +7,7 @@
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
 #include "core/avm1/coercion.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/avm1/value_debug.hpp"
 
 namespace kestrune::avm1 {

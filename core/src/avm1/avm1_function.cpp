@@ -9,7 +9,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/avm1/property.hpp"
 #include "core/avm1/super_object.hpp"
 
@@ -157,7 +157,7 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     preload(root_object ? Value(*root_object) : Value());
   }
   if (has(Flags::PRELOAD_PARENT)) {
-    if (auto parent = display.avm1_parent(base); parent && display.kind(*parent) != DisplayKind::Stage) {
+    if (auto parent = display.avm1_parent(base); parent && display.kind(*parent) != DisplayObjectKind::Stage) {
       if (!display.is_action_script_3(*parent)) {
         const auto parent_object = display.avm1_object(*parent);
         preload(parent_object ? Value(*parent_object) : Value());

@@ -1,6 +1,6 @@
 // A new AVM1 clip's script object, init object and constructor, and the clip
 // events' queued work, for the display list's hooks.
-#include "clip_construction.hpp"
+#include "core/avm1/clip_construction.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/native_object.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 

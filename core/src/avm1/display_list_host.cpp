@@ -16,18 +16,6 @@ namespace kestrune::avm1 {
 
 namespace {
 
-DisplayKind kind_of(DisplayObjectKind kind) {
-  switch (kind) {
-    case DisplayObjectKind::Stage: return DisplayKind::Stage;
-    case DisplayObjectKind::MovieClip: return DisplayKind::MovieClip;
-    case DisplayObjectKind::Avm1Button: return DisplayKind::Avm1Button;
-    case DisplayObjectKind::EditText: return DisplayKind::EditText;
-    case DisplayObjectKind::Video: return DisplayKind::Video;
-    case DisplayObjectKind::LoaderDisplay: return DisplayKind::LoaderDisplay;
-    default: return DisplayKind::Other;
-  }
-}
-
 // The own value of a property, without getters, watchers or the chain: what
 // the built-in set-up stored.
 std::optional<Object> own_object(Object object, std::string_view name) {
@@ -81,7 +69,7 @@ DisplayListState DisplayListState::from_globals(Avm1& avm1) {
   return state;
 }
 
-DisplayKind DisplayListHost::kind(DisplayHandle object) const { return kind_of(display_object_of(object).kind); }
+DisplayObjectKind DisplayListHost::kind(DisplayHandle object) const { return display_object_of(object).kind; }
 
 std::optional<Object> DisplayListHost::avm1_object(DisplayHandle handle) const {
   const DisplayObject object = display_object_of(handle);

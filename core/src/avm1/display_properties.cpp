@@ -21,17 +21,18 @@ DisplayHost& host(Activation& activation) { return activation.context().display;
 gc::Mutation& mc(Activation& activation) { return activation.mc(); }
 
 bool is_clip(Activation& activation, DisplayHandle object) {
-  return host(activation).kind(object) == DisplayKind::MovieClip;
+  return host(activation).kind(object) == DisplayObjectKind::MovieClip;
 }
 
 bool parent_is_stage(Activation& activation, DisplayHandle object) {
   const auto parent = host(activation).parent(object);
-  return parent && host(activation).kind(*parent) == DisplayKind::Stage;
+  return parent && host(activation).kind(*parent) == DisplayObjectKind::Stage;
 }
 
-bool is_interactive(DisplayKind kind) {
-  return kind == DisplayKind::Stage || kind == DisplayKind::Avm1Button || kind == DisplayKind::EditText ||
-         kind == DisplayKind::MovieClip || kind == DisplayKind::LoaderDisplay;
+// The kinds AVM1 treats as interactive (those of AVM2 movies are not).
+bool is_avm1_interactive(DisplayObjectKind kind) {
+  return kind == DisplayObjectKind::Stage || kind == DisplayObjectKind::Avm1Button || kind == DisplayObjectKind::EditText ||
+         kind == DisplayObjectKind::MovieClip || kind == DisplayObjectKind::LoaderDisplay;
 }
 
 // The guard most setters share: undefined and null change nothing, nor does a
@@ -115,7 +116,7 @@ Value get_high_quality(Activation& a, DisplayHandle) {
 Value get_focus_rect(Activation& a, DisplayHandle o) {
   if (a.swf_version() <= 5) return Value(host(a).stage_focus_rect() ? 1 : 0);
   if (parent_is_stage(a, o)) return Value(host(a).stage_focus_rect());
-  if (!is_interactive(host(a).kind(o))) return Value();
+  if (!is_avm1_interactive(host(a).kind(o))) return Value();
   const auto setting = host(a).focus_rect(o);
   return setting ? Value(*setting) : Value::null();
 }
@@ -219,7 +220,7 @@ Result<void> set_focus_rect(Activation& a, DisplayHandle o, Value value) {
     if (n) host(a).set_stage_focus_rect(*n != 0);
     return {};
   }
-  if (!is_interactive(host(a).kind(o))) return {};
+  if (!is_avm1_interactive(host(a).kind(o))) return {};
   host(a).set_focus_rect(mc(a), o, value.is_nullish() ? std::nullopt : std::optional<bool>(value.as_bool(a.swf_version())));
   return {};
 }

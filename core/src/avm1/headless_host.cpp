@@ -8,7 +8,7 @@ namespace kestrune::avm1 {
 
 render::Matrix PlainDisplayHost::concatenated_matrix(DisplayHandle o) const {
   render::Matrix result = matrix(o);
-  for (auto p = parent(o); p && kind(*p) != DisplayKind::Stage; p = parent(*p))
+  for (auto p = parent(o); p && kind(*p) != DisplayObjectKind::Stage; p = parent(*p))
     result = globals::geometry::multiply(matrix(*p), result);
   return result;
 }

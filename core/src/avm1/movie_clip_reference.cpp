@@ -17,7 +17,7 @@ std::optional<DisplayHandle> nearest_clip(DisplayHost& host, DisplayHandle displ
   // The parent walk follows the display tree, which has no cycles; the bound
   // only guards against a broken host.
   for (int steps = 0; current && steps < 100000; ++steps) {
-    if (host.kind(*current) == DisplayKind::MovieClip) return current;
+    if (host.kind(*current) == DisplayObjectKind::MovieClip) return current;
     current = host.avm1_parent(*current);
   }
   return std::nullopt;

@@ -473,8 +473,8 @@ bool Object::has_property(Activation& activation, AvmString name, std::uint64_t 
   if (!display) return false;
   const bool underscore = !name.is_empty() && name.as_wstr().unit(0) == '_';
   if (underscore && display_property_by_name(name.as_wstr())) return true;
-  const DisplayKind kind = host.kind(*display);
-  if ((kind == DisplayKind::MovieClip || kind == DisplayKind::Avm1Button) &&
+  const DisplayObjectKind kind = host.kind(*display);
+  if ((kind == DisplayObjectKind::MovieClip || kind == DisplayObjectKind::Avm1Button) &&
       host.child_by_name(*display, name, activation.is_case_sensitive()))
     return true;
   return underscore && is_special_name(activation, name);

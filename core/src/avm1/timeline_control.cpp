@@ -63,7 +63,7 @@ Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame,
     const auto split = OSTREL_TRY(activation.resolve_variable_path(clip, text));
     if (!split) return {};
     const auto target = split->first.as_display_object();
-    if (!target || host.kind(*target) != DisplayKind::MovieClip) return {};
+    if (!target || host.kind(*target) != DisplayObjectKind::MovieClip) return {};
     clip = *target;
     const wstr::WStr part = split->second.as_wstr();
     if (const auto parsed = part.parse_f64()) {

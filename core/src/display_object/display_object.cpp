@@ -5,7 +5,7 @@
 #include "base/fatal.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "fmt/format.h"
 #include "render/numeric.hpp"
 #include "walk.hpp"

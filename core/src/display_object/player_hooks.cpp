@@ -4,7 +4,7 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"

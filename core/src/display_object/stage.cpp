@@ -3,7 +3,7 @@
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "fmt/format.h"
 
 namespace kestrune::stage {

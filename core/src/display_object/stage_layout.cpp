@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "render/numeric.hpp"
 
 namespace kestrune {

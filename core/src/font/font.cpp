@@ -1,6 +1,6 @@
 #include "core/font/font.hpp"
 
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "font_face.hpp"
 #include "wstr/utils.hpp"
 
@@ -15,8 +15,8 @@ wstr::WString lowercase(wstr::WStr name) {
 }
 
 wstr::WString decode(std::span<const std::uint8_t> bytes, SwfEncoding encoding) {
-  auto text = encoding == SwfEncoding::Windows1252 ? avm1::decode_windows_1252(bytes)
-                                                   : avm1::decode_utf8_replacing(bytes);
+  auto text = encoding == SwfEncoding::Windows1252 ? decode_windows_1252(bytes)
+                                                   : decode_utf8_replacing(bytes);
   return std::move(text).into_owned();
 }
 

@@ -1,7 +1,7 @@
 #include "core/font/font_registry.hpp"
 
 #include "base/log.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 
 namespace kestrune::font {
 

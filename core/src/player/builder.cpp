@@ -1,14 +1,15 @@
 #include "core/player/builder.hpp"
 
-#include "core/avm1/player_hooks.hpp"
-#include "core/avm2/player_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
-#include "core/player/i18n.hpp"
+#include "core/runtime/i18n.hpp"
 #include "core/player/player.hpp"
+#include "core/player/required_hooks.hpp"
 
 namespace kestrune {
 
@@ -53,6 +54,7 @@ PlayerHandle PlayerBuilder::build() {
   display_object::install_player_hooks(hooks_);
   avm1::install_player_hooks(hooks_);
   avm2::install_player_hooks(hooks_);
+  require_installed_hooks(hooks_);
 
   // 2. The user's language.
   const LanguageIdentifier language = ui_->language();

@@ -1,7 +1,7 @@
 #include "core/player/frame_lifecycle.hpp"
 
 #include "base/log.hpp"
-#include "core/player/trace_span.hpp"
+#include "core/runtime/trace_span.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::frame_lifecycle {

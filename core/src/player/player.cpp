@@ -4,7 +4,8 @@
 
 #include "base/log.hpp"
 #include "core/player/frame_lifecycle.hpp"
-#include "core/player/trace_span.hpp"
+#include "core/player/timer_updates.hpp"
+#include "core/runtime/trace_span.hpp"
 
 namespace kestrune {
 
@@ -168,7 +169,7 @@ void Player::tick(double dt_ms) {
 }
 
 void Player::update_timers(double dt_ms) {
-  next_timer_delay_ = with_context([&](UpdateContext& context) { return Timers::update_timers(context, dt_ms); });
+  next_timer_delay_ = with_context([&](UpdateContext& context) { return run_due_timers(context, dt_ms); });
 }
 
 void Player::run_frame() {

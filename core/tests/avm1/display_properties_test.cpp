@@ -138,7 +138,7 @@ TEST(DisplayProperties, FocusRectByVersionAndKind) {
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     const auto clip = h.new_clip(cx, root, "c", h.level0(), 6);
     const auto button = h.new_clip(cx, root, "btn", clip, 6);
-    gc::Gc<FakeClip>::write(cx.mc, button).kind = DisplayKind::Avm1Button;
+    gc::Gc<FakeClip>::write(cx.mc, button).kind = DisplayObjectKind::Avm1Button;
     ClipProps p{h, cx, button, 6};
     EXPECT_TRUE(p.get("_focusrect").is_null());
     p.set("_focusrect", Value(str(cx, "0")));  // SWF 6 truth of "0": false

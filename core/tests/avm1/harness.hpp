@@ -51,7 +51,7 @@ public:
     tracer.trace(state);
     tracer.trace(drop_target);
   }
-  DisplayKind kind = DisplayKind::MovieClip;
+  DisplayObjectKind kind = DisplayObjectKind::MovieClip;
   std::string name;
   std::optional<avm1::Object> object;
   std::vector<gc::Gc<FakeClip>> children;
@@ -73,7 +73,7 @@ inline DisplayHandle handle_of(gc::Gc<FakeClip> c) { return DisplayHandle{c}; }
 
 class FakeDisplay final : public PlainDisplayHost {
 public:
-  DisplayKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
+  DisplayObjectKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
   std::optional<avm1::Object> avm1_object(DisplayHandle o) const override { return clip_of(o)->object; }
   // The names from the level's clip down.
   std::vector<std::string> names_below_level(DisplayHandle o, std::int32_t& level) const {
@@ -107,7 +107,7 @@ public:
   }
   std::optional<DisplayHandle> avm1_parent(DisplayHandle o) const override {
     auto p = clip_of(o)->parent;
-    if (!p || (*p)->kind == DisplayKind::Stage) return std::nullopt;
+    if (!p || (*p)->kind == DisplayObjectKind::Stage) return std::nullopt;
     return handle_of(*p);
   }
   std::optional<DisplayHandle> avm1_root(DisplayHandle o) const override {
@@ -373,7 +373,7 @@ public:
     arena_.mutate([&](gc::Mutation& mc, TestRoot& root) {
       Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock, timing, rng, display, player};
       auto stage = cx.mc.make<FakeClip>();
-      gc::Gc<FakeClip>::write(cx.mc, stage).kind = DisplayKind::Stage;
+      gc::Gc<FakeClip>::write(cx.mc, stage).kind = DisplayObjectKind::Stage;
       root.clips.push_back(stage);
       player.stage_clip = stage;
       auto level0 = new_clip(cx, root, "", stage, 7);

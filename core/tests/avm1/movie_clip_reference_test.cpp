@@ -71,7 +71,7 @@ TEST(MovieClipReference, OlderMoviesUseTheNearestClip) {
     const auto clip = h.new_clip(cx, root, "holder", h.level0(), 5);
     const auto field = cx.mc.make<testing::FakeClip>();
     testing::FakeClip& f = gc::Gc<testing::FakeClip>::write(cx.mc, field);
-    f.kind = DisplayKind::EditText;
+    f.kind = DisplayObjectKind::EditText;
     f.name = "field";
     f.parent = clip;
     f.object = Object::make(cx.strings, std::nullopt, NativeObject(native::TextField{testing::handle_of(field)}));

@@ -8,9 +8,9 @@
 
 #include "base/log.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"

@@ -314,18 +314,6 @@ TEST(Errors, MessagesAndDebugForms) {
   EXPECT_EQ(Error::thrown(Value(1)).debug(), "ThrownValue(Number(1))");
 }
 
-TEST(Rng, StepAndSeed) {
-  EXPECT_EQ(AvmRng::step(1), 0x48000000u);
-  EXPECT_EQ(AvmRng::step(2), 1u);
-  base::ManualClock clock;
-  AvmRng rng;
-  const std::uint32_t first = rng.random(clock);
-  EXPECT_NE(rng.state(), 0u);
-  EXPECT_LT(first, 0x80000000u);
-  AvmRng same(rng.state());
-  EXPECT_EQ(rng.random(clock), same.random(clock));
-}
-
 TEST(Runtime, RegisteredClassesByVersion) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

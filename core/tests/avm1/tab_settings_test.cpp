@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clip_movie.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/player_hooks.hpp"
 
 namespace kestrune::avm1 {

@@ -32,7 +32,7 @@ Tree build_tree(Harness& h, Context& cx, testing::TestRoot& root) {
   const auto b = h.new_clip(cx, root, "b", a, 7);
   const auto shape = h.new_clip(cx, root, "shape", a, 7);
   gc::Gc<FakeClip>::write(cx.mc, shape).object.reset();
-  gc::Gc<FakeClip>::write(cx.mc, shape).kind = DisplayKind::Other;
+  gc::Gc<FakeClip>::write(cx.mc, shape).kind = DisplayObjectKind::Graphic;
   const auto level2 = h.new_clip(cx, root, "", stage, 7);
   gc::Gc<FakeClip>::write(cx.mc, level2).level = 2;
   const auto level_minus1 = h.new_clip(cx, root, "", stage, 7);

@@ -21,8 +21,8 @@ namespace {
 
 using test::wtext;
 
-void preload(html::LayoutContext& ctx, const std::shared_ptr<const SwfMovie>& movie) {
-  PreloadContext preload{ctx.mc, ctx.library, base::SystemClock::instance(), base::SystemClock::instance().now()};
+void preload(html::LayoutContext& ctx, Library& library, const std::shared_ptr<const SwfMovie>& movie) {
+  PreloadContext preload{ctx.mc, library, base::SystemClock::instance(), base::SystemClock::instance().now()};
   auto budget = PreloadBudget::unlimited();
   movie_clip::preload(preload, movie_clip::new_root_with_loader_info(ctx.mc, movie, {}), budget);
 }
@@ -51,10 +51,10 @@ TEST(EditTextFixturesTest, EveryRealTextFieldBuildsAndLaysOut) {
       if (const auto* field = t.tag.get_if<swf::DefineEditText>()) defined.insert(field->id);
     });
     test::TextArena fx;
-    fx.run([&](html::LayoutContext& ctx, test::TextRoot&) {
+    fx.run([&](html::LayoutContext& ctx, test::TextRoot& root) {
       base::log::Capture quiet("off");
-      preload(ctx, shared);
-      const auto prototypes = text_fields(ctx.library, shared);
+      preload(ctx, root.library, shared);
+      const auto prototypes = text_fields(root.library, shared);
       EXPECT_EQ(prototypes.size(), defined.size()) << fixture.name;
       for (const EditText& prototype : prototypes) {
         ++fields;
@@ -84,9 +84,9 @@ TEST(EditTextFixturesTest, ClockFaceFieldsUseTheEmbeddedFont) {
   ASSERT_TRUE(movie);
   test::TextArena fx;
   base::log::Capture errors("error");
-  fx.run([&](html::LayoutContext& ctx, test::TextRoot&) {
-    preload(ctx, movie);
-    const auto fields = text_fields(ctx.library, movie);
+  fx.run([&](html::LayoutContext& ctx, test::TextRoot& root) {
+    preload(ctx, root.library, movie);
+    const auto fields = text_fields(root.library, movie);
     ASSERT_EQ(fields.size(), 3u);
     for (const EditText& field : fields) {
       const auto* run = field.data().layout.lines.at(0).boxes.at(0).text();

@@ -10,8 +10,7 @@
 #include "base/log.hpp"
 #include "core/font/font_map.hpp"
 #include "core/font/font_registry.hpp"
-#include "core/library/movie_library.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "font_fixtures.hpp"
 
 namespace kestrune::font {
@@ -229,26 +228,6 @@ TEST(FontRegistryTest, NameTablesStopGrowingAtTheirCap) {
     }
     EXPECT_EQ(registry.requested_device_font_count(), FontRegistry::MAX_REMEMBERED_QUERIES);
     EXPECT_EQ(registry.font_lookup_cache_size(), FontRegistry::MAX_REMEMBERED_QUERIES);
-  });
-}
-
-TEST(FontRegistryTest, LibraryFindsGlobalFontsBeforeTheMoviesOwn) {
-  FontArena fx;
-  Library library;
-  const auto movie = std::make_shared<const SwfMovie>();
-  fx.run([&](gc::Mutation& mc, auto&) {
-    const Font global = empty(mc, "Face", false, false);
-    const Font own = empty(mc, "Face", false, false);
-    const Font only_own = empty(mc, "Own", false, true);
-    auto& movie_library = library.library_for_movie_mut(movie);
-    movie_library.register_character(1, Character{.tag = CharacterTag::Font, .font_object = own});
-    movie_library.register_character(2, Character{.tag = CharacterTag::Font, .font_object = only_own});
-    EXPECT_EQ(library.find_font(w("face"), FontType::Embedded, false, false, movie), own);
-    library.font_registry().register_global_font(global);
-    EXPECT_EQ(library.find_font(w("face"), FontType::Embedded, false, false, movie), global);
-    EXPECT_EQ(library.find_font(w("own"), FontType::Embedded, false, false, movie), only_own);
-    EXPECT_EQ(library.find_font(w("own"), FontType::Embedded, false, false, nullptr), std::nullopt);
-    EXPECT_EQ(library.find_font(w("own"), FontType::Device, false, false, movie), std::nullopt);
   });
 }
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "base/log.hpp"
-#include "text_fixture.hpp"
+#include "layout_fixture.hpp"
 
 namespace kestrune::html {
 namespace {
@@ -35,22 +35,22 @@ bool is_empty_font(const font::FontSet& set) {
 }
 
 struct Resolution {
-  test::TextArena fx;
+  test::LayoutArena fx;
   std::shared_ptr<const SwfMovie> movie = test::header_movie(8, false);
 
   // A device font "DejaVu Sans" that the Sans family names.
   void add_device_sans() {
-    fx.run([&](LayoutContext& ctx, test::TextRoot& root) {
-      root.library.register_device_font(
+    fx.run([&](LayoutContext& ctx, test::LayoutRoot& root) {
+      root.fonts.font_registry().register_device_font(
           ctx.mc, ctx.renderer,
           font::FontFileDefinition{wtext("DejaVu Sans"), false, false, file_data(DEJAVU_SANS), 0});
-      root.library.font_registry().set_default_font_names(font::DefaultFont::Sans, {wtext("DejaVu Sans")});
+      root.fonts.font_registry().set_default_font_names(font::DefaultFont::Sans, {wtext("DejaVu Sans")});
     });
   }
 
   std::string resolve(const TextSpan& span, font::FontType type, bool* empty = nullptr) {
     std::string name;
-    fx.run([&](LayoutContext& ctx, test::TextRoot&) {
+    fx.run([&](LayoutContext& ctx, test::LayoutRoot&) {
       const font::FontSet set = resolve_font(ctx, movie, type, span);
       name = main_name(set);
       if (empty) *empty = is_empty_font(set);

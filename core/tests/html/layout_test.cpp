@@ -3,7 +3,7 @@
 // and the two passes of an autosized field.
 #include <gtest/gtest.h>
 
-#include "text_fixture.hpp"
+#include "layout_fixture.hpp"
 
 namespace kestrune::html {
 namespace {
@@ -13,7 +13,7 @@ using test::describe;
 using test::wtext;
 
 struct Layouts {
-  test::TextArena fx;
+  test::LayoutArena fx;
   std::shared_ptr<const SwfMovie> swf8 = test::header_movie(8, false);
   std::shared_ptr<const SwfMovie> swf7 = test::header_movie(7, false);
 
@@ -25,7 +25,7 @@ struct Layouts {
   std::string lay_out(const FormatSpans& spans, LayoutOptions options, std::uint8_t version = 8) {
     options.font_type = font::FontType::Embedded;
     std::string out;
-    fx.run([&](LayoutContext& ctx, test::TextRoot&) {
+    fx.run([&](LayoutContext& ctx, test::LayoutRoot&) {
       out = describe(lay_out_spans(ctx, spans, version >= 8 ? swf8 : swf7, options));
     });
     return out;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/html/line_wrapping.hpp"
-#include "text_fixture.hpp"
+#include "layout_fixture.hpp"
 
 namespace kestrune::html::line_wrapping {
 namespace {
@@ -43,8 +43,8 @@ TEST(LineWrappingTest, Answers) {
       {"trailing spaces are not measured", u"ab   ", 2 * CHAR, 0, false, 8, std::nullopt},
       {"everything fits", u"ab cd", 10 * CHAR, 0, false, 8, std::nullopt},
   };
-  test::TextArena fx;
-  fx.run([&](LayoutContext& ctx, test::TextRoot&) {
+  test::LayoutArena fx;
+  fx.run([&](LayoutContext& ctx, test::LayoutRoot&) {
     const auto font = font::FontSet::make({font::Font::from_swf_tag(ctx.mc, test::fixed_font_tag(1, "Fixed"),
                                                                      SwfEncoding::Utf8, font::FontType::Embedded)});
     const font::EvalParameters params{240, 0, false};

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "base/log.hpp"
-#include "core/player/frame_clock.hpp"
+#include "core/runtime/frame_clock.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "core/player/timers.hpp"
+#include "core/player/timer_updates.hpp"
+#include "core/runtime/timers.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune {
@@ -95,7 +96,7 @@ TEST(Timers, TenCallbacksAtMostThenTheClockIsPulledBack) {
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm2Closure, "tick"), 10, false);
-    const std::optional<double> next = Timers::update_timers(context, 1000.0);
+    const std::optional<double> next = run_due_timers(context, 1000.0);
     EXPECT_EQ(machines.calls.size(), 10u);
     ASSERT_TRUE(next);
     EXPECT_DOUBLE_EQ(*next, 0.1);
@@ -108,9 +109,9 @@ TEST(Timers, EntryDueExactlyNowWaits) {
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm2Closure, "t"), 10, false);
-    EXPECT_EQ(Timers::update_timers(context, 10.0), 0.0);
+    EXPECT_EQ(run_due_timers(context, 10.0), 0.0);
     EXPECT_TRUE(machines.calls.empty());
-    Timers::update_timers(context, 0.001);
+    run_due_timers(context, 0.001);
     EXPECT_EQ(machines.calls.size(), 1u);
   });
 }
@@ -120,8 +121,8 @@ TEST(Timers, TimeoutRunsOnce) {
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm1Function, "once"), 10, true);
-    EXPECT_EQ(Timers::update_timers(context, 100.0), std::nullopt);
-    Timers::update_timers(context, 100.0);
+    EXPECT_EQ(run_due_timers(context, 100.0), std::nullopt);
+    run_due_timers(context, 100.0);
     EXPECT_EQ(machines.calls, std::vector<std::string>{"once"});
     EXPECT_EQ(context.timers.size(), 0u);
   });
@@ -134,7 +135,7 @@ TEST(Timers, TruthyResultRemovesTheTimerAndALaterSetDelayIsHarmless) {
   base::log::Capture capture("debug");
   test.lock()->with_context([&](UpdateContext& context) {
     const std::int32_t id = context.timers.add_timer(callback(context, TimerCallbackKind::Avm2Closure, "t"), 10, false);
-    Timers::update_timers(context, 100.0);
+    run_due_timers(context, 100.0);
     EXPECT_EQ(machines.calls.size(), 1u);
     EXPECT_EQ(context.timers.size(), 0u);
     // The Timer object still running would update its delay: nothing to do.
@@ -154,7 +155,7 @@ TEST(Timers, CallbackThatClearsItsOwnIntervalIsNotRescheduled) {
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
     id = context.timers.add_timer(callback(context, TimerCallbackKind::Avm1Function, "self"), 10, false);
-    Timers::update_timers(context, 100.0);
+    run_due_timers(context, 100.0);
     EXPECT_EQ(machines.calls.size(), 1u);
     EXPECT_EQ(context.timers.size(), 0u);
   });
@@ -164,11 +165,11 @@ TEST(Timers, ClockAndDueTimesSaturate) {
   FakeMachines machines;
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
-    Timers::update_timers(context, 1e300);
+    run_due_timers(context, 1e300);
     EXPECT_EQ(context.timers.clock_us(), std::numeric_limits<std::uint64_t>::max());
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm2Closure, "late"), 1'000'000, false);
     EXPECT_EQ(context.timers.peek()->due, std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(Timers::update_timers(context, 1e300), 0.0);
+    EXPECT_EQ(run_due_timers(context, 1e300), 0.0);
     EXPECT_TRUE(machines.calls.empty());
   });
 }
@@ -177,8 +178,8 @@ TEST(Timers, NegativeOrNonNumberTicksDoNotMoveTheClock) {
   FakeMachines machines;
   auto test = player_with(machines);
   test.lock()->with_context([&](UpdateContext& context) {
-    Timers::update_timers(context, -5.0);
-    Timers::update_timers(context, std::numeric_limits<double>::quiet_NaN());
+    run_due_timers(context, -5.0);
+    run_due_timers(context, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(context.timers.clock_us(), 0u);
   });
 }
@@ -190,7 +191,7 @@ TEST(Timers, Avm1TimerWithoutRootIsSkippedWithAWarning) {
   base::log::Capture capture("warn");
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm1Function, "f"), 10, false);
-    Timers::update_timers(context, 15.0);
+    run_due_timers(context, 15.0);
     EXPECT_TRUE(machines.calls.empty());
     EXPECT_EQ(context.timers.size(), 1u);  // treated as run: rescheduled
     EXPECT_EQ(context.timers.peek()->due, 20'000u);
@@ -207,7 +208,7 @@ TEST(Timers, Avm1ErrorIsLoggedAndTheTimerGoesOn) {
   base::log::Capture capture("error");
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(callback(context, TimerCallbackKind::Avm1Function, "f"), 10, false);
-    Timers::update_timers(context, 15.0);
+    run_due_timers(context, 15.0);
     EXPECT_EQ(context.timers.size(), 1u);
   });
   EXPECT_TRUE(capture.contains("kestrune_core::timer", base::log::Level::Error,
@@ -222,7 +223,7 @@ TEST(Timers, MethodTimerOnAnUnloadedClipIsDroppedWithoutACall) {
     TimerCallback cb = callback(context, TimerCallbackKind::Avm1Method, "clip");
     cb.method = context.strings.intern_static(context.mc, "onTimer");
     context.timers.add_timer(cb, 10, false);
-    Timers::update_timers(context, 15.0);
+    run_due_timers(context, 15.0);
     EXPECT_TRUE(machines.calls.empty());
     EXPECT_EQ(context.timers.size(), 0u);
   });
@@ -234,7 +235,7 @@ TEST(Timers, NullAvm2ClosureReportsTypeErrorOnEveryRun) {
   base::log::Capture capture("error");
   test.lock()->with_context([&](UpdateContext& context) {
     context.timers.add_timer(TimerCallback{TimerCallbackKind::Avm2Closure, std::nullopt, std::nullopt}, 10, false);
-    Timers::update_timers(context, 35.0);
+    run_due_timers(context, 35.0);
     EXPECT_EQ(context.timers.size(), 1u);
   });
   int reports = 0;
@@ -254,7 +255,7 @@ TEST(UncaughtErrors, LoggedOnceAndTracedOnlyWhenAsked) {
     base::log::Capture capture("trace");
     test.lock()->with_context([&](UpdateContext& context) {
       context.timers.add_timer(callback(context, TimerCallbackKind::Avm2Closure, "c"), 10, true);
-      Timers::update_timers(context, 15.0);
+      run_due_timers(context, 15.0);
     });
     int errors = 0;
     for (const auto& record : capture.records()) {
@@ -290,7 +291,7 @@ TEST(Timers, QueuedCallbacksSurviveCollection) {
   });
   test.lock()->collect_all();
   test.lock()->with_context([&](UpdateContext& context) {
-    Timers::update_timers(context, 15.0);
+    run_due_timers(context, 15.0);
     EXPECT_EQ(machines.calls, std::vector<std::string>{"kept"});
   });
 }

@@ -4,15 +4,6 @@
 
 namespace kestrune::test {
 
-std::shared_ptr<const SwfMovie> header_movie(std::uint8_t version, bool as3, std::int32_t width_twips,
-                                             std::int32_t height_twips) {
-  auto movie = std::make_shared<SwfMovie>();
-  movie->header.header.version = version;
-  movie->header.header.stage_size = {swf::Twips(0), swf::Twips(width_twips), swf::Twips(0), swf::Twips(height_twips)};
-  if (as3) movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
-  return movie;
-}
-
 DisplayArena::DisplayArena()
     : arena([&](gc::Mutation& mc) {
         DisplayRoot root;

@@ -9,12 +9,9 @@
 
 #include "core/display_object/display_object.hpp"
 #include "gc/arena.hpp"
+#include "header_movie.hpp"
 
 namespace kestrune::test {
-
-// A movie with only a header: its version, its script kind and its stage size.
-std::shared_ptr<const SwfMovie> header_movie(std::uint8_t version, bool as3, std::int32_t width_twips = 11000,
-                                             std::int32_t height_twips = 8000);
 
 struct DisplayRoot {
   std::optional<DisplayObject> stage;

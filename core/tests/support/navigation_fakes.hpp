@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/player/backend/fs_command.hpp"
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/fs_command.hpp"
+#include "core/runtime/backend/navigator.hpp"
 #include "core/player/builder.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/player/load_manager.hpp"

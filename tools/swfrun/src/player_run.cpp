@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/avm2/context.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "tool_support/virtual_clock.hpp"

@@ -14,8 +14,8 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
-#include "core/avm1/rng.hpp"
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/rng.hpp"
+#include "core/runtime/backend/navigator.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {

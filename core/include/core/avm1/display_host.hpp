@@ -11,6 +11,7 @@
 
 #include "common/avm_string.hpp"
 #include "common/swf_movie.hpp"
+#include "core/display_object/kind.hpp"
 #include "gc/arena.hpp"
 #include "render/backend.hpp"
 #include "render/matrix.hpp"
@@ -29,19 +30,11 @@ struct DisplayHandle {
   void trace(gc::Tracer& tracer) const { tracer.trace(object); }
 };
 
-// The display-object kinds the script machine tells apart.
-enum class DisplayKind : std::uint8_t { Stage, MovieClip, Avm1Button, EditText, Video, LoaderDisplay, Other };
-
-inline bool is_container(DisplayKind kind) {
-  return kind == DisplayKind::Stage || kind == DisplayKind::MovieClip || kind == DisplayKind::Avm1Button ||
-         kind == DisplayKind::LoaderDisplay;
-}
-
 class DisplayHost {
 public:
   virtual ~DisplayHost() = default;
 
-  virtual DisplayKind kind(DisplayHandle object) const = 0;
+  virtual DisplayObjectKind kind(DisplayHandle object) const = 0;
   // The script object of a button, clip, text field or video, when it has one.
   virtual std::optional<Object> avm1_object(DisplayHandle object) const = 0;
   // "_levelN.name.name".

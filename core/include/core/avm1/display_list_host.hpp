@@ -18,8 +18,8 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/object.hpp"
 #include "core/display_object/display_object.hpp"
-#include "core/player/render_seam.hpp"
-#include "core/player/stage_state.hpp"
+#include "core/runtime/render_seam.hpp"
+#include "core/runtime/stage_state.hpp"
 #include "gc/gc.hpp"
 
 namespace kestrune::avm1 {
@@ -73,7 +73,7 @@ public:
                   RenderSeam& renderer)
       : display_(display), strings_(strings), state_(state), stage_(stage), renderer_(renderer) {}
 
-  DisplayKind kind(DisplayHandle object) const override;
+  DisplayObjectKind kind(DisplayHandle object) const override;
   std::optional<Object> avm1_object(DisplayHandle object) const override;
   AvmString path(gc::Mutation& mc, DisplayHandle object) const override;
   bool is_removed(DisplayHandle object) const override;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/avm1/activation.hpp"
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/navigator.hpp"
 
 namespace kestrune::avm1 {
 

@@ -128,7 +128,7 @@ public:
   // version's environment.
   static DisplayHandle make_root(Context& context, std::uint8_t swf_version);
 
-  DisplayKind kind(DisplayHandle) const override { return DisplayKind::MovieClip; }
+  DisplayObjectKind kind(DisplayHandle) const override { return DisplayObjectKind::MovieClip; }
   std::optional<Object> avm1_object(DisplayHandle o) const override { return clip(o)->object; }
   AvmString path(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, "_level0"); }
   bool is_removed(DisplayHandle) const override { return false; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/display_object/kind.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 #include "gc/gc.hpp"
 #include "render/filters.hpp"
 #include "render/handles.hpp"

@@ -29,7 +29,7 @@
 #include "core/display_object/render_context.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "core/display_object/text.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 #include "gc/gc.hpp"
 #include "swf/definitions/sound.hpp"
 #include "swf/display_list.hpp"

@@ -24,7 +24,7 @@
 #include "core/html/layout.hpp"
 #include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "gc/gc.hpp"
 #include "render/matrix.hpp"
 #include "swf/definitions/text.hpp"
@@ -193,7 +193,7 @@ public:
 };
 
 // The default format of a DefineEditText record: every property set.
-html::TextFormat text_format_from_swf_tag(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
+html::TextFormat text_format_from_swf_tag(const font::FontSource& fonts, const std::shared_ptr<const SwfMovie>& movie,
                                           const swf::DefineEditText& tag);
 
 class EditText {

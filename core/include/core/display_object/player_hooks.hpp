@@ -4,7 +4,7 @@
 // the root movie, laying the stage out in the viewport, the AVM1 frame).
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/render_context.hpp"
-#include "core/player/render_seam.hpp"
+#include "core/runtime/render_seam.hpp"
 #include "core/player/engine_hooks.hpp"
 #include "core/player/update_context.hpp"
 

@@ -8,10 +8,10 @@
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/render_context.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/backend/audio.hpp"
-#include "core/player/backend/ui.hpp"
-#include "core/player/stage_state.hpp"
-#include "core/player/system_info.hpp"
+#include "core/runtime/backend/audio.hpp"
+#include "core/runtime/backend/ui.hpp"
+#include "core/runtime/stage_state.hpp"
+#include "core/runtime/system_info.hpp"
 
 namespace kestrune::stage {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/player/lifecycle.hpp"
+#include "core/runtime/lifecycle.hpp"
 #include "render/backend.hpp"
 #include "render/matrix.hpp"
 #include "swf/types.hpp"

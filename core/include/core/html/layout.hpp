@@ -20,12 +20,12 @@
 #include "common/swf_movie.hpp"
 #include "core/font/font_registry.hpp"
 #include "core/font/font_set.hpp"
+#include "core/font/font_source.hpp"
 #include "core/html/text_format.hpp"
 #include "gc/gc.hpp"
 #include "swf/types.hpp"
 
 namespace kestrune {
-class Library;
 class UiBackend;
 }  // namespace kestrune
 
@@ -37,11 +37,11 @@ namespace kestrune::html {
 
 inline constexpr std::string_view LAYOUT_LOG_TARGET = "kestrune_core::html::layout";
 
-// What laying text out borrows: the arena, the player's library (movie fonts,
+// What laying text out borrows: the arena, the player's fonts (movie fonts,
 // global and device fonts) and the backends through which device fonts load.
 struct LayoutContext {
   gc::Mutation& mc;
-  Library& library;
+  font::FontSource& fonts;
   UiBackend& ui;
   render::RenderBackend& renderer;
   // The player's clock, for what editing stamps with the time (a caret's

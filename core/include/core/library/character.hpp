@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/display_object/base.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 #include "core/font/font.hpp"
 #include "render/bitmap.hpp"
 #include "render/bitmap_source.hpp"

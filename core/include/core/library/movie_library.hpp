@@ -16,6 +16,7 @@
 #include "core/display_object/display_object.hpp"
 #include "core/font/font_map.hpp"
 #include "core/font/font_registry.hpp"
+#include "core/font/font_source.hpp"
 #include "core/library/character.hpp"
 #include "tsl/ordered_map.h"
 #include "wstr/buf.hpp"
@@ -77,7 +78,7 @@ private:
   font::FontMap font_map_;
 };
 
-class Library {
+class Library final : public font::FontSource {
 public:
   MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie);
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) const;
@@ -85,7 +86,7 @@ public:
   MovieLibrary& library_for_movie_mut(const std::shared_ptr<const SwfMovie>& movie);
 
   // Fonts shared by every movie: device fonts, global fonts and their lookups.
-  font::FontRegistry& font_registry() { return font_registry_; }
+  font::FontRegistry& font_registry() override { return font_registry_; }
   const font::FontRegistry& font_registry() const { return font_registry_; }
   void register_device_font(gc::Mutation& mc, render::RenderBackend& renderer, const font::FontDefinition& definition);
   std::optional<font::Font> get_or_load_device_font(const font::FontQuery& query, UiBackend& ui,
@@ -93,6 +94,9 @@ public:
   // Global fonts first, then those of the movie (when given).
   std::optional<font::Font> find_font(wstr::WStr name, font::FontType font_type, bool is_bold, bool is_italic,
                                       const std::shared_ptr<const SwfMovie>& movie) const;
+  const font::FontMap* movie_font_map(const std::shared_ptr<const SwfMovie>& movie) const override;
+  std::optional<font::CharacterFontFace> movie_font_character(const std::shared_ptr<const SwfMovie>& movie,
+                                                              std::uint16_t id) const override;
   std::vector<font::Font> default_font(font::DefaultFont family, bool is_bold, bool is_italic, UiBackend& ui,
                                        render::RenderBackend& renderer, gc::Mutation& mc);
 

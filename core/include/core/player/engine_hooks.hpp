@@ -2,9 +2,9 @@
 // The player's seams to the subsystems that drive a frame's content: the
 // display list and stage, both script machines, loaders, sound and
 // connections. The player sequences a frame and a tick; each hook is the one
-// routine of another subsystem that a step calls. An unset hook is a step with
-// nothing to do (no display list, no scripts): that is how the player runs
-// empty frames until those subsystems install their routines.
+// routine of another subsystem that a step calls. The hooks the player's own
+// wiring installs are required at build (required_hooks.hpp); any other unset
+// hook is a step with nothing to do, for a subsystem that is absent.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,9 +16,9 @@
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
 #include "core/display_object/display_object.hpp"
-#include "core/player/compatibility_rules.hpp"
-#include "core/player/timers.hpp"
-#include "core/player/work_limit.hpp"
+#include "core/runtime/compatibility_rules.hpp"
+#include "core/runtime/timers.hpp"
+#include "core/runtime/work_limit.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/display_object/display_object.hpp"
-#include "core/player/backend/navigator.hpp"
+#include "core/runtime/backend/navigator.hpp"
 
 namespace kestrune {
 

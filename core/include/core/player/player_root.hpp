@@ -12,11 +12,11 @@
 #include "core/avm2/context.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/drag.hpp"
-#include "core/player/external_interface.hpp"
-#include "core/player/sockets.hpp"
-#include "core/player/stage_state.hpp"
-#include "core/player/timers.hpp"
+#include "core/runtime/drag.hpp"
+#include "core/runtime/external_interface.hpp"
+#include "core/runtime/sockets.hpp"
+#include "core/runtime/stage_state.hpp"
+#include "core/runtime/timers.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {

@@ -8,7 +8,7 @@
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/number.hpp"
 #include "core/avm1/script_object.hpp"
-#include "core/player/timers.hpp"
+#include "core/runtime/timers.hpp"
 
 namespace kestrune::avm1::globals {
 

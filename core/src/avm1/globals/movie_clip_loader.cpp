@@ -76,7 +76,7 @@ Result<Value> unload_clip(Activation& activation, Object, std::span<const Value>
   if (args.empty()) return Value();
   const Target target = OSTREL_TRY(resolve_target(activation, args[0], false));
   if (!target.accepted || !target.object) return Value(false);
-  if (activation.context().display.kind(*target.object) == DisplayKind::MovieClip) {
+  if (activation.context().display.kind(*target.object) == DisplayObjectKind::MovieClip) {
     activation.context().player.unload_movie(*target.object);
   } else if (auto* host = dynamic_cast<DisplayListHost*>(&activation.context().display)) {
     display_object::avm1_unload(host->display(), display_object_of(*target.object));

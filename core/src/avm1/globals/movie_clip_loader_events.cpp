@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/avm1/action_queue.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 
 namespace kestrune::avm1::movie_clip_loader_events {

@@ -6,7 +6,7 @@
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/timeline_control.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
-#include "core/player/external_interface.hpp"
+#include "core/runtime/external_interface.hpp"
 #include "movie_clip_access.hpp"
 
 namespace kestrune::avm1::globals::movie_clip {

@@ -18,7 +18,7 @@ std::optional<std::optional<FieldSelection>> focused_field(Activation& a) {
   SystemHost* host = system_host(a);
   if (!host) return std::nullopt;
   const auto focus = host->focus();
-  if (!focus || display(a).kind(*focus) != DisplayKind::EditText) return std::nullopt;
+  if (!focus || display(a).kind(*focus) != DisplayObjectKind::EditText) return std::nullopt;
   return host->text_selection(*focus);
 }
 
@@ -44,9 +44,9 @@ Result<Value> get_focus(Activation& a, Object, std::span<const Value>) {
   if (!focus) return Value::null();
   Value object;
   switch (display(a).kind(*focus)) {
-    case DisplayKind::Avm1Button:
-    case DisplayKind::MovieClip:
-    case DisplayKind::EditText:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::MovieClip:
+    case DisplayObjectKind::EditText:
       if (auto o = display(a).avm1_object(*focus)) object = Value(*o);
       break;
     default: break;
@@ -60,11 +60,11 @@ Result<Value> get_focus(Activation& a, Object, std::span<const Value>) {
 // clip only when it is focus-enabled.
 bool takes_focus(Activation& a, SystemHost& host, DisplayHandle object) {
   switch (display(a).kind(object)) {
-    case DisplayKind::Stage:
-    case DisplayKind::Avm1Button:
-    case DisplayKind::EditText:
-    case DisplayKind::LoaderDisplay: return true;
-    case DisplayKind::MovieClip: {
+    case DisplayObjectKind::Stage:
+    case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::EditText:
+    case DisplayObjectKind::LoaderDisplay: return true;
+    case DisplayObjectKind::MovieClip: {
       if (const auto known = host.focus_enabled(object)) return *known;
       const auto script = display(a).avm1_object(object);
       if (!script) return false;
@@ -96,7 +96,7 @@ Result<Value> set_selection(Activation& a, Object, std::span<const Value> args) 
   if (args.empty()) return Value();
   SystemHost* host = system_host(a);
   const auto focus = host ? host->focus() : std::nullopt;
-  if (!focus || display(a).kind(*focus) != DisplayKind::EditText) return Value();
+  if (!focus || display(a).kind(*focus) != DisplayObjectKind::EditText) return Value();
   const double begin = OSTREL_TRY(args[0].to_number(a));
   const double end = args.size() > 1 ? OSTREL_TRY(args[1].to_number(a)) : 2147483647.0;
   host->set_text_selection(*focus, position(begin), position(end));

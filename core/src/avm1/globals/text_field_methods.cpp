@@ -130,7 +130,7 @@ Result<Value> remove_text_field(Activation& activation, Object self, std::span<c
   if (depth < 0 || depth > kHighestRemovableDepth || object.get().base.has(display_flags::avm1_removed)) return Value();
   const DisplayHost& host = activation.context().display;
   const auto parent = host.avm1_parent(handle_of(object));
-  if (!parent || host.kind(*parent) != DisplayKind::MovieClip) return Value();
+  if (!parent || host.kind(*parent) != DisplayObjectKind::MovieClip) return Value();
   auto access = text_access(activation);
   if (!access) return Value();
   display_object::remove_child(access->display, display_object_of(*parent), object);

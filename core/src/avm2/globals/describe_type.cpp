@@ -5,7 +5,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/reflection.hpp"
-#include "core/player/stub.hpp"
+#include "core/runtime/stub.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm2::globals::avm_reflect {

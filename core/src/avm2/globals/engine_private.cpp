@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/player/stub.hpp"
+#include "core/runtime/stub.hpp"
 #include "core/player/update_context.hpp"
 #include "wstr/ops.hpp"
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/clock.hpp"
-#include "core/avm1/rng.hpp"
+#include "core/runtime/rng.hpp"
 #include "core/avm2/context.hpp"
 #include "core/player/update_context.hpp"
 
@@ -37,8 +37,8 @@ Result<Value> extreme(Context& cx, std::span<const Value> args) {
 }
 
 // The generator of players without one (engine tests).
-avm1::AvmRng& fallback_rng() {
-  thread_local avm1::AvmRng rng;
+AvmRng& fallback_rng() {
+  thread_local AvmRng rng;
   return rng;
 }
 
@@ -95,7 +95,7 @@ Result<Value> min(Context& cx, Value, std::span<const Value> args) { return extr
 
 Result<Value> random(Context& cx, Value, std::span<const Value>) {
   if (cx.update) {
-    avm1::AvmRng rng(cx.update->rng);
+    AvmRng rng(cx.update->rng);
     const std::uint32_t n = rng.random(cx.update->clock);
     cx.update->rng = rng.state();
     return Value(random_from(n));

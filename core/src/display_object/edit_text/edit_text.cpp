@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/library/movie_library.hpp"
 #include "render/numeric.hpp"
 
@@ -18,44 +18,16 @@ constexpr std::string_view DEFAULT_FONT_NAME = "Times New Roman";
 constexpr double DEFAULT_SIZE = 12.0;
 
 wstr::WString decode(swf::SwfStr bytes, SwfEncoding encoding) {
-  auto text = encoding == SwfEncoding::Windows1252 ? avm1::decode_windows_1252(bytes.bytes())
-                                                   : avm1::decode_utf8_replacing(bytes.bytes());
+  auto text = encoding == SwfEncoding::Windows1252 ? decode_windows_1252(bytes.bytes())
+                                                   : decode_utf8_replacing(bytes.bytes());
   return std::move(text).into_owned();
-}
-
-// The library font a record's font id names: a character of another kind
-// counts as none.
-const Character* font_character(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
-                                std::uint16_t id) {
-  const MovieLibrary* movie_library = library.library_for_movie(movie);
-  if (!movie_library) return nullptr;
-  const Character* character = movie_library->character_by_id(id);
-  if (!character || character->tag != CharacterTag::Font) return nullptr;
-  return character;
-}
-
-struct FontFacts {
-  wstr::WString name;
-  bool bold = false;
-  bool italic = false;
-};
-
-FontFacts font_facts(const Character& character) {
-  if (character.font_object) {
-    const auto& d = character.font_object->descriptor();
-    return {d.name, d.is_bold, d.is_italic};
-  }
-  if (character.font) {
-    return {wstr::WString::from_utf8_parts(character.font->name), character.font->bold, character.font->italic};
-  }
-  return {};
 }
 
 double twips_to_pixels(swf::Twips twips) { return twips.value / 20.0; }
 
 }  // namespace
 
-html::TextFormat text_format_from_swf_tag(const Library& library, const std::shared_ptr<const SwfMovie>& movie,
+html::TextFormat text_format_from_swf_tag(const font::FontSource& fonts, const std::shared_ptr<const SwfMovie>& movie,
                                           const swf::DefineEditText& tag) {
   using F = swf::EditTextFlag;
   const auto has = [&](std::uint16_t flag) { return (tag.flags & flag) != 0; };
@@ -67,18 +39,16 @@ html::TextFormat text_format_from_swf_tag(const Library& library, const std::sha
   if (has(F::HAS_FONT_CLASS)) {
     name = decode(tag.font_class, encoding);
   } else if (has(F::HAS_FONT)) {
-    if (const Character* character = font_character(library, movie, tag.font_id)) {
-      FontFacts facts = font_facts(*character);
-      name = std::move(facts.name);
-      bold = facts.bold;
-      italic = facts.italic;
+    if (auto facts = fonts.movie_font_character(movie, tag.font_id)) {
+      name = std::move(facts->name);
+      bold = facts->bold;
+      italic = facts->italic;
     }
   }
   if (has(F::HAS_FONT_CLASS) && has(F::HAS_FONT)) {
-    if (const Character* character = font_character(library, movie, tag.font_id)) {
-      const FontFacts facts = font_facts(*character);
-      bold = facts.bold;
-      italic = facts.italic;
+    if (const auto facts = fonts.movie_font_character(movie, tag.font_id)) {
+      bold = facts->bold;
+      italic = facts->italic;
     }
   }
   if (name.is_empty()) name = wstr::WString::from_utf8_parts(DEFAULT_FONT_NAME);
@@ -129,7 +99,7 @@ EditText EditText::from_swf_tag(html::LayoutContext& ctx, std::shared_ptr<const 
   const SwfEncoding encoding = movie ? movie->encoding : SwfEncoding::Utf8;
   const std::uint8_t version = movie ? movie->version() : 0;
 
-  html::TextFormat default_format = text_format_from_swf_tag(ctx.library, movie, tag);
+  html::TextFormat default_format = text_format_from_swf_tag(ctx.fonts, movie, tag);
   const wstr::WString text = has(F::HAS_TEXT) ? decode(tag.initial_text, encoding) : wstr::WString();
   html::FormatSpans spans;
   if (has(F::HTML)) {

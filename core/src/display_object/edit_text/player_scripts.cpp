@@ -4,7 +4,7 @@
 // after, through the display list's event dispatch.
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/edit_text.hpp"

@@ -3,7 +3,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/symbol_class.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"

@@ -4,7 +4,7 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/html/layout.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "core/player/update_context.hpp"
 #include "render/null_backend.hpp"
 

@@ -6,7 +6,7 @@
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
-#include "core/player/backend/ui.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "render/null_backend.hpp"
 #include "render/utils.hpp"
 

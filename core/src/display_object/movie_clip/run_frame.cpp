@@ -1,7 +1,7 @@
 #include "core/display_object/movie_clip/run_frame.hpp"
 
 #include "base/log.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
@@ -288,7 +288,7 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
   display_object::apply_place_object(ctx, child, place);
   if (place.name) {
     const std::uint8_t version = movie() ? movie()->version() : 0;
-    child.write(ctx.mc).base.name = avm1::decode_swf_string(place.name->bytes(), version).into_owned();
+    child.write(ctx.mc).base.name = decode_swf_string(place.name->bytes(), version).into_owned();
   }
   if (place.clip_depth) child.write(ctx.mc).base.clip_depth = *place.clip_depth;
   const auto child_clip = MovieClip::from(child);

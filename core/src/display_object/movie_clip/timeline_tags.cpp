@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "core/avm1/decode.hpp"
+#include "core/runtime/decode.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "swf/asset_tags.hpp"
 #include "swf/display_list.hpp"
@@ -19,7 +19,7 @@ std::string utf8(const wstr::WString& text) { return std::string(text.as_wstr().
 
 // In the movie's text encoding.
 wstr::WString decode(const MovieClip& clip, swf::SwfStr text) {
-  return avm1::decode_swf_string(text.bytes(), clip.movie() ? clip.movie()->version() : 0).into_owned();
+  return decode_swf_string(text.bytes(), clip.movie() ? clip.movie()->version() : 0).into_owned();
 }
 
 void add_label(TimelineIndex& timeline, std::uint16_t clip_id, std::uint16_t frame, wstr::WString label) {

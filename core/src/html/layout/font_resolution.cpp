@@ -7,7 +7,6 @@
 
 #include "base/log.hpp"
 #include "core/html/layout.hpp"
-#include "core/library/movie_library.hpp"
 
 namespace kestrune::html {
 
@@ -67,7 +66,8 @@ wstr::WStr trim(wstr::WStr text) {
 std::string utf8(wstr::WStr text) { return std::string(text.to_utf8_lossy().view()); }
 
 std::optional<font::FontSet> default_family(LayoutContext& ctx, DefaultFont family, const TextSpan& span) {
-  return font::FontSet::make(ctx.library.default_font(family, span.bold, span.italic, ctx.ui, ctx.renderer, ctx.mc));
+  return font::FontSet::make(
+      ctx.fonts.font_registry().default_font(family, span.bold, span.italic, ctx.ui, ctx.renderer, ctx.mc));
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ font::FontSet resolve_font(LayoutContext& ctx, const std::shared_ptr<const SwfMo
                            const TextSpan& span) {
   const wstr::WStr name = span.font.font.view();
   if (font_type != font::FontType::Device) {
-    const auto embedded = ctx.library.find_font(name, font_type, span.bold, span.italic, movie);
+    const auto embedded = ctx.fonts.font_registry().find_font(name, font_type, span.bold, span.italic,
+                                                              ctx.fonts.movie_font_map(movie));
     if (embedded && !std::holds_alternative<font::EmptyGlyphs>(embedded->source())) return *font::FontSet::make({*embedded});
   }
 
@@ -114,7 +115,7 @@ font::FontSet resolve_font(LayoutContext& ctx, const std::shared_ptr<const SwfMo
                        describe_font(span));
       return empty_font_set(ctx, span, font_type);
     }
-    auto fonts = ctx.library.font_registry().sorted_device_fonts(trimmed, span.bold, span.italic, ctx.ui,
+    auto fonts = ctx.fonts.font_registry().sorted_device_fonts(trimmed, span.bold, span.italic, ctx.ui,
                                                                  ctx.renderer, ctx.mc);
     if (auto set = font::FontSet::make(std::move(fonts))) return std::move(*set);
     part_start = part_end + 1;

@@ -5,7 +5,7 @@
 #include "base/log.hpp"
 #include "calls.hpp"
 #include "core/avm1/globals/global_functions.hpp"
-#include "core/player/timers.hpp"
+#include "core/runtime/timers.hpp"
 
 namespace kestrune::avm1 {
 namespace {

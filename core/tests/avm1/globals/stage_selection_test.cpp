@@ -84,7 +84,7 @@ TEST(SelectionObject, FocusRules) {
     EXPECT_EQ(show(act, call_method(act, selection, "setFocus", {})), "false");
     EXPECT_EQ(show(act, call_method(act, selection, "setFocus", {s(act, "nowhere")})), "false");
     const auto field = h.new_clip(cx, root, "field", h.level0(), 8);
-    gc::Gc<FakeClip>::write(cx.mc, field).kind = DisplayKind::EditText;
+    gc::Gc<FakeClip>::write(cx.mc, field).kind = DisplayObjectKind::EditText;
     EXPECT_EQ(show(act, call_method(act, selection, "setFocus", {s(act, "field")})), "true");
     EXPECT_EQ(host.focused, std::optional(handle_of(field)));
     EXPECT_EQ(show(act, call_method(act, selection, "getFocus", {})), "'_level0.field'");
@@ -110,7 +110,7 @@ TEST(SelectionObject, SetSelectionClampsAndKeepsReversedPairs) {
     Activation act = make_activation(cx, h, 8);
     const Value selection = global(act, "Selection");
     const auto field = h.new_clip(cx, root, "field", h.level0(), 8);
-    gc::Gc<FakeClip>::write(cx.mc, field).kind = DisplayKind::EditText;
+    gc::Gc<FakeClip>::write(cx.mc, field).kind = DisplayObjectKind::EditText;
     host.focused = handle_of(field);
     host.text_lengths[field.get()] = 9;
     for (const Case& c : cases) {

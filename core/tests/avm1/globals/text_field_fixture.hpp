@@ -10,7 +10,7 @@
 
 #include "calls.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/library/movie_library.hpp"

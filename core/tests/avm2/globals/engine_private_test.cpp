@@ -10,7 +10,7 @@
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/reflection.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune::avm2 {

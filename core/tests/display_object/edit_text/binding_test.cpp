@@ -5,7 +5,7 @@
 
 #include "../../avm1/harness.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"

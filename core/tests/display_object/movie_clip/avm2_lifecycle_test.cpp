@@ -7,10 +7,10 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/globals/display.hpp"
-#include "core/avm2/player_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/timeline_control.hpp"
 #include "core/display_object/frame_phases.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "timeline_fixture.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "core/avm1/player_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/display_object/player_hooks.hpp"

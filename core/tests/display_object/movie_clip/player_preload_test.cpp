@@ -2,8 +2,8 @@
 #include <deque>
 
 #include "base/log.hpp"
-#include "core/display_object/movie_clip/deferred_unload.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/deferred_unload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "player_fixture.hpp"
 #include "preload_fixture.hpp"

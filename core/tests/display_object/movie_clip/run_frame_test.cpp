@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
-#include "core/display_object/movie_clip/player_preload.hpp"
+#include "core/player/wiring/preload.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "timeline_fixture.hpp"
 

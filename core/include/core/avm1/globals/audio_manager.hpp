@@ -9,7 +9,7 @@
 
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 
 namespace kestrune::avm1 {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/avm1/globals/declaration.hpp"
-#include "core/player/system_info.hpp"
+#include "core/runtime/system_info.hpp"
 #include "render/backend.hpp"
 
 namespace kestrune::avm1::globals::capabilities {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "core/avm1/globals/declaration.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 
 namespace kestrune::avm1::globals::sound {
 

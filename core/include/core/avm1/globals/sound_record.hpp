@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/avm_string.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune::avm1 {

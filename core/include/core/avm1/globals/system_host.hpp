@@ -13,11 +13,11 @@
 
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
-#include "core/player/backend/audio.hpp"
-#include "core/player/backend/ui.hpp"
-#include "core/player/input_manager.hpp"
-#include "core/player/stage_state.hpp"
-#include "core/player/system_info.hpp"
+#include "core/runtime/backend/audio.hpp"
+#include "core/runtime/backend/ui.hpp"
+#include "core/runtime/input_manager.hpp"
+#include "core/runtime/stage_state.hpp"
+#include "core/runtime/system_info.hpp"
 #include "render/backend.hpp"
 
 namespace kestrune::avm1 {

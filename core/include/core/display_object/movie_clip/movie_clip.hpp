@@ -18,7 +18,7 @@
 #include "core/display_object/movie_clip/queued_tags.hpp"
 #include "core/display_object/movie_clip/tag_utils.hpp"
 #include "core/drawing/drawing.hpp"
-#include "core/player/backend/audio.hpp"
+#include "core/runtime/backend/audio.hpp"
 #include "gc/gc.hpp"
 
 namespace kestrune {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "base/clock.hpp"
-#include "core/player/work_limit.hpp"
+#include "core/runtime/work_limit.hpp"
 
 namespace kestrune {
 

@@ -1,0 +1,70 @@
+#pragma once
+// The script machine inside a player: an avm1::Context lent over one update
+// context. It borrows the player's Avm1 state, its display list (through a
+// DisplayListHost), its timers, log backend and stub tracker, and copies the
+// script clock and random state in and back out, so that every run of one
+// update shares the action counter and the GetTime counter.
+#include "core/avm1/context.hpp"
+#include "core/avm1/display_list_host.hpp"
+#include "core/player/wiring/avm1_system_host.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/player/update_context.hpp"
+
+namespace kestrune::avm1 {
+
+// The player services AVM1 actions reach, over one update context.
+class UpdateServices final : public PlayerServices {
+public:
+  UpdateServices(UpdateContext& context, DisplayContext& display) : context_(context), system_(context, display) {}
+
+  void avm_trace(std::string_view text) override { context_.log.avm_trace(text); }
+  void avm_warning(std::string_view text) override { context_.log.avm_warning(text); }
+  void end_drag() override;
+  void stop_sounds() override { context_.audio.stop_all_sounds(); }
+  void toggle_quality() override;
+  DisplayHandle stage() override;
+  Timers* timers() override { return &context_.timers; }
+  void request_render() override { context_.redraw_needed = true; }
+  void encounter_stub(std::string_view class_name, std::string_view member) override;
+  void start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) override;
+  void navigate_to_url(const std::string& url, const std::string& target,
+                       const std::optional<NavigationVariables>& variables) override {
+    context_.navigator.navigate_to_url(url, target, variables);
+  }
+  void fs_command(wstr::WStr command, wstr::WStr arguments) override {
+    context_.external_interface.invoke_fs_command(command, arguments);
+  }
+  void load_movie_into_clip(DisplayHandle clip, Request request, std::optional<LoadBroadcaster> broadcaster) override;
+  void load_form_into_clip(DisplayHandle clip, Request request) override;
+  void unload_movie(DisplayHandle clip) override;
+  SystemHost* system() override { return &system_; }
+
+private:
+  UpdateContext& context_;
+  UpdateSystemHost system_;
+};
+
+class PlayerContext {
+public:
+  explicit PlayerContext(UpdateContext& update);
+  // Hands the action counter, GetTime counter, time offset and random state
+  // back to the update context.
+  ~PlayerContext();
+  PlayerContext(const PlayerContext&) = delete;
+  PlayerContext& operator=(const PlayerContext&) = delete;
+
+  Context& get() { return context_; }
+  DisplayListHost& host() { return host_; }
+
+private:
+  UpdateContext& update_;
+  DisplayContext display_;
+  ScriptTiming timing_;
+  AvmRng rng_;
+  UpdateServices services_;
+  StringContext strings_;
+  DisplayListHost host_;
+  Context context_;
+};
+
+}  // namespace kestrune::avm1

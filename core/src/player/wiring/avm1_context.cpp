@@ -1,0 +1,88 @@
+#include "core/player/wiring/avm1_context.hpp"
+
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/load_manager.hpp"
+#include "core/runtime/stub.hpp"
+
+namespace kestrune::avm1 {
+
+void UpdateServices::end_drag() {
+  if (context_.hooks.update_drag) context_.hooks.update_drag(context_);
+  context_.drag.reset();
+}
+
+void UpdateServices::toggle_quality() {
+  const StageQuality quality = context_.stage.quality;
+  StageQuality next;
+  if (quality == StageQuality::High || quality == StageQuality::Best)
+    next = StageQuality::Low;
+  else
+    next = context_.stage.use_bitmap_downsampling ? StageQuality::Best : StageQuality::High;
+  // The second quality flag keeps its value, so that toggling back from low
+  // returns to the quality of before.
+  context_.stage.quality = next;
+  if (context_.renderer.set_quality) context_.renderer.set_quality(next);
+}
+
+DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
+
+void UpdateServices::encounter_stub(std::string_view class_name, std::string_view member) {
+  // A class without a member is the class's constructor.
+  if (member.empty())
+    context_.stub_tracker.encounter(Stub::avm1_constructor(StubText(class_name)));
+  else
+    context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
+}
+
+void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {
+  context_.drag = DragState{object.object, context_.mouse_position, constraint, lock_center};
+}
+
+void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request,
+                                          std::optional<LoadBroadcaster> broadcaster) {
+  if (!context_.hooks.load_manager) return;
+  std::optional<LoadManager::Avm1Broadcaster> avm1;
+  if (broadcaster) avm1 = LoadManager::Avm1Broadcaster{broadcaster->loader, display_object_of(broadcaster->caller_clip)};
+  if (LocalTask task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
+                                                                         std::move(request), std::move(avm1)))
+    context_.navigator.spawn_future(std::move(task));
+}
+
+void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
+  if (!context_.hooks.load_manager) return;
+  if (LocalTask task = context_.hooks.load_manager->load_form_into_clip(context_, display_object_of(clip),
+                                                                        std::move(request)))
+    context_.navigator.spawn_future(std::move(task));
+}
+
+void UpdateServices::unload_movie(DisplayHandle clip) {
+  if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
+}
+
+PlayerContext::PlayerContext(UpdateContext& update)
+    : update_(update),
+      display_(display_object::display_context(update)),
+      rng_(update.rng),
+      services_(update, display_),
+      strings_{update.mc, update.strings},
+      host_(display_, strings_, update.avm1_display, update.stage, update.renderer),
+      context_{update.mc, strings_, update.avm1, update.clock, timing_, rng_, host_, services_} {
+  // Display operations made by scripts reach this context through the host's display list.
+  display_.avm1 = &context_;
+  timing_.action_count = update.actions_since_time_check;
+  timing_.update_started = update.update_start;
+  timing_.max_execution_duration = update.script_time_limit;
+  timing_.interrupt = &update.hooks.script_interrupt;
+  timing_.get_time_count = update.get_time_calls;
+  timing_.time_offset_ms = update.faked_time;
+  timing_.player_created = update.start_time;
+}
+
+PlayerContext::~PlayerContext() {
+  update_.actions_since_time_check = timing_.action_count;
+  update_.get_time_calls = timing_.get_time_count;
+  update_.faked_time = timing_.time_offset_ms;
+  update_.rng = rng_.state();
+}
+
+}  // namespace kestrune::avm1

@@ -1,0 +1,122 @@
+// The AVM2 machine's steps of a player.
+#include "core/player/wiring/avm2_hooks.hpp"
+
+#include "base/log.hpp"
+#include "core/avm2/broadcast.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/globals/load_builtins.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+#include "core/display_object/frame_phases.hpp"
+#include "core/display_object/movie_clip/abc_frame.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/update_context.hpp"
+
+namespace kestrune::avm2 {
+
+namespace {
+
+constexpr std::string_view kTarget = "kestrune_core::avm2";
+
+void load_builtins_avm2(UpdateContext& context) {
+  Avm2& avm2 = context.avm2;
+  LogBackend& log = context.log;
+  avm2.trace_output = [&log](std::string_view line) { log.avm_trace(line); };
+  avm2.time_limit.begin_update();
+  Context cx{context.mc, context.strings, avm2, avm2.builtins_domain, false, false};
+  globals::load_builtins(cx);
+}
+
+// The player hands display objects over as arena objects.
+std::optional<DisplayObject> display_object_of(gc::Gc<gc::Object> object) {
+  const auto* node = dynamic_cast<const DisplayObjectNode*>(object.get());
+  if (!node) return std::nullopt;
+  return DisplayObject{node->kind, object.cast<DisplayObjectNode>()};
+}
+
+void broadcast_named_frame_event(UpdateContext& context, std::string_view name) {
+  Avm2& avm2 = context.avm2;
+  if (!avm2.system_classes) return;
+  const auto which = broadcast_event_of(wstr::WStr::from_latin1(name));
+  // Nobody listens: no event is made.
+  if (!which || avm2.broadcast_list.lists[static_cast<std::size_t>(*which)].empty()) return;
+  Context cx = player_context(context, avm2.stage_domain);
+  const EventObject event = EventObject::bare_event(cx, name, false, false);
+  broadcast_frame_event(cx, event, avm2.classes().broadcast_receiver);
+}
+
+// "added", "removed", "addedToStage", "removedFromStage" on a display
+// object's AS3 object, at target.
+void dispatch_display_event(DisplayContext& ctx, DisplayObject object, std::string_view type) {
+  const auto& target = object.get().avm2_object;
+  if (!ctx.update || !target || !ctx.update->avm2.system_classes) return;
+  Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
+  if (!events::is_event_dispatcher(cx, *target)) return;
+  const bool bubbles = type == "added" || type == "removed";
+  events::dispatch_event_at_target(cx, *target, EventObject::bare_event(cx, type, bubbles, false));
+}
+
+void run_queued_frame_script(UpdateContext& context, gc::Gc<gc::Object> object) {
+  const auto display = display_object_of(object);
+  const auto clip = display ? MovieClip::from(*display) : std::nullopt;
+  if (!clip) return;
+  DisplayContext ctx = display_object::display_context(context);
+  auto& data = clip->data_mut(ctx.mc);
+  data.frame_script_pending = true;
+  data.last_queued_script_frame.reset();
+  clip->run_frame_script(ctx);
+}
+
+void run_object_frame_scripts(UpdateContext& context, gc::Gc<gc::Object> object) {
+  const auto display = display_object_of(object);
+  if (!display) return;
+  DisplayContext ctx = display_object::display_context(context);
+  display_object::run_frame_scripts(ctx, *display);
+}
+
+// Clips of movies before version 10 catch up on the next frame. Goto phases
+// nested inside the frame scripts of goto phases count as calls: beyond the
+// call depth limit the playhead has moved and the phases wait for the next
+// frame.
+bool skip_goto_phases(UpdateContext& context, gc::Gc<gc::Object> object) {
+  const auto clip = display_object_of(object);
+  const auto& movie = clip ? clip->get().movie : nullptr;
+  if (movie && MovieClip::is_avm2_movie(movie) && movie->version() < 10) return true;
+  if (context.avm2.call_depth >= kMaxCallDepth) {
+    base::log::error(kTarget, "Gotos from frame scripts nest deeper than {}: the frame phases wait for the next frame",
+                     kMaxCallDepth);
+    return true;
+  }
+  return false;
+}
+
+// The root movie's code runs in the stage domain; its version decides the
+// version-dependent behaviour of the machine.
+void install_root_movie(DisplayContext& ctx, DisplayObject, const std::shared_ptr<const SwfMovie>& movie) {
+  if (!ctx.update || !movie || !MovieClip::is_avm2_movie(movie)) return;
+  Avm2& avm2 = ctx.update->avm2;
+  avm2.root_swf_version = movie->version();
+  if (avm2.stage_domain) avm2.movie_links.domains.push_back(MovieDomain{movie, *avm2.stage_domain});
+}
+
+}  // namespace
+
+void install_player_hooks(EngineHooks& hooks) {
+  if (!hooks.load_builtins_avm2) hooks.load_builtins_avm2 = load_builtins_avm2;
+  if (!hooks.broadcast_frame_event) hooks.broadcast_frame_event = broadcast_named_frame_event;
+  if (!hooks.run_queued_frame_script) hooks.run_queued_frame_script = run_queued_frame_script;
+  if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;
+  if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
+  if (!hooks.display.run_abc_and_symbol_class) hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
+  if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;
+  if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
+  // Each frame's scripts get the whole time limit.
+  if (hooks.enter_frame) {
+    hooks.enter_frame = [enter = std::move(hooks.enter_frame)](UpdateContext& context) {
+      context.avm2.time_limit.begin_update();
+      enter(context);
+    };
+  }
+}
+
+}  // namespace kestrune::avm2

@@ -1,0 +1,127 @@
+# Fails when a subsystem of the engine includes a header of a subsystem above it.
+#
+#   cmake -DCORE_DIR=<core> -DLAYERS=<spec> -DALLOWANCE=<file> -P check_layers.cmake
+#
+# LAYERS lists the layers bottom to top, "|"-separated, each
+# "name:folder,folder:used,used" (the layers it builds on). A layer may include
+# its own headers and those of the layers it builds on, directly or through
+# them. Every file under include/core/<folder>, src/<folder> and
+# tests/<folder> is read; a header of include/core/ outside every folder
+# belongs to the lowest layer.
+#
+# ALLOWANCE names the upward includes that still remain, one
+# "<file> <header>" pair a line ("#" starts a comment). An upward include not
+# listed fails the check, and so does a listed one that is gone, so that the
+# list only shrinks.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required CORE_DIR LAYERS ALLOWANCE)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "check_layers: -D${required}=... is required")
+  endif()
+endforeach()
+
+string(REPLACE "|" ";" layer_specs "${LAYERS}")
+set(layer_names "")
+foreach(spec IN LISTS layer_specs)
+  string(REPLACE ":" ";" parts "${spec}")
+  list(LENGTH parts n)
+  if(n LESS 2)
+    message(FATAL_ERROR "check_layers: bad layer \"${spec}\"")
+  endif()
+  list(GET parts 0 name)
+  list(GET parts 1 folders)
+  set(uses "")
+  if(n GREATER 2)
+    list(GET parts 2 uses)
+  endif()
+  string(REPLACE "," ";" folders "${folders}")
+  string(REPLACE "," ";" uses "${uses}")
+  foreach(used IN LISTS uses)
+    if(NOT used IN_LIST layer_names)
+      message(FATAL_ERROR "check_layers: layer ${name} builds on ${used}, which is not below it")
+    endif()
+  endforeach()
+  # What the layer may include: itself and everything its layers may.
+  set(reach_${name} "${name}")
+  foreach(used IN LISTS uses)
+    list(APPEND reach_${name} ${reach_${used}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach_${name})
+  foreach(folder IN LISTS folders)
+    set(layer_of_${folder} "${name}")
+  endforeach()
+  set(folders_${name} "${folders}")
+  list(APPEND layer_names "${name}")
+endforeach()
+list(GET layer_names 0 lowest_layer)
+
+# The layer a header "core/<path>" belongs to; empty when it is none of the engine's.
+function(layer_of_header header out)
+  set(result "")
+  if(header MATCHES "^core/([a-z0-9_]+)/")
+    set(folder "${CMAKE_MATCH_1}")
+    if(DEFINED layer_of_${folder})
+      set(result "${layer_of_${folder}}")
+    elseif(NOT folder STREQUAL "common")
+      message(SEND_ERROR "check_layers: ${header} is in no layer")
+    endif()
+  elseif(header MATCHES "^core/[^/]+$")
+    set(result "${lowest_layer}")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+set(found "")
+foreach(layer IN LISTS layer_names)
+  foreach(folder IN LISTS folders_${layer})
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${CORE_DIR}"
+         "${CORE_DIR}/include/core/${folder}/*" "${CORE_DIR}/src/${folder}/*" "${CORE_DIR}/tests/${folder}/*")
+    foreach(file IN LISTS files)
+      if(NOT file MATCHES "\\.(hpp|cpp|h|inc)$")
+        continue()
+      endif()
+      file(STRINGS "${CORE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"core/")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+        layer_of_header("${header}" target_layer)
+        if(target_layer AND NOT target_layer IN_LIST reach_${layer})
+          list(APPEND found "${file} ${header}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES found)
+
+set(allowed "")
+if(EXISTS "${ALLOWANCE}")
+  file(STRINGS "${ALLOWANCE}" allowance_lines)
+  foreach(line IN LISTS allowance_lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" " " line "${line}")
+    list(APPEND allowed "${line}")
+  endforeach()
+endif()
+
+set(failed FALSE)
+foreach(entry IN LISTS found)
+  if(NOT entry IN_LIST allowed)
+    message("upward include: ${entry}")
+    set(failed TRUE)
+  endif()
+endforeach()
+foreach(entry IN LISTS allowed)
+  if(NOT entry IN_LIST found)
+    message("allowed but gone (remove it from ${ALLOWANCE}): ${entry}")
+    set(failed TRUE)
+  endif()
+endforeach()
+list(LENGTH found remaining)
+if(failed)
+  message(FATAL_ERROR "check_layers: the layers do not hold")
+endif()
+message("check_layers: ${remaining} allowed upward includes remain")

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "base/testing/fatal.hpp"
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/required_hooks.hpp"
+#include "core/player/wiring/avm1_hooks.hpp"
+#include "core/player/wiring/avm2_hooks.hpp"
+
+namespace kestrune {
+namespace {
+
+EngineHooks wired_hooks() {
+  EngineHooks hooks;
+  display_object::install_player_hooks(hooks);
+  avm1::install_player_hooks(hooks);
+  avm2::install_player_hooks(hooks);
+  return hooks;
+}
+
+TEST(RequiredHooks, TheWiringInstallsEveryOne) {
+  const auto missing = missing_required_hook(wired_hooks());
+  EXPECT_FALSE(missing) << *missing;
+}
+
+TEST(RequiredHooks, AnUnsetOneIsNamed) {
+  EXPECT_EQ(missing_required_hook(EngineHooks{}), "load_builtins_avm1");
+  EngineHooks hooks = wired_hooks();
+  hooks.display.try_bind_text_field = nullptr;
+  EXPECT_EQ(missing_required_hook(hooks), "display.try_bind_text_field");
+  EXPECT_FATAL(require_installed_hooks(hooks), "the player's display.try_bind_text_field hook is not installed");
+}
+
+}  // namespace
+}  // namespace kestrune
