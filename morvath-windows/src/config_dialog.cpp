@@ -51,10 +51,10 @@ Result<std::optional<Settings>> run(std::string_view product, std::string_view v
   // DPI switch to set first here.
   // The toolkit is opened only here: the screensaver itself never needs it.
   auto toolkit = dialog::load_toolkit();
-  if (!toolkit) return std::unexpected(Error{ErrorKind::Platform, toolkit.error()});
+  if (!toolkit) return std::unexpected(Error::from_platform(toolkit.error()));
   auto created = (*toolkit)->create_window(window_title(product), kInitialFrame,
                                            dialog::Font{std::string(kFontFamily), kFontPixelHeight});
-  if (!created) return std::unexpected(Error{ErrorKind::Platform, created.error()});
+  if (!created) return std::unexpected(Error::from_platform(created.error()));
   dialog::ToolkitWindow& window = **created;
   for (const ControlSpec& entry : layout(version, notice, settings)) {
     dialog::ControlId id = add_control(window, entry);

@@ -49,7 +49,7 @@ protected:
     face.backend->set_partial_redraw(partial);
     auto movie = renderer::swf::load_embedded(built_in_movie());
     if (!movie) {
-      ADD_FAILURE() << movie.error();
+      ADD_FAILURE() << movie.error().message;
       return face;
     }
     face.player = renderer::swf::build_player(std::move(*backend), {}, {kWidth, kHeight, 1.0},

@@ -17,10 +17,10 @@ std::filesystem::path module_path() {
   return executable.parent_path() / kToolkitModule;
 }
 
-base::Result<Toolkit*, std::string> open_module() {
+base::Result<Toolkit*, Error> open_module() {
   const std::filesystem::path path = module_path();
   auto failed = [&](std::string_view why) {
-    return std::unexpected(fmt::format("Cannot load the dialog toolkit {}: {}", path.string(), why));
+    return std::unexpected(Error{ErrorKind::Dialog, fmt::format("Cannot load the dialog toolkit {}: {}", path.string(), why)});
   };
   // Never closed: the toolkit keeps threads and handlers of its own.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -37,9 +37,9 @@ base::Result<Toolkit*, std::string> open_module() {
 
 }  // namespace
 
-base::Result<Toolkit*, std::string> load_toolkit() {
+base::Result<Toolkit*, Error> load_toolkit() {
   static std::once_flag once;
-  static base::Result<Toolkit*, std::string> loaded = std::unexpected(std::string());
+  static base::Result<Toolkit*, Error> loaded = std::unexpected(Error{ErrorKind::Dialog, std::string()});
   std::call_once(once, [] { loaded = open_module(); });
   return loaded;
 }

@@ -14,7 +14,7 @@
 namespace kestrune {
 
 namespace {
-constexpr std::string_view kTarget = "kestrune_core::player";
+constexpr std::string_view kBuilderLog = "kestrune_core::player";
 
 void run_hook(const EngineHooks::Step& hook, UpdateContext& context) {
   if (hook) hook(context);
@@ -69,7 +69,7 @@ PlayerHandle PlayerBuilder::build() {
       if (auto guard = released->lock()) {
         (*guard)->flush_shared_objects();
       } else {
-        base::log::error(kTarget, "The player's lock is poisoned; its shared objects are not flushed");
+        base::log::error(kBuilderLog, "The player's lock is poisoned; its shared objects are not flushed");
       }
       released->reset();
     }
@@ -136,7 +136,7 @@ PlayerHandle PlayerBuilder::build() {
   // 8. Built-in libraries and the stage's set-up.
   player.with_context([&](UpdateContext& context) {
     if (!avm2_optimizer_enabled_) {
-      base::log::warn(kTarget, "AVM2 optimizer disabled, some bytecode verification will be missing");
+      base::log::warn(kBuilderLog, "AVM2 optimizer disabled, some bytecode verification will be missing");
     }
     run_hook(context.hooks.load_builtins_avm1, context);
     run_hook(context.hooks.load_builtins_avm2, context);

@@ -27,7 +27,7 @@ TEST(RequiredHooks, AnUnsetOneIsNamed) {
   EngineHooks hooks = wired_hooks();
   hooks.display.try_bind_text_field = nullptr;
   EXPECT_EQ(missing_required_hook(hooks), "display.try_bind_text_field");
-  EXPECT_FATAL(require_installed_hooks(hooks), "the player's display.try_bind_text_field hook is not installed");
+  OSTREL_EXPECT_FATAL(require_installed_hooks(hooks), "the player's display.try_bind_text_field hook is not installed");
 }
 
 }  // namespace

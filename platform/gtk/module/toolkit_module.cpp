@@ -35,14 +35,14 @@ private:
 
 class GtkToolkit final : public Toolkit {
 public:
-  base::Result<std::unique_ptr<ToolkitWindow>, std::string> create_window(std::string_view title, Rect frame,
-                                                                          const Font& font) override {
+  base::Result<std::unique_ptr<ToolkitWindow>, Error> create_window(std::string_view title, Rect frame,
+                                                                    const Font& font) override {
     auto window = Window::create(title, frame, font);
     if (!window) return std::unexpected(std::move(window.error()));
     return std::make_unique<GtkToolkitWindow>(std::move(*window));
   }
-  base::Result<void, std::string> show_message_box(std::string_view title, std::string_view text,
-                                                   MessageIcon icon) override {
+  base::Result<void, Error> show_message_box(std::string_view title, std::string_view text,
+                                             MessageIcon icon) override {
     return platform::show_message_box(title, text, icon);
   }
 };

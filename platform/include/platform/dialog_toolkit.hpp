@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "platform/error.hpp"
 #include "platform/dialog.hpp"
 #include "platform/message_box.hpp"
 
@@ -42,15 +43,15 @@ class Toolkit {
 public:
   virtual ~Toolkit() = default;
   // As Window::create.
-  [[nodiscard]] virtual base::Result<std::unique_ptr<ToolkitWindow>, std::string> create_window(
+  [[nodiscard]] virtual base::Result<std::unique_ptr<ToolkitWindow>, Error> create_window(
       std::string_view title, Rect frame, const Font& font) = 0;
   // As show_message_box.
-  [[nodiscard]] virtual base::Result<void, std::string> show_message_box(std::string_view title,
+  [[nodiscard]] virtual base::Result<void, Error> show_message_box(std::string_view title,
                                                                          std::string_view text, MessageIcon icon) = 0;
 };
 
 // Opens the module once and answers its toolkit (kept for the process's
 // life), or why it cannot be opened ("Cannot load the dialog toolkit {path}: {why}").
-[[nodiscard]] base::Result<Toolkit*, std::string> load_toolkit();
+[[nodiscard]] base::Result<Toolkit*, Error> load_toolkit();
 
 }  // namespace platform::dialog

@@ -10,7 +10,7 @@
 #include "support/png_file.hpp"
 
 namespace render::gpu {
-namespace {
+namespace golden_test {
 
 using testing::translated;
 

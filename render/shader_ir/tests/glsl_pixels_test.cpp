@@ -184,43 +184,43 @@ protected:
     }
     ::gpu::ShaderModule vertex = shader(::gpu::testing::full_screen_shader("", "void main_fragment() { color = vec4(0.0); }"));
     using namespace ::gpu;
-    BindGroupLayout group_layout = GPU_OK(device().create_bind_group_layout(
+    BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
         {"inputs",
          {{0, ShaderStages::Fragment, BufferBindingLayout{}},
           {1, ShaderStages::Fragment, BufferBindingLayout{}},
           {2, ShaderStages::Fragment, TextureBindingLayout{}},
           {3, ShaderStages::Fragment, SamplerBindingLayout{}}}}));
-    Buffer floats = GPU_OK(device().create_buffer_init({"floats", ::gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
-    Buffer ints = GPU_OK(device().create_buffer_init({"ints", ::gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
+    Buffer floats = OSTREL_GPU_OK(device().create_buffer_init({"floats", ::gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
+    Buffer ints = OSTREL_GPU_OK(device().create_buffer_init({"ints", ::gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
     // Texel (x, y) is (x / 2, y, 1 - y, 1) in bytes of 255: (2, 1) is blue.
     std::vector<std::uint8_t> texels;
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 3; ++x) texels.insert(texels.end(), {std::uint8_t(x * 255 / 2 * (1 - y)), 0, std::uint8_t(255 * y), 255});
     }
-    Texture texture = GPU_OK(device().create_texture_with_data(
+    Texture texture = OSTREL_GPU_OK(device().create_texture_with_data(
         queue(), {"texels", {3, 2, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
                   TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
         std::as_bytes(std::span<const std::uint8_t>(texels))));
-    ::gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
-    BindGroup group = GPU_OK(device().create_bind_group(
+    ::gpu::Sampler sampler = OSTREL_GPU_OK(device().create_sampler({}));
+    BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
         {"inputs", group_layout,
-         {{0, BufferBinding{floats, 0, 16}}, {1, BufferBinding{ints, 0, 16}}, {2, GPU_OK(texture.create_view())}, {3, sampler}}}));
-    PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"inputs", {group_layout}}));
-    RenderPipeline pipeline = GPU_OK(device().create_render_pipeline(
+         {{0, BufferBinding{floats, 0, 16}}, {1, BufferBinding{ints, 0, 16}}, {2, OSTREL_GPU_OK(texture.create_view())}, {3, sampler}}}));
+    PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"inputs", {group_layout}}));
+    RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
         {c.name, layout, {vertex, "main_vertex", {}, {}}, {}, {}, {},
          FragmentState{compiled->module, compiled->entry_point("main", ShaderStage::Fragment), {},
                        {ColorTargetState{TextureFormat::Rgba32Float}}}}));
     Texture out = target(1, 1, TextureFormat::Rgba32Float);
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
-          {c.name, {RenderPassColorAttachment{GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear,
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
+          {c.name, {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear,
                                               {kCleared, kCleared, kCleared, kCleared}}}, {}}));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.draw(3);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     std::vector<std::byte> bytes = read_texture(out);
     std::array<float, 4> pixel{};
     std::memcpy(pixel.data(), bytes.data(), 16);

@@ -152,8 +152,8 @@ TEST(RealMovieTest, FirstFramesDrawWithoutError) {
 TEST(RealMovieTest, ATimelineGlowShowsAroundItsSprite) {
   const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / "as2" / "as2.swf";
   ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
-  fs::create_directories(SWFRENDER_OUTPUT);
-  const fs::path out = fs::path(SWFRENDER_OUTPUT) / "as2_frame3.png";
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / "as2_frame3.png";
   const auto run = swfrender(quoted(movie) + " --frame 3 --out " + quoted(out), true);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.find("validation"), std::string::npos) << run.out;

@@ -12,7 +12,7 @@
 #include "core/display_object/render_context.hpp"
 #include "core/font/font_set.hpp"
 #include "render/numeric.hpp"
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "gutter.hpp"
 
 namespace kestrune {

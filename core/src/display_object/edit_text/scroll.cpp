@@ -4,7 +4,7 @@
 
 #include "core/display_object/edit_text.hpp"
 #include "render/numeric.hpp"
-#include "core/numeric.hpp"
+#include "core/runtime/numeric.hpp"
 #include "gutter.hpp"
 
 namespace kestrune {

@@ -2,7 +2,7 @@
 
 #include "render/gpu/filters/reports.hpp"
 #include "render/gpu/surface.hpp"
-#include "../surface/overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace render::gpu {
 
@@ -24,7 +24,7 @@ base::Result<CommandTarget, ::gpu::Error> FilterPrograms::apply(FilterContext& c
   };
   // None when the filter drew nothing: the region is copied instead.
   Drawn drawn = std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](const BevelFilter& f) { return some(bevel.apply(context, input, f, blur)); },
           [&](const BlurFilter& f) { return blur.apply(context, input, f); },
           [&](const ColorMatrixFilter& f) { return some(color_matrix.apply(context, input, f)); },

@@ -6,7 +6,7 @@
 #include "support/filter_reference.hpp"
 
 namespace render::gpu {
-namespace {
+namespace bevel_test {
 
 using testing::Rgba;
 namespace ref = testing::reference;

@@ -23,9 +23,9 @@ TEST(FilterPipelineSlot, PowersOfTwoUpToSixteenHaveASlotEach) {
   EXPECT_EQ(filter_pipeline_slot(8), 3u);
   EXPECT_EQ(filter_pipeline_slot(16), 4u);
   const char* message = "internal error: entered unreachable code: Sample counts must be powers of two between 1..=16";
-  EXPECT_FATAL(filter_pipeline_slot(3), message);
-  EXPECT_FATAL(filter_pipeline_slot(0), message);
-  EXPECT_FATAL(filter_pipeline_slot(32), message);
+  OSTREL_EXPECT_FATAL(filter_pipeline_slot(3), message);
+  OSTREL_EXPECT_FATAL(filter_pipeline_slot(0), message);
+  OSTREL_EXPECT_FATAL(filter_pipeline_slot(32), message);
 }
 
 class FilterProgramsTest : public testing::FilterFixture {};
@@ -62,7 +62,7 @@ TEST_F(FilterProgramsTest, APipelineIsMadeOncePerSampleCountOnFirstUse) {
   auto single = program.pipeline(descriptors(), 1);
   ASSERT_TRUE(single);
   EXPECT_NE(*single, *first);
-  EXPECT_FATAL(program.pipeline(descriptors(), 3),
+  OSTREL_EXPECT_FATAL(program.pipeline(descriptors(), 3),
                "internal error: entered unreachable code: Sample counts must be powers of two between 1..=16");
 }
 

@@ -8,7 +8,7 @@
 #include "support/filter_reference.hpp"
 
 namespace render::gpu {
-namespace {
+namespace glow_test {
 
 using testing::Rgba;
 namespace ref = testing::reference;

@@ -21,7 +21,7 @@ protected:
   void SetUp() override {
     DescriptorsTest::SetUp();
     if (HasFatalFailure()) return;
-    encoder_.emplace(GPU_OK(device().create_command_encoder("filter test")));
+    encoder_.emplace(OSTREL_GPU_OK(device().create_command_encoder("filter test")));
   }
 
   FilterContext context() { return FilterContext{descriptors(), pool_, *encoder_, belt_}; }
@@ -29,8 +29,8 @@ protected:
 
   // A bitmap texture holding the pixels (premultiplied RGBA, row by row).
   ::gpu::Texture texture(std::uint32_t width, std::uint32_t height, const std::vector<Rgba>& pixels) {
-    ::gpu::Texture made = GPU_OK(create_bitmap_texture(device(), width, height));
-    GPU_OK(queue().write_texture({made, 0, {0, 0, 0}, ::gpu::TextureAspect::All},
+    ::gpu::Texture made = OSTREL_GPU_OK(create_bitmap_texture(device(), width, height));
+    OSTREL_GPU_OK(queue().write_texture({made, 0, {0, 0, 0}, ::gpu::TextureAspect::All},
                                  std::as_bytes(std::span<const Rgba>(pixels)), {0, width * 4, std::nullopt},
                                  {width, height, 1}));
     return made;
@@ -45,9 +45,9 @@ protected:
   std::vector<Rgba> read(const CommandTarget& target) { return read(target.color_texture()); }
   void submit() {
     belt_.finish();
-    GPU_OK(queue().submit(GPU_OK(encoder_->finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder_->finish())));
     belt_.recall();
-    encoder_.emplace(GPU_OK(device().create_command_encoder("filter test")));
+    encoder_.emplace(OSTREL_GPU_OK(device().create_command_encoder("filter test")));
   }
 
   // The filter applied through the framework, read back.

@@ -134,40 +134,40 @@ protected:
                                       0.272f, 0.534f, 0.131f, 0, 0, 0,      0,      0,      1, 0};
     const std::vector<float> quad = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
     const std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
-    BindGroupLayout group_layout = GPU_OK(device().create_bind_group_layout(
+    BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
         {"filter",
          {{0, ShaderStages::Fragment, TextureBindingLayout{}},
           {1, ShaderStages::Fragment, SamplerBindingLayout{}},
           {2, ShaderStages::VertexFragment, BufferBindingLayout{}}}}));
-    Texture source = GPU_OK(device().create_texture_with_data(
+    Texture source = OSTREL_GPU_OK(device().create_texture_with_data(
         queue(), {"source", {bitmap.width(), bitmap.height(), 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
                   TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
         std::as_bytes(bitmap.data())));
-    Buffer matrix = GPU_OK(device().create_buffer_init({"matrix", ::gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
-    Buffer vertices = GPU_OK(device().create_buffer_init({"quad", ::gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
-    Buffer index_buffer = GPU_OK(device().create_buffer_init({"indices", ::gpu::testing::bytes_of(indices), BufferUsage::Index}));
-    ::gpu::Sampler sampler = GPU_OK(device().create_sampler({}));
-    BindGroup group = GPU_OK(device().create_bind_group(
-        {"filter", group_layout, {{0, GPU_OK(source.create_view())}, {1, sampler}, {2, BufferBinding{matrix, 0, 80}}}}));
-    PipelineLayout layout = GPU_OK(device().create_pipeline_layout({"filter", {group_layout}}));
+    Buffer matrix = OSTREL_GPU_OK(device().create_buffer_init({"matrix", ::gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
+    Buffer vertices = OSTREL_GPU_OK(device().create_buffer_init({"quad", ::gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
+    Buffer index_buffer = OSTREL_GPU_OK(device().create_buffer_init({"indices", ::gpu::testing::bytes_of(indices), BufferUsage::Index}));
+    ::gpu::Sampler sampler = OSTREL_GPU_OK(device().create_sampler({}));
+    BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
+        {"filter", group_layout, {{0, OSTREL_GPU_OK(source.create_view())}, {1, sampler}, {2, BufferBinding{matrix, 0, 80}}}}));
+    PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"filter", {group_layout}}));
     RenderPipelineDescriptor d{.layout = layout,
                                .vertex = {.module = vertex, .entry_point = vertex_entry},
                                .fragment = FragmentState{.module = fragment, .entry_point = fragment_entry}};
     d.vertex.buffers.push_back({16, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}}});
     d.fragment->targets.push_back(ColorTargetState{TextureFormat::Rgba8Unorm, std::nullopt, ColorWrites::All});
-    RenderPipeline pipeline = GPU_OK(device().create_render_pipeline(d));
+    RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(d));
     Texture out = target(bitmap.width(), bitmap.height());
-    CommandEncoder encoder = GPU_OK(device().create_command_encoder());
+    CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = GPU_OK(encoder.begin_render_pass(
-          {"filter", {RenderPassColorAttachment{GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
+          {"filter", {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.set_vertex_buffer(0, vertices);
       pass.set_index_buffer(index_buffer, IndexFormat::Uint32);
       pass.draw_indexed(6);
     }
-    GPU_OK(queue().submit(GPU_OK(encoder.finish())));
+    OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     return read_rgba(out);
   }
 };
@@ -177,7 +177,7 @@ TEST_F(ColorMatrixModuleTest, ASepiaMatrixGivesTheHandWrittenFiltersPixels) {
   ASSERT_EQ(bitmaps.size(), 2u) << "the photo and the lossless bitmap of gfx/test_images.swf";
   auto compiled = compile(device(), color_matrix_module(), "colour matrix module");
   ASSERT_TRUE(compiled) << compiled.error().message;
-  ::gpu::ShaderModule hand_written = GPU_OK(device().create_shader_module(
+  ::gpu::ShaderModule hand_written = OSTREL_GPU_OK(device().create_shader_module(
       {"color matrix filter", render::gpu::shader_source(render::gpu::ShaderId::color_matrix_filter), {}}));
   for (const Bitmap& bitmap : bitmaps) {
     const auto expected = draw(bitmap, hand_written, "main_vertex", hand_written, "main_fragment");
