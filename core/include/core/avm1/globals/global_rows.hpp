@@ -88,21 +88,42 @@ struct GlobalRow {
   }
   constexpr bool makes_class() const { return kind == RowKind::Class || kind == RowKind::Root; }
 
-  constexpr GlobalRow in(std::string_view path) const { return with([&](GlobalRow& r) { r.holder = path; }); }
-  constexpr GlobalRow extends(std::string_view path) const { return with([&](GlobalRow& r) { r.super = path; }); }
-  constexpr GlobalRow linking_first() const { return with([](GlobalRow& r) { r.links_first = true; }); }
-  constexpr GlobalRow with_prototype(DeclarationTable t) const { return with([&](GlobalRow& r) { r.prototype = t; }); }
-  constexpr GlobalRow with_statics(DeclarationTable t) const { return with([&](GlobalRow& r) { r.statics = t; }); }
-  constexpr GlobalRow as_broadcaster() const { return with([](GlobalRow& r) { r.broadcaster = true; }); }
-  constexpr GlobalRow giving_broadcaster_functions() const {
-    return with([](GlobalRow& r) { r.gives_broadcaster_functions = true; });
-  }
-
-private:
-  template <typename F>
-  constexpr GlobalRow with(F change) const {
+  // Each returns a copy of the row with one field set. (Written out rather
+  // than through a shared helper taking a lambda: clang 16 cannot evaluate
+  // such a helper in the table's constant initialisation.)
+  constexpr GlobalRow in(std::string_view path) const {
     GlobalRow r = *this;
-    change(r);
+    r.holder = path;
+    return r;
+  }
+  constexpr GlobalRow extends(std::string_view path) const {
+    GlobalRow r = *this;
+    r.super = path;
+    return r;
+  }
+  constexpr GlobalRow linking_first() const {
+    GlobalRow r = *this;
+    r.links_first = true;
+    return r;
+  }
+  constexpr GlobalRow with_prototype(DeclarationTable t) const {
+    GlobalRow r = *this;
+    r.prototype = t;
+    return r;
+  }
+  constexpr GlobalRow with_statics(DeclarationTable t) const {
+    GlobalRow r = *this;
+    r.statics = t;
+    return r;
+  }
+  constexpr GlobalRow as_broadcaster() const {
+    GlobalRow r = *this;
+    r.broadcaster = true;
+    return r;
+  }
+  constexpr GlobalRow giving_broadcaster_functions() const {
+    GlobalRow r = *this;
+    r.gives_broadcaster_functions = true;
     return r;
   }
 };
