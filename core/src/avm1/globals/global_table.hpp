@@ -253,6 +253,11 @@ inline constexpr GlobalRow kRows[] = {
     function_class("TextSnapshot", text_snapshot::construct, DE)
         .with_prototype(text_snapshot::prototype_declarations),
 };
+// GCC cannot compare function addresses in a constant expression while it
+// instruments null checks (the sanitizer build), so the table is checked in
+// the other builds only.
+#if !defined(__SANITIZE_ADDRESS__)
 static_assert(rows_are_well_formed(kRows));
+#endif
 
 }  // namespace kestrune::avm1::globals::table

@@ -273,10 +273,12 @@ TEST_F(JsonNatives, DeepNestingIsACatchableStackOverflow) {
     EXPECT_EQ(stringify(cx, deep_array), "error #1023");
     EXPECT_EQ(stringify(cx, deep_object), "error #1023");
     EXPECT_EQ(cx.avm2.call_depth, depth);
-    // Nesting below the limit is written.
+    // Nesting well below the limit is written. (The native stack budget is in
+    // bytes, so how many levels fit depends on the build: a sanitizer build's
+    // frames are larger.)
     Value fine = array_of(cx, {});
-    for (int i = 0; i < 500; ++i) fine = array_of(cx, {fine});
-    EXPECT_EQ(stringify(cx, fine), std::string(501, '[') + std::string(501, ']'));
+    for (int i = 0; i < 100; ++i) fine = array_of(cx, {fine});
+    EXPECT_EQ(stringify(cx, fine), std::string(101, '[') + std::string(101, ']'));
   });
 }
 
