@@ -1,6 +1,6 @@
 # Fails when a subsystem of the engine includes a header of a subsystem above it.
 #
-#   cmake -DCORE_DIR=<core> -DLAYERS=<spec> -DALLOWANCE=<file> -P check_layers.cmake
+#   cmake -DCORE_DIR=<core> -DLAYERS=<name:folders:uses|...> -DALLOWANCE=<file> -P check_layers.cmake
 #
 # LAYERS lists the layers bottom to top, "|"-separated, each
 # "name:folder,folder:used,used" (the layers it builds on). A layer may include
@@ -21,19 +21,19 @@ foreach(required CORE_DIR LAYERS ALLOWANCE)
   endif()
 endforeach()
 
-string(REPLACE "|" ";" layer_specs "${LAYERS}")
+string(REPLACE "|" ";" layer_entries "${LAYERS}")
 set(layer_names "")
-foreach(spec IN LISTS layer_specs)
-  string(REPLACE ":" ";" parts "${spec}")
-  list(LENGTH parts n)
+foreach(entry IN LISTS layer_entries)
+  string(REPLACE ":" ";" fields "${entry}")
+  list(LENGTH fields n)
   if(n LESS 2)
-    message(FATAL_ERROR "check_layers: bad layer \"${spec}\"")
+    message(FATAL_ERROR "check_layers: bad layer \"${entry}\"")
   endif()
-  list(GET parts 0 name)
-  list(GET parts 1 folders)
+  list(GET fields 0 name)
+  list(GET fields 1 folders)
   set(uses "")
   if(n GREATER 2)
-    list(GET parts 2 uses)
+    list(GET fields 2 uses)
   endif()
   string(REPLACE "," ";" folders "${folders}")
   string(REPLACE "," ";" uses "${uses}")
