@@ -63,9 +63,9 @@ void BM_HundredClipsWithScriptsAndListeners(benchmark::State& state) {
     const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
     for (const DisplayObject child : root.get().children->snapshot()) {
       const MovieClip clip = MovieClip::expect(child);
-      const avm2::Object object = *child.get().avm2_object;
-      clip.register_frame_script(ctx, 1, function());
-      clip.register_frame_script(ctx, 2, function());
+      const avm2::Object object = avm2::Object::from_handle(*child.get().avm2_object);
+      clip.register_frame_script(ctx, 1, avm2::Object(function()));
+      clip.register_frame_script(ctx, 2, avm2::Object(function()));
       const avm2::Value args[] = {avm2::Value(cx.intern("enterFrame")), avm2::Value(avm2::Object(function()))};
       (void)avm2::Value(object).call_public_method(cx.intern("addEventListener"), args, cx);
     }

@@ -77,10 +77,11 @@ std::optional<Object> movie_clip_object(DisplayContext& display, DisplayObject c
   return host.avm1_object(handle_of(clip));
 }
 
-void construct_clip(DisplayContext& display, DisplayObject self, const std::optional<Object>& init_object,
+void construct_clip(DisplayContext& display, DisplayObject self, const std::optional<Avm1ObjectHandle>& init_handle,
                     Instantiator instantiated_by, bool run_frame) {
   const auto clip = MovieClip::from(self);
   if (!clip || !display.update) return;
+  const std::optional<Object> init_object = Object::from_handle(init_handle);
   UpdateContext& update = *display.update;
   const DisplayHandle handle = handle_of(self);
   const std::uint8_t version = display_object::swf_version(self);
@@ -117,7 +118,7 @@ void queue_clip_action(DisplayContext& display, DisplayObject clip, const SwfSli
 }
 
 void queue_clip_method(DisplayContext& display, DisplayObject clip, std::string_view method, bool is_unload) {
-  const auto& object = clip.get().avm1_object;
+  const auto object = Object::from_handle(clip.get().avm1_object);
   if (!display.update || !object) return;
   const AvmString name = AvmString::new_static(display.mc, method);
   display.update->action_queue.queue_action(handle_of(clip), action_type::Method{*object, name, {}}, is_unload);
@@ -129,7 +130,7 @@ constexpr std::array<std::string_view, 7> kMouseMethods{
 };
 
 bool has_mouse_methods(DisplayContext& display, DisplayObject clip) {
-  const auto object = clip.get().avm1_object;
+  const auto object = Object::from_handle(clip.get().avm1_object);
   if (!object) return false;
   bool found = false;
   with_script_context(display, [&](Context& context, DisplayContext&) {

@@ -74,7 +74,7 @@ DisplayObjectKind DisplayListHost::kind(DisplayHandle object) const { return dis
 std::optional<Object> DisplayListHost::avm1_object(DisplayHandle handle) const {
   const DisplayObject object = display_object_of(handle);
   const DisplayObjectNode& node = object.get();
-  if (node.avm1_object) return node.avm1_object;
+  if (node.avm1_object) return Object::from_handle(*node.avm1_object);
   // Text fields make theirs when they are constructed; the stage and the
   // other kinds have none.
   const DisplayObjectKind k = object.kind;

@@ -50,6 +50,17 @@ Object Object::make(StringContext& sc, std::optional<Value> proto) { return make
 
 Object Object::bare(gc::Mutation& mc) { return Object(gc::GcCell<ObjectData>::make(mc)); }
 
+Object::operator Avm1ObjectHandle() const { return Avm1ObjectHandle(0, cell_.as_gc()); }
+
+Object Object::from_handle(Avm1ObjectHandle handle) {
+  return Object(gc::GcCell<ObjectData>(handle.record().cast<gc::CellObject<ObjectData>>()));
+}
+
+std::optional<Object> Object::from_handle(const std::optional<Avm1ObjectHandle>& handle) {
+  if (!handle) return std::nullopt;
+  return from_handle(*handle);
+}
+
 bool Object::is_super() const { return cell_.borrow()->native.is(NativeKind::Super); }
 
 Object Object::followed() const {

@@ -212,6 +212,17 @@ namespace kestrune::avm2 {
 
 void Object::trace(gc::Tracer& tracer) const { tracer.trace(ptr_); }
 
+Object::operator Avm2ObjectHandle() const { return Avm2ObjectHandle(static_cast<std::uint8_t>(kind_), ptr_); }
+
+Object Object::from_handle(Avm2ObjectHandle handle) {
+  return Object(static_cast<ObjectKind>(handle.tag()), handle.record().cast<ObjectBase>());
+}
+
+std::optional<Object> Object::from_handle(const std::optional<Avm2ObjectHandle>& handle) {
+  if (!handle) return std::nullopt;
+  return from_handle(*handle);
+}
+
 ObjectWeak::ObjectWeak(gc::Mutation& mc, Object object) : kind_(object.kind()), ptr_(object.ptr().downgrade(mc)) {}
 
 std::optional<Object> ObjectWeak::upgrade(const gc::Mutation& mc) const {

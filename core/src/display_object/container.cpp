@@ -5,7 +5,6 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
-#include "core/avm2/display_events.hpp"
 #include "core/display_object/display_object.hpp"
 #include "walk.hpp"
 
@@ -164,7 +163,7 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
       kids.insert_into_render_list(index, child);
     }
   }
-  if (from_outside) avm2::dispatch_added_event(ctx, container, child, was_on_stage);
+  if (from_outside) dispatch_added_event(ctx, container, child, was_on_stage);
   invalidate_cached_bitmap(ctx.mc, container);
 }
 

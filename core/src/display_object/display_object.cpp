@@ -23,7 +23,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (base.masker) base.masker->trace(tracer);
   if (base.maskee) base.maskee->trace(tracer);
   if (children) children->trace(tracer);
-  if (avm1_object) tracer.trace(*avm1_object);
+  if (avm1_object) avm1_object->trace(tracer);
   if (avm2_object) avm2_object->trace(tracer);
   text_field_bindings.trace(tracer);
   if (bound_to) bound_to->trace(tracer);
@@ -51,7 +51,7 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
                                std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
-                               swf::Twips mouse_y, UpdateContext* update)
+                               swf::Twips mouse_y, UpdateContext* update, std::optional<DisplayServices> services)
     : mc(mc),
       stage(stage),
       hooks(std::move(hooks)),
@@ -63,7 +63,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       unbound_text_fields(state.unbound_text_fields),
       mouse_x(mouse_x),
       mouse_y(mouse_y),
-      update(update) {}
+      update(update),
+      services(services) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }
@@ -168,7 +169,7 @@ void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
   ctx.unparented->push_back(weak);
 }
 
-void set_avm2_object(DisplayContext& ctx, DisplayObject object, avm2::Object avm2_object) {
+void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button:
@@ -216,17 +217,17 @@ bool has_text_field_bindings(DisplayObject object) {
 
 // A borrow guard can be neither copied nor moved, so the optional is built
 // in place; the checked borrow just before it makes a conflict fatal first.
-std::optional<avm2::BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object) {
-  using Ref = avm2::BorrowCell<TextFieldBindings>::Ref;
+std::optional<BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object) {
+  using Ref = BorrowCell<TextFieldBindings>::Ref;
   if (!has_text_field_bindings(object)) return std::nullopt;
   const auto& cell = object.get().text_field_bindings;
   { const auto check = cell.borrow(); }
   return std::optional<Ref>(std::in_place, &cell);
 }
 
-std::optional<avm2::BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
+std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
                                                                                    DisplayObject object) {
-  using RefMut = avm2::BorrowCell<TextFieldBindings>::RefMut;
+  using RefMut = BorrowCell<TextFieldBindings>::RefMut;
   if (!has_text_field_bindings(object)) return std::nullopt;
   const auto& cell = object.get().text_field_bindings;
   { const auto check = cell.borrow_mut(mc, object.node); }
@@ -550,7 +551,7 @@ wstr::WString path(DisplayObject object) {
 
 // ----- placement -----
 
-void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::optional<avm1::Object>& init_object,
+void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::optional<Avm1ObjectHandle>& init_object,
                         Instantiator instantiated_by, bool run_frame) {
   if (const auto clip = MovieClip::from(object)) {
     clip->post_instantiation(ctx, init_object, instantiated_by, run_frame);

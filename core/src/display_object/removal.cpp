@@ -29,6 +29,11 @@ void dispatch_added_to_stage_recursive(DisplayContext& ctx, DisplayObject object
   });
 }
 
+void dispatch_added_event(DisplayContext& ctx, DisplayObject parent, DisplayObject object, bool was_on_stage) {
+  dispatch(ctx, object, "added");
+  if (!was_on_stage && is_on_stage(ctx, parent)) dispatch_added_to_stage_recursive(ctx, object);
+}
+
 void dispatch_removed_event(DisplayContext& ctx, DisplayObject child) {
   if (!child.get().has_avm2_object) return;
   dispatch(ctx, child, "removed");

@@ -47,6 +47,7 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(display.queue_avm1_action),
     OSTREL_REQUIRED_HOOK(display.avm1_clip_enabled),
     OSTREL_REQUIRED_HOOK(display.run_abc_and_symbol_class),
+    OSTREL_REQUIRED_HOOK(display.run_goto_frame_phases),
     OSTREL_REQUIRED_HOOK(display.install_root_movie),
     OSTREL_REQUIRED_HOOK(display.avm1_tab_children),
     OSTREL_REQUIRED_HOOK(display.set_avm1_tab_children),

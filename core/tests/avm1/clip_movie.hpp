@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../display_object/movie_clip/timeline_fixture.hpp"
+#include "timeline_fixture.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "harness.hpp"
 

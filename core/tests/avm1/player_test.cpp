@@ -197,7 +197,7 @@ TEST(Avm1Player, PathsAndPropertiesReachTheRealDisplayObjects) {
     // MovieClip prototype of the version-7 environment.
     ASSERT_TRUE(hand.get().avm1_object);
     EXPECT_TRUE(hand.get().has_avm1_object);
-    EXPECT_EQ(hand.get().avm1_object->as_display_object(), handle_of(hand));
+    EXPECT_EQ(Object::from_handle(*hand.get().avm1_object).as_display_object(), handle_of(hand));
   });
 }
 

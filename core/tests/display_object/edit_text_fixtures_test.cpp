@@ -12,7 +12,7 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/preload.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
-#include "movie_clip/preload_fixture.hpp"
+#include "preload_fixture.hpp"
 #include "real_tags.hpp"
 #include "text_fixture.hpp"
 

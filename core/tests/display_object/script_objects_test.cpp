@@ -2,9 +2,6 @@
 // handles, and the text field's own position and size rules.
 #include <gtest/gtest.h>
 
-#include "core/avm2/domain.hpp"
-#include "core/avm2/object.hpp"
-#include "core/avm2/vtable.hpp"
 #include "core/display_object/display_object.hpp"
 #include "display_fixture.hpp"
 
@@ -15,12 +12,14 @@ using test::named;
 namespace flags = display_flags;
 namespace d = display_object;
 
-avm2::Object as3_object(gc::Mutation& mc) {
-  const auto ns = avm2::Namespace::make(mc, avm2::NamespaceKind::Namespace, AvmString::new_utf8(mc, ""), 0);
-  const auto cls = mc.make<avm2::Class>(avm2::QName(ns, AvmString::new_utf8(mc, "Sprite")), std::nullopt,
-                                        mc.make<avm2::VTable>(), true);
-  return avm2::ScriptObject::make(mc, cls, std::nullopt);
-}
+// The display list never looks into a script object, so any arena record
+// stands in for one.
+struct StandInRecord final : gc::Object {
+  void trace(gc::Tracer&) const override {}
+};
+
+Avm2ObjectHandle as3_object(gc::Mutation& mc) { return Avm2ObjectHandle(0, mc.make<StandInRecord>()); }
+Avm1ObjectHandle avm1_object(gc::Mutation& mc) { return Avm1ObjectHandle(0, mc.make<StandInRecord>()); }
 
 struct ScriptObjectsTest : ::testing::Test {
   test::DisplayArena fx;
@@ -36,7 +35,7 @@ TEST_F(ScriptObjectsTest, TheAs3ObjectGoesToEachKindsSlot) {
     EXPECT_FALSE(button.get().avm2_object) << "the stage and AVM1 buttons keep none";
 
     const auto field = named(ctx, DisplayObjectKind::EditText, fx.avm2_movie, "t");
-    field.write(ctx.mc).avm1_object = avm1::Object::bare(ctx.mc);
+    field.write(ctx.mc).avm1_object = avm1_object(ctx.mc);
     d::set_avm2_object(ctx, field, object);
     EXPECT_EQ(field.get().avm2_object, object);
     EXPECT_FALSE(field.get().avm1_object) << "a text field has one script-object slot";
@@ -59,7 +58,7 @@ TEST_F(ScriptObjectsTest, BindingsExistOnlyWhereAnAvm1ObjectCanHoldThem) {
     EXPECT_FALSE(d::text_field_bindings(clip)) << "no AVM1 object yet";
     EXPECT_TRUE(d::text_field_bindings(named(ctx, DisplayObjectKind::Avm1Button, fx.avm1_movie, "b")));
     EXPECT_FALSE(d::text_field_bindings(named(ctx, DisplayObjectKind::Graphic, fx.avm1_movie, "g")));
-    clip.write(ctx.mc).avm1_object = avm1::Object::bare(ctx.mc);
+    clip.write(ctx.mc).avm1_object = avm1_object(ctx.mc);
     const auto read = d::text_field_bindings(clip);
     ASSERT_TRUE(read);
     EXPECT_TRUE((*read)->empty());
@@ -71,7 +70,7 @@ TEST_F(ScriptObjectsTest, UnloadSendsBoundFieldsBackToWaiting) {
     const auto parent = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "p");
     const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
     d::replace_at_depth(ctx, parent, clip, 1);
-    clip.write(ctx.mc).avm1_object = avm1::Object::bare(ctx.mc);
+    clip.write(ctx.mc).avm1_object = avm1_object(ctx.mc);
     const auto first = named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, "f1");
     const auto second = named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, "f2");
     for (const auto& field : {first, second}) {
@@ -89,7 +88,7 @@ TEST_F(ScriptObjectsTest, AnUnloadedFieldLeavesItsOwnersListAndTheWaitingList) {
   fx.run([&](DisplayContext& ctx) {
     const auto parent = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "p");
     const auto owner = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "o");
-    owner.write(ctx.mc).avm1_object = avm1::Object::bare(ctx.mc);
+    owner.write(ctx.mc).avm1_object = avm1_object(ctx.mc);
     const auto field = named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, "f");
     field.write(ctx.mc).variable_name = wstr::WString::from_utf8_parts("o.v");
     field.write(ctx.mc).bound_to = owner;

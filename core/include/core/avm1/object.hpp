@@ -17,6 +17,7 @@
 
 #include "common/avm_string.hpp"
 #include "common/string_interner.hpp"
+#include "core/display_object/script_handle.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune::avm1 {
@@ -111,6 +112,13 @@ public:
   bool has_visible_accessor(Activation& activation, AvmString name) const;
   // "__constructor__" (DONT_ENUM), and below SWF 7 also "constructor".
   void define_constructor_link(Activation& activation, Value constructor) const;
+
+  // ----- held by a display object -----
+
+  // The handle a display object keeps of this object, and the object behind one.
+  operator Avm1ObjectHandle() const;
+  static Object from_handle(Avm1ObjectHandle handle);
+  static std::optional<Object> from_handle(const std::optional<Avm1ObjectHandle>& handle);
 
   gc::GcCell<ObjectData> cell() const { return cell_; }
   // (By address: comparing the cells themselves would need the record's

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/avm2/borrow_cell.hpp"
+#include "core/runtime/borrow_cell.hpp"
 #include "core/avm2/object.hpp"
 
 namespace kestrune::avm2 {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/avm2/array_storage.hpp"
-#include "core/avm2/borrow_cell.hpp"
+#include "core/runtime/borrow_cell.hpp"
 #include "core/avm2/dynamic_map.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/multiname.hpp"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/avm2/object_kind.hpp"
+#include "core/display_object/script_handle.hpp"
 #include "gc/gc.hpp"
 
 namespace kestrune::avm2 {
@@ -23,6 +24,11 @@ public:
   const ObjectBase& base() const { return *ptr_; }
   // The address, the object's identity (hashing of object keys).
   std::uintptr_t identity() const { return reinterpret_cast<std::uintptr_t>(ptr_.get()); }
+
+  // The handle a display object keeps of this object, and the object behind one.
+  operator Avm2ObjectHandle() const;
+  static Object from_handle(Avm2ObjectHandle handle);
+  static std::optional<Object> from_handle(const std::optional<Avm2ObjectHandle>& handle);
 
   friend bool operator==(Object a, Object b) { return a.ptr_ == b.ptr_; }
   static bool ptr_eq(Object a, Object b) { return a.ptr_ == b.ptr_; }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/avm2/borrow_cell.hpp"
+#include "core/runtime/borrow_cell.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/multiname.hpp"
 #include "core/avm2/object.hpp"

@@ -11,15 +11,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
-#include "core/avm1/object.hpp"
-#include "core/avm2/borrow_cell.hpp"
-#include "core/avm2/object_handle.hpp"
 #include "core/display_object/base.hpp"
 #include "core/display_object/bitmap.hpp"
 #include "core/display_object/child_container.hpp"
@@ -27,9 +25,11 @@
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/render_context.hpp"
+#include "core/display_object/script_handle.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "core/display_object/text.hpp"
 #include "core/runtime/backend/audio.hpp"
+#include "core/runtime/borrow_cell.hpp"
 #include "gc/gc.hpp"
 #include "swf/definitions/sound.hpp"
 #include "swf/display_list.hpp"
@@ -84,12 +84,13 @@ public:
   // An interactive object's place in the tab order, when a script gave one.
   std::optional<std::uint32_t> tab_index;
 
-  // The script objects. Text fields and videos hold one of the two at a
-  // time; a clip may hold both. The presence flags above follow them.
-  std::optional<avm1::Object> avm1_object;
-  std::optional<avm2::Object> avm2_object;
+  // The script objects, as handles only their own machine looks into. Text
+  // fields and videos hold one of the two at a time; a clip may hold both.
+  // The presence flags above follow them.
+  std::optional<Avm1ObjectHandle> avm1_object;
+  std::optional<Avm2ObjectHandle> avm2_object;
   // Text fields bound to variables of this object's AVM1 object.
-  avm2::BorrowCell<TextFieldBindings> text_field_bindings;
+  BorrowCell<TextFieldBindings> text_field_bindings;
   // A text field's own binding: the object whose variable it shows, and the
   // variable path it was given.
   std::optional<DisplayObject> bound_to;
@@ -109,6 +110,9 @@ inline constexpr std::uint8_t skip_invisible = 2;
 
 struct DisplayContext;
 struct UpdateContext;  // core/player/update_context.hpp
+struct StageState;     // core/runtime/stage_state.hpp
+class Library;         // core/library/movie_library.hpp
+class LogBackend;      // core/runtime/backend/log.hpp
 
 // Who made a display object: the timeline or a loader, an AVM1 script
 // (createEmptyMovieClip, attachMovie, duplicateMovieClip), an AVM2 script.
@@ -147,6 +151,10 @@ struct DisplayHooks {
   // the error's text on failure.
   std::function<base::Result<void, std::string>(DisplayContext&, DisplayObject clip, std::uint16_t frame_index)>
       run_abc_and_symbol_class;
+  // The frame phases that follow a goto in an AVM2 movie (construct, frame
+  // scripts, exit), given the children the goto removed.
+  std::function<void(DisplayContext&, std::span<const DisplayObject> removed, DisplayObject clip)>
+      run_goto_frame_phases;
   // A timeline's StartSound: the sound character started on the clip.
   std::function<void(DisplayContext&, DisplayObject clip, const swf::StartSound& start)> start_sound;
   // A timeline's stream sound, its blocks found in `data` from the frame on;
@@ -179,7 +187,7 @@ struct DisplayHooks {
   // registered class, or of MovieClip), the init object's properties, the
   // constructor or the initialize and construct actions. It runs
   // MovieClip::run_frame_avm1 itself, at its place, when `run_frame`.
-  std::function<void(DisplayContext&, DisplayObject clip, const std::optional<avm1::Object>& init_object,
+  std::function<void(DisplayContext&, DisplayObject clip, const std::optional<Avm1ObjectHandle>& init_object,
                      Instantiator instantiated_by, bool run_frame)>
       construct_avm1_clip;
   // A clip-event handler's code, queued at normal priority for the clip.
@@ -215,6 +223,15 @@ struct DisplayState {
   void trace(gc::Tracer& tracer) const;
 };
 
+// What a player lends its display list besides the display state: the movie
+// libraries and the backends a timeline reaches.
+struct DisplayServices {
+  Library& library;
+  StageState& stage;
+  AudioBackend& audio;
+  LogBackend& log;
+};
+
 // What display-list operations need of the update context.
 struct DisplayContext {
   // With a state of its own, which lasts as long as the context.
@@ -222,7 +239,7 @@ struct DisplayContext {
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
                  DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
-                 UpdateContext* update = nullptr);
+                 UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -248,6 +265,8 @@ public:
   // The update context this one was lent from (library, backends, stage
   // settings); none for a display list that runs outside a player.
   UpdateContext* update = nullptr;
+  // The libraries and backends of the player; none outside a player.
+  std::optional<DisplayServices> services;
   // The script machine's context while AVM1 code runs on this display list
   // (what a script's display operations reach it through); none otherwise.
   avm1::Context* avm1 = nullptr;
@@ -272,11 +291,11 @@ void push_weak_unique(DisplayContext& ctx, DisplayObject object);
 void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object);
 void invalidate_from_parent(gc::Mutation& mc, DisplayObject object);
 // Stores the AS3 object in the kind's own slot (the stage and AVM1 buttons keep none).
-void set_avm2_object(DisplayContext& ctx, DisplayObject object, avm2::Object avm2_object);
+void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object);
 // The text fields bound to variables of the object's AVM1 object: buttons
 // always; text fields, videos and clips only while they have an AVM1 object.
-std::optional<avm2::BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object);
-std::optional<avm2::BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
+std::optional<BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object);
+std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
                                                                                    DisplayObject object);
 
 // ----- properties -----
@@ -312,7 +331,7 @@ wstr::WString path(DisplayObject object);
 // ----- placement -----
 // The per-kind set-up of a new instance (a clip's is MovieClip::post_instantiation).
 void post_instantiation(DisplayContext& ctx, DisplayObject object,
-                        const std::optional<avm1::Object>& init_object = std::nullopt,
+                        const std::optional<Avm1ObjectHandle>& init_object = std::nullopt,
                         Instantiator instantiated_by = Instantiator::Movie, bool run_frame = false);
 void apply_place_object(gc::Mutation& mc, DisplayObject object, const swf::PlaceObject& place);
 // The same with the context: hiding gives up focus, a video seeks to the ratio.
@@ -368,6 +387,11 @@ void set_tab_children(DisplayContext& ctx, DisplayObject container, bool value);
 bool is_on_stage(const DisplayContext& ctx, DisplayObject object);
 
 // ----- events -----
+// A display object joined `parent`: "added" on its AS3 object, when it has
+// one (delivered at target: the display list does not bubble events yet);
+// then, when it was not on the stage before and the parent's container
+// chain reaches the stage, "addedToStage" on it and on its descendants.
+void dispatch_added_event(DisplayContext& ctx, DisplayObject parent, DisplayObject object, bool was_on_stage);
 void dispatch_removed_event(DisplayContext& ctx, DisplayObject child);
 void dispatch_removed_from_stage_recursive(DisplayContext& ctx, DisplayObject object);
 void dispatch_added_to_stage_recursive(DisplayContext& ctx, DisplayObject object);

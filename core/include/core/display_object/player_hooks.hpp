@@ -2,11 +2,18 @@
 // The display list inside the player: the DisplayContext an update context
 // lends, and the player's steps that the display list carries out (installing
 // the root movie, laying the stage out in the viewport, the AVM1 frame).
+// The definitions are the player's (player/wiring/), which is all that the
+// types below are declared for.
+#include <functional>
+#include <vector>
+
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/render_context.hpp"
 #include "core/runtime/render_seam.hpp"
-#include "core/player/engine_hooks.hpp"
-#include "core/player/update_context.hpp"
+
+namespace kestrune {
+struct EngineHooks;  // core/player/engine_hooks.hpp
+}
 
 namespace kestrune::display_object {
 

@@ -5,6 +5,7 @@
 // hooks; while none is installed, such requests are dropped.
 #include <optional>
 
+#include "core/avm1/object.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/runtime/backend/navigator.hpp"
 

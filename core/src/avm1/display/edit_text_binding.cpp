@@ -183,7 +183,7 @@ void EditText::set_variable(Activation& activation, std::optional<wstr::WStr> na
 }
 
 void EditText::init_avm1_listeners(Activation& activation) const {
-  const auto object = object_.get().avm1_object;
+  const auto object = avm1::Object::from_handle(object_.get().avm1_object);
   if (!object) return;
   avm1::Context& context = activation.context();
   const avm1::Environment& env = context.avm1.environment(version_of(*this));

@@ -17,7 +17,7 @@ void MovieClip::set_clip_event_handlers(gc::Mutation& mc, std::vector<ClipEventH
   as_display_object().write(mc).has_unload_clip_action = (all_event_flags & swf::ClipEventFlag::UNLOAD) != 0;
 }
 
-void MovieClip::post_instantiation(DisplayContext& ctx, const std::optional<avm1::Object>& init_object,
+void MovieClip::post_instantiation(DisplayContext& ctx, const std::optional<Avm1ObjectHandle>& init_object,
                                    Instantiator instantiated_by, bool run_frame) const {
   if (has_flag(movie_clip_flags::POST_INSTANTIATED)) return;
   set_flag(ctx.mc, movie_clip_flags::POST_INSTANTIATED, true);

@@ -46,7 +46,7 @@ bool beyond_script_depths(std::int32_t depth) {
 // The new clip's onConstruct, if its prototype chain has one; an error is
 // reported as uncaught and goes no further.
 void call_on_construct(Activation& activation, DisplayObject clip) {
-  const auto object = clip.get().avm1_object;
+  const auto object = Object::from_handle(clip.get().avm1_object);
   if (!object) return;
   activation.run_with_child_frame_for_display_object(
       "[onConstruct]", handle_of(clip), display_object::swf_version(clip), [&](Activation& child) {
@@ -123,7 +123,7 @@ Result<Value> create_empty_movie_clip(Activation& activation, Object self, std::
   display_object::replace_at_depth(access->display, access->object(), made, depth);
   display_object::post_instantiation(access->display, made, std::nullopt, Instantiator::Avm1, true);
   call_on_construct(activation, made);
-  if (const auto object = made.get().avm1_object) return Value(*object);
+  if (const auto object = Object::from_handle(made.get().avm1_object)) return Value(*object);
   return Value();
 }
 
@@ -147,7 +147,7 @@ Result<Value> create_text_field(Activation& activation, Object self, std::span<c
   display_object::replace_at_depth(access->display, access->object(), object, internal);
   if (!object.get().avm1_object) field.construct_avm1_object(access->display);
   if (activation.swf_version() < 8) return Value();
-  if (const auto script_object = object.get().avm1_object) return Value(*script_object);
+  if (const auto script_object = Object::from_handle(object.get().avm1_object)) return Value(*script_object);
   return Value();
 }
 

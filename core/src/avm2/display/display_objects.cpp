@@ -52,9 +52,9 @@ void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
     if (const auto bound = bound_class(avm2, object)) cls = *bound;
   const avm2::StageObject made = avm2::StageObject::for_display_object(cx, cls, object);
   if (!entry->runs_constructor) {
-    set_avm2_object(ctx, object, made);
+    set_avm2_object(ctx, object, avm2::Object(made));
   } else if (auto ran = avm2::ClassObject::call_init(cx, cls, avm2::Value(avm2::Object(made)), {}); ran) {
-    set_avm2_object(ctx, object, made);
+    set_avm2_object(ctx, object, avm2::Object(made));
   } else {
     // The shape stays drawn without a script object.
     avm2::uncaught_error(cx, ran.error(), "Error running AVM2 construction for shape");

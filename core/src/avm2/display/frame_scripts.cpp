@@ -50,7 +50,7 @@ void MovieClip::run_frame_script(DisplayContext& ctx) const {
   std::optional<avm2::Object> callable;
   if (self.get().avm2_object && d.frame_script_pending && !has_flag(movie_clip_flags::EXECUTING_AVM2_FRAME_SCRIPT) &&
       d.last_queued_script_frame != d.queued_script_frame && d.queued_script_frame < d.frame_scripts.size()) {
-    callable = d.frame_scripts[d.queued_script_frame];
+    callable = avm2::Object::from_handle(d.frame_scripts[d.queued_script_frame]);
   }
   if (callable && ctx.update) {
     auto& state = data_mut(ctx.mc);
@@ -58,7 +58,7 @@ void MovieClip::run_frame_script(DisplayContext& ctx) const {
     state.frame_script_pending = false;
     set_flag(ctx.mc, movie_clip_flags::EXECUTING_AVM2_FRAME_SCRIPT, true);
     avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(ctx.update->avm2, movie()));
-    const avm2::Value receiver(*self.get().avm2_object);
+    const avm2::Value receiver(avm2::Object::from_handle(*self.get().avm2_object));
     if (auto ran = avm2::Value(*callable).call(receiver, {}, cx); !ran)
       avm2::uncaught_error(cx, ran.error(), "Error running AVM2 frame script");
     set_flag(ctx.mc, movie_clip_flags::EXECUTING_AVM2_FRAME_SCRIPT, false);
@@ -78,7 +78,7 @@ void MovieClip::run_frame_script(DisplayContext& ctx) const {
 }
 
 void MovieClip::register_frame_script(DisplayContext& ctx, std::uint16_t frame,
-                                      std::optional<avm2::Object> callable) const {
+                                      std::optional<Avm2ObjectHandle> callable) const {
   auto& d = data_mut(ctx.mc);
   if (!callable) {
     if (frame < d.frame_scripts.size()) d.frame_scripts[frame].reset();

@@ -68,7 +68,7 @@ void MovieClip::finish_avm2_construction(DisplayContext& ctx) const {
   set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
   // A Sprite class on a timeline: the clip does not play on, unless it is a movie's root.
   if (ctx.update && ctx.update->avm2.system_classes && !self.get().base.has(display_flags::movie_root) &&
-      !self.get().avm2_object->base().instance_class()->has_class_in_chain(
+      !avm2::Object::from_handle(*self.get().avm2_object).base().instance_class()->has_class_in_chain(
           ctx.update->avm2.classes().movie_clip->inner_class())) {
     set_flag(ctx.mc, movie_clip_flags::PLAYING, false);
   }
@@ -80,7 +80,7 @@ void MovieClip::allocate_avm2_object(DisplayContext& ctx) const {
   if (!avm2.system_classes) return;
   avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, movie()));
   const avm2::StageObject object = avm2::StageObject::for_display_object(cx, clip_class(avm2, *this), as_display_object());
-  display_object::set_avm2_object(ctx, as_display_object(), object);
+  display_object::set_avm2_object(ctx, as_display_object(), avm2::Object(object));
 }
 
 void MovieClip::allocate_avm1movie_object(DisplayContext& ctx) const {
@@ -89,11 +89,11 @@ void MovieClip::allocate_avm1movie_object(DisplayContext& ctx) const {
   avm2::Context cx = avm2::player_context(*ctx.update, avm2.stage_domain);
   const avm2::StageObject object =
       avm2::StageObject::for_display_object(cx, avm2.classes().avm1_movie, as_display_object());
-  display_object::set_avm2_object(ctx, as_display_object(), object);
+  display_object::set_avm2_object(ctx, as_display_object(), avm2::Object(object));
 }
 
 void MovieClip::construct_avm2_object(DisplayContext& ctx) const {
-  const auto& object = as_display_object().get().avm2_object;
+  const auto object = avm2::Object::from_handle(as_display_object().get().avm2_object);
   if (!ctx.update || !object) return;
   avm2::Avm2& avm2 = ctx.update->avm2;
   avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, movie()));

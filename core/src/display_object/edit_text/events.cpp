@@ -49,7 +49,7 @@ void call_asfunction(UpdateContext& context, EditText field, wstr::WStr url, wst
   const std::uint8_t version = display_object::swf_version(*parent);
   avm1::Environment& env = cx.avm1.environment(version);
   // Names resolve as in the parent's own code: its variables, then the globals.
-  const auto parent_object = parent->get().avm1_object;
+  const auto parent_object = avm1::Object::from_handle(parent->get().avm1_object);
   const auto scope = parent_object ? context.mc.make<avm1::Scope>(*parent_object, env.global_scope,
                                                                  avm1::ScopeClass::Target)
                                    : env.global_scope;
@@ -111,7 +111,7 @@ bool move_while_pressed(UpdateContext& context, EditText field, const TextFieldM
 // whether or not the text moved.
 void broadcast_scroller(UpdateContext& context, EditText field) {
   const DisplayObject object = field.as_display_object();
-  const auto script_object = object.get().avm1_object;
+  const auto script_object = avm1::Object::from_handle(object.get().avm1_object);
   if (!script_object) return;
   avm1::PlayerContext player(context);
   avm1::Context& cx = player.get();

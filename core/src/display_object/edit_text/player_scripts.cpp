@@ -42,7 +42,7 @@ public:
                                 env.global_scope, cx.avm1.constant_pool(), avm1::handle_of(object),
                                 avm1::Value(env.global()));
     field.propagate_text_binding(activation);
-    if (const auto script_object = object.get().avm1_object) {
+    if (const auto script_object = avm1::Object::from_handle(object.get().avm1_object)) {
       const avm1::Value args[] = {avm1::Value(cx.common().str_onChanged()), avm1::Value(*script_object)};
       (void)script_object->call_method(activation, cx.common().str_broadcastMessage(), args,
                                        avm1::ExecutionReason::Special);

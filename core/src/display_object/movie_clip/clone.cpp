@@ -4,8 +4,8 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/html/layout.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/runtime/backend/ui.hpp"
-#include "core/player/update_context.hpp"
 #include "render/null_backend.hpp"
 
 namespace kestrune::movie_clip {
@@ -43,17 +43,17 @@ std::optional<std::uint16_t> character_of(DisplayObject source) {
 std::optional<DisplayObject> instantiate_for_copy(DisplayContext& ctx, DisplayObject source, std::uint16_t id,
                                                   const std::shared_ptr<const SwfMovie>& movie) {
   if (id != 0) {
-    if (!ctx.update) return std::nullopt;
-    const MovieLibrary* library = ctx.update->library.library_for_movie(movie);
+    if (!ctx.services) return std::nullopt;
+    const MovieLibrary* library = ctx.services->library.library_for_movie(movie);
     if (!library) return std::nullopt;
     return library->instantiate_by_id(ctx.mc, id);
   }
   if (source.kind == DisplayObjectKind::MovieClip) return MovieClip::new_empty(ctx.mc, movie).as_display_object();
-  if (source.kind == DisplayObjectKind::EditText && ctx.update) {
+  if (source.kind == DisplayObjectKind::EditText && ctx.services) {
     // An empty field lays out nothing, so no device font or renderer is asked.
     static NullUiBackend no_device_fonts;
     static render::NullRenderer no_renderer{render::ViewportDimensions{}};
-    html::LayoutContext layout{ctx.mc, ctx.update->library, no_device_fonts, no_renderer};
+    html::LayoutContext layout{ctx.mc, ctx.services->library, no_device_fonts, no_renderer};
     return EditText::create(layout, movie, 0, 0, 0, 0).as_display_object();
   }
   return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<DisplayObject> instantiate_for_copy(DisplayContext& ctx, DisplayOb
 
 std::optional<DisplayObject> clone_display_object(DisplayContext& ctx, DisplayObject source, wstr::WString name,
                                                   std::int32_t depth,
-                                                  const std::optional<avm1::Object>& init_object) {
+                                                  const std::optional<Avm1ObjectHandle>& init_object) {
   const auto parent = display_object::avm1_parent(source);
   if (!parent || parent->kind != DisplayObjectKind::MovieClip) return std::nullopt;
   if (static_cast<std::uint32_t>(depth) > max_script_depth) return std::nullopt;

@@ -10,8 +10,6 @@
 #include "core/display_object/movie_clip/goto_place_object.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/player/frame_lifecycle.hpp"
-#include "core/player/update_context.hpp"
 #include "render/matrix.hpp"
 #include "swf/display_list.hpp"
 
@@ -242,12 +240,7 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
     if (command.frame >= frame) goto_place_object(ctx, *this, command, scan.rewind, is_implicit);
   }
 
-  if (!is_implicit && ctx.update) {
-    std::vector<gc::Gc<gc::Object>> removed;
-    removed.reserve(scan.removed.size());
-    for (const auto& child : scan.removed) removed.emplace_back(child.node);
-    frame_lifecycle::run_goto_frame_phases(*ctx.update, removed, self.node);
-  }
+  if (!is_implicit && ctx.hooks.run_goto_frame_phases) ctx.hooks.run_goto_frame_phases(ctx, scan.removed, self);
 }
 
 std::uint16_t MovieClip::clamp_frame_number(std::int64_t frame) {
@@ -270,7 +263,7 @@ void MovieClip::seek_frame(DisplayContext& ctx, std::uint16_t frame, bool stop) 
     } else if (is_avm2_movie(movie())) {
       // A goto to the current frame still runs the frame phases.
       data_mut(ctx.mc).queued_goto_frame.reset();
-      if (ctx.update) frame_lifecycle::run_goto_frame_phases(*ctx.update, {}, as_display_object().node);
+      if (ctx.hooks.run_goto_frame_phases) ctx.hooks.run_goto_frame_phases(ctx, {}, as_display_object());
     }
     return;
   }

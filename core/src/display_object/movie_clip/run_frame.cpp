@@ -7,7 +7,8 @@
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/stage.hpp"
 #include "core/library/replace_character.hpp"
-#include "core/player/update_context.hpp"
+#include "core/runtime/backend/log.hpp"
+#include "core/runtime/stage_state.hpp"
 #include "swf/asset_tags.hpp"
 #include "swf/definitions/sound.hpp"
 #include "swf/display_list.hpp"
@@ -60,9 +61,9 @@ std::uint32_t nesting_of(DisplayObject object) {
 
 void set_background(DisplayContext& ctx, swf::read::Reader& body) {
   auto record = swf::read::read_set_background_color(body);
-  if (!record || !ctx.update) return;
+  if (!record || !ctx.services) return;
   // The first colour set stays.
-  if (!ctx.update->stage.background_color) stage::set_background_color(ctx.update->stage, record->color);
+  if (!ctx.services->stage.background_color) stage::set_background_color(ctx.services->stage, record->color);
 }
 
 void queue_actions(DisplayContext& ctx, const MovieClip& clip, swf::read::Reader& body) {
@@ -141,7 +142,7 @@ void MovieClip::run_frame_internal(DisplayContext& ctx, bool run_display_actions
 
   auto& data = data_mut(ctx.mc);
   data.tag_stream_pos = tag_utils::offset_in(shared->swf, reader);
-  if (data.audio_stream && ctx.update && !ctx.update->audio.is_instance_active(*data.audio_stream)) {
+  if (data.audio_stream && ctx.services && !ctx.services->audio.is_instance_active(*data.audio_stream)) {
     data.audio_stream.reset();
   }
   if (next_frame_case && is_action_script_3) ++data.current_frame;
@@ -222,8 +223,8 @@ void MovieClip::remove_from_timeline(DisplayContext& ctx, DisplayObject child) c
 }
 
 void MovieClip::replace_character(DisplayContext& ctx, DisplayObject child, std::uint16_t id) const {
-  if (!ctx.update) return;
-  if (const auto* library = ctx.update->library.library_for_movie(movie())) replace_with(ctx.mc, child, *library, id);
+  if (!ctx.services) return;
+  if (const auto* library = ctx.services->library.library_for_movie(movie())) replace_with(ctx.mc, child, *library, id);
 }
 
 tag_utils::Result<void> MovieClip::queue_place_object(DisplayContext& ctx, swf::read::Reader& reader,
@@ -267,11 +268,11 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
     return std::nullopt;
   }
   if (self.get().children->child_at_depth(depth)) {
-    if (ctx.update) ctx.update->log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
+    if (ctx.services) ctx.services->log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
     return std::nullopt;
   }
   std::optional<DisplayObject> made;
-  if (ctx.update) made = ctx.update->library.library_for_movie_mut(movie()).instantiate_by_id(ctx.mc, id);
+  if (ctx.services) made = ctx.services->library.library_for_movie_mut(movie()).instantiate_by_id(ctx.mc, id);
   if (!made) {
     base::log::error(movie_clip_target, "Unable to instantiate display node id {}", id);
     return std::nullopt;
@@ -309,7 +310,7 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
 
 void MovieClip::stop_audio_stream(DisplayContext& ctx) const {
   const auto stream = std::exchange(data_mut(ctx.mc).audio_stream, std::nullopt);
-  if (stream && ctx.update) ctx.update->audio.stop_sound(*stream);
+  if (stream && ctx.services) ctx.services->audio.stop_sound(*stream);
 }
 
 namespace movie_clip {

@@ -7,7 +7,7 @@
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/frame_phases.hpp"
-#include "core/display_object/movie_clip/abc_frame.hpp"
+#include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/update_context.hpp"
@@ -48,7 +48,7 @@ void broadcast_named_frame_event(UpdateContext& context, std::string_view name) 
 // "added", "removed", "addedToStage", "removedFromStage" on a display
 // object's AS3 object, at target.
 void dispatch_display_event(DisplayContext& ctx, DisplayObject object, std::string_view type) {
-  const auto& target = object.get().avm2_object;
+  const auto target = Object::from_handle(object.get().avm2_object);
   if (!ctx.update || !target || !ctx.update->avm2.system_classes) return;
   Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
   if (!events::is_event_dispatcher(cx, *target)) return;

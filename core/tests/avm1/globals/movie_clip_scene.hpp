@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../clip_movie.hpp"
-#include "../../display_object/movie_clip/clip_actions_fixture.hpp"
+#include "clip_actions_fixture.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "navigation_fakes.hpp"
 #include "swf/write/writer.hpp"

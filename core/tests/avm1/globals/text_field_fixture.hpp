@@ -102,7 +102,7 @@ public:
                      avm1::handle_of(base), Value());
       Value tf;
       if (const auto child = display_object::child_by_name(base, wstr::WStr::from_latin1("tf"), true))
-        if (child->get().avm1_object) tf = Value(*child->get().avm1_object);
+        if (const auto object = Object::from_handle(child->get().avm1_object)) tf = Value(*object);
       f(act, tf);
     });
   }

@@ -20,6 +20,6 @@ inline constexpr std::uint32_t max_script_depth = 2130706428;
 // max_script_depth, or the source's character cannot be made again.
 std::optional<DisplayObject> clone_display_object(DisplayContext& ctx, DisplayObject source, wstr::WString name,
                                                   std::int32_t depth,
-                                                  const std::optional<avm1::Object>& init_object);
+                                                  const std::optional<Avm1ObjectHandle>& init_object);
 
 }  // namespace kestrune::movie_clip

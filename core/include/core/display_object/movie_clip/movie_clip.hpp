@@ -56,7 +56,7 @@ public:
   std::optional<std::uint16_t> queued_goto_frame;
   // AVM2 only: the frame scripts by 1-based frame (entry 0 unused), and
   // whether the script of queued_script_frame is due.
-  std::vector<std::optional<avm2::Object>> frame_scripts;
+  std::vector<std::optional<Avm2ObjectHandle>> frame_scripts;
   bool frame_script_pending = false;
   bool button_mode = false;
   bool avm2_enabled = true;
@@ -152,7 +152,7 @@ public:
   // The one-time set-up of a new clip: its default name, then for AVM1
   // movies its place at the head of the execution list and its script side
   // (DisplayHooks::construct_avm1_clip), then its waiting text fields bind.
-  void post_instantiation(DisplayContext& ctx, const std::optional<avm1::Object>& init_object,
+  void post_instantiation(DisplayContext& ctx, const std::optional<Avm1ObjectHandle>& init_object,
                           Instantiator instantiated_by, bool run_frame) const;
   // The AVM1 frame step: Load the first time, EnterFrame after, then one
   // frame while playing.
@@ -183,7 +183,7 @@ public:
   void run_frame_scripts(DisplayContext& ctx) const;
   void run_frame_script(DisplayContext& ctx) const;
   // addFrameScript's store: none removes the script of the frame.
-  void register_frame_script(DisplayContext& ctx, std::uint16_t frame, std::optional<avm2::Object> callable) const;
+  void register_frame_script(DisplayContext& ctx, std::uint16_t frame, std::optional<Avm2ObjectHandle> callable) const;
   // The labels of frames start <= f < end, by frame (one frame's labels in table order).
   std::vector<std::pair<wstr::WString, std::uint16_t>> labels_in_range(std::uint16_t start, std::uint16_t end) const;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/swf_movie.hpp"
-#include "core/avm2/borrow_cell.hpp"
+#include "core/runtime/borrow_cell.hpp"
 #include "core/display_object/base.hpp"
 #include "gc/gc.hpp"
 #include "swf/definitions/sound.hpp"
@@ -74,7 +74,7 @@ public:
       : swf(std::move(swf)), id(id), total_frames(total_frames) {}
 
   SwfSlice swf;
-  avm2::BorrowCell<TimelineIndex> timeline;
+  BorrowCell<TimelineIndex> timeline;
   PreloadProgress preload;
   std::optional<wstr::WString> exported_name;
   // The AS3 class bound to the character and the LoaderInfo of an AVM2 root,

@@ -49,7 +49,7 @@ Object adopt(Context& cx, ClassObject class_object, DisplayObject object) {
   DisplayContext ctx = kestrune::display_object::display_context(*cx.update);
   const StageObject made = StageObject::for_display_object(cx, class_object, object);
   object.write(ctx.mc).base.set(display_flags::script_placed, true);
-  kestrune::display_object::set_avm2_object(ctx, object, made);
+  kestrune::display_object::set_avm2_object(ctx, object, Object(made));
   kestrune::display_object::post_instantiation(ctx, object, std::nullopt, Instantiator::Avm2);
   kestrune::display_object::enter_frame(ctx, object);
   kestrune::display_object::construct_frame(ctx, object);

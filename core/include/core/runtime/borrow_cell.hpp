@@ -11,7 +11,7 @@
 #include "base/fatal.hpp"
 #include "gc/gc.hpp"
 
-namespace kestrune::avm2 {
+namespace kestrune {
 
 template <class T>
 class BorrowCell {
@@ -63,4 +63,4 @@ private:
   mutable T value_;
 };
 
-}  // namespace kestrune::avm2
+}  // namespace kestrune

@@ -1,13 +1,18 @@
+// The display list's share of the player: its context over an update
+// context, the player's steps it carries out, and the renderer seam.
 #include "core/display_object/player_hooks.hpp"
 
 #include "base/fatal.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/player/wiring/preload.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"
+#include "core/player/engine_hooks.hpp"
+#include "core/player/frame_lifecycle.hpp"
+#include "core/player/update_context.hpp"
+#include "core/player/wiring/preload.hpp"
 
 namespace kestrune::display_object {
 
@@ -15,7 +20,11 @@ DisplayContext display_context(UpdateContext& context) {
   if (!context.display_stage) base::fatal("the player has no stage");
   return DisplayContext(context.mc, *context.display_stage, context.display, context.instance_count,
                         context.hooks.display, swf::Twips(context.mouse_position.x),
-                        swf::Twips(context.mouse_position.y), &context);
+                        swf::Twips(context.mouse_position.y), &context,
+                        DisplayServices{.library = context.library,
+                                        .stage = context.stage,
+                                        .audio = context.audio,
+                                        .log = context.log});
 }
 
 namespace {
@@ -75,6 +84,14 @@ void phase_prune_unparented(UpdateContext& context) {
   display_object::prune_unparented(display);
 }
 
+void run_goto_frame_phases(DisplayContext& display, std::span<const DisplayObject> removed, DisplayObject clip) {
+  if (!display.update) return;
+  std::vector<gc::Gc<gc::Object>> objects;
+  objects.reserve(removed.size());
+  for (const DisplayObject child : removed) objects.emplace_back(child.node);
+  frame_lifecycle::run_goto_frame_phases(*display.update, objects, clip.node);
+}
+
 std::optional<std::uint16_t> root_current_frame(UpdateContext& context) {
   if (!context.display_stage) return std::nullopt;
   const auto root = context.display_stage->get().children->child_at_depth(0);
@@ -89,6 +106,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.update_viewport_matrices) hooks.update_viewport_matrices = lay_out_stage;
   if (!hooks.avm1_run_frame) hooks.avm1_run_frame = run_avm1_frame;
   if (!hooks.display.run_avm1_frame) hooks.display.run_avm1_frame = movie_clip::run_avm1_timeline;
+  if (!hooks.display.run_goto_frame_phases) hooks.display.run_goto_frame_phases = run_goto_frame_phases;
   if (!hooks.enter_frame) hooks.enter_frame = phase_enter_frame;
   if (!hooks.construct_frame) hooks.construct_frame = phase_construct_frame;
   if (!hooks.run_frame_scripts) hooks.run_frame_scripts = phase_run_frame_scripts;

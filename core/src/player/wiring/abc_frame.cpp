@@ -1,5 +1,5 @@
 // The ABC and SymbolClass tags of a frame, at the time the frame is reached.
-#include "core/display_object/movie_clip/abc_frame.hpp"
+#include "core/player/wiring/abc_frame.hpp"
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"

@@ -105,7 +105,7 @@ TEST(Avm2LifecycleTest, AChildPlacedBeforeItsParentHadAnObjectWaitsForConstructC
     EXPECT_FALSE(has_object(outer));
     EXPECT_FALSE(has_object(inner));
     avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-    const Value receiver(*root.as_display_object().get().avm2_object);
+    const Value receiver(avm2::Object::from_handle(*root.as_display_object().get().avm2_object));
     ASSERT_TRUE(avm2::globals::flash::display::sprite::construct_children(cx, receiver, {}));
     // The child's own Sprite constructor made its child in turn.
     EXPECT_TRUE(has_object(outer));

@@ -13,7 +13,7 @@
 namespace kestrune {
 namespace {
 
-const std::filesystem::path golden_dir = OSTREL_TEST_DATA_DIR "/display_object/movie_clip/frames_golden";
+const std::filesystem::path golden_dir = OSTREL_TEST_DATA_DIR "/player/display_object/movie_clip/frames_golden";
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);

@@ -210,8 +210,8 @@ TEST(ClipEventsTest, AClipTakesTheMouseForItsButtonHandlersOrButtonMethods) {
     EXPECT_TRUE(MovieClip::expect(child_at(c, 2)).has_avm1_mouse_handlers(display)) << "an onClipEvent(press)";
     EXPECT_FALSE(plain.has_avm1_mouse_handlers(display));
     for (const MovieClip clip : {plain, root}) {
-      clip.as_display_object().get().avm1_object->define_value(c.mc, AvmString::new_utf8(c.mc, "onRollOver"),
-                                                               avm1::Value(true), avm1::Attribute::None);
+      avm1::Object::from_handle(*clip.as_display_object().get().avm1_object)
+          .define_value(c.mc, AvmString::new_utf8(c.mc, "onRollOver"), avm1::Value(true), avm1::Attribute::None);
     }
     EXPECT_TRUE(plain.has_avm1_mouse_handlers(display)) << "a button method on its object";
     EXPECT_FALSE(root.has_avm1_mouse_handlers(display)) << "a clip on the stage is no button";
@@ -288,7 +288,7 @@ ScriptMade script_made_with_init_object(bool registered) {
     }
     display_object::post_instantiation(display, *made, init, Instantiator::Avm1, true);
     ASSERT_TRUE(made->get().avm1_object);
-    for (const auto& name : own_names(*made->get().avm1_object))
+    for (const auto& name : own_names(avm1::Object::from_handle(*made->get().avm1_object)))
       if (name.size() == 1) out.clip_names.push_back(name);
   });
   player.step();

@@ -5,7 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/display_object/movie_clip/abc_frame.hpp"
+#include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "timeline_fixture.hpp"
@@ -114,7 +114,7 @@ TEST(Avm2FramesTest, AFrameScriptRegisteredOutsideTheScriptPhaseIsDueAndNullRemo
   player.with([&](UpdateContext& context) {
     DisplayContext ctx = display_object::display_context(context);
     const MovieClip root = test::root_of(context);
-    const avm2::Object script = *root.as_display_object().get().avm2_object;
+    const avm2::Object script = avm2::Object::from_handle(*root.as_display_object().get().avm2_object);
     root.register_frame_script(ctx, 5, script);
     EXPECT_EQ(root.data().frame_scripts.size(), 6u);
     EXPECT_FALSE(root.data().frame_script_pending);

@@ -19,7 +19,7 @@ std::string name_of(DisplayObject object) {
 }
 
 std::string class_of(DisplayObject object) {
-  const auto& script = object.get().avm2_object;
+  const auto script = avm2::Object::from_handle(object.get().avm2_object);
   if (!script) return "(none)";
   return script->base().instance_class()->name().to_qualified_name_text();
 }
