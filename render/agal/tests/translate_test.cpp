@@ -108,6 +108,8 @@ TEST(AgalTranslateTest, AnUnboundAttributeIsMissingData) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, TranslationErrorKind::MissingVertexAttributeData);
   EXPECT_EQ(result.error().attribute, 5);
+  EXPECT_EQ(result.error().message(), "MissingVertexAttributeData(va5)");
+  EXPECT_EQ(TranslationError::from(AgalError{AgalErrorKind::InvalidHeader}).message(), "Agal(InvalidHeader)");
 }
 
 struct FailureCase {
