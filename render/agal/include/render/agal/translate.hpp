@@ -50,6 +50,8 @@ struct TranslationError {
   std::string text;               // for Unimplemented and OutOfRange
   std::optional<AgalError> agal;  // for Agal
   std::uint8_t attribute = 0;     // for MissingVertexAttributeData
+  // A program pair's parse or sampler-merge fault, as the same error type.
+  static TranslationError from(AgalError error) { return {TranslationErrorKind::Agal, {}, std::move(error), 0}; }
   std::string message() const;
 };
 
