@@ -195,10 +195,14 @@ private:
         const std::uint8_t mask = OSTREL_TRY(in_.u8());
         if (mask & 0x0F) return fail(Kind::NonZeroMaskLowNibble, fmt::format("{:#04x}", mask));
         PixelBenderReg d = vector_reg(dst, mask_channels(mask >> 4));
+        // The constant is read before the operation is built: a failed read
+        // returns from inside its initialiser otherwise.
         if (d.kind == PixelBenderRegKind::Float) {
-          shader_.operations.emplace_back(op::LoadFloat{std::move(d), OSTREL_TRY(in_.f32_big_endian())});
+          const float value = OSTREL_TRY(in_.f32_big_endian());
+          shader_.operations.emplace_back(op::LoadFloat{std::move(d), value});
         } else {
-          shader_.operations.emplace_back(op::LoadInt{std::move(d), static_cast<std::int32_t>(OSTREL_TRY(in_.u32()))});
+          const auto value = static_cast<std::int32_t>(OSTREL_TRY(in_.u32()));
+          shader_.operations.emplace_back(op::LoadInt{std::move(d), value});
         }
         return {};
       }
