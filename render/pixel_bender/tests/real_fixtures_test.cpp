@@ -2,17 +2,37 @@
 // input for the parser: each must end in an error value, never an abort.
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "render/pixel_bender/parser.hpp"
 
 namespace render::pixel_bender {
 namespace {
 
+// The movie, video and bytecode files below the fixtures' real/ folder, sorted.
+std::vector<std::filesystem::path> real_files() {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::filesystem::path(OSTREL_FIXTURES_DIR) / "real")) {
+    const auto extension = entry.path().extension();
+    if (entry.is_regular_file() && (extension == ".swf" || extension == ".flv" || extension == ".abc")) {
+      out.push_back(entry.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST(PixelBenderRealFiles, EveryRealMovieFileIsRefusedWithAnError) {
-  const auto files = swf::testing::real_fixture_files({".swf", ".flv", ".abc"});
+  const auto files = real_files();
   ASSERT_FALSE(files.empty());
   for (const auto& path : files) {
-    const std::vector<std::uint8_t> bytes = swf::testing::read_file(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty()) << path;
     for (bool validate : {true, false}) {
       auto parsed = parse_shader(bytes, validate);
       EXPECT_FALSE(parsed) << path << (validate ? " validated" : "");
