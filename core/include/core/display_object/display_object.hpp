@@ -49,7 +49,7 @@ namespace avm1 {
 struct Context;  // core/avm1/context.hpp
 }
 class EditTextData;  // core/display_object/edit_text.hpp
-struct PlayerText;  // core/display_object/edit_text.hpp
+struct PlayerText;   // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
 public:

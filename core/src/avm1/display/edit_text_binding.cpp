@@ -127,7 +127,8 @@ bool EditText::try_bind_text_field_variable(Activation& activation, bool set_ini
     if (target.has_property(binding, name)) {
       const auto value = target.get(binding, name);
       const auto text = value ? value->to_string(binding) : avm1::Result<AvmString>(std::unexpected(value.error()));
-      if (auto player = player_text_of(activation)) set_html_text(player->layout, text ? text->as_wstr() : wstr::WStr());
+      if (auto player = player_text_of(activation))
+        set_html_text(player->layout, text ? text->as_wstr() : wstr::WStr());
     } else if (!text().is_empty()) {
       (void)target.set(binding, name, avm1::Value(AvmString::new_wstr(mc, text())));
     }
