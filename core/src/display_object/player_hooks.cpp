@@ -95,7 +95,6 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.prune_unparented) hooks.prune_unparented = phase_prune_unparented;
   if (!hooks.current_frame) hooks.current_frame = root_current_frame;
   if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
-  install_edit_text_hooks(hooks.display);
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,

@@ -49,6 +49,7 @@ namespace avm1 {
 struct Context;  // core/avm1/context.hpp
 }
 class EditTextData;  // core/display_object/edit_text.hpp
+struct PlayerText;   // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
 public:
@@ -171,6 +172,12 @@ struct DisplayHooks {
   // Binds a waiting text field's variable through the clip's AVM1 object (its
   // text is not assigned to the variable); whether it bound.
   std::function<bool(DisplayContext&, DisplayObject text_field, DisplayObject clip)> try_bind_text_field;
+  // The script half of a text field just placed in an AVM1 movie: its AVM1
+  // object, its variable bound, the fields still waiting retried.
+  std::function<void(DisplayContext&, DisplayObject text_field)> construct_avm1_text_field;
+  // What text takes from the player behind the display list (its update's
+  // layout context and its library); none outside a player.
+  std::function<std::optional<PlayerText>(DisplayContext&)> player_text;
   // A video placed at a new ratio shows that frame.
   std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
 

@@ -135,8 +135,9 @@ Result<Value> create_text_field(Activation& activation, Object self, std::span<c
   const std::int32_t y = args::to_int32(OSTREL_TRY(at(args, 3).to_number(activation)));
   const auto width = static_cast<std::int32_t>(OSTREL_TRY(at(args, 4).to_u32(activation)));
   const auto height = static_cast<std::int32_t>(OSTREL_TRY(at(args, 5).to_u32(activation)));
-  html::LayoutContext layout = EditText::layout_context(*access->display.update);
-  const EditText field = EditText::create(layout, text_field::base_movie(activation), x, y, width, height);
+  std::optional<PlayerText> player = player_text(access->display);
+  if (!player) return Value();
+  const EditText field = EditText::create(player->layout, text_field::base_movie(activation), x, y, width, height);
   const AvmString name = OSTREL_TRY(at(args, 0).to_string(activation));
   const DisplayObject object = field.as_display_object();
   name_object(activation.mc(), object, name);

@@ -10,7 +10,8 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
-#include "field_fixture.hpp"
+#include "core/player/wiring/edit_text.hpp"
+#include "../../display_object/edit_text/field_fixture.hpp"
 #include "navigation_fakes.hpp"
 #include "player_fixture.hpp"
 
@@ -86,7 +87,7 @@ struct FieldPlayer {
                                              .font = FontDescriptor{"Fixed", false, false},
                                              .font_object = font});
       }
-      html::LayoutContext layout = EditText::layout_context(c);
+      html::LayoutContext layout = edit_text_player::layout_context(c);
       const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, test::field_tag(flags, text));
       const DisplayObject field = prototype.instantiate(c.mc);
       field.write(c.mc).base.name = wstr::WString::from_utf8_parts("tf");
@@ -104,7 +105,7 @@ struct FieldPlayer {
     with_context([&](UpdateContext& c) {
       c.mouse_position = TwipsPoint{static_cast<std::int32_t>(40 + 120 * index + 10),
                                     static_cast<std::int32_t>(240 * line + 100)};
-      handled = field.handle_event(c, event);
+      handled = edit_text_player::handle_event(c, field, event);
     });
     return handled;
   }
@@ -218,14 +219,14 @@ TEST(EditTextEventsTest, FocusTellsTheHostAndAvm1FieldsSelectAllThenDropTheSelec
   const EditText f = p.place("hello", EditTextFlag::PASSWORD);
   p.with_context([&](UpdateContext& c) {
     display_object::set_x(c.mc, f.as_display_object(), swf::Twips(200));
-    f.on_focus_changed(c, true);
-    EditText::select_all_on_focus(c, f.as_display_object());
+    edit_text_player::on_focus_changed(c, f, true);
+    edit_text_player::select_all_on_focus(c, f.as_display_object());
   });
   ASSERT_EQ(p.notifications->size(), 1u);
   EXPECT_EQ(std::get<TextInputWanted>(p.notifications->front()),
             (TextInputWanted{.password = true, .x = 10.0, .y = 0.0, .width = 100.0, .height = 20.0}));
   EXPECT_EQ(selected(f), (Range{0, 5}));
-  p.with_context([&](UpdateContext& c) { f.on_focus_changed(c, false); });
+  p.with_context([&](UpdateContext& c) { edit_text_player::on_focus_changed(c, f, false); });
   EXPECT_FALSE(f.data().selection);
   ASSERT_EQ(p.notifications->size(), 2u);
   EXPECT_TRUE(std::holds_alternative<TextInputEnded>(p.notifications->back()));
@@ -234,12 +235,12 @@ TEST(EditTextEventsTest, FocusTellsTheHostAndAvm1FieldsSelectAllThenDropTheSelec
 TEST(EditTextEventsTest, As3FieldsKeepTheirCaretOnFocus) {
   FieldPlayer p;
   p.with_context([&](UpdateContext& c) {
-    html::LayoutContext layout = EditText::layout_context(c);
+    html::LayoutContext layout = edit_text_player::layout_context(c);
     const EditText f = EditText::from_swf_tag(layout, test::header_movie(10, true), test::field_tag(0, "hello"));
     ASSERT_EQ(f.data().selection->from, 5u);
-    EditText::select_all_on_focus(c, f.as_display_object());
+    edit_text_player::select_all_on_focus(c, f.as_display_object());
     EXPECT_EQ(selected(f), (Range{5, 5}));
-    f.on_focus_changed(c, false);
+    edit_text_player::on_focus_changed(c, f, false);
     EXPECT_EQ(selected(f), (Range{5, 5})) << "losing focus keeps it too";
   });
 }
@@ -248,7 +249,7 @@ TEST(EditTextEventsTest, AFailedNotificationIsLogged) {
   FieldPlayer p(true);
   const EditText f = p.place("x");
   base::log::Capture capture("error");
-  p.with_context([&](UpdateContext& c) { f.on_focus_changed(c, true); });
+  p.with_context([&](UpdateContext& c) { edit_text_player::on_focus_changed(c, f, true); });
   EXPECT_TRUE(capture.contains("kestrune_core::context", base::log::Level::Error,
                                "Failed to send player notification: host gone"));
 }

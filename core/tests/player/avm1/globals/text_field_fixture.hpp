@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "calls.hpp"
+#include "../../../avm1/globals/calls.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/edit_text.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "filter_calls.hpp"
+#include "../../../avm1/globals/filter_calls.hpp"
 #include "text_field_fixture.hpp"
 
 namespace kestrune::avm1 {

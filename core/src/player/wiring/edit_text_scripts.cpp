@@ -4,15 +4,14 @@
 // after, through the display list's event dispatch.
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
-#include "core/display_object/edit_text.hpp"
 #include "core/display_object/player_hooks.hpp"
-#include "core/player/update_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "render/null_backend.hpp"
 
-namespace kestrune {
+namespace kestrune::edit_text_player {
 
 namespace {
 
@@ -66,13 +65,26 @@ bool retry_waiting_binding(DisplayContext& display, DisplayObject field, Display
   return EditText::expect(field).try_bind_text_field_variable(activation, false);
 }
 
-}  // namespace
-
-void install_edit_text_hooks(DisplayHooks& hooks) {
-  if (!hooks.try_bind_text_field) hooks.try_bind_text_field = retry_waiting_binding;
+void construct_avm1_text_field(DisplayContext& display, DisplayObject field) {
+  if (!display.update) return;
+  avm1::PlayerContext player(*display.update);
+  EditText::expect(field).make_avm1_object(player.get(), display.unbound_text_fields);
 }
 
-html::LayoutContext EditText::layout_context(UpdateContext& context) {
+std::optional<PlayerText> lend_player_text(DisplayContext& display) {
+  if (!display.update) return std::nullopt;
+  return PlayerText{layout_context(*display.update), display.update->library};
+}
+
+}  // namespace
+
+void install_hooks(DisplayHooks& hooks) {
+  if (!hooks.try_bind_text_field) hooks.try_bind_text_field = retry_waiting_binding;
+  if (!hooks.construct_avm1_text_field) hooks.construct_avm1_text_field = construct_avm1_text_field;
+  if (!hooks.player_text) hooks.player_text = lend_player_text;
+}
+
+html::LayoutContext layout_context(UpdateContext& context) {
   // An update lends no render backend. Only device fonts would register
   // glyph shapes with one while laying out, and the user-interface backend
   // of this system offers none.
@@ -80,16 +92,16 @@ html::LayoutContext EditText::layout_context(UpdateContext& context) {
   return html::LayoutContext{context.mc, context.library, context.ui, no_renderer, &context.clock};
 }
 
-void EditText::text_input(UpdateContext& context, std::string_view text) const {
+void text_input(UpdateContext& context, EditText field, std::string_view text) {
   html::LayoutContext layout = layout_context(context);
   PlayerTextScripts scripts(context);
-  text_input(layout, scripts, text);
+  field.text_input(layout, scripts, text);
 }
 
-void EditText::commit_preedit(UpdateContext& context) const {
+void commit_preedit(UpdateContext& context, EditText field) {
   html::LayoutContext layout = layout_context(context);
   PlayerTextScripts scripts(context);
-  commit_preedit(layout, scripts);
+  field.commit_preedit(layout, scripts);
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::edit_text_player

@@ -10,7 +10,8 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
-#include "field_fixture.hpp"
+#include "core/player/wiring/edit_text.hpp"
+#include "../../display_object/edit_text/field_fixture.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune {
@@ -59,7 +60,7 @@ struct BindingPlayer {
 DisplayObject place_field(UpdateContext& context, DisplayObject parent, std::string_view name,
                           std::string_view variable, std::string_view text, std::int32_t depth,
                           std::uint16_t flags = 0) {
-  html::LayoutContext layout = EditText::layout_context(context);
+  html::LayoutContext layout = edit_text_player::layout_context(context);
   swf::DefineEditText tag = test::field_tag(flags, text);
   tag.flags &= ~EditTextFlag::USE_OUTLINES;
   tag.variable_name = swf::SwfStr::from_view(variable);
@@ -192,7 +193,7 @@ TEST(EditTextBindingTest, TypingWritesTheTextOrTheHtmlToTheVariable) {
     for (DisplayObject f : {*plain, *html}) {
       const EditText field = EditText::expect(f);
       field.set_caret(c.mc, 0, {});
-      field.text_input(c, "typed");
+      edit_text_player::text_input(c, field, "typed");
     }
   });
   p.trace("v");
@@ -222,7 +223,7 @@ TEST(EditTextBindingTest, TypingBroadcastsOnChangedToTheFieldFirst) {
   p.run(code);
   p.with_context([&](UpdateContext& c) {
     EditText::expect(*field).set_caret(c.mc, 0, {});
-    EditText::expect(*field).text_input(c, "x");
+    edit_text_player::text_input(c, EditText::expect(*field), "x");
   });
   EXPECT_EQ(p.take_traces(), (std::vector<std::string>{"own true", "listener"}));
 }
@@ -274,7 +275,7 @@ TEST(EditTextBindingTest, FieldsBoundToEachOthersVariablesStop) {
     ASSERT_TRUE(b->get().bound_to);
     const EditText field = EditText::expect(*a);
     field.set_caret(c.mc, 0, {});
-    field.text_input(c, "typed ");
+    edit_text_player::text_input(c, field, "typed ");
     EXPECT_EQ(text_of(*a), "typed from a");
     EXPECT_EQ(text_of(*b), "from b");
     EXPECT_FALSE(field.data().has(kestrune::EditTextFlag::FIRING_VARIABLE_BINDING));
@@ -292,7 +293,7 @@ TEST(EditTextBindingTest, AFieldAlreadyWritingItsVariableDoesNotWriteAgain) {
     const EditText f = EditText::expect(*field);
     f.data_mut(c.mc).flags |= kestrune::EditTextFlag::FIRING_VARIABLE_BINDING;
     f.set_caret(c.mc, 3, {});
-    f.text_input(c, "!");
+    edit_text_player::text_input(c, f, "!");
     EXPECT_EQ(text_of(*field), "old!");
   });
   p.trace("v");

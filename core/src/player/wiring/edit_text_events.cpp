@@ -7,15 +7,13 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
-#include "core/display_object/edit_text.hpp"
-#include "core/display_object/edit_text_mouse.hpp"
 #include "core/display_object/player_hooks.hpp"
-#include "core/player/update_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
+#include "core/player/wiring/edit_text.hpp"
 
-namespace kestrune {
+namespace kestrune::edit_text_player {
 
 namespace {
 
@@ -135,11 +133,11 @@ bool wheel(UpdateContext& context, EditText field, const TextFieldWheel& turn) {
 
 }  // namespace
 
-bool EditText::handle_event(UpdateContext& context, const TextFieldEvent& event) const {
-  if (const auto* p = std::get_if<TextFieldPress>(&event)) return press(context, *this, p->clicks);
-  if (const auto* m = std::get_if<TextFieldMoveWhilePressed>(&event)) return move_while_pressed(context, *this, *m);
-  if (const auto* w = std::get_if<TextFieldWheel>(&event)) return wheel(context, *this, *w);
+bool handle_event(UpdateContext& context, EditText field, const TextFieldEvent& event) {
+  if (const auto* p = std::get_if<TextFieldPress>(&event)) return press(context, field, p->clicks);
+  if (const auto* m = std::get_if<TextFieldMoveWhilePressed>(&event)) return move_while_pressed(context, field, *m);
+  if (const auto* w = std::get_if<TextFieldWheel>(&event)) return wheel(context, field, *w);
   return false;
 }
 
-}  // namespace kestrune
+}  // namespace kestrune::edit_text_player
