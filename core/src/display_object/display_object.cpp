@@ -51,7 +51,7 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
                                std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
-                               swf::Twips mouse_y, UpdateContext* update)
+                               swf::Twips mouse_y, UpdateContext* update, avm2::PlayerServices* avm2)
     : mc(mc),
       stage(stage),
       hooks(std::move(hooks)),
@@ -63,7 +63,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       unbound_text_fields(state.unbound_text_fields),
       mouse_x(mouse_x),
       mouse_y(mouse_y),
-      update(update) {}
+      update(update),
+      avm2(avm2) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }

@@ -15,7 +15,7 @@ DisplayContext display_context(UpdateContext& context) {
   if (!context.display_stage) base::fatal("the player has no stage");
   return DisplayContext(context.mc, *context.display_stage, context.display, context.instance_count,
                         context.hooks.display, swf::Twips(context.mouse_position.x),
-                        swf::Twips(context.mouse_position.y), &context);
+                        swf::Twips(context.mouse_position.y), &context, &context.avm2_services);
 }
 
 namespace {

@@ -48,6 +48,9 @@ class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
 namespace avm1 {
 struct Context;  // core/avm1/context.hpp
 }
+namespace avm2 {
+class PlayerServices;  // core/avm2/player_services.hpp
+}
 class EditTextData;  // core/display_object/edit_text.hpp
 struct PlayerText;   // core/display_object/edit_text.hpp
 
@@ -229,7 +232,7 @@ struct DisplayContext {
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
                  DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
-                 UpdateContext* update = nullptr);
+                 UpdateContext* update = nullptr, avm2::PlayerServices* avm2 = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -258,6 +261,10 @@ public:
   // The script machine's context while AVM1 code runs on this display list
   // (what a script's display operations reach it through); none otherwise.
   avm1::Context* avm1 = nullptr;
+  // The AVM2 machine of the player this display list runs in (what a clip's
+  // AS3 object, frame scripts and construction go through); none outside a
+  // player.
+  avm2::PlayerServices* avm2 = nullptr;
 };
 
 namespace display_object {

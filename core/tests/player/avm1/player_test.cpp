@@ -14,7 +14,7 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
-#include "harness.hpp"
+#include "../../avm1/harness.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune::avm1 {

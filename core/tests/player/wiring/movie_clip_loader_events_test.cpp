@@ -4,8 +4,8 @@
 // arguments; onLoadInit waits for the frame's action queue.
 #include <gtest/gtest.h>
 
-#include "core/avm1/globals/movie_clip_loader_events.hpp"
-#include "movie_clip_scene.hpp"
+#include "core/player/wiring/movie_clip_loader_events.hpp"
+#include "../../avm1/globals/movie_clip_scene.hpp"
 
 namespace kestrune::avm1::testing {
 namespace {

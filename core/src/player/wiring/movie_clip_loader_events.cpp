@@ -1,4 +1,4 @@
-#include "core/avm1/globals/movie_clip_loader_events.hpp"
+#include "core/player/wiring/movie_clip_loader_events.hpp"
 
 #include <vector>
 

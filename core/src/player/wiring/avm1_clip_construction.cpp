@@ -1,6 +1,6 @@
 // A new AVM1 clip's script object, init object and constructor, and the clip
 // events' queued work, for the display list's hooks.
-#include "core/avm1/clip_construction.hpp"
+#include "core/player/wiring/avm1_clip_construction.hpp"
 
 #include <algorithm>
 #include <array>

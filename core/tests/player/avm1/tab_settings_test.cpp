@@ -2,7 +2,7 @@
 // the clip's script object: written as a script would, read as a switch.
 #include <gtest/gtest.h>
 
-#include "clip_movie.hpp"
+#include "../../avm1/clip_movie.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/player_hooks.hpp"
 
