@@ -252,6 +252,18 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
   end_with_key(*process);
 }
 
+TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
+  // The host presents the face's first frame and no other, so the window keeps
+  // it: the movie's first frame with its hands and date, not the bare background.
+  auto process = run(OSTREL_FIXED_CLOCK_HOST, {"--shell-first-frame", std::string(kFixedInstantMs),
+                                               std::string(kFixedZoneMinutes), "/s"});
+  ASSERT_TRUE(process.has_value());
+  auto shot = fixed_face(*process);
+  ASSERT_TRUE(shot.has_value()) << process->output();
+  EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
+  end_with_key(*process);
+}
+
 TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheDialogToolkitCannotBeLoaded) {
   // A copy of the program in a folder without the toolkit module: the
   // screensaver starts, draws and ends as usual; only the settings dialog
