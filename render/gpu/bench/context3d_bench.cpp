@@ -1,6 +1,8 @@
 // A Stage3D program's first draw (its shaders compiled, its pipeline built) and
 // the draws that follow with nothing changed, which reuse the pipeline and
-// bind group. Each iteration waits for its draw to finish on the device.
+// bind group. The first-draw iterations wait for their draw on the device; the
+// cached draws cover a few pixels each, are waited for in batches, and measure
+// what the context itself spends on a draw (checks, recording, submission).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -64,7 +66,7 @@ struct Setup {
     if (!created) return skip(state, created.error().message);
     context = std::move(*created);
     context->process_command(cmd::ConfigureBackBuffer{256, 256, 0, true});
-    const std::vector<float> quad{-1, -1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f, -1, 1, 0.5f};
+    const std::vector<float> quad{-1, -1, 0.5f, -0.9f, -1, 0.5f, -0.9f, -0.9f, 0.5f, -1, -0.9f, 0.5f};
     auto vertices = context->create_vertex_buffer(4, 3);
     std::vector<std::uint8_t> bytes(quad.size() * 4);
     std::memcpy(bytes.data(), quad.data(), bytes.size());
@@ -87,11 +89,11 @@ struct Setup {
     context->process_command(cmd::SetShaders{std::move(program)});
   }
   bool draw(benchmark::State& state) {
-    context->process_command(cmd::Clear{});
     context->process_command(cmd::DrawTriangles{indices, 0, 2});
     if (!context->last_submission()) return skip(state, "the draw was refused");
-    return descriptors->device.poll(gpu::Maintain::wait_for(*context->last_submission())).has_value();
+    return true;
   }
+  bool wait() { return descriptors->device.poll(gpu::Maintain::wait_for(*context->last_submission())).has_value(); }
 };
 
 void BM_Context3DFirstDraw(benchmark::State& state) {
@@ -100,7 +102,8 @@ void BM_Context3DFirstDraw(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     setup.use_program(++n);
-    if (!setup.draw(state)) return;
+    setup.context->process_command(cmd::Clear{});
+    if (!setup.draw(state) || !setup.wait()) return;
     setup.context->present();
   }
 }
@@ -110,10 +113,14 @@ void BM_Context3DCachedDraw(benchmark::State& state) {
   Setup setup;
   if (!setup.open(state)) return;
   setup.use_program(0);
+  setup.context->process_command(cmd::Clear{});
   if (!setup.draw(state)) return;
+  std::int64_t drawn = 0;
   for (auto _ : state) {
     if (!setup.draw(state)) return;
+    if (++drawn % 64 == 0 && !setup.wait()) return;
   }
+  setup.wait();
 }
 BENCHMARK(BM_Context3DCachedDraw)->Unit(benchmark::kMicrosecond);
 

@@ -490,8 +490,9 @@ void GpuContext3D::run(context3d_command::DrawTriangles c) {
 base::Result<void, ::gpu::Error> GpuContext3D::record_draw(const IndexBufferWrapper& index_buffer,
                                                            std::uint32_t first_index, std::uint32_t index_count) {
   staging_.finish();
-  ::gpu::CommandEncoder uploads = std::exchange(encoder_, OSTREL_TRY(descriptors_->device.create_command_encoder()));
-  ::gpu::CommandEncoder pass_encoder = OSTREL_TRY(descriptors_->device.create_command_encoder());
+  // The pass follows the uploads and copies recorded since the last draw in
+  // the same command buffer, so they reach the GPU before it, in one submission.
+  ::gpu::CommandEncoder encoder = std::exchange(encoder_, OSTREL_TRY(descriptors_->device.create_command_encoder()));
 
   const std::optional<Context3DClear> clear = std::exchange(pending_clear_, std::nullopt);
   const auto load = [&](std::uint32_t bit) {
@@ -511,7 +512,7 @@ base::Result<void, ::gpu::Error> GpuContext3D::record_draw(const IndexBufferWrap
         ::gpu::StencilOperations{load(kClearStencil), clear ? clear->stencil : 0u, ::gpu::StoreOp::Store}};
   }
   {
-    ::gpu::RenderPass pass = OSTREL_TRY(pass_encoder.begin_render_pass(descriptor));
+    ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(descriptor));
     pass.set_bind_group(0, compiled_->bind_group);
     pass.set_pipeline(compiled_->pipeline);
     last_scissor_.reset();
@@ -542,10 +543,7 @@ base::Result<void, ::gpu::Error> GpuContext3D::record_draw(const IndexBufferWrap
     pass.draw_indexed(index_count, 1, first_index, 0, 0);
     pass.end();
   }
-  std::vector<::gpu::CommandBuffer> buffers;
-  buffers.push_back(OSTREL_TRY(uploads.finish()));
-  buffers.push_back(OSTREL_TRY(pass_encoder.finish()));
-  last_submission_ = OSTREL_TRY(descriptors_->queue.submit(std::move(buffers)));
+  last_submission_ = OSTREL_TRY(descriptors_->queue.submit(OSTREL_TRY(encoder.finish())));
   staging_.recall();
   return {};
 }
