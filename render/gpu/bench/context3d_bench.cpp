@@ -1,8 +1,8 @@
 // A Stage3D program's first draw (its shaders compiled, its pipeline built) and
 // the draws that follow with nothing changed, which reuse the pipeline and
-// bind group. The first-draw iterations wait for their draw on the device; the
-// cached draws cover a few pixels each, are waited for in batches, and measure
-// what the context itself spends on a draw (checks, recording, submission).
+// bind group. A first-draw iteration presents and waits for its draw on the
+// device; the cached draws cover a few pixels each and are waited for as the
+// context submits them, in batches.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -89,11 +89,16 @@ struct Setup {
     context->process_command(cmd::SetShaders{std::move(program)});
   }
   bool draw(benchmark::State& state) {
+    const std::uint64_t before = context->draw_count();
     context->process_command(cmd::DrawTriangles{indices, 0, 2});
-    if (!context->last_submission()) return skip(state, "the draw was refused");
+    if (context->draw_count() == before) return skip(state, "the draw was refused");
     return true;
   }
-  bool wait() { return descriptors->device.poll(gpu::Maintain::wait_for(*context->last_submission())).has_value(); }
+  // Waits for everything the context has submitted.
+  bool wait() {
+    const auto submitted = context->last_submission();
+    return !submitted || descriptors->device.poll(gpu::Maintain::wait_for(*submitted)).has_value();
+  }
 };
 
 void BM_Context3DFirstDraw(benchmark::State& state) {
@@ -103,8 +108,9 @@ void BM_Context3DFirstDraw(benchmark::State& state) {
   for (auto _ : state) {
     setup.use_program(++n);
     setup.context->process_command(cmd::Clear{});
-    if (!setup.draw(state) || !setup.wait()) return;
+    if (!setup.draw(state)) return;
     setup.context->present();
+    if (!setup.wait()) return;
   }
 }
 BENCHMARK(BM_Context3DFirstDraw)->Unit(benchmark::kMillisecond);
@@ -115,11 +121,11 @@ void BM_Context3DCachedDraw(benchmark::State& state) {
   setup.use_program(0);
   setup.context->process_command(cmd::Clear{});
   if (!setup.draw(state)) return;
-  std::int64_t drawn = 0;
   for (auto _ : state) {
     if (!setup.draw(state)) return;
-    if (++drawn % 64 == 0 && !setup.wait()) return;
+    if (setup.context->draw_count() % render::gpu::kMaxPendingDraws == 0 && !setup.wait()) return;
   }
+  setup.context->present();
   setup.wait();
 }
 BENCHMARK(BM_Context3DCachedDraw)->Unit(benchmark::kMicrosecond);

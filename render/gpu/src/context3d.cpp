@@ -210,6 +210,10 @@ void GpuContext3D::set_render_to_back_buffer() {
 
 void GpuContext3D::present() {
   base::log::debug(LOG_TARGET_CONTEXT3D, "present");
+  // The presented image is complete on the GPU before the stage draws it.
+  if (auto submitted = submit_draws(); !submitted) {
+    faults_.report(Context3DFault::Device, "present", submitted.error().message);
+  }
   std::swap(back_handle_, front_handle_);
   std::swap(back_, front_);
   set_render_to_back_buffer();

@@ -40,7 +40,7 @@ TEST_F(Context3DTest, IndexBuffersAreWholeWordsWithAZeroedMirror) {
   run(cmd::SetShaders{program(testing::kFlatProgram)});
   flat_quad(-1, -1, 1, 1, 0.5f);
   run(cmd::DrawTriangles{none, 0, 0});
-  EXPECT_TRUE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 1u);
 }
 
 TEST_F(Context3DTest, VertexBufferHoldsEveryWordOfEveryVertex) {

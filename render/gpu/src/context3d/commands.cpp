@@ -489,10 +489,9 @@ void GpuContext3D::run(context3d_command::DrawTriangles c) {
 
 base::Result<void, ::gpu::Error> GpuContext3D::record_draw(const IndexBufferWrapper& index_buffer,
                                                            std::uint32_t first_index, std::uint32_t index_count) {
-  staging_.finish();
   // The pass follows the uploads and copies recorded since the last draw in
-  // the same command buffer, so they reach the GPU before it, in one submission.
-  ::gpu::CommandEncoder encoder = std::exchange(encoder_, OSTREL_TRY(descriptors_->device.create_command_encoder()));
+  // the open encoder, so it sees them; the encoder is submitted in batches.
+  ::gpu::CommandEncoder& encoder = encoder_;
 
   const std::optional<Context3DClear> clear = std::exchange(pending_clear_, std::nullopt);
   const auto load = [&](std::uint32_t bit) {
@@ -543,7 +542,17 @@ base::Result<void, ::gpu::Error> GpuContext3D::record_draw(const IndexBufferWrap
     pass.draw_indexed(index_count, 1, first_index, 0, 0);
     pass.end();
   }
-  last_submission_ = OSTREL_TRY(descriptors_->queue.submit(OSTREL_TRY(encoder.finish())));
+  ++draw_count_;
+  if (++pending_draws_ >= kMaxPendingDraws) return submit_draws();
+  return {};
+}
+
+base::Result<void, ::gpu::Error> GpuContext3D::submit_draws() {
+  if (pending_draws_ == 0) return {};
+  pending_draws_ = 0;
+  staging_.finish();
+  ::gpu::CommandEncoder recorded = std::exchange(encoder_, OSTREL_TRY(descriptors_->device.create_command_encoder()));
+  last_submission_ = OSTREL_TRY(descriptors_->queue.submit(OSTREL_TRY(recorded.finish())));
   staging_.recall();
   return {};
 }

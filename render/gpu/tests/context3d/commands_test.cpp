@@ -143,7 +143,7 @@ TEST_F(Context3DTest, ScissorInTwipsAndAnInvalidOneDropped) {
   EXPECT_TRUE(capture.contains(LOG_TARGET_CONTEXT3D, base::log::Level::Error, "Invalid scissor rectangle"));
   EXPECT_FALSE(context_->scissor());
   EXPECT_FALSE(context_->last_scissor());
-  EXPECT_TRUE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 2u);
 }
 
 // Samples fs0 as a cube texture in the direction fc1.
@@ -215,7 +215,7 @@ TEST_F(Context3DTest, DrawWithoutClearWarnsAndDraws) {
   draw_quad();
   EXPECT_TRUE(capture.contains(LOG_TARGET_CONTEXT3D, base::log::Level::Warn,
                                "Context3D::present: drawTriangles called without first calling clear()"));
-  EXPECT_TRUE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 1u);
 }
 
 // Each refused command: logged once per kind, nothing reaches the device (the
@@ -291,7 +291,7 @@ TEST_F(Context3DTest, SamplingTheRenderTargetIsRefused) {
   run(cmd::Clear{});
   run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
   EXPECT_TRUE(context_->faults().logged(Context3DFault::SampledRenderTarget));
-  EXPECT_FALSE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 0u);
 }
 
 TEST_F(Context3DTest, DrawsWithoutTargetOrProgramAreRefused) {
@@ -304,7 +304,7 @@ TEST_F(Context3DTest, DrawsWithoutTargetOrProgramAreRefused) {
   base::log::Capture capture("error");
   draw_quad();
   EXPECT_TRUE(capture.contains(LOG_TARGET_CONTEXT3D, base::log::Level::Error, "Missing shaders!"));
-  EXPECT_FALSE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 0u);
   // A zero-sized back buffer leaves no target.
   run(cmd::ConfigureBackBuffer{0, 4, 0, false});
   EXPECT_TRUE(context_->faults().logged(Context3DFault::BackBufferSize));

@@ -76,7 +76,7 @@ TEST_F(CurrentPipelineTest, OnlyFs1GivesBindingsZeroOneElevenAndThree) {
   run(cmd::SetShaders{program(kFs1Program)});
   flat_quad(-1, -1, 1, 1, 0.5f);
   draw_quad();
-  ASSERT_TRUE(context_->last_submission());
+  ASSERT_EQ(context_->draw_count(), 1u);
   std::vector<std::uint32_t> bindings;
   for (const auto& entry : context_->current_pipeline().last_entries()) bindings.push_back(entry.binding);
   EXPECT_EQ(bindings, (std::vector<std::uint32_t>{0, 1, 11, 3}));
@@ -121,7 +121,7 @@ TEST_F(CurrentPipelineTest, VertexLayoutsFollowTheBuffersInSlotOrder) {
   run(cmd::SetVertexBufferAt{1, cmd::VertexBufferBinding{b, 0, Context3DVertexBufferFormat::Float2}});
   run(cmd::SetVertexBufferAt{2, cmd::VertexBufferBinding{a, 3, Context3DVertexBufferFormat::Float2}});
   run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
-  ASSERT_TRUE(context_->last_submission());
+  ASSERT_EQ(context_->draw_count(), 1u);
   const auto& layouts = last().vertex.buffers;
   ASSERT_EQ(layouts.size(), 2u);
   EXPECT_EQ(layouts[0].array_stride, 20u);
@@ -142,11 +142,11 @@ TEST_F(CurrentPipelineTest, AttributesPastTheStrideRefuseTheDraw) {
   run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
   EXPECT_TRUE(capture.contains(LOG_TARGET_CONTEXT3D, base::log::Level::Error,
                                "Total size of bound vertex attributes 20 exceeds data_bytes_per_vertex 16"));
-  EXPECT_FALSE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 0u);
   // Mended, the next draw builds again.
   run(cmd::SetVertexBufferAt{1, std::nullopt});
   run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
-  EXPECT_TRUE(context_->last_submission());
+  EXPECT_EQ(context_->draw_count(), 1u);
 }
 
 TEST_F(CurrentPipelineTest, WidestVertexIsTwoHundredFiftySixBytes) {
@@ -154,7 +154,7 @@ TEST_F(CurrentPipelineTest, WidestVertexIsTwoHundredFiftySixBytes) {
   auto wide = vertices(64, std::vector<float>(64 * 3, 0.0f));
   run(cmd::SetVertexBufferAt{0, cmd::VertexBufferBinding{wide, 61, Context3DVertexBufferFormat::Float3}});
   run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
-  ASSERT_TRUE(context_->last_submission());
+  ASSERT_EQ(context_->draw_count(), 1u);
   EXPECT_EQ(last().vertex.buffers[0].array_stride, 256u);
 }
 

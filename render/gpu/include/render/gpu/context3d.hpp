@@ -3,7 +3,10 @@
 // programs are handles of its own types; every state change, upload and draw
 // arrives as one command. Uploads are recorded into an open encoder that the
 // next draw submits with its render pass; present swaps the two back-buffer
-// sets. Used from the player thread only.
+// sets. Draws are recorded in order into the one open encoder and submitted in
+// batches: at present (so the presented image is complete before the stage
+// draws it) and after every kMaxPendingDraws draws. Used from the player thread
+// only.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,9 @@ namespace render::gpu {
 class Descriptors;
 
 inline constexpr std::uint64_t kContext3DStagingChunkSize = 1024;
+// Draws recorded into one command buffer before it is submitted without waiting
+// for present; bounds what a script that never presents keeps recorded.
+inline constexpr std::uint32_t kMaxPendingDraws = 64;
 
 class IndexBufferWrapper final : public TypedHandle<IndexBufferWrapper, IndexBuffer3DHandleImpl> {
 public:
@@ -114,6 +120,8 @@ public:
   const std::optional<TextureAndView>& current_depth() const { return current_depth_; }
   const FaultLog& faults() const { return faults_; }
   const std::optional<::gpu::SubmissionIndex>& last_submission() const { return last_submission_; }
+  // Draws recorded since the context was made.
+  std::uint64_t draw_count() const { return draw_count_; }
   // The pass area the last draw used (its scissor, or none).
   const std::optional<::gpu::PixelRect>& last_scissor() const { return last_scissor_; }
   // Where the format features come from for ConfigureBackBuffer; tests give
@@ -161,6 +169,8 @@ private:
   base::Result<void, ::gpu::Error> record_draw(const IndexBufferWrapper& index_buffer, std::uint32_t first_index,
                                                std::uint32_t index_count);
   ::gpu::TextureFormatFeatures rgba_features() const;
+  // Submits the recorded draws (and every upload before them), if any.
+  base::Result<void, ::gpu::Error> submit_draws();
 
   std::shared_ptr<Descriptors> descriptors_;
   Context3DProfile profile_;
@@ -184,6 +194,8 @@ private:
   std::optional<TwipsRectangle> scissor_;
   FaultLog faults_;
   std::optional<::gpu::SubmissionIndex> last_submission_;
+  std::uint32_t pending_draws_ = 0;
+  std::uint64_t draw_count_ = 0;
   std::optional<::gpu::PixelRect> last_scissor_;
   std::optional<::gpu::TextureFormatFeatures> format_features_override_;
 };
