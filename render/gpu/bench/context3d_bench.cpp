@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "agal_assembler.hpp"
 #include "gpu/gpu.hpp"
 #include "render/gpu/context3d.hpp"
 #include "render/gpu/descriptors.hpp"
@@ -18,35 +19,6 @@ namespace {
 
 namespace cmd = render::context3d_command;
 using render::gpu::GpuContext3D;
-
-// {} is a constant that makes every first-draw program a new source.
-constexpr const char* kProgram = R"(
-#version 450
-#ifdef OSTREL_VERTEX
-layout(set = 0, binding = 0) uniform VertexConstants {{ vec4 vc[128]; }};
-layout(location = 0) in vec3 va0;
-layout(location = 0) out vec4 v0;
-void main_vertex() {{ gl_Position = vec4(va0, 1.0) + vc[0]; v0 = vec4(va0, {}.0); }}
-#endif
-#ifdef OSTREL_FRAGMENT
-layout(set = 0, binding = 1) uniform FragmentConstants {{ vec4 fc[28]; }};
-layout(location = 0) in vec4 v0;
-layout(location = 0) out vec4 oc;
-void main_fragment() {{ oc = fc[0] * v0; }}
-#endif
-)";
-
-class Source final : public render::gpu::ShaderTranslator {
-public:
-  explicit Source(std::string glsl) : glsl_(std::move(glsl)) {}
-  base::Result<std::string, std::string> translate(gpu::ShaderStage,
-                                                   const render::gpu::ShaderCompileKey&) const override {
-    return glsl_;
-  }
-
-private:
-  std::string glsl_;
-};
 
 struct Setup {
   gpu::Instance instance;
@@ -83,10 +55,19 @@ struct Setup {
     state.SkipWithError(why.c_str());
     return false;
   }
-  void use_program(int n) {
-    auto program = std::make_shared<render::gpu::ShaderPairAgal>(
-        std::make_unique<Source>(fmt::format(fmt::runtime(kProgram), n)), render::gpu::DeclaredSamplers{});
-    context->process_command(cmd::SetShaders{std::move(program)});
+  // Program n reads its own pair of constant registers, so that no two
+  // programs translate to the same shaders (of the first 3584).
+  bool use_program(benchmark::State& state, int n) {
+    using render::agal::ShaderType;
+    using render::agal::testing::assemble;
+    std::optional<render::Program3DHandle> slot;
+    const std::string vertex = fmt::format("add op, va0, vc{}\nmov v0, va0", n % 128);
+    const std::string fragment = fmt::format("mul oc, v0, fc{}", (n / 128) % 28);
+    auto made = context->create_program(slot, assemble(ShaderType::Vertex, vertex),
+                                        assemble(ShaderType::Fragment, fragment));
+    if (!made) return skip(state, made.error().message);
+    context->process_command(cmd::SetShaders{*slot});
+    return true;
   }
   bool draw(benchmark::State& state) {
     const std::uint64_t before = context->draw_count();
@@ -106,7 +87,7 @@ void BM_Context3DFirstDraw(benchmark::State& state) {
   if (!setup.open(state)) return;
   int n = 0;
   for (auto _ : state) {
-    setup.use_program(++n);
+    if (!setup.use_program(state, ++n)) return;
     setup.context->process_command(cmd::Clear{});
     if (!setup.draw(state)) return;
     setup.context->present();
@@ -118,7 +99,7 @@ BENCHMARK(BM_Context3DFirstDraw)->Unit(benchmark::kMillisecond);
 void BM_Context3DCachedDraw(benchmark::State& state) {
   Setup setup;
   if (!setup.open(state)) return;
-  setup.use_program(0);
+  if (!setup.use_program(state, 0)) return;
   setup.context->process_command(cmd::Clear{});
   if (!setup.draw(state)) return;
   for (auto _ : state) {

@@ -163,10 +163,17 @@ base::Result<Texture3DHandle, Error> GpuContext3D::create_cube_texture(std::uint
   return std::make_shared<TextureWrapper>(std::move(*texture));
 }
 
-base::Result<void, Program3DError> GpuContext3D::create_program(std::optional<Program3DHandle>&,
-                                                                std::span<const std::uint8_t>,
-                                                                std::span<const std::uint8_t>) {
-  return std::unexpected(Program3DError{"Unimplemented", "the AGAL reader is not built into this renderer"});
+base::Result<void, Program3DError> GpuContext3D::create_program(std::optional<Program3DHandle>& target,
+                                                                std::span<const std::uint8_t> vertex_agal,
+                                                                std::span<const std::uint8_t> fragment_agal) {
+  auto program = ShaderPairAgal::create(vertex_agal, fragment_agal,
+                                        agal::TranslationLimits::for_device(descriptors_->limits));
+  if (!program) {
+    return std::unexpected(
+        Program3DError{std::string(agal::agal_error_kind_name(program.error().kind)), program.error().message()});
+  }
+  target = std::move(*program);
+  return {};
 }
 
 base::Result<BackBufferSet, ::gpu::Error> GpuContext3D::create_back_buffer_set(std::uint32_t width,

@@ -147,5 +147,35 @@ TEST_F(Context3DTest, PresentSwapsTheSetsAndDropsAnUnusedClear) {
   EXPECT_EQ(pixel(front_pixels(), 4, 1, 1), blue);
 }
 
+TEST_F(Context3DTest, ProgramsComeFromAgalAndARefusedOneLeavesTheSlot) {
+  std::optional<Program3DHandle> slot;
+  const auto vertex = agal::testing::assemble(agal::ShaderType::Vertex, testing::kTexturedVertexAgal);
+  const auto fragment = agal::testing::assemble(agal::ShaderType::Fragment, testing::kTexturedFragmentAgal);
+  ASSERT_TRUE(context_->create_program(slot, vertex, fragment));
+  ASSERT_TRUE(slot);
+  const Program3DHandle first = *slot;
+  // The declared sampler of fs0: nearest, clamped, no mipmaps.
+  EXPECT_EQ(downcast_handle<ShaderPairAgal>(*first).sampler_settings()[0], (SamplerSetting{0, 0, 0}));
+
+  auto refused = context_->create_program(slot, vertex, std::vector<std::uint8_t>{0xA0, 0x01, 0x00});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, "ReadError");
+  EXPECT_EQ(*slot, first);
+  // The program's own shaders are still checked against what is bound at a draw.
+  run(cmd::ConfigureBackBuffer{4, 4, 0, false});
+  run(cmd::SetShaders{first});
+  auto quad = vertices(5, {-1, -1, 0.5f, 0, 1, 1, -1, 0.5f, 1, 1, 1, 1, 0.5f, 1, 0});
+  run(cmd::SetVertexBufferAt{0, cmd::VertexBufferBinding{quad, 0, Context3DVertexBufferFormat::Float3}});
+  run(cmd::SetVertexBufferAt{1, cmd::VertexBufferBinding{quad, 3, Context3DVertexBufferFormat::Float2}});
+  auto cube = *context_->create_cube_texture(2, Context3DTextureFormat::Bgra, false, 0);
+  run(cmd::SetTextureAt{0, cube, true});
+  run(cmd::Clear{});
+  base::log::Capture capture("error");
+  run(cmd::DrawTriangles{indices({0, 1, 2}), 0, 1});
+  EXPECT_TRUE(capture.contains(LOG_TARGET_CONTEXT3D, base::log::Level::Error,
+                               "fs0 is sampled as a 2-D texture but cube texture is bound"));
+  EXPECT_EQ(context_->draw_count(), 0u);
+}
+
 }  // namespace
 }  // namespace render::gpu

@@ -211,12 +211,12 @@ base::Result<std::optional<RebuiltPipeline>, RebuildError> CurrentPipeline::buil
   ::gpu::RenderPipelineDescriptor descriptor{
       {},
       *layout,
-      ::gpu::VertexState{pair.vertex, "main_vertex", {}, std::move(layouts)},
+      ::gpu::VertexState{pair.vertex, pair.vertex_entry, {}, std::move(layouts)},
       primitive,
       depth_stencil,
       ::gpu::MultisampleState{sample_count_, ~std::uint64_t{0}, false},
       ::gpu::FragmentState{pair.fragment,
-                           "main_fragment",
+                           pair.fragment_entry,
                            {},
                            {::gpu::ColorTargetState{target_format_, ::gpu::BlendState{color_blend_, alpha_blend_},
                                                     static_cast<::gpu::ColorWrites>(color_write_mask_)}}}};

@@ -1,5 +1,5 @@
-// A textured, depth-tested pair of quads drawn by a command sequence and
-// presented, compared with committed images at one and four samples.
+// A textured, depth-tested pair of quads drawn by a command sequence with an
+// AGAL program and presented, compared with committed images at one and four samples.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
     auto back_texture = *context_->create_texture(4, 4, Context3DTextureFormat::Bgra, false, 0);
     run(cmd::CopyBitmapToTexture{front_texture, checker({255, 0, 0, 255}, {255, 255, 255, 255}), 4, 4, 0});
     run(cmd::CopyBitmapToTexture{back_texture, checker({0, 0, 255, 255}, {255, 255, 0, 255}), 4, 4, 0});
-    run(cmd::SetShaders{program(testing::kTexturedProgram)});
+    run(cmd::SetShaders{agal_program(testing::kTexturedVertexAgal, testing::kTexturedFragmentAgal)});
     // x, y, z, u, v: a tilted quad (its depth runs 0.2 to 0.8 across x) and a
     // flat one at 0.5 drawn after it, so the depth test cuts it diagonally.
     auto tilted = vertices(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "agal_assembler.hpp"
 #include "render/gpu/context3d.hpp"
 #include "render/gpu/texture.hpp"
 #include "support/descriptors_fixture.hpp"
@@ -22,9 +23,10 @@ class GlslTranslator final : public ShaderTranslator {
 public:
   explicit GlslTranslator(std::string source, int* translations = nullptr)
       : source_(std::move(source)), translations_(translations) {}
-  base::Result<std::string, std::string> translate(::gpu::ShaderStage, const ShaderCompileKey&) const override {
+  base::Result<TranslatedShader, std::string> translate(::gpu::ShaderStage stage,
+                                                        const ShaderCompileKey&) const override {
     if (translations_) ++*translations_;
-    return source_;
+    return TranslatedShader{source_, stage == ::gpu::ShaderStage::Vertex ? "main_vertex" : "main_fragment"};
   }
 
 private:
@@ -68,6 +70,11 @@ void main_fragment() { oc = fc[0]; }
 #endif
 )";
 
+// The same textured program in AGAL: position va0 + vc0, texture coordinate
+// va1 through v0, the fs0 texture (nearest, clamped) times fc0.
+inline constexpr const char* kTexturedVertexAgal = "add op, va0, vc0\nmov v0, va1";
+inline constexpr const char* kTexturedFragmentAgal = "tex ft0, v0, fs0 <2d,nearest,clamp,mipnone>\nmul oc, ft0, fc0";
+
 inline std::vector<std::uint8_t> bytes_of_floats(const std::vector<float>& values) {
   std::vector<std::uint8_t> out(values.size() * 4);
   std::memcpy(out.data(), values.data(), out.size());
@@ -99,6 +106,18 @@ protected:
                                             samplers);
   }
 
+  // A program made by the context from assembled AGAL; none when it is refused.
+  std::shared_ptr<ShaderPairAgal> agal_program(std::string_view vertex, std::string_view fragment) {
+    std::optional<Program3DHandle> slot;
+    auto made = context_->create_program(slot, agal::testing::assemble(agal::ShaderType::Vertex, vertex),
+                                         agal::testing::assemble(agal::ShaderType::Fragment, fragment));
+    if (!made) {
+      ADD_FAILURE() << made.error().kind << ": " << made.error().message;
+      return nullptr;
+    }
+    return std::static_pointer_cast<ShaderPairAgal>(*slot);
+  }
+
   void run(Context3DCommand command) { context_->process_command(std::move(command)); }
 
   VertexBuffer3DHandle vertices(std::uint8_t data32_per_vertex, const std::vector<float>& values) {
@@ -126,11 +145,12 @@ protected:
   }
 
   // Draws the texture's (0, 0)-(u, v) corner over a whole new back buffer of
-  // width x height with nearest filtering, presents it and returns the image.
+  // width x height with the AGAL program's nearest filtering, presents it and
+  // returns the image.
   std::vector<std::uint8_t> show(const Texture3DHandle& texture, std::uint32_t width, std::uint32_t height, float u = 1,
                                  float v = 1) {
     run(cmd::ConfigureBackBuffer{width, height, 0, false});
-    run(cmd::SetShaders{program(kTexturedProgram)});
+    run(cmd::SetShaders{agal_program(kTexturedVertexAgal, kTexturedFragmentAgal)});
     auto quad = vertices(5, {-1, -1, 0.5f, 0, v, 1, -1, 0.5f, u, v, 1, 1, 0.5f, u, 0, -1, 1, 0.5f, 0, 0});
     run(cmd::SetVertexBufferAt{0, cmd::VertexBufferBinding{quad, 0, Context3DVertexBufferFormat::Float3}});
     run(cmd::SetVertexBufferAt{1, cmd::VertexBufferBinding{quad, 3, Context3DVertexBufferFormat::Float2}});

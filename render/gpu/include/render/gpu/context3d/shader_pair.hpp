@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,48 +15,65 @@
 #include "gpu/bind_group.hpp"
 #include "gpu/device.hpp"
 #include "gpu/shader.hpp"
+#include "render/agal/translate.hpp"
+#include "render/agal/types.hpp"
 #include "render/context3d.hpp"
 
 namespace render::gpu {
 
-// A sampler's mipmap, wrap and filter codes in the bytecode's numbering:
-// mipmap 0 disable, 1 nearest, 2 linear; wrap 0 clamp, 1 repeat,
-// 2 clamp_u_repeat_v, 3 repeat_u_clamp_v; filter 0 nearest, 1 linear,
-// 2 to 5 anisotropic 2x to 16x.
-struct SamplerSetting {
-  std::uint8_t mipmap = 0;
-  std::uint8_t wrap = 0;
-  std::uint8_t filter = 0;
-  bool operator==(const SamplerSetting&) const = default;
-};
-using DeclaredSamplers = std::array<std::optional<SamplerSetting>, 8>;
+// A sampler's mipmap, wrap and filter codes in the bytecode's numbering.
+using SamplerSetting = agal::SamplerSetting;
+using DeclaredSamplers = agal::SamplerSettings;
 
 // What sampler slot j holds at a draw.
 enum class TextureKind : std::uint8_t { D2 = 0, Cube = 1, Nothing = 2 };
-inline constexpr std::uint8_t kNoAttribute = 255;
+using agal::kNoAttribute;
 
 struct ShaderCompileKey {
   // Per attribute slot va0 to va7 its Context3DVertexBufferFormat, or kNoAttribute.
-  std::array<std::uint8_t, 8> vertex_attribute_formats{};
+  agal::VertexAttributeFormats vertex_attribute_formats{};
   std::array<TextureKind, 8> texture_kinds{};
   bool operator==(const ShaderCompileKey&) const = default;
 };
 
+// One stage's shader as GLSL, and the function that is its entry point.
+struct TranslatedShader {
+  std::string glsl;
+  std::string entry_point;
+};
+
 // The shaders of one program for one key, written for these bindings: the
 // vertex constants (128 vec4) at 0, the fragment constants (28 vec4) at 1,
-// sampler j at 2 + j and texture j at 10 + j, attribute i at location i; the
-// entry points are "main_vertex" and "main_fragment".
+// sampler j at 2 + j and texture j at 10 + j, attribute i at location i.
 class ShaderTranslator {
 public:
   virtual ~ShaderTranslator() = default;
-  // The GLSL source, or why the program cannot be built for the key.
-  virtual base::Result<std::string, std::string> translate(::gpu::ShaderStage stage,
-                                                           const ShaderCompileKey& key) const = 0;
+  // The shader, or why the program cannot be built for the key.
+  virtual base::Result<TranslatedShader, std::string> translate(::gpu::ShaderStage stage,
+                                                                const ShaderCompileKey& key) const = 0;
+};
+
+// A program pair's two parsed AGAL programs, translated through the shader IR.
+class AgalTranslator final : public ShaderTranslator {
+public:
+  AgalTranslator(agal::ParsedShader vertex, agal::ParsedShader fragment, agal::TranslationLimits limits)
+      : vertex_(std::move(vertex)), fragment_(std::move(fragment)), limits_(limits) {}
+  // Also refuses a fragment program whose texture instructions sample a slot
+  // as another kind than the key has there (or as one with nothing bound).
+  base::Result<TranslatedShader, std::string> translate(::gpu::ShaderStage stage,
+                                                        const ShaderCompileKey& key) const override;
+
+private:
+  agal::ParsedShader vertex_;
+  agal::ParsedShader fragment_;
+  agal::TranslationLimits limits_;
 };
 
 struct CompiledShaderPair {
   ::gpu::ShaderModule vertex;
+  std::string vertex_entry;
   ::gpu::ShaderModule fragment;
+  std::string fragment_entry;
   ::gpu::BindGroupLayout layout;
 };
 
@@ -70,6 +88,10 @@ public:
 
   ShaderPairAgal(std::unique_ptr<const ShaderTranslator> translator, DeclaredSamplers sampler_settings)
       : translator_(std::move(translator)), sampler_settings_(sampler_settings) {}
+  // Parses both programs and merges the fragment program's sampler settings.
+  static base::Result<std::shared_ptr<ShaderPairAgal>, agal::AgalError> create(std::span<const std::uint8_t> vertex,
+                                                                               std::span<const std::uint8_t> fragment,
+                                                                               agal::TranslationLimits limits);
   std::string debug() const override { return "ShaderPairAgal"; }
 
   const DeclaredSamplers& sampler_settings() const { return sampler_settings_; }
