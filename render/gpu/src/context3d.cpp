@@ -135,7 +135,7 @@ base::Result<Texture3DHandle, Error> GpuContext3D::create_texture(std::uint32_t 
                                                                   std::uint32_t streaming_levels) {
   if (streaming_levels != 0)
     return std::unexpected(Error::unimplemented(fmt::format("streamingLevels={}", streaming_levels)));
-  OSTREL_TRY(check_texture_size(width, height, descriptors_->limits.max_texture_dimension_2d));
+  OSTREL_TRY(check_texture_size(width, height, max_dimension()));
   const ::gpu::TextureFormat gpu_format = context3d_texture_format(format);
   const ::gpu::TextureUsage usage = gpu_format == ::gpu::TextureFormat::Bc3RgbaUnorm
                                         ? ::gpu::TextureUsage::CopyDst | ::gpu::TextureUsage::TextureBinding
@@ -153,7 +153,7 @@ base::Result<Texture3DHandle, Error> GpuContext3D::create_cube_texture(std::uint
     base::log::warn(LOG_TARGET_CONTEXT3D, "createCubeTexture: streaming_levels={} is not yet implemented",
                     streaming_levels);
   }
-  OSTREL_TRY(check_texture_size(size, size, descriptors_->limits.max_texture_dimension_2d));
+  OSTREL_TRY(check_texture_size(size, size, max_dimension()));
   const ::gpu::TextureFormat gpu_format = context3d_texture_format(format);
   auto texture = descriptors_->device.create_texture(
       {{}, {size, size, 6}, 1, 1, ::gpu::TextureDimension::D2, gpu_format, kRenderableTextureUsage, {gpu_format}});
@@ -226,6 +226,10 @@ void GpuContext3D::present() {
   set_render_to_back_buffer();
   seen_clear_command_ = false;
   pending_clear_.reset();
+}
+
+std::uint64_t GpuContext3D::max_dimension() const {
+  return std::min(descriptors_->limits.max_texture_dimension_2d, kMaxContext3DDimension);
 }
 
 ::gpu::TextureFormatFeatures GpuContext3D::rgba_features() const {

@@ -95,13 +95,17 @@ TEST_F(Context3DTest, StreamingLevelsFailForTexturesAndOnlyWarnForCubes) {
 }
 
 TEST_F(Context3DTest, TextureSizesTheDeviceCannotMakeAreErrors) {
-  const auto maximum = static_cast<std::uint32_t>(descriptors().limits.max_texture_dimension_2d);
+  const auto maximum = static_cast<std::uint32_t>(
+      std::min(descriptors().limits.max_texture_dimension_2d, kMaxContext3DDimension));
   EXPECT_EQ(context_->create_texture(0, 4, Context3DTextureFormat::Bgra, false, 0).error().kind(),
             ErrorKind::EmptySize);
   EXPECT_EQ(context_->create_texture(maximum + 1, 4, Context3DTextureFormat::Bgra, false, 0).error().kind(),
             ErrorKind::TooLarge);
   EXPECT_EQ(context_->create_cube_texture(0, Context3DTextureFormat::Bgra, false, 0).error().kind(),
             ErrorKind::EmptySize);
+  run(cmd::ConfigureBackBuffer{maximum + 1, 4, 0, false});
+  EXPECT_TRUE(context_->faults().logged(Context3DFault::BackBufferSize));
+  EXPECT_FALSE(context_->should_render());
 }
 
 TEST_F(Context3DTest, ConfiguredBackBufferIsTheTarget) {

@@ -101,7 +101,7 @@ void GpuContext3D::run(context3d_command::Clear c) {
 }
 
 void GpuContext3D::run(context3d_command::ConfigureBackBuffer c) {
-  const std::uint64_t maximum = descriptors_->limits.max_texture_dimension_2d;
+  const std::uint64_t maximum = max_dimension();
   const std::uint32_t samples = context3d_sample_count(c.anti_alias, rgba_features());
   auto made = [&]() -> base::Result<std::pair<BackBufferSet, BackBufferSet>, ::gpu::Error> {
     BackBufferSet back = OSTREL_TRY(create_back_buffer_set(c.width, c.height, samples, c.depth_and_stencil));

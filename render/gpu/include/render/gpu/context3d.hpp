@@ -30,6 +30,9 @@ inline constexpr std::uint64_t kContext3DStagingChunkSize = 1024;
 // Draws recorded into one command buffer before it is submitted without waiting
 // for present; bounds what a script that never presents keeps recorded.
 inline constexpr std::uint32_t kMaxPendingDraws = 64;
+// No profile makes textures or back buffers wider or taller than this; it also
+// keeps a script from asking for gigabytes through one call.
+inline constexpr std::uint64_t kMaxContext3DDimension = 4096;
 
 class IndexBufferWrapper final : public TypedHandle<IndexBufferWrapper, IndexBuffer3DHandleImpl> {
 public:
@@ -169,6 +172,8 @@ private:
   base::Result<void, ::gpu::Error> record_draw(const IndexBufferWrapper& index_buffer, std::uint32_t first_index,
                                                std::uint32_t index_count);
   ::gpu::TextureFormatFeatures rgba_features() const;
+  // The largest width or height of a texture or back buffer.
+  std::uint64_t max_dimension() const;
   // Submits the recorded draws (and every upload before them), if any.
   base::Result<void, ::gpu::Error> submit_draws();
 
