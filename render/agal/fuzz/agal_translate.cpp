@@ -5,6 +5,8 @@
 // that the tokens themselves are fuzzed.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "base/log.hpp"
@@ -45,8 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)module.error().message();
     return 0;
   }
+  // Whatever the translator accepts must validate: anything else is its fault.
   auto info = render::shader_ir::validate(*module);
-  if (!info) return 0;
+  if (!info) {
+    std::fprintf(stderr, "%s\n%s\n", info.error().message().c_str(), disassemble(*shader).c_str());
+    std::abort();
+  }
   (void)render::shader_ir::write_glsl(*module, *info);
   return 0;
 }

@@ -48,7 +48,6 @@ Translator::Translator(const ParsedShader& shader, const VertexAttributeFormats&
       vertex_(shader.shader_type == ShaderType::Vertex),
       constant_count_(vertex_ ? kVertexConstants : kFragmentConstants) {
   f32_ = module_.add_type(types::f32());
-  i32_ = module_.add_type(types::i32());
   vec2_ = module_.add_type(types::vec(2));
   vec3_ = module_.add_type(types::vec(3));
   vec4_ = module_.add_type(types::vec(4));

@@ -89,7 +89,7 @@ private:
   shader_ir::Module module_;
   shader_ir::Function function_;
   std::optional<shader_ir::FunctionBuilder> b_;
-  shader_ir::TypeHandle f32_, i32_, vec2_, vec3_, vec4_, mat3_, mat4_;
+  shader_ir::TypeHandle f32_, vec2_, vec3_, vec4_, mat3_, mat4_;
   shader_ir::GlobalHandle constants_;
   std::uint32_t constant_count_;
   struct Texture {
