@@ -17,6 +17,7 @@
 #include "gc/arena.hpp"
 #include "real_tags.hpp"
 #include "swf/avm2/read.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

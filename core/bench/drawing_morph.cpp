@@ -10,6 +10,7 @@
 
 #include "morph_fixtures.hpp"
 #include "core/drawing/morph_shape_static.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "support/display_harness.hpp"
 #include "support/golden_picture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
-const std::string kFace = OSTREL_SOURCE_DIR "/faces/classic.svg";
+const std::string kFace = std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg";
 
 class SvgFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
@@ -85,7 +86,7 @@ TEST_F(SvgFaceDisplayTest, FaceAtAFixedTimeMatchesItsGolden) {
   wait_until(
       [&] {
         auto shot = capture_window(x().display(), window->id);
-        if (shot) matched = matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/svg_face_10_08_37.png", 12);
+        if (shot) matched = matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/svg_face_10_08_37.png", 12);
         return static_cast<bool>(matched);
       },
       30s);

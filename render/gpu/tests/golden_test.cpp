@@ -8,6 +8,7 @@
 
 #include "support/backend_fixture.hpp"
 #include "support/png_file.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::gpu {
 namespace golden_test {

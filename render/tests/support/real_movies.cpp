@@ -3,6 +3,7 @@
 #include "real_tags.hpp"
 #include "render/shape_utils.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::testing {
 namespace {
