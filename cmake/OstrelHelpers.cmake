@@ -74,6 +74,19 @@ function(ostrel_path_definitions target)
   target_link_libraries(${target} ${scope} ostrel_base)
 endfunction()
 
+# ostrel_test_code(<target>)
+# The target's own code is test code: with an optimising build type it is
+# compiled at OSTREL_TEST_OPTIMIZATION (-O1), which costs the heaviest test
+# batch about a quarter less compile time than -O2 and still inlines, so the
+# tests run about as fast. The engine's libraries, the product and the
+# benchmarks keep the build type's flags; the sanitizer build's -O1 stays.
+set(OSTREL_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of the tests' own code in optimising builds")
+function(ostrel_test_code target)
+  if(OSTREL_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${OSTREL_TEST_OPTIMIZATION}>")
+  endif()
+endfunction()
+
 # ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [UNITY])
 # A GoogleTest program registered with CTest. Label slow suites "slow": the
 # default run leaves them out. UNITY compiles its files in batches (with
@@ -91,6 +104,7 @@ function(ostrel_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  ostrel_test_code(${target})
   ostrel_path_definitions(${target}
     OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}"
     OSTREL_SOURCE_DIR "${CMAKE_SOURCE_DIR}"
