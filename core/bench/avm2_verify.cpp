@@ -162,5 +162,3 @@ void BM_VerifyAMethodOfManyBlocks(benchmark::State& state) {
 
 BENCHMARK(BM_VerifyEveryMethodOfTheRealMovies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyAMethodOfManyBlocks)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

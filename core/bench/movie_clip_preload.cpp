@@ -84,5 +84,3 @@ void BM_PreloadRealMoviesInChunks(benchmark::State& state) {
 BENCHMARK(BM_PreloadRealMoviesInChunks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
