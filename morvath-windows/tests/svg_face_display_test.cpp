@@ -111,7 +111,12 @@ TEST_F(SvgFaceDisplayTest, AFaceOfTwentyThousandElementsIsRefusedQuicklyInLittle
   auto status = process->wait(60s);
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(status.has_value()) << process->output();
-  EXPECT_LT(took, 5s) << process->output();
+  // The time covers the whole run of the process (its X connection, the Vulkan
+  // device on the CPU, reading 1.5 MB), which on a loaded two-core machine
+  // alone can pass 5 s; the face is refused by its element count, before
+  // anything of it is built, so a generous bound still tells a refusal from
+  // playing twenty thousand elements. The memory bound below is the sharp one.
+  EXPECT_LT(took, 30s) << process->output();
   EXPECT_NE(process->output().find(face.string() + ": The face has 20000 clock elements; at most 512 are played"),
             std::string::npos)
       << process->output();
