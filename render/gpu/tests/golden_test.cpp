@@ -8,6 +8,8 @@
 
 #include "support/backend_fixture.hpp"
 #include "support/golden_image.hpp"
+#include "support/png_file.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::gpu {
 namespace golden_test {

@@ -4,6 +4,7 @@
 #include "render/shape_utils.hpp"
 #include "render/utils.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::testing {
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/testing/paths.hpp"
 #include "support/png_file.hpp"
 
 namespace render::gpu::testing {
