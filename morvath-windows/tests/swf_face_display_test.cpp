@@ -261,7 +261,7 @@ TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
   ASSERT_TRUE(process.has_value());
   auto shot = fixed_face(*process);
   ASSERT_TRUE(shot.has_value()) << process->output();
-  EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
+  EXPECT_TRUE(matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/swf_face_2024_03_15_11_08_42.png", 10));
   end_with_key(*process);
 }
 

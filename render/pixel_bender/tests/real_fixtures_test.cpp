@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/testing/paths.hpp"
 #include "render/pixel_bender/parser.hpp"
 
 namespace render::pixel_bender {
