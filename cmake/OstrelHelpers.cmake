@@ -33,6 +33,60 @@ function(ostrel_unity target batch)
   endif()
 endfunction()
 
+# ostrel_path_definitions(<target> [PUBLIC] <NAME> <path> [<NAME> <path>...])
+# Hands each path to the target's code as the macro NAME, which expands to a
+# call that finds the path when the program runs (base/testing/paths.hpp): a
+# path in the build folder, or a $<TARGET_FILE:...>, relative to the build
+# folder; any other relative to the checkout; OSTREL_FIXTURES_DIR itself as the
+# fixtures folder. An absolute path in a compile command would make every
+# checkout's objects differ and miss the shared compiler cache.
+function(ostrel_path_definitions target)
+  set(args ${ARGN})
+  set(scope PRIVATE)
+  list(GET args 0 first)
+  if(first STREQUAL "PUBLIC")
+    set(scope PUBLIC)
+    list(POP_FRONT args)
+  endif()
+  set(definitions "")
+  while(args)
+    list(POP_FRONT args name path)
+    if(path STREQUAL OSTREL_FIXTURES_DIR)
+      set(call "fixtures_dir()")
+    elseif(path MATCHES "^\\$<TARGET_FILE:")
+      set(call "build_path(\"$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>\")")
+    else()
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+      if(in_build)
+        file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${path}")
+        set(call "build_path(\"${relative}\")")
+      elseif(in_source)
+        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
+        set(call "source_path(\"${relative}\")")
+      else()
+        message(FATAL_ERROR "${target}: ${name} (${path}) is neither in the checkout nor in the build folder")
+      endif()
+    endif()
+    list(APPEND definitions "${name}=::base::testing::${call}")
+  endwhile()
+  target_compile_definitions(${target} ${scope} ${definitions})
+  target_link_libraries(${target} ${scope} ostrel_base)
+endfunction()
+
+# ostrel_test_code(<target>)
+# The target's own code is test code: with an optimising build type it is
+# compiled at OSTREL_TEST_OPTIMIZATION (-O1), which costs the heaviest test
+# batch about a quarter less compile time than -O2 and still inlines, so the
+# tests run about as fast. The engine's libraries, the product and the
+# benchmarks keep the build type's flags; the sanitizer build's -O1 stays.
+set(OSTREL_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of the tests' own code in optimising builds")
+function(ostrel_test_code target)
+  if(OSTREL_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${OSTREL_TEST_OPTIMIZATION}>")
+  endif()
+endfunction()
+
 # ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [UNITY])
 # A GoogleTest program registered with CTest. Label slow suites "slow": the
 # default run leaves them out. UNITY compiles its files in batches (with
@@ -50,10 +104,11 @@ function(ostrel_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    OSTREL_FIXTURES_DIR="${OSTREL_FIXTURES_DIR}"
-    OSTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    OSTREL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  ostrel_test_code(${target})
+  ostrel_path_definitions(${target}
+    OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}"
+    OSTREL_SOURCE_DIR "${CMAKE_SOURCE_DIR}"
+    OSTREL_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   set(props "")
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")
@@ -70,7 +125,7 @@ function(ostrel_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${target} PRIVATE OSTREL_FIXTURES_DIR="${OSTREL_FIXTURES_DIR}")
+  ostrel_path_definitions(${target} OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}")
 endfunction()
 
 # ostrel_fuzzer(<target> SOURCES <files...> LIBS <libs...> [CORPUS <dirs...>])
@@ -121,7 +176,7 @@ function(ostrel_test_folder target folder)
     else()
       ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} ${unity})
     endif()
-    target_compile_definitions(${target} PRIVATE OSTREL_TEST_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+    ostrel_path_definitions(${target} OSTREL_TEST_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
   endif()
 endfunction()
 
@@ -159,7 +214,7 @@ function(ostrel_test_tree prefix folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${child}/*_test.cpp")
     if(sources)
       ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS} UNITY)
-      target_compile_definitions(${prefix}_${name}_tests PRIVATE OSTREL_TEST_FOLDER="${child}")
+      ostrel_path_definitions(${prefix}_${name}_tests OSTREL_TEST_FOLDER "${child}")
       if(TARGET ${prefix}_test_support)
         target_link_libraries(${prefix}_${name}_tests PRIVATE ${prefix}_test_support)
       endif()

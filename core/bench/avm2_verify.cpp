@@ -17,6 +17,7 @@
 #include "gc/arena.hpp"
 #include "real_tags.hpp"
 #include "swf/avm2/read.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 
@@ -161,5 +162,3 @@ void BM_VerifyAMethodOfManyBlocks(benchmark::State& state) {
 
 BENCHMARK(BM_VerifyEveryMethodOfTheRealMovies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyAMethodOfManyBlocks)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

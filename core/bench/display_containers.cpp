@@ -74,5 +74,3 @@ void BM_SnapshotIterations(benchmark::State& state) {
 BENCHMARK(BM_SnapshotIterations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "core/player/player.hpp"
 #include "render/null_backend.hpp"
 #include "swf/container.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Morph-shape frames: interpolating the real movies' morph shapes at a new
 // ratio every iteration (tessellation excluded). The goal is well under 50 µs
 // per frame, so that a morph animating over new ratios costs little per frame.
-//   ostrel_core_bench_drawing_morph --benchmark_filter=FrameAtRatio   through the definition's frame cache
-//   ostrel_core_bench_drawing_morph --benchmark_filter=Interpolate    the interpolation alone
+//   ostrel_core_bench --benchmark_filter=FrameAtRatio   through the definition's frame cache
+//   ostrel_core_bench --benchmark_filter=Interpolate    the interpolation alone
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "morph_fixtures.hpp"
 #include "core/drawing/morph_shape_static.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -11,6 +11,7 @@
 #include "core/display_object/player_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "one_frame_movie.hpp"
 #include "text_fixture.hpp"
 
@@ -43,7 +44,7 @@ DisplayObject place_field(UpdateContext& context, std::string_view variable, con
   tag.height = swf::Twips(240);
   tag.initial_text = swf::SwfStr::from_view(text);
   tag.variable_name = swf::SwfStr::from_view(variable);
-  html::LayoutContext layout = EditText::layout_context(context);
+  html::LayoutContext layout = edit_text_player::layout_context(context);
   const DisplayObject root = root_of(context);
   const DisplayObject field = EditText::from_swf_tag(layout, root.get().movie, tag).instantiate(context.mc);
   DisplayContext display = display_object::display_context(context);
@@ -67,7 +68,7 @@ void BM_TypeOneCharacterIntoABoundThousandLineField(benchmark::State& state) {
       const EditText edit = EditText::expect(*field);
       const std::uint32_t end = edit.text().len();
       edit.set_selection(context.mc, TextSelection{end - 1, end, {}});
-      edit.text_input(context, "x");
+      edit_text_player::text_input(context, edit, "x");
     });
   }
 }

@@ -49,5 +49,3 @@ void BM_RenderLongFieldScrolledToTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_RenderLongFieldScrolledToTheMiddle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // The glyph walk of text runs: measuring 100,000 characters with an embedded
 // DefineFont3 font (kerning pairs applied) and with a font file (its kern
 // table searched for every pair). The budget is 10 ms per run.
-//   ostrel_core_bench_font --benchmark_filter=Evaluate
+//   ostrel_core_bench --benchmark_filter=Evaluate
 #include <benchmark/benchmark.h>
 
 #include <fstream>

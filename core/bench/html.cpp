@@ -1,9 +1,9 @@
 // Formatted text: the HTML reader and writer and the CSS parser on inputs
 // that grow, so that time can be checked to grow linearly.
-//   ostrel_core_bench_html --benchmark_filter=Mixed      10,000 characters of mixed HTML
-//   ostrel_core_bench_html --benchmark_filter=Nested     1 MB (and 2 MB) of nested tags
-//   ostrel_core_bench_html --benchmark_filter=Condensed  100,000 (and 200,000) condensed paragraphs
-//   ostrel_core_bench_html --benchmark_filter=Css        1 MB (and 2 MB) style sheets
+//   ostrel_core_bench --benchmark_filter=Mixed      10,000 characters of mixed HTML
+//   ostrel_core_bench --benchmark_filter=Nested     1 MB (and 2 MB) of nested tags
+//   ostrel_core_bench --benchmark_filter=Condensed  100,000 (and 200,000) condensed paragraphs
+//   ostrel_core_bench --benchmark_filter=Css        1 MB (and 2 MB) style sheets
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "short_tag_writer.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

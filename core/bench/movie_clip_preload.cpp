@@ -12,6 +12,7 @@
 #include "core/display_object/movie_clip/preload.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "gc/arena.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Root {
 const std::vector<std::shared_ptr<const SwfMovie>>& movies() {
   static const auto all = [] {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(OSTREL_FIXTURES_DIR "/real")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(OSTREL_FIXTURES_DIR) + "/real")) {
       if (entry.path().extension() == ".swf") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
@@ -83,5 +84,3 @@ void BM_PreloadRealMoviesInChunks(benchmark::State& state) {
 BENCHMARK(BM_PreloadRealMoviesInChunks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

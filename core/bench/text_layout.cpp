@@ -1,8 +1,8 @@
 // Text fields laying out their text: mixed-format HTML set on a multiline
 // wrapping field, and a long field laid out again after a one-character edit.
-//   ostrel_core_bench_text_layout --benchmark_filter=SetHtml   10,000 characters of HTML
-//   ostrel_core_bench_text_layout --benchmark_filter=Replace   1,000 lines, one character replaced
-//   ostrel_core_bench_text_layout --benchmark_filter=LongWord  one word of 100,000 characters, wrapped
+//   ostrel_core_bench --benchmark_filter=SetHtml   10,000 characters of HTML
+//   ostrel_core_bench --benchmark_filter=Replace   1,000 lines, one character replaced
+//   ostrel_core_bench --benchmark_filter=LongWord  one word of 100,000 characters, wrapped
 #include <benchmark/benchmark.h>
 
 #include <string>

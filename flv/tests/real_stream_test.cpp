@@ -12,12 +12,13 @@
 
 #include "bytes.hpp"
 #include "flv/flv.hpp"
+#include "base/testing/paths.hpp"
 
 namespace flv {
 namespace {
 
 std::vector<std::uint8_t> read_fixture() {
-  std::ifstream in(OSTREL_FIXTURES_DIR "/real/video/src/frames_wide.flv", std::ios::binary);
+  std::ifstream in(std::string(OSTREL_FIXTURES_DIR) + "/real/video/src/frames_wide.flv", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -18,6 +18,7 @@
 #include "morvath/svg/raster.hpp"
 #include "morvath/renderer/svg/svg_clock_renderer.hpp"
 #include "morvath/renderer/svg/svg_preparation.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ void BM_SvgPipelinesFirstInProcess(benchmark::State& state) {
 BENCHMARK(BM_SvgPipelinesFirstInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 std::string classic_face() {
-  std::ifstream in(OSTREL_SOURCE_DIR "/faces/classic.svg");
+  std::ifstream in(std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg");
   std::stringstream text;
   text << in.rdbuf();
   return text.str();

@@ -12,6 +12,7 @@
 #include "morvath_windows/registry_settings.hpp"
 #include "morvath_windows/shell.hpp"
 #include "platform/registry.hpp"
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -55,7 +56,7 @@ protected:
         {"MORVATH_LOG", "info"},
         {"MORVATH_LOG_STYLE", "never"},
         {"XDG_CONFIG_HOME", config_home_.string()},
-        {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}};
+        {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(OSTREL_EXECUTABLE, {"/c"}, env);
   }

@@ -11,6 +11,7 @@
 #include "support/display_harness.hpp"
 
 #include <X11/Xlib.h>
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -28,7 +29,7 @@ protected:
                                            {"MORVATH_LOG", "info"},
                                            {"MORVATH_LOG_STYLE", "never"},
                                            {"XDG_CONFIG_HOME", config_home_.string()},
-                                           {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}};
+                                           {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(program, arguments, env);
   }

@@ -7,6 +7,7 @@
 
 #include "support/display_harness.hpp"
 #include "support/screenshot.hpp"
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -53,7 +54,7 @@ protected:
          {"MORVATH_LOG_STYLE", "never"},
          {"XDG_CONFIG_HOME", config_home_.string()},
          {"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()},
-         {"LSAN_OPTIONS", "suppressions=" OSTREL_SOURCE_DIR "/scripts/lsan.supp"}});
+         {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}});
   }
   // The screensaver's window once it shows the logo where a card of this size has it.
   std::optional<Screenshot> wait_for_card(unsigned width, unsigned height, std::optional<WindowInfo>* window = nullptr) {

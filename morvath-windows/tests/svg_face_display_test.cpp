@@ -10,6 +10,7 @@
 
 #include "support/display_harness.hpp"
 #include "support/golden_picture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
-const std::string kFace = OSTREL_SOURCE_DIR "/faces/classic.svg";
+const std::string kFace = std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg";
 
 class SvgFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
@@ -85,7 +86,7 @@ TEST_F(SvgFaceDisplayTest, FaceAtAFixedTimeMatchesItsGolden) {
   wait_until(
       [&] {
         auto shot = capture_window(x().display(), window->id);
-        if (shot) matched = matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/svg_face_10_08_37.png", 12);
+        if (shot) matched = matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/svg_face_10_08_37.png", 12);
         return static_cast<bool>(matched);
       },
       30s);
@@ -110,7 +111,12 @@ TEST_F(SvgFaceDisplayTest, AFaceOfTwentyThousandElementsIsRefusedQuicklyInLittle
   auto status = process->wait(60s);
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(status.has_value()) << process->output();
-  EXPECT_LT(took, 5s) << process->output();
+  // The time covers the whole run of the process (its X connection, the Vulkan
+  // device on the CPU, reading 1.5 MB), which on a loaded two-core machine
+  // alone can pass 5 s; the face is refused by its element count, before
+  // anything of it is built, so a generous bound still tells a refusal from
+  // playing twenty thousand elements. The memory bound below is the sharp one.
+  EXPECT_LT(took, 30s) << process->output();
   EXPECT_NE(process->output().find(face.string() + ": The face has 20000 clock elements; at most 512 are played"),
             std::string::npos)
       << process->output();

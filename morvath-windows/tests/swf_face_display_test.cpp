@@ -18,6 +18,7 @@
 #include "support/swf_face.hpp"
 
 #include <X11/Xlib.h>
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -247,8 +248,20 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
   ASSERT_TRUE(process.has_value());
   auto shot = fixed_face(*process);
   ASSERT_TRUE(shot.has_value()) << process->output();
-  EXPECT_TRUE(matches_golden(*shot, OSTREL_TEST_DATA_DIR "/data/swf_face_2024_03_15_11_08_42.png", 10));
+  EXPECT_TRUE(matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/swf_face_2024_03_15_11_08_42.png", 10));
   EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
+  end_with_key(*process);
+}
+
+TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
+  // The host presents the face's first frame and no other, so the window keeps
+  // it: the movie's first frame with its hands and date, not the bare background.
+  auto process = run(OSTREL_FIXED_CLOCK_HOST, {"--shell-first-frame", std::string(kFixedInstantMs),
+                                               std::string(kFixedZoneMinutes), "/s"});
+  ASSERT_TRUE(process.has_value());
+  auto shot = fixed_face(*process);
+  ASSERT_TRUE(shot.has_value()) << process->output();
+  EXPECT_TRUE(matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/swf_face_2024_03_15_11_08_42.png", 10));
   end_with_key(*process);
 }
 
@@ -385,7 +398,7 @@ TEST_F(SwfFaceDisplayTest, RealMoviesPlayWithoutErrors) {
   for (const std::string movie : {"gfx/test_gradients.swf", "timeline/timeline.swf",
                                   "morphshape_timeline/morphshape_timeline.swf"}) {
     SCOPED_TRACE(movie);
-    const std::string path = OSTREL_FIXTURES_DIR "/real/" + movie;
+    const std::string path = std::string(OSTREL_FIXTURES_DIR) + "/real/" + movie;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     auto process = run(OSTREL_EXECUTABLE, {path});
     ASSERT_TRUE(process.has_value());

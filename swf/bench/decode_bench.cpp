@@ -12,6 +12,7 @@
 #include "base/log.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

@@ -31,24 +31,28 @@ echo "== start-up of ostrel /s [program] against vulkan_start [baseline], altern
 "$timing" --runs "$runs" --size 1280x800 --arguments /s --baseline "$baseline"
 
 echo "== before main (the dynamic loader's start-up time), ${runs} runs"
-# Without a display the program ends right after main has started; the
-# loader's statistics are printed before main.
+# The loader's statistics are printed before main. Without a display the
+# program shows its message card in a window of no system and waits, so each
+# run is cut off after a few seconds.
+loader_statistics() {
+  env -u DISPLAY LD_DEBUG="$1" timeout 5 "$ostrel" /s 2>&1 || true
+}
 loader_times=()
+line=""
 for ((i = 0; i < runs; i++)); do
-  line=$(env -u DISPLAY LD_DEBUG=statistics "$ostrel" /s 2>&1 | grep -m1 "total startup time in dynamic loader" || true)
+  line=$(loader_statistics statistics | grep -m1 "total startup time in dynamic loader" || true)
   echo "  $line"
   loader_times+=("$(echo "$line" | grep -oE '[0-9]+' | tail -1)")
 done
-unit=$(env -u DISPLAY LD_DEBUG=statistics "$ostrel" /s 2>&1 | grep -m1 "total startup time in dynamic loader" |
-  grep -oE '(cycles|ns|nanoseconds)' || echo "?")
+unit=$(echo "$line" | grep -oE '(cycles|ns|nanoseconds)' || echo "?")
 median=$(printf '%s\n' "${loader_times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
 echo "  median: $median $unit"
 if [[ "$unit" == "cycles" ]]; then
   mhz=$(awk -F: '/cpu MHz/ {print $2; exit}' /proc/cpuinfo)
   awk -v c="$median" -v m="$mhz" 'BEGIN {printf "  at %.0f MHz: %.1f ms\n", m, c / (m * 1000)}'
 fi
-echo "  shared objects loaded: $(env -u DISPLAY LD_DEBUG=libs "$ostrel" /s 2>&1 | grep -c 'calling init:' || true)"
-echo "  toolkit libraries linked: $(ldd "$ostrel" | grep -c -E 'libgtk|libgdk' || true)"
+echo "  shared objects loaded: $(loader_statistics libs | grep -c 'calling init:' || true)"
+echo "  toolkit libraries linked: $(ldd "$ostrel" | grep -c -E 'libgtk-3|libgdk-3' || true)"
 
 echo "== CPU while the clock runs ${seconds} s, with the second hand"
 "$timing" --runs "$runs" --cpu-seconds "$seconds" --size 1280x800 --arguments /s | grep -E "^CPU|^load"

@@ -112,9 +112,9 @@ Result<void> DisplayListHost::update_bound_text_fields(Activation& activation, D
   if (fields.empty()) return {};
   const auto text = value.to_string(activation);
   if (!text) return std::unexpected(text.error());
-  if (!display_.update) return {};
-  html::LayoutContext layout = EditText::layout_context(*display_.update);
-  for (const DisplayObject field : fields) EditText::expect(field).set_html_text(layout, text->as_wstr());
+  std::optional<PlayerText> player = player_text(display_);
+  if (!player) return {};
+  for (const DisplayObject field : fields) EditText::expect(field).set_html_text(player->layout, text->as_wstr());
   return {};
 }
 

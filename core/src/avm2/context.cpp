@@ -1,6 +1,8 @@
 // The Avm2 state record, the system-class table and domains' class tables.
 #include "core/avm2/context.hpp"
 
+#include "base/fatal.hpp"
+
 namespace kestrune::avm2 {
 
 Avm2::Avm2(gc::Mutation& mc, AvmStringInterner& interner) : namespaces(mc, interner) {
@@ -24,6 +26,12 @@ std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias)
   return std::nullopt;
 }
 
+gc::Gc<Domain> movie_domain(const Avm2& avm2, const std::shared_ptr<const SwfMovie>& movie) {
+  for (const MovieDomain& entry : avm2.movie_links.domains)
+    if (!entry.movie.owner_before(movie) && !movie.owner_before(entry.movie)) return entry.domain;
+  if (!avm2.stage_domain) base::fatal("AVM2 movie without a domain");
+  return *avm2.stage_domain;
+}
 
 void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(namespaces);

@@ -5,7 +5,6 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {
 
@@ -26,7 +25,7 @@ std::optional<std::int64_t> exact_frame_number(const Value& frame) {
 }
 
 std::uint8_t caller_swf_version(Context& cx) {
-  if (cx.update && cx.update->root_movie) return cx.update->root_movie->version();
+  if (cx.player && cx.player->root_movie()) return cx.player->root_movie()->version();
   return cx.avm2.root_swf_version;
 }
 

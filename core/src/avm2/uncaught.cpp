@@ -5,7 +5,6 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/player/uncaught_error.hpp"
 
 namespace kestrune::avm2 {
 
@@ -18,8 +17,8 @@ void uncaught_error(Context& cx, const Error& error, std::string_view context_te
   const std::string description = error.fmt(cx);
   cx.avm2.call_depth = depth;
   cx.avm2.stack_origin = origin;
-  if (cx.update) {
-    avm2_uncaught_error(*cx.update, description, context_text);
+  if (cx.player) {
+    cx.player->report_uncaught_error(description, context_text);
   } else {
     base::log::error("kestrune_core::avm2", "{}: {}", context_text, description);
   }

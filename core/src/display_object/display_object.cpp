@@ -51,7 +51,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
                                std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
-                               swf::Twips mouse_y, UpdateContext* update, std::optional<DisplayServices> services)
+                               swf::Twips mouse_y, UpdateContext* update, std::optional<DisplayServices> services,
+                               avm2::PlayerServices* avm2)
     : mc(mc),
       stage(stage),
       hooks(std::move(hooks)),
@@ -64,7 +65,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       mouse_x(mouse_x),
       mouse_y(mouse_y),
       update(update),
-      services(services) {}
+      services(services),
+      avm2(avm2) {}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }

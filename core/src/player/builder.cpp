@@ -2,6 +2,7 @@
 
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "core/display_object/player_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
@@ -54,6 +55,7 @@ PlayerHandle PlayerBuilder::build() {
   display_object::install_player_hooks(hooks_);
   avm1::install_player_hooks(hooks_);
   avm2::install_player_hooks(hooks_);
+  edit_text_player::install_hooks(hooks_.display);
   require_installed_hooks(hooks_);
 
   // 2. The user's language.

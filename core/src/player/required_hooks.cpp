@@ -52,6 +52,8 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(display.avm1_tab_children),
     OSTREL_REQUIRED_HOOK(display.set_avm1_tab_children),
     OSTREL_REQUIRED_HOOK(display.try_bind_text_field),
+    OSTREL_REQUIRED_HOOK(display.construct_avm1_text_field),
+    OSTREL_REQUIRED_HOOK(display.player_text),
     OSTREL_REQUIRED_HOOK(display.construct_avm1_clip),
     OSTREL_REQUIRED_HOOK(display.queue_avm1_clip_action),
     OSTREL_REQUIRED_HOOK(display.queue_avm1_method),

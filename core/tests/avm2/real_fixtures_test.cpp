@@ -6,6 +6,7 @@
 #include "interp_fixture.hpp"
 #include "real_tags.hpp"
 #include "swf/avm2/read.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {

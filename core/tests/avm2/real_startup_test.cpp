@@ -13,6 +13,7 @@
 #include "core/avm2/verify.hpp"
 #include "real_tags.hpp"
 #include "swf/avm2/read.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {

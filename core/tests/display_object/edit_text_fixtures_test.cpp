@@ -15,6 +15,7 @@
 #include "preload_fixture.hpp"
 #include "real_tags.hpp"
 #include "text_fixture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -15,6 +15,7 @@
 #include "display_fixture.hpp"
 #include "real_tags.hpp"
 #include "render_fixture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -17,6 +17,7 @@
 #include "core/library/movie_library.hpp"
 #include "display_fixture.hpp"
 #include "render/recording_backend.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::test {
 

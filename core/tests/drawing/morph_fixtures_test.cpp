@@ -7,6 +7,7 @@
 #include "core/drawing/morph_shape_static.hpp"
 #include "morph_fixtures.hpp"
 #include "render/recording_backend.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -15,6 +15,7 @@
 #include "swf/definitions/text.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_code.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::html {
 namespace {

@@ -9,6 +9,7 @@
 #include "swf/tag.hpp"
 #include "display_fixture.hpp"
 #include "real_tags.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

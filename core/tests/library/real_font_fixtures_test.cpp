@@ -10,6 +10,7 @@
 #include "../font/font_fixtures.hpp"
 #include "swf/read.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::font {
 namespace {
@@ -37,7 +38,7 @@ void for_each_tag(const std::vector<swf::Tag>& tags, F&& f) {
 }
 
 TEST(RealFixturesTest, EveryFontBuildsAndEveryStaticTextDraws) {
-  const std::filesystem::path root = OSTREL_FIXTURES_DIR "/real";
+  const std::filesystem::path root = std::string(OSTREL_FIXTURES_DIR) + "/real";
   ASSERT_TRUE(std::filesystem::exists(root)) << root;
   Totals totals;
   for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {

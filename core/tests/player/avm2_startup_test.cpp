@@ -10,6 +10,7 @@
 #include "core/avm2/context.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/testing/fatal.hpp"
 #include "player_fixture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

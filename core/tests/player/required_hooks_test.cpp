@@ -5,6 +5,7 @@
 #include "core/player/required_hooks.hpp"
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
+#include "core/player/wiring/edit_text.hpp"
 
 namespace kestrune {
 namespace {
@@ -14,6 +15,7 @@ EngineHooks wired_hooks() {
   display_object::install_player_hooks(hooks);
   avm1::install_player_hooks(hooks);
   avm2::install_player_hooks(hooks);
+  edit_text_player::install_hooks(hooks.display);
   return hooks;
 }
 

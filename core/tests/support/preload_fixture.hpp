@@ -19,6 +19,7 @@
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/library/movie_library.hpp"
 #include "gc/arena.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::test {
 
@@ -151,7 +152,7 @@ inline std::shared_ptr<const SwfMovie> load_movie(const std::filesystem::path& p
   return std::make_shared<const SwfMovie>(std::move(*movie));
 }
 
-inline const std::filesystem::path real_fixtures = OSTREL_FIXTURES_DIR "/real";
+inline const std::filesystem::path real_fixtures = std::string(OSTREL_FIXTURES_DIR) + "/real";
 
 inline wstr::WString w(std::string_view text) { return wstr::WString::from_utf8_parts(text); }
 

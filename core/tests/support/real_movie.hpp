@@ -7,6 +7,7 @@
 #include "base/file.hpp"
 #include "common/swf_movie.hpp"
 #include "swf/container.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::testing {
 

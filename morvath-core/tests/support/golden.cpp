@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include "base/testing/paths.hpp"
 
 namespace morvath::svg::testing {
 

@@ -5,7 +5,10 @@
 //     with TZ=UTC so that local time is the given time);
 //   ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset, minutes> [arguments...]
 //     the whole shell (/s, /p <window>, the settings options) playing the
-//     built-in movie, whose player reads that instant and zone.
+//     built-in movie, whose player reads that instant and zone;
+//   ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset, minutes> [arguments...]
+//     the same, drawing only its first frame and the one after it, so that
+//     the window keeps what the start showed.
 // SIGUSR1 moves the fixed time one second on. Frame pacing still follows the
 // real monotonic clock.
 #include <signal.h>
@@ -45,6 +48,27 @@ private:
   std::optional<std::chrono::seconds> offset_;
 };
 
+// A face that draws its first frame (while the window is still hidden) and
+// the frame after it (for the window just shown), then nothing more: what the
+// window then keeps is what the start put there.
+class FirstFrameOnly final : public morvath::ClockRenderer {
+public:
+  explicit FirstFrameOnly(std::unique_ptr<morvath::ClockRenderer> inner) : inner_(std::move(inner)) {}
+  morvath::RendererResult<void> render(const morvath::ClockTime& time) override {
+    if (calls_ >= 2) return {};
+    ++calls_;
+    return inner_->render(time);
+  }
+  void resize(std::uint32_t width, std::uint32_t height) override { inner_->resize(width, height); }
+  std::optional<base::Clock::Monotonic> next_frame_time() const override {
+    return calls_ >= 2 ? std::nullopt : inner_->next_frame_time();
+  }
+
+private:
+  std::unique_ptr<morvath::ClockRenderer> inner_;
+  int calls_ = 0;
+};
+
 int run_face_file(const std::string& face, const FixedWallClock& clock) {
   auto content = morvath::Content::from_file(face);
   if (!content) {
@@ -70,24 +94,28 @@ int run_face_file(const std::string& face, const FixedWallClock& clock) {
 int main(int argc, char** argv) {
   signal(SIGUSR1, one_second_on);
   const std::vector<std::string> arguments(argv, argv + argc);
-  if (argc >= 4 && arguments[1] == "--shell") {
+  if (argc >= 4 && (arguments[1] == "--shell" || arguments[1] == "--shell-first-frame")) {
+    const bool first_frame_only = arguments[1] == "--shell-first-frame";
     const FixedWallClock clock(base::Clock::Wall(std::chrono::milliseconds(std::stoll(arguments[2]))),
                                std::chrono::minutes(std::stoll(arguments[3])));
     std::vector<std::string> shell{arguments[0]};
     shell.insert(shell.end(), arguments.begin() + 4, arguments.end());
-    return morvath::windows::main(shell, [&clock] {
+    return morvath::windows::main(shell, [&clock, first_frame_only] {
       return morvath::Content::native(
-          [&clock](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
+          [&clock, first_frame_only](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
               -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
-            return OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
+            std::unique_ptr<morvath::ClockRenderer> face = OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
                 morvath::windows::built_in_movie(), window, settings, morvath::renderer::swf::window_gpu(), clock));
+            if (first_frame_only) return std::make_unique<FirstFrameOnly>(std::move(face));
+            return face;
           });
     });
   }
   if (argc != 3) {
     std::fputs(
         "usage: ostrel_fixed_clock_host <face file> <seconds since midnight>\n"
-        "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
+        "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n"
+        "       ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
         stderr);
     return 2;
   }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "display_harness.hpp"
+#include "base/testing/paths.hpp"
 
 namespace morvath::testing {
 namespace {
@@ -43,7 +44,7 @@ struct Options {
   int cpu_seconds = 0;
   int width = 1280;
   int height = 720;
-  std::string face = OSTREL_SOURCE_DIR "/faces/classic.svg";
+  std::string face = std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg";
   std::vector<std::string> arguments;
   std::string program = OSTREL_EXECUTABLE;
   std::string baseline;

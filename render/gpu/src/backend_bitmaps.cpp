@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
+#include "render/gpu/context3d.hpp"
 #include "render/gpu/downscale.hpp"
 #include "render/gpu/log_targets.hpp"
 #include "render/gpu/texture.hpp"
@@ -180,8 +181,10 @@ base::Result<void, Error> GpuRenderBackend::resolve_sync_handle(SyncHandle handl
   return {};
 }
 
-base::Result<std::unique_ptr<RenderContext3D>, Error> GpuRenderBackend::create_context3d(Context3DProfile) {
-  return std::unexpected(Error::unimplemented("create_context3d"));
+base::Result<std::unique_ptr<RenderContext3D>, Error> GpuRenderBackend::create_context3d(Context3DProfile profile) {
+  auto context = GpuContext3D::create(descriptors_, profile);
+  if (!context) return std::unexpected(Error::unimplemented(fmt::format("create_context3d: {}", context.error().message)));
+  return std::unique_ptr<RenderContext3D>(std::move(*context));
 }
 base::Result<PixelBenderShaderHandle, Error> GpuRenderBackend::compile_pixelbender_shader(const PixelBenderShader&) {
   return std::unexpected(Error::unimplemented("compile_pixelbender_shader"));

@@ -1,7 +1,7 @@
 // A frame: the bitmap caches redrawn, the command list drawn over the
 // background into the backend's kept image (only where it changed when the
 // difference from the last frame bounds the change), that image copied into
-// the target's next image, everything recorded since the last submission
+// the target's next image (by an image copy where the target takes one), everything recorded since the last submission
 // submitted at once, then presented.
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
@@ -83,9 +83,32 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
                                         LayerParentNone{}, (*areas)[i]));
     }
   }
+  if (areas) {
+    std::uint64_t pixels = 0;
+    for (const ::gpu::PixelRect& r : *areas) pixels += std::uint64_t{r.width} * r.height;
+    base::log::debug(LOG_TARGET_BACKEND, "Redrawn: {} areas, {} of {} pixels", areas->size(), pixels,
+                     std::uint64_t{size.width} * size.height);
+  } else {
+    base::log::debug(LOG_TARGET_BACKEND, "Redrawn: the whole frame");
+  }
   kept_record_ = std::move(record);
   last_redrawn_areas_ = std::move(areas);
   return {};
+}
+
+base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::TextureView& destination) {
+  const ::gpu::Extent3d size = surface_.size();
+  const ::gpu::Texture image = destination.texture();
+  if (::gpu::contains(image.usage(), ::gpu::TextureUsage::CopyDst) && image.sample_count() == 1 &&
+      image.width() == size.width && image.height() == size.height &&
+      ::gpu::remove_srgb(image.format()) == ::gpu::remove_srgb(kept_->format())) {
+    return command_encoder_.copy_texture_to_texture(utils::copy_at(*kept_), utils::copy_at(image),
+                                                    {size.width, size.height, 1});
+  }
+  std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(texture_pool_.globals(*descriptors_, size.width, size.height));
+  ::gpu::TextureView kept_view = OSTREL_TRY(kept_->create_view());
+  return utils::run_copy_pipeline(*descriptors_, surface_.format(), destination, kept_view,
+                                  globals->whole_target_bind_group, globals->bind_group, 1, command_encoder_);
 }
 
 void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands, std::vector<BitmapCacheEntry> cache_entries) {
@@ -106,11 +129,7 @@ void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands, std:
   for (BitmapCacheEntry& entry : cache_entries) draw_cache_entry(std::move(entry));
   auto drawn = [&]() -> base::Result<void, ::gpu::Error> {
     OSTREL_TRY(draw_into_kept_frame(clear, std::move(commands), std::move(record)));
-    const ::gpu::Extent3d size = surface_.size();
-    std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(texture_pool_.globals(*descriptors_, size.width, size.height));
-    ::gpu::TextureView kept_view = OSTREL_TRY(kept_->create_view());
-    return utils::run_copy_pipeline(*descriptors_, surface_.format(), frame->view, kept_view,
-                                    globals->whole_target_bind_group, globals->bind_group, 1, command_encoder_);
+    return show_kept_frame(frame->view);
   }();
   if (!drawn) {
     // Out of GPU memory, most likely: the frame is not shown, the offscreen

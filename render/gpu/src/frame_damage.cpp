@@ -12,25 +12,110 @@ namespace {
 
 constexpr Box kEverywhere{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded};
 
-// The box around `box` mapped by the matrix (pixels per unit, translation in twips).
-Box mapped(const Box& box, const Matrix& m) {
+struct Point {
+  double x, y;
+};
+// A box mapped by a matrix: a parallelogram, corners in order around it.
+using Outline = std::array<Point, 4>;
+
+std::optional<Outline> outline_of(const Box& box, const Matrix& m) {
   const double tx = m.tx.value / 20.0;
   const double ty = m.ty.value / 20.0;
-  const std::array<std::array<double, 2>, 4> corners = {{{box.x_min, box.y_min},
-                                                         {box.x_max, box.y_min},
-                                                         {box.x_min, box.y_max},
-                                                         {box.x_max, box.y_max}}};
-  double x0 = kUnbounded, y0 = kUnbounded, x1 = -kUnbounded, y1 = -kUnbounded;
-  for (const auto& [x, y] : corners) {
-    const double dx = m.a * x + m.c * y + tx;
-    const double dy = m.b * x + m.d * y + ty;
-    if (!std::isfinite(dx) || !std::isfinite(dy)) return kEverywhere;
-    x0 = std::min(x0, dx);
-    y0 = std::min(y0, dy);
-    x1 = std::max(x1, dx);
-    y1 = std::max(y1, dy);
+  Outline out;
+  const std::array<Point, 4> corners = {
+      {{box.x_min, box.y_min}, {box.x_max, box.y_min}, {box.x_max, box.y_max}, {box.x_min, box.y_max}}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    out[i] = {m.a * corners[i].x + m.c * corners[i].y + tx, m.b * corners[i].x + m.d * corners[i].y + ty};
+    if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return std::nullopt;
+  }
+  return out;
+}
+
+// The box around an outline.
+Box mapped_outline_box(const Outline& outline) {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Point& p : outline) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   }
   return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)};
+}
+
+// The box around `box` mapped by the matrix (pixels per unit, translation in twips).
+Box mapped(const Box& box, const Matrix& m) {
+  const std::optional<Outline> outline = outline_of(box, m);
+  return outline ? mapped_outline_box(*outline) : kEverywhere;
+}
+
+// The x extent of the part of a convex outline between the rows `from` and
+// `to`; none when the rows miss it.
+std::optional<std::pair<double, double>> across_between(const Outline& outline, double from, double to) {
+  double low = INFINITY, high = -INFINITY;
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const Point p = outline[i];
+    const Point q = outline[(i + 1) % outline.size()];
+    const double y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (y1 < from || y0 > to) continue;
+    if (y1 - y0 < 1e-9) {
+      low = std::min({low, p.x, q.x});
+      high = std::max({high, p.x, q.x});
+      continue;
+    }
+    // The edge's part inside the band, by its ends.
+    for (double y : {std::max(y0, from), std::min(y1, to)}) {
+      const double x = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+  }
+  if (low > high) return std::nullopt;
+  return std::pair(low, high);
+}
+
+// Bands across the longer side of the outline's box, each as wide as the
+// outline is there: a long thin draw turned aslant (a clock hand) then
+// redraws a strip along itself instead of the square around it.
+std::vector<Box> bands_of(const Outline& outline) {
+  const Box box = mapped_outline_box(outline);
+  const double x0 = box.x_min, y0 = box.y_min, x1 = box.x_max, y1 = box.y_max;
+  const bool tall = y1 - y0 >= x1 - x0;
+  Outline turned = outline;
+  if (!tall) {
+    for (Point& p : turned) std::swap(p.x, p.y);
+  }
+  const double from = tall ? y0 : x0;
+  const double length = tall ? y1 - y0 : x1 - x0;
+  const auto count = static_cast<std::size_t>(
+      std::clamp(std::ceil(length / kDamageBandLength), 1.0, static_cast<double>(kMaxDamageBands)));
+  std::vector<Box> bands;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double a = from + length * static_cast<double>(i) / static_cast<double>(count);
+    const double b = from + length * static_cast<double>(i + 1) / static_cast<double>(count);
+    const auto across = across_between(turned, a, b);
+    if (!across) continue;
+    const Box band{static_cast<float>(across->first), static_cast<float>(a), static_cast<float>(across->second),
+                   static_cast<float>(b)};
+    bands.push_back(tall ? band : Box{band.y_min, band.x_min, band.y_max, band.x_max});
+  }
+  return bands;
+}
+
+// The entry's own box and matrix, for the kinds that draw inside a box mapped
+// by their matrix; none for the others (and for a shape that draws nothing).
+std::optional<std::pair<Box, Matrix>> local_box(const FrameRecord::Entry& entry) {
+  if (entry.kind == command_kind<RenderShape>()) {
+    if (entry.handle == nullptr || entry.handle->type_id() != type_id_of<Mesh>()) return std::nullopt;
+    const auto& mesh = static_cast<const Mesh&>(*entry.handle);
+    if (!mesh.bounds) return std::nullopt;
+    return std::pair(*mesh.bounds, entry.transform.matrix);
+  }
+  if (entry.kind == command_kind<RenderBitmap>()) {
+    if (entry.handle == nullptr || entry.handle->type_id() != type_id_of<Texture>()) return std::nullopt;
+    const auto& texture = static_cast<const Texture&>(*entry.handle).texture;
+    return std::pair(Box{0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())},
+                     entry.transform.matrix);
+  }
+  if (entry.kind == command_kind<DrawRect>()) return std::pair(Box{0, 0, 1, 1}, entry.matrix);
+  return std::nullopt;
 }
 
 Box grown(const Box& box, float by) { return {box.x_min - by, box.y_min - by, box.x_max + by, box.y_max + by}; }
@@ -99,19 +184,11 @@ CommandList copy_command_list(const CommandList& list) {
 }
 
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
-  if (entry.kind == command_kind<RenderShape>()) {
-    if (entry.handle == nullptr || entry.handle->type_id() != type_id_of<Mesh>()) return kEverywhere;
-    const auto& mesh = static_cast<const Mesh&>(*entry.handle);
-    if (!mesh.bounds) return std::nullopt;
-    return mapped(*mesh.bounds, entry.transform.matrix);
+  if (const auto local = local_box(entry)) return mapped(local->first, local->second);
+  if (entry.kind == command_kind<RenderShape>() && entry.handle != nullptr &&
+      entry.handle->type_id() == type_id_of<Mesh>()) {
+    return std::nullopt;  // a mesh without bounds draws nothing
   }
-  if (entry.kind == command_kind<RenderBitmap>()) {
-    if (entry.handle == nullptr || entry.handle->type_id() != type_id_of<Texture>()) return kEverywhere;
-    const auto& texture = static_cast<const Texture&>(*entry.handle).texture;
-    return mapped(Box{0, 0, static_cast<float>(texture.width()), static_cast<float>(texture.height())},
-                  entry.transform.matrix);
-  }
-  if (entry.kind == command_kind<DrawRect>()) return mapped(Box{0, 0, 1, 1}, entry.matrix);
   // Hairlines are a pixel wide and drawn half a pixel in.
   if (entry.kind == command_kind<DrawLine>() || entry.kind == command_kind<DrawLineRect>()) {
     return grown(mapped(Box{0, 0, 1, entry.kind == command_kind<DrawLine>() ? 0.0f : 1.0f}, entry.matrix), 1.5f);
@@ -124,11 +201,20 @@ std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& be
   const std::optional<ChangedEntries> changed = changed_entries(before, after);
   if (!changed) return std::nullopt;
   std::vector<::gpu::PixelRect> areas;
+  auto add_box = [&](const Box& box) {
+    if (auto pixels = pixels_of(grown(box, kDamageMargin), width, height)) areas.push_back(*pixels);
+  };
   auto add = [&](const std::vector<FrameRecord::Entry>& entries, const std::vector<std::size_t>& indices) {
     for (std::size_t i : indices) {
       const std::optional<Box> box = entry_bounds(entries[i]);
       if (!box) continue;
-      if (auto pixels = pixels_of(grown(*box, kDamageMargin), width, height)) areas.push_back(*pixels);
+      const auto local = local_box(entries[i]);
+      const auto outline = local ? outline_of(local->first, local->second) : std::nullopt;
+      if (!outline) {
+        add_box(*box);
+        continue;
+      }
+      for (const Box& band : bands_of(*outline)) add_box(band);
     }
   };
   add(before.entries(), changed->before);

@@ -47,7 +47,12 @@ base::Result<BufferSlot, ::gpu::Error> make_owned_buffer(const ::gpu::Device& de
   config.format = plain != formats.end() ? *plain : formats.empty() ? TextureFormat::Rgba8Unorm : formats.front();
   config.view_formats = {config.format};
   if (::gpu::is_srgb(config.format)) config.view_formats.push_back(::gpu::remove_srgb(config.format));
+  // A window that takes copies gets the kept frame by a plain image copy, which
+  // costs a software driver far less than drawing it again through a shader.
   config.usage = ::gpu::TextureUsage::RenderAttachment;
+  if (::gpu::contains(capabilities.usages, ::gpu::TextureUsage::CopyDst)) {
+    config.usage = config.usage | ::gpu::TextureUsage::CopyDst;
+  }
   config.width = width;
   config.height = height;
   config.present_mode = ::gpu::PresentMode::Fifo;

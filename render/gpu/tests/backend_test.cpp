@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "render/gpu/context3d.hpp"
 #include "support/descriptors_fixture.hpp"
 #include "support/headless_target.hpp"
 
@@ -102,12 +103,14 @@ TEST_F(BackendTest, TheHundredAndFirstOffscreenOperationSubmits) {
   EXPECT_GT(*backend->last_submission(), first);
 }
 
-TEST_F(BackendTest, PixelBenderAndStage3DAnswerUnimplemented) {
+TEST_F(BackendTest, MakesStage3DContextsOfTheGivenProfile) {
   auto backend = make(8, 8);
   ASSERT_TRUE(backend);
-  auto context = backend->create_context3d(Context3DProfile{});
-  ASSERT_FALSE(context);
-  EXPECT_EQ(context.error().kind(), ErrorKind::Unimplemented);
+  auto context = backend->create_context3d(Context3DProfile::Standard);
+  ASSERT_TRUE(context) << context.error().message();
+  EXPECT_EQ((*context)->type_id(), type_id_of<GpuContext3D>());
+  EXPECT_EQ((*context)->profile(), Context3DProfile::Standard);
+  EXPECT_FALSE((*context)->should_render());
   EXPECT_TRUE(backend->is_offscreen_supported());
 }
 

@@ -1,5 +1,5 @@
 // Frames of hand-built command lists compared with committed images, at one and
-// four samples per pixel. Every channel may differ by up to kTolerance.
+// four samples per pixel.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "support/backend_fixture.hpp"
+#include "support/golden_image.hpp"
 #include "support/png_file.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::gpu {
 namespace golden_test {
 
 using testing::translated;
-
-constexpr int kTolerance = 3;
 
 swf::Fixed16 fixed(double v) { return swf::Fixed16::from_raw(static_cast<std::int32_t>(v * 65536.0)); }
 swf::Twips px(double v) { return swf::Twips(static_cast<std::int32_t>(v * 20.0)); }
@@ -202,7 +202,6 @@ const Scene kScenes[] = {
 };
 
 TEST_F(GoldenTest, FramesMatchTheirImages) {
-  const bool update = std::getenv("OSTREL_UPDATE_GOLDENS") != nullptr;
   for (const Scene& scene : kScenes) {
     for (auto [quality, samples] : {std::pair{StageQuality::Low, 1}, std::pair{StageQuality::Best, 4}}) {
       const std::string name = fmt::format("{}_s{}", scene.name, samples);
@@ -213,20 +212,7 @@ TEST_F(GoldenTest, FramesMatchTheirImages) {
       backend_->submit_frame(scene.background, (this->*scene.build)(), {});
       const testing::PngImage frame{scene.width, scene.height, target_->read_back()};
       ASSERT_EQ(frame.rgba.size(), std::size_t{scene.width} * scene.height * 4);
-      const std::string path = std::string(OSTREL_RENDER_GPU_GOLDEN_DIR) + "/" + name + ".png";
-      if (update) {
-        EXPECT_TRUE(testing::write_png(path, frame)) << path;
-        continue;
-      }
-      const std::optional<testing::PngImage> golden = testing::read_png(path);
-      ASSERT_TRUE(golden) << "missing " << path << " (OSTREL_UPDATE_GOLDENS=1 writes it)";
-      ASSERT_EQ(golden->width, frame.width);
-      ASSERT_EQ(golden->height, frame.height);
-      std::size_t off = 0;
-      for (std::size_t i = 0; i < frame.rgba.size(); ++i) {
-        if (std::abs(int{frame.rgba[i]} - int{golden->rgba[i]}) > kTolerance) ++off;
-      }
-      EXPECT_EQ(off, 0u) << "channels beyond the tolerance";
+      testing::expect_golden(name, frame);
     }
   }
 }

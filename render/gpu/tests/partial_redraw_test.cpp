@@ -3,6 +3,9 @@
 // redraw gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "render/gpu/backend.hpp"
 #include "render/gpu/frame_damage.hpp"
 #include "render/recording_backend.hpp"
@@ -175,6 +178,40 @@ TEST(FrameDamage, EntryBoundsFollowTheMatrix) {
   EXPECT_EQ(entry_bounds(rect), (Box{5, 7, 15, 11}));
   FrameRecord::Entry marker{.kind = command_kind<PushMask>()};
   EXPECT_EQ(entry_bounds(marker), (Box{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded}));
+}
+
+TEST(FrameDamage, ALongBarTurnedAslantRedrawsBandsAlongItself) {
+  // A 300 x 4 pixel bar turned 40 degrees, then 41, like a clock hand's beat.
+  const auto bar = [](double degrees) {
+    const double r = degrees * M_PI / 180.0;
+    return Matrix{static_cast<float>(300 * std::cos(r)), static_cast<float>(300 * std::sin(r)),
+                  static_cast<float>(-4 * std::sin(r)), static_cast<float>(4 * std::cos(r)), swf::Twips(20 * 50),
+                  swf::Twips(20 * 50)};
+  };
+  const auto record = [](const Matrix& m) {
+    CommandList list;
+    list.draw_rect(swf::Color{0, 0, 0, 255}, m);
+    return *FrameRecord::of(swf::Color{}, list, {});
+  };
+  const Matrix before = bar(40), after = bar(41);
+  const auto areas = damaged_areas(record(before), record(after), 400, 400);
+  ASSERT_TRUE(areas.has_value());
+  double total = 0;
+  for (const ::gpu::PixelRect& r : *areas) total += static_cast<double>(r.width) * r.height;
+  // The box around both bars is about 232 x 200 pixels.
+  EXPECT_LT(total, 232.0 * 200.0 / 3.0);
+  // Every point of either bar lies in an area.
+  for (const Matrix* m : {&before, &after}) {
+    for (double along = 0; along <= 1.0; along += 1.0 / 600) {
+      for (double across : {0.0, 0.5, 1.0}) {
+        const double x = m->a * along + m->c * across + 50, y = m->b * along + m->d * across + 50;
+        const bool inside = std::any_of(areas->begin(), areas->end(), [&](const ::gpu::PixelRect& r) {
+          return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+        });
+        ASSERT_TRUE(inside) << "(" << x << ", " << y << ")";
+      }
+    }
+  }
 }
 
 }  // namespace

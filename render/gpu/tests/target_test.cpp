@@ -45,6 +45,16 @@ TEST(SwapChainConfiguration, FormatsViewFormatsAndAlphaModes) {
   }
 }
 
+TEST(SwapChainConfiguration, ImagesTakeCopiesWhereTheWindowOffersThem) {
+  using ::gpu::TextureUsage;
+  ::gpu::SurfaceCapabilities capabilities;
+  capabilities.formats = {TextureFormat::Bgra8Unorm};
+  capabilities.usages = TextureUsage::RenderAttachment | TextureUsage::CopySrc;
+  EXPECT_EQ(swap_chain_configuration(capabilities, 8, 8).usage, TextureUsage::RenderAttachment);
+  capabilities.usages = capabilities.usages | TextureUsage::CopyDst;
+  EXPECT_EQ(swap_chain_configuration(capabilities, 8, 8).usage, TextureUsage::RenderAttachment | TextureUsage::CopyDst);
+}
+
 TEST(BufferDimensions, RowsArePaddedToTheCopyAlignment) {
   const BufferDimensions three = BufferDimensions::create(3, 2, TextureFormat::Rgba8Unorm);
   EXPECT_EQ(three.unpadded_bytes_per_row, 12u);

@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "render/shader_ir/limits.hpp"
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace render::shader_ir {
 namespace {
 
-using detail::Overloaded;
+using base::Overloaded;
 
 std::string_view scalar_name(ScalarKind kind) {
   switch (kind) {

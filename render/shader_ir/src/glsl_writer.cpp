@@ -9,7 +9,7 @@
 #include "glsl_names.hpp"
 #include "render/shader_ir/glsl.hpp"
 #include "render/shader_ir/limits.hpp"
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace render::shader_ir {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using glsl::mangle;
 using Shape = ValueType::Shape;
 
-using detail::Overloaded;
+using base::Overloaded;
 
 // Functions written out where the language leaves the result undefined.
 enum class Helper : std::uint8_t { DivI, DivU, RemI, RemU, F2I, F2U, Count };

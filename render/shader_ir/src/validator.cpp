@@ -7,7 +7,7 @@
 #include "render/shader_ir/debug_form.hpp"
 #include "render/shader_ir/limits.hpp"
 #include "validator_internal.hpp"
-#include "overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace render::shader_ir {
 
@@ -52,7 +52,7 @@ using detail::TypeFacts;
 using Kind = ValidationErrorKind;
 using Shape = ValueType::Shape;
 
-using detail::Overloaded;
+using base::Overloaded;
 
 struct Failure {
   Kind kind;

@@ -9,6 +9,7 @@
 #include "render/shader_ir/debug_form.hpp"
 #include "render/shader_ir/limits.hpp"
 #include "support/fragment_builder.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::shader_ir {
 namespace {

@@ -15,23 +15,7 @@ namespace {
 using testing::BitmapTagKind;
 using testing::RealBitmap;
 
-base::Result<Bitmap, Error> decode(const RealBitmap& b) {
-  switch (b.kind) {
-    case BitmapTagKind::DefineBits: {
-      const auto tables = b.tables ? std::optional<std::span<const std::uint8_t>>(*b.tables) : std::nullopt;
-      const utils::MaybeOwnedBytes glued = utils::glue_tables_to_jpeg(b.data, tables);
-      return utils::decode_define_bits_jpeg(glued.bytes(), std::nullopt);
-    }
-    case BitmapTagKind::DefineBitsJpeg2:
-      return utils::decode_define_bits_jpeg(b.data, std::nullopt);
-    case BitmapTagKind::DefineBitsJpeg3:
-      return utils::decode_define_bits_jpeg(
-          b.data, b.alpha.empty() ? std::nullopt : std::optional<std::span<const std::uint8_t>>(b.alpha));
-    case BitmapTagKind::DefineBitsLossless:
-      return utils::decode_define_bits_lossless(b.lossless);
-  }
-  return std::unexpected(Error::unknown_type());
-}
+using testing::decode;
 
 TEST(RealMovies, EveryBitmapDecodes) {
   const auto& movies = testing::real_movies();

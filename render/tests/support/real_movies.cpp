@@ -2,7 +2,9 @@
 
 #include "real_tags.hpp"
 #include "render/shape_utils.hpp"
+#include "render/utils.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::testing {
 namespace {
@@ -58,6 +60,24 @@ RealMovies load() {
 const RealMovies& real_movies() {
   static const RealMovies movies = load();
   return movies;
+}
+
+base::Result<Bitmap, Error> decode(const RealBitmap& b) {
+  switch (b.kind) {
+    case BitmapTagKind::DefineBits: {
+      const auto tables = b.tables ? std::optional<std::span<const std::uint8_t>>(*b.tables) : std::nullopt;
+      const render::utils::MaybeOwnedBytes glued = render::utils::glue_tables_to_jpeg(b.data, tables);
+      return render::utils::decode_define_bits_jpeg(glued.bytes(), std::nullopt);
+    }
+    case BitmapTagKind::DefineBitsJpeg2:
+      return render::utils::decode_define_bits_jpeg(b.data, std::nullopt);
+    case BitmapTagKind::DefineBitsJpeg3:
+      return render::utils::decode_define_bits_jpeg(
+          b.data, b.alpha.empty() ? std::nullopt : std::optional<std::span<const std::uint8_t>>(b.alpha));
+    case BitmapTagKind::DefineBitsLossless:
+      return render::utils::decode_define_bits_lossless(b.lossless);
+  }
+  return std::unexpected(Error::unknown_type());
 }
 
 }  // namespace render::testing

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include "base/testing/paths.hpp"
 
 namespace swf::testing {
 

@@ -12,8 +12,10 @@ foreach(line IN LISTS lines)
   file(MAKE_DIRECTORY "${out_dir}")
   list(APPEND outputs "${CMAKE_MATCH_1}")
 endforeach()
+# The run is short and spends most of its time starting up: the quick first
+# JIT tier alone halves its CPU time, and the movies come out the same.
 execute_process(
-  COMMAND "${JAVA}" -cp "${COMPILER_LIB}/compiler-mxmlc.jar:${COMPILER_LIB}/compiler.jar:${COMPILER_LIB}/compiler-common.jar"
+  COMMAND "${JAVA}" -XX:TieredStopAtLevel=1 -cp "${COMPILER_LIB}/compiler-mxmlc.jar:${COMPILER_LIB}/compiler.jar:${COMPILER_LIB}/compiler-common.jar"
           "${BATCH}" "${LIST}"
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0)

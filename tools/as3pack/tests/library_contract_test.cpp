@@ -13,6 +13,7 @@
 #include "as3pack/pool.hpp"
 #include "swf/read.hpp"
 #include "test_support.hpp"
+#include "base/testing/paths.hpp"
 
 namespace as3pack {
 namespace {

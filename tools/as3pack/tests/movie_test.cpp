@@ -7,6 +7,7 @@
 #include "as3pack/pool.hpp"
 #include "swf/container.hpp"
 #include "test_support.hpp"
+#include "base/testing/paths.hpp"
 
 namespace as3pack {
 namespace {

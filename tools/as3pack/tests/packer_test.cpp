@@ -14,6 +14,7 @@
 #include "as3pack/pool.hpp"
 #include "as3pack/tables.hpp"
 #include "test_support.hpp"
+#include "base/testing/paths.hpp"
 
 namespace as3pack {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
+#include "base/testing/paths.hpp"
 
 namespace as3pack {
 namespace {

@@ -14,6 +14,7 @@
 #include "swf/avm2/read.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
+#include "base/testing/paths.hpp"
 
 namespace as3pack::testing {
 

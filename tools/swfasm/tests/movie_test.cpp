@@ -14,6 +14,7 @@
 #include "swf/tag.hpp"
 #include "swfasm/assemble.hpp"
 #include "swfasm/avm1_assembler.hpp"
+#include "base/testing/paths.hpp"
 
 namespace swfasm {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(AssembledMovie, FrameScriptUsesEveryActionAndListsAsExpected) {
 
   std::string listing;
   swf::avm1::disassemble(action.action_data, listing);
-  std::string expected = read_text(OSTREL_TEST_FOLDER "/movie/parts.actions.txt");
+  std::string expected = read_text((std::string(OSTREL_TEST_FOLDER) + "/movie/parts.actions.txt").c_str());
   EXPECT_EQ(listing, expected);
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "base/testing/paths.hpp"
 
 namespace {
 

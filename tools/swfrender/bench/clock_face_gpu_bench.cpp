@@ -23,6 +23,7 @@
 #include "render/gpu/surface/commands.hpp"
 #include "swf/container.hpp"
 #include "tool_support/virtual_clock.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "png_file.hpp"
 #include "tool_support/run_tool.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tool_support/run_tool.hpp"
+#include "base/testing/paths.hpp"
 
 namespace {
 

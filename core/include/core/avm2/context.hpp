@@ -16,15 +16,12 @@
 #include "core/avm2/movie_links.hpp"
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/player_services.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/stack.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/avm2/vtable.hpp"
 #include "gc/arena.hpp"
-
-namespace kestrune {
-struct UpdateContext;  // core/player/update_context.hpp
-}
 
 namespace kestrune::avm2 {
 
@@ -113,6 +110,10 @@ public:
 // The class object registered for an alias, or none.
 std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias);
 
+// The domain of the movie's library: its own once one is recorded, else the
+// stage domain (the root movie's).
+gc::Gc<Domain> movie_domain(const Avm2& avm2, const std::shared_ptr<const SwfMovie>& movie);
+
 struct Context {
   gc::Mutation& mc;
   AvmStringInterner& interner;
@@ -123,9 +124,9 @@ struct Context {
   bool in_initializer = false;
   // The running method's association flag (set for class-side initialisers).
   bool association_flag = false;
-  // The player's update context when the code runs inside a player (what
-  // the display natives reach the display list through); none otherwise.
-  UpdateContext* update = nullptr;
+  // The player the code runs in (what the display natives reach the display
+  // list through); none outside a player.
+  PlayerServices* player = nullptr;
 
   StringContext strings() { return StringContext{mc, interner}; }
   const CommonStrings& common() const { return interner.common(); }

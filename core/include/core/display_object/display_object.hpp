@@ -48,7 +48,11 @@ class MovieClipData;  // core/display_object/movie_clip/movie_clip.hpp
 namespace avm1 {
 struct Context;  // core/avm1/context.hpp
 }
+namespace avm2 {
+class PlayerServices;  // core/avm2/player_services.hpp
+}
 class EditTextData;  // core/display_object/edit_text.hpp
+struct PlayerText;   // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
 public:
@@ -179,6 +183,12 @@ struct DisplayHooks {
   // Binds a waiting text field's variable through the clip's AVM1 object (its
   // text is not assigned to the variable); whether it bound.
   std::function<bool(DisplayContext&, DisplayObject text_field, DisplayObject clip)> try_bind_text_field;
+  // The script half of a text field just placed in an AVM1 movie: its AVM1
+  // object, its variable bound, the fields still waiting retried.
+  std::function<void(DisplayContext&, DisplayObject text_field)> construct_avm1_text_field;
+  // What text takes from the player behind the display list (its update's
+  // layout context and its library); none outside a player.
+  std::function<std::optional<PlayerText>(DisplayContext&)> player_text;
   // A video placed at a new ratio shows that frame.
   std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
 
@@ -239,7 +249,8 @@ struct DisplayContext {
   // Over the player's state and its instance counter.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
                  DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
-                 UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt);
+                 UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt,
+                 avm2::PlayerServices* avm2 = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
@@ -270,6 +281,10 @@ public:
   // The script machine's context while AVM1 code runs on this display list
   // (what a script's display operations reach it through); none otherwise.
   avm1::Context* avm1 = nullptr;
+  // The AVM2 machine of the player this display list runs in (what a clip's
+  // AS3 object, frame scripts and construction go through); none outside a
+  // player.
+  avm2::PlayerServices* avm2 = nullptr;
 };
 
 namespace display_object {

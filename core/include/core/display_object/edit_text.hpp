@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "common/swf_movie.hpp"
@@ -31,12 +30,8 @@
 
 namespace kestrune {
 
-struct UpdateContext;
 struct RenderContext;
-struct TextFieldPress;
-struct TextFieldMoveWhilePressed;
-struct TextFieldWheel;
-using TextFieldEvent = std::variant<std::monostate, TextFieldPress, TextFieldMoveWhilePressed, TextFieldWheel>;
+class Library;
 enum class Avm2MousePick : std::uint8_t;
 namespace avm1 {
 class Activation;
@@ -192,6 +187,16 @@ public:
   virtual void text_changed(EditText field) = 0;
 };
 
+// What text takes from the player behind a display list: the layout
+// context of its update (its fonts, the UI backend's device fonts, its clock)
+// and its library.
+struct PlayerText {
+  html::LayoutContext layout;
+  Library& library;
+};
+// Through the display hooks; none outside a player.
+std::optional<PlayerText> player_text(DisplayContext& ctx);
+
 // The default format of a DefineEditText record: every property set.
 html::TextFormat text_format_from_swf_tag(const font::FontSource& fonts, const std::shared_ptr<const SwfMovie>& movie,
                                           const swf::DefineEditText& tag);
@@ -326,38 +331,26 @@ public:
   // The cursor over the picked field: the hand over a link, the arrow over
   // text that cannot be selected, else the I-beam.
   MouseCursor mouse_cursor(swf::Point stage_point) const;
-  // A press (selection by clicks, links followed), a move while pressed
-  // (drag selection) or the wheel (scrolling); whether it was handled.
-  bool handle_event(UpdateContext& context, const TextFieldEvent& event) const;
-  // From the focus tracker, for the field losing focus and the one gaining
-  // it: the host is told that text input is wanted or ended; a field losing
-  // focus commits its composition and, outside AS3 movies, drops its selection.
-  void on_focus_changed(UpdateContext& context, bool gained) const;
-  // After every focus change, with what now has focus: an AVM1 field
-  // selects all its text; AS3 fields keep their selection.
-  static void select_all_on_focus(UpdateContext& context, std::optional<DisplayObject> focused);
 
   // ----- typing -----
   // Typed text (UTF-8) in place of the selection: control characters and,
   // in single-line fields, line breaks removed, the restrict pattern
   // applied, cut to max_chars; the caret ends behind it.
   void text_input(html::LayoutContext& ctx, EditTextScripts& scripts, std::string_view text) const;
-  void text_input(UpdateContext& context, std::string_view text) const;
   // Takes the input-method composition out of the text; the caret goes to
   // where it began.
   void clear_preedit(html::LayoutContext& ctx) const;
   // Losing focus: a composition still showing is typed for real.
   void commit_preedit(html::LayoutContext& ctx, EditTextScripts& scripts) const;
-  void commit_preedit(UpdateContext& context) const;
-  // The layout context of a player's update (device fonts through its UI
-  // backend; glyphs need no renderer to be laid out).
-  static html::LayoutContext layout_context(UpdateContext& context);
 
   // ----- AVM1 variable binding -----
   // A field that has just been placed: named "instance{n}" when unnamed;
   // in an AVM1 movie it gets its script object and binds (without a player
   // behind the display list only the name is given).
   void construct_avm1_object(DisplayContext& ctx) const;
+  // The script half of that: the field's AVM1 object, made unless it has a
+  // script object already, then bound as below.
+  void make_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
   // Once the script object exists: binds, retries the fields still waiting
   // for their variable, and makes the object a broadcaster of itself.
   void bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
@@ -371,9 +364,6 @@ public:
   void set_variable(avm1::Activation& activation, std::optional<wstr::WStr> name) const;
   // The field's AVM1 object becomes a broadcaster whose first listener is itself.
   void init_avm1_listeners(avm1::Activation& activation) const;
-  // The player's update context behind a running activation; none when the
-  // machine runs over a host without a player.
-  static UpdateContext* update_context_of(avm1::Activation& activation);
 
   // ----- drawing -----
   // The field's content at the top transform of the context: background and
@@ -400,9 +390,5 @@ private:
   float device_x_scale() const;
   DisplayObject object_;
 };
-
-// The text fields' share of the player's display hooks: waiting fields
-// retry their variable when a clip gets its AVM1 object.
-void install_edit_text_hooks(DisplayHooks& hooks);
 
 }  // namespace kestrune

@@ -28,6 +28,7 @@
 #include "core/player/player_root.hpp"
 #include "core/runtime/render_seam.hpp"
 #include "core/player/shared_player.hpp"
+#include "core/player/wiring/avm2_services.hpp"
 #include "core/runtime/stub.hpp"
 #include "core/runtime/system_info.hpp"
 #include "gc/arena.hpp"
@@ -90,6 +91,8 @@ struct UpdateContext {
   avm2::Avm2& avm2;
   // The host's receiver of player notifications; none when it installed none.
   PlayerNotificationReceiver* notification_receiver = nullptr;
+  // What the AVM2 machine reaches of this context.
+  avm2::UpdateServices avm2_services{*this};
 
   // A strong handle to the shared player. Asking while the player is being
   // released is a broken invariant.

@@ -8,11 +8,9 @@
 #include "core/avm1/as_broadcaster.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/native_object.hpp"
-#include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/edit_text.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune {
 
@@ -33,6 +31,19 @@ bool can_hold_variables(std::optional<DisplayObject> object) {
 bool carries_bindings(DisplayObjectKind kind) {
   return kind == DisplayObjectKind::MovieClip || kind == DisplayObjectKind::Avm1Button ||
          kind == DisplayObjectKind::EditText || kind == DisplayObjectKind::Video;
+}
+
+// The display list a running activation works on; none when the machine
+// runs over a host of its own.
+DisplayContext* display_of(Activation& activation) {
+  auto* host = dynamic_cast<avm1::DisplayListHost*>(&activation.context().display);
+  return host ? &host->display() : nullptr;
+}
+
+// What the player lends text behind that display list; none outside a player.
+std::optional<PlayerText> player_text_of(Activation& activation) {
+  DisplayContext* display = display_of(activation);
+  return display ? player_text(*display) : std::nullopt;
 }
 
 std::uint8_t version_of(const EditText& field) { return display_object::swf_version(field.as_display_object()); }
@@ -57,26 +68,16 @@ private:
 
 }  // namespace
 
-UpdateContext* EditText::update_context_of(Activation& activation) {
-  // Only the player's own display host knows the update it runs in.
-  auto* host = dynamic_cast<avm1::DisplayListHost*>(&activation.context().display);
-  return host ? host->display().update : nullptr;
-}
-
-void EditText::construct_avm1_object(DisplayContext& ctx) const {
-  display_object::set_default_instance_name(ctx, object_);
-  if (display_object::is_avm2_movie(object_) || !ctx.update) return;
-  avm1::PlayerContext player(*ctx.update);
-  avm1::Context& context = player.get();
+void EditText::make_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const {
   if (!object_.get().avm1_object && !object_.get().has_avm2_object) {
     avm1::Environment& env = context.avm1.environment(version_of(*this));
     const avm1::Object made = avm1::Object::make(context.strings, avm1::Value(env.prototypes.text_field),
                                                  avm1::NativeObject(avm1::native::TextField{handle_of(object_)}));
-    auto& node = object_.write(ctx.mc);
+    auto& node = object_.write(context.mc);
     node.avm1_object = made;
     node.has_avm1_object = true;
   }
-  bind_after_avm1_object(context, ctx.unbound_text_fields);
+  bind_after_avm1_object(context, unbound);
 }
 
 void EditText::bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const {
@@ -126,10 +127,8 @@ bool EditText::try_bind_text_field_variable(Activation& activation, bool set_ini
     if (target.has_property(binding, name)) {
       const auto value = target.get(binding, name);
       const auto text = value ? value->to_string(binding) : avm1::Result<AvmString>(std::unexpected(value.error()));
-      if (UpdateContext* update = update_context_of(activation)) {
-        html::LayoutContext layout = layout_context(*update);
-        set_html_text(layout, text ? text->as_wstr() : wstr::WStr());
-      }
+      if (auto player = player_text_of(activation))
+        set_html_text(player->layout, text ? text->as_wstr() : wstr::WStr());
     } else if (!text().is_empty()) {
       (void)target.set(binding, name, avm1::Value(AvmString::new_wstr(mc, text())));
     }
@@ -165,18 +164,17 @@ void EditText::propagate_text_binding(Activation& activation) const {
 
 void EditText::set_variable(Activation& activation, std::optional<wstr::WStr> name) const {
   gc::Mutation& mc = activation.mc();
-  UpdateContext* update = update_context_of(activation);
+  std::optional<PlayerText> player = player_text_of(activation);
   if (const auto owner = object_.get().bound_to) {
     object_.write(mc).bound_to.reset();
     if (auto bindings = display_object::text_field_bindings_mut(mc, *owner))
       std::erase_if(**bindings, [&](const TextFieldBinding& b) { return b.text_field == object_; });
-  } else if (update) {
-    std::erase(update->display.unbound_text_fields, object_);
+  } else if (player) {
+    std::erase(display_of(activation)->unbound_text_fields, object_);
   }
-  if (update) {
-    html::LayoutContext layout = layout_context(*update);
+  if (player) {
     const auto& initial = data().static_data->initial_text;
-    set_text(layout, initial ? initial->as_wstr() : wstr::WStr());
+    set_text(player->layout, initial ? initial->as_wstr() : wstr::WStr());
   }
   object_.write(mc).variable_name = name ? std::optional(name->to_owned()) : std::nullopt;
   (void)try_bind_text_field_variable(activation, true);

@@ -15,7 +15,6 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/clone.hpp"
 #include "core/library/movie_library.hpp"
-#include "core/player/update_context.hpp"
 #include "movie_clip_access.hpp"
 
 namespace kestrune::avm1::globals::movie_clip {
@@ -93,8 +92,7 @@ Result<Value> attach_movie(Activation& activation, Object self, std::span<const 
   const AvmString name = OSTREL_TRY(args[1].to_string(activation));
   const std::int32_t depth = internal_depth(OSTREL_TRY(args[2].to_number(activation)));
   if (beyond_script_depths(depth)) return Value();
-  UpdateContext* update = access->display.update;
-  const MovieLibrary* library = update ? update->library.library_for_movie(access->clip.movie()) : nullptr;
+  const MovieLibrary* library = activation.context().player.library_for_movie(access->clip.movie());
   const auto made = library ? library->instantiate_by_export_name(activation.mc(), export_name.as_wstr())
                             : std::optional<DisplayObject>();
   if (!made) {
@@ -129,14 +127,15 @@ Result<Value> create_empty_movie_clip(Activation& activation, Object self, std::
 
 Result<Value> create_text_field(Activation& activation, Object self, std::span<const Value> args) {
   auto access = clip_access(activation, self);
-  if (!access || !access->display.update) return Value();
+  if (!access) return Value();
+  std::optional<html::LayoutContext> layout = activation.context().player.text_layout();
+  if (!layout) return Value();
   const double depth = OSTREL_TRY(at(args, 1).to_number(activation));
   const std::int32_t x = args::to_int32(OSTREL_TRY(at(args, 2).to_number(activation)));
   const std::int32_t y = args::to_int32(OSTREL_TRY(at(args, 3).to_number(activation)));
   const auto width = static_cast<std::int32_t>(OSTREL_TRY(at(args, 4).to_u32(activation)));
   const auto height = static_cast<std::int32_t>(OSTREL_TRY(at(args, 5).to_u32(activation)));
-  html::LayoutContext layout = EditText::layout_context(*access->display.update);
-  const EditText field = EditText::create(layout, text_field::base_movie(activation), x, y, width, height);
+  const EditText field = EditText::create(*layout, text_field::base_movie(activation), x, y, width, height);
   const AvmString name = OSTREL_TRY(at(args, 0).to_string(activation));
   const DisplayObject object = field.as_display_object();
   name_object(activation.mc(), object, name);

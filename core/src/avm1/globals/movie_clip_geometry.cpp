@@ -8,7 +8,6 @@
 #include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
-#include "core/player/update_context.hpp"
 #include "movie_clip_access.hpp"
 #include "render/matrix.hpp"
 
@@ -37,9 +36,9 @@ DisplayObject root_no_lock(DisplayObject object) {
   return current;
 }
 
-bool root_movie_is_swf8(ClipAccess& access) {
-  const UpdateContext* update = access.display.update;
-  return update && update->root_movie && update->root_movie->header.header.version >= 8;
+bool root_movie_is_swf8(Activation& activation) {
+  const SwfMovie* root = activation.context().player.root_movie();
+  return root && root->header.header.version >= 8;
 }
 
 // The point object's own Number x and y, in twips; none (with the warning)
@@ -85,7 +84,7 @@ Result<Value> get_bounds(Activation& activation, Object self, std::span<const Va
     target = display_object_of(*found);
   }
   Avm1& avm1 = activation.avm1();
-  if (activation.swf_version() > 7 || root_movie_is_swf8(*access)) avm1.set_use_new_invalid_bounds_value(true);
+  if (activation.swf_version() > 7 || root_movie_is_swf8(activation)) avm1.set_use_new_invalid_bounds_value(true);
 
   const swf::Rectangle own = display_object::bounds_with_transform(object, render::Matrix::identity(), BoundsMode::Script);
   swf::Rectangle bounds = own;

@@ -17,8 +17,10 @@ DisplayListHost* display_list(Activation& activation) {
 
 std::optional<TextAccess> text_access(Activation& activation) {
   DisplayListHost* host = display_list(activation);
-  if (!host || !host->display().update) return std::nullopt;
-  return TextAccess{host->display(), EditText::layout_context(*host->display().update)};
+  if (!host) return std::nullopt;
+  const std::optional<PlayerText> player = player_text(host->display());
+  if (!player) return std::nullopt;
+  return TextAccess{host->display(), player->layout};
 }
 
 std::optional<EditText> field_of(Activation& activation, Object object) {

@@ -6,8 +6,8 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/native_object.hpp"
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/text.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune::avm1::globals::text_snapshot {
 
@@ -78,8 +78,10 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
   const NativeObject native = source.native();
   const auto* clip = native.get<native::MovieClip>();
   auto* host = dynamic_cast<DisplayListHost*>(&activation.context().display);
-  if (!clip || !host || !host->display().update) return Value();
-  TextSnapshot snapshot = TextSnapshot::make(display_object_of(clip->object), host->display().update->library);
+  if (!clip || !host) return Value();
+  const std::optional<PlayerText> player = player_text(host->display());
+  if (!player) return Value();
+  TextSnapshot snapshot = TextSnapshot::make(display_object_of(clip->object), player->library);
   const auto cell = activation.mc().make<SnapshotCell>(std::move(snapshot));
   self.set_native(activation.mc(), NativeObject(native::TextSnapshot{gc::Gc<gc::Object>(cell)}));
   return Value();

@@ -1,7 +1,6 @@
 #include "core/display_object/avm2_objects.hpp"
 
 #include "core/avm2/context.hpp"
-#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"
@@ -43,10 +42,10 @@ std::optional<avm2::ClassObject> bound_class(const avm2::Avm2& avm2, DisplayObje
 
 void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
   const KindObject* entry = kind_object(object.kind);
-  if (!entry || !ctx.update || object.get().has_avm2_object || !is_avm2_movie(object)) return;
-  avm2::Avm2& avm2 = ctx.update->avm2;
+  if (!entry || !ctx.avm2 || object.get().has_avm2_object || !is_avm2_movie(object)) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
   if (!avm2.system_classes) return;
-  avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, object.get().movie));
+  avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, object.get().movie));
   avm2::ClassObject cls = avm2.classes().*(entry->system_class);
   if (entry->runs_constructor)
     if (const auto bound = bound_class(avm2, object)) cls = *bound;
@@ -68,7 +67,7 @@ namespace kestrune::frame_lifecycle {
 
 void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) {
   if (!display_object::is_avm2_movie(object)) return;
-  const bool entering = ctx.update && ctx.update->phase == LifecyclePhase::Enter;
+  const bool entering = ctx.avm2 && ctx.avm2->phase() == LifecyclePhase::Enter;
   display_object::enter_frame(ctx, object);
   if (!entering) display_object::construct_frame(ctx, object);
 }

@@ -5,12 +5,10 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/player/frame_lifecycle.hpp"
 
 namespace kestrune {
 
@@ -21,17 +19,17 @@ namespace {
 // depth limit rather than exhausting the native stack.
 class GotoNesting {
 public:
-  explicit GotoNesting(UpdateContext* update) : update_(update) {
-    if (update_) ++update_->avm2.call_depth;
+  explicit GotoNesting(avm2::PlayerServices* player) : player_(player) {
+    if (player_) ++player_->avm2().call_depth;
   }
   ~GotoNesting() {
-    if (update_) --update_->avm2.call_depth;
+    if (player_) --player_->avm2().call_depth;
   }
   GotoNesting(const GotoNesting&) = delete;
   GotoNesting& operator=(const GotoNesting&) = delete;
 
 private:
-  UpdateContext* update_;
+  avm2::PlayerServices* player_;
 };
 
 }  // namespace
@@ -52,12 +50,12 @@ void MovieClip::run_frame_script(DisplayContext& ctx) const {
       d.last_queued_script_frame != d.queued_script_frame && d.queued_script_frame < d.frame_scripts.size()) {
     callable = avm2::Object::from_handle(d.frame_scripts[d.queued_script_frame]);
   }
-  if (callable && ctx.update) {
+  if (callable && ctx.avm2) {
     auto& state = data_mut(ctx.mc);
     state.last_queued_script_frame = state.queued_script_frame;
     state.frame_script_pending = false;
     set_flag(ctx.mc, movie_clip_flags::EXECUTING_AVM2_FRAME_SCRIPT, true);
-    avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(ctx.update->avm2, movie()));
+    avm2::Context cx = ctx.avm2->context(avm2::movie_domain(ctx.avm2->avm2(), movie()));
     const avm2::Value receiver(avm2::Object::from_handle(*self.get().avm2_object));
     if (auto ran = avm2::Value(*callable).call(receiver, {}, cx); !ran)
       avm2::uncaught_error(cx, ran.error(), "Error running AVM2 frame script");
@@ -67,11 +65,11 @@ void MovieClip::run_frame_script(DisplayContext& ctx) const {
   if (!data().queued_goto_frame) return;
   const std::uint16_t target = *std::exchange(data_mut(ctx.mc).queued_goto_frame, std::nullopt);
   {
-    const GotoNesting nesting(ctx.update);
+    const GotoNesting nesting(ctx.avm2);
     if (target != current_frame()) {
       run_goto(ctx, target, false);
-    } else if (is_avm2_movie(movie()) && ctx.update) {
-      frame_lifecycle::run_goto_frame_phases(*ctx.update, {}, self.node);
+    } else if (is_avm2_movie(movie()) && ctx.avm2) {
+      ctx.avm2->run_goto_frame_phases(self.node);
     }
   }
   if (movie() && movie()->version() < 10) construct_frame(ctx);
@@ -87,8 +85,8 @@ void MovieClip::register_frame_script(DisplayContext& ctx, std::uint16_t frame,
   if (d.frame_scripts.size() < frame + 1u) d.frame_scripts.resize(frame + 1u);
   d.frame_scripts[frame] = callable;
   if (frame != d.current_frame) return;
-  if (ctx.update && ctx.update->phase == LifecyclePhase::FrameScripts) {
-    ctx.update->frame_script_queue.push_back(as_display_object().node);
+  if (ctx.avm2 && ctx.avm2->phase() == LifecyclePhase::FrameScripts) {
+    ctx.avm2->queue_frame_script(as_display_object().node);
   } else {
     d.last_queued_script_frame.reset();
     d.frame_script_pending = true;

@@ -2,7 +2,6 @@
 // first time a frame is there, the children constructed on later steps.
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
-#include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"
@@ -54,7 +53,7 @@ void MovieClip::construct_frame(DisplayContext& ctx) const {
       construct_children(ctx, *this);
     }
   }
-  if (ctx.update && ctx.update->phase == LifecyclePhase::Construct) {
+  if (ctx.avm2 && ctx.avm2->phase() == LifecyclePhase::Construct) {
     const auto& scripts = data().frame_scripts;
     const std::uint16_t frame = current_frame();
     const bool due = frame < scripts.size() && scripts[frame].has_value();
@@ -67,26 +66,26 @@ void MovieClip::finish_avm2_construction(DisplayContext& ctx) const {
   if (!self.get().has_avm2_object) return;
   set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
   // A Sprite class on a timeline: the clip does not play on, unless it is a movie's root.
-  if (ctx.update && ctx.update->avm2.system_classes && !self.get().base.has(display_flags::movie_root) &&
+  if (ctx.avm2 && ctx.avm2->avm2().system_classes && !self.get().base.has(display_flags::movie_root) &&
       !avm2::Object::from_handle(*self.get().avm2_object).base().instance_class()->has_class_in_chain(
-          ctx.update->avm2.classes().movie_clip->inner_class())) {
+          ctx.avm2->avm2().classes().movie_clip->inner_class())) {
     set_flag(ctx.mc, movie_clip_flags::PLAYING, false);
   }
 }
 
 void MovieClip::allocate_avm2_object(DisplayContext& ctx) const {
-  if (!ctx.update) return;
-  avm2::Avm2& avm2 = ctx.update->avm2;
+  if (!ctx.avm2) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
   if (!avm2.system_classes) return;
-  avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, movie()));
+  avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, movie()));
   const avm2::StageObject object = avm2::StageObject::for_display_object(cx, clip_class(avm2, *this), as_display_object());
   display_object::set_avm2_object(ctx, as_display_object(), avm2::Object(object));
 }
 
 void MovieClip::allocate_avm1movie_object(DisplayContext& ctx) const {
-  if (!ctx.update || !ctx.update->avm2.system_classes || as_display_object().get().has_avm2_object) return;
-  avm2::Avm2& avm2 = ctx.update->avm2;
-  avm2::Context cx = avm2::player_context(*ctx.update, avm2.stage_domain);
+  if (!ctx.avm2 || !ctx.avm2->avm2().system_classes || as_display_object().get().has_avm2_object) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
+  avm2::Context cx = ctx.avm2->context(avm2.stage_domain);
   const avm2::StageObject object =
       avm2::StageObject::for_display_object(cx, avm2.classes().avm1_movie, as_display_object());
   display_object::set_avm2_object(ctx, as_display_object(), avm2::Object(object));
@@ -94,9 +93,9 @@ void MovieClip::allocate_avm1movie_object(DisplayContext& ctx) const {
 
 void MovieClip::construct_avm2_object(DisplayContext& ctx) const {
   const auto object = avm2::Object::from_handle(as_display_object().get().avm2_object);
-  if (!ctx.update || !object) return;
-  avm2::Avm2& avm2 = ctx.update->avm2;
-  avm2::Context cx = avm2::player_context(*ctx.update, avm2::movie_domain(avm2, movie()));
+  if (!ctx.avm2 || !object) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
+  avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, movie()));
   const avm2::ClassObject cls = clip_class(avm2, *this);
   if (auto made = avm2::ClassObject::call_init(cx, cls, avm2::Value(*object), {}); !made) {
     set_flag(ctx.mc, movie_clip_flags::AVM2_CONSTRUCTION_FAILED, true);

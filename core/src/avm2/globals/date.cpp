@@ -10,7 +10,6 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/date/format.hpp"
 #include "core/avm2/date/parse.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {
 
@@ -29,7 +28,7 @@ DateObject DateObject::for_prototype(Context& cx, ClassObject date_class) {
 namespace date {
 
 namespace {
-const base::Clock& clock_of(Context& cx) { return cx.update ? cx.update->clock : *cx.avm2.time_limit.clock; }
+const base::Clock& clock_of(Context& cx) { return cx.player ? cx.player->clock() : *cx.avm2.time_limit.clock; }
 }  // namespace
 
 std::int32_t current_local_offset(Context& cx) {

@@ -6,7 +6,6 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/reflection.hpp"
 #include "core/runtime/stub.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune::avm2::globals::avm_reflect {
 
@@ -255,7 +254,7 @@ Result<Value> describe_type_json(Context& cx, Value, std::span<const Value> args
   Value metadata = Value::null();
   if (b.has(INCLUDE_METADATA)) {
     // Class-level metadata is not kept by the class model.
-    if (cx.update) cx.update->stub_tracker.encounter(Stub::avm2_method("avm_reflect", "describeTypeJSON", "with top-level metadata"));
+    if (cx.player) cx.player->stub_tracker().encounter(Stub::avm2_method("avm_reflect", "describeTypeJSON", "with top-level metadata"));
     metadata = b.array({});
   }
   b.set(traits_object, s.str_metadata(), metadata);

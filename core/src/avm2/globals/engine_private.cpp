@@ -9,7 +9,6 @@
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/runtime/stub.hpp"
-#include "core/player/update_context.hpp"
 #include "wstr/ops.hpp"
 
 namespace kestrune::avm2::globals::engine_private {
@@ -55,7 +54,7 @@ Result<Value> report_stub(Context& cx, StubNative which, std::span<const Value> 
   std::vector<std::string> texts;
   for (const Value& arg : args) texts.push_back(OSTREL_TRY(arg.coerce_to_string(cx)).as_wstr().to_utf8_lossy().into_string());
   // Outside a player there is no tracker to report to.
-  if (cx.update) cx.update->stub_tracker.encounter(make_stub(which, texts));
+  if (cx.player) cx.player->stub_tracker().encounter(make_stub(which, texts));
   return Value();
 }
 

@@ -8,7 +8,6 @@
 #include "base/clock.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/avm2/context.hpp"
-#include "core/player/update_context.hpp"
 
 namespace kestrune::avm2::globals::math {
 
@@ -94,10 +93,10 @@ Result<Value> max(Context& cx, Value, std::span<const Value> args) { return extr
 Result<Value> min(Context& cx, Value, std::span<const Value> args) { return extreme<false>(cx, args); }
 
 Result<Value> random(Context& cx, Value, std::span<const Value>) {
-  if (cx.update) {
-    AvmRng rng(cx.update->rng);
-    const std::uint32_t n = rng.random(cx.update->clock);
-    cx.update->rng = rng.state();
+  if (cx.player) {
+    AvmRng rng(cx.player->random_state());
+    const std::uint32_t n = rng.random(cx.player->clock());
+    cx.player->random_state() = rng.state();
     return Value(random_from(n));
   }
   return Value(random_from(fallback_rng().random(base::SystemClock::instance())));

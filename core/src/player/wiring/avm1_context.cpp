@@ -1,7 +1,10 @@
 #include "core/player/wiring/avm1_context.hpp"
 
+#include "core/display_object/edit_text.hpp"
 #include "core/display_object/player_hooks.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/player/load_manager.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "core/runtime/stub.hpp"
 
 namespace kestrune::avm1 {
@@ -23,6 +26,12 @@ void UpdateServices::toggle_quality() {
   context_.stage.quality = next;
   if (context_.renderer.set_quality) context_.renderer.set_quality(next);
 }
+
+const MovieLibrary* UpdateServices::library_for_movie(const std::shared_ptr<const SwfMovie>& movie) {
+  return context_.library.library_for_movie(movie);
+}
+
+std::optional<html::LayoutContext> UpdateServices::text_layout() { return edit_text_player::layout_context(context_); }
 
 DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
 

@@ -1,6 +1,6 @@
 #include "core/player/wiring/avm1_hooks.hpp"
 
-#include "core/avm1/clip_construction.hpp"
+#include "core/player/wiring/avm1_clip_construction.hpp"
 
 #include <cmath>
 

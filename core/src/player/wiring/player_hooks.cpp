@@ -24,7 +24,8 @@ DisplayContext display_context(UpdateContext& context) {
                         DisplayServices{.library = context.library,
                                         .stage = context.stage,
                                         .audio = context.audio,
-                                        .log = context.log});
+                                        .log = context.log},
+                        &context.avm2_services);
 }
 
 namespace {
@@ -113,7 +114,6 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.prune_unparented) hooks.prune_unparented = phase_prune_unparented;
   if (!hooks.current_frame) hooks.current_frame = root_current_frame;
   if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
-  install_edit_text_hooks(hooks.display);
 }
 
 RenderSeam render_seam(render::RenderBackend& backend,

@@ -17,6 +17,7 @@
 #include "calls.hpp"
 #include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/script_object.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune::avm1 {
 namespace {

@@ -15,6 +15,7 @@
 #include "player_fixture.hpp"
 #include "real_movie.hpp"
 #include "render/recording_backend.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {

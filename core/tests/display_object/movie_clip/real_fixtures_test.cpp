@@ -73,7 +73,9 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
 
 TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
   test::PreloadArena fx;
-  fx.add_root(load_movie(fixtures / "scenes/scenes.swf"));
+  const auto movie = load_movie(fixtures / "scenes/scenes.swf");
+  ASSERT_TRUE(movie) << fixtures / "scenes/scenes.swf";
+  fx.add_root(movie);
   ASSERT_TRUE(fx.preload_all());
   fx.with_shared([](const MovieClipShared& shared) {
     EXPECT_EQ(shared.total_frames, 40);
@@ -87,7 +89,9 @@ TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
 
 TEST(MovieClipRealFixtures, TimelineMovieHasFourteenFrames) {
   test::PreloadArena fx;
-  fx.add_root(load_movie(fixtures / "timeline/timeline.swf"));
+  const auto movie = load_movie(fixtures / "timeline/timeline.swf");
+  ASSERT_TRUE(movie) << fixtures / "timeline/timeline.swf";
+  fx.add_root(movie);
   ASSERT_TRUE(fx.preload_all());
   EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.frames_loaded(); }), 14);
 }
@@ -100,6 +104,7 @@ TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
     return load_movie(fixtures / "importing" / request.url);
   });
   const auto movie = load_movie(fixtures / "importing/import_as2.swf");
+  ASSERT_TRUE(movie) << fixtures / "importing/import_as2.swf";
   fx.add_root(movie);
   int calls = 0;
   while (!fx.preload_all() && ++calls < 10) {
@@ -117,7 +122,9 @@ TEST(MovieClipRealFixtures, ImportedCharacterArrivesUnderTheImportersId) {
 TEST(MovieClipRealFixtures, ImportWithoutANavigatorFinishesWithAWarning) {
   base::log::Capture capture;
   test::PreloadArena fx;
-  fx.add_root(load_movie(fixtures / "importing/import_as2.swf"));
+  const auto movie = load_movie(fixtures / "importing/import_as2.swf");
+  ASSERT_TRUE(movie) << fixtures / "importing/import_as2.swf";
+  fx.add_root(movie);
   EXPECT_FALSE(fx.preload_all());
   EXPECT_TRUE(fx.preload_all());
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn, "did not load"));

@@ -77,15 +77,17 @@ std::function<bool(std::chrono::nanoseconds running)> script_interrupt(RunEndChe
 
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
-                                    const base::Clock& clock, RunEndCheck run_end) {
+                                    const base::Clock& clock, RunEndCheck run_end, UnchangedFrameFilter** filter) {
   kestrune::PlayerBuilder builder;
   if (run_end) {
     kestrune::EngineHooks hooks;
     hooks.script_interrupt = script_interrupt(std::move(run_end));
     builder.with_engine_hooks(std::move(hooks));
   }
+  auto unchanged = std::make_unique<UnchangedFrameFilter>(std::move(backend), clock);
+  if (filter != nullptr) *filter = unchanged.get();
   builder.with_clock(clock)
-      .with_render_backend(std::make_unique<UnchangedFrameFilter>(std::move(backend), clock))
+      .with_render_backend(std::move(unchanged))
       .with_audio(std::make_unique<kestrune::NullAudioBackend>())
       .with_navigator(std::make_unique<kestrune::NullNavigatorBackend>())
       .with_storage(std::make_unique<kestrune::MemoryStorageBackend>())

@@ -67,12 +67,13 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
   }
   timing.phase("gpu init");
 
+  UnchangedFrameFilter* filter = nullptr;
   kestrune::PlayerHandle player = build_player(std::move(*backend), settings, viewport,
                                                std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock,
-                                               std::move(run_end));
+                                               std::move(run_end), &filter);
   timing.phase("player build");
   timing.total();
-  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock));
+  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock, filter));
 }
 
 RendererResult<void> SwfRenderer::render(const ClockTime&) {
@@ -96,7 +97,11 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   // The wait is at most one frame of the slowest rate the engine plays (a few
   // minutes), so the sum cannot overflow.
   next_frame_time_ = now + std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
-  if ((*player)->redraw_needed()) (*player)->render();
+  // The first call draws while the window is still hidden, and the window is
+  // shown right after it: the second call draws again for the shown window
+  // even when nothing has changed.
+  if (++calls_ == 2 && filter_ != nullptr) filter_->submit_next();
+  if ((*player)->redraw_needed() || calls_ == 2) (*player)->render();
   return {};
 }
 

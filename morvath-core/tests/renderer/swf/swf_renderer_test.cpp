@@ -207,21 +207,26 @@ TEST_F(SwfRendererTest, AFrameIsDrawnOnlyWhenThePlayerNeedsARedraw) {
   clock_.advance(20ms);
   ASSERT_TRUE((*renderer)->render({}));
   ASSERT_EQ(gpu_.backend->frames().size(), 1u);
-  // Woken early: no movie frame is due, nothing changed, nothing is drawn.
-  clock_.advance(5ms);
+  // The first frame went to a hidden window; the call after it, once the
+  // window is shown, presents the same frame again.
+  clock_.advance(1ms);
   ASSERT_TRUE((*renderer)->render({}));
-  EXPECT_EQ(gpu_.backend->frames().size(), 1u);
+  ASSERT_EQ(gpu_.backend->frames().size(), 2u);
+  // Woken early: no movie frame is due, nothing changed, nothing is drawn.
+  clock_.advance(4ms);
+  ASSERT_TRUE((*renderer)->render({}));
+  EXPECT_EQ(gpu_.backend->frames().size(), 2u);
   // The next movie frame is drawn, but it shows what the screen already shows:
   // the backend is not asked again until a second has passed.
   clock_.advance(15ms);
   ASSERT_TRUE((*renderer)->render({}));
-  EXPECT_EQ(gpu_.backend->frames().size(), 1u);
+  EXPECT_EQ(gpu_.backend->frames().size(), 2u);
   EXPECT_FALSE(kestrune::lock_player_or_die(*(*renderer)->player())->redraw_needed());
   for (int i = 0; i < 50; ++i) {
     clock_.advance(20ms);
     ASSERT_TRUE((*renderer)->render({}));
   }
-  EXPECT_EQ(gpu_.backend->frames().size(), 2u);
+  EXPECT_EQ(gpu_.backend->frames().size(), 3u);
 }
 
 TEST_F(SwfRendererTest, ResizeKeepsTheScaleFactorAndIgnoresAZeroSide) {

@@ -27,7 +27,8 @@ inline SharedDevice& shared_device() {
       return s;
     }
     s.adapter.emplace(*adapter);
-    auto device = adapter->request_device({"render gpu tests", ::gpu::Features::None, adapter->limits()});
+    const ::gpu::Features wanted = adapter->features() & ::gpu::Features::TextureCompressionBc;
+    auto device = adapter->request_device({"render gpu tests", wanted, adapter->limits()});
     if (!device) {
       s.failure = device.error().message;
       return s;

@@ -9,6 +9,7 @@
 #include "render/shader_ir/builder.hpp"
 #include "render/shader_ir/compile.hpp"
 #include "render/utils.hpp"
+#include "base/testing/paths.hpp"
 
 namespace render::shader_ir {
 namespace {

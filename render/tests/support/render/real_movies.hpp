@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
+#include "render/bitmap.hpp"
+#include "render/error.hpp"
 #include "swf/definitions/bitmap.hpp"
 #include "swf/definitions/shape.hpp"
 
@@ -37,5 +40,8 @@ struct RealMovies {
 
 // Every .swf below fixtures/real that decompresses; the result lives for the process.
 const RealMovies& real_movies();
+
+// The bitmap decoded as the player decodes its tag.
+base::Result<Bitmap, Error> decode(const RealBitmap& bitmap);
 
 }  // namespace render::testing

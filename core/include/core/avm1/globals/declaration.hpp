@@ -47,34 +47,42 @@ struct Declaration {
   // Plain kinds: the native (the getter for AccessorProperty) and the setter.
   NativeFunction native = nullptr;
   NativeFunction setter = nullptr;
-  std::string_view text;
-  Value value;
+  std::string_view text = {};
+  Value value = {};
 };
 
+// The makers name the fields they set, so that the others keep their defaults
+// without a list of placeholder values (and without a warning per table).
 namespace decl {
 inline Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
                                     std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::IndexedProperty, attributes, m, get, set.has_value(), set.value_or(0)};
+  return {.name = name,
+          .kind = DeclarationKind::IndexedProperty,
+          .attributes = attributes,
+          .indexed = m,
+          .index_a = get,
+          .has_setter = set.has_value(),
+          .index_b = set.value_or(0)};
 }
 inline Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
                             Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::AccessorProperty, attributes, nullptr, 0, false, 0, get, set};
+  return {.name = name, .kind = DeclarationKind::AccessorProperty, .attributes = attributes, .native = get, .setter = set};
 }
 inline Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
                                   Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::IndexedMethod, attributes, m, index};
+  return {.name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index};
 }
 inline Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::NativeMethod, attributes, nullptr, 0, false, 0, f};
+  return {.name = name, .kind = DeclarationKind::NativeMethod, .attributes = attributes, .native = f};
 }
 inline Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::NativeFunction, attributes, nullptr, 0, false, 0, f};
+  return {.name = name, .kind = DeclarationKind::NativeFunction, .attributes = attributes, .native = f};
 }
 inline Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::StringConstant, attributes, nullptr, 0, false, 0, nullptr, nullptr, text};
+  return {.name = name, .kind = DeclarationKind::StringConstant, .attributes = attributes, .text = text};
 }
 inline Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
-  return {name, DeclarationKind::ValueConstant, attributes, nullptr, 0, false, 0, nullptr, nullptr, {}, v};
+  return {.name = name, .kind = DeclarationKind::ValueConstant, .attributes = attributes, .value = v};
 }
 }  // namespace decl
 

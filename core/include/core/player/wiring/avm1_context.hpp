@@ -38,6 +38,9 @@ public:
   void load_form_into_clip(DisplayHandle clip, Request request) override;
   void unload_movie(DisplayHandle clip) override;
   SystemHost* system() override { return &system_; }
+  const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
+  const SwfMovie* root_movie() override { return context_.root_movie.get(); }
+  std::optional<html::LayoutContext> text_layout() override;
 
 private:
   UpdateContext& context_;

@@ -136,8 +136,8 @@ Result<Value> second_script(avm2::Context&, Value, std::span<const Value>) {
 // Registers the second script for the frame on show, while scripts run.
 Result<Value> first_script(avm2::Context& cx, Value, std::span<const Value>) {
   g_runs->push_back("first");
-  DisplayContext ctx = display_object::display_context(*cx.update);
-  const MovieClip root = test::root_of(*cx.update);
+  DisplayContext ctx = cx.player->display_context();
+  const MovieClip root = MovieClip::expect(*ctx.stage.get().children->child_at_depth(0));
   root.register_frame_script(ctx, root.current_frame(), g_second);
   return Value();
 }

@@ -9,11 +9,13 @@
 
 #include "core/display_object/player_hooks.hpp"
 #include "timeline_fixture.hpp"
+#include "base/testing/paths.hpp"
 
 namespace kestrune {
 namespace {
 
-const std::filesystem::path golden_dir = OSTREL_TEST_DATA_DIR "/player/display_object/movie_clip/frames_golden";
+const std::filesystem::path golden_dir =
+    std::string(OSTREL_TEST_DATA_DIR) + "/player/display_object/movie_clip/frames_golden";
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);

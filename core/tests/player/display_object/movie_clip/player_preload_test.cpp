@@ -47,7 +47,9 @@ TEST(MovieClipPlayerPreload, RootClipPreloadsInFramesAndWithoutAStageThereIsNoth
   {
     auto player = test_player.lock();
     EXPECT_TRUE(player->preload(WorkLimit::unbounded()));  // no root clip: the player's default
-    place_root(*player, test::load_movie(test::real_fixtures / "timeline/timeline.swf"));
+    const auto movie = test::load_movie(test::real_fixtures / "timeline/timeline.swf");
+    ASSERT_TRUE(movie) << test::real_fixtures / "timeline/timeline.swf";
+    place_root(*player, movie);
     EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
     const auto frames = player->with_context([](UpdateContext& context) {
       return movie_clip::root_clip(context)->frames_loaded();
@@ -60,6 +62,7 @@ TEST(MovieClipPlayerPreload, ImportedCharacterArrivesThroughTheNavigator) {
   auto tasks = std::make_shared<std::deque<LocalTask>>();
   auto test_player = player_with(std::make_unique<QueueNavigator>(importing.string(), tasks));
   const auto movie = test::load_movie(importing / "import_as2.swf");
+  ASSERT_TRUE(movie) << importing / "import_as2.swf";
   {
     auto player = test_player.lock();
     place_root(*player, movie);
@@ -85,8 +88,10 @@ TEST(MovieClipPlayerPreload, ImportedCharacterArrivesThroughTheNavigator) {
 TEST(MovieClipPlayerPreload, ImportDroppedByTheNullNavigatorFinishesWithAWarning) {
   base::log::Capture capture;
   auto test_player = player_with(nullptr);
+  const auto movie = test::load_movie(importing / "import_as2.swf");
+  ASSERT_TRUE(movie) << importing / "import_as2.swf";
   auto player = test_player.lock();
-  place_root(*player, test::load_movie(importing / "import_as2.swf"));
+  place_root(*player, movie);
   EXPECT_FALSE(player->preload(WorkLimit::unbounded()));
   EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
   EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn,
@@ -103,6 +108,7 @@ TEST(MovieClipDeferredUnload, TaskEmptiesTheClipOnceWhenRun) {
   auto tasks = std::make_shared<std::deque<LocalTask>>();
   auto test_player = player_with(std::make_unique<QueueNavigator>(std::string(), tasks));
   const auto movie = test::load_movie(test::real_fixtures / "timeline/timeline.swf");
+  ASSERT_TRUE(movie) << test::real_fixtures / "timeline/timeline.swf";
   {
     auto player = test_player.lock();
     place_root(*player, movie);

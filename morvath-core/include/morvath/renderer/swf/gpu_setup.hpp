@@ -18,8 +18,9 @@ namespace morvath::renderer::swf {
 // Samples per pixel of the face at the default quality when the device is the
 // processor itself (a software driver: virtual machines, remote desktops),
 // where every sample of every drawn pixel is the machine's own time. Four, as
-// on a GPU, for now: one sample costs about a third less while the clock runs,
-// but the minute hand's edges then jump a whole pixel as it creeps.
+// on a GPU: one sample costs less while the clock runs, but the hands' edges
+// are stairs and the minute hand's jump a whole pixel as it creeps; the
+// software driver offers no count between (two falls back to one).
 inline constexpr std::uint32_t kCpuDeviceSamples = 4;
 
 // One GPU context (instance, window surface, adapter) and, once requested, its device.

@@ -18,6 +18,7 @@
 #include "morvath/error.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
+#include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 #include "render/backend.hpp"
 
 namespace morvath::renderer::swf {
@@ -49,11 +50,12 @@ struct Viewport {
 // screen do not reach the backend (UnchangedFrameFilter). The background setting, when present, replaces
 // the movie's own colour (opaque). `clock` must outlive the player. A script
 // that has run kAskRunEndAfter in one update asks `run_end`, at most every
-// kAskRunEndEvery, and stops when the run must end.
+// kAskRunEndEvery, and stops when the run must end. `filter`, when given,
+// receives the player's filter, which lives as long as the player.
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
                                     const base::Clock& clock = base::SystemClock::instance(),
-                                    RunEndCheck run_end = {});
+                                    RunEndCheck run_end = {}, UnchangedFrameFilter** filter = nullptr);
 
 // Far beyond what a frame of a movie that plays takes, so that its frames never
 // pay for the question; soon enough for the user.

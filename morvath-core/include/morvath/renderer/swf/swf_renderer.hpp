@@ -12,6 +12,7 @@
 #include "base/clock.hpp"
 #include "core/player/shared_player.hpp"
 #include "morvath/clock_renderer.hpp"
+#include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 #include "morvath/renderer/swf/gpu_setup.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
@@ -44,14 +45,16 @@ public:
   const kestrune::PlayerHandle& player() const { return player_; }
 
 private:
-  SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock)
-      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()) {}
+  SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock, UnchangedFrameFilter* filter)
+      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()), filter_(filter) {}
 
   std::optional<base::Clock::Monotonic> next_frame_time_;
   kestrune::PlayerHandle player_;
   const base::Clock* clock_;
   base::Clock::Monotonic last_tick_;
   bool first_frame_run_ = false;
+  std::uint64_t calls_ = 0;
+  UnchangedFrameFilter* filter_;  // the player's
 };
 
 }  // namespace morvath::renderer::swf

@@ -122,6 +122,9 @@ private:
   // last one when the difference bounds them.
   base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,
                                                         std::optional<FrameRecord> record);
+  // Puts the kept image into the frame's image: a plain copy where the image
+  // takes one, else a drawing pass over it.
+  base::Result<void, ::gpu::Error> show_kept_frame(const ::gpu::TextureView& destination);
   // Submits the batch with the frame's image and presents it.
   base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
   void finish_frame();

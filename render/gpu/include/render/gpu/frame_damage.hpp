@@ -17,8 +17,14 @@ namespace render::gpu {
 // Pixels added on every side of a changed draw: its edges' coverage reaches
 // about one pixel beyond its geometry, snapping moves a bitmap by half of one.
 inline constexpr float kDamageMargin = 2.0f;
-// More areas than this are drawn as one box around them all.
-inline constexpr std::size_t kMaxDamageAreas = 4;
+// More areas than this are joined, the pair that grows least first; each area
+// is one more pass over the frame's draws.
+inline constexpr std::size_t kMaxDamageAreas = 8;
+// A changed draw is bounded by bands along its longer side, each about this
+// many pixels long and at most this many: its mapped box, cut across, hugs a
+// long draw turned aslant far closer than the box around it.
+inline constexpr double kDamageBandLength = 32.0;
+inline constexpr std::size_t kMaxDamageBands = 16;
 // Past this share of the frame, one full redraw costs less than the areas.
 inline constexpr double kFullRedrawShare = 0.6;
 

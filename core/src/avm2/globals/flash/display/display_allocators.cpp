@@ -9,7 +9,7 @@
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
 
 namespace kestrune::avm2::globals::flash::display {
@@ -23,7 +23,7 @@ std::shared_ptr<const SwfMovie> calling_movie(Context& cx) {
     for (const MovieDomain& entry : cx.avm2.movie_links.domains)
       if (entry.domain == *cx.domain)
         if (auto movie = entry.movie.lock()) return movie;
-  return cx.update->root_movie;
+  return cx.player->root_movie();
 }
 
 // The library character a class stands for, nearest class first; none
@@ -46,7 +46,7 @@ std::optional<BoundSymbol> bound_symbol(Context& cx, gc::Gc<Class> cls, gc::Gc<C
 // brought to the frame in progress, and held back one enter-frame step so
 // that it lags behind objects the timeline placed.
 Object adopt(Context& cx, ClassObject class_object, DisplayObject object) {
-  DisplayContext ctx = kestrune::display_object::display_context(*cx.update);
+  DisplayContext ctx = cx.player->display_context();
   const StageObject made = StageObject::for_display_object(cx, class_object, object);
   object.write(ctx.mc).base.set(display_flags::script_placed, true);
   kestrune::display_object::set_avm2_object(ctx, object, Object(made));
@@ -64,7 +64,7 @@ Object detached(Context& cx, gc::Gc<ClassObjectData> class_object) {
 }
 
 Result<DisplayObject> symbol_instance(Context& cx, const BoundSymbol& symbol) {
-  const auto* library = cx.update->library.library_for_movie(symbol.movie);
+  const auto* library = cx.player->library().library_for_movie(symbol.movie);
   std::optional<DisplayObject> made;
   if (library) made = library->instantiate_by_id(cx.mc, symbol.id);
   if (!made) {
@@ -79,7 +79,7 @@ Result<DisplayObject> symbol_instance(Context& cx, const BoundSymbol& symbol) {
 template <class MakeEmpty>
 Result<Object> allocate_display(Context& cx, gc::Gc<ClassObjectData> class_object, const ClassObject& base,
                                 MakeEmpty make_empty) {
-  if (!cx.update) return detached(cx, class_object);
+  if (!cx.player) return detached(cx, class_object);
   const ClassObject cls(class_object);
   std::optional<DisplayObject> object;
   if (const auto symbol = bound_symbol(cx, cls->inner_class(), base->inner_class())) {
@@ -105,7 +105,7 @@ namespace shape {
 
 Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
   return allocate_display(cx, class_object, cx.avm2.classes().shape,
-                          [&] { return graphic::empty(cx.mc, cx.update->root_movie); });
+                          [&] { return graphic::empty(cx.mc, cx.player->root_movie()); });
 }
 
 }  // namespace shape

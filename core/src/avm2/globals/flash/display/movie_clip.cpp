@@ -5,7 +5,7 @@
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timeline_control.hpp"
 #include "core/display_object/frame_phases.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/display_object/display_object.hpp"
 
 namespace kestrune::avm2::globals::flash::display {
 
@@ -24,8 +24,8 @@ std::optional<MovieClip> clip_of(const Value& receiver) {
 template <class Action>
 Result<Value> with_clip(Context& cx, const Value& receiver, Action action) {
   const auto clip = clip_of(receiver);
-  if (!clip || !cx.update) return Value();
-  DisplayContext ctx = display_object::display_context(*cx.update);
+  if (!clip || !cx.player) return Value();
+  DisplayContext ctx = cx.player->display_context();
   return action(ctx, *clip);
 }
 
@@ -53,8 +53,8 @@ Result<Value> add_frame_script(Context& cx, Value receiver, std::span<const Valu
     base::log::error(kMovieClipTarget, "Attempted to add frame scripts to non-MovieClip this!");
     return Value();
   }
-  if (!cx.update) return Value();
-  DisplayContext ctx = display_object::display_context(*cx.update);
+  if (!cx.player) return Value();
+  DisplayContext ctx = cx.player->display_context();
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
     const std::uint32_t index =
         args[i].is_integer() ? static_cast<std::uint32_t>(args[i].as_integer()) : OSTREL_TRY(args[i].coerce_to_u32(cx));

@@ -1,0 +1,57 @@
+#pragma once
+// What the AVM2 machine reaches of the player it runs in: the clock and the
+// random state, the stub tracker and the report of uncaught errors, the root
+// movie and the library, the display list and the steps of the frame. The
+// player lends one with every context it makes; code run outside a player
+// has none.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "base/clock.hpp"
+#include "core/runtime/lifecycle.hpp"
+#include "gc/gc.hpp"
+
+namespace kestrune {
+class Library;
+class StubTracker;
+class SwfMovie;
+struct DisplayContext;
+}  // namespace kestrune
+
+namespace kestrune::avm2 {
+
+class Avm2;
+class Domain;
+struct Context;
+
+class PlayerServices {
+public:
+  virtual ~PlayerServices() = default;
+
+  virtual Avm2& avm2() = 0;
+  // A context over the player for code whose names resolve in `domain`.
+  virtual Context context(std::optional<gc::Gc<Domain>> domain) = 0;
+  virtual const base::Clock& clock() const = 0;
+  // The player's random state, which Math.random advances.
+  virtual std::uint32_t& random_state() = 0;
+  virtual StubTracker& stub_tracker() = 0;
+  // The root movie; none before one is loaded.
+  virtual const std::shared_ptr<const SwfMovie>& root_movie() const = 0;
+  virtual Library& library() = 0;
+  // The display list, as display-list operations take it.
+  virtual DisplayContext display_context() = 0;
+
+  // ----- the steps of the frame -----
+  virtual LifecyclePhase phase() const = 0;
+  // A clip whose frame script became due while the frame-script step runs:
+  // it runs later in the same step.
+  virtual void queue_frame_script(gc::Gc<gc::Object> clip) = 0;
+  // The construct, frame-script and exit steps right after a goto of `clip`.
+  virtual void run_goto_frame_phases(gc::Gc<gc::Object> clip) = 0;
+  // An error no script caught, with what the engine was doing.
+  virtual void report_uncaught_error(std::string_view description, std::string_view context_text) = 0;
+};
+
+}  // namespace kestrune::avm2

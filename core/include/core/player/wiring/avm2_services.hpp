@@ -1,0 +1,35 @@
+#pragma once
+// The player's services to the AVM2 machine, over one update context.
+#include "core/avm2/player_services.hpp"
+
+namespace kestrune {
+struct UpdateContext;
+}
+
+namespace kestrune::avm2 {
+
+class UpdateServices final : public PlayerServices {
+public:
+  explicit UpdateServices(UpdateContext& update) : update_(update) {}
+  // Bound to its update context for good: a copy would serve the wrong one.
+  UpdateServices(const UpdateServices&) = delete;
+  UpdateServices& operator=(const UpdateServices&) = delete;
+
+  Avm2& avm2() override;
+  Context context(std::optional<gc::Gc<Domain>> domain) override;
+  const base::Clock& clock() const override;
+  std::uint32_t& random_state() override;
+  StubTracker& stub_tracker() override;
+  const std::shared_ptr<const SwfMovie>& root_movie() const override;
+  Library& library() override;
+  DisplayContext display_context() override;
+  LifecyclePhase phase() const override;
+  void queue_frame_script(gc::Gc<gc::Object> clip) override;
+  void run_goto_frame_phases(gc::Gc<gc::Object> clip) override;
+  void report_uncaught_error(std::string_view description, std::string_view context_text) override;
+
+private:
+  UpdateContext& update_;
+};
+
+}  // namespace kestrune::avm2

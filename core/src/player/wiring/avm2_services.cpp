@@ -1,0 +1,38 @@
+#include "core/player/wiring/avm2_services.hpp"
+
+#include "core/display_object/player_hooks.hpp"
+#include "core/player/frame_lifecycle.hpp"
+#include "core/player/uncaught_error.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+
+namespace kestrune::avm2 {
+
+Avm2& UpdateServices::avm2() { return update_.avm2; }
+
+Context UpdateServices::context(std::optional<gc::Gc<Domain>> domain) { return player_context(update_, domain); }
+
+const base::Clock& UpdateServices::clock() const { return update_.clock; }
+
+std::uint32_t& UpdateServices::random_state() { return update_.rng; }
+
+StubTracker& UpdateServices::stub_tracker() { return update_.stub_tracker; }
+
+const std::shared_ptr<const SwfMovie>& UpdateServices::root_movie() const { return update_.root_movie; }
+
+Library& UpdateServices::library() { return update_.library; }
+
+DisplayContext UpdateServices::display_context() { return display_object::display_context(update_); }
+
+LifecyclePhase UpdateServices::phase() const { return update_.phase; }
+
+void UpdateServices::queue_frame_script(gc::Gc<gc::Object> clip) { update_.frame_script_queue.push_back(clip); }
+
+void UpdateServices::run_goto_frame_phases(gc::Gc<gc::Object> clip) {
+  frame_lifecycle::run_goto_frame_phases(update_, {}, clip);
+}
+
+void UpdateServices::report_uncaught_error(std::string_view description, std::string_view context_text) {
+  avm2_uncaught_error(update_, description, context_text);
+}
+
+}  // namespace kestrune::avm2
