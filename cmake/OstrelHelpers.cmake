@@ -1,12 +1,11 @@
 # Helpers shared by every library's CMakeLists.txt.
 
-# ostrel_library(<target> [DIR <dir>] [UNITY])
+# ostrel_library(<target> [DIR <dir>])
 # A static library from every .cpp under <dir>/src (default: the current folder),
 # with <dir>/include as its public include folder. Link dependencies are added by
-# the caller with target_link_libraries. UNITY compiles its sources in batches
-# (see ostrel_unity).
+# the caller with target_link_libraries.
 function(ostrel_library target)
-  cmake_parse_arguments(ARG "UNITY" "DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
@@ -16,21 +15,6 @@ function(ostrel_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
-  if(ARG_UNITY)
-    ostrel_unity(${target} ${OSTREL_UNITY_BATCH})
-  endif()
-endfunction()
-
-# ostrel_unity(<target> <batch size>)
-# Compiles the target's sources in batches of that many files (with OSTREL_UNITY
-# on). Most of an engine source's compile time goes to the headers it shares
-# with its neighbours, which a batch parses once. The files of a batch share one
-# translation unit: helpers in anonymous namespaces need names of their own (or
-# one shared definition in a header).
-function(ostrel_unity target batch)
-  if(OSTREL_UNITY AND batch GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
-  endif()
 endfunction()
 
 # ostrel_path_definitions(<target> [PUBLIC] <NAME> <path> [<NAME> <path>...])
@@ -87,22 +71,18 @@ function(ostrel_test_code target)
   endif()
 endfunction()
 
-# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>] [UNITY])
+# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # A GoogleTest program registered with CTest. Label slow suites "slow": the
-# default run leaves them out. UNITY compiles its files in batches (with
-# OSTREL_UNITY_TESTS on): test files are small and share heavy headers
-# (GoogleTest, the libraries' records), which a batch parses once. Its files
-# then share one namespace per batch: helpers in anonymous namespaces need
-# names of their own.
+# default run leaves them out. Its files compile in batches of
+# OSTREL_UNITY_TEST_BATCH: a test file's own code is small beside the headers
+# it shares with its neighbours (GoogleTest, the libraries' records).
 function(ostrel_test target)
   if(NOT OSTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  if(ARG_UNITY AND OSTREL_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${OSTREL_UNITY_TEST_BATCH})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   ostrel_test_code(${target})
   ostrel_path_definitions(${target}
@@ -157,24 +137,20 @@ function(ostrel_add_subfolders)
   endforeach()
 endfunction()
 
-# ostrel_test_folder(<target> <folder> LIBS <libs...> [LABELS <labels...>] [UNITY])
+# ostrel_test_folder(<target> <folder> LIBS <libs...> [LABELS <labels...>])
 # One test program from every *_test.cpp in <folder> (relative to the current
 # folder); nothing when the folder has none yet.
 function(ostrel_test_folder target folder)
   if(NOT OSTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "UNITY" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp")
   if(sources)
-    set(unity "")
-    if(ARG_UNITY)
-      set(unity UNITY)
-    endif()
     if(ARG_LABELS)
-      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS} ${unity})
+      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
     else()
-      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS} ${unity})
+      ostrel_test(${target} SOURCES ${sources} LIBS ${ARG_LIBS})
     endif()
     ostrel_path_definitions(${target} OSTREL_TEST_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
   endif()
@@ -195,7 +171,7 @@ endfunction()
 # One test program <prefix>_<name>_tests for every immediate sub-folder <name>
 # of <folder>, from every *_test.cpp below it (nested folders included), so a
 # subsystem's tests can mirror its source folders without a CMake edit. Their
-# files are compiled in batches (see ostrel_test's UNITY).
+# files are compiled in batches (see ostrel_test).
 function(ostrel_test_tree prefix folder)
   if(NOT OSTREL_TESTS)
     return()
@@ -213,7 +189,7 @@ function(ostrel_test_tree prefix folder)
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${child}/*_test.cpp")
     if(sources)
-      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS} UNITY)
+      ostrel_test(${prefix}_${name}_tests SOURCES ${sources} LIBS ${ARG_LIBS})
       ostrel_path_definitions(${prefix}_${name}_tests OSTREL_TEST_FOLDER "${child}")
       if(TARGET ${prefix}_test_support)
         target_link_libraries(${prefix}_${name}_tests PRIVATE ${prefix}_test_support)

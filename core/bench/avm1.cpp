@@ -11,7 +11,7 @@
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
-namespace {
+namespace avm1_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
@@ -167,4 +167,4 @@ void BM_ElementReadByIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_ElementReadByIndex);
 
-}  // namespace
+}  // namespace avm1_bench

@@ -12,7 +12,7 @@
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
-namespace {
+namespace avm1_array_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
@@ -128,4 +128,4 @@ void BM_Join(benchmark::State& state) {
 }
 BENCHMARK(BM_Join)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace avm1_array_bench

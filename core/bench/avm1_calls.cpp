@@ -12,7 +12,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/headless_host.hpp"
 
-namespace {
+namespace avm1_calls_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
@@ -254,4 +254,4 @@ void BM_RegisterLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm1_calls_bench

@@ -7,7 +7,7 @@
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
-namespace {
+namespace avm1_paths_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
@@ -75,4 +75,4 @@ void BM_DottedPathRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DottedPathRead);
 
-}  // namespace
+}  // namespace avm1_paths_bench

@@ -12,7 +12,7 @@
 #include "core/player/player.hpp"
 #include "one_frame_movie.hpp"
 
-namespace {
+namespace avm1_player_bench {
 
 using namespace kestrune;
 
@@ -56,4 +56,4 @@ void BM_FrameWithQueuedScript(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithQueuedScript)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace avm1_player_bench

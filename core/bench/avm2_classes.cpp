@@ -11,7 +11,7 @@
 #include "core/avm2/provisional_classes.hpp"
 #include "gc/arena.hpp"
 
-namespace {
+namespace avm2_classes_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -165,5 +165,5 @@ void BM_LoadLibraryClasses(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLibraryClasses)->Arg(466)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_classes_bench
 

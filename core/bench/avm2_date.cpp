@@ -12,7 +12,7 @@
 #include "gc/arena.hpp"
 #include "avm2_values_root.hpp"
 
-namespace {
+namespace avm2_date_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -55,4 +55,4 @@ BENCHMARK(BM_DateParse100k)->Unit(benchmark::kMillisecond);
 void BM_DateToString100k(benchmark::State& state) { run_calls(state, &globals::date::to_string, false); }
 BENCHMARK(BM_DateToString100k)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_date_bench

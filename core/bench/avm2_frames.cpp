@@ -14,7 +14,7 @@
 #include "core/player/update_context.hpp"
 #include "short_tag_writer.hpp"
 
-namespace {
+namespace avm2_frames_bench {
 
 using namespace kestrune;
 
@@ -76,4 +76,4 @@ void BM_HundredClipsWithScriptsAndListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredClipsWithScriptsAndListeners)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace avm2_frames_bench

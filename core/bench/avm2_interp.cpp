@@ -15,7 +15,7 @@
 #include "avm2_standin.hpp"
 #include "gc/arena.hpp"
 
-namespace {
+namespace avm2_interp_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -199,4 +199,4 @@ void BM_Loop20M(benchmark::State& state) { run_program(state, &loop_file, "loop"
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_interp_bench

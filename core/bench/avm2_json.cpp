@@ -14,7 +14,7 @@
 #include "gc/arena.hpp"
 #include "avm2_values_root.hpp"
 
-namespace {
+namespace avm2_json_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -64,4 +64,4 @@ BENCHMARK(BM_JsonParse1MiB)->Unit(benchmark::kMillisecond);
 void BM_JsonStringify1MiB(benchmark::State& state) { run(state, false); }
 BENCHMARK(BM_JsonStringify1MiB)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_json_bench

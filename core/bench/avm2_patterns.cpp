@@ -15,7 +15,7 @@
 #include "gc/arena.hpp"
 #include "avm2_values_root.hpp"
 
-namespace {
+namespace avm2_patterns_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -73,4 +73,4 @@ BENCHMARK(BM_TextReplace1MiB)->Unit(benchmark::kMillisecond);
 void BM_GlobalSplit1MiB(benchmark::State& state) { run_native(state, &globals::string::split, ", ", "g", nullptr); }
 BENCHMARK(BM_GlobalSplit1MiB)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_patterns_bench

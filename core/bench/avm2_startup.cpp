@@ -19,7 +19,7 @@
 #include "swf/asset_tags.hpp"
 #include "swf/avm2/read.hpp"
 
-namespace {
+namespace avm2_startup_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -79,4 +79,4 @@ void BM_PlayerBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerBuild)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_startup_bench

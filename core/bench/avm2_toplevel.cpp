@@ -13,7 +13,7 @@
 #include "gc/arena.hpp"
 #include "avm2_values_root.hpp"
 
-namespace {
+namespace avm2_toplevel_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -73,4 +73,4 @@ BENCHMARK(BM_UnescapeMultiByte)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 void BM_ParseIntDigits(benchmark::State& state) { run_native(state, &globals::toplevel::parse_int, "9"); }
 BENCHMARK(BM_ParseIntDigits)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace avm2_toplevel_bench

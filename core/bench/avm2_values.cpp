@@ -12,7 +12,7 @@
 #include "core/avm2/value.hpp"
 #include "gc/arena.hpp"
 
-namespace {
+namespace avm2_values_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -72,4 +72,4 @@ void BM_PropertyLookup(benchmark::State& state, bool declared) {
 BENCHMARK_CAPTURE(BM_PropertyLookup, slot, true);
 BENCHMARK_CAPTURE(BM_PropertyLookup, dynamic, false);
 
-}  // namespace
+}  // namespace avm2_values_bench

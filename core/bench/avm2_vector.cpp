@@ -11,7 +11,7 @@
 #include "core/avm2/vector_object.hpp"
 #include "gc/arena.hpp"
 
-namespace {
+namespace avm2_vector_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -73,4 +73,4 @@ void BM_VectorIntIndexLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorIntIndexLoop)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace avm2_vector_bench

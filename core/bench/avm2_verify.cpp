@@ -19,7 +19,7 @@
 #include "swf/avm2/read.hpp"
 #include "base/testing/paths.hpp"
 
-namespace {
+namespace avm2_verify_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm2;
@@ -158,7 +158,7 @@ void BM_VerifyAMethodOfManyBlocks(benchmark::State& state) {
   });
 }
 
-}  // namespace
-
 BENCHMARK(BM_VerifyEveryMethodOfTheRealMovies)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyAMethodOfManyBlocks)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace avm2_verify_bench

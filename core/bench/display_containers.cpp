@@ -9,7 +9,7 @@
 #include "core/display_object/display_object.hpp"
 #include "gc/arena.hpp"
 
-namespace {
+namespace display_containers_bench {
 
 using namespace kestrune;
 
@@ -73,4 +73,4 @@ void BM_SnapshotIterations(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotIterations)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace display_containers_bench

@@ -14,7 +14,7 @@
 #include "swf/container.hpp"
 #include "base/testing/paths.hpp"
 
-namespace {
+namespace display_render_bench {
 
 using namespace kestrune;
 
@@ -56,4 +56,4 @@ void BM_ClockFaceCommandList(benchmark::State& state) {
 }
 BENCHMARK(BM_ClockFaceCommandList)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace display_render_bench

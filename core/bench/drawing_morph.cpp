@@ -13,7 +13,7 @@
 #include "base/testing/paths.hpp"
 
 namespace kestrune {
-namespace {
+namespace drawing_morph_bench {
 
 const std::vector<testing::FixtureMorphShape>& fixtures() {
   return testing::fixture_morph_shapes(OSTREL_FIXTURES_DIR);
@@ -63,5 +63,5 @@ void BM_InterpolateLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpolateLargest)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace drawing_morph_bench
 }  // namespace kestrune

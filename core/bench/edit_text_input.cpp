@@ -15,7 +15,7 @@
 #include "one_frame_movie.hpp"
 #include "text_fixture.hpp"
 
-namespace {
+namespace edit_text_input_bench {
 
 using namespace kestrune;
 
@@ -101,4 +101,4 @@ BENCHMARK(BM_UnbindableFieldsPlacedAndRemoved)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-}  // namespace
+}  // namespace edit_text_input_bench

@@ -9,7 +9,7 @@
 #include "render/null_backend.hpp"
 #include "text_fixture.hpp"
 
-namespace {
+namespace edit_text_render_bench {
 
 using namespace kestrune;
 
@@ -48,4 +48,4 @@ void BM_RenderLongFieldScrolledToTheMiddle(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLongFieldScrolledToTheMiddle)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace edit_text_render_bench

@@ -13,7 +13,7 @@
 #include "render/null_backend.hpp"
 
 namespace kestrune::font {
-namespace {
+namespace font_bench {
 
 constexpr std::size_t RUN_LENGTH = 100'000;
 
@@ -89,5 +89,5 @@ void BM_EvaluateDejaVuSansKerned(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateDejaVuSansKerned)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace font_bench
 }  // namespace kestrune::font

@@ -12,7 +12,7 @@
 #include "core/html/text_format.hpp"
 
 namespace kestrune::html {
-namespace {
+namespace html_bench {
 
 wstr::WString text(const std::string& s) { return wstr::WStr::from_latin1(s).to_owned(); }
 
@@ -83,5 +83,5 @@ void BM_ParseCss(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseCss)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace html_bench
 }  // namespace kestrune::html

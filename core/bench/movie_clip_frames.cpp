@@ -14,7 +14,7 @@
 #include "short_tag_writer.hpp"
 #include "base/testing/paths.hpp"
 
-namespace {
+namespace movie_clip_frames_bench {
 
 using kestrune::SwfMovie;
 
@@ -93,4 +93,4 @@ void BM_RewindThousandFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_RewindThousandFrames)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace movie_clip_frames_bench

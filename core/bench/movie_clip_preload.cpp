@@ -14,7 +14,7 @@
 #include "gc/arena.hpp"
 #include "base/testing/paths.hpp"
 
-namespace {
+namespace movie_clip_preload_bench {
 
 using namespace kestrune;
 
@@ -83,4 +83,4 @@ void BM_PreloadRealMoviesInChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_PreloadRealMoviesInChunks)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace movie_clip_preload_bench

@@ -8,7 +8,7 @@
 #include "core/player/player.hpp"
 #include "one_frame_movie.hpp"
 
-namespace {
+namespace player_frames_bench {
 
 // 10,000 empty frames per iteration, each through a whole tick.
 void BM_EmptyFrames(benchmark::State& state) {
@@ -37,4 +37,4 @@ void BM_RunFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFrame);
 
-}  // namespace
+}  // namespace player_frames_bench

@@ -12,7 +12,7 @@
 #include "text_fixture.hpp"
 
 namespace kestrune {
-namespace {
+namespace text_layout_bench {
 
 using test::wtext;
 
@@ -108,5 +108,5 @@ void BM_LongWordWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_LongWordWrapped)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace text_layout_bench
 }  // namespace kestrune

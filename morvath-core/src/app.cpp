@@ -8,7 +8,7 @@
 
 namespace morvath {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::app";
+constexpr std::string_view kAppLog = "morvath_core::app";
 }  // namespace
 
 // Marks the App as inside a handler of `loop` for the call's duration; the
@@ -44,7 +44,7 @@ App::App(Content content, std::uint64_t update_interval_ms, const base::Clock& c
       clock_(&clock),
       update_interval_ms_(update_interval_ms),
       factories_(std::move(factories)) {
-  base::log::info(kTarget, "Update interval: {} ms", update_interval_ms_);
+  base::log::info(kAppLog, "Update interval: {} ms", update_interval_ms_);
   start_ = clock_->now();
 }
 
@@ -82,7 +82,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   }
   auto window = loop.create_window(attributes);
   if (!window) {
-    base::log::error(kTarget, "Window creation failed: {}", window.error().message);
+    base::log::error(kAppLog, "Window creation failed: {}", window.error().message);
     fail(loop, Error{ErrorKind::Platform, fmt::format("Window creation failed: {}", window.error().message)});
     return;
   }
@@ -93,7 +93,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
   factories_.run_end = run_end_check();
   auto view = View::create(content_, shared, settings_, update_interval_ms_, *clock_, factories_, read_file_);
   if (!view) {
-    base::log::error(kTarget, "Renderer creation failed: {}", view.error().message);
+    base::log::error(kAppLog, "Renderer creation failed: {}", view.error().message);
     // Part of the window may already be on screen; end without a frame.
     window_ = std::move(shared);
     fail(loop, Error{ErrorKind::Renderer, fmt::format("Renderer creation failed: {}", view.error().message)});
@@ -114,7 +114,7 @@ void App::resumed(platform::ActiveEventLoop& loop) {
 }
 
 void App::end_on_input(platform::ActiveEventLoop& loop, std::string_view reason) {
-  base::log::info(kTarget, "Exiting: {}", reason);
+  base::log::info(kAppLog, "Exiting: {}", reason);
   loop.exit();
 }
 
@@ -127,11 +127,11 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
                    if (view_) view_->resize(e.width, e.height);
                  },
                  [&](const ev::CloseRequested&) {
-                   base::log::info(kTarget, "Window closed");
+                   base::log::info(kAppLog, "Window closed");
                    loop.exit();
                  },
                  [&](const ev::Destroyed&) {
-                   base::log::info(kTarget, "Window closed");
+                   base::log::info(kAppLog, "Window closed");
                    loop.exit();
                  },
                  [&](const ev::KeyboardInput& e) {

@@ -11,7 +11,7 @@
 
 namespace morvath {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::view";
+constexpr std::string_view kContentLog = "morvath_core::view";
 
 // The face a file's name asks for, ignoring case; nothing when it names none.
 std::optional<Content> face_of_file(std::string path) {
@@ -67,15 +67,15 @@ ContentKind Content::kind() const {
 }
 
 Content Content::from_bytes(std::span<const std::uint8_t> bytes) {
-  base::log::info(kTarget, "Detected format: {}", display_name(ContentKind::Swf));
-  base::log::info(kTarget, "Embedded SWF: {} bytes", bytes.size());
+  base::log::info(kContentLog, "Detected format: {}", display_name(ContentKind::Swf));
+  base::log::info(kContentLog, "Embedded SWF: {} bytes", bytes.size());
   return Content{content::SwfBytes{bytes}};
 }
 
 Result<Content> Content::from_file(std::string path) {
   auto face = face_of_file(path);
   if (!face) return std::unexpected(unsupported_format(path));
-  base::log::info(kTarget, "Detected format: {}", display_name(face->kind()));
+  base::log::info(kContentLog, "Detected format: {}", display_name(face->kind()));
   return std::move(*face);
 }
 

@@ -7,7 +7,7 @@
 
 namespace morvath {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::settings";
+constexpr std::string_view kSettingsLog = "morvath_core::settings";
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,7 +51,7 @@ std::string format_color(Rgb color) { return fmt::format("#{:02x}{:02x}{:02x}", 
 std::optional<bool> parse_bool(std::string_view option, std::optional<std::string_view> value) {
   if (value == "true") return true;
   if (value == "false") return false;
-  base::log::warn(kTarget, "{} needs true or false", option);
+  base::log::warn(kSettingsLog, "{} needs true or false", option);
   return std::nullopt;
 }
 
@@ -72,7 +72,7 @@ Settings apply_command_line(std::span<const std::string> arguments) {
       if (color) {
         overrides.background_color = color;
       } else {
-        base::log::warn(kTarget, "--background-color needs a value like #rrggbb");
+        base::log::warn(kSettingsLog, "--background-color needs a value like #rrggbb");
       }
       if (next) ++i;
     }

@@ -6,7 +6,7 @@
 
 namespace morvath {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::timing";
+constexpr std::string_view kTimingLog = "morvath_core::timing";
 
 std::string with_unit(double value, std::string_view unit) {
   // Three significant digits are plenty for start-up phases.
@@ -32,12 +32,12 @@ Timing::Timing(std::string label, base::Clock::Monotonic start, const base::Cloc
 
 void Timing::phase(std::string_view name) {
   auto now = clock_->now();
-  base::log::info(kTarget, "{}: {} took {}", label_, name, format_duration(now - last_));
+  base::log::info(kTimingLog, "{}: {} took {}", label_, name, format_duration(now - last_));
   last_ = now;
 }
 
 void Timing::total() const {
-  base::log::info(kTarget, "{}: total {}", label_, format_duration(clock_->now() - start_));
+  base::log::info(kTimingLog, "{}: total {}", label_, format_duration(clock_->now() - start_));
 }
 
 }  // namespace morvath

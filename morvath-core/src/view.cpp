@@ -12,7 +12,7 @@
 namespace morvath {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::view";
+constexpr std::string_view kViewLog = "morvath_core::view";
 constexpr std::string_view kSvgTarget = "morvath_core::renderer::svg::renderer";
 
 // An SVG face file's text from the caller's reader.
@@ -102,7 +102,7 @@ RendererResult<View> View::finish(RendererResult<std::unique_ptr<ClockRenderer>>
                                   const std::shared_ptr<platform::Window>& window,
                                   const RendererFactories& factories) && {
   if (!made && made.error().kind == RendererError::Kind::NoAdapter) {
-    base::log::error(kTarget, "No GPU, showing a message instead of the clock: {}", made.error().message);
+    base::log::error(kViewLog, "No GPU, showing a message instead of the clock: {}", made.error().message);
     made = factories.message(window, std::string(kNoGpuTitle),
                              {std::string(kNoGpuDetail1), std::string(kNoGpuDetail2)});
     always_render_ = false;
@@ -134,7 +134,7 @@ RendererResult<void> View::render() {
     if (std::holds_alternative<FacePreparation::NotReady>(polled)) return {};
     if (auto* error = std::get_if<RendererError>(&polled)) {
       RendererError named = naming_face(std::move(*error));
-      base::log::error(kTarget, "Renderer preparation failed: {}", named.message);
+      base::log::error(kViewLog, "Renderer preparation failed: {}", named.message);
       return std::unexpected(std::move(named));
     }
     renderer_ = std::move(std::get<std::unique_ptr<ClockRenderer>>(polled));
@@ -170,15 +170,15 @@ void View::render_frame() {
     recompute_next_update(now);
   }
   ClockTime time = clock_time_from_seconds(local_seconds_since_midnight(clock_->wall_now()));
-  base::log::debug(kTarget, "Time: {:02}:{:02}:{:02}", time.hour, time.minute, time.second);
+  base::log::debug(kViewLog, "Time: {:02}:{:02}:{:02}", time.hour, time.minute, time.second);
   // A frame that could not be drawn has been logged by its renderer where that
   // says more; the schedule goes on and the next frame tries again.
   if (auto drawn = renderer_->render(time); !drawn) {
-    base::log::debug(kTarget, "Frame not drawn: {}", drawn.error().message);
+    base::log::debug(kViewLog, "Frame not drawn: {}", drawn.error().message);
   }
   if (first) {
     first_frame_rendered_ = true;
-    base::log::info(kTarget, "First frame rendered {} after start", format_duration(now - start_));
+    base::log::info(kViewLog, "First frame rendered {} after start", format_duration(now - start_));
   }
 }
 

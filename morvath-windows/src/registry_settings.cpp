@@ -7,7 +7,7 @@
 namespace morvath::windows {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_windows::settings";
+constexpr std::string_view kRegistrySettingsLog = "morvath_windows::settings";
 
 namespace reg = platform::registry;
 
@@ -93,7 +93,7 @@ Settings load_settings(std::string_view product) {
   auto key = reg::Key::open(settings_key_path(product), reg::Access::Read);
   if (!key) {
     if (key.error().kind != reg::ErrorClass::NotFound) {
-      base::log::warn(kTarget, "Cannot read the settings ({}); using the defaults", key.error().message);
+      base::log::warn(kRegistrySettingsLog, "Cannot read the settings ({}); using the defaults", key.error().message);
     }
     return settings;
   }
@@ -107,7 +107,7 @@ Settings load_settings(std::string_view product) {
     std::optional<T> decoded;
     if (value->type < reg::kFirstInvalidType) decoded = decode(*value);
     if (!decoded) {
-      base::log::warn(kTarget, "Setting {} cannot be read (type {}, {} bytes); using {}", name, value->type,
+      base::log::warn(kRegistrySettingsLog, "Setting {} cannot be read (type {}, {} bytes); using {}", name, value->type,
                       value->data.size(), fallback);
     }
     return decoded;

@@ -14,7 +14,7 @@
 namespace morvath::windows {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_windows";
+constexpr std::string_view kShellLog = "morvath_windows";
 
 void set_up_logging() {
   base::log::init_from_env();
@@ -57,7 +57,7 @@ Result<void> run_preview(std::span<const std::string> arguments, const BuiltInCo
                              std::max<std::uint32_t>(size->height, 1)};
     }
   }
-  if (!parent) base::log::error(kTarget, "Invalid preview window handle: {}", handle_text);
+  if (!parent) base::log::error(kShellLog, "Invalid preview window handle: {}", handle_text);
   app.set_preview_parent(parent);
   return run_loop(*loop, app);
 }
@@ -68,14 +68,14 @@ Result<void> run_settings_dialog() {
   // user's edits stay on screen to try again or cancel.
   auto save = [](const Settings& edited) -> Result<void> {
     if (auto saved = save_settings(kProductName, edited); !saved) {
-      base::log::error(kTarget, "Cannot save settings: {}", saved.error().describe());
+      base::log::error(kShellLog, "Cannot save settings: {}", saved.error().describe());
       return std::unexpected(Error{ErrorKind::Settings, saved.error().describe()});
     }
     return {};
   };
   auto edited = config_dialog::run(kProductName, kVersionText, kNoticeText, stored, save);
   if (!edited) {
-    base::log::error(kTarget, "Cannot show settings dialog: {}", edited.error());
+    base::log::error(kShellLog, "Cannot show settings dialog: {}", edited.error());
     // The user asked for the dialog and got nothing: that is not a success.
     return std::unexpected(edited.error().within("Cannot show settings dialog"));
   }
@@ -110,7 +110,7 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
       break;
     case Mode::Preview:
       if (after_program.size() < 2) {
-        base::log::error(kTarget, "Preview mode requires window handle");
+        base::log::error(kShellLog, "Preview mode requires window handle");
         return 1;
       }
       result = run_preview(after_program, built_in);

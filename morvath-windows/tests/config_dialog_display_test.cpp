@@ -21,10 +21,10 @@ using namespace std::chrono_literals;
 namespace dialog = windows::config_dialog;
 using dialog::Control;
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
+constexpr int kDialogScreenWidth = 1024;
+constexpr int kDialogScreenHeight = 768;
 
-class ConfigDialogDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
+class ConfigDialogDisplayTest : public XvfbTest<kDialogScreenWidth, kDialogScreenHeight> {
 protected:
   void SetUp() override {
     XvfbTest::SetUp();
@@ -125,8 +125,8 @@ TEST_F(ConfigDialogDisplayTest, WindowAndControlsAreWhereTheLayoutPutsThem) {
   EXPECT_EQ(window->height, 192u);
   // Centred on the screen with the size it was made with (366 by 300), then
   // shortened to its final height.
-  EXPECT_EQ(window->x, (kScreenWidth - 366) / 2);
-  EXPECT_EQ(window->y, (kScreenHeight - 300) / 2);
+  EXPECT_EQ(window->x, (kDialogScreenWidth - 366) / 2);
+  EXPECT_EQ(window->y, (kDialogScreenHeight - 300) / 2);
 
   auto image = capture_window(x().display(), window->id);
   ASSERT_TRUE(image.has_value());

@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
+constexpr int kCardScreenWidth = 1920;
+constexpr int kCardScreenHeight = 1080;
 
 // Where the card puts the logo and the lines on a window of this size.
 struct Expected {
@@ -43,7 +43,7 @@ bool logo_in_place(const Screenshot& shot, const Expected& e) {
          std::abs(box[2] - (e.logo_left + e.logo_side)) <= 2 && std::abs(box[3] - (e.logo_top + e.logo_side)) <= 2;
 }
 
-class MessageCardDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
+class MessageCardDisplayTest : public XvfbTest<kCardScreenWidth, kCardScreenHeight> {
 protected:
   // The screensaver with no Vulkan driver to be found.
   std::optional<ChildProcess> run_without_vulkan(const std::vector<std::string>& arguments) {
@@ -84,9 +84,9 @@ protected:
 TEST_F(MessageCardDisplayTest, FullScreenCardHasTheLayoutsGeometry) {
   auto process = run_without_vulkan({"/s"});
   ASSERT_TRUE(process.has_value());
-  auto shot = wait_for_card(kScreenWidth, kScreenHeight);
+  auto shot = wait_for_card(kCardScreenWidth, kCardScreenHeight);
   ASSERT_TRUE(shot.has_value()) << process->output();
-  Expected e = Expected::for_size(kScreenWidth, kScreenHeight);
+  Expected e = Expected::for_size(kCardScreenWidth, kCardScreenHeight);
   ASSERT_DOUBLE_EQ(e.logo_side, 216);
 
   auto logo = shot->lit_box(0, e.logo_band_end());
@@ -106,7 +106,7 @@ TEST_F(MessageCardDisplayTest, FullScreenCardHasTheLayoutsGeometry) {
     EXPECT_NEAR(row + 1, baseline, 2) << "detail " << i;
   }
   EXPECT_EQ(shot->at(10, 10), 0u);
-  EXPECT_EQ(shot->lit_box(static_cast<int>(e.first_detail_baseline + 2 * e.detail_size), kScreenHeight),
+  EXPECT_EQ(shot->lit_box(static_cast<int>(e.first_detail_baseline + 2 * e.detail_size), kCardScreenHeight),
             (std::array<int, 4>{0, 0, 0, 0}))
       << "nothing under the last line";
 
@@ -122,7 +122,7 @@ TEST_F(MessageCardDisplayTest, ResizedWindowGetsACardOfItsNewSize) {
   auto process = run_without_vulkan({"/s"});
   ASSERT_TRUE(process.has_value());
   std::optional<WindowInfo> window;
-  ASSERT_TRUE(wait_for_card(kScreenWidth, kScreenHeight, &window)) << process->output();
+  ASSERT_TRUE(wait_for_card(kCardScreenWidth, kCardScreenHeight, &window)) << process->output();
   ASSERT_TRUE(window.has_value());
 
   for (auto [width, height] : {std::pair{1280u, 720u}, std::pair{700u, 900u}}) {
@@ -146,7 +146,7 @@ TEST_F(MessageCardDisplayTest, SvgFaceShowsTheCardToo) {
   }
   auto process = run_without_vulkan({face.string()});
   ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(wait_for_card(kScreenWidth, kScreenHeight)) << process->output();
+  ASSERT_TRUE(wait_for_card(kCardScreenWidth, kCardScreenHeight)) << process->output();
   EXPECT_NE(process->output().find("No GPU, showing a message instead of the clock: Failed to find adapter: "),
             std::string::npos)
       << process->output();

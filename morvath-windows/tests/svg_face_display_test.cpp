@@ -17,11 +17,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 240;
+constexpr int kSvgFaceScreenWidth = 320;
+constexpr int kSvgFaceScreenHeight = 240;
 const std::string kFace = std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg";
 
-class SvgFaceDisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
+class SvgFaceDisplayTest : public XvfbTest<kSvgFaceScreenWidth, kSvgFaceScreenHeight> {
 protected:
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments) {
     return ChildProcess::start(program, arguments,
@@ -67,7 +67,7 @@ TEST_F(SvgFaceDisplayTest, FaceFileShowsTheLoadingIndicatorThenTheFaceAndSwapsTo
 
   std::optional<WindowInfo> window;
   ASSERT_TRUE(wait_until([&] { return (window = find_window(x().display(), "Morvath")).has_value(); }, 60s)) << out;
-  EXPECT_EQ(window->width, static_cast<unsigned>(kScreenWidth));
+  EXPECT_EQ(window->width, static_cast<unsigned>(kSvgFaceScreenWidth));
   end_with_key(*process);
   EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
 }

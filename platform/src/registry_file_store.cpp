@@ -28,7 +28,7 @@
 namespace platform::registry {
 namespace {
 
-constexpr std::string_view kTarget = "platform::registry";
+constexpr std::string_view kRegistryFileStoreLog = "platform::registry";
 
 constexpr std::string_view kHeader = "ostrel-registry 1";
 // A key holds a handful of small values; anything bigger is not ours.
@@ -232,7 +232,7 @@ base::Result<KeyFile, Error> read_key_file(const std::filesystem::path& file) {
     if (line.empty()) continue;
     auto parsed = parse_line(line);
     if (!parsed) {
-      base::log::warn(kTarget, "{} line {} cannot be read; it is skipped", file.string(), number);
+      base::log::warn(kRegistryFileStoreLog, "{} line {} cannot be read; it is skipped", file.string(), number);
       key.damaged = true;
       continue;
     }
@@ -312,7 +312,7 @@ base::Result<void, Error> Key::keep_damaged_file() {
   std::error_code ec;
   std::filesystem::copy_file(file_, kept, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot keep {} as {}", file_.string(), kept.string())));
-  base::log::warn(kTarget, "{} held lines that cannot be read; it is kept as {}", file_.string(), kept.string());
+  base::log::warn(kRegistryFileStoreLog, "{} held lines that cannot be read; it is kept as {}", file_.string(), kept.string());
   damaged_ = false;
   return {};
 }

@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view kTarget = "platform::event_loop";
+constexpr std::string_view kSdlEventLoopLog = "platform::event_loop";
 
 // Turns toolkit events into window events and remembers what the rules for
 // synthetic keys need.

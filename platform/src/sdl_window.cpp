@@ -20,7 +20,7 @@ std::optional<PhysicalSize> native_window_client_size(NativeWindowHandle handle)
 namespace platform::sdl {
 namespace {
 
-constexpr std::string_view kTarget = "platform::window";
+constexpr std::string_view kSdlWindowLog = "platform::window";
 
 int clamp_int(std::uint32_t value) { return static_cast<int>(std::min<std::uint32_t>(value, 1u << 16)); }
 
@@ -44,7 +44,7 @@ base::Result<std::shared_ptr<SdlWindow>, Error> SdlWindow::create(const WindowAt
   // for windows made for it; without a Vulkan loader the window is made without.
   SDL_Window* window = SDL_CreateWindow(attributes.title.c_str(), x, y, width, height, flags | SDL_WINDOW_VULKAN);
   if (window == nullptr) {
-    base::log::debug(kTarget, "No Vulkan window ({}), making a plain one", SDL_GetError());
+    base::log::debug(kSdlWindowLog, "No Vulkan window ({}), making a plain one", SDL_GetError());
     window = SDL_CreateWindow(attributes.title.c_str(), x, y, width, height, flags);
   }
   if (window == nullptr) return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot create window: {}", SDL_GetError())});
@@ -66,7 +66,7 @@ base::Result<std::shared_ptr<SdlWindow>, Error> SdlWindow::create(const WindowAt
     }
     auto watch = x11::ParentWatch::start(attributes.parent->value, result->id_, destroyed_event);
     if (!watch) {
-      base::log::warn(kTarget, "Cannot watch the parent window: {}", watch.error());
+      base::log::warn(kSdlWindowLog, "Cannot watch the parent window: {}", watch.error());
     } else {
       result->parent_watch_ = std::move(*watch);
     }
@@ -111,11 +111,11 @@ void SdlWindow::set_borderless_fullscreen() {
   // waiting for an answer, holds up every showing of the window by a tenth of a
   // second: the window placed over the monitor is all there is to have.
   if (x11::window_manager_running(window_) == false) {
-    base::log::debug(kTarget, "No window manager: the window covers the monitor itself");
+    base::log::debug(kSdlWindowLog, "No window manager: the window covers the monitor itself");
     return;
   }
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    base::log::warn(kTarget, "Cannot make the window full screen: {}", SDL_GetError());
+    base::log::warn(kSdlWindowLog, "Cannot make the window full screen: {}", SDL_GetError());
   }
 }
 

@@ -19,14 +19,14 @@
 namespace platform::x11 {
 namespace {
 
-constexpr std::string_view kTarget = "platform::x11";
+constexpr std::string_view kX11ChildLog = "platform::x11";
 
 XErrorHandler previous_handler = nullptr;
 
 int tolerant_error_handler(Display* display, XErrorEvent* error) {
   // A host window (and with it our child) may vanish between two requests.
   if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-    base::log::debug(kTarget, "Ignoring X error {} for window {:#x}", static_cast<int>(error->error_code),
+    base::log::debug(kX11ChildLog, "Ignoring X error {} for window {:#x}", static_cast<int>(error->error_code),
                      static_cast<unsigned long>(error->resourceid));
     return 0;
   }

@@ -13,7 +13,7 @@ namespace morvath::metadata {
 
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::metadata::parser";
+constexpr std::string_view kParserLog = "morvath_core::metadata::parser";
 
 using svg::SourceIndex;
 using svg::SourceNode;
@@ -87,7 +87,7 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
       if (std::isfinite(*x) && std::isfinite(*y)) {
         rotate.center = Point{*x, *y};
       } else {
-        base::log::warn(kTarget, "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face",
+        base::log::warn(kParserLog, "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face",
                         *id, *cx, *cy);
       }
     }
@@ -99,7 +99,7 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
     if (!value) return std::nullopt;
     Result<std::optional<GlyphPlacement>> glyphs = parse_glyph_placement(node);
     if (!glyphs) {
-      base::log::warn(kTarget, "Element '{}' ignored: {}", *id, glyphs.error());
+      base::log::warn(kParserLog, "Element '{}' ignored: {}", *id, glyphs.error());
       return std::nullopt;
     }
     return ClockElement{*id, Sprite{std::move(*value), std::move(*glyphs)}};
@@ -161,7 +161,7 @@ std::vector<ClockOption> read_options(const SourceIndex& index) {
     const std::string* name = node.attribute("name");
     const std::string* hide = node.attribute("hide");
     if (name == nullptr || hide == nullptr) {
-      base::log::warn(kTarget, "Option ignored: it needs both name and hide");
+      base::log::warn(kParserLog, "Option ignored: it needs both name and hide");
       return;
     }
     ClockOption option{*name, {}};

@@ -9,7 +9,7 @@ namespace morvath::svg::raster {
 
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::svg::raster";
+constexpr std::string_view kSystemFontsLog = "morvath_core::svg::raster";
 
 // Faces written for other systems name these families through the generic
 // names; where they are not installed fontconfig's own choices remain.
@@ -27,7 +27,7 @@ SystemFonts load() {
   SystemFonts fonts;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) {
-    base::log::warn(kTarget, "Cannot load the font configuration: text will not be drawn");
+    base::log::warn(kSystemFontsLog, "Cannot load the font configuration: text will not be drawn");
     return fonts;
   }
   FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kGenericFamilies), FcFalse);
@@ -35,7 +35,7 @@ SystemFonts load() {
   FcConfigSetCurrent(config);
   if (FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) fonts.face_count = static_cast<std::size_t>(set->nfont);
   FcConfigDestroy(config);  // the current configuration keeps its own reference
-  base::log::debug(kTarget, "Loaded system fonts: {} faces", fonts.face_count);
+  base::log::debug(kSystemFontsLog, "Loaded system fonts: {} faces", fonts.face_count);
   return fonts;
 }
 

@@ -14,6 +14,7 @@ namespace render::pixel_bender {
 namespace {
 
 using testing::Assembler;
+using testing::parsed;
 using testing::DrawInputs;
 using testing::f;
 using testing::i;
@@ -33,12 +34,6 @@ Assembler frame() {
   Assembler a;
   a.output(T::TFloat4, f(1));
   return a;
-}
-
-PixelBenderShader parsed(const Assembler& a) {
-  auto s = parse_shader(a.bytes(), false);
-  EXPECT_TRUE(s) << s.error().message();
-  return s ? *s : PixelBenderShader{};
 }
 
 // A 2 × 2 texture: red, green / blue, half-transparent white.

@@ -6,13 +6,22 @@
 #include <array>
 #include <vector>
 
+#include "assembler.hpp"
 #include "gpu_test_support.hpp"
+#include "render/pixel_bender/parser.hpp"
 #include "render/pixel_bender_gpu/translate.hpp"
 #include "render/shader_ir/compile.hpp"
 
 namespace render::pixel_bender::testing {
 
 using Pixel = std::array<float, 4>;
+
+// The assembled shader, parsed without validation (a parse error fails the test).
+inline PixelBenderShader parsed(const Assembler& a) {
+  auto s = parse_shader(a.bytes(), false);
+  EXPECT_TRUE(s) << s.error().message();
+  return s ? *s : PixelBenderShader{};
+}
 
 struct TestTexture {
   std::uint8_t index = 0;

@@ -14,16 +14,11 @@ namespace render::pixel_bender {
 namespace {
 
 using testing::Assembler;
+using testing::parsed;
 using testing::f;
 using testing::i;
 using T = PixelBenderTypeOpcode;
 using Ch = PixelBenderRegChannel;
-
-PixelBenderShader parsed(const Assembler& a) {
-  auto s = parse_shader(a.bytes(), false);
-  EXPECT_TRUE(s) << s.error().message();
-  return s ? *s : PixelBenderShader{};
-}
 
 const shader_ir::Global* global_named(const shader_ir::Module& m, std::string_view name) {
   for (const auto& g : m.globals) {

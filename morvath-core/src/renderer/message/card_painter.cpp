@@ -18,7 +18,7 @@
 namespace morvath::renderer::message {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::message";
+constexpr std::string_view kCardPainterLog = "morvath_core::renderer::message";
 
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -59,7 +59,7 @@ void draw_logo(cairo_t* cr, const CardLayout& layout) {
   RendererResult<morvath::svg::Image> logo = decode_logo();
   Surface source = logo ? surface_from_image(*logo) : nullptr;
   if (!source) {
-    base::log::warn(kTarget, "Could not decode the logo: {}", logo ? std::string("no memory for the logo") : logo.error().message);
+    base::log::warn(kCardPainterLog, "Could not decode the logo: {}", logo ? std::string("no memory for the logo") : logo.error().message);
     return;
   }
   double scale = layout.logo_side / static_cast<double>(logo->height);
@@ -77,7 +77,7 @@ void draw_logo(cairo_t* cr, const CardLayout& layout) {
 void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, std::span<const std::string> details) {
   auto drawing = morvath::svg::raster::parse_svg(card_document(layout, title, details));
   if (!drawing) {
-    base::log::warn(kTarget, "Could not lay out the message: {}", drawing.error());
+    base::log::warn(kCardPainterLog, "Could not lay out the message: {}", drawing.error());
     return;
   }
   RsvgRectangle viewport{0, 0, layout.width, layout.height};
@@ -85,7 +85,7 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
   RsvgRectangle logical{};
   GError* error = nullptr;
   if (!rsvg_handle_get_geometry_for_layer(drawing->handle(), nullptr, &viewport, &ink, &logical, &error)) {
-    base::log::warn(kTarget, "Could not lay out the message: {}", take_message(error, "no size for the text"));
+    base::log::warn(kCardPainterLog, "Could not lay out the message: {}", take_message(error, "no size for the text"));
     return;
   }
   // The block of lines never takes more than 90 % of the width and is never
@@ -97,7 +97,7 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
   cairo_translate(cr, -layout.centre_x, -layout.title_baseline);
   bool drawn = rsvg_handle_render_document(drawing->handle(), cr, &viewport, &error);
   cairo_restore(cr);
-  if (!drawn) base::log::warn(kTarget, "Could not lay out the message: {}", take_message(error, "the text was not drawn"));
+  if (!drawn) base::log::warn(kCardPainterLog, "Could not lay out the message: {}", take_message(error, "the text was not drawn"));
 }
 
 }  // namespace

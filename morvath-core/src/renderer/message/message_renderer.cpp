@@ -11,7 +11,7 @@
 namespace morvath::renderer::message {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::message";
+constexpr std::string_view kMessageRendererLog = "morvath_core::renderer::message";
 
 }  // namespace
 
@@ -42,7 +42,7 @@ void MessageRenderer::resize(std::uint32_t width, std::uint32_t height) {
   platform::PhysicalSize size{width, height};
   if (presenter_->size() != size) {
     if (auto resized = presenter_->resize(width, height); !resized) {
-      base::log::warn(kTarget, "Could not resize the message surface: {}", resized.error().message);
+      base::log::warn(kMessageRendererLog, "Could not resize the message surface: {}", resized.error().message);
       return;
     }
   }
@@ -50,18 +50,18 @@ void MessageRenderer::resize(std::uint32_t width, std::uint32_t height) {
   height_ = height;
   auto card = paint_card(width, height, title_, details_);
   if (!card) {
-    base::log::warn(kTarget, "Could not make the message image: {}", card.error().message);
+    base::log::warn(kMessageRendererLog, "Could not make the message image: {}", card.error().message);
     pixels_.clear();
     return;
   }
   pixels_ = std::move(*card);
-  base::log::debug(kTarget, "Laid out the message card at {}x{}", width, height);
+  base::log::debug(kMessageRendererLog, "Laid out the message card at {}x{}", width, height);
 }
 
 RendererResult<void> MessageRenderer::render(const ClockTime&) {
   if (pixels_.empty()) return {};
   auto shown = show();
-  if (!shown) base::log::warn(kTarget, "{}", shown.error().message);
+  if (!shown) base::log::warn(kMessageRendererLog, "{}", shown.error().message);
   return shown;
 }
 

@@ -11,7 +11,7 @@
 namespace morvath::renderer::svg {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::svg::loading";
+constexpr std::string_view kLoadingIndicatorLog = "morvath_core::renderer::svg::loading";
 constexpr std::chrono::milliseconds kFrameInterval{16};
 constexpr float kStill = 0.3f;
 constexpr float kCycle = 2.2f;
@@ -65,7 +65,7 @@ RendererResult<void> LoadingIndicator::render_frame() {
   gpu::TextureView view = OSTREL_TRY(frame.texture().create_view());
   OSTREL_TRY(encode(view));
   OSTREL_TRY(frame.present());
-  base::log::debug(kTarget, "Loading indicator frame presented");
+  base::log::debug(kLoadingIndicatorLog, "Loading indicator frame presented");
   last_frame_ = clock_->now();
   return {};
 }

@@ -11,7 +11,7 @@
 namespace morvath::renderer::svg {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+constexpr std::string_view kSvgClockRendererLog = "morvath_core::renderer::svg::renderer";
 constexpr std::chrono::milliseconds kAnimationFrame{16};
 
 void full_background_worker(Sender<PreviewMessage> sender, std::string background_svg, std::uint32_t width,
@@ -22,7 +22,7 @@ void full_background_worker(Sender<PreviewMessage> sender, std::string backgroun
   PreviewMessage message = image ? PreviewMessage(FullSize{std::move(*image)})
                                  : PreviewMessage(RendererError(image.error()));
   // A receiver dropped by a resize no longer wants this size; the image is freed here.
-  if (!sender.send(std::move(message))) base::log::debug(kTarget, "Full size background dropped after a resize");
+  if (!sender.send(std::move(message))) base::log::debug(kSvgClockRendererLog, "Full size background dropped after a resize");
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void SvgClockRenderer::start_frame() {
   workers_.reap();
   if (full_size_wanted_) {
     full_size_wanted_ = false;
-    base::log::debug(kTarget, "Rendering full size background {}x{}...", configuration_.width, configuration_.height);
+    base::log::debug(kSvgClockRendererLog, "Rendering full size background {}x{}...", configuration_.width, configuration_.height);
     auto [sender, receiver] = channel<PreviewMessage>();
     const std::uint32_t width = configuration_.width;
     const std::uint32_t height = configuration_.height;
@@ -68,7 +68,7 @@ void SvgClockRenderer::start_frame() {
       receiver_ = std::move(receiver);
       requested_ = clock_->now();
     } else {
-      base::log::warn(kTarget, "Full size background failed: {}", "no worker thread could be started");
+      base::log::warn(kSvgClockRendererLog, "Full size background failed: {}", "no worker thread could be started");
     }
   }
   if (receiver_) {
@@ -80,13 +80,13 @@ void SvgClockRenderer::start_frame() {
           background_ = std::move(*binding);
           ++full_size_swaps_;
           ++generation_;
-          base::log::info(kTarget, "Full size background ready {} after the preview",
+          base::log::info(kSvgClockRendererLog, "Full size background ready {} after the preview",
                           format_duration(clock_->now() - requested_));
         } else {
-          base::log::warn(kTarget, "Full size background failed: {}", binding.error().message);
+          base::log::warn(kSvgClockRendererLog, "Full size background failed: {}", binding.error().message);
         }
       } else if (auto* error = std::get_if<RendererError>(message)) {
-        base::log::warn(kTarget, "Full size background failed: {}", error->message);
+        base::log::warn(kSvgClockRendererLog, "Full size background failed: {}", error->message);
       }
       receiver_.reset();
     } else if (std::holds_alternative<Disconnected>(received)) {
@@ -123,7 +123,7 @@ RendererResult<void> SvgClockRenderer::encode(const ClockTime& time, const gpu::
   for (auto& renderer : renderers_) {
     // An element whose new state could not be written draws its old one.
     if (auto updated = renderer->update(queue_, time, centre_x_, centre_y_); !updated) {
-      base::log::debug(kTarget, "Element not updated: {}", updated.error().message);
+      base::log::debug(kSvgClockRendererLog, "Element not updated: {}", updated.error().message);
     }
   }
   std::size_t animating = 0;
@@ -222,14 +222,14 @@ void SvgClockRenderer::write_background_quad() {
   const Quad quad = letterbox_quad(static_cast<float>(configuration_.width) / static_cast<float>(configuration_.height),
                                    static_cast<float>(fitted_width_) / static_cast<float>(fitted_height_));
   if (auto written = queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))); !written) {
-    base::log::warn(kTarget, "Failed to place the background: {}", written.error().message);
+    base::log::warn(kSvgClockRendererLog, "Failed to place the background: {}", written.error().message);
   }
 }
 
 void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0) return;
   if (width == configuration_.width && height == configuration_.height) {
-    base::log::debug(kTarget, "Resize to unchanged size {}x{} - skipped", width, height);
+    base::log::debug(kSvgClockRendererLog, "Resize to unchanged size {}x{} - skipped", width, height);
     return;
   }
   Timing timing("Resize", *clock_);
@@ -239,14 +239,14 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   if (surface_) {
     if (auto configured = surface_->configure(device_, configuration_); !configured) {
       // The next frame configures it again when it cannot get a window image.
-      base::log::warn(kTarget, "Failed to configure the surface on resize: {}", configured.error().message);
+      base::log::warn(kSvgClockRendererLog, "Failed to configure the surface on resize: {}", configured.error().message);
     }
   }
   // The element renderers are prepared with the pipelines they will be drawn with.
   if (auto pipelines = SvgPipelines::create(device_, configuration_.format)) {
     pipelines_ = std::move(*pipelines);
   } else {
-    base::log::warn(kTarget, "Failed to create pipelines on resize: {}", pipelines.error().message);
+    base::log::warn(kSvgClockRendererLog, "Failed to create pipelines on resize: {}", pipelines.error().message);
   }
 
   auto background_ready = [&](SizedBackground& sized) {
@@ -254,7 +254,7 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
       if (auto binding = gpu_context::create_texture_bind_group(device_, queue_, *sized.preview, "Background")) {
         background_ = std::move(*binding);
       } else {
-        base::log::warn(kTarget, "Background preview failed: {}", binding.error().message);
+        base::log::warn(kSvgClockRendererLog, "Background preview failed: {}", binding.error().message);
       }
     }
     if (sized.fitted_width > 0 && sized.fitted_height > 0) {
@@ -270,7 +270,7 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
                         width,               height, centre_x_, centre_y_};
   if (auto prepared = prepare_for_size(face, renderers_, {}, OnFailure::WarnAndGoOn, background_ready, *clock_);
       !prepared) {
-    base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
+    base::log::warn(kSvgClockRendererLog, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
   }
   timing.phase("element renderers");
   timing.total();

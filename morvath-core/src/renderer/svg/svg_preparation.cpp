@@ -17,7 +17,7 @@
 namespace morvath::renderer::svg {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+constexpr std::string_view kSvgPreparationLog = "morvath_core::renderer::svg::renderer";
 
 // What the preview worker owns: copies of the texts and elements, the face's
 // drawing (moved in; it goes on to the renderer with the preview) and shared
@@ -41,7 +41,7 @@ struct PreviewWork {
 
 void send(Sender<PreviewMessage>& sender, PreviewMessage message) {
   // A receiver that has gone no longer wants the result; the message is freed here.
-  if (!sender.send(std::move(message))) base::log::debug(kTarget, "Preparation result dropped: nobody waits for it");
+  if (!sender.send(std::move(message))) base::log::debug(kSvgPreparationLog, "Preparation result dropped: nobody waits for it");
 }
 
 void preview_worker(PreviewWork work) {
@@ -173,7 +173,7 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
   SizedBackground sized;
   std::tie(sized.fitted_width, sized.fitted_height) =
       morvath::svg::raster::fitted_size(face.background, face.width, face.height);
-  base::log::debug(kTarget, "Rendering preview background...");
+  base::log::debug(kSvgPreparationLog, "Rendering preview background...");
   auto preview = morvath::svg::raster::rasterize(face.background, std::max<std::uint32_t>(face.width / 3, 1),
                                                  std::max<std::uint32_t>(face.height / 3, 1));
   if (preview) {
@@ -182,11 +182,11 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
     // A face whose fitted background has no pixels cannot be shown at all.
     return std::unexpected(RendererError(preview.error()));
   } else {
-    base::log::warn(kTarget, "Background preview failed: {}", preview.error());
+    base::log::warn(kSvgPreparationLog, "Background preview failed: {}", preview.error());
   }
   background_ready(sized);
 
-  base::log::debug(kTarget, "Creating element renderers...");
+  base::log::debug(kSvgPreparationLog, "Creating element renderers...");
   const element::ElementPrepareContext context{face.device,
                                                face.queue,
                                                &face.pipelines,
@@ -202,19 +202,19 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
   auto prepare = [&](element::ElementRenderer& renderer) -> RendererResult<void> {
     auto prepared = renderer.prepare(context);
     if (prepared || on_failure == OnFailure::Stop) return prepared;
-    base::log::warn(kTarget, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
+    base::log::warn(kSvgPreparationLog, "Failed to re-prepare renderer on resize: {}", prepared.error().message);
     return {};
   };
   for (const auto& element : create) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
       return std::unexpected(RendererError::other("Preparation stopped"));
     }
-    base::log::debug(kTarget, "  Creating renderer for element '{}'", element.id);
+    base::log::debug(kSvgPreparationLog, "  Creating renderer for element '{}'", element.id);
     const auto started = clock.now();
     auto renderer = OSTREL_TRY(element::create_element_renderer(element, clock));
     OSTREL_TRY(prepare(*renderer));
     renderers.push_back(std::move(renderer));
-    base::log::debug(kTarget, "  Element '{}' prepared in {}", element.id, format_duration(clock.now() - started));
+    base::log::debug(kSvgPreparationLog, "  Element '{}' prepared in {}", element.id, format_duration(clock.now() - started));
   }
   if (create.empty()) {
     for (auto& renderer : renderers) OSTREL_TRY(prepare(*renderer));
@@ -233,24 +233,24 @@ SvgPreparation::~SvgPreparation() {
 
 RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string face_svg, const Settings& settings,
                                                                     Timing& timing) {
-  base::log::debug(kTarget, "Parsing metadata...");
+  base::log::debug(kSvgPreparationLog, "Parsing metadata...");
   auto document = FaceDocument::read(std::move(face_svg));
   if (!document) return std::unexpected(RendererError(document.error()));
   ShownFace face{std::move(*document), {}};
   face.hidden = hidden_option_ids(face.document.metadata.options, settings);
   if (settings.background_color) {
     // SVG faces draw their own background; say so rather than ignore the setting silently.
-    base::log::info(kTarget, "The background color setting applies to SWF faces; this SVG face keeps its own background");
+    base::log::info(kSvgPreparationLog, "The background color setting applies to SWF faces; this SVG face keeps its own background");
   }
   timing.phase("metadata parse");
   const auto& elements = face.document.metadata.elements;
   if (!elements.empty()) {
-    base::log::info(kTarget, "Found {} clock elements in metadata", elements.size());
+    base::log::info(kSvgPreparationLog, "Found {} clock elements in metadata", elements.size());
     for (const auto& element : elements) {
-      base::log::debug(kTarget, "  - {}: {}", element.id, metadata::debug_text(element.transform));
+      base::log::debug(kSvgPreparationLog, "  - {}: {}", element.id, metadata::debug_text(element.transform));
     }
   } else {
-    base::log::info(kTarget, "No clock elements found in metadata - rendering as static SVG");
+    base::log::info(kSvgPreparationLog, "No clock elements found in metadata - rendering as static SVG");
   }
   return face;
 }
@@ -258,7 +258,7 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::string face_svg, const Settings& settings,
                                                                        const std::shared_ptr<platform::Window>& window,
                                                                        const base::Clock& clock) {
-  base::log::debug(kTarget, "Using SVG content: {} bytes", face_svg.size());
+  base::log::debug(kSvgPreparationLog, "Using SVG content: {} bytes", face_svg.size());
   Timing timing("Startup", clock);
   ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
 
@@ -313,9 +313,9 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::st
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace face, FaceGpu gpu, Timing timing,
                                                                        const base::Clock& clock,
                                                                        std::optional<LoadingLogo> still) {
-  base::log::debug(kTarget, "Creating render pipeline...");
+  base::log::debug(kSvgPreparationLog, "Creating render pipeline...");
   std::shared_ptr<const SvgPipelines> pipelines = OSTREL_TRY(SvgPipelines::create(gpu.device, gpu.configuration.format));
-  base::log::debug(kTarget, "Pipeline created");
+  base::log::debug(kSvgPreparationLog, "Pipeline created");
   timing.phase("pipeline creation");
 
   const std::uint32_t width = gpu.configuration.width;
@@ -355,7 +355,7 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
 
 void SvgPreparation::draw_indicator() {
   if (auto drawn = indicator_->render_frame(); !drawn) {
-    base::log::debug(kTarget, "Loading indicator frame not drawn: {}", drawn.error().message);
+    base::log::debug(kSvgPreparationLog, "Loading indicator frame not drawn: {}", drawn.error().message);
   }
 }
 
@@ -386,7 +386,7 @@ FacePreparation::Poll SvgPreparation::poll() {
       static_cast<float>(gpu_.configuration.width) / static_cast<float>(gpu_.configuration.height),
       static_cast<float>(preview->fitted_width) / static_cast<float>(std::max<std::uint32_t>(preview->fitted_height, 1)));
   if (auto written = gpu_.queue.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))); !written) {
-    base::log::warn(kTarget, "Failed to place the background: {}", written.error().message);
+    base::log::warn(kSvgPreparationLog, "Failed to place the background: {}", written.error().message);
   }
   auto background = gpu_context::create_texture_bind_group(gpu_.device, gpu_.queue, preview->image, "Background");
   if (!background) return std::move(background.error());

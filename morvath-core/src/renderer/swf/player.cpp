@@ -19,7 +19,7 @@
 namespace morvath::renderer::swf {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::swf::player";
+constexpr std::string_view kPlayerLog = "morvath_core::renderer::swf::player";
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -37,7 +37,7 @@ std::string file_movie_url(const std::string& path) {
 }
 
 Result<kestrune::SwfMovie> load_file(const std::string& path) {
-  base::log::info(kTarget, "Loading SWF file: {}", path);
+  base::log::info(kPlayerLog, "Loading SWF file: {}", path);
   // No movie the engine plays is larger than its decompressed limit, and a
   // plain (uncompressed) file is its own decompressed size.
   auto bytes = base::read_file_bounded(path, ::swf::read::MAX_DECOMPRESSED_LEN);
@@ -48,7 +48,7 @@ Result<kestrune::SwfMovie> load_file(const std::string& path) {
 }
 
 Result<kestrune::SwfMovie> load_embedded(std::span<const std::uint8_t> bytes) {
-  base::log::info(kTarget, "Loading embedded SWF: {} bytes", bytes.size());
+  base::log::info(kPlayerLog, "Loading embedded SWF: {} bytes", bytes.size());
   auto movie = kestrune::SwfMovie::from_data(bytes, std::string(kEmbeddedMovieUrl));
   if (!movie) return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", movie.error().message())});
   return std::move(*movie);

@@ -13,7 +13,7 @@
 namespace morvath::renderer::swf {
 namespace {
 
-constexpr std::string_view kTarget = "morvath_core::renderer::swf::renderer";
+constexpr std::string_view kSwfRendererLog = "morvath_core::renderer::swf::renderer";
 constexpr std::string_view kPoisoned = "an earlier frame failed while holding it";
 
 Result<kestrune::SwfMovie> load(const SwfInput& input) {
@@ -34,7 +34,7 @@ RendererResult<std::unique_ptr<SwfGpuContext>> create_context(GpuContextFactory&
                                                               const std::shared_ptr<platform::Window>& window) {
   auto primary = gpu.create_context(gpu::Backends::primary(), window);
   if (primary) return primary;
-  base::log::info(kTarget, "No adapter on the primary backends ({}), trying all", primary.error().message);
+  base::log::info(kSwfRendererLog, "No adapter on the primary backends ({}), trying all", primary.error().message);
   return gpu.create_context(gpu::Backends::all(), window);
 }
 
@@ -51,7 +51,7 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
   Timing timing("Startup", started, clock);
 
   const ::swf::Rectangle& stage = movie.header.header.stage_size;
-  base::log::info(kTarget, "SWF loaded: {}x{} at {} fps, version {}",
+  base::log::info(kSwfRendererLog, "SWF loaded: {}x{} at {} fps, version {}",
                   (static_cast<double>(stage.x_max.value) - stage.x_min.value) / 20.0,
                   (static_cast<double>(stage.y_max.value) - stage.y_min.value) / 20.0,
                   movie.header.header.frame_rate.to_f64(), movie.version());
@@ -84,7 +84,7 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
 
   auto player = player_->lock();
   if (!player) {
-    base::log::debug(kTarget, "Player lock poisoned: {}", kPoisoned);
+    base::log::debug(kSwfRendererLog, "Player lock poisoned: {}", kPoisoned);
     return {};
   }
   // The first presented frame shows the movie's first frame, not the bare

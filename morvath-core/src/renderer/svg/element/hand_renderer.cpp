@@ -11,7 +11,7 @@
 
 namespace morvath::renderer::svg::element {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::renderer::svg::renderer";
+constexpr std::string_view kHandRendererLog = "morvath_core::renderer::svg::renderer";
 }
 
 HandUniform hand_uniform(float angle_degrees, float pivot_x, float pivot_y, float aspect) {
@@ -134,7 +134,7 @@ RendererResult<void> HandRenderer::update(const gpu::Queue& queue, const ClockTi
   if (!std::isfinite(angle)) {
     // A hand turned by a non-finite angle would not be drawn at all.
     if (!warned_not_finite_) {
-      base::log::warn(kTarget, "Element '{}': angle is not finite; the hand is drawn upright", element_.id);
+      base::log::warn(kHandRendererLog, "Element '{}': angle is not finite; the hand is drawn upright", element_.id);
       warned_not_finite_ = true;
     }
     angle = 0;

@@ -11,7 +11,7 @@
 
 namespace morvath::renderer::svg::element {
 namespace {
-constexpr std::string_view kTarget = "morvath_core::renderer::svg::element::sprite";
+constexpr std::string_view kSpriteRendererLog = "morvath_core::renderer::svg::element::sprite";
 }
 
 RendererResult<std::unique_ptr<SpriteRenderer>> SpriteRenderer::create(metadata::ClockElement element) {
@@ -28,10 +28,10 @@ SpriteRenderer::SpriteRenderer(metadata::ClockElement element, metadata::Express
     : element_(std::move(element)), value_(std::move(value)) {}
 
 RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& context) {
-  base::log::debug(kTarget, "Preparing sprite textures for element '{}'...", element_.id);
+  base::log::debug(kSpriteRendererLog, "Preparing sprite textures for element '{}'...", element_.id);
   const CanvasPlacement canvas = canvas_placement(context);
   for (std::uint32_t digit = 0; digit < 10; ++digit) {
-    base::log::debug(kTarget, "  Rendering sprite texture for digit {}", digit);
+    base::log::debug(kSpriteRendererLog, "  Rendering sprite texture for digit {}", digit);
     const std::string label = fmt::format("{} Sprite {} Texture", element_.id, digit);
     const std::string id = fmt::format("{}_{}", element_.id, digit);
     auto fail = [&](const Error& detail) {
@@ -60,7 +60,7 @@ RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& contex
     }
     frames_[digit] = Frame{std::move(*texture), std::move(place)};
   }
-  base::log::debug(kTarget, "  All sprite textures created successfully");
+  base::log::debug(kSpriteRendererLog, "  All sprite textures created successfully");
   return {};
 }
 
