@@ -33,3 +33,10 @@ if(OSTREL_MOLD)
 else()
   message(NOTICE "mold not found: linking with the default linker")
 endif()
+
+# At -g1 (line tables and function names, no variables) GCC still tracks the
+# locations of variables, which costs up to a quarter of a test batch's
+# compile time for information it then leaves out.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_FLAGS_RELWITHDEBINFO MATCHES "(^| )-g1( |$)")
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-fno-var-tracking;-fno-var-tracking-assignments>")
+endif()

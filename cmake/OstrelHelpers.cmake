@@ -1,5 +1,7 @@
 # Helpers shared by every library's CMakeLists.txt.
 
+include(OstrelTestSuites)
+
 # ostrel_library(<target> [DIR <dir>])
 # A static library from every .cpp under <dir>/src (default: the current folder),
 # with <dir>/include as its public include folder. Link dependencies are added by
@@ -89,11 +91,7 @@ function(ostrel_test target)
     OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}"
     OSTREL_SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     OSTREL_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  set(props "")
-  if(ARG_LABELS)
-    set(props PROPERTIES LABELS "${ARG_LABELS}")
-  endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  ostrel_discover_test_suites(${target} LABELS ${ARG_LABELS})
 endfunction()
 
 # ostrel_benchmark(<target> SOURCES <files...> LIBS <libs...>)

@@ -53,14 +53,14 @@ Result<Value> collect(Context& cx, Collect kind, const Value& receiver, std::spa
     return Value(Object(VectorObject::from_vector(cx, std::move(out))));
   }
   const BoundMethod& bound = (*function)->bound();
-  const Value this_value = function::receiver_for(bound, arg(args, 1));
+  const Value this_value = avm2::function::receiver_for(bound, arg(args, 1));
   ArrayIter iter(*v, 0, OSTREL_TRY(walk_length(cx, receiver)));
   for (;;) {
     auto step = OSTREL_TRY(iter.next(cx));
     if (!step) break;
     const auto [index, element] = *step;
     const Value call_args[] = {element, array::index_value(index), receiver};
-    const Value result = OSTREL_TRY(function::exec(cx, bound, this_value, call_args, Object(*function)));
+    const Value result = OSTREL_TRY(avm2::function::exec(cx, bound, this_value, call_args, Object(*function)));
     OSTREL_TRY(check_growth(cx, out, 1));
     if (kind == Collect::Map) out.push(OSTREL_TRY(vector_object::coerce_element(cx, out, result)));
     else if (result.coerce_to_boolean()) out.push(element);
