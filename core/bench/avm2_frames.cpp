@@ -9,7 +9,7 @@
 #include "core/avm2/function.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"

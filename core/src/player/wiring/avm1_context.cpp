@@ -1,7 +1,7 @@
 #include "core/player/wiring/avm1_context.hpp"
 
 #include "core/display_object/edit_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/load_manager.hpp"
 #include "core/player/wiring/edit_text.hpp"

@@ -10,7 +10,7 @@
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {

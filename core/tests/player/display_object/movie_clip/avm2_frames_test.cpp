@@ -7,7 +7,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/player/wiring/abc_frame.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "timeline_fixture.hpp"
 

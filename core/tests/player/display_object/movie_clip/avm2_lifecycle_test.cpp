@@ -12,7 +12,7 @@
 #include "core/avm2/timeline_control.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/preload.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {

@@ -7,7 +7,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/display/display_objects.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
