@@ -31,7 +31,6 @@ const MovieLibrary* UpdateServices::library_for_movie(const std::shared_ptr<cons
   return context_.library.library_for_movie(movie);
 }
 
-std::optional<html::LayoutContext> UpdateServices::text_layout() { return edit_text_player::layout_context(context_); }
 
 DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
 
