@@ -7,7 +7,7 @@
 
 #include "core/avm1/display_list_host.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "one_frame_movie.hpp"

@@ -5,10 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/function.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
@@ -64,8 +65,8 @@ void BM_HundredClipsWithScriptsAndListeners(benchmark::State& state) {
     for (const DisplayObject child : root.get().children->snapshot()) {
       const MovieClip clip = MovieClip::expect(child);
       const avm2::Object object = avm2::Object::from_handle(*child.get().avm2_object);
-      clip.register_frame_script(ctx, 1, avm2::Object(function()));
-      clip.register_frame_script(ctx, 2, avm2::Object(function()));
+      avm2::register_frame_script(ctx, clip, 1, avm2::Object(function()));
+      avm2::register_frame_script(ctx, clip, 2, avm2::Object(function()));
       const avm2::Value args[] = {avm2::Value(cx.intern("enterFrame")), avm2::Value(avm2::Object(function()))};
       (void)avm2::Value(object).call_public_method(cx.intern("addEventListener"), args, cx);
     }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "base/file.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "render/null_backend.hpp"

@@ -8,7 +8,7 @@
 
 #include "core/avm1/display_list_host.hpp"
 #include "core/display_object/edit_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/wiring/edit_text.hpp"

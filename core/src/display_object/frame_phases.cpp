@@ -1,7 +1,6 @@
 #include "core/display_object/frame_phases.hpp"
 
 #include "base/log.hpp"
-#include "core/display_object/avm2_objects.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
 namespace kestrune::display_object {
@@ -81,7 +80,7 @@ void construct_frame(DisplayContext& ctx, DisplayObject object) {
     case DisplayObjectKind::Graphic:
     case DisplayObjectKind::Text:
     case DisplayObjectKind::MorphShape:
-      construct_avm2_object(ctx, object);
+      if (ctx.hooks.construct_avm2_object) ctx.hooks.construct_avm2_object(ctx, object);
       break;
     case DisplayObjectKind::MovieClip:
       if (const auto clip = MovieClip::from(object)) {

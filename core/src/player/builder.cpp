@@ -3,7 +3,7 @@
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
 #include "base/fatal.hpp"

@@ -58,6 +58,12 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(display.queue_avm1_clip_action),
     OSTREL_REQUIRED_HOOK(display.queue_avm1_method),
     OSTREL_REQUIRED_HOOK(display.avm1_has_mouse_methods),
+    OSTREL_REQUIRED_HOOK(display.avm2_phase),
+    OSTREL_REQUIRED_HOOK(display.construct_avm2_object),
+    OSTREL_REQUIRED_HOOK(display.construct_avm2_clip),
+    OSTREL_REQUIRED_HOOK(display.finish_avm2_clip),
+    OSTREL_REQUIRED_HOOK(display.call_frame_script),
+    OSTREL_REQUIRED_HOOK(display.run_script_goto),
 };
 
 #undef OSTREL_REQUIRED_HOOK

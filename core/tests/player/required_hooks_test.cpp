@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/testing/fatal.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/required_hooks.hpp"
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"

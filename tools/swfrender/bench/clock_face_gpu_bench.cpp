@@ -16,7 +16,7 @@
 #include <ctime>
 
 #include "base/file.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "gpu_frame.hpp"

@@ -12,7 +12,7 @@
 #include "base/file.hpp"
 #include "base/log.hpp"
 #include "command_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"

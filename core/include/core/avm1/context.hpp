@@ -15,7 +15,6 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
-#include "core/html/layout.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
 #include "gc/arena.hpp"
@@ -57,12 +56,10 @@ public:
   // The backends, system properties, stage, focus and keyboard state the
   // system globals read; none where there is no player.
   virtual SystemHost* system() { return nullptr; }
-  // The library of a movie the player plays, the player's root movie (none
-  // before one is loaded) and what new text fields lay their text out with;
-  // none where there is no player.
+  // The library of a movie the player plays and the player's root movie
+  // (none before one is loaded); none where there is no player.
   virtual const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) { return nullptr; }
   virtual const SwfMovie* root_movie() { return nullptr; }
-  virtual std::optional<html::LayoutContext> text_layout() { return std::nullopt; }
 
   // ----- what the drag and URL actions hand to the player -----
   // StartDrag: the drag state becomes this object's, from the current mouse

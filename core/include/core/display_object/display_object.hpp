@@ -30,6 +30,7 @@
 #include "core/display_object/text.hpp"
 #include "core/runtime/backend/audio.hpp"
 #include "core/runtime/borrow_cell.hpp"
+#include "core/runtime/lifecycle.hpp"
 #include "gc/gc.hpp"
 #include "swf/definitions/sound.hpp"
 #include "swf/display_list.hpp"
@@ -209,6 +210,25 @@ struct DisplayHooks {
       queue_avm1_method;
   // Whether the clip's AVM1 object has one of the button methods.
   std::function<bool(DisplayContext&, DisplayObject clip)> avm1_has_mouse_methods;
+
+  // ----- AVM2 construction and frame scripts -----
+  // The frame phase the AVM2 machine is in.
+  std::function<LifecyclePhase(DisplayContext&)> avm2_phase;
+  // The construct step of a shape, static text or morph shape of an AVM2
+  // movie: its AS3 object, then its construction completed.
+  std::function<void(DisplayContext&, DisplayObject object)> construct_avm2_object;
+  // A clip of an AVM2 movie without an AS3 object: one made of its symbol's
+  // class (else MovieClip), then its constructor run.
+  std::function<void(DisplayContext&, DisplayObject clip)> construct_avm2_clip;
+  // The script half of a clip's construction completing: a class that is no
+  // MovieClip stops a clip that is not a movie's root.
+  std::function<void(DisplayContext&, DisplayObject clip)> finish_avm2_clip;
+  // Calls the clip's frame script of its queued frame when it is due (and
+  // none of its frame scripts runs).
+  std::function<void(DisplayContext&, DisplayObject clip)> call_frame_script;
+  // The goto a frame script asked for, counted as a call: to another frame,
+  // or the goto phases again for the current one.
+  std::function<void(DisplayContext&, DisplayObject clip, std::uint16_t frame)> run_script_goto;
 };
 
 // Whether the focused object's outline is drawn.

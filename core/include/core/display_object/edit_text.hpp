@@ -33,10 +33,6 @@ namespace kestrune {
 struct RenderContext;
 class Library;
 enum class Avm2MousePick : std::uint8_t;
-namespace avm1 {
-class Activation;
-struct Context;
-}  // namespace avm1
 
 // The field's 16-bit flag word: the tag's describing bits at their own
 // positions, the rest for the field's own state.
@@ -348,22 +344,6 @@ public:
   // in an AVM1 movie it gets its script object and binds (without a player
   // behind the display list only the name is given).
   void construct_avm1_object(DisplayContext& ctx) const;
-  // The script half of that: the field's AVM1 object, made unless it has a
-  // script object already, then bound as below.
-  void make_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
-  // Once the script object exists: binds, retries the fields still waiting
-  // for their variable, and makes the object a broadcaster of itself.
-  void bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const;
-  // True without a variable or once bound. Paths resolve from the parent,
-  // or from the clip holding the button the field sits in.
-  bool try_bind_text_field_variable(avm1::Activation& activation, bool set_initial_value) const;
-  // Writes the text (HTML for HTML fields) to the bound variable.
-  void propagate_text_binding(avm1::Activation& activation) const;
-  // A new variable path (none unbinds): the text goes back to the
-  // character's initial text, then the new path binds.
-  void set_variable(avm1::Activation& activation, std::optional<wstr::WStr> name) const;
-  // The field's AVM1 object becomes a broadcaster whose first listener is itself.
-  void init_avm1_listeners(avm1::Activation& activation) const;
 
   // ----- drawing -----
   // The field's content at the top transform of the context: background and

@@ -3,6 +3,8 @@
 // follow each other: binding reads the variable into the text (or the text
 // into a variable that does not exist yet), typing writes the text out, and
 // the object model hands assignments to the variable back to the field.
+#include "core/avm1/display/edit_text_binding.hpp"
+
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/as_broadcaster.hpp"
@@ -12,15 +14,11 @@
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/edit_text.hpp"
 
-namespace kestrune {
+namespace kestrune::avm1 {
 
 namespace {
 
 constexpr std::string_view LOG_TARGET = "kestrune_core::display_object::edit_text";
-
-using avm1::Activation;
-using avm1::DisplayHandle;
-using avm1::handle_of;
 
 // Where a field's variable may live: an AVM1 clip, button, text field or
 // video that is not the stage and not part of an ActionScript 3 movie.
@@ -66,59 +64,82 @@ private:
   const EditText& field_;
 };
 
-}  // namespace
-
-void EditText::make_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const {
-  if (!object_.get().avm1_object && !object_.get().has_avm2_object) {
-    avm1::Environment& env = context.avm1.environment(version_of(*this));
-    const avm1::Object made = avm1::Object::make(context.strings, avm1::Value(env.prototypes.text_field),
-                                                 avm1::NativeObject(avm1::native::TextField{handle_of(object_)}));
-    auto& node = object_.write(context.mc);
-    node.avm1_object = made;
-    node.has_avm1_object = true;
+void init_text_field_listeners(Activation& activation, EditText field) {
+  const DisplayObject self = field.as_display_object();
+  const auto object = Object::from_handle(self.get().avm1_object);
+  if (!object) return;
+  Context& context = activation.context();
+  const Environment& env = context.avm1.environment(version_of(field));
+  as_broadcaster::initialize_internal(context.strings, env.broadcasters, *object, env.prototypes.array);
+  const CommonStrings& common = context.common();
+  const auto listeners_value = object->get(activation, common.str_u_listeners());
+  if (!listeners_value || !listeners_value->is_object()) return;
+  const Object listeners = listeners_value->as_object_unchecked();
+  const auto length = listeners.get(activation, common.str_length());
+  const auto count = length ? length->to_number(activation) : Result<double>(std::unexpected(length.error()));
+  if (!count || *count != 0.0) {
+    base::log::warn(LOG_TARGET, "_listeners should be empty");
+    return;
   }
-  bind_after_avm1_object(context, unbound);
+  (void)listeners.set(activation, AvmString::new_static(context.mc, "0"), Value(*object));
 }
 
-void EditText::bind_after_avm1_object(avm1::Context& context, std::vector<DisplayObject>& unbound) const {
-  const std::uint8_t version = version_of(*this);
-  avm1::Environment& env = context.avm1.environment(version);
-  Activation activation(context, avm1::ActivationIdentifier::root("[Display Object]"), version, env.global_scope,
-                        context.avm1.constant_pool(), handle_of(object_), avm1::Value(env.global()));
-  if (!try_bind_text_field_variable(activation, true)) unbound.push_back(object_);
+void bind_text_field_after_object(Context& context, EditText field, std::vector<DisplayObject>& unbound) {
+  const DisplayObject self = field.as_display_object();
+  const std::uint8_t version = version_of(field);
+  Environment& env = context.avm1.environment(version);
+  Activation activation(context, ActivationIdentifier::root("[Display Object]"), version, env.global_scope,
+                        context.avm1.constant_pool(), handle_of(self), Value(env.global()));
+  if (!try_bind_text_field_variable(activation, field, true)) unbound.push_back(self);
   // Whoever binds leaves the list; the last entry takes its place and is tried next.
   std::size_t i = 0;
   while (i < unbound.size()) {
-    if (EditText::expect(unbound[i]).try_bind_text_field_variable(activation, false)) {
+    if (try_bind_text_field_variable(activation, EditText::expect(unbound[i]), false)) {
       unbound[i] = unbound.back();
       unbound.pop_back();
     } else {
       ++i;
     }
   }
-  init_avm1_listeners(activation);
+  init_text_field_listeners(activation, field);
 }
 
-bool EditText::try_bind_text_field_variable(Activation& activation, bool set_initial_value) const {
-  const auto& variable = object_.get().variable_name;
+}  // namespace
+
+void make_text_field_object(Context& context, EditText field, std::vector<DisplayObject>& unbound) {
+  const DisplayObject self = field.as_display_object();
+  if (!self.get().avm1_object && !self.get().has_avm2_object) {
+    Environment& env = context.avm1.environment(version_of(field));
+    const Object made = Object::make(context.strings, Value(env.prototypes.text_field),
+                                     NativeObject(native::TextField{handle_of(self)}));
+    auto& node = self.write(context.mc);
+    node.avm1_object = made;
+    node.has_avm1_object = true;
+  }
+  bind_text_field_after_object(context, field, unbound);
+}
+
+bool try_bind_text_field_variable(Activation& activation, EditText field, bool set_initial_value) {
+  const DisplayObject self = field.as_display_object();
+  const auto& variable = self.get().variable_name;
   if (!variable) return true;
-  std::optional<DisplayObject> base = object_.get().base.parent;
+  std::optional<DisplayObject> base = self.get().base.parent;
   if (!can_hold_variables(base)) return false;
   while (base->kind == DisplayObjectKind::Avm1Button) {
     base = base->get().base.parent;
     if (!can_hold_variables(base)) return false;
   }
 
-  avm1::Context& context = activation.context();
+  Context& context = activation.context();
   gc::Mutation& mc = context.mc;
   const DisplayHandle base_handle = handle_of(*base);
   const auto base_object = context.display.avm1_object(base_handle);
   if (!base_object) return false;
-  const std::uint8_t version = version_of(*this);
-  avm1::Environment& env = context.avm1.environment(version);
-  const auto scope = mc.make<avm1::Scope>(*base_object, env.global_scope, avm1::ScopeClass::Target);
+  const std::uint8_t version = version_of(field);
+  Environment& env = context.avm1.environment(version);
+  const auto scope = mc.make<Scope>(*base_object, env.global_scope, ScopeClass::Target);
   Activation binding(context, activation.id().child("[Text Field Binding]"), version, scope,
-                     context.avm1.constant_pool(), base_handle, avm1::Value(*base_object));
+                     context.avm1.constant_pool(), base_handle, Value(*base_object));
   const auto resolved = binding.resolve_variable_path(base_handle, AvmString::new_wstr(mc, variable->as_wstr()));
   if (!resolved || !*resolved) return false;
   const auto [target, name] = **resolved;
@@ -126,77 +147,60 @@ bool EditText::try_bind_text_field_variable(Activation& activation, bool set_ini
   if (set_initial_value) {
     if (target.has_property(binding, name)) {
       const auto value = target.get(binding, name);
-      const auto text = value ? value->to_string(binding) : avm1::Result<AvmString>(std::unexpected(value.error()));
+      const auto text = value ? value->to_string(binding) : Result<AvmString>(std::unexpected(value.error()));
       if (auto player = player_text_of(activation))
-        set_html_text(player->layout, text ? text->as_wstr() : wstr::WStr());
-    } else if (!text().is_empty()) {
-      (void)target.set(binding, name, avm1::Value(AvmString::new_wstr(mc, text())));
+        field.set_html_text(player->layout, text ? text->as_wstr() : wstr::WStr());
+    } else if (!field.text().is_empty()) {
+      (void)target.set(binding, name, Value(AvmString::new_wstr(mc, field.text())));
     }
   }
 
   const auto holder = target.as_display_object();
   if (!holder) return false;
-  const DisplayObject owner = avm1::display_object_of(*holder);
+  const DisplayObject owner = display_object_of(*holder);
   if (!carries_bindings(owner.kind)) return false;
   auto bindings = display_object::text_field_bindings_mut(mc, owner);
   if (!bindings) return false;
-  (*bindings)->push_back(TextFieldBinding{object_, name.as_wstr().to_owned()});
-  object_.write(mc).bound_to = owner;
+  (*bindings)->push_back(TextFieldBinding{self, name.as_wstr().to_owned()});
+  self.write(mc).bound_to = owner;
   return true;
 }
 
-void EditText::propagate_text_binding(Activation& activation) const {
-  if (data().has(EditTextFlag::FIRING_VARIABLE_BINDING)) return;
+void propagate_text_binding(Activation& activation, EditText field) {
+  const DisplayObject self = field.as_display_object();
+  if (field.data().has(EditTextFlag::FIRING_VARIABLE_BINDING)) return;
   gc::Mutation& mc = activation.mc();
-  const FiringGuard firing(mc, *this);
-  const auto& variable = object_.get().variable_name;
-  const auto parent = object_.get().base.parent;
+  const FiringGuard firing(mc, field);
+  const auto& variable = self.get().variable_name;
+  const auto parent = self.get().base.parent;
   if (!variable || !parent || display_object::is_avm2_movie(*parent)) return;
   const DisplayHandle parent_handle = handle_of(*parent);
   const auto resolved = activation.resolve_variable_path(parent_handle, AvmString::new_wstr(mc, variable->as_wstr()));
   if (!resolved || !*resolved) return;
   const auto [target, name] = **resolved;
-  const AvmString text = AvmString::from_wstring(mc, html_text());
+  const AvmString text = AvmString::from_wstring(mc, field.html_text());
   activation.run_with_child_frame_for_display_object(
-      "[Propagate Text Binding]", parent_handle, version_of(*this),
-      [&](Activation& child) { (void)target.set(child, name, avm1::Value(text)); });
+      "[Propagate Text Binding]", parent_handle, version_of(field),
+      [&](Activation& child) { (void)target.set(child, name, Value(text)); });
 }
 
-void EditText::set_variable(Activation& activation, std::optional<wstr::WStr> name) const {
+void set_text_field_variable(Activation& activation, EditText field, std::optional<wstr::WStr> name) {
+  const DisplayObject self = field.as_display_object();
   gc::Mutation& mc = activation.mc();
   std::optional<PlayerText> player = player_text_of(activation);
-  if (const auto owner = object_.get().bound_to) {
-    object_.write(mc).bound_to.reset();
+  if (const auto owner = self.get().bound_to) {
+    self.write(mc).bound_to.reset();
     if (auto bindings = display_object::text_field_bindings_mut(mc, *owner))
-      std::erase_if(**bindings, [&](const TextFieldBinding& b) { return b.text_field == object_; });
+      std::erase_if(**bindings, [&](const TextFieldBinding& b) { return b.text_field == self; });
   } else if (player) {
-    std::erase(display_of(activation)->unbound_text_fields, object_);
+    std::erase(display_of(activation)->unbound_text_fields, self);
   }
   if (player) {
-    const auto& initial = data().static_data->initial_text;
-    set_text(player->layout, initial ? initial->as_wstr() : wstr::WStr());
+    const auto& initial = field.data().static_data->initial_text;
+    field.set_text(player->layout, initial ? initial->as_wstr() : wstr::WStr());
   }
-  object_.write(mc).variable_name = name ? std::optional(name->to_owned()) : std::nullopt;
-  (void)try_bind_text_field_variable(activation, true);
+  self.write(mc).variable_name = name ? std::optional(name->to_owned()) : std::nullopt;
+  (void)try_bind_text_field_variable(activation, field, true);
 }
 
-void EditText::init_avm1_listeners(Activation& activation) const {
-  const auto object = avm1::Object::from_handle(object_.get().avm1_object);
-  if (!object) return;
-  avm1::Context& context = activation.context();
-  const avm1::Environment& env = context.avm1.environment(version_of(*this));
-  avm1::as_broadcaster::initialize_internal(context.strings, env.broadcasters, *object, env.prototypes.array);
-  const CommonStrings& common = context.common();
-  const auto listeners_value = object->get(activation, common.str_u_listeners());
-  if (!listeners_value || !listeners_value->is_object()) return;
-  const avm1::Object listeners = listeners_value->as_object_unchecked();
-  const auto length = listeners.get(activation, common.str_length());
-  const auto count = length ? length->to_number(activation) : avm1::Result<double>(std::unexpected(length.error()));
-  if (!count || *count != 0.0) {
-    base::log::warn(LOG_TARGET, "_listeners should be empty");
-    return;
-  }
-  (void)listeners.set(activation, AvmString::new_static(context.mc, "0"), avm1::Value(*object));
-}
-
-}  // namespace kestrune
+}  // namespace kestrune::avm1

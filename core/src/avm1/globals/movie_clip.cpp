@@ -128,14 +128,14 @@ Result<Value> create_empty_movie_clip(Activation& activation, Object self, std::
 Result<Value> create_text_field(Activation& activation, Object self, std::span<const Value> args) {
   auto access = clip_access(activation, self);
   if (!access) return Value();
-  std::optional<html::LayoutContext> layout = activation.context().player.text_layout();
-  if (!layout) return Value();
+  std::optional<PlayerText> player = player_text(access->display);
+  if (!player) return Value();
   const double depth = OSTREL_TRY(at(args, 1).to_number(activation));
   const std::int32_t x = args::to_int32(OSTREL_TRY(at(args, 2).to_number(activation)));
   const std::int32_t y = args::to_int32(OSTREL_TRY(at(args, 3).to_number(activation)));
   const auto width = static_cast<std::int32_t>(OSTREL_TRY(at(args, 4).to_u32(activation)));
   const auto height = static_cast<std::int32_t>(OSTREL_TRY(at(args, 5).to_u32(activation)));
-  const EditText field = EditText::create(*layout, text_field::base_movie(activation), x, y, width, height);
+  const EditText field = EditText::create(player->layout, text_field::base_movie(activation), x, y, width, height);
   const AvmString name = OSTREL_TRY(at(args, 0).to_string(activation));
   const DisplayObject object = field.as_display_object();
   name_object(activation.mc(), object, name);

@@ -9,6 +9,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/display/edit_text_binding.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/display_natives.hpp"
 #include "core/avm1/globals/args.hpp"
@@ -105,7 +106,7 @@ Result<Value> set_text(Activation& activation, Object self, std::span<const Valu
   return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
     const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     f.set_text(layout, text.as_wstr());
-    f.propagate_text_binding(activation);
+    propagate_text_binding(activation, f);
     return Value();
   });
 }
@@ -146,7 +147,7 @@ Result<Value> get_variable(Activation& activation, Object self, std::span<const 
 Result<Value> set_variable(Activation& activation, Object self, std::span<const Value> args) {
   return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const auto name = OSTREL_TRY(optional_text(activation, value_arg(args), false));
-    f.set_variable(activation, name ? std::optional<WStr>(name->as_wstr()) : std::nullopt);
+    set_text_field_variable(activation, f, name ? std::optional<WStr>(name->as_wstr()) : std::nullopt);
     return Value();
   });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/display/edit_text_binding.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/text_field.hpp"
@@ -61,7 +62,7 @@ Result<Value> replace_sel(Activation& activation, Object self, std::span<const V
   field->relayout(access->layout);
   const std::uint32_t caret = range.begin + text.len();
   field->set_caret(access->layout, caret);
-  field->propagate_text_binding(activation);
+  propagate_text_binding(activation, *field);
   return Value();
 }
 

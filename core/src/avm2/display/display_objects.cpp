@@ -1,11 +1,11 @@
-#include "core/display_object/avm2_objects.hpp"
+#include "core/avm2/display/display_objects.hpp"
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/frame_phases.hpp"
 
-namespace kestrune::display_object {
+namespace kestrune::avm2 {
 
 namespace {
 
@@ -42,7 +42,7 @@ std::optional<avm2::ClassObject> bound_class(const avm2::Avm2& avm2, DisplayObje
 
 void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
   const KindObject* entry = kind_object(object.kind);
-  if (!entry || !ctx.avm2 || object.get().has_avm2_object || !is_avm2_movie(object)) return;
+  if (!entry || !ctx.avm2 || object.get().has_avm2_object || !display_object::is_avm2_movie(object)) return;
   avm2::Avm2& avm2 = ctx.avm2->avm2();
   if (!avm2.system_classes) return;
   avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, object.get().movie));
@@ -51,19 +51,15 @@ void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
     if (const auto bound = bound_class(avm2, object)) cls = *bound;
   const avm2::StageObject made = avm2::StageObject::for_display_object(cx, cls, object);
   if (!entry->runs_constructor) {
-    set_avm2_object(ctx, object, avm2::Object(made));
+    display_object::set_avm2_object(ctx, object, avm2::Object(made));
   } else if (auto ran = avm2::ClassObject::call_init(cx, cls, avm2::Value(avm2::Object(made)), {}); ran) {
-    set_avm2_object(ctx, object, avm2::Object(made));
+    display_object::set_avm2_object(ctx, object, avm2::Object(made));
   } else {
     // The shape stays drawn without a script object.
     avm2::uncaught_error(cx, ran.error(), "Error running AVM2 construction for shape");
   }
-  on_construction_complete(ctx, object);
+  display_object::on_construction_complete(ctx, object);
 }
-
-}  // namespace kestrune::display_object
-
-namespace kestrune::frame_lifecycle {
 
 void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) {
   if (!display_object::is_avm2_movie(object)) return;
@@ -72,4 +68,4 @@ void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) 
   if (!entering) display_object::construct_frame(ctx, object);
 }
 
-}  // namespace kestrune::frame_lifecycle
+}  // namespace kestrune::avm2

@@ -1,5 +1,7 @@
 // Frame labels and scenes as scripts name them. AVM1 labels were lowered at
 // preload, so lowering the asked label makes them compare without ASCII case.
+#include <algorithm>
+
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
 namespace kestrune {
@@ -29,6 +31,18 @@ bool MovieClip::label_in_scene(wstr::WStr label, wstr::WStr scene) const {
     if (other.start > *start) end = std::min<std::uint32_t>(end, other.start);
   }
   return *frame < end;
+}
+
+std::vector<std::pair<wstr::WString, std::uint16_t>> MovieClip::labels_in_range(std::uint16_t start,
+                                                                                std::uint16_t end) const {
+  std::vector<std::pair<wstr::WString, std::uint16_t>> labels;
+  {
+    const auto timeline = shared()->timeline.borrow();
+    for (const auto& [frame, label] : timeline->frame_labels)
+      if (start <= frame && frame < end) labels.emplace_back(label, frame);
+  }
+  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return labels;
 }
 
 }  // namespace kestrune

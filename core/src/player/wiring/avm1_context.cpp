@@ -1,7 +1,7 @@
 #include "core/player/wiring/avm1_context.hpp"
 
 #include "core/display_object/edit_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/load_manager.hpp"
 #include "core/player/wiring/edit_text.hpp"
@@ -31,7 +31,6 @@ const MovieLibrary* UpdateServices::library_for_movie(const std::shared_ptr<cons
   return context_.library.library_for_movie(movie);
 }
 
-std::optional<html::LayoutContext> UpdateServices::text_layout() { return edit_text_player::layout_context(context_); }
 
 DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
 

@@ -4,12 +4,13 @@
 #include "base/log.hpp"
 #include "core/avm2/broadcast.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {
@@ -110,6 +111,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.display.run_abc_and_symbol_class) hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;
   if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
+  install_display_hooks(hooks.display);
   // Each frame's scripts get the whole time limit.
   if (hooks.enter_frame) {
     hooks.enter_frame = [enter = std::move(hooks.enter_frame)](UpdateContext& context) {

@@ -1,6 +1,6 @@
 #include "core/player/wiring/avm2_services.hpp"
 
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
 #include "core/player/wiring/avm2_context.hpp"

@@ -9,7 +9,7 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/edit_text.hpp"
 

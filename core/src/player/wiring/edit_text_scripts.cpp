@@ -3,10 +3,11 @@
 // first); AS3 fields raise "textInput" before the text goes in and "change"
 // after, through the display list's event dispatch.
 #include "core/avm1/activation.hpp"
+#include "core/avm1/display/edit_text_binding.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "render/null_backend.hpp"
@@ -40,7 +41,7 @@ public:
     avm1::Activation activation(cx, avm1::ActivationIdentifier::root("[Propagate Text Binding]"), version,
                                 env.global_scope, cx.avm1.constant_pool(), avm1::handle_of(object),
                                 avm1::Value(env.global()));
-    field.propagate_text_binding(activation);
+    avm1::propagate_text_binding(activation, field);
     if (const auto script_object = avm1::Object::from_handle(object.get().avm1_object)) {
       const avm1::Value args[] = {avm1::Value(cx.common().str_onChanged()), avm1::Value(*script_object)};
       (void)script_object->call_method(activation, cx.common().str_broadcastMessage(), args,
@@ -62,13 +63,13 @@ bool retry_waiting_binding(DisplayContext& display, DisplayObject field, Display
   avm1::Environment& env = cx.avm1.environment(version);
   avm1::Activation activation(cx, avm1::ActivationIdentifier::root("[Display Object]"), version, env.global_scope,
                               cx.avm1.constant_pool(), avm1::handle_of(clip), avm1::Value(env.global()));
-  return EditText::expect(field).try_bind_text_field_variable(activation, false);
+  return avm1::try_bind_text_field_variable(activation, EditText::expect(field), false);
 }
 
 void construct_avm1_text_field(DisplayContext& display, DisplayObject field) {
   if (!display.update) return;
   avm1::PlayerContext player(*display.update);
-  EditText::expect(field).make_avm1_object(player.get(), display.unbound_text_fields);
+  avm1::make_text_field_object(player.get(), EditText::expect(field), display.unbound_text_fields);
 }
 
 std::optional<PlayerText> lend_player_text(DisplayContext& display) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../../support/id3_tags.hpp"
-#include "../../support/system_fakes.hpp"
+#include "id3_tags.hpp"
+#include "system_fakes.hpp"
 #include "calls.hpp"
 #include "core/avm1/globals/id3.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../support/system_fakes.hpp"
+#include "system_fakes.hpp"
 #include "calls.hpp"
 #include "core/avm1/action_queue.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../support/system_fakes.hpp"
+#include "system_fakes.hpp"
 #include "base/log.hpp"
 #include "core/avm1/globals/sound.hpp"
 #include "geometry_calls.hpp"

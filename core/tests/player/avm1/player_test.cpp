@@ -11,7 +11,7 @@
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/player/wiring/preload.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "../../avm1/harness.hpp"

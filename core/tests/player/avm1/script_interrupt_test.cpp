@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "../../avm1/harness.hpp"

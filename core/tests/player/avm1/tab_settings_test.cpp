@@ -2,9 +2,9 @@
 // the clip's script object: written as a script would, read as a switch.
 #include <gtest/gtest.h>
 
-#include "../../avm1/clip_movie.hpp"
+#include "clip_movie.hpp"
 #include "core/player/wiring/avm1_context.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 
 namespace kestrune::avm1 {
 namespace tab_settings_test {

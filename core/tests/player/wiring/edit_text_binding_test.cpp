@@ -5,9 +5,10 @@
 
 #include "../../avm1/harness.hpp"
 #include "core/avm1/display_list_host.hpp"
+#include "core/avm1/display/edit_text_binding.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/wiring/edit_text.hpp"
@@ -254,7 +255,7 @@ TEST(EditTextBindingTest, ANewVariableResetsTheTextThenBinds) {
                                 env.global_scope, cx.avm1.constant_pool(), avm1::handle_of(*field),
                                 avm1::Value(env.global()));
     const wstr::WString b = wstr::WString::from_utf8_parts("b");
-    EditText::expect(*field).set_variable(activation, b.as_wstr());
+    avm1::set_text_field_variable(activation, EditText::expect(*field), b.as_wstr());
     EXPECT_EQ(text_of(*field), "initial");
     EXPECT_EQ(field->get().bound_to, std::optional<DisplayObject>(BindingPlayer::root(c)));
   });

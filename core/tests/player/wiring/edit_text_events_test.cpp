@@ -7,7 +7,7 @@
 #include "base/log.hpp"
 #include "core/display_object/edit_text_mouse.hpp"
 #include "core/display_object/hit_test.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/wiring/edit_text.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/player/wiring/movie_clip_loader_events.hpp"
-#include "../../avm1/globals/movie_clip_scene.hpp"
+#include "../avm1/globals/movie_clip_scene.hpp"
 
 namespace kestrune::avm1::testing {
 namespace {

@@ -168,22 +168,17 @@ public:
   // Children from the topmost down, then (AVM2) the timeline's advance and
   // the placements it queued.
   void enter_frame(DisplayContext& ctx) const;
-  // AVM2: the clip's AS3 object made and constructed the first time, its
-  // children later; the current frame's script armed.
+  // AVM2: the clip's AS3 object made and constructed the first time
+  // (DisplayHooks::construct_avm2_clip), its children later; the current
+  // frame's script armed.
   void construct_frame(DisplayContext& ctx) const;
-  void allocate_avm2_object(DisplayContext& ctx) const;
-  void construct_avm2_object(DisplayContext& ctx) const;
   // The clip's share of on_construction_complete: marked initialized once
-  // it has its AS3 object; a class that is no MovieClip stops a clip that
-  // is not a movie's root. An AVM1 movie loaded by an AS3 Loader gets an
-  // AVM1Movie object for its root.
+  // it has its AS3 object, then the script half
+  // (DisplayHooks::finish_avm2_clip).
   void finish_avm2_construction(DisplayContext& ctx) const;
-  void allocate_avm1movie_object(DisplayContext& ctx) const;
   // The clip's own frame script (and the goto it asked for), then its children's.
   void run_frame_scripts(DisplayContext& ctx) const;
   void run_frame_script(DisplayContext& ctx) const;
-  // addFrameScript's store: none removes the script of the frame.
-  void register_frame_script(DisplayContext& ctx, std::uint16_t frame, std::optional<Avm2ObjectHandle> callable) const;
   // The labels of frames start <= f < end, by frame (one frame's labels in table order).
   std::vector<std::pair<wstr::WString, std::uint16_t>> labels_in_range(std::uint16_t start, std::uint16_t end) const;
 

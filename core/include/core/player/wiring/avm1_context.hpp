@@ -40,7 +40,6 @@ public:
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }
-  std::optional<html::LayoutContext> text_layout() override;
 
 private:
   UpdateContext& context_;

@@ -12,7 +12,7 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/display_object/edit_text.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/update_context.hpp"
 #include "player_fixture.hpp"

@@ -5,8 +5,9 @@
 
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/display/clip_construction.hpp"
 #include "core/player/wiring/abc_frame.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
 #include "timeline_fixture.hpp"
 
@@ -115,14 +116,14 @@ TEST(Avm2FramesTest, AFrameScriptRegisteredOutsideTheScriptPhaseIsDueAndNullRemo
     DisplayContext ctx = display_object::display_context(context);
     const MovieClip root = test::root_of(context);
     const avm2::Object script = avm2::Object::from_handle(*root.as_display_object().get().avm2_object);
-    root.register_frame_script(ctx, 5, script);
+    avm2::register_frame_script(ctx, root, 5, script);
     EXPECT_EQ(root.data().frame_scripts.size(), 6u);
     EXPECT_FALSE(root.data().frame_script_pending);
     root.data_mut(ctx.mc).last_queued_script_frame = 1;
-    root.register_frame_script(ctx, 1, script);
+    avm2::register_frame_script(ctx, root, 1, script);
     EXPECT_TRUE(root.data().frame_script_pending);
     EXPECT_FALSE(root.data().last_queued_script_frame);
-    root.register_frame_script(ctx, 5, std::nullopt);
+    avm2::register_frame_script(ctx, root, 5, std::nullopt);
     EXPECT_EQ(root.data().frame_scripts.size(), 6u);
     EXPECT_FALSE(root.data().frame_scripts[5]);
     EXPECT_TRUE(root.data().frame_scripts[1]);

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/avm2/timeline_control.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/preload.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
@@ -100,7 +101,7 @@ TEST(Avm2LifecycleTest, AChildPlacedBeforeItsParentHadAnObjectWaitsForConstructC
     const DisplayObject inner = child_at(outer, 1);
     // The root gets its object without its constructor: its construct step
     // passes over the child, which waits for the constructor's call.
-    root.allocate_avm2_object(ctx);
+    avm2::allocate_clip_object(ctx, root);
     root.construct_frame(ctx);
     EXPECT_FALSE(has_object(outer));
     EXPECT_FALSE(has_object(inner));
@@ -138,7 +139,7 @@ Result<Value> first_script(avm2::Context& cx, Value, std::span<const Value>) {
   g_runs->push_back("first");
   DisplayContext ctx = cx.player->display_context();
   const MovieClip root = MovieClip::expect(*ctx.stage.get().children->child_at_depth(0));
-  root.register_frame_script(ctx, root.current_frame(), g_second);
+  avm2::register_frame_script(ctx, root, root.current_frame(), g_second);
   return Value();
 }
 
@@ -158,7 +159,7 @@ TEST(Avm2LifecycleTest, AScriptRegisteredForTheShownFrameWhileScriptsRunRunsInTh
     avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
     g_second = script_of(cx, "second", second_script);
     DisplayContext ctx = display_object::display_context(context);
-    test::root_of(context).register_frame_script(ctx, 1, script_of(cx, "first", first_script));
+    avm2::register_frame_script(ctx, test::root_of(context), 1, script_of(cx, "first", first_script));
   });
   // Registered outside the phase: due in the next one, though frame 1's turn has passed.
   player.step();
@@ -169,7 +170,7 @@ TEST(Avm2LifecycleTest, AScriptRegisteredForTheShownFrameWhileScriptsRunRunsInTh
   // Registered again outside the phase, the shown frame's script is due again.
   player.with([&](UpdateContext& context) {
     DisplayContext ctx = display_object::display_context(context);
-    test::root_of(context).register_frame_script(ctx, 1, g_second);
+    avm2::register_frame_script(ctx, test::root_of(context), 1, g_second);
   });
   player.step();
   EXPECT_EQ(runs, (std::vector<std::string>{"first", "second", "second"}));

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/avm2/context.hpp"
-#include "core/display_object/avm2_objects.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/avm2/display/clip_construction.hpp"
+#include "core/avm2/display/display_objects.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {
@@ -178,7 +179,7 @@ TEST(Avm2PhasesTest, CatchUpRunsTheConstructStepOutsideTheEnterPhaseOnly) {
         const MovieClip clip = MovieClip::new_empty(context.mc, movie);
         clip.set_flag(context.mc, movie_clip_flags::PLAYING, true);
         context.phase = c.phase;
-        frame_lifecycle::catchup_display_object_to_frame(ctx, clip.as_display_object());
+        avm2::catchup_display_object_to_frame(ctx, clip.as_display_object());
         context.phase = LifecyclePhase::Idle;
         // An AVM1 movie's object is left alone: its timeline does not advance.
         EXPECT_EQ(clip.current_frame(), as3 ? 1 : 0) << as3;
@@ -196,10 +197,10 @@ TEST(Avm2PhasesTest, TheRootOfAnAvm1MovieGetsAnAvm1MovieObjectOnce) {
   player.with([&](UpdateContext& context) {
     DisplayContext ctx = display_object::display_context(context);
     const MovieClip avm1_root = MovieClip::new_empty(context.mc, test::movie_of(tags, {.version = 8}));
-    avm1_root.allocate_avm1movie_object(ctx);
+    avm2::allocate_avm1movie_object(ctx, avm1_root);
     const auto first = avm1_root.as_display_object().get().avm2_object;
     EXPECT_EQ(class_of(avm1_root.as_display_object()), "flash.display::AVM1Movie");
-    avm1_root.allocate_avm1movie_object(ctx);
+    avm2::allocate_avm1movie_object(ctx, avm1_root);
     EXPECT_EQ(avm1_root.as_display_object().get().avm2_object, first);
   });
 }

@@ -7,7 +7,7 @@
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "clip_actions_fixture.hpp"
 #include "timeline_fixture.hpp"
 

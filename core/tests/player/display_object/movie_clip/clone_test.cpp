@@ -5,7 +5,7 @@
 #include "clip_actions_fixture.hpp"
 #include "core/display_object/clip_drawing.hpp"
 #include "core/display_object/movie_clip/clone.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 
 namespace kestrune {
 namespace {

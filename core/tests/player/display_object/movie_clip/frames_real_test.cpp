@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 #include "base/testing/paths.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/display_object/movie_clip/goto_place_object.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {

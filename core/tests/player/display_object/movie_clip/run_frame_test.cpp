@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/player/wiring/preload.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
 namespace kestrune {

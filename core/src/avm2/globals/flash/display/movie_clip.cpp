@@ -1,6 +1,7 @@
 // flash.display::MovieClip and Sprite natives over the engine's clips.
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timeline_control.hpp"
@@ -59,7 +60,7 @@ Result<Value> add_frame_script(Context& cx, Value receiver, std::span<const Valu
     const std::uint32_t index =
         args[i].is_integer() ? static_cast<std::uint32_t>(args[i].as_integer()) : OSTREL_TRY(args[i].coerce_to_u32(cx));
     const auto frame = static_cast<std::uint16_t>(index + 1u);
-    clip->register_frame_script(ctx, frame, args[i + 1].object());
+    register_frame_script(ctx, *clip, frame, args[i + 1].object());
   }
   return Value();
 }

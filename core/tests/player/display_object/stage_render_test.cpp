@@ -2,7 +2,7 @@
 // outline and the letterbox bars, and the frame it submits through a player.
 #include <gtest/gtest.h>
 
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/display_object/stage.hpp"
 #include "display_fixture.hpp"
 #include "player_fixture.hpp"

@@ -5,7 +5,7 @@
 // frame's phase.
 #include "core/display_object/display_object.hpp"
 
-namespace kestrune::display_object {
+namespace kestrune::avm2 {
 
 // The construct step of a shape, static text or morph shape: in an AVM2
 // movie, an object without an AS3 object gets one (a shape's class is the
@@ -14,13 +14,9 @@ namespace kestrune::display_object {
 // construction completes. Other kinds and AVM1 movies: nothing.
 void construct_avm2_object(DisplayContext& ctx, DisplayObject object);
 
-}  // namespace kestrune::display_object
-
-namespace kestrune::frame_lifecycle {
-
 // For an object of an AVM2 movie made while a frame runs: its enter-frame
 // step, then, unless the frame is in its enter phase (read before that
 // step), its construct-frame step. Objects of AVM1 movies are left alone.
 void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object);
 
-}  // namespace kestrune::frame_lifecycle
+}  // namespace kestrune::avm2

@@ -1,6 +1,6 @@
 // The display list's share of the player: its context over an update
 // context, the player's steps it carries out, and the renderer seam.
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 
 #include "base/fatal.hpp"
 #include "core/display_object/edit_text.hpp"

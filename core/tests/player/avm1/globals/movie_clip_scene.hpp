@@ -13,7 +13,7 @@
 
 #include "../clip_movie.hpp"
 #include "clip_actions_fixture.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "navigation_fakes.hpp"
 #include "swf/write/writer.hpp"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "../tree_fixture.hpp"
+#include "../../../display_object/tree_fixture.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "player_fixture.hpp"
 #include "real_movie.hpp"
 #include "render/recording_backend.hpp"

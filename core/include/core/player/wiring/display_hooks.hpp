@@ -2,8 +2,6 @@
 // The display list inside the player: the DisplayContext an update context
 // lends, and the player's steps that the display list carries out (installing
 // the root movie, laying the stage out in the viewport, the AVM1 frame).
-// The definitions are the player's (player/wiring/), which is all that the
-// types below are declared for.
 #include <functional>
 #include <vector>
 

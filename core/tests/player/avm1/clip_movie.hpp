@@ -11,7 +11,7 @@
 
 #include "timeline_fixture.hpp"
 #include "core/avm1/display_list_host.hpp"
-#include "harness.hpp"
+#include "../../avm1/harness.hpp"
 
 namespace kestrune::avm1::testing {
 

@@ -2,7 +2,7 @@
 // stage laid out in the viewport, and the AVM1 frame's sweep.
 #include <gtest/gtest.h>
 
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "player_fixture.hpp"
 
 namespace kestrune {

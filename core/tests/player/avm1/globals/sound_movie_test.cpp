@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../../support/player_fixture.hpp"
-#include "../../support/real_movie.hpp"
-#include "../../support/system_fakes.hpp"
+#include "player_fixture.hpp"
+#include "real_movie.hpp"
+#include "system_fakes.hpp"
 
 namespace kestrune {
 namespace {

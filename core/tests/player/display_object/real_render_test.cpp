@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "base/file.hpp"
-#include "core/display_object/player_hooks.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "player_fixture.hpp"
 #include "render/recording_backend.hpp"
 #include "real_movie.hpp"
 #include "swf/container.hpp"
-#include "tree_fixture.hpp"
+#include "../../display_object/tree_fixture.hpp"
 
 namespace kestrune {
 namespace {
