@@ -172,6 +172,42 @@ TEST(FrameDamage, ACopyHoldsTheSameCommandsNestedListsIncluded) {
   EXPECT_EQ(*FrameRecord::of(swf::Color{}, copy, {}), *FrameRecord::of(swf::Color{}, list, {}));
 }
 
+TEST(FrameDamage, AnAreaKeepsTheDrawsThatReachItAndEveryMarker) {
+  const Matrix near = Matrix::create_box(4, 4, swf::Twips(20 * 10), swf::Twips(20 * 10));
+  // Its box ends a pixel short of the area; the margin for its edges reaches in.
+  const Matrix edge = Matrix::create_box(4, 4, swf::Twips(20 * 3), swf::Twips(20 * 10));
+  const Matrix far = Matrix::create_box(4, 4, swf::Twips(20 * 50), swf::Twips(20 * 10));
+  const swf::Color red{255, 0, 0, 255};
+  auto nested = [&] {
+    CommandList inner;
+    inner.draw_rect(red, far);
+    return inner;
+  };
+  CommandList list;
+  list.draw_rect(red, far);
+  list.push_mask();
+  list.draw_rect(red, far);
+  list.activate_mask();
+  list.draw_line(red, far);
+  list.draw_rect(red, near);
+  list.deactivate_mask();
+  list.draw_rect(red, far);
+  list.pop_mask();
+  list.draw_rect(red, edge);
+  list.blend(nested(), swf::BlendMode::Multiply);
+
+  CommandList expected;
+  expected.push_mask();
+  expected.activate_mask();
+  expected.draw_rect(red, near);
+  expected.deactivate_mask();
+  expected.pop_mask();
+  expected.draw_rect(red, edge);
+  expected.blend(nested(), swf::BlendMode::Multiply);
+  EXPECT_EQ(::render::testing::dump_command_list(command_list_within(list, ::gpu::PixelRect{8, 8, 10, 10})),
+            ::render::testing::dump_command_list(expected));
+}
+
 TEST(FrameDamage, EntryBoundsFollowTheMatrix) {
   FrameRecord::Entry rect{.kind = command_kind<DrawRect>()};
   rect.matrix = Matrix::create_box(10, 4, swf::Twips(20 * 5), swf::Twips(20 * 7));

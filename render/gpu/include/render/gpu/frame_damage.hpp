@@ -34,6 +34,10 @@ inline constexpr double kFullRedrawShare = 0.6;
 // definition, so the replay records every command again.
 CommandList copy_command_list(const CommandList& list);
 
+// The commands of `list` that can change a pixel of `area` (a scissor): the
+// top-level draws whose box misses it are left out, everything else is copied.
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area);
+
 // The device-pixel box of what an entry draws; none for an entry that draws
 // nothing. The box of a marker or an unknown kind is unbounded.
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry);
