@@ -1,7 +1,8 @@
 // The SWF face played on a private X server: the built-in clock movie with its
 // start-up lines, at a fixed instant against a golden picture, with the
 // second hand or the glass switched off, a fixed second later, ten seconds
-// of frames drawn in part against the same seconds drawn whole, and in a
+// of frames drawn in part against the same seconds drawn whole, a window
+// made smaller and given its size back, and in a
 // preview inside a foreign window; real movies given on the command line; a
 // movie whose frame rate is 0 and one whose script never ends; and the message
 // card when no Vulkan driver can be found.
@@ -167,6 +168,26 @@ protected:
         },
         30s);
     return shown ? shot : std::nullopt;
+  }
+  // The window's picture once it has this size and two pictures a fifth of a
+  // second apart agree.
+  std::optional<Image> settled_picture(unsigned long window, unsigned width, unsigned height) {
+    std::optional<Image> shot;
+    const bool settled = wait_until(
+        [&] {
+          auto first = capture_window(x().display(), window);
+          if (!first || first->width != width || first->height != height) return false;
+          std::this_thread::sleep_for(200ms);
+          shot = capture_window(x().display(), window);
+          return shot && shot->width == width && shot->height == height && shot->rgb == first->rgb;
+        },
+        60s);
+    return settled ? shot : std::nullopt;
+  }
+  static std::size_t occurrences(const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
@@ -435,6 +456,33 @@ TEST_F(SwfFaceDisplayTest, TenSecondsOfTheRunningClockShowWhatWholeRedrawsShow) 
     EXPECT_TRUE(same_picture(running[second - 1], *whole, 10));
     end_with_key(*fresh);
   }
+}
+
+TEST_F(SwfFaceDisplayTest, AResizedWindowIsRedrawnWhole) {
+  // The full-screen window made smaller, then given its size back: each size
+  // change redraws the whole frame, so the picture at the first size again is
+  // the first picture, with nothing left over from the smaller one.
+  constexpr unsigned kSmallWidth = 200;
+  constexpr unsigned kSmallHeight = 150;
+  auto process = run(OSTREL_FIXED_CLOCK_HOST,
+                     {"--shell", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes), "/s"},
+                     {{"MORVATH_LOG", "info,kestrune_render_gpu::backend=debug"}});
+  ASSERT_TRUE(process.has_value());
+  auto first = fixed_face(*process);
+  ASSERT_TRUE(first.has_value()) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value());
+  constexpr std::string_view kWhole = "Redrawn: the whole frame";
+  for (auto [width, height] : {std::pair(kSmallWidth, kSmallHeight), std::pair(first->width, first->height)}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const std::size_t whole_before = occurrences(process->output(), kWhole);
+    ASSERT_TRUE(x().xdotool({"windowsize", std::to_string(window->id), std::to_string(width), std::to_string(height)}));
+    auto resized = settled_picture(window->id, width, height);
+    ASSERT_TRUE(resized.has_value()) << process->output();
+    EXPECT_GT(occurrences(process->output(), kWhole), whole_before) << process->output();
+    if (width == first->width) EXPECT_TRUE(same_picture(*resized, *first, 10));
+  }
+  end_with_key(*process);
 }
 
 TEST_F(SwfFaceDisplayTest, APreviewDrawsTheFaceAtTheForeignWindowsSize) {
