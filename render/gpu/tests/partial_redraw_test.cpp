@@ -97,9 +97,20 @@ TEST_F(PartialRedrawTest, ABackgroundChangeRedrawsEverything) {
 
 TEST_F(PartialRedrawTest, AResizeRedrawsEverything) {
   clock_like_frame(2);
-  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 1.0});
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth + 8, kHeight, 1.0});
   clock_like_frame(3);
   EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, TheSameSizeAgainKeepsTheWindowImageAndTheKeptFrame) {
+  clock_like_frame(2);
+  const int resizes = target_->resizes;
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 2.0});
+  EXPECT_EQ(target_->resizes, resizes);
+  EXPECT_EQ(backend_->viewport_dimensions().scale_factor, 2.0);
+  clock_like_frame(12);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_FALSE(backend_->last_redrawn_areas()->empty());
 }
 
 TEST_F(PartialRedrawTest, AQualityChangeRedrawsEverything) {
