@@ -179,6 +179,7 @@ void View::render_frame() {
   if (first) {
     first_frame_rendered_ = true;
     base::log::info(kViewLog, "First frame rendered {} after start", format_duration(now - start_));
+    base::log::info(kViewLog, "First frame drawn and presented in {}", format_duration(clock_->now() - now));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "morvath/app.hpp"
+#include "morvath/timing.hpp"
 #include "morvath_windows/command_line.hpp"
 #include "morvath_windows/config_dialog.hpp"
 #include "morvath_windows/registry_settings.hpp"
@@ -34,8 +35,10 @@ Result<void> run_loop(platform::EventLoop& loop, App& app) {
 }
 
 Result<void> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
+  Timing timing("Shell");
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(Error::from_platform(loop.error()));
+  timing.phase("event loop creation");
   App app(built_in(), kUpdateIntervalMs);
   app.set_settings(run_settings(arguments));
   platform::set_cursor_visible(false);

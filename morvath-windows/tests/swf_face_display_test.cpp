@@ -1,6 +1,8 @@
 // The SWF face played on a private X server: the built-in clock movie with its
 // start-up lines, at a fixed instant against a golden picture, with the
-// second hand or the glass switched off, a fixed second later, and in a
+// second hand or the glass switched off, a fixed second later, ten seconds
+// of frames drawn in part against the same seconds drawn whole, a window
+// made smaller and given its size back, and in a
 // preview inside a foreign window; real movies given on the command line; a
 // movie whose frame rate is 0 and one whose script never ends; and the message
 // card when no Vulkan driver can be found.
@@ -110,9 +112,10 @@ protected:
     for (auto& [name, value] : extra) environment[name] = value;
     return ChildProcess::start(program, arguments, environment);
   }
-  // The shell playing the built-in movie at the fixed instant.
-  std::optional<ChildProcess> run_shell(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{"--shell", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes)};
+  // The shell playing the built-in movie at the fixed instant (or another).
+  std::optional<ChildProcess> run_shell(const std::vector<std::string>& arguments,
+                                        std::string instant_ms = std::string(kFixedInstantMs)) {
+    std::vector<std::string> all{"--shell", std::move(instant_ms), std::string(kFixedZoneMinutes)};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return run(OSTREL_FIXED_CLOCK_HOST, all);
   }
@@ -165,6 +168,26 @@ protected:
         },
         30s);
     return shown ? shot : std::nullopt;
+  }
+  // The window's picture once it has this size and two pictures a fifth of a
+  // second apart agree.
+  std::optional<Image> settled_picture(unsigned long window, unsigned width, unsigned height) {
+    std::optional<Image> shot;
+    const bool settled = wait_until(
+        [&] {
+          auto first = capture_window(x().display(), window);
+          if (!first || first->width != width || first->height != height) return false;
+          std::this_thread::sleep_for(200ms);
+          shot = capture_window(x().display(), window);
+          return shot && shot->width == width && shot->height == height && shot->rgb == first->rgb;
+        },
+        60s);
+    return settled ? shot : std::nullopt;
+  }
+  static std::size_t occurrences(const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
@@ -347,6 +370,118 @@ TEST_F(SwfFaceDisplayTest, AFixedSecondLaterTheSecondHandHasMovedSixDegrees) {
   // Nothing but the second hand moved in that second's ring of the dial.
   EXPECT_LE(farthest_from(moved.darker_in_first, from), 6.0);
   EXPECT_LE(farthest_from(moved.darker_in_second, to), 6.0);
+  end_with_key(*process);
+}
+
+// Whether two pictures of one size agree within `tolerance` on every channel.
+::testing::AssertionResult same_picture(const Image& a, const Image& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height) {
+    return ::testing::AssertionFailure() << "sizes " << a.width << "x" << a.height << " and " << b.width << "x"
+                                         << b.height;
+  }
+  for (unsigned y = 0; y < a.height; ++y) {
+    for (unsigned x = 0; x < a.width; ++x) {
+      const auto p = a.at(x, y);
+      const auto q = b.at(x, y);
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(int(p[i]) - int(q[i])) > tolerance) {
+          return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") channel " << i << ": " << int(p[i])
+                                               << " against " << int(q[i]);
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(SwfFaceDisplayTest, TenSecondsOfTheRunningClockShowWhatWholeRedrawsShow) {
+  // The running face redraws only what changed from one second to the next;
+  // a face started at each of those seconds draws its first frame whole. Each
+  // second's picture of the first must be the second's, within the golden
+  // pictures' tolerance.
+  constexpr int kSeconds = 10;
+  // The backend says what it redraws of each frame.
+  auto process = run(OSTREL_FIXED_CLOCK_HOST,
+                     {"--shell", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes), "/s"},
+                     {{"MORVATH_LOG", "info,kestrune_render_gpu::backend=debug"}});
+  ASSERT_TRUE(process.has_value());
+  auto shot = fixed_face(*process);
+  ASSERT_TRUE(shot.has_value()) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value());
+  std::vector<Image> running;
+  for (int second = 1; second <= kSeconds; ++second) {
+    ASSERT_EQ(kill(process->pid(), SIGUSR1), 0);
+    // The new second once the picture has changed and two pictures a fifth of
+    // a second apart agree.
+    const Image before = *shot;
+    bool changed = false;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          auto again = capture_window(x().display(), window->id);
+          if (!again) return false;
+          if (!changed) {
+            changed = again->rgb != before.rgb;
+            return false;
+          }
+          std::this_thread::sleep_for(200ms);
+          auto later = capture_window(x().display(), window->id);
+          if (!later) return false;
+          const bool same = later->rgb == again->rgb;
+          shot = std::move(later);
+          return same;
+        },
+        60s))
+        << "second " << second << "\n" << process->output();
+    running.push_back(*shot);
+  }
+  // Each second was drawn in part, not whole.
+  const std::string log = process->output();
+  std::size_t partial_frames = 0;
+  constexpr std::string_view kRedrawn = "Redrawn: ";
+  for (std::size_t at = log.find(kRedrawn); at != std::string::npos; at = log.find(kRedrawn, at + 1)) {
+    const char first = log[at + kRedrawn.size()];
+    if (first >= '1' && first <= '9') ++partial_frames;
+  }
+  EXPECT_GE(partial_frames, std::size_t{kSeconds}) << log;
+  end_with_key(*process);
+
+  const long long start = std::stoll(std::string(kFixedInstantMs));
+  for (int second = 1; second <= kSeconds; ++second) {
+    SCOPED_TRACE("second " + std::to_string(second));
+    auto fresh = run_shell({"/s"}, std::to_string(start + 1000LL * second));
+    ASSERT_TRUE(fresh.has_value());
+    auto whole = fixed_face(*fresh);
+    ASSERT_TRUE(whole.has_value()) << fresh->output();
+    EXPECT_TRUE(same_picture(running[second - 1], *whole, 10));
+    end_with_key(*fresh);
+  }
+}
+
+TEST_F(SwfFaceDisplayTest, AResizedWindowIsRedrawnWhole) {
+  // The full-screen window made smaller, then given its size back: each size
+  // change redraws the whole frame, so the picture at the first size again is
+  // the first picture, with nothing left over from the smaller one.
+  constexpr unsigned kSmallWidth = 200;
+  constexpr unsigned kSmallHeight = 150;
+  auto process = run(OSTREL_FIXED_CLOCK_HOST,
+                     {"--shell", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes), "/s"},
+                     {{"MORVATH_LOG", "info,kestrune_render_gpu::backend=debug"}});
+  ASSERT_TRUE(process.has_value());
+  auto first = fixed_face(*process);
+  ASSERT_TRUE(first.has_value()) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value());
+  constexpr std::string_view kWhole = "Redrawn: the whole frame";
+  for (auto [width, height] : {std::pair(kSmallWidth, kSmallHeight), std::pair(first->width, first->height)}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const std::size_t whole_before = occurrences(process->output(), kWhole);
+    ASSERT_TRUE(x().xdotool({"windowsize", std::to_string(window->id), std::to_string(width), std::to_string(height)}));
+    auto resized = settled_picture(window->id, width, height);
+    ASSERT_TRUE(resized.has_value()) << process->output();
+    EXPECT_GT(occurrences(process->output(), kWhole), whole_before) << process->output();
+    if (width == first->width) EXPECT_TRUE(same_picture(*resized, *first, 10));
+  }
   end_with_key(*process);
 }
 

@@ -33,9 +33,18 @@ echo "== start-up of ostrel /s [program] against vulkan_start [baseline], altern
 echo "== before main (the dynamic loader's start-up time), ${runs} runs"
 # The loader's statistics are printed before main. Without a display the
 # program shows its message card in a window of no system and waits, so each
-# run is cut off after a few seconds.
+# run is ended after a few seconds. Only the program's own lines count: a
+# wrapper started through the loader would print its statistics first.
 loader_statistics() {
-  env -u DISPLAY LD_DEBUG="$1" timeout 5 "$ostrel" /s 2>&1 || true
+  local out pid
+  out=$(mktemp)
+  env -u DISPLAY LD_DEBUG="$1" "$ostrel" /s >"$out" 2>&1 &
+  pid=$!
+  sleep 3
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  grep -E "^ *$pid:" "$out" || true
+  rm -f "$out"
 }
 loader_times=()
 line=""

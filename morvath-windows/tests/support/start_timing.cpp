@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,12 +103,38 @@ std::string load_average() {
   return one + " " + five + " " + fifteen;
 }
 
+// The start-up phases the program times itself, by the text its log line
+// starts with; what they leave of the time since spawn is the process's start
+// (the loader, static set-up, logging) and the steps between them.
+struct Phase {
+  std::string_view name;
+  std::string_view line;
+};
+constexpr std::array<Phase, 5> kPhases{{{"event loop", "Shell: event loop creation took "},
+                                        {"window", "Resume: window creation took "},
+                                        {"gpu set-up", "Startup: gpu init took "},
+                                        {"player build", "Startup: player build took "},
+                                        {"first frame", "First frame drawn and presented in "}}};
+
 struct Run {
   double first_frame_ms = 0;  // what the log line says
   double since_spawn_ms = 0;  // from starting the process to seeing the line
   double cpu_ms = 0;          // every thread, by then
   double main_cpu_ms = 0;     // the main thread alone
+  std::vector<double> phases_ms;  // of kPhases, when the program logs them all
 };
+
+std::vector<double> phases_of(std::string_view out) {
+  std::vector<double> phases;
+  for (const Phase& phase : kPhases) {
+    const auto at = out.find(phase.line);
+    if (at == std::string_view::npos) return {};
+    auto ms = parse_milliseconds(out.substr(at + phase.line.size()));
+    if (!ms) return {};
+    phases.push_back(*ms);
+  }
+  return phases;
+}
 
 class Session {
 public:
@@ -150,12 +177,16 @@ public:
           auto cpu = cpu_milliseconds(fmt_proc(process->pid(), ""));
           auto main_cpu = cpu_milliseconds(fmt_proc(process->pid(), "/task/" + std::to_string(process->pid())));
           if (ms && cpu && main_cpu) {
-            run = Run{*ms, Milliseconds(std::chrono::steady_clock::now() - started).count(), *cpu, *main_cpu};
+            run = Run{*ms, Milliseconds(std::chrono::steady_clock::now() - started).count(), *cpu, *main_cpu, {}};
           }
           return true;
         },
         60s);
     if (!run) std::fprintf(stderr, "no first frame:\n%s\n", process->output().c_str());
+    // The last phase is logged just after the first frame's line.
+    if (run && wait_until([&] { return !phases_of(process->output()).empty(); }, 2s)) {
+      run->phases_ms = phases_of(process->output());
+    }
     end(*process);
     return run;
   }
@@ -258,6 +289,17 @@ void report(const char* title, const std::vector<Run>& runs) {
   if (runs.empty()) return;
   std::printf("  median %3s %12.1f %10.0f %12.0f   (first frame %.1f ms)\n", "", median(spawn), median(cpu),
               median(main_cpu), median(first));
+  if (std::any_of(runs.begin(), runs.end(), [](const Run& run) { return run.phases_ms.empty(); })) return;
+  std::printf("  phases, median ms:");
+  double timed = 0;
+  for (std::size_t i = 0; i < kPhases.size(); ++i) {
+    std::vector<double> values;
+    for (const Run& run : runs) values.push_back(run.phases_ms[i]);
+    const double m = median(values);
+    timed += m;
+    std::printf(" %s %.1f;", std::string(kPhases[i].name).c_str(), m);
+  }
+  std::printf(" the rest (process start, between phases) %.1f\n", median(spawn) - timed);
 }
 
 int run(const Options& options) {

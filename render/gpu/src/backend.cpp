@@ -90,11 +90,18 @@ void GpuRenderBackend::set_viewport_dimensions(ViewportDimensions dimensions) {
       std::min<std::uint64_t>(descriptors_->limits.max_texture_dimension_2d, UINT32_MAX));
   const std::uint32_t width = std::clamp(dimensions.width, 1u, max);
   const std::uint32_t height = std::clamp(dimensions.height, 1u, max);
+  viewport_scale_factor_ = dimensions.scale_factor;
+  // The size the frames already have (a start sets it more than once, a shown
+  // window reports it again): the window's images, the surface, the pooled
+  // textures and the kept frame all stay as they are.
+  if (width == target_->width() && height == target_->height() && width == surface_.size().width &&
+      height == surface_.size().height) {
+    return;
+  }
   if (auto resized = target_->resize(descriptors_->device, width, height); !resized) {
     base::log::error(LOG_TARGET_BACKEND, "Render target could not be resized: {}", resized.error().message);
   }
   rebuild_surface(surface_.quality(), width, height);
-  viewport_scale_factor_ = dimensions.scale_factor;
   texture_pool_ = TexturePool{};
 }
 

@@ -78,9 +78,8 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
                                       LayerParentNone{}));
   } else {
     for (std::size_t i = 0; i < areas->size(); ++i) {
-      CommandList list = i + 1 < areas->size() ? copy_command_list(commands) : std::move(commands);
-      OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context, std::move(list),
-                                        LayerParentNone{}, (*areas)[i]));
+      OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context,
+                                        command_list_within(commands, (*areas)[i]), LayerParentNone{}, (*areas)[i]));
     }
   }
   if (areas) {

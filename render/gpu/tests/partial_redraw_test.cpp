@@ -97,9 +97,20 @@ TEST_F(PartialRedrawTest, ABackgroundChangeRedrawsEverything) {
 
 TEST_F(PartialRedrawTest, AResizeRedrawsEverything) {
   clock_like_frame(2);
-  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 1.0});
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth + 8, kHeight, 1.0});
   clock_like_frame(3);
   EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+}
+
+TEST_F(PartialRedrawTest, TheSameSizeAgainKeepsTheWindowImageAndTheKeptFrame) {
+  clock_like_frame(2);
+  const int resizes = target_->resizes;
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 2.0});
+  EXPECT_EQ(target_->resizes, resizes);
+  EXPECT_EQ(backend_->viewport_dimensions().scale_factor, 2.0);
+  clock_like_frame(12);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_FALSE(backend_->last_redrawn_areas()->empty());
 }
 
 TEST_F(PartialRedrawTest, AQualityChangeRedrawsEverything) {
@@ -170,6 +181,42 @@ TEST(FrameDamage, ACopyHoldsTheSameCommandsNestedListsIncluded) {
   const CommandList copy = copy_command_list(list);
   EXPECT_EQ(::render::testing::dump_command_list(copy), ::render::testing::dump_command_list(list));
   EXPECT_EQ(*FrameRecord::of(swf::Color{}, copy, {}), *FrameRecord::of(swf::Color{}, list, {}));
+}
+
+TEST(FrameDamage, AnAreaKeepsTheDrawsThatReachItAndEveryMarker) {
+  const Matrix near = Matrix::create_box(4, 4, swf::Twips(20 * 10), swf::Twips(20 * 10));
+  // Its box ends a pixel short of the area; the margin for its edges reaches in.
+  const Matrix edge = Matrix::create_box(4, 4, swf::Twips(20 * 3), swf::Twips(20 * 10));
+  const Matrix far = Matrix::create_box(4, 4, swf::Twips(20 * 50), swf::Twips(20 * 10));
+  const swf::Color red{255, 0, 0, 255};
+  auto nested = [&] {
+    CommandList inner;
+    inner.draw_rect(red, far);
+    return inner;
+  };
+  CommandList list;
+  list.draw_rect(red, far);
+  list.push_mask();
+  list.draw_rect(red, far);
+  list.activate_mask();
+  list.draw_line(red, far);
+  list.draw_rect(red, near);
+  list.deactivate_mask();
+  list.draw_rect(red, far);
+  list.pop_mask();
+  list.draw_rect(red, edge);
+  list.blend(nested(), swf::BlendMode::Multiply);
+
+  CommandList expected;
+  expected.push_mask();
+  expected.activate_mask();
+  expected.draw_rect(red, near);
+  expected.deactivate_mask();
+  expected.pop_mask();
+  expected.draw_rect(red, edge);
+  expected.blend(nested(), swf::BlendMode::Multiply);
+  EXPECT_EQ(::render::testing::dump_command_list(command_list_within(list, ::gpu::PixelRect{8, 8, 10, 10})),
+            ::render::testing::dump_command_list(expected));
 }
 
 TEST(FrameDamage, EntryBoundsFollowTheMatrix) {

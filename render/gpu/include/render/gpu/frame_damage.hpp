@@ -18,7 +18,8 @@ namespace render::gpu {
 // about one pixel beyond its geometry, snapping moves a bitmap by half of one.
 inline constexpr float kDamageMargin = 2.0f;
 // More areas than this are joined, the pair that grows least first; each area
-// is one more pass over the frame's draws.
+// is one more render pass (its clear and resolve) and one more walk of the
+// frame's list for the draws that reach it.
 inline constexpr std::size_t kMaxDamageAreas = 8;
 // A changed draw is bounded by bands along its longer side, each about this
 // many pixels long and at most this many: its mapped box, cut across, hugs a
@@ -33,6 +34,10 @@ inline constexpr double kFullRedrawShare = 0.6;
 // operations: a recorded list has its masks balanced and no nested mask
 // definition, so the replay records every command again.
 CommandList copy_command_list(const CommandList& list);
+
+// The commands of `list` that can change a pixel of `area` (a scissor): the
+// top-level draws whose box misses it are left out, everything else is copied.
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area);
 
 // The device-pixel box of what an entry draws; none for an entry that draws
 // nothing. The box of a marker or an unknown kind is unbounded.
