@@ -56,7 +56,8 @@ Result<std::string, FileError> read_file_bounded(const std::string& path, std::s
   }
   // The size can change under us; read at most cap + 1 bytes whatever it says.
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(info.st_size) + 1 <= cap ? static_cast<std::size_t>(info.st_size) + 1 : cap + 1);
+  bytes.resize(static_cast<std::size_t>(info.st_size) + 1 <= cap ? static_cast<std::size_t>(info.st_size) + 1
+                                                                 : cap + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {
@@ -71,7 +72,8 @@ Result<std::string, FileError> read_file_bounded(const std::string& path, std::s
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
   }
-  if (used > cap) return fail(FileError::Kind::TooLarge, fmt::format("{}: file too large (more than {} bytes)", path, cap));
+  if (used > cap)
+    return fail(FileError::Kind::TooLarge, fmt::format("{}: file too large (more than {} bytes)", path, cap));
   bytes.resize(used);
   return bytes;
 }

@@ -126,7 +126,7 @@ void BM_DispatchSmallBlock(benchmark::State& state) {
       0x4A,                                            // ToNumber
       0x18,                                            // ToInteger
       0x17, 0x17,                                      // Pop, Pop
-      0x96, 0x04, 0x00, 0x00, 'a', 'b', 0x00,          // Push "ab"
+      0x96, 0x04, 0x00, 0x00, 'a',  'b',  0x00,        // Push "ab"
       0x14,                                            // StringLength
       0x17,                                            // Pop
       0x00,                                            // End
@@ -144,11 +144,11 @@ void BM_ElementReadByIndex(benchmark::State& state) {
   std::vector<std::uint8_t> code;
   for (int i = 0; i < 10; ++i) {
     const std::uint8_t read[] = {
-        0x96, 0x03, 0x00, 0x00, 'a', 0x00,              // Push "a"
-        0x1C,                                           // GetVariable
+        0x96, 0x03, 0x00, 0x00, 'a',  0x00,              // Push "a"
+        0x1C,                                            // GetVariable
         0x96, 0x05, 0x00, 0x07, 0xF4, 0x01, 0x00, 0x00,  // Push 500
-        0x4E,                                           // GetMember
-        0x17,                                           // Pop
+        0x4E,                                            // GetMember
+        0x17,                                            // Pop
     };
     code.insert(code.end(), std::begin(read), std::end(read));
   }

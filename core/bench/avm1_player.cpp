@@ -28,8 +28,8 @@ BENCHMARK(BM_BuildPlayerWithAvm1)->Unit(benchmark::kMicrosecond);
 std::shared_ptr<const SwfMovie> rotation_script() {
   auto movie = std::make_shared<SwfMovie>();
   movie->header.header.version = 8;
-  movie->data = {0x96, 0x06, 0x00, 0x00, 'h', 'a', 'n', 'd', 0x00, 0x1C, 0x96, 0x10, 0x00, 0x00, '_', 'r', 'o', 't',
-                 'a', 't', 'i', 'o', 'n', 0x00, 0x07, 90, 0x00, 0x00, 0x00, 0x4F, 0x00};
+  movie->data = {0x96, 0x06, 0x00, 0x00, 'h', 'a', 'n', 'd',  0x00, 0x1C, 0x96, 0x10, 0x00, 0x00, '_', 'r',
+                 'o',  't',  'a',  't',  'i', 'o', 'n', 0x00, 0x07, 90,   0x00, 0x00, 0x00, 0x4F, 0x00};
   return movie;
 }
 
@@ -48,8 +48,7 @@ void BM_FrameWithQueuedScript(benchmark::State& state) {
   for (auto _ : state) {
     player->with_context([&](UpdateContext& context) {
       DisplayContext display = display_object::display_context(context);
-      context.hooks.display.queue_avm1_action(display, *context.display_stage->get().children->child_at_depth(0),
-                                              code);
+      context.hooks.display.queue_avm1_action(display, *context.display_stage->get().children->child_at_depth(0), code);
     });
     player->run_frame();
   }

@@ -153,7 +153,8 @@ void BM_LoadLibraryClasses(benchmark::State& state) {
       root.avm2.builtins_domain = domain;
       cx.domain = domain;
       auto tu = mc.make<TranslationUnit>(file, true, domain);
-      if (!load_early_classes(cx, tu) || !load_classes_of_unit(cx, tu)) state.SkipWithError("the library failed to load");
+      if (!load_early_classes(cx, tu) || !load_classes_of_unit(cx, tu))
+        state.SkipWithError("the library failed to load");
       for (std::uint32_t i = 2; i < file->instances.size(); ++i) {
         auto cls = TranslationUnit::load_class(cx, tu, i).value();
         auto made = ClassObject::new_class(cx, cls, ClassObject::of(*cls->super_class()), ScopeChain());
@@ -166,4 +167,3 @@ void BM_LoadLibraryClasses(benchmark::State& state) {
 BENCHMARK(BM_LoadLibraryClasses)->Arg(466)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm2_classes_bench
-

@@ -37,7 +37,8 @@ void run_calls(benchmark::State& state, Native native, bool with_text) {
   for (auto _ : state) {
     arena.mutate([&](gc::Mutation& mc, Root& root) {
       Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      const std::span<const Value> args = with_text ? std::span<const Value>(root.keep).subspan(1) : std::span<const Value>();
+      const std::span<const Value> args = with_text ? std::span<const Value>(root.keep).subspan(1)
+                                                    : std::span<const Value>();
       for (int i = 0; i < kCalls; ++i) {
         auto out = native(cx, root.keep[0], args);
         if (!out || !(out->is_number() || out->is_string())) state.SkipWithError("the native failed");

@@ -58,8 +58,8 @@ void BM_HundredClipsWithScriptsAndListeners(benchmark::State& state) {
     avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
     const auto function = [&] {
       auto method = cx.mc.make<avm2::Method>("count_call", &count_call);
-      return avm2::function_from_method(cx, avm2::BoundMethod{method, std::nullopt, avm2::ScopeChain(), std::nullopt,
-                                                              std::nullopt});
+      return avm2::function_from_method(
+          cx, avm2::BoundMethod{method, std::nullopt, avm2::ScopeChain(), std::nullopt, std::nullopt});
     };
     const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
     for (const DisplayObject child : root.get().children->snapshot()) {

@@ -23,7 +23,6 @@ namespace abc = swf::avm2::types;
 using standin::Code;
 using swf::avm2::OpKind;
 
-
 // One ABC file: a pool, methods with bodies, one script.
 struct File {
   abc::AbcFile file;
@@ -33,7 +32,8 @@ struct File {
   }
   std::uint32_t name(const std::string& s) {
     if (file.constant_pool.namespaces.empty())
-      file.constant_pool.namespaces.push_back(abc::Namespace{abc::NamespaceKind::Package, abc::Index<abc::PoolString>(str(""))});
+      file.constant_pool.namespaces.push_back(
+          abc::Namespace{abc::NamespaceKind::Package, abc::Index<abc::PoolString>(str(""))});
     abc::Multiname m;
     m.namespace_index = abc::Index<abc::Namespace>(1);
     m.name = abc::Index<abc::PoolString>(str(s));

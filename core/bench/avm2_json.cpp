@@ -49,7 +49,8 @@ void run(benchmark::State& state, bool parse) {
       root.avm2.time_limit.begin_update();
       const Value parse_args[] = {root.keep[0], Value::null()};
       const Value stringify_args[] = {root.keep[1], Value::null(), Value::null()};
-      auto out = parse ? globals::json::parse(cx, Value(), parse_args) : globals::json::stringify(cx, Value(), stringify_args);
+      auto out = parse ? globals::json::parse(cx, Value(), parse_args)
+                       : globals::json::stringify(cx, Value(), stringify_args);
       if (!out) state.SkipWithError("the native failed");
       benchmark::DoNotOptimize(out);
     });

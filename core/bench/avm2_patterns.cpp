@@ -32,7 +32,8 @@ std::string megabyte_text() {
 using Native = Result<Value> (*)(Context&, Value, std::span<const Value>);
 
 // keep[0]: the subject; keep[1..]: the arguments.
-void run_native(benchmark::State& state, Native native, const char* pattern, const char* flags, const char* replacement) {
+void run_native(benchmark::State& state, Native native, const char* pattern, const char* flags,
+                const char* replacement) {
   gc::Arena<Root> arena(&Root::make);
   arena.mutate([&](gc::Mutation& mc, Root& root) {
     Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};

@@ -64,7 +64,8 @@ void BM_PropertyLookup(benchmark::State& state, bool declared) {
     const Namespace ns = cx.public_namespace();
     auto cls = mc.make<Class>(QName(ns, cx.intern("Bench")), root.avm2.class_defs().object, vt, false);
     Object o = ScriptObject::make(mc, cls, std::nullopt);
-    for (int i = 0; i < 20; ++i) ScriptObject::set_dynamic_property(mc, o, cx.intern("dyn" + std::to_string(i)), Value(i));
+    for (int i = 0; i < 20; ++i)
+      ScriptObject::set_dynamic_property(mc, o, cx.intern("dyn" + std::to_string(i)), Value(i));
     const Multiname name = cx.public_name(cx.intern(declared ? "slot13" : "dyn13"));
     for (auto _ : state) benchmark::DoNotOptimize(Value(o).get_property(name, cx));
   });

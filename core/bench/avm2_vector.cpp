@@ -65,7 +65,8 @@ void BM_VectorIntIndexLoop(benchmark::State& state) {
     for (auto _ : state) {
       for (std::int32_t i = 0; i < kElements; ++i) {
         const Value x = *tobject::get_index_property(cx, v, static_cast<std::size_t>(i));
-        benchmark::DoNotOptimize(tobject::set_index_property(cx, v, static_cast<std::size_t>(i), Value(x.as_integer() + 1)));
+        benchmark::DoNotOptimize(
+            tobject::set_index_property(cx, v, static_cast<std::size_t>(i), Value(x.as_integer() + 1)));
       }
     }
   });

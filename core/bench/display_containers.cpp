@@ -60,7 +60,8 @@ void BM_SnapshotIterations(benchmark::State& state) {
     root.stage = display_object::make(mc, DisplayObjectKind::Stage, m);
     DisplayContext ctx{mc, *root.stage};
     for (const auto depth : depths)
-      display_object::replace_at_depth(ctx, *root.stage, display_object::make(mc, DisplayObjectKind::Graphic, m), depth);
+      display_object::replace_at_depth(ctx, *root.stage, display_object::make(mc, DisplayObjectKind::Graphic, m),
+                                       depth);
   });
   for (auto _ : state) {
     arena.mutate([&](gc::Mutation&, Root& root) {

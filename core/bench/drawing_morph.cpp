@@ -15,9 +15,7 @@
 namespace kestrune {
 namespace drawing_morph_bench {
 
-const std::vector<testing::FixtureMorphShape>& fixtures() {
-  return testing::fixture_morph_shapes(OSTREL_FIXTURES_DIR);
-}
+const std::vector<testing::FixtureMorphShape>& fixtures() { return testing::fixture_morph_shapes(OSTREL_FIXTURES_DIR); }
 
 std::size_t total_records() {
   std::size_t records = 0;
@@ -38,9 +36,9 @@ void BM_FrameAtRatio(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(morphs.size()));
   state.counters["shapes"] = static_cast<double>(morphs.size());
   state.counters["records"] = static_cast<double>(total_records());
-  state.counters["us_per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * morphs.size()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * morphs.size()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                      benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_FrameAtRatio)->Unit(benchmark::kMicrosecond);
 

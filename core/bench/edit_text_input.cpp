@@ -29,7 +29,8 @@ void add_font(UpdateContext& context) {
   const auto tag = test::fixed_font_tag(FONT_ID, "Fixed");
   const font::Font font = font::Font::from_swf_tag(context.mc, tag, movie->encoding, font::FontType::Embedded);
   context.library.library_for_movie_mut(movie).register_character(
-      FONT_ID, Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
+      FONT_ID,
+      Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
 }
 
 // An input field in the fixed font showing `variable`, placed on the root

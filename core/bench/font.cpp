@@ -78,8 +78,9 @@ void BM_EvaluateDejaVuSansKerned(benchmark::State& state) {
                                                                  std::istreambuf_iterator<char>());
   gc::Arena<Root> arena([](gc::Mutation&) { return Root{}; });
   arena.mutate([&](gc::Mutation& mc, Root&) {
-    const auto font = Font::from_font_file(mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("DejaVu Sans"), false, false),
-                                           bytes, 0, FontType::Device);
+    const auto font = Font::from_font_file(
+        mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("DejaVu Sans"), false, false), bytes, 0,
+        FontType::Device);
     if (!font) {
       state.SkipWithError("DejaVuSans.ttf did not load");
       return;

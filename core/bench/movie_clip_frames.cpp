@@ -72,8 +72,7 @@ std::shared_ptr<const SwfMovie> long_timeline() {
 // and folds 4,995 PlaceObject tags into five commands. The step forward
 // again is one frame.
 void BM_RewindThousandFrames(benchmark::State& state) {
-  kestrune::PlayerHandle handle =
-      kestrune::PlayerBuilder().with_movie(long_timeline()).build();
+  kestrune::PlayerHandle handle = kestrune::PlayerBuilder().with_movie(long_timeline()).build();
   auto player = kestrune::lock_player_or_die(*handle);
   player->run_frame();
   auto seek = [&](std::uint16_t frame) {

@@ -26,7 +26,8 @@ struct Root {
 const std::vector<std::shared_ptr<const SwfMovie>>& movies() {
   static const auto all = [] {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(OSTREL_FIXTURES_DIR) + "/real")) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(OSTREL_FIXTURES_DIR) + "/real")) {
       if (entry.path().extension() == ".swf") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());

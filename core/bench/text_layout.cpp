@@ -28,7 +28,10 @@ std::string mixed_html(std::size_t chars) {
   std::size_t text = 0;
   for (int i = 0; text < chars; ++i) {
     const std::string line = "Line " + std::to_string(i);
-    out += "<p align=\"" + std::string(i % 3 == 0 ? "left" : i % 3 == 1 ? "center" : "justify") +
+    out += "<p align=\"" +
+           std::string(i % 3 == 0   ? "left"
+                       : i % 3 == 1 ? "center"
+                                    : "justify") +
            "\"><font face=\"Fixed\" size=\"12\">" + line +
            " <b>bold words</b> and <i>italic ones</i>\t<font size=\"16\">bigger</font> text to wrap</font></p>";
     text += line.size() + 48;
@@ -59,8 +62,8 @@ struct Field {
   }
 };
 
-constexpr std::uint16_t WRAPPING =
-    swf::EditTextFlag::MULTILINE | swf::EditTextFlag::WORD_WRAP | swf::EditTextFlag::READ_ONLY;
+constexpr std::uint16_t WRAPPING = swf::EditTextFlag::MULTILINE | swf::EditTextFlag::WORD_WRAP |
+                                   swf::EditTextFlag::READ_ONLY;
 
 void BM_SetHtmlMixed(benchmark::State& state) {
   Field field(WRAPPING | swf::EditTextFlag::HTML);

@@ -24,8 +24,7 @@ constexpr std::array kKinds = {
 
 std::string_view io_error_kind_name(IoErrorKind kind) {
   switch (kind) {
-    case IoErrorKind::InvalidInput:
-      return "InvalidInput";
+    case IoErrorKind::InvalidInput: return "InvalidInput";
   }
   return "Unknown";
 }

@@ -8,15 +8,9 @@ namespace flv {
 Result<std::uint64_t> Reader::seek(SeekFrom mode, std::int64_t offset) {
   std::uint64_t target = 0;
   switch (mode) {
-    case SeekFrom::Start:
-      position_ = static_cast<std::uint64_t>(offset);
-      return position_;
-    case SeekFrom::End:
-      target = static_cast<std::uint64_t>(source_.size()) - static_cast<std::uint64_t>(offset);
-      break;
-    case SeekFrom::Current:
-      target = position_ + static_cast<std::uint64_t>(offset);
-      break;
+    case SeekFrom::Start: position_ = static_cast<std::uint64_t>(offset); return position_;
+    case SeekFrom::End: target = static_cast<std::uint64_t>(source_.size()) - static_cast<std::uint64_t>(offset); break;
+    case SeekFrom::Current: target = position_ + static_cast<std::uint64_t>(offset); break;
   }
   if (static_cast<std::int64_t>(target) < 0) {
     return std::unexpected(Error::io(IoErrorKind::InvalidInput, "invalid seek to a negative or overflowing position"));

@@ -68,24 +68,17 @@ Result<Value> parse_value(Reader& reader, int depth) {
     return depth + 1;
   };
   switch (type) {
-    case kNumber:
-      return Value{Number{OSTREL_TRY(reader.read_f64())}};
-    case kBoolean:
-      return Value{Boolean{OSTREL_TRY(reader.read_u8()) != 0}};
-    case kString:
-      return Value{String{OSTREL_TRY(parse_short_string(reader))}};
+    case kNumber: return Value{Number{OSTREL_TRY(reader.read_f64())}};
+    case kBoolean: return Value{Boolean{OSTREL_TRY(reader.read_u8()) != 0}};
+    case kString: return Value{String{OSTREL_TRY(parse_short_string(reader))}};
     case kObject: {
       int inner = OSTREL_TRY(nested());
       return Value{Object{OSTREL_TRY(parse_variables(reader, inner, 0))}};
     }
-    case kMovieClip:
-      return Value{MovieClip{OSTREL_TRY(parse_short_string(reader))}};
-    case kNull:
-      return Value{Null{}};
-    case kUndefined:
-      return Value{Undefined{}};
-    case kReference:
-      return Value{Reference{OSTREL_TRY(reader.read_u16())}};
+    case kMovieClip: return Value{MovieClip{OSTREL_TRY(parse_short_string(reader))}};
+    case kNull: return Value{Null{}};
+    case kUndefined: return Value{Undefined{}};
+    case kReference: return Value{Reference{OSTREL_TRY(reader.read_u16())}};
     case kEcmaArray: {
       int inner = OSTREL_TRY(nested());
       std::uint32_t count = OSTREL_TRY(reader.read_u32());

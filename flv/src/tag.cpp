@@ -47,18 +47,10 @@ Result<Tag> Tag::parse(Reader& reader) {
   };
   Result<void> stored;
   switch (static_cast<TagType>(type)) {
-    case TagType::Audio:
-      stored = store(AudioData::parse(body, data_size));
-      break;
-    case TagType::Video:
-      stored = store(VideoData::parse(body, data_size));
-      break;
-    case TagType::Script:
-      stored = store(ScriptData::parse(body, data_size));
-      break;
-    default:
-      tag.data = Error::of(ErrorKind::UnknownTagType, type);
-      break;
+    case TagType::Audio: stored = store(AudioData::parse(body, data_size)); break;
+    case TagType::Video: stored = store(VideoData::parse(body, data_size)); break;
+    case TagType::Script: stored = store(ScriptData::parse(body, data_size)); break;
+    default: tag.data = Error::of(ErrorKind::UnknownTagType, type); break;
   }
   if (!stored) return std::unexpected(stored.error());
 

@@ -49,21 +49,14 @@ Result<VideoData> VideoData::parse(Reader& reader, std::uint32_t data_size) {
     if (body.size() < 5) return std::unexpected(too_short());
     const std::uint8_t packet_type = body[1];
     // A signed 24-bit number: shift it to the top of 32 bits and back.
-    const auto offset = static_cast<std::int32_t>(
-                            (std::uint32_t{body[2]} << 24) | (std::uint32_t{body[3]} << 16) | (std::uint32_t{body[4]} << 8)) >>
+    const auto offset = static_cast<std::int32_t>((std::uint32_t{body[2]} << 24) | (std::uint32_t{body[3]} << 16) |
+                                                  (std::uint32_t{body[4]} << 8)) >>
                         8;
     switch (packet_type) {
-      case 0:
-        video.packet = AvcSequenceHeader{body.subspan(5)};
-        return video;
-      case 1:
-        video.packet = AvcNalu{offset, body.subspan(5)};
-        return video;
-      case 2:
-        video.packet = AvcEndOfSequence{};
-        return video;
-      default:
-        return std::unexpected(Error::of(ErrorKind::UnknownAvcPacketType, packet_type));
+      case 0: video.packet = AvcSequenceHeader{body.subspan(5)}; return video;
+      case 1: video.packet = AvcNalu{offset, body.subspan(5)}; return video;
+      case 2: video.packet = AvcEndOfSequence{}; return video;
+      default: return std::unexpected(Error::of(ErrorKind::UnknownAvcPacketType, packet_type));
     }
   }
   video.packet = VideoPayload{body.subspan(1)};

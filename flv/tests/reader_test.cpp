@@ -93,7 +93,9 @@ TEST(FlvHeader, Failures) {
       {"bad signature", {'F', 'W', 'S', 1, 5, 0, 0, 0, 9}, 0, Error::of(ErrorKind::BadSignature)},
       {"signature cut short", {'F', 'L'}, 0, Error::end_of_data(3)},
       {"data offset cut short", {'F', 'L', 'V', 1, 5, 0, 0}, 0, Error::end_of_data(4)},
-      {"position too large", {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}, std::uint64_t{1} << 63,
+      {"position too large",
+       {'F', 'L', 'V', 1, 5, 0, 0, 0, 9},
+       std::uint64_t{1} << 63,
        Error::io(IoErrorKind::InvalidInput, "read position beyond the largest signed offset")},
   };
   for (const Case& c : cases) {
@@ -101,8 +103,7 @@ TEST(FlvHeader, Failures) {
     EXPECT_EQ(Header::parse(reader), std::unexpected(c.error)) << c.name;
     EXPECT_EQ(reader.position(), c.position) << c.name;
   }
-  EXPECT_EQ(Error::of(ErrorKind::BadSignature).message(),
-            "the data stream does not have a valid FLV header signature");
+  EXPECT_EQ(Error::of(ErrorKind::BadSignature).message(), "the data stream does not have a valid FLV header signature");
 }
 
 }  // namespace

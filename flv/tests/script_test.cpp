@@ -163,7 +163,8 @@ TEST(FlvScriptData, DataSizeEndsTheListWithoutAMarker) {
 
 TEST(FlvScriptData, BadValueMakesTheTagInvalidAndFramingHolds) {
   ByteBuilder body = ByteBuilder().u8(2).u16(1).text("a").u8(9).raw({0, 0, 9});
-  ByteBuilder data = ByteBuilder().tag(0, 18, 0, body).tag(11 + static_cast<std::uint32_t>(body.size()), 8, 0, ByteBuilder{0x20});
+  ByteBuilder data =
+      ByteBuilder().tag(0, 18, 0, body).tag(11 + static_cast<std::uint32_t>(body.size()), 8, 0, ByteBuilder{0x20});
   Reader reader(data.span());
   auto tag = Tag::parse(reader);
   ASSERT_TRUE(tag);

@@ -98,8 +98,8 @@ TEST(FlvTag, UnreadableBodyNotYetArrivedStillMovesToItsDeclaredEnd) {
     auto tag = Tag::parse(reader);
     ASSERT_TRUE(tag) << int(type);
     ASSERT_NE(invalid_of(*tag), nullptr);
-    EXPECT_EQ(*invalid_of(*tag), type == 9 ? Error::of(ErrorKind::UnknownCodec, 8)
-                                           : Error::of(ErrorKind::UnknownTagType, 7));
+    EXPECT_EQ(*invalid_of(*tag),
+              type == 9 ? Error::of(ErrorKind::UnknownCodec, 8) : Error::of(ErrorKind::UnknownTagType, 7));
     EXPECT_EQ(reader.position(), 25u);
     EXPECT_GT(reader.position(), data.size());
     EXPECT_EQ(Tag::parse(reader), std::unexpected(Error::end_of_data(4)));

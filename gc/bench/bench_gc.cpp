@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kBatch = 1000;          // objects per mutation (per "frame")
-constexpr int kBatches = 10'000;      // 10 million objects in all
+constexpr int kBatch = 1000;      // objects per mutation (per "frame")
+constexpr int kBatches = 10'000;  // 10 million objects in all
 constexpr int kLiveGraph = 1'000'000;
 
 // A small engine object: two handles and a number.

@@ -75,9 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto pick = [&](std::uint8_t k) { return locals[k % locals.size()]; };
         switch (op % 8) {
           case 0:
-          case 1:
-            locals.push_back(mc.make<FuzzNode>(++counter));
-            break;
+          case 1: locals.push_back(mc.make<FuzzNode>(++counter)); break;
           case 2:
             if (!locals.empty()) gc::Gc<FuzzNode>::write(mc, pick(a)).edges.push_back(pick(b));
             break;
@@ -90,9 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           case 4:
             if (!locals.empty()) root.slots[a % root.slots.size()] = pick(b);
             break;
-          case 5:
-            root.slots[a % root.slots.size()].reset();
-            break;
+          case 5: root.slots[a % root.slots.size()].reset(); break;
           case 6:
             if (!locals.empty()) gc::Gc<FuzzNode>::write(mc, pick(a)).weak.push_back(pick(b).downgrade(mc));
             break;

@@ -156,13 +156,13 @@ TEST(Arena, ARootThatCannotMoveIsBuiltInPlace) {
 TEST(ArenaDeathTest, NestedMutationIsFatal) {
   auto arena = make_node_arena();
   OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.mutate([](Mutation&, NodeRoot&) {}); }),
-               "arena already borrowed");
+                      "arena already borrowed");
 }
 
 TEST(ArenaDeathTest, CollectingInsideAMutationIsFatal) {
   auto arena = make_node_arena();
   OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation&, NodeRoot&) { arena.collect_all(); }),
-               "collection requested during a mutation");
+                      "collection requested during a mutation");
 }
 
 TEST(ArenaDeathTest, FromRawOfAnObjectOutsideTheArenaIsFatal) {

@@ -59,8 +59,14 @@ TEST(GcCell, ABorrowEndsWithItsGuard) {
   arena.mutate([&](Mutation& mc, CellRoot&) {
     auto list = GcCell<ListData>::make(mc);
     { auto read = list.borrow(); }
-    { auto write = list.borrow_mut(mc); write->name = "a"; }
-    { auto write = list.borrow_mut(mc); write->name += "b"; }
+    {
+      auto write = list.borrow_mut(mc);
+      write->name = "a";
+    }
+    {
+      auto write = list.borrow_mut(mc);
+      write->name += "b";
+    }
     EXPECT_EQ(list.borrow()->name, "ab");
   });
 }
@@ -68,31 +74,31 @@ TEST(GcCell, ABorrowEndsWithItsGuard) {
 TEST(GcCellDeathTest, BorrowMutWhileBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
   OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
-                 auto list = GcCell<ListData>::make(mc);
-                 auto read = list.borrow();
-                 auto write = list.borrow_mut(mc);
-               }),
-               "already borrowed");
+    auto list = GcCell<ListData>::make(mc);
+    auto read = list.borrow();
+    auto write = list.borrow_mut(mc);
+  }),
+                      "already borrowed");
 }
 
 TEST(GcCellDeathTest, BorrowMutWhileMutablyBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
   OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
-                 auto list = GcCell<ListData>::make(mc);
-                 auto first = list.borrow_mut(mc);
-                 auto second = list.borrow_mut(mc);
-               }),
-               "already borrowed");
+    auto list = GcCell<ListData>::make(mc);
+    auto first = list.borrow_mut(mc);
+    auto second = list.borrow_mut(mc);
+  }),
+                      "already borrowed");
 }
 
 TEST(GcCellDeathTest, BorrowWhileMutablyBorrowedIsFatal) {
   Arena<CellRoot> arena([](Mutation&) { return CellRoot{}; });
   OSTREL_EXPECT_FATAL(arena.mutate([&](Mutation& mc, CellRoot&) {
-                 auto list = GcCell<ListData>::make(mc);
-                 auto write = list.borrow_mut(mc);
-                 auto read = list.borrow();
-               }),
-               "already mutably borrowed");
+    auto list = GcCell<ListData>::make(mc);
+    auto write = list.borrow_mut(mc);
+    auto read = list.borrow();
+  }),
+                      "already mutably borrowed");
 }
 
 TEST(GcCell, WeakHandleAndRootOfACell) {

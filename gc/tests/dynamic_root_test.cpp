@@ -57,8 +57,10 @@ TEST(DynamicRootDeathTest, FetchingFromAnotherSetIsFatal) {
   int destroyed = 0;
   auto first = make_node_arena();
   auto second = make_node_arena();
-  auto token = first.mutate([&](Mutation& mc, NodeRoot& root) { return root.roots.stash(mc, mc.make<Node>(&destroyed)); });
-  OSTREL_EXPECT_FATAL(second.mutate([&](Mutation& mc, NodeRoot& root) { root.roots.fetch(mc, token); }), "mismatched root set");
+  auto token = first.mutate(
+      [&](Mutation& mc, NodeRoot& root) { return root.roots.stash(mc, mc.make<Node>(&destroyed)); });
+  OSTREL_EXPECT_FATAL(second.mutate([&](Mutation& mc, NodeRoot& root) { root.roots.fetch(mc, token); }),
+                      "mismatched root set");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ TextureFormatFeatures format_features(VkPhysicalDevice physical, TextureFormat f
   if (f & VK_FORMAT_FEATURE_TRANSFER_DST_BIT) out.allowed_usages = out.allowed_usages | TextureUsage::CopyDst;
   if (f & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT) out.allowed_usages = out.allowed_usages | TextureUsage::TextureBinding;
   if (f & VK_FORMAT_FEATURE_STORAGE_IMAGE_BIT) out.allowed_usages = out.allowed_usages | TextureUsage::StorageBinding;
-  VkFormatFeatureFlags attachment =
-      depth_stencil ? VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
+  VkFormatFeatureFlags attachment = depth_stencil ? VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT
+                                                  : VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT;
   if (f & attachment) out.allowed_usages = out.allowed_usages | TextureUsage::RenderAttachment;
   if (f & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) {
     out.flags = out.flags | TextureFormatFeatureFlags::Filterable;
@@ -73,8 +73,8 @@ TextureFormatFeatures format_features(VkPhysicalDevice physical, TextureFormat f
 
 }  // namespace
 
-std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared>& instance,
-                                            VkPhysicalDevice physical, std::string& why) {
+std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared>& instance, VkPhysicalDevice physical,
+                                            std::string& why) {
   AdapterImpl adapter;
   adapter.instance = instance;
   adapter.physical = physical;
@@ -144,8 +144,8 @@ std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared
   const VkPhysicalDeviceLimits& l = p.limits;
   Limits& limits = adapter.limits;
   limits.max_texture_dimension_1d = l.maxImageDimension1D;
-  limits.max_texture_dimension_2d =
-      std::min({l.maxImageDimension2D, l.maxImageDimensionCube, l.maxFramebufferWidth, l.maxFramebufferHeight});
+  limits.max_texture_dimension_2d = std::min(
+      {l.maxImageDimension2D, l.maxImageDimensionCube, l.maxFramebufferWidth, l.maxFramebufferHeight});
   limits.max_texture_dimension_3d = l.maxImageDimension3D;
   limits.max_texture_array_layers = l.maxImageArrayLayers;
   limits.max_bind_groups = std::min<std::uint64_t>(l.maxBoundDescriptorSets, 8);

@@ -45,7 +45,8 @@ bool is_float32(TextureFormat format) {
 
 using detail::validation_error;
 
-base::Result<BindGroupLayout, Error> Device::create_bind_group_layout(const BindGroupLayoutDescriptor& descriptor) const {
+base::Result<BindGroupLayout, Error> Device::create_bind_group_layout(
+    const BindGroupLayoutDescriptor& descriptor) const {
   auto impl = std::make_shared<detail::BindGroupLayoutImpl>();
   impl->device = shared_;
   impl->label = descriptor.label;
@@ -62,8 +63,8 @@ base::Result<BindGroupLayout, Error> Device::create_bind_group_layout(const Bind
     if (const auto* buffer = std::get_if<BufferBindingLayout>(&entry.type); buffer && buffer->has_dynamic_offset) {
       ++impl->dynamic_offsets;
     }
-    bindings.push_back({entry.binding, detail::descriptor_type(entry), 1, detail::vk_stages(entry.visibility),
-                        nullptr});
+    bindings.push_back(
+        {entry.binding, detail::descriptor_type(entry), 1, detail::vk_stages(entry.visibility), nullptr});
   }
   VkDescriptorSetLayoutCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
   info.bindingCount = static_cast<std::uint32_t>(bindings.size());
@@ -79,13 +80,13 @@ base::Result<BindGroupLayout, Error> Device::create_bind_group_layout(const Bind
 base::Result<BindGroup, Error> Device::create_bind_group(const BindGroupDescriptor& descriptor) const {
   const auto& layout = descriptor.layout.impl();
   auto fail = [&](std::uint32_t binding, std::string why) {
-    return std::unexpected(validation_error(
-        fmt::format("bind group '{}', binding {}: {}", descriptor.label, binding, why)));
+    return std::unexpected(
+        validation_error(fmt::format("bind group '{}', binding {}: {}", descriptor.label, binding, why)));
   };
   if (descriptor.entries.size() != layout->entries.size()) {
-    return std::unexpected(validation_error(fmt::format("bind group '{}' has {} entries but its layout '{}' has {}",
-                                                        descriptor.label, descriptor.entries.size(), layout->label,
-                                                        layout->entries.size())));
+    return std::unexpected(
+        validation_error(fmt::format("bind group '{}' has {} entries but its layout '{}' has {}", descriptor.label,
+                                     descriptor.entries.size(), layout->label, layout->entries.size())));
   }
   auto impl = std::make_shared<detail::BindGroupImpl>();
   impl->layout = layout;
@@ -111,8 +112,8 @@ base::Result<BindGroup, Error> Device::create_bind_group(const BindGroupDescript
       const auto& buffer = binding->buffer.impl();
       bool uniform = layout_buffer->type == BufferBindingType::Uniform;
       if (!contains(buffer->usage, uniform ? BufferUsage::Uniform : BufferUsage::Storage)) {
-        return fail(slot.binding, fmt::format("buffer '{}' lacks the {} usage", buffer->label,
-                                              uniform ? "uniform" : "storage"));
+        return fail(slot.binding,
+                    fmt::format("buffer '{}' lacks the {} usage", buffer->label, uniform ? "uniform" : "storage"));
       }
       std::uint64_t alignment = uniform ? shared_->limits.min_uniform_buffer_offset_alignment
                                         : shared_->limits.min_storage_buffer_offset_alignment;
@@ -122,8 +123,8 @@ base::Result<BindGroup, Error> Device::create_bind_group(const BindGroupDescript
       if (binding->offset > buffer->size) return fail(slot.binding, "the offset lies past the end of the buffer");
       std::uint64_t size = binding->size ? binding->size : buffer->size - binding->offset;
       if (size == 0 || size > buffer->size - binding->offset) {
-        return fail(slot.binding, fmt::format("range {}+{} does not fit buffer '{}' of {} bytes", binding->offset,
-                                              size, buffer->label, buffer->size));
+        return fail(slot.binding, fmt::format("range {}+{} does not fit buffer '{}' of {} bytes", binding->offset, size,
+                                              buffer->label, buffer->size));
       }
       std::uint64_t max_size = uniform ? shared_->limits.max_uniform_buffer_binding_size
                                        : shared_->limits.max_storage_buffer_binding_size;
@@ -163,8 +164,8 @@ base::Result<BindGroup, Error> Device::create_bind_group(const BindGroupDescript
                           (!detail::is_float32(view_impl->format) ||
                            contains(shared_->features, Features::Float32Filterable));
         if (!filterable) {
-          return fail(slot.binding, fmt::format("format {} is not filterable on this device",
-                                                format_name(view_impl->format)));
+          return fail(slot.binding,
+                      fmt::format("format {} is not filterable on this device", format_name(view_impl->format)));
         }
       }
       image_infos.push_back({VK_NULL_HANDLE, view_impl->view, texture->resting});
@@ -182,9 +183,9 @@ base::Result<BindGroup, Error> Device::create_bind_group(const BindGroupDescript
 
 base::Result<PipelineLayout, Error> Device::create_pipeline_layout(const PipelineLayoutDescriptor& descriptor) const {
   if (descriptor.bind_group_layouts.size() > shared_->limits.max_bind_groups) {
-    return std::unexpected(validation_error(fmt::format("pipeline layout '{}' has {} groups; the maximum is {}",
-                                                        descriptor.label, descriptor.bind_group_layouts.size(),
-                                                        shared_->limits.max_bind_groups)));
+    return std::unexpected(
+        validation_error(fmt::format("pipeline layout '{}' has {} groups; the maximum is {}", descriptor.label,
+                                     descriptor.bind_group_layouts.size(), shared_->limits.max_bind_groups)));
   }
   auto impl = std::make_shared<detail::PipelineLayoutImpl>();
   impl->device = shared_;

@@ -38,14 +38,14 @@ using detail::BufferImpl;
 
 base::Result<Buffer, Error> Device::create_buffer(const BufferDescriptor& descriptor) const {
   if (descriptor.size > shared_->limits.max_buffer_size) {
-    return std::unexpected(detail::validation_error(fmt::format(
-        "buffer '{}' of {} bytes is larger than the device's maximum of {}", descriptor.label, descriptor.size,
-        shared_->limits.max_buffer_size)));
+    return std::unexpected(
+        detail::validation_error(fmt::format("buffer '{}' of {} bytes is larger than the device's maximum of {}",
+                                             descriptor.label, descriptor.size, shared_->limits.max_buffer_size)));
   }
   if (descriptor.mapped_at_creation && descriptor.size % 4 != 0) {
-    return std::unexpected(detail::validation_error(
-        fmt::format("buffer '{}' is mapped at creation but its size {} is not a multiple of 4", descriptor.label,
-                    descriptor.size)));
+    return std::unexpected(
+        detail::validation_error(fmt::format("buffer '{}' is mapped at creation but its size {} is not a multiple of 4",
+                                             descriptor.label, descriptor.size)));
   }
   bool map_read = contains(descriptor.usage, BufferUsage::MapRead);
   bool map_write = contains(descriptor.usage, BufferUsage::MapWrite);
@@ -119,8 +119,8 @@ void Buffer::map_async(MapMode mode, std::uint64_t offset, std::uint64_t size, M
     std::lock_guard lock(impl_->map_mutex);
     BufferUsage needed = mode == MapMode::Read ? BufferUsage::MapRead : BufferUsage::MapWrite;
     if (!contains(impl_->usage, needed)) {
-      request.error = Error(ErrorKind::Map, fmt::format("buffer '{}' was not made for mapping in this mode",
-                                                        impl_->label));
+      request.error = Error(ErrorKind::Map,
+                            fmt::format("buffer '{}' was not made for mapping in this mode", impl_->label));
     } else if (offset % 8 != 0 || size % 4 != 0 || offset > impl_->size || size > impl_->size - offset) {
       request.error = Error(ErrorKind::Map, fmt::format("map range {}+{} does not fit buffer '{}' of {} bytes", offset,
                                                         size, impl_->label, impl_->size));
@@ -139,8 +139,7 @@ void Buffer::map_async(MapMode mode, std::uint64_t offset, std::uint64_t size, M
 std::span<std::byte> Buffer::mapped_range(std::uint64_t offset, std::uint64_t size) const {
   std::lock_guard lock(impl_->map_mutex);
   if (impl_->map_state != BufferImpl::MapState::Mapped) return {};
-  if (offset < impl_->map_offset || size > impl_->map_size ||
-      offset - impl_->map_offset > impl_->map_size - size) {
+  if (offset < impl_->map_offset || size > impl_->map_size || offset - impl_->map_offset > impl_->map_size - size) {
     return {};
   }
   std::byte* base = impl_->shadow.empty() ? impl_->host : impl_->shadow.data();

@@ -83,8 +83,8 @@ base::Result<void, Error> CommandEncoder::copy_buffer_to_buffer(const Buffer& so
   }
   if (source_offset > from->size || size > from->size - source_offset || destination_offset > to->size ||
       size > to->size - destination_offset) {
-    return std::unexpected(validation_error(fmt::format("a copy of {} bytes does not fit buffer '{}' or '{}'", size,
-                                                        from->label, to->label)));
+    return std::unexpected(validation_error(
+        fmt::format("a copy of {} bytes does not fit buffer '{}' or '{}'", size, from->label, to->label)));
   }
   if (size == 0) return {};
   detail::full_barrier(impl_->commands);
@@ -107,8 +107,8 @@ base::Result<void, Error> CommandEncoder::copy_buffer_to_texture(const Buffer& s
   if (!contains(texture->usage, TextureUsage::CopyDst)) {
     return std::unexpected(validation_error(fmt::format("texture '{}' is not a copy destination", texture->label)));
   }
-  VkBufferImageCopy region =
-      OSTREL_TRY(detail::buffer_image_region(*texture, destination, layout, size, buffer->size, true));
+  VkBufferImageCopy region = OSTREL_TRY(
+      detail::buffer_image_region(*texture, destination, layout, size, buffer->size, true));
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
   detail::record_buffer_to_texture(impl_->commands, buffer->buffer, *texture, region);
   impl_->retained.push_back(buffer);
@@ -128,7 +128,8 @@ base::Result<void, Error> CommandEncoder::copy_texture_to_buffer(const ImageCopy
   if (!contains(texture->usage, TextureUsage::CopySrc)) {
     return std::unexpected(validation_error(fmt::format("texture '{}' is not a copy source", texture->label)));
   }
-  VkBufferImageCopy region = OSTREL_TRY(detail::buffer_image_region(*texture, source, layout, size, buffer->size, true));
+  VkBufferImageCopy region = OSTREL_TRY(
+      detail::buffer_image_region(*texture, source, layout, size, buffer->size, true));
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
   const VkImageSubresourceLayers& layers = region.imageSubresource;
   VkCommandBuffer commands = impl_->commands;
@@ -154,8 +155,8 @@ base::Result<void, Error> CommandEncoder::copy_texture_to_texture(const ImageCop
         "texture copy from '{}' to '{}' needs copy-source and copy-destination usages", from->label, to->label)));
   }
   if (remove_srgb(from->format) != remove_srgb(to->format) || from->sample_count != to->sample_count) {
-    return std::unexpected(validation_error(fmt::format(
-        "textures '{}' and '{}' differ in format or sample count", from->label, to->label)));
+    return std::unexpected(validation_error(
+        fmt::format("textures '{}' and '{}' differ in format or sample count", from->label, to->label)));
   }
   // The region checks of buffer copies apply to each side; the buffer is notional.
   ImageDataLayout layout{0, std::nullopt, std::nullopt};
@@ -165,9 +166,10 @@ base::Result<void, Error> CommandEncoder::copy_texture_to_texture(const ImageCop
   if (from->sample_count != 1) {
     return std::unexpected(validation_error("multisampled textures cannot be copied"));
   }
-  VkBufferImageCopy from_region =
-      OSTREL_TRY(detail::buffer_image_region(*from, source, layout, size, UINT64_MAX, false));
-  VkBufferImageCopy to_region = OSTREL_TRY(detail::buffer_image_region(*to, destination, layout, size, UINT64_MAX, false));
+  VkBufferImageCopy from_region = OSTREL_TRY(
+      detail::buffer_image_region(*from, source, layout, size, UINT64_MAX, false));
+  VkBufferImageCopy to_region = OSTREL_TRY(
+      detail::buffer_image_region(*to, destination, layout, size, UINT64_MAX, false));
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
   VkImageCopy region{};
   region.srcSubresource = from_region.imageSubresource;

@@ -227,8 +227,8 @@ base::Result<std::uint64_t, Error> DeviceShared::submit_locked(std::vector<Submi
   std::uint64_t index = last_submitted + 1;
   std::vector<VkSemaphoreSubmitInfo> waits;
   for (VkSemaphore semaphore : pending_waits) {
-    waits.push_back({VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO, nullptr, semaphore, 0,
-                     VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0});
+    waits.push_back(
+        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO, nullptr, semaphore, 0, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0});
   }
   std::vector<VkSemaphoreSubmitInfo> signals;
   signals.push_back(
@@ -283,12 +283,9 @@ base::Result<VkDescriptorSet, Error> DeviceShared::allocate_descriptor_set(VkDes
   }
   constexpr std::uint32_t kSets = 256;
   const VkDescriptorPoolSize sizes[] = {
-      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSets * 2},
-      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, kSets},
-      {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSets},
-      {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, kSets / 4},
-      {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSets * 4},
-      {VK_DESCRIPTOR_TYPE_SAMPLER, kSets * 4},
+      {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, kSets * 2}, {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC, kSets},
+      {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, kSets},     {VK_DESCRIPTOR_TYPE_STORAGE_BUFFER_DYNAMIC, kSets / 4},
+      {VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, kSets * 4},  {VK_DESCRIPTOR_TYPE_SAMPLER, kSets * 4},
   };
   VkDescriptorPoolCreateInfo create{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
   create.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
@@ -422,8 +419,8 @@ base::Result<bool, Error> Device::poll(Maintain maintain) const {
   if (maintain.kind == Maintain::Kind::Wait) target = shared_->submitted.load(std::memory_order_acquire);
   if (maintain.kind == Maintain::Kind::WaitForSubmission) {
     if (maintain.index.value > shared_->submitted.load(std::memory_order_acquire)) {
-      return std::unexpected(detail::validation_error(
-          fmt::format("submission index {} has not been submitted", maintain.index.value)));
+      return std::unexpected(
+          detail::validation_error(fmt::format("submission index {} has not been submitted", maintain.index.value)));
     }
     target = maintain.index.value;
   }

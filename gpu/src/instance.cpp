@@ -125,7 +125,8 @@ Instance::Instance(const InstanceDescriptor& descriptor) : shared_(std::make_sha
   VkResult result = vkCreateInstance(&info, nullptr, &shared_->instance);
   if (result != VK_SUCCESS) {
     shared_->instance = VK_NULL_HANDLE;
-    shared_->unavailable = fmt::format("Vulkan is not available (vkCreateInstance: {})", detail::vk_result_name(result));
+    shared_->unavailable = fmt::format("Vulkan is not available (vkCreateInstance: {})",
+                                       detail::vk_result_name(result));
     base::log::info(kLogTarget, "{}", shared_->unavailable);
     return;
   }
@@ -135,8 +136,8 @@ Instance::Instance(const InstanceDescriptor& descriptor) : shared_(std::make_sha
     auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(shared_->instance, "vkCreateDebugUtilsMessengerEXT"));
     VkDebugUtilsMessengerCreateInfoEXT messenger{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
-    messenger.messageSeverity =
-        VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    messenger.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                                VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
     messenger.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT |
                             VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
                             VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;

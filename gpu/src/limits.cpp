@@ -24,10 +24,10 @@ std::string features_to_string(Features features) {
 }
 
 std::optional<std::string> Limits::first_unsatisfied(const Limits& required) const {
-#define OSTREL_GPU_LIMIT_CHECK(name, default_value, kind)                                                   \
-  if (constexpr bool is_max = std::string_view(#kind) == "max";                                              \
-      is_max ? required.name > name : required.name < name) {                                                \
-    return fmt::format("limit '{}' value {} is better than allowed {}", #name, required.name, name);         \
+#define OSTREL_GPU_LIMIT_CHECK(name, default_value, kind)                                            \
+  if (constexpr bool is_max = std::string_view(#kind) == "max";                                      \
+      is_max ? required.name > name : required.name < name) {                                        \
+    return fmt::format("limit '{}' value {} is better than allowed {}", #name, required.name, name); \
   }
   OSTREL_GPU_LIMITS(OSTREL_GPU_LIMIT_CHECK)
 #undef OSTREL_GPU_LIMIT_CHECK
@@ -37,7 +37,7 @@ std::optional<std::string> Limits::first_unsatisfied(const Limits& required) con
 std::string limits_to_string(const Limits& limits) {
   std::string out = "Limits { ";
   bool first = true;
-#define OSTREL_GPU_LIMIT_PRINT(name, default_value, kind)      \
+#define OSTREL_GPU_LIMIT_PRINT(name, default_value, kind)                \
   out += fmt::format("{}{}: {}", first ? "" : ", ", #name, limits.name); \
   first = false;
   OSTREL_GPU_LIMITS(OSTREL_GPU_LIMIT_PRINT)

@@ -41,8 +41,8 @@ base::Result<void, Error> specialise(const CompiledEntryPoint& entry, const Over
       }
     }
     if (!constant) {
-      return std::unexpected(validation_error(
-          fmt::format("entry point '{}' has no override constant '{}'", entry.name, name)));
+      return std::unexpected(
+          validation_error(fmt::format("entry point '{}' has no override constant '{}'", entry.name, name)));
     }
     std::uint32_t word = 0;
     switch (constant->kind) {
@@ -116,8 +116,8 @@ base::Result<RenderPipeline, Error> Device::create_render_pipeline(const RenderP
   stages.push_back({VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO, nullptr, 0, VK_SHADER_STAGE_VERTEX_BIT,
                     vertex->module, "main", &specialisations[0].info});
   if (descriptor.fragment) {
-    const auto* fragment =
-        descriptor.fragment->module.impl()->find(ShaderStage::Fragment, descriptor.fragment->entry_point);
+    const auto* fragment = descriptor.fragment->module.impl()->find(ShaderStage::Fragment,
+                                                                    descriptor.fragment->entry_point);
     if (!fragment) {
       return fail(fmt::format("the module has no fragment entry point '{}'", descriptor.fragment->entry_point));
     }
@@ -132,12 +132,12 @@ base::Result<RenderPipeline, Error> Device::create_render_pipeline(const RenderP
   for (std::size_t i = 0; i < descriptor.vertex.buffers.size(); ++i) {
     const VertexBufferLayout& buffer = descriptor.vertex.buffers[i];
     if (buffer.array_stride > shared_->limits.max_vertex_buffer_array_stride || buffer.array_stride % 4 != 0) {
-      return fail(fmt::format("vertex stride {} is not a multiple of 4 within the device's maximum",
-                              buffer.array_stride));
+      return fail(
+          fmt::format("vertex stride {} is not a multiple of 4 within the device's maximum", buffer.array_stride));
     }
-    bindings.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(buffer.array_stride),
-                        buffer.step_mode == VertexStepMode::Instance ? VK_VERTEX_INPUT_RATE_INSTANCE
-                                                                     : VK_VERTEX_INPUT_RATE_VERTEX});
+    bindings.push_back(
+        {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(buffer.array_stride),
+         buffer.step_mode == VertexStepMode::Instance ? VK_VERTEX_INPUT_RATE_INSTANCE : VK_VERTEX_INPUT_RATE_VERTEX});
     for (const VertexAttribute& attribute : buffer.attributes) {
       if (buffer.array_stride != 0 && attribute.offset + vertex_format_size(attribute.format) > buffer.array_stride) {
         return fail(fmt::format("vertex attribute at location {} reaches past its stride", attribute.shader_location));
@@ -282,8 +282,8 @@ base::Result<RenderPipeline, Error> Device::create_render_pipeline(const RenderP
   impl->device = shared_;
   impl->layout = descriptor.layout.impl();
   impl->label = descriptor.label;
-  VkResult result =
-      vkCreateGraphicsPipelines(shared_->device, shared_->pipeline_cache, 1, &info, nullptr, &impl->pipeline);
+  VkResult result = vkCreateGraphicsPipelines(shared_->device, shared_->pipeline_cache, 1, &info, nullptr,
+                                              &impl->pipeline);
   if (result != VK_SUCCESS) {
     impl->pipeline = VK_NULL_HANDLE;
     return std::unexpected(detail::vk_error(result, "vkCreateGraphicsPipelines"));

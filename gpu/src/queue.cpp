@@ -42,18 +42,17 @@ base::Result<void, Error> Queue::write_buffer(const Buffer& buffer, std::uint64_
                                               std::span<const std::byte> data) const {
   const auto& impl = buffer.impl();
   if (!contains(impl->usage, BufferUsage::CopyDst)) {
-    return std::unexpected(detail::validation_error(
-        fmt::format("buffer '{}' was not made with the copy-destination usage", impl->label)));
+    return std::unexpected(
+        detail::validation_error(fmt::format("buffer '{}' was not made with the copy-destination usage", impl->label)));
   }
   if (offset % kCopyBufferAlignment != 0 || data.size() % kCopyBufferAlignment != 0) {
-    return std::unexpected(detail::validation_error(
-        fmt::format("buffer writes need offsets and sizes in multiples of 4 (offset {}, size {})", offset,
-                    data.size())));
+    return std::unexpected(detail::validation_error(fmt::format(
+        "buffer writes need offsets and sizes in multiples of 4 (offset {}, size {})", offset, data.size())));
   }
   if (offset > impl->size || data.size() > impl->size - offset) {
-    return std::unexpected(detail::validation_error(fmt::format(
-        "a write of {} bytes at {} does not fit buffer '{}' of {} bytes", data.size(), offset, impl->label,
-        impl->size)));
+    return std::unexpected(
+        detail::validation_error(fmt::format("a write of {} bytes at {} does not fit buffer '{}' of {} bytes",
+                                             data.size(), offset, impl->label, impl->size)));
   }
   return detail::write_buffer_through_queue(*shared_, impl, offset, data);
 }
@@ -72,8 +71,8 @@ base::Result<void, Error> Queue::write_texture(const ImageCopyTexture& destinati
     return std::unexpected(detail::validation_error("the data offset lies past the end of the data"));
   }
   std::span<const std::byte> from_offset = data.subspan(layout.offset);
-  VkBufferImageCopy region =
-      OSTREL_TRY(detail::buffer_image_region(*texture, destination, staged, size, from_offset.size(), false));
+  VkBufferImageCopy region = OSTREL_TRY(
+      detail::buffer_image_region(*texture, destination, staged, size, from_offset.size(), false));
   if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
   std::lock_guard lock(shared_->queue_mutex);
   VkCommandBuffer commands = OSTREL_TRY(shared_->pending_locked());

@@ -49,13 +49,13 @@ base::Result<void, Error> check_attachment(const detail::TextureViewImpl& view, 
                                            std::uint32_t& height, std::uint32_t& samples, bool first) {
   const auto& texture = *view.texture;
   if (!contains(texture.usage, TextureUsage::RenderAttachment)) {
-    return std::unexpected(validation_error(
-        fmt::format("texture '{}' was not made with the render-attachment usage", texture.label)));
+    return std::unexpected(
+        validation_error(fmt::format("texture '{}' was not made with the render-attachment usage", texture.label)));
   }
-  if (view.layer_count != 1 || (view.dimension != TextureViewDimension::D2 &&
-                                view.dimension != TextureViewDimension::D2Array)) {
-    return std::unexpected(validation_error(
-        fmt::format("an attachment view of texture '{}' must be one 2-D layer", texture.label)));
+  if (view.layer_count != 1 ||
+      (view.dimension != TextureViewDimension::D2 && view.dimension != TextureViewDimension::D2Array)) {
+    return std::unexpected(
+        validation_error(fmt::format("an attachment view of texture '{}' must be one 2-D layer", texture.label)));
   }
   if (first) {
     width = texture.size.width;
@@ -104,8 +104,8 @@ base::Result<RenderPass, Error> CommandEncoder::begin_render_pass(const RenderPa
     info.loadOp = load_op(attachment->load);
     info.storeOp = store_op(attachment->store);
     const Color& c = attachment->clear_value;
-    info.clearValue.color = {{static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
-                              static_cast<float>(c.a)}};
+    info.clearValue.color = {
+        {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)}};
     uses.push_back({view, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
     if (attachment->resolve_target) {
       const auto& resolve = attachment->resolve_target->impl();
@@ -114,8 +114,8 @@ base::Result<RenderPass, Error> CommandEncoder::begin_render_pass(const RenderPa
           target.size.width != view->texture->size.width || target.size.height != view->texture->size.height ||
           remove_srgb(resolve->format) != remove_srgb(view->format) ||
           !contains(target.usage, TextureUsage::RenderAttachment) || resolve->layer_count != 1) {
-        return std::unexpected(validation_error(fmt::format(
-            "texture '{}' cannot be the resolve target of '{}'", target.label, view->texture->label)));
+        return std::unexpected(validation_error(
+            fmt::format("texture '{}' cannot be the resolve target of '{}'", target.label, view->texture->label)));
       }
       info.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
       info.resolveImageView = resolve->view;
@@ -238,8 +238,8 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
     std::uint64_t offset = dynamic_offsets[i];
     if (offset % device.limits.min_uniform_buffer_offset_alignment != 0 ||
         binding.offset + offset + binding.size > binding.buffer_size) {
-      return warn(fmt::format("dynamic offset {} of bind group '{}' is misaligned or out of range", offset,
-                              impl->label));
+      return warn(
+          fmt::format("dynamic offset {} of bind group '{}' is misaligned or out of range", offset, impl->label));
     }
   }
   state_->groups[index] = impl;
@@ -248,12 +248,10 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
   state_->encoder->retained.push_back(impl);
 }
 
-void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset,
-                                   std::uint64_t size) {
+void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset, std::uint64_t size) {
   if (!state_ || state_->ended) return warn("set_vertex_buffer after the pass ended");
   const auto& impl = buffer.impl();
-  if (!contains(impl->usage, BufferUsage::Vertex) || offset > impl->size ||
-      (size && size > impl->size - offset)) {
+  if (!contains(impl->usage, BufferUsage::Vertex) || offset > impl->size || (size && size > impl->size - offset)) {
     return warn(fmt::format("buffer '{}' cannot be bound as a vertex buffer with this range", impl->label));
   }
   VkDeviceSize vk_size = size;
@@ -335,8 +333,9 @@ bool prepare_draw(RenderPass::State& state) {
     }
     if (!(state.dirty & (1u << i))) continue;
     const auto& offsets = state.offsets[i];
-    vkCmdBindDescriptorSets(state.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout.layout, static_cast<std::uint32_t>(i),
-                            1, &state.groups[i]->set, static_cast<std::uint32_t>(offsets.size()), offsets.data());
+    vkCmdBindDescriptorSets(state.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, layout.layout,
+                            static_cast<std::uint32_t>(i), 1, &state.groups[i]->set,
+                            static_cast<std::uint32_t>(offsets.size()), offsets.data());
     state.dirty &= ~(1u << i);
   }
   return true;

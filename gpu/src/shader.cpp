@@ -29,8 +29,7 @@ const CompiledEntryPoint* ShaderModuleImpl::find(ShaderStage stage, const std::s
 
 std::map<std::string, OverrideSlot> reflect_override_constants(const std::vector<std::uint32_t>& words) {
   constexpr std::uint32_t kOpName = 5, kOpDecorate = 71, kOpTypeBool = 20, kOpTypeInt = 21, kOpTypeFloat = 22,
-                          kOpOverrideTrue = 48, kOpOverrideFalse = 49, kOpOverrideValue = 50,
-                          kDecorationConstantId = 1;
+                          kOpOverrideTrue = 48, kOpOverrideFalse = 49, kOpOverrideValue = 50, kDecorationConstantId = 1;
   std::map<std::uint32_t, std::string> names;
   std::map<std::uint32_t, std::uint32_t> constant_ids;
   std::map<std::uint32_t, OverrideSlot::Kind> types;
@@ -53,8 +52,7 @@ std::map<std::string, OverrideSlot> reflect_override_constants(const std::vector
       types[operands[0]] = operands[2] ? OverrideSlot::Kind::Int : OverrideSlot::Kind::Uint;
     } else if (op == kOpTypeFloat && operand_count >= 2) {
       types[operands[0]] = OverrideSlot::Kind::Float;
-    } else if ((op == kOpOverrideTrue || op == kOpOverrideFalse || op == kOpOverrideValue) &&
-               operand_count >= 2) {
+    } else if ((op == kOpOverrideTrue || op == kOpOverrideFalse || op == kOpOverrideValue) && operand_count >= 2) {
       auto type = types.find(operands[0]);
       if (type != types.end()) constants[operands[1]] = type->second;
     }
@@ -106,15 +104,15 @@ base::Result<Compiled, Error> compile(const std::string& label, const std::strin
   shaderc_compile_options_add_macro_definition(options, entry_point.data(), entry_point.size(), "main", 4);
   shaderc_shader_kind kind = stage == ShaderStage::Vertex ? shaderc_vertex_shader : shaderc_fragment_shader;
   std::string file = label.empty() ? "shader" : label;
-  shaderc_compilation_result_t result =
-      shaderc_compile_into_spv(compiler, source.data(), source.size(), kind, file.c_str(), "main", options);
+  shaderc_compilation_result_t result = shaderc_compile_into_spv(compiler, source.data(), source.size(), kind,
+                                                                 file.c_str(), "main", options);
   base::Result<Compiled, Error> out = std::unexpected(Error(ErrorKind::ShaderCompile, "no result"));
   if (!result) {
     out = std::unexpected(Error(ErrorKind::ShaderCompile, "the shader compiler gave no result"));
   } else if (shaderc_result_get_compilation_status(result) != shaderc_compilation_status_success) {
-    out = std::unexpected(Error(ErrorKind::ShaderCompile,
-                                fmt::format("entry point '{}' of shader '{}': {}", entry_point, file,
-                                            shaderc_result_get_error_message(result))));
+    out = std::unexpected(
+        Error(ErrorKind::ShaderCompile, fmt::format("entry point '{}' of shader '{}': {}", entry_point, file,
+                                                    shaderc_result_get_error_message(result))));
   } else {
     Compiled compiled;
     std::size_t bytes = shaderc_result_get_length(result);
@@ -177,12 +175,12 @@ base::Result<ShaderModule, Error> Device::create_shader_module(const ShaderModul
   impl->label = descriptor.label;
   for (const ShaderEntryPoint& entry : entries) {
     if (entry.name.empty() || entry.name == "main") {
-      return std::unexpected(Error(ErrorKind::ShaderCompile,
-                                   fmt::format("shader '{}': entry points need a name other than main",
-                                               descriptor.label)));
+      return std::unexpected(
+          Error(ErrorKind::ShaderCompile,
+                fmt::format("shader '{}': entry points need a name other than main", descriptor.label)));
     }
-    detail::Compiled compiled = OSTREL_TRY(detail::compile_cached(*shared_, descriptor.label, descriptor.source,
-                                                                  entry.stage, entry.name));
+    detail::Compiled compiled = OSTREL_TRY(
+        detail::compile_cached(*shared_, descriptor.label, descriptor.source, entry.stage, entry.name));
     detail::CompiledEntryPoint out;
     out.stage = entry.stage;
     out.name = entry.name;

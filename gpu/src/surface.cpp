@@ -116,10 +116,10 @@ base::Result<void, Error> rebuild_locked(SurfaceImpl& surface) {
   if (result != VK_SUCCESS) return std::unexpected(vk_error(result, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR"));
 
   VkExtent2D extent{config.width, config.height};
-  extent.width = std::clamp(extent.width, caps.minImageExtent.width, std::max(caps.minImageExtent.width,
-                                                                               caps.maxImageExtent.width));
-  extent.height = std::clamp(extent.height, caps.minImageExtent.height, std::max(caps.minImageExtent.height,
-                                                                                  caps.maxImageExtent.height));
+  extent.width = std::clamp(extent.width, caps.minImageExtent.width,
+                            std::max(caps.minImageExtent.width, caps.maxImageExtent.width));
+  extent.height = std::clamp(extent.height, caps.minImageExtent.height,
+                             std::max(caps.minImageExtent.height, caps.maxImageExtent.height));
   if (extent.width == 0 || extent.height == 0) {
     return std::unexpected(Error(ErrorKind::Surface, "the window has no area to present to"));
   }
@@ -320,8 +320,8 @@ base::Result<void, Error> Surface::configure(const Device& device, const Surface
   }
   SurfaceCapabilities caps = capabilities(adapter);
   if (std::find(caps.formats.begin(), caps.formats.end(), configuration.format) == caps.formats.end()) {
-    return std::unexpected(Error(ErrorKind::Surface, fmt::format("the surface does not offer format {}",
-                                                                 format_name(configuration.format))));
+    return std::unexpected(Error(
+        ErrorKind::Surface, fmt::format("the surface does not offer format {}", format_name(configuration.format))));
   }
   if (!contains(caps.usages, configuration.usage)) {
     return std::unexpected(Error(ErrorKind::Surface, "the surface does not offer the requested usage"));
@@ -412,7 +412,8 @@ const Texture& SurfaceTexture::texture() const { return frame_->texture; }
 bool SurfaceTexture::suboptimal() const { return frame_->suboptimal; }
 
 base::Result<void, Error> SurfaceTexture::present() {
-  if (!frame_ || frame_->presented) return std::unexpected(Error(ErrorKind::Surface, "the frame was presented already"));
+  if (!frame_ || frame_->presented)
+    return std::unexpected(Error(ErrorKind::Surface, "the frame was presented already"));
   frame_->presented = true;
   SurfaceImpl& surface = *frame_->surface;
   std::lock_guard lock(surface.mutex);

@@ -27,14 +27,14 @@ base::Result<std::shared_ptr<TextureViewImpl>, Error> make_view(const std::share
   TextureFormat format = descriptor.format.value_or(texture->format);
   if (format != texture->format &&
       std::find(texture->view_formats.begin(), texture->view_formats.end(), format) == texture->view_formats.end()) {
-    return std::unexpected(validation_error(fmt::format("texture '{}' of format {} cannot be viewed as {}",
-                                                        texture->label, format_name(texture->format),
-                                                        format_name(format))));
+    return std::unexpected(
+        validation_error(fmt::format("texture '{}' of format {} cannot be viewed as {}", texture->label,
+                                     format_name(texture->format), format_name(format))));
   }
   std::uint32_t layers = texture->dimension == TextureDimension::D3 ? 1 : texture->size.depth_or_array_layers;
   if (descriptor.base_array_layer >= layers) {
-    return std::unexpected(validation_error(fmt::format("view of texture '{}' starts at layer {} of {}",
-                                                        texture->label, descriptor.base_array_layer, layers)));
+    return std::unexpected(validation_error(fmt::format("view of texture '{}' starts at layer {} of {}", texture->label,
+                                                        descriptor.base_array_layer, layers)));
   }
   std::uint32_t count = descriptor.array_layer_count.value_or(layers - descriptor.base_array_layer);
   if (count == 0 || count > layers - descriptor.base_array_layer) {
@@ -61,13 +61,14 @@ base::Result<std::shared_ptr<TextureViewImpl>, Error> make_view(const std::share
     case TextureViewDimension::D3: type = VK_IMAGE_VIEW_TYPE_3D; break;
   }
   bool cube = dimension == TextureViewDimension::Cube || dimension == TextureViewDimension::CubeArray;
-  if ((dimension == TextureViewDimension::D2 && count != 1) || (dimension == TextureViewDimension::Cube && count != 6) ||
+  if ((dimension == TextureViewDimension::D2 && count != 1) ||
+      (dimension == TextureViewDimension::Cube && count != 6) ||
       (dimension == TextureViewDimension::CubeArray && count % 6 != 0) ||
       (cube && texture->size.width != texture->size.height) ||
       ((dimension == TextureViewDimension::D3) != (texture->dimension == TextureDimension::D3))) {
-    return std::unexpected(validation_error(fmt::format(
-        "texture '{}' ({}x{}, {} layers) cannot have a view of this dimension over {} layers", texture->label,
-        texture->size.width, texture->size.height, layers, count)));
+    return std::unexpected(validation_error(
+        fmt::format("texture '{}' ({}x{}, {} layers) cannot have a view of this dimension over {} layers",
+                    texture->label, texture->size.width, texture->size.height, layers, count)));
   }
 
   VkImageAspectFlags aspects = texture->aspects;
@@ -112,10 +113,10 @@ base::Result<VkBufferImageCopy, Error> buffer_image_region(const TextureImpl& te
   if (where.origin.x > texture.size.width || size.width > texture.size.width - where.origin.x ||
       where.origin.y > texture.size.height || size.height > texture.size.height - where.origin.y ||
       where.origin.z > depth || size.depth_or_array_layers > depth - where.origin.z) {
-    return std::unexpected(validation_error(fmt::format(
-        "copy of {}x{}x{} at ({}, {}, {}) does not fit texture '{}' of {}x{}x{}", size.width, size.height,
-        size.depth_or_array_layers, where.origin.x, where.origin.y, where.origin.z, texture.label, texture.size.width,
-        texture.size.height, texture.size.depth_or_array_layers)));
+    return std::unexpected(validation_error(
+        fmt::format("copy of {}x{}x{} at ({}, {}, {}) does not fit texture '{}' of {}x{}x{}", size.width, size.height,
+                    size.depth_or_array_layers, where.origin.x, where.origin.y, where.origin.z, texture.label,
+                    texture.size.width, texture.size.height, texture.size.depth_or_array_layers)));
   }
 
   VkImageAspectFlags aspect = texture.aspects;
@@ -125,17 +126,17 @@ base::Result<VkBufferImageCopy, Error> buffer_image_region(const TextureImpl& te
     block = {1, 1, 1};
   } else if (has_depth(texture.format)) {
     if (texture.format != TextureFormat::Depth32Float || where.aspect == TextureAspect::StencilOnly) {
-      return std::unexpected(validation_error(fmt::format("the depth of texture '{}' ({}) cannot be copied",
-                                                          texture.label, format_name(texture.format))));
+      return std::unexpected(validation_error(
+          fmt::format("the depth of texture '{}' ({}) cannot be copied", texture.label, format_name(texture.format))));
     }
     aspect = VK_IMAGE_ASPECT_DEPTH_BIT;
   }
   if (where.origin.x % block.width || where.origin.y % block.height ||
       (size.width % block.width && where.origin.x + size.width != texture.size.width) ||
       (size.height % block.height && where.origin.y + size.height != texture.size.height)) {
-    return std::unexpected(validation_error(fmt::format(
-        "copy into compressed texture '{}' is not aligned to its {}x{} blocks", texture.label, block.width,
-        block.height)));
+    return std::unexpected(
+        validation_error(fmt::format("copy into compressed texture '{}' is not aligned to its {}x{} blocks",
+                                     texture.label, block.width, block.height)));
   }
 
   std::uint64_t rows = (size.height + block.height - 1) / block.height;
@@ -157,20 +158,20 @@ base::Result<VkBufferImageCopy, Error> buffer_image_region(const TextureImpl& te
   }
   std::uint64_t rows_per_image = layout.rows_per_image.value_or(static_cast<std::uint32_t>(rows));
   if (rows_per_image < rows) {
-    return std::unexpected(validation_error(fmt::format("rows_per_image {} is less than the {} rows copied",
-                                                        rows_per_image, rows)));
+    return std::unexpected(
+        validation_error(fmt::format("rows_per_image {} is less than the {} rows copied", rows_per_image, rows)));
   }
   if (layout.offset % block.bytes != 0 || layout.offset % 4 != 0) {
-    return std::unexpected(validation_error(fmt::format("data offset {} is not aligned to the texel block",
-                                                        layout.offset)));
+    return std::unexpected(
+        validation_error(fmt::format("data offset {} is not aligned to the texel block", layout.offset)));
   }
   std::uint64_t needed = 0;
   if (rows > 0 && images > 0 && row_bytes > 0) {
     needed = bytes_per_row * rows_per_image * (images - 1) + bytes_per_row * (rows - 1) + row_bytes;
   }
   if (layout.offset > buffer_size || needed > buffer_size - layout.offset) {
-    return std::unexpected(validation_error(fmt::format(
-        "the copy needs {} bytes from offset {} but the data holds {}", needed, layout.offset, buffer_size)));
+    return std::unexpected(validation_error(fmt::format("the copy needs {} bytes from offset {} but the data holds {}",
+                                                        needed, layout.offset, buffer_size)));
   }
 
   VkBufferImageCopy region{};
@@ -211,8 +212,7 @@ base::Result<Texture, Error> Device::create_texture(const TextureDescriptor& des
                                     ? shared_->limits.max_texture_dimension_1d
                                     : shared_->limits.max_texture_dimension_2d;
   if (size.width > max_dimension || size.height > max_dimension) {
-    return fail(fmt::format("{}x{} is larger than the device's maximum of {}", size.width, size.height,
-                            max_dimension));
+    return fail(fmt::format("{}x{} is larger than the device's maximum of {}", size.width, size.height, max_dimension));
   }
   if (descriptor.dimension != TextureDimension::D3 &&
       size.depth_or_array_layers > shared_->limits.max_texture_array_layers) {
@@ -277,7 +277,7 @@ base::Result<Texture, Error> Device::create_texture(const TextureDescriptor& des
     info.flags |= VK_IMAGE_CREATE_MUTABLE_FORMAT_BIT;
   }
   bool volume = descriptor.dimension == TextureDimension::D3;
-  info.imageType = volume ? VK_IMAGE_TYPE_3D
+  info.imageType = volume                                         ? VK_IMAGE_TYPE_3D
                    : descriptor.dimension == TextureDimension::D1 ? VK_IMAGE_TYPE_1D
                                                                   : VK_IMAGE_TYPE_2D;
   if (descriptor.dimension == TextureDimension::D2 && size.depth_or_array_layers % 6 == 0 &&
@@ -324,8 +324,7 @@ base::Result<Texture, Error> Device::create_texture(const TextureDescriptor& des
       VkClearColorValue zero{};
       vkCmdClearColorImage(commands, impl->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
     }
-    detail::transition(commands, *impl, 0, layers, impl->aspects, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                       impl->resting);
+    detail::transition(commands, *impl, 0, layers, impl->aspects, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, impl->resting);
     shared_->pending_retained.push_back(impl);
   }
   return Texture(std::move(impl));

@@ -74,8 +74,8 @@ struct AdapterImpl {
 // Fills everything but `instance` and `physical`; nullopt for devices that lack
 // what the layer needs (Vulkan 1.3 with dynamic rendering, synchronization2,
 // timeline semaphores and a graphics queue). `why` says what was missing.
-std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared>& instance,
-                                            VkPhysicalDevice physical, std::string& why);
+std::optional<AdapterImpl> describe_adapter(const std::shared_ptr<InstanceShared>& instance, VkPhysicalDevice physical,
+                                            std::string& why);
 
 struct BufferImpl;
 
@@ -140,9 +140,8 @@ struct DeviceShared {
   void recycle_pool_now(VkCommandPool pool);  // for pools that never reached the GPU
 
   // Memory of one of the `required` kinds, preferring `preferred` as well.
-  base::Result<VkDeviceMemory, Error> allocate(const VkMemoryRequirements& requirements,
-                                               VkMemoryPropertyFlags required, VkMemoryPropertyFlags preferred,
-                                               VkMemoryPropertyFlags* chosen);
+  base::Result<VkDeviceMemory, Error> allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags required,
+                                               VkMemoryPropertyFlags preferred, VkMemoryPropertyFlags* chosen);
 
   // The command buffer of queued writes; call with queue_mutex held.
   base::Result<VkCommandBuffer, Error> pending_locked();

@@ -11,7 +11,8 @@ namespace {
 class BufferTest : public GpuTest {
 protected:
   std::vector<std::uint32_t> read_words(const Buffer& source, std::uint64_t size) {
-    Buffer readback = OSTREL_GPU_OK(device().create_buffer({"read", size, BufferUsage::MapRead | BufferUsage::CopyDst}));
+    Buffer readback = OSTREL_GPU_OK(
+        device().create_buffer({"read", size, BufferUsage::MapRead | BufferUsage::CopyDst}));
     CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     OSTREL_GPU_OK(encoder.copy_buffer_to_buffer(source, 0, readback, 0, size));
     SubmissionIndex index = OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
@@ -40,7 +41,8 @@ TEST_F(BufferTest, InitialDataAndQueueWritesReachTheGpu) {
 }
 
 TEST_F(BufferTest, MappedAtCreationWithoutHostMemory) {
-  Buffer buffer = OSTREL_GPU_OK(device().create_buffer({"mapped", 8, BufferUsage::CopySrc | BufferUsage::Vertex, true}));
+  Buffer buffer = OSTREL_GPU_OK(
+      device().create_buffer({"mapped", 8, BufferUsage::CopySrc | BufferUsage::Vertex, true}));
   std::span<std::byte> range = buffer.mapped_range();
   ASSERT_EQ(range.size(), 8u);
   std::uint32_t words[2] = {0xCAFE, 0xBEEF};
@@ -52,15 +54,14 @@ TEST_F(BufferTest, MappedAtCreationWithoutHostMemory) {
 
 TEST_F(BufferTest, MapErrorsReachTheCallback) {
   Buffer vertex = OSTREL_GPU_OK(device().create_buffer({"vertex", 16, BufferUsage::Vertex}));
-  Buffer readable = OSTREL_GPU_OK(device().create_buffer({"readable", 16, BufferUsage::MapRead | BufferUsage::CopyDst}));
+  Buffer readable = OSTREL_GPU_OK(
+      device().create_buffer({"readable", 16, BufferUsage::MapRead | BufferUsage::CopyDst}));
   std::vector<std::string> errors;
-  auto record = [&](base::Result<void, Error> result) {
-    errors.push_back(result ? "ok" : result.error().message);
-  };
-  vertex.map_async(MapMode::Read, 0, 16, record);         // wrong usage
-  readable.map_async(MapMode::Read, 8, 16, record);       // past the end
-  readable.map_async(MapMode::Read, 0, 16, record);       // fine
-  readable.map_async(MapMode::Read, 0, 16, record);       // already being mapped
+  auto record = [&](base::Result<void, Error> result) { errors.push_back(result ? "ok" : result.error().message); };
+  vertex.map_async(MapMode::Read, 0, 16, record);    // wrong usage
+  readable.map_async(MapMode::Read, 8, 16, record);  // past the end
+  readable.map_async(MapMode::Read, 0, 16, record);  // fine
+  readable.map_async(MapMode::Read, 0, 16, record);  // already being mapped
   OSTREL_GPU_OK(device().poll(Maintain::wait()));
   ASSERT_EQ(errors.size(), 4u);
   EXPECT_NE(errors[0], "ok");
@@ -121,10 +122,11 @@ TEST_F(BufferTest, DeviceAndQueueWorkFromSeveralThreads) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 5; ++round) {
         std::vector<std::uint32_t> data(16, static_cast<std::uint32_t>(t * 100 + round));
-        Buffer buffer = OSTREL_GPU_OK(device().create_buffer_init(
-            {"threaded", bytes_of(data), BufferUsage::CopySrc | BufferUsage::CopyDst}));
+        Buffer buffer = OSTREL_GPU_OK(
+            device().create_buffer_init({"threaded", bytes_of(data), BufferUsage::CopySrc | BufferUsage::CopyDst}));
         OSTREL_GPU_OK(queue().write_buffer(buffer, 0, bytes_of(std::vector<std::uint32_t>{7})));
-        Buffer readback = OSTREL_GPU_OK(device().create_buffer({"read", 64, BufferUsage::MapRead | BufferUsage::CopyDst}));
+        Buffer readback = OSTREL_GPU_OK(
+            device().create_buffer({"read", 64, BufferUsage::MapRead | BufferUsage::CopyDst}));
         CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
         OSTREL_GPU_OK(encoder.copy_buffer_to_buffer(buffer, 0, readback, 0, 64));
         SubmissionIndex index = OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
@@ -155,8 +157,7 @@ TEST_F(BufferTest, ResourcesDroppedWhileInFlightStayValid) {
   CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   {
     std::vector<std::uint32_t> data{5, 6, 7, 8};
-    Buffer temporary =
-        OSTREL_GPU_OK(device().create_buffer_init({"temporary", bytes_of(data), BufferUsage::CopySrc}));
+    Buffer temporary = OSTREL_GPU_OK(device().create_buffer_init({"temporary", bytes_of(data), BufferUsage::CopySrc}));
     OSTREL_GPU_OK(encoder.copy_buffer_to_buffer(temporary, 0, readback, 0, 16));
   }  // the only handle is gone; the recorded copy keeps the buffer alive
   SubmissionIndex index = OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));

@@ -28,8 +28,8 @@ TEST(Backends, KeepTheSystemsBitNumbers) {
 }
 
 TEST(Instance, BackendSetsWithoutVulkanHaveNoAdapter) {
-  for (Backends set : {Backends(Backend::Noop), Backends(Backend::Metal) | Backends(Backend::Dx12),
-                       Backends(Backend::Gl)}) {
+  for (Backends set :
+       {Backends(Backend::Noop), Backends(Backend::Metal) | Backends(Backend::Dx12), Backends(Backend::Gl)}) {
     Instance instance({set});
     EXPECT_TRUE(instance.enumerate_adapters().empty());
     auto adapter = instance.request_adapter();
@@ -71,8 +71,8 @@ TEST_F(DeviceTest, DeviceKeepsItsRequiredLimits) {
   EXPECT_EQ(device->first.limits().max_texture_dimension_2d, 8192u);
   EXPECT_EQ(device->first.features(), Features::None);
   // Without the feature, BC textures are refused.
-  EXPECT_FALSE(device->first.create_texture({"", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                             TextureFormat::Bc3RgbaUnorm, TextureUsage::CopyDst, {}}));
+  EXPECT_FALSE(device->first.create_texture(
+      {"", {4, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Bc3RgbaUnorm, TextureUsage::CopyDst, {}}));
 }
 
 TEST_F(DeviceTest, FormatFeaturesAndNames) {

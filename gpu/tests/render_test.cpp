@@ -10,8 +10,7 @@ class RenderTest : public GpuTest {
 protected:
   RenderPipeline solid_pipeline(Color color, TextureFormat format = TextureFormat::Rgba8Unorm,
                                 std::uint32_t samples = 1, std::optional<DepthStencilState> depth_stencil = {},
-                                ColorWrites writes = ColorWrites::All,
-                                std::optional<BlendState> blend = std::nullopt,
+                                ColorWrites writes = ColorWrites::All, std::optional<BlendState> blend = std::nullopt,
                                 PrimitiveTopology topology = PrimitiveTopology::TriangleList) {
     ShaderModule module = shader(kSolidShader);
     PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"empty", {}}));
@@ -92,8 +91,14 @@ TEST_F(RenderTest, IndexedDrawsWith16And32BitIndices) {
 TEST_F(RenderTest, StencilIncrementAndDecrementMask) {
   Texture color = target(64, 64);
   TextureView color_view = OSTREL_GPU_OK(color.create_view());
-  Texture stencil = OSTREL_GPU_OK(device().create_texture({"stencil", {64, 64, 1}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Stencil8, TextureUsage::RenderAttachment, {}}));
+  Texture stencil = OSTREL_GPU_OK(device().create_texture({"stencil",
+                                                           {64, 64, 1},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Stencil8,
+                                                           TextureUsage::RenderAttachment,
+                                                           {}}));
   TextureView stencil_view = OSTREL_GPU_OK(stencil.create_view());
 
   auto state = [](CompareFunction compare, StencilOperation pass) {
@@ -205,12 +210,13 @@ void main_fragment() { color = draw_data.color; }
 
   const std::uint64_t stride = std::max<std::uint64_t>(device().limits().min_uniform_buffer_offset_alignment, 32);
   std::vector<float> records(stride / 4 * 2, 0.0f);
-  const float first[8] = {1, 0, 0, 1, -1, 0, 0, 0};   // red, moved left
-  const float second[8] = {0, 1, 0, 1, 0, 0, 0, 0};   // green, in place
+  const float first[8] = {1, 0, 0, 1, -1, 0, 0, 0};  // red, moved left
+  const float second[8] = {0, 1, 0, 1, 0, 0, 0, 0};  // green, in place
   std::copy(first, first + 8, records.begin());
   std::copy(second, second + 8, records.begin() + stride / 4);
   Buffer uniforms = OSTREL_GPU_OK(device().create_buffer_init({"records", bytes_of(records), BufferUsage::Uniform}));
-  BindGroup group = OSTREL_GPU_OK(device().create_bind_group({"draw", group_layout, {{0, BufferBinding{uniforms, 0, 32}}}}));
+  BindGroup group = OSTREL_GPU_OK(
+      device().create_bind_group({"draw", group_layout, {{0, BufferBinding{uniforms, 0, 32}}}}));
   Buffer right_half = vertices(quad(0, -1, 1, 1));
 
   Texture texture = target(64, 64);
@@ -244,12 +250,17 @@ TEST_F(RenderTest, BlendStatesAndWriteMasks) {
   const BlendComponent keep_alpha{BlendFactor::One, BlendFactor::OneMinusSrcAlpha, BlendOperation::Add};
   const std::vector<Case> cases = {
       {"premultiplied over", BlendState::premultiplied_alpha_blending(), ColorWrites::All, {255, 0, 0, 255}},
-      {"add", {{BlendFactor::One, BlendFactor::One, BlendOperation::Add}, keep_alpha}, ColorWrites::All,
+      {"add",
+       {{BlendFactor::One, BlendFactor::One, BlendOperation::Add}, keep_alpha},
+       ColorWrites::All,
        {255, 128, 128, 255}},
       {"subtract (destination minus source)",
-       {{BlendFactor::One, BlendFactor::One, BlendOperation::ReverseSubtract}, keep_alpha}, ColorWrites::All,
+       {{BlendFactor::One, BlendFactor::One, BlendOperation::ReverseSubtract}, keep_alpha},
+       ColorWrites::All,
        {0, 128, 128, 255}},
-      {"screen", {{BlendFactor::One, BlendFactor::OneMinusSrc, BlendOperation::Add}, keep_alpha}, ColorWrites::All,
+      {"screen",
+       {{BlendFactor::One, BlendFactor::OneMinusSrc, BlendOperation::Add}, keep_alpha},
+       ColorWrites::All,
        {255, 128, 128, 255}},
       {"replace writing red only", BlendState::replace(), ColorWrites::Red, {255, 128, 128, 255}},
   };
@@ -278,8 +289,8 @@ TEST_F(RenderTest, BlendStatesAndWriteMasks) {
 TEST_F(RenderTest, LineStripDrawsOnePixelLines) {
   Texture texture = target(16, 16);
   TextureView view = OSTREL_GPU_OK(texture.create_view());
-  RenderPipeline pipeline = solid_pipeline({1, 1, 1, 1}, TextureFormat::Rgba8Unorm, 1, std::nullopt,
-                                           ColorWrites::All, std::nullopt, PrimitiveTopology::LineStrip);
+  RenderPipeline pipeline = solid_pipeline({1, 1, 1, 1}, TextureFormat::Rgba8Unorm, 1, std::nullopt, ColorWrites::All,
+                                           std::nullopt, PrimitiveTopology::LineStrip);
   // A horizontal line through the middle of row 8 (clip y between rows 7 and 8 would be ambiguous).
   float y = 1.0f - (8.5f / 16.0f) * 2.0f;
   Buffer line = vertices({-1, y, 1, y});
@@ -312,12 +323,14 @@ TEST_F(RenderTest, CullingFollowsTheWinding) {
     bool clockwise;
     bool drawn;
   };
-  const Case cases[] = {{CullMode::None, FrontFace::Ccw, true, true},  {CullMode::Back, FrontFace::Ccw, false, true},
-                        {CullMode::Back, FrontFace::Ccw, true, false}, {CullMode::Front, FrontFace::Ccw, false, false},
+  const Case cases[] = {{CullMode::None, FrontFace::Ccw, true, true},
+                        {CullMode::Back, FrontFace::Ccw, false, true},
+                        {CullMode::Back, FrontFace::Ccw, true, false},
+                        {CullMode::Front, FrontFace::Ccw, false, false},
                         {CullMode::Back, FrontFace::Cw, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "cull " << int(c.cull) << " front " << int(c.front) << " clockwise "
-                                    << c.clockwise);
+                                      << c.clockwise);
     RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
         {"cull",
          layout,
@@ -371,9 +384,14 @@ void main_fragment() { color = vec4(red, 1.0 - red, 0.0, 1.0); }
   RenderPipeline far_green = pipeline(0.75, 0.0);
   Texture color = target(16, 16);
   TextureView color_view = OSTREL_GPU_OK(color.create_view());
-  Texture depth = OSTREL_GPU_OK(device().create_texture({"depth", {16, 16, 1}, 1, 1, TextureDimension::D2,
-                                                  TextureFormat::Depth24PlusStencil8, TextureUsage::RenderAttachment,
-                                                  {}}));
+  Texture depth = OSTREL_GPU_OK(device().create_texture({"depth",
+                                                         {16, 16, 1},
+                                                         1,
+                                                         1,
+                                                         TextureDimension::D2,
+                                                         TextureFormat::Depth24PlusStencil8,
+                                                         TextureUsage::RenderAttachment,
+                                                         {}}));
   Buffer left = vertices(quad(-1, -1, 0, 1));
   Buffer everything = vertices(quad(-1, -1, 1, 1));
   CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
@@ -400,10 +418,10 @@ TEST_F(RenderTest, AttachmentsOfDifferentSizesAreRefused) {
   Texture small = target(8, 8);
   Texture large = target(16, 16);
   CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
-  auto pass = encoder.begin_render_pass(
-      {"mismatch",
-       {RenderPassColorAttachment{OSTREL_GPU_OK(small.create_view())}, RenderPassColorAttachment{OSTREL_GPU_OK(large.create_view())}},
-       {}});
+  auto pass = encoder.begin_render_pass({"mismatch",
+                                         {RenderPassColorAttachment{OSTREL_GPU_OK(small.create_view())},
+                                          RenderPassColorAttachment{OSTREL_GPU_OK(large.create_view())}},
+                                         {}});
   ASSERT_FALSE(pass);
   EXPECT_EQ(pass.error().kind, ErrorKind::Validation);
 }

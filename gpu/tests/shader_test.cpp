@@ -10,7 +10,8 @@ namespace {
 class ShaderTest : public GpuTest {};
 
 TEST_F(ShaderTest, CompileErrorCarriesTheCompilerMessage) {
-  auto module = device().create_shader_module({"broken", R"(
+  auto module = device().create_shader_module({"broken",
+                                               R"(
 #version 450
 #ifdef OSTREL_VERTEX
 void main_vertex() { gl_Position = vec4(undefined_name, 1.0); }
@@ -48,7 +49,12 @@ void main_fragment() {
   PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({}));
   auto draw_with = [&](OverrideConstants constants) -> std::optional<Rgba> {
     auto pipeline = device().create_render_pipeline(
-        {"override", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
+        {"override",
+         layout,
+         {module, "main_vertex", {}, {}},
+         {},
+         {},
+         {},
          FragmentState{module, "main_fragment", constants, {ColorTargetState{TextureFormat::Rgba8Unorm}}}});
     if (!pipeline) return std::nullopt;
     Texture texture = target(4, 4);

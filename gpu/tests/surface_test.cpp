@@ -37,8 +37,14 @@ public:
       if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
       std::string display = ":" + std::to_string(number);
       std::string screen = "64x64x24";
-      char* argv[] = {xvfb.data(), display.data(), const_cast<char*>("-screen"), const_cast<char*>("0"),
-                      screen.data(), const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+      char* argv[] = {xvfb.data(),
+                      display.data(),
+                      const_cast<char*>("-screen"),
+                      const_cast<char*>("0"),
+                      screen.data(),
+                      const_cast<char*>("-nolisten"),
+                      const_cast<char*>("tcp"),
+                      nullptr};
       if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, argv, environ) != 0) {
         pid_ = 0;
         return;
@@ -98,9 +104,15 @@ TEST(Surface, PresentsAClearedFrame) {
         break;
       }
     }
-    OSTREL_GPU_OK(surface.configure(device, {TextureUsage::RenderAttachment, format, 64, 64, PresentMode::Fifo, 2,
-                                      caps.alpha_modes.empty() ? CompositeAlphaMode::Auto : caps.alpha_modes.front(),
-                                      {}}));
+    OSTREL_GPU_OK(
+        surface.configure(device, {TextureUsage::RenderAttachment,
+                                   format,
+                                   64,
+                                   64,
+                                   PresentMode::Fifo,
+                                   2,
+                                   caps.alpha_modes.empty() ? CompositeAlphaMode::Auto : caps.alpha_modes.front(),
+                                   {}}));
     for (int frame = 0; frame < 3; ++frame) {
       SurfaceTexture current = OSTREL_GPU_OK(surface.get_current_texture());
       EXPECT_EQ(current.texture().width(), 64u);

@@ -13,7 +13,7 @@ const std::string kSample2dShader = full_screen_shader(R"(
 layout(set = 0, binding = 0) uniform texture2D source;
 layout(set = 0, binding = 1) uniform sampler source_sampler;
 )",
-                                                        R"(
+                                                       R"(
 void main_fragment() {
   vec2 size = vec2(textureSize(sampler2D(source, source_sampler), 0));
   color = texture(sampler2D(source, source_sampler), gl_FragCoord.xy / size);
@@ -25,7 +25,7 @@ const std::string kSampleCubeShader = full_screen_shader(R"(
 layout(set = 0, binding = 0) uniform textureCube source;
 layout(set = 0, binding = 1) uniform sampler source_sampler;
 )",
-                                                          R"(
+                                                         R"(
 void main_fragment() {
   int face = int(gl_FragCoord.x);
   vec3 direction = vec3(0.0);
@@ -50,7 +50,12 @@ protected:
     BindGroup group = OSTREL_GPU_OK(device().create_bind_group({"sampled", group_layout, {{0, view}, {1, sampler}}}));
     PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"sampled", {group_layout}}));
     RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
-        {"sample", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
+        {"sample",
+         layout,
+         {module, "main_vertex", {}, {}},
+         {},
+         {},
+         {},
          FragmentState{module, "main_fragment", {}, {ColorTargetState{TextureFormat::Rgba8Unorm}}}}));
     Texture out = target(width, height);
     TextureView out_view = OSTREL_GPU_OK(out.create_view());
@@ -70,18 +75,28 @@ protected:
 TEST_F(TextureTest, WrittenTextureSamplesBack) {
   std::vector<Rgba> texels;
   for (std::uint8_t i = 0; i < 16; ++i) texels.push_back({static_cast<std::uint8_t>(i * 16), 255, i, 255});
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"written", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Rgba8Unorm,
-                                                    TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"written",
+                                                           {4, 4, 1},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Rgba8Unorm,
+                                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                           {}}));
   // Rows of 16 bytes: queue writes need no 256-byte row alignment.
   OSTREL_GPU_OK(queue().write_texture({texture}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
   EXPECT_EQ(sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4), texels);
 }
 
 TEST_F(TextureTest, PartialWriteLeavesTheRestZeroed) {
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"partial", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Rgba8Unorm,
-                                                    TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"partial",
+                                                           {4, 4, 1},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Rgba8Unorm,
+                                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                           {}}));
   std::vector<Rgba> two{{1, 2, 3, 4}, {5, 6, 7, 8}};
   OSTREL_GPU_OK(queue().write_texture({texture, 0, {1, 2, 0}}, bytes_of(two), {}, {2, 1, 1}));
   std::vector<Rgba> pixels = sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
@@ -102,9 +117,14 @@ TEST_F(TextureTest, Bc3TextureSamplesBack) {
   for (std::uint8_t byte : {0x00, 0xF8, 0x1F, 0x00, 0x55, 0x00, 0x00, 0x00}) block.push_back(byte);
   ASSERT_EQ(block.size(), 16u);
 
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Bc3RgbaUnorm,
-                                                    TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3",
+                                                           {4, 4, 1},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Bc3RgbaUnorm,
+                                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                           {}}));
   OSTREL_GPU_OK(queue().write_texture({texture}, bytes_of(block), {0, 16, 1}, {4, 4, 1}));
   std::vector<Rgba> pixels = sample(OSTREL_GPU_OK(texture.create_view()), TextureViewDimension::D2, 4, 4);
   for (int x = 0; x < 4; ++x) {
@@ -116,9 +136,14 @@ TEST_F(TextureTest, Bc3TextureSamplesBack) {
 
 TEST_F(TextureTest, Bc3CopiesMustCoverWholeBlocks) {
   if (!contains(device().features(), Features::TextureCompressionBc)) GTEST_SKIP() << "no BC support";
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3", {8, 8, 1}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Bc3RgbaUnorm,
-                                                    TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"bc3",
+                                                           {8, 8, 1},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Bc3RgbaUnorm,
+                                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                           {}}));
   std::vector<std::uint8_t> data(64, 0);
   auto result = queue().write_texture({texture, 0, {2, 0, 0}}, bytes_of(data), {0, 32, 2}, {4, 4, 1});
   ASSERT_FALSE(result);
@@ -126,11 +151,16 @@ TEST_F(TextureTest, Bc3CopiesMustCoverWholeBlocks) {
 }
 
 TEST_F(TextureTest, CubeTextureSamplesEachFace) {
-  const std::vector<Rgba> faces{{255, 0, 0, 255}, {0, 255, 0, 255},   {0, 0, 255, 255},
+  const std::vector<Rgba> faces{{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
                                 {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"cube", {2, 2, 6}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Rgba8Unorm,
-                                                    TextureUsage::TextureBinding | TextureUsage::CopyDst, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture({"cube",
+                                                           {2, 2, 6},
+                                                           1,
+                                                           1,
+                                                           TextureDimension::D2,
+                                                           TextureFormat::Rgba8Unorm,
+                                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                           {}}));
   for (std::uint32_t face = 0; face < 6; ++face) {
     std::vector<Rgba> texels(4, faces[face]);
     OSTREL_GPU_OK(queue().write_texture({texture, 0, {0, 0, face}}, bytes_of(texels), {0, 8, 2}, {2, 2, 1}));
@@ -140,8 +170,8 @@ TEST_F(TextureTest, CubeTextureSamplesEachFace) {
 }
 
 TEST_F(TextureTest, CubeViewNeedsSixLayers) {
-  Texture texture = OSTREL_GPU_OK(device().create_texture({"layers", {2, 2, 4}, 1, 1, TextureDimension::D2,
-                                                    TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding, {}}));
+  Texture texture = OSTREL_GPU_OK(device().create_texture(
+      {"layers", {2, 2, 4}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding, {}}));
   auto view = texture.create_view({"cube", std::nullopt, TextureViewDimension::Cube});
   ASSERT_FALSE(view);
   EXPECT_EQ(view.error().kind, ErrorKind::Validation);
@@ -150,8 +180,8 @@ TEST_F(TextureTest, CubeViewNeedsSixLayers) {
 TEST_F(TextureTest, FloatFormatsRenderAndSample) {
   // Pixel Bender outputs: 32-bit float targets, read back exactly, and sampled
   // with filtering where the device offers it.
-  for (TextureFormat format : {TextureFormat::Rgba32Float, TextureFormat::Rgba16Float, TextureFormat::R32Float,
-                               TextureFormat::Rg32Float}) {
+  for (TextureFormat format :
+       {TextureFormat::Rgba32Float, TextureFormat::Rgba16Float, TextureFormat::R32Float, TextureFormat::Rg32Float}) {
     SCOPED_TRACE(std::string(format_name(format)));
     TextureFormatFeatures features = adapter().texture_format_features(format);
     ASSERT_TRUE(contains(features.allowed_usages, TextureUsage::RenderAttachment | TextureUsage::TextureBinding));
@@ -159,9 +189,8 @@ TEST_F(TextureTest, FloatFormatsRenderAndSample) {
     TextureView view = OSTREL_GPU_OK(texture.create_view());
     CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = OSTREL_GPU_OK(
-          encoder.begin_render_pass({"clear", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear,
-                                                                         {0.25, 0.5, 0.75, 1.0}}}, {}}));
+      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
+          {"clear", {RenderPassColorAttachment{view, std::nullopt, LoadOp::Clear, {0.25, 0.5, 0.75, 1.0}}}, {}}));
     }
     OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     std::vector<std::byte> bytes = read_texture(texture);
@@ -172,9 +201,9 @@ TEST_F(TextureTest, FloatFormatsRenderAndSample) {
     }
     bool filterable = format == TextureFormat::Rgba16Float ||
                       contains(device().features(), Features::Float32Filterable);
-    std::vector<Rgba> pixels =
-        sample(view, TextureViewDimension::D2, 4, 4,
-               filterable ? TextureSampleType::FloatFilterable : TextureSampleType::FloatNonFilterable);
+    std::vector<Rgba> pixels = sample(
+        view, TextureViewDimension::D2, 4, 4,
+        filterable ? TextureSampleType::FloatFilterable : TextureSampleType::FloatNonFilterable);
     EXPECT_EQ(pixels[5].r, 64);
   }
 }
@@ -186,16 +215,25 @@ TEST_F(TextureTest, Rgba32FloatIsBlendableAndFilterableOnTheSoftwareDriver) {
 }
 
 TEST_F(TextureTest, TextureCopiesAndSrgbViews) {
-  Texture source = OSTREL_GPU_OK(device().create_texture({"source", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                                   TextureFormat::Rgba8Unorm,
-                                                   TextureUsage::CopySrc | TextureUsage::CopyDst, {}}));
+  Texture source = OSTREL_GPU_OK(device().create_texture({"source",
+                                                          {4, 4, 1},
+                                                          1,
+                                                          1,
+                                                          TextureDimension::D2,
+                                                          TextureFormat::Rgba8Unorm,
+                                                          TextureUsage::CopySrc | TextureUsage::CopyDst,
+                                                          {}}));
   std::vector<Rgba> texels(16, {10, 20, 30, 40});
   OSTREL_GPU_OK(queue().write_texture({source}, bytes_of(texels), {0, 16, 4}, {4, 4, 1}));
-  Texture copy = OSTREL_GPU_OK(device().create_texture({"copy", {4, 4, 1}, 1, 1, TextureDimension::D2,
-                                                 TextureFormat::Rgba8Unorm,
-                                                 TextureUsage::CopySrc | TextureUsage::CopyDst |
-                                                     TextureUsage::TextureBinding,
-                                                 {TextureFormat::Rgba8UnormSrgb}}));
+  Texture copy = OSTREL_GPU_OK(
+      device().create_texture({"copy",
+                               {4, 4, 1},
+                               1,
+                               1,
+                               TextureDimension::D2,
+                               TextureFormat::Rgba8Unorm,
+                               TextureUsage::CopySrc | TextureUsage::CopyDst | TextureUsage::TextureBinding,
+                               {TextureFormat::Rgba8UnormSrgb}}));
   CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   OSTREL_GPU_OK(encoder.copy_texture_to_texture({source, 0, {0, 0, 0}}, {copy, 0, {2, 2, 0}}, {2, 2, 1}));
   OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
@@ -213,7 +251,8 @@ TEST_F(TextureTest, TextureCopiesAndSrgbViews) {
 
 TEST_F(TextureTest, BufferCopiesNeedAlignedRows) {
   Texture texture = target(3, 2);
-  Buffer buffer = OSTREL_GPU_OK(device().create_buffer({"rows", 1024, BufferUsage::CopyDst | BufferUsage::MapRead, false}));
+  Buffer buffer = OSTREL_GPU_OK(
+      device().create_buffer({"rows", 1024, BufferUsage::CopyDst | BufferUsage::MapRead, false}));
   CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   auto unaligned = encoder.copy_texture_to_buffer({texture}, buffer, {0, 12, 2}, {3, 2, 1});
   ASSERT_FALSE(unaligned);
@@ -232,8 +271,14 @@ TEST_F(TextureTest, DescriptionsTheDeviceCannotHoldAreRefused) {
   const std::vector<Case> cases = {
       {"empty", {"", {0, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, TextureUsage::CopyDst, {}}},
       {"too wide",
-       {"", {static_cast<std::uint32_t>(max + 1), 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
-        TextureUsage::CopyDst, {}}},
+       {"",
+        {static_cast<std::uint32_t>(max + 1), 4, 1},
+        1,
+        1,
+        TextureDimension::D2,
+        TextureFormat::Rgba8Unorm,
+        TextureUsage::CopyDst,
+        {}}},
       {"bc3 not made of blocks",
        {"", {6, 6, 1}, 1, 1, TextureDimension::D2, TextureFormat::Bc3RgbaUnorm, TextureUsage::CopyDst, {}}},
       {"bc3 as render target",
@@ -243,7 +288,13 @@ TEST_F(TextureTest, DescriptionsTheDeviceCannotHoldAreRefused) {
       {"multisampled without attachment use",
        {"", {4, 4, 1}, 1, 4, TextureDimension::D2, TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding, {}}},
       {"unrelated view format",
-       {"", {4, 4, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, TextureUsage::TextureBinding,
+       {"",
+        {4, 4, 1},
+        1,
+        1,
+        TextureDimension::D2,
+        TextureFormat::Rgba8Unorm,
+        TextureUsage::TextureBinding,
         {TextureFormat::R32Float}}},
   };
   for (const Case& c : cases) {
@@ -252,8 +303,14 @@ TEST_F(TextureTest, DescriptionsTheDeviceCannotHoldAreRefused) {
     EXPECT_EQ(texture.error().kind, ErrorKind::Validation) << c.name;
   }
   // Exactly the maximum is fine.
-  OSTREL_GPU_OK(device().create_texture({"", {static_cast<std::uint32_t>(max), 1, 1}, 1, 1, TextureDimension::D2,
-                                  TextureFormat::R8Unorm, TextureUsage::CopyDst, {}}));
+  OSTREL_GPU_OK(device().create_texture({"",
+                                         {static_cast<std::uint32_t>(max), 1, 1},
+                                         1,
+                                         1,
+                                         TextureDimension::D2,
+                                         TextureFormat::R8Unorm,
+                                         TextureUsage::CopyDst,
+                                         {}}));
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ void BM_GpuDeviceCreate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GpuDeviceCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_GpuDeviceCreate)->Name("BM_GpuDeviceCreateFirstInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GpuDeviceCreate)
+    ->Name("BM_GpuDeviceCreateFirstInProcess")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_SvgPipelinesCreate(benchmark::State& state) {
   Gpu gpu;
@@ -107,7 +111,8 @@ struct Face {
     configuration.format = kFormat;
     configuration.width = width;
     configuration.height = height;
-    auto preparation = SvgPreparation::start_on(classic_face(), Settings{}, FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration}, clock);
+    auto preparation = SvgPreparation::start_on(classic_face(), Settings{},
+                                                FaceGpu{*gpu.device, *gpu.queue, std::nullopt, configuration}, clock);
     if (!preparation) return;
     for (int i = 0; i < 4000 && !renderer; ++i) {
       auto polled = (*preparation)->poll();
@@ -118,8 +123,14 @@ struct Face {
       std::this_thread::sleep_for(5ms);
     }
     if (!renderer) return;
-    target = *gpu.device->create_texture({"target", {width, height, 1}, 1, 1, gpu::TextureDimension::D2, kFormat,
-                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopyDst, {}});
+    target = *gpu.device->create_texture({"target",
+                                          {width, height, 1},
+                                          1,
+                                          1,
+                                          gpu::TextureDimension::D2,
+                                          kFormat,
+                                          gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopyDst,
+                                          {}});
     view = *target->create_view();
     // The full-size background, as a running face has it.
     for (int i = 0; i < 4000 && (renderer->full_size_pending() || i == 0); ++i) {
@@ -186,8 +197,8 @@ void BM_LoadingIndicatorFrame(benchmark::State& state) {
   if (!gpu.device) return state.SkipWithError("no GPU device");
   auto pipelines = SvgPipelines::create(*gpu.device, kFormat);
   if (!pipelines) return state.SkipWithError(pipelines.error().message.c_str());
-  auto target = gpu.device->create_texture({"target", {1280, 720, 1}, 1, 1, gpu::TextureDimension::D2, kFormat,
-                                            gpu::TextureUsage::RenderAttachment, {}});
+  auto target = gpu.device->create_texture(
+      {"target", {1280, 720, 1}, 1, 1, gpu::TextureDimension::D2, kFormat, gpu::TextureUsage::RenderAttachment, {}});
   if (!target) return state.SkipWithError("no target");
   auto view = target->create_view();
   base::ManualClock clock;
@@ -202,6 +213,10 @@ void BM_LoadingIndicatorFrame(benchmark::State& state) {
                                                 static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_LoadingIndicatorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadingIndicatorFrame)->Name("BM_LoadingIndicatorFirstFrameInProcess")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LoadingIndicatorFrame)
+    ->Name("BM_LoadingIndicatorFirstFrameInProcess")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

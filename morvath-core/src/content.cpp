@@ -32,14 +32,10 @@ Error unsupported_format(std::string_view path) {
 
 std::string_view display_name(ContentKind kind) {
   switch (kind) {
-    case ContentKind::Svg:
-      return "SVG Clock (metadata-driven)";
-    case ContentKind::Swf:
-      return "SWF Animation (Kestrune)";
-    case ContentKind::Lottie:
-      return "Lottie JSON Animation";
-    case ContentKind::Native:
-      return "Native clock face";
+    case ContentKind::Svg: return "SVG Clock (metadata-driven)";
+    case ContentKind::Swf: return "SWF Animation (Kestrune)";
+    case ContentKind::Lottie: return "Lottie JSON Animation";
+    case ContentKind::Native: return "Native clock face";
   }
   return "unknown";
 }

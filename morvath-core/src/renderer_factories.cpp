@@ -15,14 +15,14 @@ RendererFactories default_renderer_factories() {
     return OSTREL_TRY(renderer::swf::SwfRenderer::create(movie, window, settings, renderer::swf::window_gpu(),
                                                          base::SystemClock::instance(), run_end));
   };
-  factories.svg = [](std::string svg_text, const Settings& settings, const RendererFactories::Window& window)
-      -> RendererResult<std::unique_ptr<FacePreparation>> {
+  factories.svg = [](std::string svg_text, const Settings& settings,
+                     const RendererFactories::Window& window) -> RendererResult<std::unique_ptr<FacePreparation>> {
     auto preparation = renderer::svg::SvgPreparation::start(std::move(svg_text), settings, window);
     if (!preparation) return std::unexpected(std::move(preparation.error()));
     return std::unique_ptr<FacePreparation>(std::move(*preparation));
   };
-  factories.message = [](const RendererFactories::Window& window, std::string title, std::vector<std::string> details)
-      -> RendererResult<std::unique_ptr<ClockRenderer>> {
+  factories.message = [](const RendererFactories::Window& window, std::string title,
+                         std::vector<std::string> details) -> RendererResult<std::unique_ptr<ClockRenderer>> {
     return renderer::message::MessageRenderer::create(window, std::move(title), std::move(details));
   };
   return factories;

@@ -92,8 +92,8 @@ RendererResult<View> View::create(const Content& content, std::shared_ptr<platfo
 RendererResult<View> View::prepare(std::string svg_text, const std::shared_ptr<platform::Window>& window,
                                    const Settings& settings, const RendererFactories& factories) && {
   auto preparation = factories.svg(std::move(svg_text), settings, window);
-  if (!preparation) return std::move(*this).finish(std::unexpected(naming_face(std::move(preparation.error()))), window,
-                                                   factories);
+  if (!preparation)
+    return std::move(*this).finish(std::unexpected(naming_face(std::move(preparation.error()))), window, factories);
   preparation_ = std::move(*preparation);
   return std::move(*this);
 }

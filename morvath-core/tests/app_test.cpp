@@ -116,10 +116,14 @@ TEST_F(AppTest, InputEndsFullScreenRunsButNeverThePreview) {
       {"touch", {ev::Touch{}}, true, "Exiting: mouse or touch input"},
       {"move 10", {ev::CursorMoved{100, 100}, ev::CursorMoved{106, 108}, ev::CursorMoved{110, 100}}, false, nullptr},
       {"move 10.01", {ev::CursorMoved{100, 100}, ev::CursorMoved{110.01, 100}}, true, "Exiting: mouse moved"},
-      {"diagonal", {ev::CursorMoved{0, 0}, ev::CursorMoved{5, 5}, ev::CursorMoved{7.1, 7.1}}, true,
+      {"diagonal",
+       {ev::CursorMoved{0, 0}, ev::CursorMoved{5, 5}, ev::CursorMoved{7.1, 7.1}},
+       true,
        "Exiting: mouse moved"},
       {"small steps stay near the first point",
-       {ev::CursorMoved{0, 0}, ev::CursorMoved{9, 0}, ev::CursorMoved{0, 9}, ev::CursorMoved{-9, 0}}, false, nullptr},
+       {ev::CursorMoved{0, 0}, ev::CursorMoved{9, 0}, ev::CursorMoved{0, 9}, ev::CursorMoved{-9, 0}},
+       false,
+       nullptr},
       {"other", {ev::Other{}, ev::Resized{10, 10}}, false, nullptr},
   };
   for (bool full_screen : {true, false}) {
@@ -141,7 +145,8 @@ TEST_F(AppTest, InputEndsFullScreenRunsButNeverThePreview) {
 
 TEST_F(AppTest, ClosingEndsEveryRun) {
   for (bool full_screen : {true, false}) {
-    for (platform::WindowEvent e : {platform::WindowEvent(ev::CloseRequested{}), platform::WindowEvent(ev::Destroyed{})}) {
+    for (platform::WindowEvent e :
+         {platform::WindowEvent(ev::CloseRequested{}), platform::WindowEvent(ev::Destroyed{})}) {
       base::log::Capture capture("info");
       FakeLoop loop;
       App app = make_app(full_screen);

@@ -71,10 +71,12 @@ TEST(ContentKindTest, FromPath) {
     std::optional<ContentKind> kind;
   };
   const Case cases[] = {
-      {"face.svg", ContentKind::Svg},  {"/a/B/Face.SVG", ContentKind::Svg}, {"x.swf", ContentKind::Swf},
-      {"x.SwF", ContentKind::Swf},     {"a.json", ContentKind::Lottie},     {"a.lottie", ContentKind::Lottie},
-      {"face.png", std::nullopt},      {".sv", std::nullopt},               {"svg", std::nullopt},
-      {"", std::nullopt},              {".svg", ContentKind::Svg},
+      {"face.svg", ContentKind::Svg},  {"/a/B/Face.SVG", ContentKind::Svg},
+      {"x.swf", ContentKind::Swf},     {"x.SwF", ContentKind::Swf},
+      {"a.json", ContentKind::Lottie}, {"a.lottie", ContentKind::Lottie},
+      {"face.png", std::nullopt},      {".sv", std::nullopt},
+      {"svg", std::nullopt},           {"", std::nullopt},
+      {".svg", ContentKind::Svg},
   };
   for (const auto& c : cases) {
     auto kind = content_kind_from_path(c.path);
@@ -139,8 +141,7 @@ TEST(ContentTest, AFileNameGivesTheFaceWithItsPath) {
 }
 
 TEST_F(ViewTest, DefaultFactoriesHandTheMovieToTheEngine) {
-  auto view = View::create(Content{content::SwfBytes{bytes_}}, window_, {}, 1000, clock_,
-                           default_renderer_factories());
+  auto view = View::create(Content{content::SwfBytes{bytes_}}, window_, {}, 1000, clock_, default_renderer_factories());
   ASSERT_FALSE(view.has_value());
   EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
   EXPECT_TRUE(view.error().message.starts_with("Failed to load embedded SWF: ")) << view.error().message;

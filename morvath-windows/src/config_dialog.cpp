@@ -31,14 +31,10 @@ private:
 
 dialog::ControlId add_control(dialog::ToolkitWindow& window, const ControlSpec& entry) {
   switch (entry.kind) {
-    case ControlKind::CheckBox:
-      return window.add_check_box(entry.text, entry.place, entry.ticked);
-    case ControlKind::Label:
-      return window.add_label(entry.text, entry.place);
-    case ControlKind::TextInput:
-      return window.add_text_input(entry.text, entry.placeholder, entry.place);
-    case ControlKind::Button:
-      break;
+    case ControlKind::CheckBox: return window.add_check_box(entry.text, entry.place, entry.ticked);
+    case ControlKind::Label: return window.add_label(entry.text, entry.place);
+    case ControlKind::TextInput: return window.add_text_input(entry.text, entry.placeholder, entry.place);
+    case ControlKind::Button: break;
   }
   return window.add_button(entry.text, entry.place);
 }

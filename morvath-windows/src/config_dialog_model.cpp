@@ -26,8 +26,8 @@ std::vector<ControlSpec> layout(std::string_view version, std::string_view notic
       check_box(Control::Seconds, "Seconds", {24, 24, 318, 17}, settings.seconds.value_or(true)),
       check_box(Control::Glass, "Glass effect", {24, 48, 318, 17}, settings.glass.value_or(true)),
       label(Control::ColorLabel, "Background color:", {24, 76, 318, 15}),
-      ControlSpec{Control::ColorText, ControlKind::TextInput, color_text, {24, 95, 100, 23}, false,
-                  std::string(kPlaceholder)},
+      ControlSpec{
+          Control::ColorText, ControlKind::TextInput, color_text, {24, 95, 100, 23}, false, std::string(kPlaceholder)},
       button(Control::Choose, "Choose...", {131, 95, 75, 23}),
       button(Control::Default, "Default", {213, 95, 75, 23}),
       label(Control::Version, fmt::format("Version {}", version), {24, 138, 154, 15}),
@@ -45,13 +45,10 @@ dialog::ControlId control_id(Control control) { return static_cast<dialog::Contr
 
 dialog::Reply Model::handle(const dialog::Event& event, DialogWindow& window) {
   switch (event.kind) {
-    case dialog::EventKind::Enter:
-      return ok(window);
+    case dialog::EventKind::Enter: return ok(window);
     case dialog::EventKind::Escape:
-    case dialog::EventKind::Closed:
-      return dialog::Reply::Stop;
-    case dialog::EventKind::Clicked:
-      break;
+    case dialog::EventKind::Closed: return dialog::Reply::Stop;
+    case dialog::EventKind::Clicked: break;
   }
   if (event.control == control_id(Control::Choose)) {
     if (auto color = window.choose_color(chosen_)) {

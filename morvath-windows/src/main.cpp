@@ -7,5 +7,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
-  return morvath::windows::main(arguments, [] { return morvath::Content::from_bytes(morvath::windows::built_in_movie()); });
+  return morvath::windows::main(arguments,
+                                [] { return morvath::Content::from_bytes(morvath::windows::built_in_movie()); });
 }

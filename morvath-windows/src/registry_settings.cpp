@@ -107,8 +107,8 @@ Settings load_settings(std::string_view product) {
     std::optional<T> decoded;
     if (value->type < reg::kFirstInvalidType) decoded = decode(*value);
     if (!decoded) {
-      base::log::warn(kRegistrySettingsLog, "Setting {} cannot be read (type {}, {} bytes); using {}", name, value->type,
-                      value->data.size(), fallback);
+      base::log::warn(kRegistrySettingsLog, "Setting {} cannot be read (type {}, {} bytes); using {}", name,
+                      value->type, value->data.size(), fallback);
     }
     return decoded;
   };
@@ -127,7 +127,8 @@ base::Result<void, reg::Error> save_settings(std::string_view product, const Set
   };
   if (auto saved = save_flag("Seconds", settings.seconds); !saved) return saved;
   if (auto saved = save_flag("Glass", settings.glass); !saved) return saved;
-  if (settings.background_color) return key->set_string("BackgroundColor", settings::format_color(*settings.background_color));
+  if (settings.background_color)
+    return key->set_string("BackgroundColor", settings::format_color(*settings.background_color));
   return delete_if_present(*key, "BackgroundColor");
 }
 

@@ -105,12 +105,8 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
   if (!after_program.empty()) first = after_program[0];
   ModeChoice choice = choose_mode(first, path_exists);
   switch (choice.mode) {
-    case Mode::FullScreen:
-      result = run_screensaver(after_program, built_in);
-      break;
-    case Mode::Settings:
-      result = run_settings_dialog();
-      break;
+    case Mode::FullScreen: result = run_screensaver(after_program, built_in); break;
+    case Mode::Settings: result = run_settings_dialog(); break;
     case Mode::Preview:
       if (after_program.size() < 2) {
         base::log::error(kShellLog, "Preview mode requires window handle");

@@ -580,7 +580,9 @@ TEST_F(ClockScript, HandsAtTheTurnOfTheDay) {
       {{.month = 0, .date = 1, .hours = 0, .minutes = 0, .seconds = 0, .milliseconds = 0}, 0, 0, 0},
       {{.month = 5, .date = 30, .hours = 12, .minutes = 0, .seconds = 0, .milliseconds = 199}, 0, 0, 0},
       {{.month = 5, .date = 30, .hours = 23, .minutes = 59, .seconds = 59, .milliseconds = 999},
-       (11 + 59.0 / 60) * 30, (59 + 59.0 / 60) * 6, (59 + 0.8) * 6},
+       (11 + 59.0 / 60) * 30,
+       (59 + 59.0 / 60) * 6,
+       (59 + 0.8) * 6},
       {{.month = 2, .date = 9, .hours = 6, .minutes = 30, .seconds = 15, .milliseconds = 400}, 195, 181.5, 92.4},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,7 @@ TEST(ChooseMode, Table) {
       {"dir/clock.swf", Mode::File, "dir/clock.swf"},
       {"C:\\faces\\a.svg", Mode::File, "C:\\faces\\a.svg"},  // the colon cut applies to switches only
       {".svg", Mode::File, ".svg"},
-      {"Other.SVG", Mode::FullScreen, ""},  // the extension test is exact
+      {"Other.SVG", Mode::FullScreen, ""},   // the extension test is exact
       {"Face.SVG", Mode::File, "Face.SVG"},  // ... but an existing file is played
       {"face.json", Mode::File, "face.json"},
       {"other.json", Mode::FullScreen, ""},

@@ -88,7 +88,6 @@ protected:
   std::optional<std::string> saved_home_;
 };
 
-
 struct Box {
   int left, top, right, bottom;  // inclusive; left > right when empty
 };

@@ -144,8 +144,8 @@ TEST(ConfigDialogModel, EnterIsOkAndEscapeCloseAndCancelGiveNoResult) {
   EXPECT_EQ(ok_by_enter.handle(dialog::Event{dialog::EventKind::Enter}, window), dialog::Reply::Stop);
   EXPECT_EQ(ok_by_enter.result(), (Settings{true, true, Rgb{1, 2, 3}}));
 
-  for (auto event : {click(Control::Cancel), dialog::Event{dialog::EventKind::Escape},
-                     dialog::Event{dialog::EventKind::Closed}}) {
+  for (auto event :
+       {click(Control::Cancel), dialog::Event{dialog::EventKind::Escape}, dialog::Event{dialog::EventKind::Closed}}) {
     Model model;
     EXPECT_EQ(model.handle(event, window), dialog::Reply::Stop);
     EXPECT_FALSE(model.result().has_value());

@@ -25,11 +25,12 @@ class DisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
   std::optional<ChildProcess> run(const std::string& program, const std::vector<std::string>& arguments,
                                   std::map<std::string, std::string> extra = {}) {
-    std::map<std::string, std::string> env{{"DISPLAY", x().display_name()},
-                                           {"MORVATH_LOG", "info"},
-                                           {"MORVATH_LOG_STYLE", "never"},
-                                           {"XDG_CONFIG_HOME", config_home_.string()},
-                                           {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
+    std::map<std::string, std::string> env{
+        {"DISPLAY", x().display_name()},
+        {"MORVATH_LOG", "info"},
+        {"MORVATH_LOG_STYLE", "never"},
+        {"XDG_CONFIG_HOME", config_home_.string()},
+        {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}};
     for (auto& [k, v] : extra) env[k] = v;
     return ChildProcess::start(program, arguments, env);
   }
@@ -46,9 +47,7 @@ protected:
         10s);
     return found;
   }
-
 };
-
 
 TEST_F(DisplayTest, FullScreenWindowEndsOnKey) {
   auto process = host({"/s"});
@@ -156,7 +155,8 @@ TEST_F(DisplayTest, UnsupportedFaceFileFails) {
 }
 
 TEST_F(DisplayTest, PreviewWithoutHandleExitsWithStatusOne) {
-  auto process = run(OSTREL_EXECUTABLE, {"/P"}, {{"MORVATH_LOG_FILE", (config_home_ / "missing" / "log.txt").string()}});
+  auto process = run(OSTREL_EXECUTABLE, {"/P"},
+                     {{"MORVATH_LOG_FILE", (config_home_ / "missing" / "log.txt").string()}});
   ASSERT_TRUE(process.has_value());
   auto status = process->wait(10s);
   ASSERT_TRUE(status.has_value());

@@ -57,7 +57,8 @@ protected:
          {"LSAN_OPTIONS", std::string("suppressions=") + OSTREL_SOURCE_DIR + "/scripts/lsan.supp"}});
   }
   // The screensaver's window once it shows the logo where a card of this size has it.
-  std::optional<Screenshot> wait_for_card(unsigned width, unsigned height, std::optional<WindowInfo>* window = nullptr) {
+  std::optional<Screenshot> wait_for_card(unsigned width, unsigned height,
+                                          std::optional<WindowInfo>* window = nullptr) {
     Expected expected = Expected::for_size(width, height);
     std::optional<Screenshot> shot;
     wait_until(
@@ -77,9 +78,7 @@ protected:
     ASSERT_TRUE(status.has_value()) << process.output();
     EXPECT_EQ(*status, 0) << process.output();
   }
-
 };
-
 
 TEST_F(MessageCardDisplayTest, FullScreenCardHasTheLayoutsGeometry) {
   auto process = run_without_vulkan({"/s"});
@@ -102,7 +101,8 @@ TEST_F(MessageCardDisplayTest, FullScreenCardHasTheLayoutsGeometry) {
   EXPECT_NEAR(title[3] - e.title_baseline, 0.2 * e.title_size, 0.1 * e.title_size) << "descenders under the baseline";
   for (int i = 0; i < 2; ++i) {
     double baseline = e.first_detail_baseline + i * 1.5 * e.detail_size;
-    int row = shot->baseline_row(static_cast<int>(baseline - e.detail_size), static_cast<int>(baseline + 0.3 * e.detail_size));
+    int row = shot->baseline_row(static_cast<int>(baseline - e.detail_size),
+                                 static_cast<int>(baseline + 0.3 * e.detail_size));
     EXPECT_NEAR(row + 1, baseline, 2) << "detail " << i;
   }
   EXPECT_EQ(shot->at(10, 10), 0u);
@@ -142,7 +142,8 @@ TEST_F(MessageCardDisplayTest, ResizedWindowGetsACardOfItsNewSize) {
 TEST_F(MessageCardDisplayTest, SvgFaceShowsTheCardToo) {
   auto face = config_home_ / "face.svg";
   {
-    std::ofstream(face) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><circle cx="50" cy="50" r="40"/></svg>)";
+    std::ofstream(face)
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><circle cx="50" cy="50" r="40"/></svg>)";
   }
   auto process = run_without_vulkan({face.string()});
   ASSERT_TRUE(process.has_value());

@@ -37,7 +37,8 @@ class ClockPartialRedrawTest : public render::gpu::testing::DescriptorsTest,
 protected:
   Face start(bool partial) {
     Face face;
-    auto target = std::make_unique<render::gpu::testing::HeadlessTarget>(kWidth, kHeight, ::gpu::TextureFormat::Rgba8Unorm);
+    auto target = std::make_unique<render::gpu::testing::HeadlessTarget>(kWidth, kHeight,
+                                                                         ::gpu::TextureFormat::Rgba8Unorm);
     face.target = target.get();
     auto backend = render::gpu::GpuRenderBackend::create(shared_descriptors(), std::move(target));
     if (!backend) {
@@ -87,8 +88,8 @@ TEST_P(ClockPartialRedrawTest, EveryPartialFrameEqualsAWholeRedraw) {
       const std::size_t d = static_cast<std::size_t>(std::abs(int{a[i]} - int{b[i]}));
       if (d > worst) worst = d, at = i;
     }
-    ASSERT_LE(worst, std::size_t{kTolerance}) << "frame " << frame << ", pixel (" << (at / 4) % kWidth << ", "
-                                             << (at / 4) / kWidth << ")";
+    ASSERT_LE(worst, std::size_t{kTolerance})
+        << "frame " << frame << ", pixel (" << (at / 4) % kWidth << ", " << (at / 4) / kWidth << ")";
     ++compared;
   }
   // The second hand beats five times a second; a frame between beats is held back.

@@ -68,7 +68,10 @@ TEST(DecodeColor, Table) {
       {kSz, utf16(std::u16string_view(u"#10\0\x30\x30\x30", 7)), std::nullopt},  // an inner NUL stays a NUL
       {kMultiSz, utf16(std::u16string_view(u"#102030\0\0", 9)), Rgb{0x10, 0x20, 0x30}},
       {kMultiSz, utf16(std::u16string_view(u"#10\0\x32\x30\x33\x30\0", 9)), std::nullopt},  // inner NUL: a line feed
-      {kSz, utf16(u"#\xd800" u"12345"), std::nullopt},  // unpaired surrogate becomes U+FFFD
+      {kSz,
+       utf16(u"#\xd800"
+             u"12345"),
+       std::nullopt},  // unpaired surrogate becomes U+FFFD
       {kDword, {0x23, 0, 0x31, 0}, std::nullopt},
       {kBinary, utf16(u"#102030"), std::nullopt},
   };
@@ -125,8 +128,9 @@ TEST_F(StoreTest, EachUnreadableValueIsNamedInAWarningWithWhatIsUsedInstead) {
                                "Setting Seconds cannot be read (type 4, 3 bytes); using the face's default"));
   EXPECT_TRUE(capture.contains("morvath_windows::settings", base::log::Level::Warn,
                                "Setting Glass cannot be read (type 12, 4 bytes)"));
-  EXPECT_TRUE(capture.contains("morvath_windows::settings", base::log::Level::Warn,
-                               "Setting BackgroundColor cannot be read (type 1, 8 bytes); using the face's own background"));
+  EXPECT_TRUE(
+      capture.contains("morvath_windows::settings", base::log::Level::Warn,
+                       "Setting BackgroundColor cannot be read (type 1, 8 bytes); using the face's own background"));
 
   // Readable values give no warning.
   capture.clear();

@@ -47,9 +47,7 @@ protected:
     ASSERT_TRUE(status.has_value()) << process.output();
     EXPECT_EQ(*status, 0) << process.output();
   }
-
 };
-
 
 TEST_F(SvgFaceDisplayTest, FaceFileShowsTheLoadingIndicatorThenTheFaceAndSwapsToFullSize) {
   auto process = run(OSTREL_EXECUTABLE, {kFace});
@@ -86,7 +84,8 @@ TEST_F(SvgFaceDisplayTest, FaceAtAFixedTimeMatchesItsGolden) {
   wait_until(
       [&] {
         auto shot = capture_window(x().display(), window->id);
-        if (shot) matched = matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/svg_face_10_08_37.png", 12);
+        if (shot)
+          matched = matches_golden(*shot, std::string(OSTREL_TEST_DATA_DIR) + "/data/svg_face_10_08_37.png", 12);
         return static_cast<bool>(matched);
       },
       30s);
@@ -102,7 +101,8 @@ TEST_F(SvgFaceDisplayTest, AFaceOfTwentyThousandElementsIsRefusedQuicklyInLittle
     out << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="300" viewBox="0 0 300 300"><morvath>)";
     for (int i = 0; i < 20000; ++i) out << "<element id=\"h" << i << "\" type=\"rotate\" angle=\"minute * 6\"/>";
     out << "</morvath>";
-    for (int i = 0; i < 20000; ++i) out << "<g id=\"h" << i << "\"><rect x=\"149\" y=\"20\" width=\"2\" height=\"130\"/></g>";
+    for (int i = 0; i < 20000; ++i)
+      out << "<g id=\"h" << i << "\"><rect x=\"149\" y=\"20\" width=\"2\" height=\"130\"/></g>";
     out << "</svg>";
   }
   const auto started = std::chrono::steady_clock::now();

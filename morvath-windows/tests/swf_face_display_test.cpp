@@ -255,7 +255,8 @@ TEST_F(SwfFaceDisplayTest, ASecondStartReadsTheShadersTheFirstStartCompiled) {
 
   const std::string second = start_and_end({{"MORVATH_LOG", "info,gpu::cache=debug"}});
   std::size_t read = 0;
-  for (std::size_t at = second.find("' read from "); at != std::string::npos; at = second.find("' read from ", at + 1)) {
+  for (std::size_t at = second.find("' read from "); at != std::string::npos;
+       at = second.find("' read from ", at + 1)) {
     ++read;
   }
   EXPECT_GE(read, kept) << second;
@@ -279,8 +280,8 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
 TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
   // The host presents the face's first frame and no other, so the window keeps
   // it: the movie's first frame with its hands and date, not the bare background.
-  auto process = run(OSTREL_FIXED_CLOCK_HOST, {"--shell-first-frame", std::string(kFixedInstantMs),
-                                               std::string(kFixedZoneMinutes), "/s"});
+  auto process = run(OSTREL_FIXED_CLOCK_HOST,
+                     {"--shell-first-frame", std::string(kFixedInstantMs), std::string(kFixedZoneMinutes), "/s"});
   ASSERT_TRUE(process.has_value());
   auto shot = fixed_face(*process);
   ASSERT_TRUE(shot.has_value()) << process->output();
@@ -385,8 +386,8 @@ TEST_F(SwfFaceDisplayTest, AFixedSecondLaterTheSecondHandHasMovedSixDegrees) {
       const auto q = b.at(x, y);
       for (int i = 0; i < 3; ++i) {
         if (std::abs(int(p[i]) - int(q[i])) > tolerance) {
-          return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") channel " << i << ": " << int(p[i])
-                                               << " against " << int(q[i]);
+          return ::testing::AssertionFailure()
+                 << "pixel (" << x << ", " << y << ") channel " << i << ": " << int(p[i]) << " against " << int(q[i]);
         }
       }
     }
@@ -432,7 +433,8 @@ TEST_F(SwfFaceDisplayTest, TenSecondsOfTheRunningClockShowWhatWholeRedrawsShow) 
           return same;
         },
         60s))
-        << "second " << second << "\n" << process->output();
+        << "second " << second << "\n"
+        << process->output();
     running.push_back(*shot);
   }
   // Each second was drawn in part, not whole.
@@ -530,8 +532,8 @@ TEST_F(SwfFaceDisplayTest, APreviewDrawsTheFaceAtTheForeignWindowsSize) {
 }
 
 TEST_F(SwfFaceDisplayTest, RealMoviesPlayWithoutErrors) {
-  for (const std::string movie : {"gfx/test_gradients.swf", "timeline/timeline.swf",
-                                  "morphshape_timeline/morphshape_timeline.swf"}) {
+  for (const std::string movie :
+       {"gfx/test_gradients.swf", "timeline/timeline.swf", "morphshape_timeline/morphshape_timeline.swf"}) {
     SCOPED_TRACE(movie);
     const std::string path = std::string(OSTREL_FIXTURES_DIR) + "/real/" + movie;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
@@ -554,8 +556,8 @@ TEST_F(SwfFaceDisplayTest, AMovieWithAFrameRateOfZeroWaitsBetweenFrames) {
   const std::filesystem::path movie = config_home_ / "still.swf";
   {
     const auto bytes = write_movie({.frame_rate_raw = 0, .background = ::swf::Color{40, 60, 90, 255}});
-    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   auto process = run(OSTREL_EXECUTABLE, {movie.string()}, {{"MORVATH_LOG", "info,morvath_core::view=debug"}});
   ASSERT_TRUE(process.has_value());
@@ -597,8 +599,8 @@ TEST_F(SwfFaceDisplayTest, AScriptThatNeverEndsIsCutOffAndTheLoopAnswersInput) {
   {
     const std::vector<std::uint8_t> jump_to_itself{0x99, 0x02, 0x00, 0xfb, 0xff, 0x00};
     const auto bytes = write_movie({.frames = 2, .first_frame_actions = jump_to_itself});
-    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   auto process = run(OSTREL_EXECUTABLE, {movie.string()});
   ASSERT_TRUE(process.has_value());
@@ -639,8 +641,8 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
   {
     const std::vector<std::uint8_t> jump_to_itself{0x99, 0x02, 0x00, 0xfb, 0xff, 0x00};
     const auto bytes = write_movie({.frames = 2, .first_frame_actions = jump_to_itself});
-    std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(movie, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   struct Case {
     const char* name;
@@ -648,8 +650,16 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
     const char* reason;
   };
   const Case cases[] = {
-      {"key", [&](const WindowInfo&) { x().xdotool({"key", "a"}); }, "Exiting: key pressed"},
-      {"click", [&](const WindowInfo&) { x().xdotool({"click", "1"}); }, "Exiting: mouse or touch input"},
+      {"key",
+       [&](const WindowInfo&) {
+         x().xdotool({"key", "a"});
+       },
+       "Exiting: key pressed"},
+      {"click",
+       [&](const WindowInfo&) {
+         x().xdotool({"click", "1"});
+       },
+       "Exiting: mouse or touch input"},
       {"close", [&](const WindowInfo& window) { request_close(x().display(), window.id); }, "Window closed"},
   };
   for (const Case& c : cases) {
@@ -676,7 +686,8 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
 }
 
 TEST_F(SwfFaceDisplayTest, WithoutAVulkanDriverTheBuiltInFaceGivesWayToTheCard) {
-  auto process = run(OSTREL_EXECUTABLE, {"/s"}, {{"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()}});
+  auto process = run(OSTREL_EXECUTABLE, {"/s"},
+                     {{"VK_ICD_FILENAMES", (config_home_ / "no-such-driver.json").string()}});
   ASSERT_TRUE(process.has_value());
   ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
   const std::string out = process->output();

@@ -20,7 +20,8 @@ std::filesystem::path module_path() {
 base::Result<Toolkit*, Error> open_module() {
   const std::filesystem::path path = module_path();
   auto failed = [&](std::string_view why) {
-    return std::unexpected(Error{ErrorKind::Dialog, fmt::format("Cannot load the dialog toolkit {}: {}", path.string(), why)});
+    return std::unexpected(
+        Error{ErrorKind::Dialog, fmt::format("Cannot load the dialog toolkit {}: {}", path.string(), why)});
   };
   // Never closed: the toolkit keeps threads and handlers of its own.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

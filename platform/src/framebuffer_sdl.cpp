@@ -24,11 +24,13 @@ public:
 
   base::Result<void, Error> resize(std::uint32_t width, std::uint32_t height) override {
     if (width == 0 || height == 0) {
-      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot size the framebuffer {}x{}: a side is 0", width, height)});
+      return std::unexpected(
+          Error{ErrorKind::Framebuffer, fmt::format("cannot size the framebuffer {}x{}: a side is 0", width, height)});
     }
     if (width > INT32_MAX || height > INT32_MAX) {
-      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot size the framebuffer {}x{}: a side is beyond {}",
-                                                                       width, height, INT32_MAX)});
+      return std::unexpected(
+          Error{ErrorKind::Framebuffer,
+                fmt::format("cannot size the framebuffer {}x{}: a side is beyond {}", width, height, INT32_MAX)});
     }
     if (size_ && *size_ == PhysicalSize{width, height}) return {};
     size_ = PhysicalSize{width, height};
@@ -43,20 +45,22 @@ public:
     if (!size_) return std::unexpected(Error{ErrorKind::Framebuffer, "the framebuffer has no size yet"});
     if (!source_) {
       if (std::uint64_t{size_->width} * 4 > INT_MAX) {
-        return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("a row of {} pixels is too long to show", size_->width)});
+        return std::unexpected(
+            Error{ErrorKind::Framebuffer, fmt::format("a row of {} pixels is too long to show", size_->width)});
       }
       try {
         pixels_.assign(std::size_t{size_->width} * size_->height, 0);
       } catch (const std::bad_alloc&) {
-        return std::unexpected(
-            Error{ErrorKind::Framebuffer, fmt::format("no memory for a framebuffer of {}x{}", size_->width, size_->height)});
+        return std::unexpected(Error{ErrorKind::Framebuffer,
+                                     fmt::format("no memory for a framebuffer of {}x{}", size_->width, size_->height)});
       }
       source_.reset(SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), static_cast<int>(size_->width),
                                                        static_cast<int>(size_->height), 32,
                                                        static_cast<int>(size_->width * 4), SDL_PIXELFORMAT_RGB888));
       if (!source_) {
         pixels_.clear();
-        return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot wrap the framebuffer: {}", SDL_GetError())});
+        return std::unexpected(
+            Error{ErrorKind::Framebuffer, fmt::format("cannot wrap the framebuffer: {}", SDL_GetError())});
       }
       SDL_SetSurfaceBlendMode(source_.get(), SDL_BLENDMODE_NONE);
     }
@@ -67,12 +71,15 @@ public:
     if (!source_) return std::unexpected(Error{ErrorKind::Framebuffer, "the framebuffer has not been drawn"});
     SDL_Window* window = window_->sdl_window();
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (target == nullptr) return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("no window surface: {}", SDL_GetError())});
+    if (target == nullptr)
+      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("no window surface: {}", SDL_GetError())});
     if (SDL_BlitSurface(source_.get(), nullptr, target, nullptr) != 0) {
-      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot copy to the window: {}", SDL_GetError())});
+      return std::unexpected(
+          Error{ErrorKind::Framebuffer, fmt::format("cannot copy to the window: {}", SDL_GetError())});
     }
     if (SDL_UpdateWindowSurface(window) != 0) {
-      return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot update the window: {}", SDL_GetError())});
+      return std::unexpected(
+          Error{ErrorKind::Framebuffer, fmt::format("cannot update the window: {}", SDL_GetError())});
     }
     return {};
   }
@@ -88,7 +95,8 @@ private:
 
 base::Result<std::shared_ptr<Framebuffer>, Error> create_framebuffer(std::shared_ptr<Window> window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
-  if (toolkit_window == nullptr) return std::unexpected(Error{ErrorKind::Framebuffer, "the window is not a toolkit window"});
+  if (toolkit_window == nullptr)
+    return std::unexpected(Error{ErrorKind::Framebuffer, "the window is not a toolkit window"});
   if (SDL_GetWindowSurface(toolkit_window) == nullptr) {
     return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("the window has no surface: {}", SDL_GetError())});
   }

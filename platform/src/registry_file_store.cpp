@@ -207,11 +207,12 @@ base::Result<KeyFile, Error> read_key_file(const std::filesystem::path& file) {
     const base::FileError& failure = read.error();
     switch (failure.kind) {
       case base::FileError::Kind::NotRegular:
-        return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("{} is not a key file", file.string())});
+        return std::unexpected(
+            Error{ErrorClass::InvalidData, EINVAL, fmt::format("{} is not a key file", file.string())});
       case base::FileError::Kind::TooLarge:
-        return std::unexpected(Error{ErrorClass::InvalidData, EFBIG,
-                                     fmt::format("{} is too large for a key (more than {} bytes)", file.string(),
-                                                 kMaxKeyFileBytes)});
+        return std::unexpected(
+            Error{ErrorClass::InvalidData, EFBIG,
+                  fmt::format("{} is too large for a key (more than {} bytes)", file.string(), kMaxKeyFileBytes)});
       case base::FileError::Kind::Open:
         return std::unexpected(error_from_errno(failure.os_error, fmt::format("cannot open {}", file.string())));
       case base::FileError::Kind::Read:
@@ -253,7 +254,8 @@ std::vector<Key::Entry> entries_of(KeyFile& file) {
 
 base::Result<Key, Error> Key::open(std::string_view path, Access access) {
   auto file = key_file(path);
-  if (file.empty()) return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
+  if (file.empty())
+    return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
   auto read = read_key_file(file);
   if (!read) return std::unexpected(read.error());
   Key key(std::move(file), access, entries_of(*read));
@@ -263,7 +265,8 @@ base::Result<Key, Error> Key::open(std::string_view path, Access access) {
 
 base::Result<Key, Error> Key::create(std::string_view path) {
   auto file = key_file(path);
-  if (file.empty()) return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
+  if (file.empty())
+    return std::unexpected(Error{ErrorClass::InvalidData, EINVAL, fmt::format("invalid key path {}", path)});
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot create {}", file.parent_path().string())));
@@ -312,7 +315,8 @@ base::Result<void, Error> Key::keep_damaged_file() {
   std::error_code ec;
   std::filesystem::copy_file(file_, kept, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return std::unexpected(error_from_ec(ec, fmt::format("cannot keep {} as {}", file_.string(), kept.string())));
-  base::log::warn(kRegistryFileStoreLog, "{} held lines that cannot be read; it is kept as {}", file_.string(), kept.string());
+  base::log::warn(kRegistryFileStoreLog, "{} held lines that cannot be read; it is kept as {}", file_.string(),
+                  kept.string());
   damaged_ = false;
   return {};
 }

@@ -114,21 +114,13 @@ void dispatch(const SDL_Event& e, ApplicationHandler& handler, ActiveLoop& loop,
             deliver(handler, loop, e.window.windowID, event::Resized{size.width, size.height});
           }
           return;
-        case SDL_WINDOWEVENT_CLOSE:
-          deliver(handler, loop, e.window.windowID, event::CloseRequested{});
-          return;
+        case SDL_WINDOWEVENT_CLOSE: deliver(handler, loop, e.window.windowID, event::CloseRequested{}); return;
         case SDL_WINDOWEVENT_EXPOSED:
           if (auto window = loop.window(e.window.windowID)) window->request_redraw();
           return;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          loop.focus_gained_at = e.window.timestamp;
-          return;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          loop.focus_gained_at.reset();
-          return;
-        default:
-          deliver(handler, loop, e.window.windowID, event::Other{});
-          return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: loop.focus_gained_at = e.window.timestamp; return;
+        case SDL_WINDOWEVENT_FOCUS_LOST: loop.focus_gained_at.reset(); return;
+        default: deliver(handler, loop, e.window.windowID, event::Other{}); return;
       }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -154,16 +146,11 @@ void dispatch(const SDL_Event& e, ApplicationHandler& handler, ActiveLoop& loop,
     case SDL_MOUSEBUTTONUP:
       deliver(handler, loop, e.button.windowID, event::MouseInput{e.type == SDL_MOUSEBUTTONDOWN});
       return;
-    case SDL_MOUSEWHEEL:
-      deliver(handler, loop, e.wheel.windowID, event::MouseWheel{});
-      return;
+    case SDL_MOUSEWHEEL: deliver(handler, loop, e.wheel.windowID, event::MouseWheel{}); return;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION:
-      deliver(handler, loop, e.tfinger.windowID, event::Touch{});
-      return;
-    default:
-      return;
+    case SDL_FINGERMOTION: deliver(handler, loop, e.tfinger.windowID, event::Touch{}); return;
+    default: return;
   }
 }
 
@@ -207,7 +194,8 @@ void EventLoopProxy::wake() const {
 }
 
 base::Result<EventLoop, Error> EventLoop::create() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return std::unexpected(Error{ErrorKind::Window, "an event loop already exists"});
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+    return std::unexpected(Error{ErrorKind::Window, "an event loop already exists"});
   x11::prepare();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
@@ -270,7 +258,8 @@ base::Result<void, Error> EventLoop::run(ApplicationHandler& handler) {
 
     auto now = std::chrono::steady_clock::now();
     std::optional<Instant> deadline = loop.take_wait_until();
-    bool redraw_pending = !loop.each_window([](WindowId, sdl::SdlWindow& window) { return !window.redraw_requested(); });
+    bool redraw_pending = !loop.each_window(
+        [](WindowId, sdl::SdlWindow& window) { return !window.redraw_requested(); });
     if (redraw_pending) {
       deadline = last_redraw + kMinimumWait;
       if (*deadline <= now) continue;
@@ -284,7 +273,8 @@ base::Result<void, Error> EventLoop::run(ApplicationHandler& handler) {
       got = SDL_WaitEventTimeout(&e, timeout);
     } else {
       got = SDL_WaitEvent(&e);
-      if (got == 0) return std::unexpected(Error{ErrorKind::Window, fmt::format("waiting for events failed: {}", SDL_GetError())});
+      if (got == 0)
+        return std::unexpected(Error{ErrorKind::Window, fmt::format("waiting for events failed: {}", SDL_GetError())});
     }
     if (got != 0) dispatch(e, handler, loop, wake_event_, destroyed_event);
   }

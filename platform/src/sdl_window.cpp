@@ -47,14 +47,16 @@ base::Result<std::shared_ptr<SdlWindow>, Error> SdlWindow::create(const WindowAt
     base::log::debug(kSdlWindowLog, "No Vulkan window ({}), making a plain one", SDL_GetError());
     window = SDL_CreateWindow(attributes.title.c_str(), x, y, width, height, flags);
   }
-  if (window == nullptr) return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot create window: {}", SDL_GetError())});
+  if (window == nullptr)
+    return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot create window: {}", SDL_GetError())});
   std::shared_ptr<SdlWindow> result(new SdlWindow(window));
   if (attributes.size_is_physical) {
     // The toolkit sizes windows in points; where a point is not a pixel, ask
     // again for the size that gives the pixels wanted.
     double scale = result->pixels_per_point();
     if (scale > 0.0 && scale != 1.0) {
-      SDL_SetWindowSize(window, std::max(1, static_cast<int>(width / scale)), std::max(1, static_cast<int>(height / scale)));
+      SDL_SetWindowSize(window, std::max(1, static_cast<int>(width / scale)),
+                        std::max(1, static_cast<int>(height / scale)));
     }
   }
   if (attributes.parent) {
@@ -62,7 +64,8 @@ base::Result<std::shared_ptr<SdlWindow>, Error> SdlWindow::create(const WindowAt
     int px = attributes.position ? attributes.position->first : 0;
     int py = attributes.position ? attributes.position->second : 0;
     if (auto moved = x11::reparent(window, attributes.parent->value, px, py); !moved) {
-      return std::unexpected(Error{ErrorKind::Window, fmt::format("cannot place the window in its parent: {}", moved.error())});
+      return std::unexpected(
+          Error{ErrorKind::Window, fmt::format("cannot place the window in its parent: {}", moved.error())});
     }
     auto watch = x11::ParentWatch::start(attributes.parent->value, result->id_, destroyed_event);
     if (!watch) {

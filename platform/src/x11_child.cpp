@@ -44,7 +44,8 @@ base::Result<void, Error> reparent(SDL_Window* window, std::uint64_t parent, int
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info)) return std::unexpected(Error{ErrorKind::Window, SDL_GetError()});
-  if (info.subsystem != SDL_SYSWM_X11) return std::unexpected(Error{ErrorKind::Window, "child windows need the X11 window system"});
+  if (info.subsystem != SDL_SYSWM_X11)
+    return std::unexpected(Error{ErrorKind::Window, "child windows need the X11 window system"});
   install_tolerant_error_handler();
   Display* display = info.info.x11.display;
   XWindowAttributes attributes;
@@ -88,9 +89,8 @@ struct ParentWatch::State {
   }
 };
 
-base::Result<std::unique_ptr<ParentWatch>, Error> ParentWatch::start(std::uint64_t parent,
-                                                                      std::uint32_t child_id,
-                                                                      std::uint32_t event_type) {
+base::Result<std::unique_ptr<ParentWatch>, Error> ParentWatch::start(std::uint64_t parent, std::uint32_t child_id,
+                                                                     std::uint32_t event_type) {
   install_tolerant_error_handler();
   auto state = std::make_unique<State>();
   state->display = XOpenDisplay(nullptr);
@@ -161,8 +161,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> client_size(std::uint64_t
   Status status = XGetWindowAttributes(display, static_cast<::Window>(window), &attributes);
   XCloseDisplay(display);
   if (status == 0) return std::nullopt;
-  return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(attributes.width < 0 ? 0 : attributes.width),
-                                                  static_cast<std::uint32_t>(attributes.height < 0 ? 0 : attributes.height));
+  return std::pair<std::uint32_t, std::uint32_t>(
+      static_cast<std::uint32_t>(attributes.width < 0 ? 0 : attributes.width),
+      static_cast<std::uint32_t>(attributes.height < 0 ? 0 : attributes.height));
 }
 
 }  // namespace platform::x11

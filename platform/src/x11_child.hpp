@@ -20,7 +20,8 @@ namespace platform::x11 {
 // Stops when released.
 class ParentWatch {
 public:
-  [[nodiscard]] static base::Result<std::unique_ptr<ParentWatch>, Error> start(std::uint64_t parent, std::uint32_t child_id,
+  [[nodiscard]] static base::Result<std::unique_ptr<ParentWatch>, Error> start(std::uint64_t parent,
+                                                                               std::uint32_t child_id,
                                                                                std::uint32_t event_type);
   ~ParentWatch();
   bool parent_gone() const;

@@ -18,8 +18,8 @@ std::optional<::Window> window_property(Display* display, ::Window window, Atom 
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const int status =
-      XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
+  const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                        &after, &data);
   std::optional<::Window> named;
   if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
     named = *reinterpret_cast<const unsigned long*>(data);

@@ -21,9 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool on_path(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool on_path(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Xvfb on an unused display number; stopped when released.
 struct PrivateDisplay {

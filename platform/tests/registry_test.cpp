@@ -99,9 +99,9 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndOthersKept) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << "ostrel-registry 1\n"
                       << "4 01000000 Seconds\n"
-                      << "4 0100000 Odd\n"          // odd hex digits
-                      << "x 00 Bad\n"               // type not a number
-                      << "99999999999 00 Huge\n"    // type beyond 32 bits
+                      << "4 0100000 Odd\n"        // odd hex digits
+                      << "x 00 Bad\n"             // type not a number
+                      << "99999999999 00 Huge\n"  // type beyond 32 bits
                       << "4 zz Hex\n"
                       << "garbage\n"
                       << "1 - Empty%25Name%0a\n";
@@ -188,7 +188,8 @@ TEST_F(RegistryTest, WriteIntoUnwritableFolderFails) {
   auto key = Key::create("Software\\Morvath\\Ostrel");
   ASSERT_TRUE(key.has_value());
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::permissions(key->file().parent_path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(key->file().parent_path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto written = key->set_dword("Seconds", 1);
   std::filesystem::permissions(key->file().parent_path(), std::filesystem::perms::owner_all);
   ASSERT_FALSE(written.has_value());

@@ -43,8 +43,8 @@ protected:
       std::string no_tcp = "-nolisten";
       std::string tcp = "tcp";
       std::string display_name = name;
-      char* argv[] = {program.data(), display_name.data(), screen.data(), zero.data(), size.data(),
-                      no_tcp.data(),  tcp.data(),          nullptr};
+      char* argv[] = {program.data(), display_name.data(), screen.data(), zero.data(),
+                      size.data(),    no_tcp.data(),       tcp.data(),    nullptr};
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -73,9 +73,7 @@ protected:
     }
   }
 
-  ::Window make_window() {
-    return XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-  }
+  ::Window make_window() { return XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0); }
   void name_check_window(::Window on, ::Window named) {
     const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
     const unsigned long value = named;

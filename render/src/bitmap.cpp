@@ -41,14 +41,10 @@ std::size_t bitmap_data_len(BitmapFormat format, std::uint32_t width, std::uint3
   const std::size_t cw = w - w / 2;
   const std::size_t ch = h - h / 2;
   switch (format) {
-    case BitmapFormat::Rgb:
-      return 3 * w * h;
-    case BitmapFormat::Rgba:
-      return 4 * w * h;
-    case BitmapFormat::Yuv420p:
-      return w * h + 2 * cw * ch;
-    case BitmapFormat::Yuva420p:
-      return 2 * (w * h + cw * ch);
+    case BitmapFormat::Rgb: return 3 * w * h;
+    case BitmapFormat::Rgba: return 4 * w * h;
+    case BitmapFormat::Yuv420p: return w * h + 2 * cw * ch;
+    case BitmapFormat::Yuva420p: return 2 * (w * h + cw * ch);
   }
   return 0;
 }
@@ -114,9 +110,7 @@ Bitmap Bitmap::to_rgba() && {
         out[i * 4 + 3] = 255;
       }
       break;
-    case BitmapFormat::Yuv420p:
-      yuv420_to_rgba(in, width_, height_, out.data());
-      break;
+    case BitmapFormat::Yuv420p: yuv420_to_rgba(in, width_, height_, out.data()); break;
     case BitmapFormat::Yuva420p: {
       yuv420_to_rgba(in, width_, height_, out.data());
       const std::uint8_t* alpha = in.data() + bitmap_data_len(BitmapFormat::Yuv420p, width_, height_);
@@ -127,8 +121,7 @@ Bitmap Bitmap::to_rgba() && {
       }
       break;
     }
-    case BitmapFormat::Rgba:
-      break;
+    case BitmapFormat::Rgba: break;
   }
   Bitmap result(width_, height_, BitmapFormat::Rgba);
   result.owned_ = std::move(out);

@@ -24,12 +24,9 @@ std::string_view error_kind_name(ErrorKind kind) { return ERROR_INFO[static_cast
 
 std::string lossless_format_name(const swf::BitmapFormat& format) {
   switch (format.kind) {
-    case swf::BitmapFormatKind::Rgb15:
-      return "Rgb15";
-    case swf::BitmapFormatKind::Rgb32:
-      return "Rgb32";
-    case swf::BitmapFormatKind::ColorMap8:
-      return fmt::format("ColorMap8 {{ num_colors: {} }}", format.num_colors);
+    case swf::BitmapFormatKind::Rgb15: return "Rgb15";
+    case swf::BitmapFormatKind::Rgb32: return "Rgb32";
+    case swf::BitmapFormatKind::ColorMap8: return fmt::format("ColorMap8 {{ num_colors: {} }}", format.num_colors);
   }
   return "Unknown";
 }
@@ -47,12 +44,10 @@ std::string Error::message() const {
     case ErrorKind::InvalidZlibCompression:
     case ErrorKind::UnknownHandle:
     case ErrorKind::Unimplemented:
-    case ErrorKind::EmptySize:
-      return fmt::format(fmt::runtime(text), detail_);
+    case ErrorKind::EmptySize: return fmt::format(fmt::runtime(text), detail_);
     case ErrorKind::UnsupportedLosslessFormat:
       return fmt::format(fmt::runtime(text), version_, lossless_format_name(format_));
-    default:
-      return std::string(text);
+    default: return std::string(text);
   }
 }
 

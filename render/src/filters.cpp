@@ -84,18 +84,20 @@ Filter Filter::from_swf_filter(const swf::Filter& filter) {
           [](const swf::DropShadowFilter& f) -> Filter {
             return DropShadowFilter{f.color, f.blur_x, f.blur_y, f.angle, f.distance, f.strength, f.flags};
           },
-          [](const swf::BlurFilter& f) -> Filter { return BlurFilter{f.blur_x, f.blur_y, f.flags}; },
+          [](const swf::BlurFilter& f) -> Filter {
+            return BlurFilter{f.blur_x, f.blur_y, f.flags};
+          },
           [](const swf::GlowFilter& f) -> Filter {
             return GlowFilter{f.color, f.blur_x, f.blur_y, f.strength, f.flags};
           },
           [](const swf::BevelFilter& f) -> Filter {
-            return BevelFilter{f.shadow_color, f.highlight_color, f.blur_x, f.blur_y, f.angle,
-                               f.distance,     f.strength,        f.flags};
+            return BevelFilter{f.shadow_color, f.highlight_color, f.blur_x,   f.blur_y,
+                               f.angle,        f.distance,        f.strength, f.flags};
           },
           [](const swf::GradientGlowFilter& f) -> Filter { return GradientGlowFilter{gradient_from_swf(f)}; },
           [](const swf::ConvolutionFilter& f) -> Filter {
-            return ConvolutionFilter{f.num_matrix_rows, f.num_matrix_cols, f.matrix, f.divisor,
-                                     f.bias,            f.default_color,   f.flags};
+            return ConvolutionFilter{
+                f.num_matrix_rows, f.num_matrix_cols, f.matrix, f.divisor, f.bias, f.default_color, f.flags};
           },
           [](const swf::ColorMatrixFilter& f) -> Filter { return ColorMatrixFilter{f.matrix}; },
           [](const swf::GradientBevelFilter& f) -> Filter { return GradientBevelFilter{gradient_from_swf(f)}; },
@@ -104,36 +106,35 @@ Filter Filter::from_swf_filter(const swf::Filter& filter) {
 }
 
 swf::Rectangle Filter::calculate_dest_rect(const swf::Rectangle& source) const {
-  return std::visit(
-      base::Overloaded{
-          [&](const BlurFilter& f) {
-            const float q = filter_quality_factor(f.num_passes());
-            const std::int32_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
-            return grow(source, px, px, py, py);
-          },
-          [&](const GlowFilter& f) {
-            const float q = filter_quality_factor(f.flags & swf::filter_flags::GLOW_PASSES);
-            const std::int32_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
-            return grow(source, px, px, py, py);
-          },
-          [&](const DropShadowFilter& f) {
-            const float q = filter_quality_factor(f.flags & swf::filter_flags::DROP_SHADOW_PASSES);
-            const std::int64_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
-            const Offset o = shadow_offset(f.angle, f.distance);
-            // Only the shadow's side grows by the offset.
-            return grow(source, px - std::min(o.x, 0), px + std::max(o.x, 0), py - std::min(o.y, 0),
-                        py + std::max(o.y, 0));
-          },
-          [&](const BevelFilter& f) {
-            const float q = filter_quality_factor(f.flags & swf::filter_flags::BEVEL_PASSES);
-            const Offset o = shadow_offset(f.angle, f.distance);
-            const std::int64_t ax = std::int64_t{blur_padding(f.blur_x, q)} + std::abs(std::int64_t{o.x});
-            const std::int64_t ay = std::int64_t{blur_padding(f.blur_y, q)} + std::abs(std::int64_t{o.y});
-            return grow(source, ax, ax, ay, ay);
-          },
-          [&](const auto&) { return source; },
-      },
-      static_cast<const FilterVariant&>(*this));
+  return std::visit(base::Overloaded{
+                        [&](const BlurFilter& f) {
+                          const float q = filter_quality_factor(f.num_passes());
+                          const std::int32_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
+                          return grow(source, px, px, py, py);
+                        },
+                        [&](const GlowFilter& f) {
+                          const float q = filter_quality_factor(f.flags & swf::filter_flags::GLOW_PASSES);
+                          const std::int32_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
+                          return grow(source, px, px, py, py);
+                        },
+                        [&](const DropShadowFilter& f) {
+                          const float q = filter_quality_factor(f.flags & swf::filter_flags::DROP_SHADOW_PASSES);
+                          const std::int64_t px = blur_padding(f.blur_x, q), py = blur_padding(f.blur_y, q);
+                          const Offset o = shadow_offset(f.angle, f.distance);
+                          // Only the shadow's side grows by the offset.
+                          return grow(source, px - std::min(o.x, 0), px + std::max(o.x, 0), py - std::min(o.y, 0),
+                                      py + std::max(o.y, 0));
+                        },
+                        [&](const BevelFilter& f) {
+                          const float q = filter_quality_factor(f.flags & swf::filter_flags::BEVEL_PASSES);
+                          const Offset o = shadow_offset(f.angle, f.distance);
+                          const std::int64_t ax = std::int64_t{blur_padding(f.blur_x, q)} + std::abs(std::int64_t{o.x});
+                          const std::int64_t ay = std::int64_t{blur_padding(f.blur_y, q)} + std::abs(std::int64_t{o.y});
+                          return grow(source, ax, ax, ay, ay);
+                        },
+                        [&](const auto&) { return source; },
+                    },
+                    static_cast<const FilterVariant&>(*this));
 }
 
 void Filter::scale(float x, float y) {

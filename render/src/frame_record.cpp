@@ -24,7 +24,8 @@ bool FrameRecord::add(const CommandList& commands) {
             entry.handle = c.bitmap.get();
             held_.push_back(c.bitmap);
             entry.transform = c.transform;
-            entry.flags = static_cast<std::uint8_t>((c.smoothing ? 0x10 : 0) | static_cast<std::uint8_t>(c.pixel_snapping));
+            entry.flags = static_cast<std::uint8_t>((c.smoothing ? 0x10 : 0) |
+                                                    static_cast<std::uint8_t>(c.pixel_snapping));
           } else if constexpr (std::is_same_v<T, RenderShape>) {
             entry.handle = c.shape.get();
             held_.push_back(c.shape);
@@ -63,8 +64,8 @@ bool FrameRecord::add(const CommandList& commands) {
 }
 
 bool is_draw_entry(std::uint8_t kind) {
-  return kind == command_kind<RenderBitmap>() || kind == command_kind<RenderShape>() || kind == command_kind<DrawRect>() ||
-         kind == command_kind<DrawLine>() || kind == command_kind<DrawLineRect>();
+  return kind == command_kind<RenderBitmap>() || kind == command_kind<RenderShape>() ||
+         kind == command_kind<DrawRect>() || kind == command_kind<DrawLine>() || kind == command_kind<DrawLineRect>();
 }
 
 std::optional<ChangedEntries> changed_entries(const FrameRecord& before, const FrameRecord& after) {

@@ -152,7 +152,8 @@ private:
   static void reverse_segment(Segment& segment) { std::reverse(segment.begin(), segment.end()); }
 
   void flush_line() {
-    if (line_.style != 0 && line_.style <= line_segments_.size() && line_.points.size() >= 2) line_segments_[line_.style - 1].push_back(line_.points);
+    if (line_.style != 0 && line_.style <= line_segments_.size() && line_.points.size() >= 2)
+      line_segments_[line_.style - 1].push_back(line_.points);
     line_.restart(pen_);
   }
 

@@ -125,9 +125,8 @@ constexpr double CUBIC_HIT_TOLERANCE = 0.01;  // pixels
 
 template <class Visit>
 void for_each_cubic_piece(swf::Point pen, const CubicCurveTo& cubic, Visit&& visit) {
-  for (const QuadraticF& q : cubic_to_quadratics(to_pixels(pen), to_pixels(cubic.control_a),
-                                                 to_pixels(cubic.control_b), to_pixels(cubic.anchor),
-                                                 CUBIC_HIT_TOLERANCE)) {
+  for (const QuadraticF& q : cubic_to_quadratics(to_pixels(pen), to_pixels(cubic.control_a), to_pixels(cubic.control_b),
+                                                 to_pixels(cubic.anchor), CUBIC_HIT_TOLERANCE)) {
     visit(to_twips(q.start), to_twips(q.control), to_twips(q.end));
   }
 }
@@ -219,8 +218,7 @@ bool quadratic_stroke_hit(swf::Point point, double h, swf::Point start, swf::Poi
 bool shape_hit_test(const swf::DefineShape& shape, swf::Point point, const Matrix& stage_to_shape) {
   if (shape.shape_records.empty()) return false;
   const double min_width = 20.0 * axis_scale(stage_to_shape);
-  const FillRule rule =
-      shape.flags & swf::ShapeFlag::NON_ZERO_WINDING_RULE ? FillRule::NonZero : FillRule::EvenOdd;
+  const FillRule rule = shape.flags & swf::ShapeFlag::NON_ZERO_WINDING_RULE ? FillRule::NonZero : FillRule::EvenOdd;
   const std::vector<swf::LineStyle>* line_styles = &shape.styles.line_styles;
   swf::Point pen{};
   int winding = 0;
@@ -373,8 +371,8 @@ swf::Rectangle quadratic_curve_bounds(swf::Point start, swf::Twips stroke_width,
   return widen(x_lo, x_hi, y_lo, y_hi, stroke_width);
 }
 
-swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control_a,
-                                  swf::Point control_b, swf::Point end) {
+swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control_a, swf::Point control_b,
+                                  swf::Point end) {
   const PointF p0 = to_pixels(start), p1 = to_pixels(control_a), p2 = to_pixels(control_b), p3 = to_pixels(end);
   const auto [x_lo, x_hi] = cubic_axis_range(p0.x, p1.x, p2.x, p3.x);
   const auto [y_lo, y_hi] = cubic_axis_range(p0.y, p1.y, p2.y, p3.y);
@@ -385,8 +383,8 @@ swf::DefineShape glyph_to_shape(const swf::Glyph& glyph) {
   swf::DefineShape shape;
   shape.version = 2;
   shape.id = 0;
-  const bool usable_bounds =
-      glyph.bounds && !(glyph.bounds->x_min == glyph.bounds->x_max && glyph.bounds->y_min == glyph.bounds->y_max);
+  const bool usable_bounds = glyph.bounds && !(glyph.bounds->x_min == glyph.bounds->x_max &&
+                                               glyph.bounds->y_min == glyph.bounds->y_max);
   shape.shape_bounds = usable_bounds ? *glyph.bounds : calculate_shape_bounds(glyph.shape_records);
   shape.edge_bounds = shape.shape_bounds;
   shape.flags = swf::ShapeFlag::HAS_SCALING_STROKES | swf::ShapeFlag::NON_ZERO_WINDING_RULE;
@@ -425,7 +423,8 @@ std::vector<QuadraticF> cubic_to_quadratics(PointF p0, PointF p1, PointF p2, Poi
     const double h = (t1 - t0) / 3;
     const PointF q1{q0.x + d0.x * h, q0.y + d0.y * h};
     const PointF q2{q3.x - d1.x * h, q3.y - d1.y * h};
-    out.push_back(QuadraticF{q0, {(3 * q1.x - q0.x + 3 * q2.x - q3.x) / 4, (3 * q1.y - q0.y + 3 * q2.y - q3.y) / 4}, q3});
+    out.push_back(
+        QuadraticF{q0, {(3 * q1.x - q0.x + 3 * q2.x - q3.x) / 4, (3 * q1.y - q0.y + 3 * q2.y - q3.y) / 4}, q3});
   }
   return out;
 }

@@ -56,8 +56,9 @@ Transform combine(const Transform& p, const Transform& t) {
 
 swf::Color transform_argb(const swf::ColorTransform& t, swf::Color color) {
   if (color.a == 0) return color;
-  return swf::Color{transform_channel(color.r, t.r_multiply, t.r_add), transform_channel(color.g, t.g_multiply, t.g_add),
-                    transform_channel(color.b, t.b_multiply, t.b_add), transform_channel(color.a, t.a_multiply, t.a_add)};
+  return swf::Color{
+      transform_channel(color.r, t.r_multiply, t.r_add), transform_channel(color.g, t.g_multiply, t.g_add),
+      transform_channel(color.b, t.b_multiply, t.b_add), transform_channel(color.a, t.a_multiply, t.a_add)};
 }
 
 TransformStack::TransformStack() { stack_.emplace_back(); }

@@ -117,7 +117,8 @@ void BM_DecodeAllInstructions(benchmark::State& state) {
       swf::avm2::read::Reader reader{swf::Bytes(body.code)};
       while (!reader.empty()) {
         auto op = reader.read_op();
-        if (!op) [[unlikely]] break;
+        if (!op) [[unlikely]]
+          break;
         benchmark::DoNotOptimize(op);
         ++ops;
       }

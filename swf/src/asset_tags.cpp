@@ -67,9 +67,7 @@ Result<Protect> read_protect(Reader& reader) {
   return Protect{OSTREL_TRY(reader.read_str())};
 }
 
-Result<EnableDebugger> read_enable_debugger(Reader& reader) {
-  return EnableDebugger{OSTREL_TRY(reader.read_str())};
-}
+Result<EnableDebugger> read_enable_debugger(Reader& reader) { return EnableDebugger{OSTREL_TRY(reader.read_str())}; }
 
 Result<EnableDebugger> read_enable_debugger_2(Reader& reader) {
   OSTREL_TRY(reader.read_u16());  // reserved

@@ -67,9 +67,9 @@ std::optional<std::string> inflate_body(Bytes body, std::size_t limit, std::vect
       break;
     }
     if (rc == Z_BUF_ERROR) continue;  // no progress possible this round; more room next
-    failure = rc == Z_MEM_ERROR ? std::string("out of memory")
-                                : fmt::format("corrupt deflate stream{}{}", stream.msg ? ": " : "",
-                                              stream.msg ? stream.msg : "");
+    failure = rc == Z_MEM_ERROR
+                  ? std::string("out of memory")
+                  : fmt::format("corrupt deflate stream{}{}", stream.msg ? ": " : "", stream.msg ? stream.msg : "");
     break;
   }
   inflateEnd(&stream);
@@ -161,7 +161,8 @@ Result<DecompressedSwf> decompress_swf(Bytes file) {
       break;
     }
     case Compression::Zlib:
-      if (version < 6) base::log::warn(LOG_TARGET, "zlib compressed SWF is version {} but minimum version is 6", version);
+      if (version < 6)
+        base::log::warn(LOG_TARGET, "zlib compressed SWF is version {} but minimum version is 6", version);
       failure = inflate_body(body, cap, data);
       break;
     case Compression::Lzma:

@@ -45,22 +45,17 @@ std::string_view Error::detail() const {
 
 std::string Error::message() const {
   switch (kind_) {
-    case ErrorKind::Avm1ParseError:
-      return fmt::format("Error parsing AVM1 bytecode: {}", detail());
-    case ErrorKind::AbcParseError:
-      return fmt::format("Error parsing ABC: {}", detail());
-    case ErrorKind::InvalidData:
-      return fmt::format("Invalid data: {}", text());
+    case ErrorKind::Avm1ParseError: return fmt::format("Error parsing AVM1 bytecode: {}", detail());
+    case ErrorKind::AbcParseError: return fmt::format("Error parsing ABC: {}", detail());
+    case ErrorKind::InvalidData: return fmt::format("Invalid data: {}", text());
     case ErrorKind::SwfParseError: {
       const Error* src = source();
-      return fmt::format("Error parsing SWF tag {}: {}", format_tag_code(code_),
-                         src ? src->message() : std::string());
+      return fmt::format("Error parsing SWF tag {}: {}", format_tag_code(code_), src ? src->message() : std::string());
     }
     case ErrorKind::IoError:
       if (text_ != nullptr) return std::string(text_);
       return io_kind_ == IoErrorKind::UnexpectedEof ? "unexpected end of file" : "invalid input parameter";
-    case ErrorKind::Unsupported:
-      return fmt::format("Unsupported data: {}", text());
+    case ErrorKind::Unsupported: return fmt::format("Unsupported data: {}", text());
   }
   return {};
 }
@@ -71,20 +66,17 @@ std::string Error::debug() const {
       return fmt::format("Avm1ParseError {{ opcode: {}, source: UnexpectedEof }}", opcode());
     case ErrorKind::AbcParseError:
       return fmt::format("AbcParseError({})", code_ ? std::string_view("UnexpectedEof") : detail());
-    case ErrorKind::InvalidData:
-      return fmt::format("InvalidData(\"{}\")", text());
+    case ErrorKind::InvalidData: return fmt::format("InvalidData(\"{}\")", text());
     case ErrorKind::SwfParseError: {
       const Error* src = source();
-      return fmt::format("SwfParseError {{ tag_code: {}, source: {} }}", code_,
-                         src ? src->debug() : std::string());
+      return fmt::format("SwfParseError {{ tag_code: {}, source: {} }}", code_, src ? src->debug() : std::string());
     }
     case ErrorKind::IoError: {
       std::string_view kind = io_kind_ == IoErrorKind::UnexpectedEof ? "UnexpectedEof" : "InvalidInput";
       if (text_ == nullptr) return fmt::format("IoError(Kind({}))", kind);
       return fmt::format("IoError(Custom {{ kind: {}, error: \"{}\" }})", kind, text_);
     }
-    case ErrorKind::Unsupported:
-      return fmt::format("Unsupported(\"{}\")", text());
+    case ErrorKind::Unsupported: return fmt::format("Unsupported(\"{}\")", text());
   }
   return {};
 }

@@ -113,8 +113,7 @@ Result<Filter> read_filter(Reader& reader) {
       f.flags = OSTREL_TRY(reader.read_u8());
       return f;
     }
-    case 4:
-      return GradientGlowFilter{OSTREL_TRY(read_gradient_filter(reader))};
+    case 4: return GradientGlowFilter{OSTREL_TRY(read_gradient_filter(reader))};
     case 5: {
       ConvolutionFilter f;
       f.num_matrix_cols = OSTREL_TRY(reader.read_u8());
@@ -134,10 +133,8 @@ Result<Filter> read_filter(Reader& reader) {
       for (auto& value : f.matrix) value = OSTREL_TRY(reader.read_f32());
       return f;
     }
-    case 7:
-      return GradientBevelFilter{OSTREL_TRY(read_gradient_filter(reader))};
-    default:
-      return std::unexpected(Error::invalid_data("Invalid filter type"));
+    case 7: return GradientBevelFilter{OSTREL_TRY(read_gradient_filter(reader))};
+    default: return std::unexpected(Error::invalid_data("Invalid filter type"));
   }
 }
 

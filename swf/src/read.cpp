@@ -10,7 +10,8 @@ Result<std::uint32_t> Reader::read_encoded_u32() {
   std::uint32_t value = 0;
   for (unsigned i = 0; i < 5; ++i) {
     auto byte = read_u8();
-    if (!byte) [[unlikely]] return std::unexpected(byte.error());
+    if (!byte) [[unlikely]]
+      return std::unexpected(byte.error());
     value |= static_cast<std::uint32_t>(*byte & 0x7F) << (7 * i);
     if ((*byte & 0x80) == 0) break;
   }
@@ -19,12 +20,13 @@ Result<std::uint32_t> Reader::read_encoded_u32() {
 
 Result<SwfStr> Reader::read_str_with_len() {
   auto len = read_u8();
-  if (!len) [[unlikely]] return std::unexpected(len.error());
+  if (!len) [[unlikely]]
+    return std::unexpected(len.error());
   auto bytes = read_slice(*len);
-  if (!bytes) [[unlikely]] return std::unexpected(bytes.error());
+  if (!bytes) [[unlikely]]
+    return std::unexpected(bytes.error());
   const void* nul = std::memchr(bytes->data(), 0, bytes->size());
-  std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes->data())
-                      : bytes->size();
+  std::size_t n = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes->data()) : bytes->size();
   return SwfStr(bytes->data(), n);
 }
 
@@ -65,9 +67,7 @@ Result<ColorTransform> Reader::read_color_transform(bool with_alpha) {
   bool has_mult = OSTREL_TRY(bits.read_bit());
   unsigned n = OSTREL_TRY(bits.read_ubits(4));
   ColorTransform ct;
-  auto term = [&]() -> Result<std::int16_t> {
-    return static_cast<std::int16_t>(OSTREL_TRY(bits.read_sbits(n)));
-  };
+  auto term = [&]() -> Result<std::int16_t> { return static_cast<std::int16_t>(OSTREL_TRY(bits.read_sbits(n))); };
   if (has_mult) {
     ct.r_multiply = Fixed8{OSTREL_TRY(term())};
     ct.g_multiply = Fixed8{OSTREL_TRY(term())};

@@ -70,8 +70,7 @@ Result<Tag> dispatch(std::uint16_t code, read::Reader& body, unsigned depth) {
   using namespace read;
   switch (static_cast<TagCode>(code)) {
 #define OSTREL_SWF_TAG_CASE(name, code, record, reader) \
-  case TagCode::name:                                 \
-    return as_tag<record>reader;
+  case TagCode::name: return as_tag<record> reader;
     OSTREL_SWF_TAGS(OSTREL_SWF_TAG_CASE)
 #undef OSTREL_SWF_TAG_CASE
   }

@@ -7,8 +7,8 @@
 namespace swf::read {
 namespace {
 
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 
 ByteVec block(std::uint8_t tag, const ByteVec& content) {
   ByteVec out{tag, static_cast<std::uint8_t>(content.size())};
@@ -39,8 +39,8 @@ TEST(ExtractAsn1Payload, FindsTheEncapsulatedOctetString) {
 TEST(ExtractAsn1Payload, OtherShapesAreInvalid) {
   const ByteVec cases[] = {
       envelope(block(0x02, bytes({0x61, 0x62, 0x63}))),  // INTEGER in place of the octet string
-      bytes({0xFF, 0x05, 0x01}),                          // not DER
-      bytes({0x30, 0x80, 0x00, 0x00}),                    // indefinite length
+      bytes({0xFF, 0x05, 0x01}),                         // not DER
+      bytes({0x30, 0x80, 0x00, 0x00}),                   // indefinite length
       {},
   };
   for (const auto& data : cases) {

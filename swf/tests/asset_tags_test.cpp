@@ -11,8 +11,8 @@ namespace {
 
 using testing::append;
 using testing::append_str;
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 using testing::reader_of;
 using testing::tag;
 
@@ -29,7 +29,8 @@ TEST(FileAttributes, MasksFlagsAndNeedsFourBytes) {
   EXPECT_EQ(t->get_if<FileAttributes>()->bits(), 0x79);
   EXPECT_EQ(t->get_if<FileAttributes>()->debug(),
             "USE_NETWORK_SANDBOX | IS_ACTION_SCRIPT_3 | HAS_METADATA | USE_GPU | USE_DIRECT_BLIT");
-  EXPECT_EQ(read_one(69, bytes({1, 0, 0})).error().message(), "Error parsing SWF tag FileAttributes: unexpected end of file");
+  EXPECT_EQ(read_one(69, bytes({1, 0, 0})).error().message(),
+            "Error parsing SWF tag FileAttributes: unexpected end of file");
   EXPECT_EQ(FileAttributes().debug(), "0x0");
 }
 
@@ -89,7 +90,8 @@ TEST(ExportAssets, CountsAndShortLists) {
   auto empty = read_one(56, bytes({0, 0, 9, 9}));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->get_if<ExportAssets>()->assets.empty());
-  EXPECT_TRUE(capture.contains("swf::read", base::log::Level::Warn, "Data remaining in buffer when parsing ExportAssets"));
+  EXPECT_TRUE(
+      capture.contains("swf::read", base::log::Level::Warn, "Data remaining in buffer when parsing ExportAssets"));
 
   ByteVec two = bytes({2, 0, 1, 0});
   append_str(two, "a");

@@ -100,7 +100,7 @@ void walk_movie(const std::string& name, Bytes file_bytes, Tally& tally) {
     auto tag = read::read_tag(reader);
     if (!tag) {
       if (tag.error().kind() != ErrorKind::SwfParseError) break;  // a cut-short header ends the stream
-      continue;  // other tag bodies are not this walk's business
+      continue;                                                   // other tag bodies are not this walk's business
     }
     if (tag->is<End>()) break;
     top.push_back(*std::move(tag));

@@ -15,8 +15,8 @@ namespace {
 
 using testing::append;
 using testing::append_u32;
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 using testing::tag;
 
 constexpr std::string_view TARGET = "swf::read";
@@ -139,7 +139,8 @@ TEST(DecompressSwf, ZlibBelowVersionSixWarnsAndReads) {
   EXPECT_EQ(swf->header.header.compression, Compression::Zlib);
   EXPECT_EQ(swf->data, ByteVec(body.begin() + 13, body.end()));
   EXPECT_EQ(swf->header.background_color, (Color{1, 2, 3, 255}));
-  EXPECT_TRUE(capture.contains(TARGET, base::log::Level::Warn, "zlib compressed SWF is version 5 but minimum version is 6"));
+  EXPECT_TRUE(
+      capture.contains(TARGET, base::log::Level::Warn, "zlib compressed SWF is version 5 but minimum version is 6"));
   EXPECT_FALSE(capture.contains(TARGET, base::log::Level::Warn, "SWF length doesn't match"));
 }
 

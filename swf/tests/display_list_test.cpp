@@ -13,8 +13,8 @@ using testing::append;
 using testing::append_str;
 using testing::append_u16;
 using testing::append_u32;
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 using testing::reader_of;
 
 Result<PlaceObject> place(const ByteVec& body, std::uint8_t version, std::uint8_t swf_version = 10) {
@@ -85,8 +85,8 @@ TEST(PlaceObject3, FiltersVisibleAndBackground) {
   // Modify | filters | visible | background colour.
   ByteVec body = bytes({0x01, 0x61, 0x01, 0x00});
   append(body, bytes({1, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0x10}));  // one blur filter
-  append(body, bytes({0x01}));                               // visible
-  append(body, bytes({10, 20, 30, 40}));                     // background
+  append(body, bytes({0x01}));                                // visible
+  append(body, bytes({10, 20, 30, 40}));                      // background
   auto po = place(body, 3);
   ASSERT_TRUE(po) << po.error().message();
   ASSERT_TRUE(po->filters);
@@ -122,8 +122,10 @@ TEST(PlaceObject1, ColorTransformOnlyWhenBytesRemain) {
 ByteVec clip_action_body(bool wide, std::uint32_t events, std::uint32_t length, const ByteVec& rest) {
   ByteVec body;
   append_u16(body, 0);
-  if (wide) append_u32(body, events); else append_u16(body, static_cast<std::uint16_t>(events));
-  if (wide) append_u32(body, events); else append_u16(body, static_cast<std::uint16_t>(events));
+  if (wide) append_u32(body, events);
+  else append_u16(body, static_cast<std::uint16_t>(events));
+  if (wide) append_u32(body, events);
+  else append_u16(body, static_cast<std::uint16_t>(events));
   append_u32(body, length);
   append(body, rest);
   return body;
@@ -193,7 +195,8 @@ TEST(FrameLabel, AnchorOnlyFromSwfSix) {
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->get_if<FrameLabel>()->label, "a");
   EXPECT_FALSE(plain->get_if<FrameLabel>()->is_anchor);
-  EXPECT_TRUE(capture.contains("swf::read", base::log::Level::Warn, "Data remaining in buffer when parsing FrameLabel"));
+  EXPECT_TRUE(
+      capture.contains("swf::read", base::log::Level::Warn, "Data remaining in buffer when parsing FrameLabel"));
 }
 
 TEST(DefineSceneAndFrameLabelData, ReadsBothListsAndBoundsReservations) {

@@ -8,8 +8,8 @@ namespace swf::read {
 namespace {
 
 using testing::append;
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 using testing::reader_of;
 
 TEST(Filter, TypeAboveSevenAndEmptyInput) {

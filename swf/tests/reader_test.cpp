@@ -11,8 +11,8 @@ using testing::bytes;
 using testing::reader_of;
 
 TEST(Reader, ReadsLittleEndianScalars) {
-  auto data = bytes({0x01, 0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 0x80, 0x01,
-                     0x00, 0x00, 0x01, 0x00});
+  auto data = bytes({0x01, 0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 0x80, 0x01, 0x00,
+                     0x00, 0x01, 0x00});
   Reader r = reader_of(data);
   EXPECT_EQ(r.read_u8().value(), 0x01);
   EXPECT_EQ(r.read_u16().value(), 0x1234);
@@ -177,11 +177,20 @@ TEST(ColorTransform, MultTermsWithZeroBitsAreZero) {
 TEST(ColorTransform, ReadsMultiplyThenAddTerms) {
   // add+mult, 10 bits: mult 256, 128, -1, 64 (alpha); add 1, -2, 3, -4.
   // 1 1 1010 | 0100000000 0010000000 1111111111 0001000000 | 0000000001 1111111110 0000000011 1111111100
-  std::string bits = "111010" "0100000000" "0010000000" "1111111111" "0001000000"
-                     "0000000001" "1111111110" "0000000011" "1111111100";
+  std::string bits =
+      "111010"
+      "0100000000"
+      "0010000000"
+      "1111111111"
+      "0001000000"
+      "0000000001"
+      "1111111110"
+      "0000000011"
+      "1111111100";
   while (bits.size() % 8) bits += '0';
   testing::ByteVec data;
-  for (std::size_t i = 0; i < bits.size(); i += 8) data.push_back(static_cast<std::uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  for (std::size_t i = 0; i < bits.size(); i += 8)
+    data.push_back(static_cast<std::uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
   Reader r = reader_of(data);
   ColorTransform ct = r.read_color_transform(true).value();
   EXPECT_EQ(ct, (ColorTransform{Fixed8{256}, Fixed8{128}, Fixed8{-1}, Fixed8{64}, 1, -2, 3, -4}));

@@ -43,21 +43,23 @@ TEST(TagDispatch, VersionsFollowTheTagCode) {
   const ByteBuilder font = ByteBuilder().u16(1).u8(0).u8(0).u8(0).u16(0);
   expect_tag<DefineFont2>(TagCode::DefineFont3, font, [](const DefineFont2& f) { EXPECT_EQ(f.version, 3); });
   expect_tag<DefineFontInfo>(TagCode::DefineFontInfo2, ByteBuilder().u16(1).u8(0).u8(0).u8(1),
-                       [](const DefineFontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
+                             [](const DefineFontInfo& f) { EXPECT_EQ(f.language, Language::Latin); });
 
-  const ByteBuilder text = ByteBuilder().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
-  expect_tag<DefineText2>(TagCode::DefineText2, text,
-                          [](const DefineText2& t) { EXPECT_EQ(t.records.at(0).color, (Color{1, 2, 3, 4})); });
+  const ByteBuilder text =
+      ByteBuilder().u16(1).empty_record().empty_record().u8(0).u8(0).u8(0x84).rgba(1, 2, 3, 4).u8(0).u8(0);
+  expect_tag<DefineText2>(TagCode::DefineText2, text, [](const DefineText2& t) {
+    EXPECT_EQ(t.records.at(0).color, (Color{1, 2, 3, 4}));
+  });
 
   const ByteBuilder button = ByteBuilder().u16(1).u8(1).u16(0).u8(0);
   expect_tag<DefineButton2>(TagCode::DefineButton2, button,
                             [](const DefineButton2& b) { EXPECT_TRUE(b.is_track_as_menu); });
   expect_tag<DefineButton>(TagCode::DefineButton, ByteBuilder().u16(1).u8(0).u8(0x07),
-                     [](const DefineButton& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
+                           [](const DefineButton& b) { EXPECT_EQ(b.actions.at(0).action_data.size(), 1u); });
   expect_tag<DefineButtonSound>(TagCode::DefineButtonSound, ByteBuilder().u16(3).u16(0),
-                           [](const DefineButtonSound& s) { EXPECT_EQ(s.id, 3); });
+                                [](const DefineButtonSound& s) { EXPECT_EQ(s.id, 3); });
   expect_tag<DefineButtonCxform>(TagCode::DefineButtonCxform, ByteBuilder().u16(3).u8(0),
-                                   [](const DefineButtonCxform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
+                                 [](const DefineButtonCxform& c) { EXPECT_EQ(c.color_transforms.size(), 1u); });
 
   expect_tag<DefineBitsJpeg3>(TagCode::DefineBitsJpeg4, ByteBuilder().u16(1).u32(0).u16(0x100),
                               [](const DefineBitsJpeg3& j) { EXPECT_EQ(j.deblocking, Fixed8{0x100}); });
@@ -100,7 +102,8 @@ TEST(TagDispatch, DecoderFailuresCarryTheTagCode) {
   read::Reader reader(bytes.data(), 10);
   auto result = read::read_tag(reader);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().message(), "Error parsing SWF tag DefineButton2: Invalid data: Button action length is too short");
+  EXPECT_EQ(result.error().message(),
+            "Error parsing SWF tag DefineButton2: Invalid data: Button action length is too short");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace swf::read {
 namespace tag_stream_test {
 
 using testing::append;
-using testing::ByteVec;
 using testing::bytes;
+using testing::ByteVec;
 using testing::reader_of;
 using testing::tag;
 

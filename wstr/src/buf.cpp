@@ -125,10 +125,8 @@ void WString::widen() {
 void WString::push_byte(std::uint8_t byte) {
   grow_for(1);
   const std::uint32_t n = len();
-  if (is_wide())
-    wide_ptr()[n] = byte;
-  else
-    narrow_ptr()[n] = byte;
+  if (is_wide()) wide_ptr()[n] = byte;
+  else narrow_ptr()[n] = byte;
   set_len(n + 1);
 }
 

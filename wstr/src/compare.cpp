@@ -81,9 +81,8 @@ std::strong_ordering WStr::cmp(WStr other) const {
     if (c != 0) return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
     return len() <=> other.len();
   }
-  return with_units(*this, other, [&](auto* a, auto* b) {
-    return compare_units(a, len(), b, other.len(), Identity{});
-  });
+  return with_units(*this, other,
+                    [&](auto* a, auto* b) { return compare_units(a, len(), b, other.len(), Identity{}); });
 }
 
 bool WStr::is_latin1() const { return !is_wide() || detail::all_latin1_units(wide().data(), len()); }
@@ -94,9 +93,7 @@ bool WStr::eq_ignore_case(WStr other) const {
 }
 
 std::strong_ordering WStr::cmp_ignore_case(WStr other) const {
-  return with_units(*this, other, [&](auto* a, auto* b) {
-    return compare_units(a, len(), b, other.len(), Lower{});
-  });
+  return with_units(*this, other, [&](auto* a, auto* b) { return compare_units(a, len(), b, other.len(), Lower{}); });
 }
 
 WString WStr::to_ascii_lowercase() const { return ascii_case_copy<false>(*this); }

@@ -137,10 +137,8 @@ WString WStr::repeat(std::uint32_t n) const {
   const bool wide = !is_latin1();
   WString out = WString::with_capacity(total_len, wide);
   WStrMut m = out.as_wstr_mut();
-  if (wide)
-    fill_repeated(static_cast<std::uint16_t*>(m.data()), *this, total);
-  else
-    fill_repeated(static_cast<std::uint8_t*>(m.data()), *this, total);
+  if (wide) fill_repeated(static_cast<std::uint16_t*>(m.data()), *this, total);
+  else fill_repeated(static_cast<std::uint8_t*>(m.data()), *this, total);
   out.set_len(total_len);
   return out;
 }
@@ -167,10 +165,8 @@ WString join(std::span<const WStr> strings, WStr separator) {
       at += strings[i].len();
     }
   };
-  if (latin1)
-    fill(static_cast<std::uint8_t*>(out.data_));
-  else
-    fill(static_cast<std::uint16_t*>(out.data_));
+  if (latin1) fill(static_cast<std::uint8_t*>(out.data_));
+  else fill(static_cast<std::uint16_t*>(out.data_));
   out.set_len(total_len);
   return out;
 }

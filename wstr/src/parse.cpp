@@ -40,10 +40,8 @@ bool decimal_form(WStr s, bool& mantissa_zero, std::int64_t& magnitude) {
     ++i;
     for (; i < n && is_digit(s.unit(i)); ++i, ++digits) {
       if (!seen_nonzero) {
-        if (s.unit(i) != '0')
-          seen_nonzero = true;
-        else
-          ++leading_zero_fraction;
+        if (s.unit(i) != '0') seen_nonzero = true;
+        else ++leading_zero_fraction;
       }
     }
   }
@@ -54,17 +52,20 @@ bool decimal_form(WStr s, bool& mantissa_zero, std::int64_t& magnitude) {
     bool negative = false;
     if (i < n && (s.unit(i) == '+' || s.unit(i) == '-')) negative = s.unit(i++) == '-';
     if (i == n) return false;
-    for (; i < n && is_digit(s.unit(i)); ++i) exponent = std::min<std::int64_t>(exponent * 10 + (s.unit(i) - '0'), 1'000'000'000);
+    for (; i < n && is_digit(s.unit(i)); ++i)
+      exponent = std::min<std::int64_t>(exponent * 10 + (s.unit(i) - '0'), 1'000'000'000);
     if (negative) exponent = -exponent;
   }
   if (i != n) return false;
   mantissa_zero = !seen_nonzero;
-  magnitude = (int_digits_after_first_nonzero > 0 ? int_digits_after_first_nonzero - 1 : -(leading_zero_fraction + 1)) + exponent;
+  magnitude = (int_digits_after_first_nonzero > 0 ? int_digits_after_first_nonzero - 1 : -(leading_zero_fraction + 1)) +
+              exponent;
   return true;
 }
 
 void check_radix(std::uint32_t radix) {
-  if (radix < 2 || radix > 36) base::fatal(fmt::format("from_str_radix: radix must be between 2 and 36, got {}", radix));
+  if (radix < 2 || radix > 36)
+    base::fatal(fmt::format("from_str_radix: radix must be between 2 and 36, got {}", radix));
 }
 
 // The digit value of a unit, or a value >= radix when it is no digit.
@@ -105,7 +106,8 @@ base::Result<double, ParseFloatError> WStr::parse_f64() const {
       return unit(0) == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
   for (std::uint16_t u : *this) {
-    if (!(is_digit(u) || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E')) return std::unexpected(ParseFloatError{});
+    if (!(is_digit(u) || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E'))
+      return std::unexpected(ParseFloatError{});
   }
   bool mantissa_zero = false;
   std::int64_t magnitude = 0;

@@ -153,20 +153,20 @@ TEST_P(LenientDecodingTest, DecodesEveryByteSequence) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, LenientDecodingTest,
-    ::testing::Values(LenientCase{"\xC3\xA9", {0xE9}, false},                          // two-byte Latin-1
-                      LenientCase{"ab\xC3", {0x61, 0x62, 0xC3}, false},                // lead byte at the end
-                      LenientCase{"\xC0\x80", {0xC0, 0x80}, false},                    // over-long NUL refused
-                      LenientCase{"\xE0\x82\xA9", {0xA9}, false},                      // over-long U+00A9 taken
-                      LenientCase{"\xED\xA0\x80", {0xD800}, true},                     // surrogate value kept
-                      LenientCase{"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, true},         // four-byte form
-                      LenientCase{"\xE2\x28\xA1", {0xE2, 0x28, 0xA1}, false},          // broken sequence
-                      LenientCase{"\x80\xBF", {0x80, 0xBF}, false},                    // stray continuations
+    ::testing::Values(LenientCase{"\xC3\xA9", {0xE9}, false},                            // two-byte Latin-1
+                      LenientCase{"ab\xC3", {0x61, 0x62, 0xC3}, false},                  // lead byte at the end
+                      LenientCase{"\xC0\x80", {0xC0, 0x80}, false},                      // over-long NUL refused
+                      LenientCase{"\xE0\x82\xA9", {0xA9}, false},                        // over-long U+00A9 taken
+                      LenientCase{"\xED\xA0\x80", {0xD800}, true},                       // surrogate value kept
+                      LenientCase{"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, true},           // four-byte form
+                      LenientCase{"\xE2\x28\xA1", {0xE2, 0x28, 0xA1}, false},            // broken sequence
+                      LenientCase{"\x80\xBF", {0x80, 0xBF}, false},                      // stray continuations
                       LenientCase{"\xFF\x80\x80\x80", {0xFF, 0x80, 0x80, 0x80}, false},  // payload 0, value < 0x80
-                      LenientCase{"\xF7\xBF\xBF\xBF", {0xDFBF, 0xDFFF}, true},         // 0x1FFFFF, beyond Unicode
-                      LenientCase{"\xF8\x88\x80\x80", {0x8000}, true},                 // five leading ones: 3 continuations
-                      LenientCase{"\xF4\x90\x80\x80", {0xDC00, 0xDC00}, true},         // 0x110000 as a pair
-                      LenientCase{"x\xE2\x82", {0x78, 0xE2, 0x82}, false},             // truncated three-byte form
-                      LenientCase{"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}, true}));     // width decided by a later unit
+                      LenientCase{"\xF7\xBF\xBF\xBF", {0xDFBF, 0xDFFF}, true},           // 0x1FFFFF, beyond Unicode
+                      LenientCase{"\xF8\x88\x80\x80", {0x8000}, true},          // five leading ones: 3 continuations
+                      LenientCase{"\xF4\x90\x80\x80", {0xDC00, 0xDC00}, true},  // 0x110000 as a pair
+                      LenientCase{"x\xE2\x82", {0x78, 0xE2, 0x82}, false},      // truncated three-byte form
+                      LenientCase{"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}, true}));  // width decided by a later unit
 
 TEST(FromUtf8Test, BorrowsPureAscii) {
   static constexpr std::string_view hello = "hello";
@@ -230,7 +230,7 @@ TEST(WStrDeathTest, LengthsAboveTheLimitAreFatal) {
       },
       "Too many code units in Kestrune string (len = 2147483648)");
   OSTREL_EXPECT_FATAL((void)WString::with_capacity(0x8000'0000u, false),
-               "Too many code units in Kestrune string (len = 2147483648)");
+                      "Too many code units in Kestrune string (len = 2147483648)");
 }
 
 }  // namespace

@@ -96,25 +96,27 @@ TEST_P(UnitCaseTest, MapsThroughTheTables) {
   EXPECT_EQ(utils::to_upper_unit(GetParam().unit), GetParam().upper);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, UnitCaseTest,
-    ::testing::Values(UnitCase{'A', 'a', 'A'}, UnitCase{'z', 'z', 'Z'}, UnitCase{'@', '@', '@'},
-                      UnitCase{0x0130, 0x0069, 0x0130}, UnitCase{0x0131, 0x0131, 0x0049},
-                      UnitCase{0x03C2, 0x03C2, 0x03A2}, UnitCase{0x03A2, 0x03C2, 0x03A2},
-                      UnitCase{0x00B5, 0x00B5, 0x00B5}, UnitCase{0x00FF, 0x00FF, 0x0178},
-                      UnitCase{0x2126, 0x03C9, 0x2126}, UnitCase{0x0220, 0x0220, 0x0220},
-                      UnitCase{0x01C5, 0x01C6, 0x01C4}, UnitCase{0x10A0, 0x10D0, 0x10A0},
-                      UnitCase{0x1F80, 0x1F80, 0x1F88}, UnitCase{0x1FB3, 0x1FB3, 0x1FBC},
-                      UnitCase{0x00C9, 0x00E9, 0x00C9}, UnitCase{0x00D7, 0x00D7, 0x00D7},
-                      UnitCase{0x0101, 0x0101, 0x0100}, UnitCase{0x012F, 0x012F, 0x012E},
-                      UnitCase{0x0178, 0x00FF, 0x0178}, UnitCase{0x1FBE, 0x1FBE, 0x0399},
-                      UnitCase{0xFF21, 0xFF41, 0xFF21}, UnitCase{0xFF5A, 0xFF5A, 0xFF3A},
-                      UnitCase{0x023A, 0x023A, 0x023A}, UnitCase{0x0370, 0x0370, 0x0370},
-                      UnitCase{0x0500, 0x0500, 0x0500}, UnitCase{0x13A0, 0x13A0, 0x13A0},
-                      UnitCase{0x2C00, 0x2C00, 0x2C00}, UnitCase{0xFFFF, 0xFFFF, 0xFFFF}));
+INSTANTIATE_TEST_SUITE_P(Units, UnitCaseTest,
+                         ::testing::Values(UnitCase{'A', 'a', 'A'}, UnitCase{'z', 'z', 'Z'}, UnitCase{'@', '@', '@'},
+                                           UnitCase{0x0130, 0x0069, 0x0130}, UnitCase{0x0131, 0x0131, 0x0049},
+                                           UnitCase{0x03C2, 0x03C2, 0x03A2}, UnitCase{0x03A2, 0x03C2, 0x03A2},
+                                           UnitCase{0x00B5, 0x00B5, 0x00B5}, UnitCase{0x00FF, 0x00FF, 0x0178},
+                                           UnitCase{0x2126, 0x03C9, 0x2126}, UnitCase{0x0220, 0x0220, 0x0220},
+                                           UnitCase{0x01C5, 0x01C6, 0x01C4}, UnitCase{0x10A0, 0x10D0, 0x10A0},
+                                           UnitCase{0x1F80, 0x1F80, 0x1F88}, UnitCase{0x1FB3, 0x1FB3, 0x1FBC},
+                                           UnitCase{0x00C9, 0x00E9, 0x00C9}, UnitCase{0x00D7, 0x00D7, 0x00D7},
+                                           UnitCase{0x0101, 0x0101, 0x0100}, UnitCase{0x012F, 0x012F, 0x012E},
+                                           UnitCase{0x0178, 0x00FF, 0x0178}, UnitCase{0x1FBE, 0x1FBE, 0x0399},
+                                           UnitCase{0xFF21, 0xFF41, 0xFF21}, UnitCase{0xFF5A, 0xFF5A, 0xFF3A},
+                                           UnitCase{0x023A, 0x023A, 0x023A}, UnitCase{0x0370, 0x0370, 0x0370},
+                                           UnitCase{0x0500, 0x0500, 0x0500}, UnitCase{0x13A0, 0x13A0, 0x13A0},
+                                           UnitCase{0x2C00, 0x2C00, 0x2C00}, UnitCase{0xFFFF, 0xFFFF, 0xFFFF}));
 
 TEST(CaseInsensitiveTest, ComparesLowerCasedUnits) {
-  EXPECT_TRUE(N("\xC9" "COLE").eq_ignore_case(N("\xE9" "cole")));
+  EXPECT_TRUE(N("\xC9"
+                "COLE")
+                  .eq_ignore_case(N("\xE9"
+                                    "cole")));
   EXPECT_TRUE(W(u"\u10A0").eq_ignore_case(W(u"\u10D0")));
   EXPECT_TRUE(N("Name").eq_ignore_case(W(u"nAME")));
   EXPECT_FALSE(N("name").eq_ignore_case(N("names")));

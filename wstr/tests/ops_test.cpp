@@ -22,8 +22,15 @@ TEST(TrimTest, TrimsBasicWhiteSpace) {
 }
 
 TEST(TrimTest, TrimsScriptWhiteSpaceBeforeNumbers) {
-  EXPECT_THAT(units(W(u"\u3000\u2028" u"1").trim_start_whitespace()), ElementsAre(0x31));
-  EXPECT_EQ(N("\xA0" "1").trim_start_whitespace(), N("\xA0" "1"));
+  EXPECT_THAT(units(W(u"\u3000\u2028"
+                      u"1")
+                        .trim_start_whitespace()),
+              ElementsAre(0x31));
+  EXPECT_EQ(N("\xA0"
+              "1")
+                .trim_start_whitespace(),
+            N("\xA0"
+              "1"));
   EXPECT_EQ(N("\v\f 7").trim_start_whitespace(), N("7"));
   EXPECT_EQ(W(u"\u200B\u205F\u2029x").trim_start_whitespace(), N("x"));
   EXPECT_EQ(W(u"\u200Cx").trim_start_whitespace(), W(u"\u200Cx"));
@@ -44,7 +51,11 @@ TEST(PrefixTest, StripsPrefixes) {
   EXPECT_EQ(N("-5").strip_prefix_any_of(UnitSet("+-")), N("5"));
   EXPECT_EQ(N("").strip_prefix_any_of(UnitSet("+-")), std::nullopt);
   EXPECT_EQ(N("005").trim_start_matches(UnitSet("0")), N("5"));
-  EXPECT_EQ(W(u"\u0100" u"0").trim_start_matches(UnitSet("0")), W(u"\u0100" u"0"));
+  EXPECT_EQ(W(u"\u0100"
+              u"0")
+                .trim_start_matches(UnitSet("0")),
+            W(u"\u0100"
+              u"0"));
 }
 
 std::vector<std::u16string> pieces(Split split) {
@@ -83,7 +94,7 @@ TEST(ReplaceTest, ReplacesEveryNonOverlappingMatch) {
 TEST(ReplaceTest, ResultWidthFollowsTheInputs) {
   EXPECT_FALSE(N("abc").replace(N("x"), W(u"\u0100")).is_wide());  // no match: a narrow copy
   EXPECT_TRUE(N("abc").replace(N("b"), W(u"\u0100")).is_wide());
-  EXPECT_TRUE(N("abc").replace(N("b"), W(u"B")).is_wide());  // a wide replacement widens
+  EXPECT_TRUE(N("abc").replace(N("b"), W(u"B")).is_wide());   // a wide replacement widens
   EXPECT_TRUE(W(u"abc").replace(N("abc"), N("")).is_wide());  // a wide string stays wide
   EXPECT_EQ(W(u"a\u0100").replace(N("a"), N("b")), W(u"b\u0100"));
 }

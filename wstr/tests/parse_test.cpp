@@ -41,27 +41,24 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseF64Test,
-    ::testing::Values(FloatCase{N("NaN"), nan, true}, FloatCase{N("-NaN"), nan, true}, FloatCase{N("inf"), inf, true},
-                      FloatCase{N("-inf"), -inf, true}, FloatCase{N("+inf"), inf, true},
-                      FloatCase{N("1e400"), inf, true}, FloatCase{N("-1e400"), -inf, true},
-                      FloatCase{N("1e-400"), 0.0, true}, FloatCase{N("-1e-400"), -0.0, true},
-                      FloatCase{N("0e999999999999"), 0.0, true}, FloatCase{N("0.000001e-320"), 0.0, true},
-                      FloatCase{N("1e99999999999999999999"), inf, true},
-                      FloatCase{N("-1e-99999999999999999999"), -0.0, true},
-                      FloatCase{N("0.00001e310"), 1e305, true},
-                      FloatCase{N("123456789e-330"), 123456789e-330, true},  // subnormal
-                      FloatCase{N(".5"), 0.5, true}, FloatCase{N("5."), 5.0, true}, FloatCase{N("+7"), 7.0, true},
-                      FloatCase{N("-0"), -0.0, true}, FloatCase{N("1E3"), 1000.0, true},
-                      FloatCase{N("2.5e-3"), 0.0025, true}, FloatCase{N("1e+2"), 100.0, true},
-                      FloatCase{W(u"12.25"), 12.25, true},
-                      FloatCase{N("0.1"), 0.1, true},  // nearest double
-                      FloatCase{N("9007199254740993"), 9007199254740992.0, true},  // tie to even
-                      FloatCase{N("1e"), 0, false}, FloatCase{N("Infinity"), 0, false}, FloatCase{N("nan"), 0, false},
-                      FloatCase{N("INF"), 0, false}, FloatCase{N(" 1"), 0, false}, FloatCase{N("1 "), 0, false},
-                      FloatCase{N("0x10"), 0, false}, FloatCase{N(""), 0, false}, FloatCase{N("-"), 0, false},
-                      FloatCase{N("."), 0, false}, FloatCase{N("1.2.3"), 0, false}, FloatCase{N("+-1"), 0, false},
-                      FloatCase{N("1e+"), 0, false}, FloatCase{N("1e5.5"), 0, false}, FloatCase{N("e5"), 0, false},
-                      FloatCase{N("1-"), 0, false}, FloatCase{W(u"\uFF11"), 0, false}, FloatCase{N("+NaNx"), 0, false}));
+    ::testing::Values(
+        FloatCase{N("NaN"), nan, true}, FloatCase{N("-NaN"), nan, true}, FloatCase{N("inf"), inf, true},
+        FloatCase{N("-inf"), -inf, true}, FloatCase{N("+inf"), inf, true}, FloatCase{N("1e400"), inf, true},
+        FloatCase{N("-1e400"), -inf, true}, FloatCase{N("1e-400"), 0.0, true}, FloatCase{N("-1e-400"), -0.0, true},
+        FloatCase{N("0e999999999999"), 0.0, true}, FloatCase{N("0.000001e-320"), 0.0, true},
+        FloatCase{N("1e99999999999999999999"), inf, true}, FloatCase{N("-1e-99999999999999999999"), -0.0, true},
+        FloatCase{N("0.00001e310"), 1e305, true}, FloatCase{N("123456789e-330"), 123456789e-330, true},  // subnormal
+        FloatCase{N(".5"), 0.5, true}, FloatCase{N("5."), 5.0, true}, FloatCase{N("+7"), 7.0, true},
+        FloatCase{N("-0"), -0.0, true}, FloatCase{N("1E3"), 1000.0, true}, FloatCase{N("2.5e-3"), 0.0025, true},
+        FloatCase{N("1e+2"), 100.0, true}, FloatCase{W(u"12.25"), 12.25, true},
+        FloatCase{N("0.1"), 0.1, true},                              // nearest double
+        FloatCase{N("9007199254740993"), 9007199254740992.0, true},  // tie to even
+        FloatCase{N("1e"), 0, false}, FloatCase{N("Infinity"), 0, false}, FloatCase{N("nan"), 0, false},
+        FloatCase{N("INF"), 0, false}, FloatCase{N(" 1"), 0, false}, FloatCase{N("1 "), 0, false},
+        FloatCase{N("0x10"), 0, false}, FloatCase{N(""), 0, false}, FloatCase{N("-"), 0, false},
+        FloatCase{N("."), 0, false}, FloatCase{N("1.2.3"), 0, false}, FloatCase{N("+-1"), 0, false},
+        FloatCase{N("1e+"), 0, false}, FloatCase{N("1e5.5"), 0, false}, FloatCase{N("e5"), 0, false},
+        FloatCase{N("1-"), 0, false}, FloatCase{W(u"\uFF11"), 0, false}, FloatCase{N("+NaNx"), 0, false}));
 
 TEST(ParseI32WrappingTest, WrapsModuloTwoToTheThirtySecond) {
   EXPECT_EQ(parse_i32_wrapping(N("4294967297"), 10), 1);

@@ -6,9 +6,9 @@
 namespace wstr {
 namespace {
 
-using ::testing::ElementsAre;
 using pattern::Range;
 using pattern::SearchStep;
+using ::testing::ElementsAre;
 using testing::N;
 using testing::W;
 
@@ -53,17 +53,17 @@ TEST_P(NeedleSearchTest, FindsTheMatchesFromBothEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NeedleSearchTest,
-    ::testing::Values(
-        NeedleCase{"NonOverlapping", N("aaaa"), N("aa"), {{0, 2}, {2, 4}}, {{2, 4}, {0, 2}}},
-        NeedleCase{"NonOverlappingOdd", N("aaa"), N("aa"), {{0, 2}}, {{1, 3}}},
-        NeedleCase{"Empty", N("abc"), N(""), {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},
-        NeedleCase{"NarrowInWide", W(u"\u0100ab"), N("ab"), {{1, 3}}, {{1, 3}}},
-        NeedleCase{"WideNotLatin1InNarrow", N("a\xE9"), W(u"\u0100"), {}, {}},
-        NeedleCase{"WideLatin1InNarrow", N("xab"), W(u"ab"), {{1, 3}}, {{1, 3}}},
-        NeedleCase{"LongerThanHaystack", N("ab"), N("abc"), {}, {}},
-        NeedleCase{"WideInWide", W(u"\u3000x\u3000x"), W(u"\u3000x"), {{0, 2}, {2, 4}}, {{2, 4}, {0, 2}}},
-        NeedleCase{"SameLength", N("abc"), W(u"abc"), {{0, 3}}, {{0, 3}}},
-        NeedleCase{"FirstUnitRepeats", N("abababc"), N("abc"), {{4, 7}}, {{4, 7}}}),
+    ::testing::Values(NeedleCase{"NonOverlapping", N("aaaa"), N("aa"), {{0, 2}, {2, 4}}, {{2, 4}, {0, 2}}},
+                      NeedleCase{"NonOverlappingOdd", N("aaa"), N("aa"), {{0, 2}}, {{1, 3}}},
+                      NeedleCase{
+                          "Empty", N("abc"), N(""), {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+                      NeedleCase{"NarrowInWide", W(u"\u0100ab"), N("ab"), {{1, 3}}, {{1, 3}}},
+                      NeedleCase{"WideNotLatin1InNarrow", N("a\xE9"), W(u"\u0100"), {}, {}},
+                      NeedleCase{"WideLatin1InNarrow", N("xab"), W(u"ab"), {{1, 3}}, {{1, 3}}},
+                      NeedleCase{"LongerThanHaystack", N("ab"), N("abc"), {}, {}},
+                      NeedleCase{"WideInWide", W(u"\u3000x\u3000x"), W(u"\u3000x"), {{0, 2}, {2, 4}}, {{2, 4}, {0, 2}}},
+                      NeedleCase{"SameLength", N("abc"), W(u"abc"), {{0, 3}}, {{0, 3}}},
+                      NeedleCase{"FirstUnitRepeats", N("abababc"), N("abc"), {{4, 7}}, {{4, 7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NeedleSearchTest, BothEndsNeverReportARangeTwice) {
@@ -95,8 +95,7 @@ TEST(CharSearchTest, MatchesUnitsAcrossWidths) {
   EXPECT_EQ(matches_forward(pattern::CharSearcher(N("a\xE9\xE9"), std::uint16_t{0x0100})), std::vector<Range>{});
   EXPECT_EQ(matches_backward(pattern::CharSearcher(N("a\xE9\xE9"), std::uint16_t{0x0100})), std::vector<Range>{});
   EXPECT_EQ(matches_forward(pattern::CharSearcher(W(u"x\u00E9"), std::uint8_t{0xE9})), (std::vector<Range>{{1, 2}}));
-  EXPECT_EQ(matches_forward(pattern::CharSearcher(N("a,b,"), std::uint8_t{','})),
-            (std::vector<Range>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(matches_forward(pattern::CharSearcher(N("a,b,"), std::uint8_t{','})), (std::vector<Range>{{1, 2}, {3, 4}}));
   EXPECT_EQ(matches_backward(pattern::CharSearcher(W(u"\u0100a\u0100"), std::uint16_t{0x0100})),
             (std::vector<Range>{{2, 3}, {0, 1}}));
   pattern::CharSearcher reject(N("  x"), std::uint8_t{' '});

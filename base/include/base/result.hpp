@@ -14,10 +14,10 @@ using Result = std::expected<T, E>;
 // Evaluates to the value of `expr` (a std::expected), or returns its error from
 // the enclosing function. The enclosing function's error type must be
 // constructible from the expression's.
-#define OSTREL_TRY(expr)                                          \
-  ({                                                              \
-    auto&& ostrel_try_result_ = (expr);                           \
-    if (!ostrel_try_result_) [[unlikely]]                         \
+#define OSTREL_TRY(expr)                                             \
+  ({                                                                 \
+    auto&& ostrel_try_result_ = (expr);                              \
+    if (!ostrel_try_result_) [[unlikely]]                            \
       return std::unexpected(std::move(ostrel_try_result_).error()); \
-    std::move(ostrel_try_result_).value();                        \
+    std::move(ostrel_try_result_).value();                           \
   })

@@ -117,8 +117,8 @@ AvmString AvmString::concat(gc::Mutation& mc, AvmString left, AvmString right) {
     // Append in place when nothing has been appended to the buffer after the
     // left operand and the room is there. The units before `used` are never
     // touched, so every string already sharing the buffer is unchanged.
-    const gc::Gc<AvmStringRepr> holder =
-        left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_) : left.repr_;
+    const gc::Gc<AvmStringRepr> holder = left.repr_->owner_ ? gc::Gc<AvmStringRepr>::from_raw(left.repr_->owner_)
+                                                            : left.repr_;
     const std::size_t size = unit_size(l.is_wide());
     const auto* buffer = static_cast<const std::byte*>(holder->units_);
     const auto* left_end = static_cast<const std::byte*>(l.data()) + std::size_t{l.len()} * size;

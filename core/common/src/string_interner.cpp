@@ -10,8 +10,7 @@ constexpr std::size_t kInitialSlots = 1024;  // room for the common strings and 
 constexpr bool over_load(std::size_t count, std::size_t slots) { return 4 * count > 3 * slots; }
 }  // namespace
 
-AvmStringInterner::AvmStringInterner(gc::Mutation& mc)
-    : entries_(kInitialSlots), common_(make_common(mc, *this)) {}
+AvmStringInterner::AvmStringInterner(gc::Mutation& mc) : entries_(kInitialSlots), common_(make_common(mc, *this)) {}
 
 CommonStrings AvmStringInterner::make_common(gc::Mutation& mc, AvmStringInterner& interner) {
   std::vector<AvmString> strings;

@@ -35,7 +35,7 @@ SandboxType infer_sandbox_type(std::string_view url, const swf::HeaderExt& heade
   }
   if (parsed->scheme == "file") {
     return header.file_attributes.contains(swf::FileAttributes::USE_NETWORK_SANDBOX) ? SandboxType::LocalWithNetwork
-                                                                                      : SandboxType::LocalWithFile;
+                                                                                     : SandboxType::LocalWithFile;
   }
   return SandboxType::Remote;
 }
@@ -78,11 +78,10 @@ void SwfMovie::append_url_parameters() {
 
 std::string SwfMovie::debug() const {
   const swf::Header& h = header.header;
-  std::string background =
-      header.background_color
-          ? fmt::format("Some(Color {{ r: {}, g: {}, b: {}, a: {} }})", header.background_color->r,
-                        header.background_color->g, header.background_color->b, header.background_color->a)
-          : "None";
+  std::string background = header.background_color ? fmt::format("Some(Color {{ r: {}, g: {}, b: {}, a: {} }})",
+                                                                 header.background_color->r, header.background_color->g,
+                                                                 header.background_color->b, header.background_color->a)
+                                                   : "None";
   std::string params;
   for (const auto& [name, value] : parameters) {
     if (!params.empty()) params += ", ";
@@ -97,8 +96,8 @@ std::string SwfMovie::debug() const {
       COMPRESSION[static_cast<int>(h.compression)], h.version, h.stage_size.x_min.value, h.stage_size.x_max.value,
       h.stage_size.y_min.value, h.stage_size.y_max.value, h.frame_rate.to_f64(), h.num_frames,
       header.file_attributes.debug(), background, header.uncompressed_len, data.size(), url,
-      loader_url ? fmt::format("Some(\"{}\")", *loader_url) : std::string("None"), params,
-      swf_encoding_name(encoding), compressed_len, is_movie, sandbox_type_name(sandbox_type));
+      loader_url ? fmt::format("Some(\"{}\")", *loader_url) : std::string("None"), params, swf_encoding_name(encoding),
+      compressed_len, is_movie, sandbox_type_name(sandbox_type));
 }
 
 SwfSlice::SwfSlice(std::shared_ptr<const SwfMovie> movie) : movie_(std::move(movie)) {
@@ -169,7 +168,8 @@ std::vector<SwfSlice> actions_on_frame(const SwfSlice& clip_tags, std::uint16_t 
   if (frame == 0 || frame > frame_count) return found;
   swf::read::Reader reader = clip_tags.read_from(0);
   std::uint32_t current = 1;
-  auto handler = [&](swf::read::Reader& body, std::uint16_t code, std::uint32_t) -> swf::Result<tag_utils::ControlFlow> {
+  auto handler = [&](swf::read::Reader& body, std::uint16_t code,
+                     std::uint32_t) -> swf::Result<tag_utils::ControlFlow> {
     if (code == static_cast<std::uint16_t>(swf::TagCode::DoAction) && current == frame) {
       SwfSlice slice = clip_tags.to_subslice(body.remaining());
       if (!slice.empty()) {

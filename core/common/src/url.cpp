@@ -88,7 +88,8 @@ base::Result<ParsedUrl, std::string> parse_absolute(std::string_view url) {
     std::size_t host_start = 0;
     while (host_start < rest.size() && (rest[host_start] == '/' || rest[host_start] == '\\')) ++host_start;
     std::size_t host_end = rest.find_first_of("/\\?#", host_start);
-    std::string_view authority = rest.substr(host_start, host_end == std::string_view::npos ? rest.npos : host_end - host_start);
+    std::string_view authority = rest.substr(host_start,
+                                             host_end == std::string_view::npos ? rest.npos : host_end - host_start);
     std::size_t at = authority.rfind('@');
     std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
     if (host.empty() || host.front() == ':') return std::unexpected(std::string("empty host"));

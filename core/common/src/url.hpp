@@ -12,7 +12,7 @@
 namespace kestrune::url {
 
 struct ParsedUrl {
-  std::string scheme;  // lower case
+  std::string scheme;      // lower case
   std::string_view query;  // without the '?'; empty when absent
   bool has_query = false;
 };

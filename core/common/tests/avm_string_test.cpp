@@ -245,17 +245,17 @@ TEST(AvmString, EqualityAndHashFollowTheUnits) {
 TEST(AvmStringDeathTest, SubstringOutsideTheStringIsFatal) {
   auto arena = make_string_arena();
   OSTREL_EXPECT_FATAL(with_strings(arena,
-                            [](StringContext& cx, StringRoot&) {
-                              AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
-                              AvmString::substring(cx, abc, 2, 4);
-                            }),
-               "string indices out of bounds");
+                                   [](StringContext& cx, StringRoot&) {
+                                     AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
+                                     AvmString::substring(cx, abc, 2, 4);
+                                   }),
+                      "string indices out of bounds");
   OSTREL_EXPECT_FATAL(with_strings(arena,
-                            [](StringContext& cx, StringRoot&) {
-                              AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
-                              AvmString::new_dependent(cx.mc, abc, 2, 1);
-                            }),
-               "string indices out of bounds");
+                                   [](StringContext& cx, StringRoot&) {
+                                     AvmString abc = AvmString::new_wstr(cx.mc, latin1("abc"));
+                                     AvmString::new_dependent(cx.mc, abc, 2, 1);
+                                   }),
+                      "string indices out of bounds");
 }
 
 }  // namespace

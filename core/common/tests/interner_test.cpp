@@ -64,7 +64,8 @@ TEST(CommonStrings, AreTheObjectsThatInterningGives) {
   });
   // They live as long as the interner.
   arena.collect_all();
-  with_strings(arena, [](StringContext& cx, StringRoot&) { EXPECT_EQ(cx.common().str_onEnterFrame(), latin1("onEnterFrame")); });
+  with_strings(
+      arena, [](StringContext& cx, StringRoot&) { EXPECT_EQ(cx.common().str_onEnterFrame(), latin1("onEnterFrame")); });
 }
 
 TEST(AvmStringInterner, InterningADependentStringMakesAnOwnedCopy) {
@@ -102,7 +103,8 @@ TEST(AvmStringInterner, ReinterningAfterACollectionGivesAFreshObject) {
   gc::GcWeak<AvmStringRepr> old = with_strings(arena, [](StringContext& cx, StringRoot& root) {
     return root.interner.intern_wstr(cx.mc, latin1("transient")).downgrade(cx.mc);
   });
-  const std::size_t entries = with_strings(arena, [](StringContext&, StringRoot& root) { return root.interner.entry_count(); });
+  const std::size_t entries = with_strings(
+      arena, [](StringContext&, StringRoot& root) { return root.interner.entry_count(); });
   EXPECT_EQ(entries, CommonStrings::kCount + 1);
   arena.collect_all();
   with_strings(arena, [&](StringContext& cx, StringRoot& root) {

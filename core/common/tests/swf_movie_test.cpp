@@ -122,8 +122,9 @@ TEST(SwfMovie, QueryPairsBecomeParameters) {
   auto relative = SwfMovie::from_data(movie_file(10, {}), "m.swf?a=1");
   ASSERT_TRUE(relative);
   EXPECT_TRUE(relative->parameters.empty());
-  EXPECT_TRUE(capture.contains("kestrune_common::swf", base::log::Level::Warn,
-                               "Failed to parse loader URL when extracting query parameters: relative URL without a base"));
+  EXPECT_TRUE(
+      capture.contains("kestrune_common::swf", base::log::Level::Warn,
+                       "Failed to parse loader URL when extracting query parameters: relative URL without a base"));
 }
 
 TEST(SwfMovie, ActionScript3FlagHonoursTreatAsAvm1) {
@@ -219,7 +220,8 @@ TEST(ActionsOnFrame, TagRunningPastTheSliceEndsTheWalk) {
   auto movie = shared_movie(tags);
   auto found = actions_on_frame(SwfSlice(movie), 1, 1);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_TRUE(capture.contains("kestrune_common::tag_utils", base::log::Level::Error, "Unexpected EOF when reading tag"));
+  EXPECT_TRUE(
+      capture.contains("kestrune_common::tag_utils", base::log::Level::Error, "Unexpected EOF when reading tag"));
 }
 
 }  // namespace

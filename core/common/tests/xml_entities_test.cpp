@@ -67,12 +67,11 @@ TEST(XmlEntities, InvalidUtf8FailsWithoutAPartialText) {
     std::size_t valid_up_to;
   };
   const Case cases[] = {
-      {"ok &lt; \xff", 8},
-      {"\xc3", 0},                // cut short
-      {"ab\xc0\xaf", 2},          // overlong
-      {"\xed\xa0\x80", 0},        // surrogate
-      {"\xf4\x90\x80\x80", 0},    // past U+10FFFF
-      {"\xe2\x82\xac\x80", 3},    // stray continuation byte
+      {"ok &lt; \xff", 8},     {"\xc3", 0},  // cut short
+      {"ab\xc0\xaf", 2},                     // overlong
+      {"\xed\xa0\x80", 0},                   // surrogate
+      {"\xf4\x90\x80\x80", 0},               // past U+10FFFF
+      {"\xe2\x82\xac\x80", 3},               // stray continuation byte
   };
   for (const Case& c : cases) {
     EXPECT_EQ(unescape_avm1(c.input), std::unexpected(Utf8Error{c.valid_up_to})) << c.input;

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // with arguments when the method takes any number of them.
     const avm2::Value args[] = {avm2::Value(1), avm2::Value::null()};
     const bool variadic = (flags & (abc::NEED_ARGUMENTS | abc::NEED_REST)) != 0;
-    (void)avm2::function::exec(cx, bound, global, variadic ? std::span<const avm2::Value>(args) : std::span<const avm2::Value>());
+    (void)avm2::function::exec(cx, bound, global,
+                               variadic ? std::span<const avm2::Value>(args) : std::span<const avm2::Value>());
     return 0;
   });
   return 0;

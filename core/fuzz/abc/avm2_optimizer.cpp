@@ -72,8 +72,8 @@ Run run(const std::shared_ptr<const abc::AbcFile>& file, std::uint8_t flags, boo
     const avm2::Value args[] = {avm2::Value(1), avm2::Value::null()};
     const bool variadic = (flags & (abc::NEED_ARGUMENTS | abc::NEED_REST)) != 0;
     for (int call = 0; call < 2; ++call) {
-      const auto r = avm2::function::exec(cx, bound, global,
-                                          call && variadic ? std::span<const avm2::Value>(args) : std::span<const avm2::Value>());
+      const auto r = avm2::function::exec(
+          cx, bound, global, call && variadic ? std::span<const avm2::Value>(args) : std::span<const avm2::Value>());
       if (!r && r.error().is_internal()) out.timed_out = true;
       out.lines.push_back(outcome(cx, r));
     }

@@ -33,13 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> rest(data + 2 + pattern_len, size - 2 - pattern_len);
   std::vector<std::uint16_t> units;
   if (flags & 0x80)
-    for (std::size_t i = 0; i + 1 < rest.size(); i += 2) units.push_back(static_cast<std::uint16_t>(rest[i] | (rest[i + 1] << 8)));
+    for (std::size_t i = 0; i + 1 < rest.size(); i += 2)
+      units.push_back(static_cast<std::uint16_t>(rest[i] | (rest[i + 1] << 8)));
 
   gc::Arena<FuzzRoot> arena([](gc::Mutation&) { return FuzzRoot{}; });
   arena.mutate([&](gc::Mutation& mc, FuzzRoot&) {
     RegExp re(AvmString::new_wstr(mc, wstr::WStr::from_bytes(pattern)));
     re.set_flags(RegExpFlags{static_cast<std::uint8_t>(flags & 0x1F)});
-    const AvmString subject = (flags & 0x80) ? AvmString::new_wstr(mc, wstr::WStr::from_wide(std::span<const std::uint16_t>(units)))
+    const AvmString subject = (flags & 0x80) ? AvmString::new_wstr(
+                                                   mc, wstr::WStr::from_wide(std::span<const std::uint16_t>(units)))
                                              : AvmString::new_wstr(mc, wstr::WStr::from_bytes(rest));
     const std::uint32_t len = subject.len();
     std::uint64_t last = 0;

@@ -15,13 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool strict = (flags & 0x20) != 0;
   if (flags & 0x40) {
     std::vector<std::uint16_t> units(size / 2);
-    for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     const auto s = wstr::WStr::from_wide(std::span<const std::uint16_t>(units));
     (void)kestrune::avm2::value::string_to_f64(s, version, strict);
     (void)kestrune::avm2::value::string_to_int(s, flags >> 7 ? 16 : 0, strict);
   } else {
     const auto s = wstr::WStr::from_bytes(std::span<const std::uint8_t>(data, size));
-    if (auto n = kestrune::avm2::value::string_to_f64(s, version, strict)) (void)kestrune::avm2::value::number_to_string(*n);
+    if (auto n = kestrune::avm2::value::string_to_f64(s, version, strict))
+      (void)kestrune::avm2::value::number_to_string(*n);
     (void)kestrune::avm2::value::string_to_int(s, 36, strict);
   }
   return 0;

@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (which & 2) format.letter_spacing = in.number();
           if (which & 4) format.align = static_cast<html::TextAlign>(in.byte() % 4);
           if (which & 8) format.bullet = true;
-          if (which & 16) format.indent = in.number(), format.left_margin = in.number(), format.right_margin = in.number();
+          if (which & 16)
+            format.indent = in.number(), format.left_margin = in.number(), format.right_margin = in.number();
           if (which & 32) format.tab_stops = html::TabStops({in.number(), in.number()});
           if (which & 64) format.leading = in.number();
           if (which & 128) format.kerning = true;
@@ -124,7 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           field.replace_text(ctx, from, to, in.text());
           break;
         }
-        case 4: field.data_mut(mc).flags = static_cast<std::uint16_t>(in.byte() | in.byte() << 8); field.relayout(ctx); break;
+        case 4:
+          field.data_mut(mc).flags = static_cast<std::uint16_t>(in.byte() | in.byte() << 8);
+          field.relayout(ctx);
+          break;
         case 5: {
           auto& node = field.as_display_object().write(mc);
           node.own_bounds.x_max = swf::Twips(static_cast<std::int32_t>(in.u32()));
@@ -132,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           field.relayout(ctx);
           break;
         }
-        default: (void)field.text_format(in.byte(), in.byte()); (void)field.html_text(); break;
+        default:
+          (void)field.text_format(in.byte(), in.byte());
+          (void)field.html_text();
+          break;
       }
       const auto& layout = field.data().layout;
       if (layout.lines.empty()) __builtin_trap();

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wstr::WStr html = wstr::WStr::from_bytes({data, size});
   if (flags & 4) {
     units.resize(size / 2);
-    for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
     html = wstr::WStr::from_wide(std::span<const std::uint16_t>(units));
   }
   const FormatSpans spans = FormatSpans::from_html(html, format, nullptr, flags & 1, flags & 2, version);

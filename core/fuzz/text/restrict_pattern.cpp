@@ -21,12 +21,13 @@ void check_sorted_and_merged(const std::vector<kestrune::EditTextRestrict::Range
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint16_t> units(size / 2);
-  for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
   const auto restrict = kestrune::EditTextRestrict::parse(wstr::WStr::from_wide(std::span<const std::uint16_t>(units)));
   check_sorted_and_merged(restrict.allowed);
   check_sorted_and_merged(restrict.disallowed);
   for (std::uint16_t unit : units) {
-    if (restrict.allows(unit) && restrict.filter(unit) != std::optional<std::uint32_t>(unit)) std::abort();
+    if (restrict.allows(unit)&& restrict.filter(unit) != std::optional<std::uint32_t>(unit)) std::abort();
   }
   return 0;
 }

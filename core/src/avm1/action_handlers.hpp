@@ -52,7 +52,7 @@ Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation
 FrameControl after_call(Activation& activation);
 
 #define OSTREL_AVM1_DECLARE_HANDLER(name, ...) \
-  template <>                                    \
+  template <>                                  \
   Result<FrameControl> handle<ActionKind::name>(Activation&, const Action&, CodeCursor&);
 OSTREL_AVM1_ACTIONS(OSTREL_AVM1_DECLARE_HANDLER)
 OSTREL_AVM1_DECLARE_HANDLER(Unknown)

@@ -57,8 +57,8 @@ void run_construct_with_constructor(Context& context, DisplayHandle clip, Object
   for (const SwfSlice& event : events) (void)activation.run_child_frame("[Actions]", clip, event);
   if (auto function = as_function(constructor)) {
     object->define_constructor_link(activation, Value(constructor));
-    (void)(*function)->exec_constructor_or_function(activation, Value(*object), 1, {},
-                                                    ExecutionReason::ConstructorCall, 0, constructor);
+    (void)(*function)->exec_constructor_or_function(activation, Value(*object), 1, {}, ExecutionReason::ConstructorCall,
+                                                    0, constructor);
   }
 }
 
@@ -99,7 +99,8 @@ void notify_system_listeners(Context& context, DisplayHandle clip, AvmString bro
       if (auto result = as_broadcaster::broadcast_internal(activation, *object, args, method)) answered = *result;
     }
   }
-  if (broadcaster.as_wstr() == wstr::WStr::from_latin1("Mouse")) context.avm1.set_has_mouse_listener(answered.value_or(false));
+  if (broadcaster.as_wstr() == wstr::WStr::from_latin1("Mouse"))
+    context.avm1.set_has_mouse_listener(answered.value_or(false));
 }
 
 void run_queued_actions(Context& context, ActionQueue& queue) {

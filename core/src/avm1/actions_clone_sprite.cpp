@@ -11,8 +11,8 @@ Result<FrameControl> handle<ActionKind::CloneSprite>(Activation& activation, con
   const std::uint32_t depth = f64_to_wrapping_u32(OSTREL_TRY(activation.pop().to_number(activation)));
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value source = activation.pop();
-  const auto found =
-      OSTREL_TRY(activation.resolve_target_display_object(activation.target_clip_or_root(), source, true));
+  const auto found = OSTREL_TRY(
+      activation.resolve_target_display_object(activation.target_clip_or_root(), source, true));
   if (found) {
     (void)activation.context().display.clone_display_object(*found, name, static_cast<std::int32_t>(depth),
                                                             std::nullopt);

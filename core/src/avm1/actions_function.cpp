@@ -36,8 +36,7 @@ Result<FrameControl> run_in_child(Activation& activation, std::string name, gc::
   return work(child);
 }
 
-Result<FrameControl> define_function(Activation& activation, const types::DefineFunction2& action,
-                                     CodeCursor& cursor) {
+Result<FrameControl> define_function(Activation& activation, const types::DefineFunction2& action, CodeCursor& cursor) {
   Context& cx = activation.context();
   SwfSlice body = cursor.code.to_subslice(action.body);
   std::optional<MovieClipReference> base_clip;
@@ -51,8 +50,7 @@ Result<FrameControl> define_function(Activation& activation, const types::Define
   const auto function = Avm1Function::from_action(activation, action, std::move(body), base_clip);
   SystemPrototypes& prototypes = activation.prototypes();
   const Object prototype = Object::make(cx.strings, Value(prototypes.object));
-  const Object f =
-      function_object::make(cx.strings, Executable(function), Value(prototypes.function), prototype);
+  const Object f = function_object::make(cx.strings, Executable(function), Value(prototypes.function), prototype);
   if (!function->name) {
     activation.push(Value(f));
     return FrameControl::next();
@@ -64,8 +62,7 @@ Result<FrameControl> define_function(Activation& activation, const types::Define
 }  // namespace
 
 FrameControl after_call(Activation& activation) {
-  if (activation.context().display.is_avm1_removed(activation.base_clip()))
-    return FrameControl::return_implicit();
+  if (activation.context().display.is_avm1_removed(activation.base_clip())) return FrameControl::return_implicit();
   return FrameControl::next();
 }
 
@@ -144,7 +141,7 @@ Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, cons
   // all the time: no box when the box's method is a built-in one.
   if (popped.receiver.is_string() && popped.method.is_string()) {
     if (const auto result = OSTREL_TRY(call_unboxed_string_method(activation, popped.receiver.as_string_unchecked(),
-                                                                   popped.method.as_string_unchecked(), popped.args))) {
+                                                                  popped.method.as_string_unchecked(), popped.args))) {
       activation.push(activation.clip_value(*result));
       return after_call(activation);
     }
@@ -211,8 +208,8 @@ template <>
 Result<FrameControl> handle<ActionKind::Try>(Activation& activation, const Action& action, CodeCursor& cursor) {
   const auto& t = action.as<types::Try>();
   const std::size_t stack_len = activation.avm1().stack_len();
-  Result<FrameControl> outcome =
-      nested_body(activation, [&] { return activation.run_actions(cursor.code.to_subslice(t.try_block)); });
+  Result<FrameControl> outcome = nested_body(
+      activation, [&] { return activation.run_actions(cursor.code.to_subslice(t.try_block)); });
   if (!outcome && t.catch_block && outcome.error().is(Error::Kind::ThrownValue)) {
     const Value thrown = outcome.error().thrown_value();
     activation.avm1().truncate_stack(stack_len);
@@ -246,10 +243,9 @@ Result<FrameControl> handle<ActionKind::With>(Activation& activation, const Acti
   if (value.is_nullish()) return FrameControl::next();
   const Object object = OSTREL_TRY(value.coerce_to_object(activation));
   const auto scope = activation.mc().make<Scope>(object, activation.scope(), ScopeClass::With);
-  const FrameControl control =
-      OSTREL_TRY(run_in_child(activation, "[With]", scope, activation.target_clip(), [&](Activation& child) {
-        return nested_body(child, [&] { return child.run_actions(body); });
-      }));
+  const FrameControl control = OSTREL_TRY(
+      run_in_child(activation, "[With]", scope, activation.target_clip(),
+                   [&](Activation& child) { return nested_body(child, [&] { return child.run_actions(body); }); }));
   if (control.kind == FrameControl::Kind::ReturnImplicit) return FrameControl::next();
   return control;
 }

@@ -40,8 +40,7 @@ Result<std::uint32_t> implements_count(Activation& activation, Value count) {
     return 0u;
   }
   const double n = OSTREL_TRY(count.to_number(activation));
-  return static_cast<std::uint32_t>(
-      std::min<std::size_t>(f64_to_wrapping_u32(n), activation.avm1().stack_len()));
+  return static_cast<std::uint32_t>(std::min<std::size_t>(f64_to_wrapping_u32(n), activation.avm1().stack_len()));
 }
 
 }  // namespace
@@ -142,8 +141,7 @@ Result<FrameControl> handle<ActionKind::TargetPath>(Activation& activation, cons
   const Object object = OSTREL_TRY(activation.pop().coerce_to_object(activation));
   if (auto display = object.as_display_object())
     activation.push(Value(activation.context().display.path(activation.mc(), *display)));
-  else
-    activation.push(Value());
+  else activation.push(Value());
   return FrameControl::next();
 }
 

@@ -217,7 +217,8 @@ Result<FrameControl> handle<ActionKind::BitURShift>(Activation& activation, cons
   // Players of these two versions read the result as signed.
   const std::uint8_t v = activation.swf_version();
   const bool read_signed = v == 8 || v == 9;
-  activation.push(Value(read_signed ? static_cast<double>(static_cast<std::int32_t>(bits)) : static_cast<double>(bits)));
+  activation.push(
+      Value(read_signed ? static_cast<double>(static_cast<std::int32_t>(bits)) : static_cast<double>(bits)));
   return FrameControl::next();
 }
 

@@ -56,14 +56,28 @@ const DisplayProperty* property_at(double index) {
 // (a getter or valueOf may run; the result and its errors are dropped).
 enum class Discarded : std::uint8_t { NumberUnlessNullish, Number, String, None };
 constexpr std::array<Discarded, 22> kDiscardedConversion = {
-    Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish,  // _x _y _xscale
-    Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish,  // _yscale _currentframe _totalframes
-    Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish,  // _alpha _visible _width
-    Discarded::NumberUnlessNullish, Discarded::NumberUnlessNullish, Discarded::None,                 // _height _rotation _target
-    Discarded::NumberUnlessNullish, Discarded::String,              Discarded::None,                 // _framesloaded _name _droptarget
-    Discarded::None,                Discarded::Number,              Discarded::None,                 // _url _highquality _focusrect
-    Discarded::Number,              Discarded::String,              Discarded::Number,               // _soundbuftime _quality _xmouse
-    Discarded::Number,                                                                               // _ymouse
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,  // _x _y _xscale
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,  // _yscale _currentframe _totalframes
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,  // _alpha _visible _width
+    Discarded::NumberUnlessNullish,
+    Discarded::NumberUnlessNullish,
+    Discarded::None,  // _height _rotation _target
+    Discarded::NumberUnlessNullish,
+    Discarded::String,
+    Discarded::None,  // _framesloaded _name _droptarget
+    Discarded::None,
+    Discarded::Number,
+    Discarded::None,  // _url _highquality _focusrect
+    Discarded::Number,
+    Discarded::String,
+    Discarded::Number,  // _soundbuftime _quality _xmouse
+    Discarded::Number,  // _ymouse
 };
 
 void convert_and_drop(Activation& activation, std::size_t index, Value value) {
@@ -87,8 +101,8 @@ template <>
 Result<FrameControl> handle<ActionKind::RemoveSprite>(Activation& activation, const Action&, CodeCursor&) {
   DisplayHost& host = activation.context().display;
   const Value target = activation.pop();
-  const auto object =
-      OSTREL_TRY(activation.resolve_target_display_object(activation.target_clip_or_root(), target, true));
+  const auto object = OSTREL_TRY(
+      activation.resolve_target_display_object(activation.target_clip_or_root(), target, true));
   if (!object) {
     base::log::warn(kSpriteLog, "RemoveSprite: Source is not a display object");
     return FrameControl::next();
@@ -105,8 +119,7 @@ Result<FrameControl> handle<ActionKind::RemoveSprite>(Activation& activation, co
     if (!host.is_avm1_removed(base)) {
       activation.retarget(base, avm1_object_or_new(activation.context(), base));
     } else {
-      activation.retarget(std::nullopt,
-                          avm1_object_or_new(activation.context(), host.avm1_root(base).value_or(base)));
+      activation.retarget(std::nullopt, avm1_object_or_new(activation.context(), host.avm1_root(base).value_or(base)));
     }
   }
   return FrameControl::next();
@@ -115,8 +128,8 @@ Result<FrameControl> handle<ActionKind::RemoveSprite>(Activation& activation, co
 template <>
 Result<FrameControl> handle<ActionKind::StartDrag>(Activation& activation, const Action&, CodeCursor&) {
   const Value target = activation.pop();
-  const auto object =
-      OSTREL_TRY(activation.resolve_target_display_object(activation.target_clip_or_root(), target, true));
+  const auto object = OSTREL_TRY(
+      activation.resolve_target_display_object(activation.target_clip_or_root(), target, true));
   const bool lock_center = OSTREL_TRY(pop_flag(activation));
   const bool constrain = OSTREL_TRY(pop_flag(activation));
   swf::Rectangle rect{swf::Twips(kNoConstraint), swf::Twips(kNoConstraint), swf::Twips(kNoConstraint),

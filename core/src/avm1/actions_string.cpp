@@ -31,8 +31,7 @@ Result<FrameControl> extract(Activation& activation) {
   const AvmString s = OSTREL_TRY(activation.pop().to_string(activation));
   const std::uint64_t len = s.len();
   std::uint64_t start = index > 0 ? static_cast<std::uint64_t>(index) - 1 : 0;
-  const std::uint64_t end =
-      static_cast<std::int32_t>(count) < 0 ? len : std::min<std::uint64_t>(start + count, len);
+  const std::uint64_t end = static_cast<std::int32_t>(count) < 0 ? len : std::min<std::uint64_t>(start + count, len);
   start = std::min(start, end);
   activation.push(Value(AvmString::substring(activation.strings(), s, static_cast<std::uint32_t>(start),
                                              static_cast<std::uint32_t>(end))));

@@ -36,13 +36,15 @@ std::optional<DisplayHandle> movie_clip_target(Activation& activation, std::stri
 
 template <>
 Result<FrameControl> handle<ActionKind::Play>(Activation& activation, const Action&, CodeCursor&) {
-  if (const auto clip = movie_clip_target(activation, "Play")) activation.context().display.play(activation.mc(), *clip);
+  if (const auto clip = movie_clip_target(activation, "Play"))
+    activation.context().display.play(activation.mc(), *clip);
   return FrameControl::next();
 }
 
 template <>
 Result<FrameControl> handle<ActionKind::Stop>(Activation& activation, const Action&, CodeCursor&) {
-  if (const auto clip = movie_clip_target(activation, "Stop")) activation.context().display.stop(activation.mc(), *clip);
+  if (const auto clip = movie_clip_target(activation, "Stop"))
+    activation.context().display.stop(activation.mc(), *clip);
   return FrameControl::next();
 }
 
@@ -99,8 +101,8 @@ Result<FrameControl> handle<ActionKind::GotoFrame2>(Activation& activation, cons
     return FrameControl::next();
   }
   const Value frame = activation.pop();
-  OSTREL_TRY(globals::movie_clip::goto_frame(activation, clip, frame, !goto_frame2.set_playing,
-                                             goto_frame2.scene_bias));
+  OSTREL_TRY(
+      globals::movie_clip::goto_frame(activation, clip, frame, !goto_frame2.set_playing, goto_frame2.scene_bias));
   return FrameControl::next();
 }
 
@@ -125,8 +127,8 @@ Result<FrameControl> handle<ActionKind::SetTarget2>(Activation& activation, cons
     return FrameControl::next();
   }
   // From SWF 7 an undefined target leaves no target clip at all.
-  const std::optional<DisplayHandle> clip =
-      activation.swf_version() <= 6 ? std::optional<DisplayHandle>(base) : std::nullopt;
+  const std::optional<DisplayHandle> clip = activation.swf_version() <= 6 ? std::optional<DisplayHandle>(base)
+                                                                          : std::nullopt;
   activation.retarget(clip, avm1_object_or_new(activation.context(), base));
   return FrameControl::next();
 }

@@ -43,7 +43,8 @@ std::optional<NavigationMethod> method_of(swf::avm1::types::SendVarsMethod metho
 Request get_request(AvmString url) { return Request{.url = utf8(url)}; }
 
 void unload_if_movie_clip(Activation& activation, DisplayHandle clip) {
-  if (activation.context().display.kind(clip) == DisplayObjectKind::MovieClip) activation.context().player.unload_movie(clip);
+  if (activation.context().display.kind(clip) == DisplayObjectKind::MovieClip)
+    activation.context().player.unload_movie(clip);
 }
 
 // A MovieClip value that resolves, or an Object, names its display object
@@ -114,7 +115,8 @@ Result<FrameControl> handle<ActionKind::GetUrl2>(Activation& activation, const A
   const bool load_variables = flags.is_load_vars();
   const auto navigate = [&] {
     std::optional<NavigationVariables> variables;
-    if (method) variables = NavigationVariables{*method, locals_into_form_values(activation, activation.scope()->values)};
+    if (method)
+      variables = NavigationVariables{*method, locals_into_form_values(activation, activation.scope()->values)};
     player.navigate_to_url(utf8(url), utf8(target), variables);
     return FrameControl::next();
   };

@@ -58,9 +58,8 @@ Result<ActivationIdentifier> callee_identifier(const Activation& caller, Executi
 
 }  // namespace
 
-gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation,
-                                               const swf::avm1::types::DefineFunction2& action, SwfSlice body,
-                                               std::optional<MovieClipReference> base_clip) {
+gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
+                                               SwfSlice body, std::optional<MovieClipReference> base_clip) {
   std::optional<AvmString> name;
   if (!action.name.bytes().empty()) name = intern_swf_string(activation, action.name);
   std::vector<FunctionParameter> params;
@@ -71,9 +70,8 @@ gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation,
                                             activation.constant_pool(), base_clip);
 }
 
-Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint8_t depth,
-                                 std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
-                                 avm1::Object callee) const {
+Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint8_t depth, std::span<const Value> args,
+                                 ExecutionReason reason, std::uint32_t property_id, avm1::Object callee) const {
   Context& cx = caller.context();
   DisplayHost& display = cx.display;
 
@@ -173,8 +171,7 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     else if (p.register_number < registers.size()) registers[p.register_number] = arg;
   }
 
-  const gc::Gc<Scope> frame_scope =
-      locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
+  const gc::Gc<Scope> frame_scope = locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
   Activation frame(cx, std::move(id), version, frame_scope, constant_pool, base, frame_this, callee, registers);
   if (!locals) frame.defer_local_scope();
   const FrameControl control = OSTREL_TRY(frame.run_actions(body, decoded_body));

@@ -53,8 +53,8 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     if (read) decoded.action = *std::move(read);
     else decoded.error = read.error().message();
     decoded.next = static_cast<std::uint32_t>(reader.position());
-    const std::size_t cost =
-        kActionOverhead + payload_bytes(decoded.action) + (decoded.error ? decoded.error->size() : 0);
+    const std::size_t cost = kActionOverhead + payload_bytes(decoded.action) +
+                             (decoded.error ? decoded.error->size() : 0);
     if (!cache.reserve(cost)) return nullptr;
     found = &actions_.emplace_back(std::move(decoded));
     by_position_.emplace(key, found);

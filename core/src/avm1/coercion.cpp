@@ -115,14 +115,13 @@ bool Value::as_bool(std::uint8_t swf_version) const {
 }
 
 std::optional<BlendMode> Value::as_blend_mode() const {
-  static constexpr BlendMode kByCode[] = {BlendMode::Normal,   BlendMode::Normal,     BlendMode::Layer,
-                                          BlendMode::Multiply, BlendMode::Screen,     BlendMode::Lighten,
-                                          BlendMode::Darken,   BlendMode::Difference, BlendMode::Add,
-                                          BlendMode::Subtract, BlendMode::Invert,     BlendMode::Alpha,
-                                          BlendMode::Erase,    BlendMode::Overlay,    BlendMode::HardLight};
-  static constexpr std::string_view kNames[] = {"normal",     "layer", "multiply", "screen",   "lighten",
-                                                "darken",     "difference", "add", "subtract", "invert",
-                                                "alpha",      "erase", "overlay",  "hardlight"};
+  static constexpr BlendMode kByCode[] = {
+      BlendMode::Normal,  BlendMode::Normal, BlendMode::Layer,      BlendMode::Multiply, BlendMode::Screen,
+      BlendMode::Lighten, BlendMode::Darken, BlendMode::Difference, BlendMode::Add,      BlendMode::Subtract,
+      BlendMode::Invert,  BlendMode::Alpha,  BlendMode::Erase,      BlendMode::Overlay,  BlendMode::HardLight};
+  static constexpr std::string_view kNames[] = {"normal", "layer",      "multiply", "screen",   "lighten",
+                                                "darken", "difference", "add",      "subtract", "invert",
+                                                "alpha",  "erase",      "overlay",  "hardlight"};
   switch (tag_) {
     case Tag::Undefined:
     case Tag::Null: return BlendMode::Normal;
@@ -159,8 +158,7 @@ Result<AvmString> Value::to_string(Activation& activation) const {
   const NativeObject native = object_.native();
   if (auto* s = native.get<native::String>()) return s->value;
   if (auto display = native.display_object()) return activation.context().display.path(activation.mc(), *display);
-  const Value text = OSTREL_TRY(
-      object_.call_method(activation, common.str_toString(), {}, ExecutionReason::Special));
+  const Value text = OSTREL_TRY(object_.call_method(activation, common.str_toString(), {}, ExecutionReason::Special));
   if (text.is_string()) return text.string_;
   return is_callable(object_) ? common.str_bracket_type_Function() : common.str_bracket_type_Object();
 }

@@ -82,7 +82,7 @@ std::optional<Object> DisplayListHost::avm1_object(DisplayHandle handle) const {
     return std::nullopt;
   if (display_object::is_avm2_movie(object)) return std::nullopt;
   const auto& protos = state_.prototypes[display_object::swf_version(object) > 6 ? 1 : 0];
-  std::optional<Object> proto = k == DisplayObjectKind::MovieClip ? protos.movie_clip
+  std::optional<Object> proto = k == DisplayObjectKind::MovieClip    ? protos.movie_clip
                                 : k == DisplayObjectKind::Avm1Button ? protos.button
                                                                      : protos.video;
   if (!proto) proto = protos.object;
@@ -254,8 +254,12 @@ void DisplayListHost::remove_from_parent(DisplayHandle object) {
   if (const auto parent = child.get().base.parent) display_object::remove_child(display_, *parent, child);
 }
 
-std::int32_t DisplayListHost::x(DisplayHandle object) const { return display_object::x(display_object_of(object)).value; }
-std::int32_t DisplayListHost::y(DisplayHandle object) const { return display_object::y(display_object_of(object)).value; }
+std::int32_t DisplayListHost::x(DisplayHandle object) const {
+  return display_object::x(display_object_of(object)).value;
+}
+std::int32_t DisplayListHost::y(DisplayHandle object) const {
+  return display_object::y(display_object_of(object)).value;
+}
 
 void DisplayListHost::set_x(gc::Mutation& mc, DisplayHandle object, std::int32_t twips) {
   display_object::set_x(mc, display_object_of(object), swf::Twips(twips));
@@ -415,8 +419,8 @@ std::optional<DisplayHandle> DisplayListHost::clone_display_object(DisplayHandle
                                                                    const std::optional<Object>& init_object) {
   wstr::WString copied_name;
   copied_name.push_str(name.as_wstr());
-  const auto copy =
-      movie_clip::clone_display_object(display_, display_object_of(source), std::move(copied_name), depth, init_object);
+  const auto copy = movie_clip::clone_display_object(display_, display_object_of(source), std::move(copied_name), depth,
+                                                     init_object);
   if (!copy) return std::nullopt;
   return handle_of(*copy);
 }

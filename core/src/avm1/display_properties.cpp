@@ -31,8 +31,9 @@ bool parent_is_stage(Activation& activation, DisplayHandle object) {
 
 // The kinds AVM1 treats as interactive (those of AVM2 movies are not).
 bool is_avm1_interactive(DisplayObjectKind kind) {
-  return kind == DisplayObjectKind::Stage || kind == DisplayObjectKind::Avm1Button || kind == DisplayObjectKind::EditText ||
-         kind == DisplayObjectKind::MovieClip || kind == DisplayObjectKind::LoaderDisplay;
+  return kind == DisplayObjectKind::Stage || kind == DisplayObjectKind::Avm1Button ||
+         kind == DisplayObjectKind::EditText || kind == DisplayObjectKind::MovieClip ||
+         kind == DisplayObjectKind::LoaderDisplay;
 }
 
 // The guard most setters share: undefined and null change nothing, nor does a
@@ -58,8 +59,8 @@ Value target_path(Activation& activation, DisplayHandle object) {
 }
 
 struct QualityName {
-  std::string_view name;    // what the setter accepts, without case
-  std::string_view shown;   // what the getter answers
+  std::string_view name;   // what the setter accepts, without case
+  std::string_view shown;  // what the getter answers
   render::StageQuality quality;
 };
 constexpr std::array<QualityName, 8> kQualities = {{
@@ -97,7 +98,9 @@ Value get_frames_loaded(Activation& a, DisplayHandle o) {
   if (!is_clip(a, o)) return Value();
   return Value(static_cast<double>(std::min(host(a).total_frames(o), host(a).frames_loaded(o))));
 }
-Value get_name(Activation& a, DisplayHandle o) { return Value(host(a).name(mc(a), o).value_or(a.common().empty_string())); }
+Value get_name(Activation& a, DisplayHandle o) {
+  return Value(host(a).name(mc(a), o).value_or(a.common().empty_string()));
+}
 Value get_drop_target(Activation& a, DisplayHandle o) {
   if (is_clip(a, o))
     if (auto target = host(a).drop_target(o)) return target_path(a, *target);
@@ -142,27 +145,13 @@ Result<void> number_setter(Activation& a, DisplayHandle o, Value value) {
   return {};
 }
 
-void apply_x(Activation& a, DisplayHandle o, double n) {
-  host(a).set_x(mc(a), o, to_twips(n));
-}
-void apply_y(Activation& a, DisplayHandle o, double n) {
-  host(a).set_y(mc(a), o, to_twips(n));
-}
-void apply_xscale(Activation& a, DisplayHandle o, double n) {
-  host(a).set_scale_x(mc(a), o, n);
-}
-void apply_yscale(Activation& a, DisplayHandle o, double n) {
-  host(a).set_scale_y(mc(a), o, n);
-}
-void apply_visible(Activation& a, DisplayHandle o, double n) {
-  host(a).set_visible(mc(a), o, n != 0);
-}
-void apply_width(Activation& a, DisplayHandle o, double n) {
-  host(a).set_width(mc(a), o, n);
-}
-void apply_height(Activation& a, DisplayHandle o, double n) {
-  host(a).set_height(mc(a), o, n);
-}
+void apply_x(Activation& a, DisplayHandle o, double n) { host(a).set_x(mc(a), o, to_twips(n)); }
+void apply_y(Activation& a, DisplayHandle o, double n) { host(a).set_y(mc(a), o, to_twips(n)); }
+void apply_xscale(Activation& a, DisplayHandle o, double n) { host(a).set_scale_x(mc(a), o, n); }
+void apply_yscale(Activation& a, DisplayHandle o, double n) { host(a).set_scale_y(mc(a), o, n); }
+void apply_visible(Activation& a, DisplayHandle o, double n) { host(a).set_visible(mc(a), o, n != 0); }
+void apply_width(Activation& a, DisplayHandle o, double n) { host(a).set_width(mc(a), o, n); }
+void apply_height(Activation& a, DisplayHandle o, double n) { host(a).set_height(mc(a), o, n); }
 void apply_alpha(Activation& a, DisplayHandle o, double n) {
   const double scaled = std::isinf(n) ? 0.0 : std::clamp(n / 100.0 * 256.0, -32768.0, 32767.0);
   host(a).set_alpha_multiplier(mc(a), o, static_cast<std::int16_t>(scaled));
@@ -221,7 +210,8 @@ Result<void> set_focus_rect(Activation& a, DisplayHandle o, Value value) {
     return {};
   }
   if (!is_avm1_interactive(host(a).kind(o))) return {};
-  host(a).set_focus_rect(mc(a), o, value.is_nullish() ? std::nullopt : std::optional<bool>(value.as_bool(a.swf_version())));
+  host(a).set_focus_rect(mc(a), o,
+                         value.is_nullish() ? std::nullopt : std::optional<bool>(value.as_bool(a.swf_version())));
   return {};
 }
 
@@ -325,7 +315,8 @@ std::optional<Value> display_object_lookup(Activation& activation, DisplayHandle
       if (auto parent = display.avm1_parent(object)) return Value(avm1_object_or_new(activation.context(), *parent));
       return Value();
     }
-    if (activation.swf_version() >= 6 && special_eq(activation, w, "_global")) return Value(activation.environment().global());
+    if (activation.swf_version() >= 6 && special_eq(activation, w, "_global"))
+      return Value(activation.environment().global());
     if (auto level = resolve_level_name(activation, w)) return level;
   }
   if (is_container(display.kind(object))) {

@@ -30,10 +30,9 @@ Result<Value> Executable::exec(Activation& activation, Value this_value, std::ui
   return m.method(activation, this_object, args, m.index);
 }
 
-Result<Value> FunctionData::exec_constructor_or_function(Activation& activation, Value this_value,
-                                                         std::uint8_t depth, std::span<const Value> args,
-                                                         ExecutionReason reason, std::uint32_t property_id,
-                                                         avm1::Object callee) const {
+Result<Value> FunctionData::exec_constructor_or_function(Activation& activation, Value this_value, std::uint8_t depth,
+                                                         std::span<const Value> args, ExecutionReason reason,
+                                                         std::uint32_t property_id, avm1::Object callee) const {
   if (constructor) {
     const avm1::Object this_object = OSTREL_TRY(this_value.coerce_to_object(activation));
     return (*constructor)(activation, this_object, args);
@@ -73,8 +72,8 @@ Object make(StringContext& sc, Executable call, Value function_proto, std::optio
   return f;
 }
 
-Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor, Value function_proto,
-                   Object prototype, Value constructor_value, bool links_first) {
+Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor,
+                   Value function_proto, Object prototype, Value constructor_value, bool links_first) {
   const Object f = make_function(sc, std::nullopt, call, native_constructor);
   const Attribute attrs = Attribute::DONT_ENUM | Attribute::DONT_DELETE;
   const CommonStrings& common = sc.common();
@@ -117,9 +116,8 @@ Result<Value> call(Activation& activation, Object super, std::span<const Value> 
   const Object constructor = found->as_object_unchecked();
   auto data = as_function(constructor);
   if (!data) return Value();
-  return (*data)->exec_constructor_or_function(activation, Value(s.this_object),
-                                               static_cast<std::uint8_t>(s.depth + 1), args,
-                                               ExecutionReason::ConstructorCall, 0, constructor);
+  return (*data)->exec_constructor_or_function(activation, Value(s.this_object), static_cast<std::uint8_t>(s.depth + 1),
+                                               args, ExecutionReason::ConstructorCall, 0, constructor);
 }
 
 }  // namespace super_object

@@ -17,8 +17,8 @@ DisplayHandle HeadlessDisplay::make_root(Context& context, std::uint8_t swf_vers
   const auto clip = context.mc.make<HeadlessClip>();
   const DisplayHandle handle{clip};
   Environment& env = context.avm1.environment(swf_version);
-  gc::Gc<HeadlessClip>::write(context.mc, clip).object =
-      Object::make(context.strings, Value(env.prototypes.object), NativeObject(native::MovieClip{handle}));
+  gc::Gc<HeadlessClip>::write(context.mc, clip).object = Object::make(context.strings, Value(env.prototypes.object),
+                                                                      NativeObject(native::MovieClip{handle}));
   return handle;
 }
 

@@ -41,8 +41,8 @@ MovieClipPath resolve_level_prefix(StringContext& sc, AvmString full_path) {
 
 MovieClipReference MovieClipReference::from_path(StringContext& sc, AvmString path) {
   const AvmString copy = AvmString::new_wstr(sc.mc, path.as_wstr());
-  return MovieClipReference(sc.mc.make<MovieClipReferenceData>(resolve_level_prefix(sc, copy),
-                                                               gc::GcWeak<gc::CellObject<ObjectData>>()));
+  return MovieClipReference(
+      sc.mc.make<MovieClipReferenceData>(resolve_level_prefix(sc, copy), gc::GcWeak<gc::CellObject<ObjectData>>()));
 }
 
 std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {

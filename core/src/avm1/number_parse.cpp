@@ -15,14 +15,10 @@ bool is_digit(std::uint16_t u) { return u >= '0' && u <= '9'; }
 
 std::optional<std::uint32_t> digit_value(std::uint16_t u, std::uint32_t radix) {
   std::uint32_t v;
-  if (u >= '0' && u <= '9')
-    v = u - '0';
-  else if (u >= 'a' && u <= 'z')
-    v = u - 'a' + 10;
-  else if (u >= 'A' && u <= 'Z')
-    v = u - 'A' + 10;
-  else
-    return std::nullopt;
+  if (u >= '0' && u <= '9') v = u - '0';
+  else if (u >= 'a' && u <= 'z') v = u - 'a' + 10;
+  else if (u >= 'A' && u <= 'Z') v = u - 'A' + 10;
+  else return std::nullopt;
   if (v >= radix) return std::nullopt;
   return v;
 }

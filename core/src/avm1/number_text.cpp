@@ -19,10 +19,8 @@ double scale_by_power_of_ten(double x, std::int32_t p) {
   double b = 10.0;
   while (q != 0) {
     if (q & 1u) {
-      if (p > 0)
-        x *= b;
-      else
-        x /= b;
+      if (p > 0) x *= b;
+      else x /= b;
     }
     b *= b;
     q >>= 1;
@@ -138,9 +136,7 @@ void write_positive(std::string& out, double d) {
   out.append(buf);
 }
 
-bool is_whole_i32(double x) {
-  return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x);
-}
+bool is_whole_i32(double x) { return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x); }
 
 }  // namespace
 

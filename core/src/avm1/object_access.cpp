@@ -138,8 +138,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
     }
     if (stored) return Found{*stored, depth};
     if (display) {
-      if (auto v = display_object_lookup(activation, *display, name))
-        return Found{*v, depth};
+      if (auto v = display_object_lookup(activation, *display, name)) return Found{*v, depth};
     }
     current = is_super ? object.proto(activation) : next;
     ++depth;
@@ -180,8 +179,7 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
     auto data = current.as_object_unchecked().cell().borrow();
     const NativeKind kind = data->native.kind();
     if (kind == NativeKind::Super) return std::nullopt;
-    if (const Property* p = data->properties.get_hashed(name, name_hash, case_sensitive);
-        p && !p->is_hidden(version)) {
+    if (const Property* p = data->properties.get_hashed(name, name_hash, case_sensitive); p && !p->is_hidden(version)) {
       if (p->getter) return std::nullopt;
       return p->value;
     }
@@ -272,7 +270,7 @@ Value Object::proto(Activation& activation) const {
       super = *s;
     } else {
       const Property* p = data->properties.get_first_or_hashed(activation.common().str_dunder_proto(), proto_key_hash(),
-                                                      activation.is_case_sensitive());
+                                                               activation.is_case_sensitive());
       return p ? p->value : Value();
     }
   }
@@ -339,8 +337,8 @@ Result<void> Object::set(Activation& activation, AvmString name, Value value) co
       result = std::unexpected(std::move(old).error());
     } else {
       const Value args[] = {Value(name), *old, value, watcher->user_data};
-      auto returned = call_callable(activation, watcher->callback, Value(receiver), 0, args,
-                                    ExecutionReason::Accessor, property_id);
+      auto returned = call_callable(activation, watcher->callback, Value(receiver), 0, args, ExecutionReason::Accessor,
+                                    property_id);
       if (returned) {
         value = *returned;
       } else if (returned.error().is(Error::Kind::ThrownValue)) {
@@ -481,8 +479,7 @@ bool Object::has_property(Activation& activation, AvmString name, std::uint64_t 
 }
 
 namespace {
-void collect_keys(Activation& activation, Object object, bool include_hidden, int depth,
-                  std::vector<AvmString>& out) {
+void collect_keys(Activation& activation, Object object, bool include_hidden, int depth, std::vector<AvmString>& out) {
   if (object.is_super() || depth >= kMaxChainLength) return;
   const bool cs = activation.is_case_sensitive();
   std::optional<Object> proto;
@@ -549,7 +546,7 @@ bool Object::is_prototype_of(Activation& activation, Object other) const {
 namespace {
 // The first object on the chain with an own property of the name.
 std::optional<std::pair<Object, bool /*visible accessor*/>> first_holder(Activation& activation, Object object,
-                                                                          AvmString name) {
+                                                                         AvmString name) {
   Value current(object);
   for (int examined = 0; current.is_object() && examined < kMaxChainLength; ++examined) {
     const Object o = current.as_object_unchecked();

@@ -99,8 +99,8 @@ void run_stack_frame_for_method(Context& context, DisplayHandle clip, Object obj
   if (context.avm1.halted()) return;
   const std::uint8_t version = context.display.swf_version(clip);
   Environment& env = context.avm1.environment(version);
-  Activation activation(context, ActivationIdentifier::root(name.as_wstr().to_utf8_lossy().into_string()),
-                        version, env.global_scope, context.avm1.constant_pool(), clip, Value(env.global()));
+  Activation activation(context, ActivationIdentifier::root(name.as_wstr().to_utf8_lossy().into_string()), version,
+                        env.global_scope, context.avm1.constant_pool(), clip, Value(env.global()));
   // The result and any error are dropped without a log.
   (void)object.call_method(activation, name, args, ExecutionReason::Special);
 }

@@ -42,7 +42,8 @@ Result<CallableValue> Scope::resolve(Activation& activation, gc::Gc<Scope> scope
     const avm1::Object values = *outermost;
     DisplayHost& display = activation.context().display;
     const auto root = display.avm1_root(activation.base_clip());
-    const avm1::Object root_object = root ? avm1_object_or_new(activation.context(), *root) : avm1::Object::bare(activation.mc());
+    const avm1::Object root_object = root ? avm1_object_or_new(activation.context(), *root)
+                                          : avm1::Object::bare(activation.mc());
     const Value value = OSTREL_TRY(root_object.get(activation, name));
     return CallableValue{value, values};
   }

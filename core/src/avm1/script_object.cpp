@@ -109,8 +109,8 @@ void Object::add_property(gc::Mutation& mc, AvmString name, Object getter, std::
   put_accessor(mc, cell_, name, getter, setter, attributes, false);
 }
 
-void Object::add_script_property(Activation& activation, AvmString name, Object getter,
-                                 std::optional<Object> setter, Attribute attributes) const {
+void Object::add_script_property(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
+                                 Attribute attributes) const {
   if (is_super()) return;
   put_accessor(activation.mc(), cell_, name, getter, setter, attributes, activation.is_case_sensitive());
 }
@@ -158,7 +158,8 @@ std::optional<Value> Object::get_local_stored(Activation& activation, AvmString 
 
 void Object::watch(Activation& activation, AvmString name, Object callback, Value user_data) const {
   if (is_super()) return;
-  cell_.borrow_mut(activation.mc())->watchers.insert(name, Watcher{callback, user_data}, activation.is_case_sensitive());
+  cell_.borrow_mut(activation.mc())
+      ->watchers.insert(name, Watcher{callback, user_data}, activation.is_case_sensitive());
 }
 
 bool Object::unwatch(Activation& activation, AvmString name) const {

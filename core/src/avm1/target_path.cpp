@@ -130,7 +130,7 @@ Result<std::optional<Object>> Activation::resolve_target_path(DisplayHandle root
 }
 
 Result<std::optional<std::pair<Object, AvmString>>> Activation::resolve_variable_path(DisplayHandle start,
-                                                                                     AvmString path) {
+                                                                                      AvmString path) {
   using Found = std::optional<std::pair<Object, AvmString>>;
   const wstr::WStr w = path.as_wstr();
   const auto separator = w.rfind(wstr::pattern::UnitSet(":."));
@@ -155,8 +155,7 @@ Result<std::optional<DisplayHandle>> Activation::resolve_target_display_object(D
   const AvmString path = OSTREL_TRY(value.to_string(*this));
   if (path.is_empty() && !empty_means_start) return std::optional<DisplayHandle>();
   const DisplayHandle root = context_.display.avm1_root(start).value_or(start);
-  const auto object =
-      OSTREL_TRY(resolve_target_path(root, avm1_object_or_new(context_, start), path, true, false));
+  const auto object = OSTREL_TRY(resolve_target_path(root, avm1_object_or_new(context_, start), path, true, false));
   if (!object) return std::optional<DisplayHandle>();
   return object->as_display_object();
 }

@@ -36,8 +36,8 @@ Result<void> set_target(Activation& activation, AvmString path) {
   if (path.is_empty()) {
     target = base;
   } else {
-    const auto object =
-        OSTREL_TRY(activation.resolve_target_path(root, avm1_object_or_new(context, base), path, true, false));
+    const auto object = OSTREL_TRY(
+        activation.resolve_target_path(root, avm1_object_or_new(context, base), path, true, false));
     const auto display = object ? object->as_display_object() : std::nullopt;
     if (display && !host.is_avm1_removed(base)) {
       target = display;
@@ -52,8 +52,7 @@ Result<void> set_target(Activation& activation, AvmString path) {
 
 namespace globals::movie_clip {
 
-Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame, bool stop,
-                        std::uint16_t scene_bias) {
+Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame, bool stop, std::uint16_t scene_bias) {
   DisplayHost& host = activation.context().display;
   std::int32_t number = 0;
   if (frame.is_number() && std::trunc(frame.as_number_unchecked()) == frame.as_number_unchecked()) {
@@ -74,8 +73,8 @@ Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame,
       return {};
     }
   }
-  const std::int64_t biased =
-      std::min<std::int64_t>(std::int64_t{number} + scene_bias, std::numeric_limits<std::int32_t>::max());
+  const std::int64_t biased = std::min<std::int64_t>(std::int64_t{number} + scene_bias,
+                                                     std::numeric_limits<std::int32_t>::max());
   if (biased <= 0) return {};
   host.seek_frame(clip, static_cast<std::int32_t>(biased), stop);
   return {};

@@ -10,7 +10,6 @@ namespace kestrune::avm2 {
 
 namespace {
 
-
 // Value::is_of_type, with the common case first: an object made by the class.
 bool is_instance(const Value& receiver, gc::Gc<Class> cls) {
   if (receiver.is_object() && receiver.as_object()->instance_class().get() == cls.get()) return true;
@@ -29,7 +28,8 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
 
   const std::uint8_t flags = method->flags();
   const auto& params = method->params();
-  if (args.size() > params.size() && (flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 && !method->skips_arity_check())
+  if (args.size() > params.size() && (flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 &&
+      !method->skips_arity_check())
     return std::unexpected(error_messages::make_error_1063(cx, method->display_name(),
                                                            static_cast<std::uint32_t>(params.size()),
                                                            static_cast<std::uint32_t>(args.size())));
@@ -59,7 +59,9 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
     }
     const ArrayObject array = ArrayObject::from_storage(cx, std::move(values));
     if (flags & swf::avm2::types::NEED_ARGUMENTS) {
-      if (!callee) callee = function_from_method(cx, BoundMethod{method, std::nullopt, outer, bound_superclass, method->bound_class()});
+      if (!callee)
+        callee = function_from_method(
+            cx, BoundMethod{method, std::nullopt, outer, bound_superclass, method->bound_class()});
       const AvmString name = cx.common().str_callee();
       ScriptObject::set_dynamic_property(cx.mc, array, name, Value(*callee));
       tobject::set_local_property_is_enumerable(cx, array, name, false);
@@ -68,7 +70,8 @@ Result<void> Activation::from_method(Value receiver, std::span<const Value> args
   }
   // The other locals start undefined. The operand slots above them keep
   // what earlier calls left: every operation writes a slot before reading it.
-  const std::size_t filled = params.size() + 1 + ((flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
+  const std::size_t filled = params.size() + 1 +
+                             ((flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
   for (std::size_t i = filled; i < stack_base_; ++i) regs_[i] = Value();
   if (flags & swf::avm2::types::SET_DXNS) default_xml_namespace.reset();
   return {};

@@ -24,7 +24,9 @@ BorrowCell<ArrayStorage>::RefMut storage_mut(Context& cx, ArrayObject array) {
 
 bool has_element(ArrayObject array, std::uint64_t index) { return array->storage().borrow()->get(index).has_value(); }
 
-std::optional<Value> get_element(ArrayObject array, std::uint64_t index) { return array->storage().borrow()->get(index); }
+std::optional<Value> get_element(ArrayObject array, std::uint64_t index) {
+  return array->storage().borrow()->get(index);
+}
 
 Result<void> set_element(Context& cx, ArrayObject array, std::uint64_t index, Value value) {
   auto storage = storage_mut(cx, array);
@@ -41,7 +43,8 @@ std::uint32_t next_enumerant(Context& cx, ArrayObject array, std::uint32_t last)
   {
     auto storage = array->storage().borrow();
     length = storage->length();
-    if (auto next = storage->next_present(last)) return *next + 1 <= 0xFFFF'FFFFu ? static_cast<std::uint32_t>(*next + 1) : 0;
+    if (auto next = storage->next_present(last))
+      return *next + 1 <= 0xFFFF'FFFFu ? static_cast<std::uint32_t>(*next + 1) : 0;
   }
   const std::uint32_t after = last < length ? 0 : static_cast<std::uint32_t>(last - length);
   const std::uint32_t d = ScriptObject::next_index(cx.mc, array, after);

@@ -9,8 +9,8 @@ namespace kestrune::avm2 {
 
 namespace {
 
-constexpr std::array<std::string_view, kBroadcastEventCount> kNames = {"enterFrame", "exitFrame",
-                                                                       "frameConstructed", "render"};
+constexpr std::array<std::string_view, kBroadcastEventCount> kNames = {"enterFrame", "exitFrame", "frameConstructed",
+                                                                       "render"};
 
 }  // namespace
 

@@ -20,8 +20,8 @@ ByteArrayObject ByteArrayObject::new_domain_memory(Context& cx) {
   ByteArrayStorage storage;
   storage.bytes.assign(kDomainMemoryLength, 0);
   storage.object_encoding = cx.avm2.default_object_encoding;
-  return ByteArrayObject(ScriptObject::instance_record<ByteArrayObjectData>(
-      cx.mc, cx.avm2.classes().byte_array.ptr, std::move(storage)));
+  return ByteArrayObject(
+      ScriptObject::instance_record<ByteArrayObjectData>(cx.mc, cx.avm2.classes().byte_array.ptr, std::move(storage)));
 }
 
 std::optional<gc::Gc<ByteArrayObjectData>> ByteArrayObject::as_bytearray(Object object) {

@@ -43,8 +43,8 @@ void search_superclasses(const Class& cls, const Trait& t, F&& visit) {
     for (const Trait& s : *traits) {
       if (!trait_names_match(cls, t, **super, s)) continue;
       switch (visit(**super, s)) {
-        case 0: continue;      // ignore this one, keep searching
-        case 1: return;        // the search ends
+        case 0: continue;         // ignore this one, keep searching
+        case 1: return;           // the search ends
         case 2: goto next_super;  // skip the rest of this superclass
       }
     }
@@ -114,7 +114,8 @@ Result<void> Class::validate_class(Context& cx, gc::Gc<Class> cls, bool allow_cl
     return std::unexpected(class_verify_error(cx, ErrorId::ExtendsFinalClass, args));
   }
   if ((*super)->is_interface()) {
-    const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc), (*super)->name().to_qualified_name(cx.mc)};
+    const error_messages::ErrorArg args[] = {cls->name().to_qualified_name(cx.mc),
+                                             (*super)->name().to_qualified_name(cx.mc)};
     return std::unexpected(class_verify_error(cx, ErrorId::CannotExtend, args));
   }
   if (!cls->traits()) return {};
@@ -154,7 +155,8 @@ Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
     stack.pop_back();
     for (const auto& iface : c->direct_interfaces()) {
       if (!iface->is_interface()) {
-        const error_messages::ErrorArg args[] = {c->name().to_qualified_name(cx.mc), iface->name().to_qualified_name(cx.mc)};
+        const error_messages::ErrorArg args[] = {c->name().to_qualified_name(cx.mc),
+                                                 iface->name().to_qualified_name(cx.mc)};
         return std::unexpected(class_verify_error(cx, ErrorId::CannotImplement, args));
       }
       if (seen.insert(iface.get()).second) {
@@ -203,7 +205,8 @@ Result<void> Class::validate_signatures(Context& cx, gc::Gc<Class> cls) {
 }
 
 gc::Gc<Class> Class::custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
-                                std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes) {
+                                std::optional<gc::Gc<Method>> init, std::vector<Trait> traits,
+                                std::uint8_t attributes) {
   auto cls = cx.mc.make<Class>(name, super_class, attributes);
   Class& c = gc::Gc<Class>::write(cx.mc, cls);
   c.init_ = init;

@@ -69,8 +69,9 @@ Result<gc::Gc<Class>> Class::class_from_abc_index(Context& cx, gc::Gc<Translatio
   name.push_str(instance_half->name().local_name().as_wstr());
   name.push_byte('$');
   auto init = OSTREL_TRY(TranslationUnit::load_method(cx, tu, classes[index].init_method.value));
-  auto cls = cx.mc.make<Class>(QName(instance_half->name().ns(), cx.interner.intern(cx.mc, AvmString::from_wstring(cx.mc, std::move(name)))),
-                               cx.avm2.class_defs().class_, CLASS_FINAL);
+  auto cls = cx.mc.make<Class>(
+      QName(instance_half->name().ns(), cx.interner.intern(cx.mc, AvmString::from_wstring(cx.mc, std::move(name)))),
+      cx.avm2.class_defs().class_, CLASS_FINAL);
   Class::set_protected_namespace(cx.mc, cls, instance_half->protected_namespace());
   Class::set_instance_init(cx.mc, cls, init);
   return cls;

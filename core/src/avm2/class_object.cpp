@@ -89,12 +89,15 @@ void ClassObject::link_prototype(Context& cx, ClassObject class_object, Object p
   if (!cls->prototype()) Class::set_prototype(cx.mc, cls, prototype);
   const AvmString constructor = cx.common().str_constructor();
   ScriptObject::set_dynamic_property(cx.mc, prototype, constructor, Value(Object(class_object)));
-  prototype->dynamic_values().borrow_mut(cx.mc, prototype.ptr())->set_enumerable(DynamicKey::string(constructor), false);
+  prototype->dynamic_values()
+      .borrow_mut(cx.mc, prototype.ptr())
+      ->set_enumerable(DynamicKey::string(constructor), false);
 }
 
 void ClassObject::init_class_vtable(Context& cx, ClassObject class_object) {
   const gc::Gc<Class> c_class = c_class_of(class_object->inner_class());
-  auto vtable = VTable::from_traits(cx, c_class, class_object.ptr, class_object->class_scope(), class_instance_vtable(cx));
+  auto vtable = VTable::from_traits(cx, c_class, class_object.ptr, class_object->class_scope(),
+                                    class_instance_vtable(cx));
   if (!vtable) base::fatal("ClassObject VTable should be valid");
   if ((*vtable)->slot_count() != class_object->slots_.size())
     base::fatal("The class vtable has another number of slots than the class object");
@@ -113,8 +116,8 @@ ClassObject ClassObject::create_and_link(Context& cx, gc::Gc<Class> i_class, std
   link_prototype(cx, object, prototype);
   const gc::Gc<Class> cls = class_class(cx);
   auto class_object_of_class = ClassObject::of(cls);
-  ScriptObject::set_prototype(cx.mc, object, class_object_of_class ? (*class_object_of_class)->class_prototype()
-                                                                   : cls->prototype());
+  ScriptObject::set_prototype(cx.mc, object,
+                              class_object_of_class ? (*class_object_of_class)->class_prototype() : cls->prototype());
   init_class_vtable(cx, object);
   return object;
 }
@@ -161,11 +164,13 @@ Result<Value> ClassObject::construct(Context& cx, ClassObject class_object, std:
   return instance;
 }
 
-Result<Value> ClassObject::call_init(Context& cx, ClassObject class_object, Value instance, std::span<const Value> args) {
+Result<Value> ClassObject::call_init(Context& cx, ClassObject class_object, Value instance,
+                                     std::span<const Value> args) {
   const gc::Gc<Class> cls = class_object->inner_class();
   auto init = cls->instance_init();
   if (!init) base::fatal("Cannot instantiate a class without an init method");
-  return function::exec(cx, function::CallTarget{*init, class_object->instance_scope(), class_object->superclass_object()},
+  return function::exec(cx,
+                        function::CallTarget{*init, class_object->instance_scope(), class_object->superclass_object()},
                         instance, args);
 }
 
@@ -210,8 +215,8 @@ Result<ClassObject> ClassObject::apply_type_op(Context& cx, Object base, std::sp
   if (!generic || !(*generic)->inner_class()->is_generic())
     return std::unexpected(error::make_error(cx, ErrorId::TypeApplicationOnNonGeneric));
   if (params.size() != 1) {
-    const error_messages::ErrorArg args[] = {(*generic)->inner_class()->name().to_dotted_name(cx.mc),
-                                             std::int64_t{1}, static_cast<std::int64_t>(params.size())};
+    const error_messages::ErrorArg args[] = {(*generic)->inner_class()->name().to_dotted_name(cx.mc), std::int64_t{1},
+                                             static_cast<std::int64_t>(params.size())};
     return std::unexpected(error::make_error_with(cx, ErrorId::TypeParameterCount, args));
   }
   std::optional<gc::Gc<Class>> param;

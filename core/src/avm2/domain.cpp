@@ -123,7 +123,8 @@ void Domain::trace(gc::Tracer& tracer) const {
 }
 
 std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& name) const {
-  const auto* found = find_in_chain<gc::Gc<Class>>(this, [&](const Domain& d) { return d.classes_.get_for_multiname(name); });
+  const auto* found = find_in_chain<gc::Gc<Class>>(this,
+                                                   [&](const Domain& d) { return d.classes_.get_for_multiname(name); });
   if (!found) return std::nullopt;
   if (!name.has_param()) return *found;
   // A type name: the generic class applied to its parameter (none: `*`).
@@ -161,7 +162,8 @@ const Definition* Domain::get_defining_script(const Multiname& name, LookupCache
   // domain keeps alive, and stays in place until the epoch moves.
   const std::uint64_t epoch = g_definitions_epoch.load(std::memory_order_relaxed);
   if (cache.domain_id != id_ || cache.definitions_epoch != epoch) {
-    cache.definition = find_in_chain<Definition>(this, [&](const Domain& d) { return d.defs_.get_for_multiname(name); });
+    cache.definition = find_in_chain<Definition>(this,
+                                                 [&](const Domain& d) { return d.defs_.get_for_multiname(name); });
     cache.domain_id = id_;
     cache.definitions_epoch = epoch;
   }
@@ -202,8 +204,8 @@ Result<Value> Domain::get_definition_by_name(Context& cx, gc::Gc<Domain> domain,
   return definition_by_name(cx, domain, name, 0);
 }
 
-Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const std::uint8_t> bytes, std::uint32_t flags,
-                                                   gc::Gc<Domain> domain) {
+Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const std::uint8_t> bytes,
+                                                   std::uint32_t flags, gc::Gc<Domain> domain) {
   auto parsed = swf::avm2::read::read_abc(bytes);
   if (!parsed) {
     const auto& e = parsed.error();

@@ -55,11 +55,11 @@ Result<void> load_early_classes(Context& cx, gc::Gc<TranslationUnit> tu) {
   // close over a stand-in global object; start-up replaces that scope.
   const ScopeChain provisional({Scope{Value(ScriptObject::make(cx.mc, object, std::nullopt)), false}});
   const ClassObject object_class_object = ClassObject::from_class(cx, object, std::nullopt, provisional);
-  const Object object_prototype =
-      ScriptObject::custom_object(cx, object, std::nullopt, object_class_object->instance_vtable());
+  const Object object_prototype = ScriptObject::custom_object(cx, object, std::nullopt,
+                                                              object_class_object->instance_vtable());
   const ClassObject class_class_object = ClassObject::from_class(cx, class_class, object_class_object, provisional);
-  const Object class_prototype =
-      ScriptObject::custom_object(cx, object, object_prototype, object_class_object->instance_vtable());
+  const Object class_prototype = ScriptObject::custom_object(cx, object, object_prototype,
+                                                             object_class_object->instance_vtable());
   ClassObject::link_prototype(cx, object_class_object, object_prototype);
   ScriptObject::set_prototype(cx.mc, object_class_object, class_prototype);
   ClassObject::link_prototype(cx, class_class_object, class_prototype);

@@ -89,7 +89,8 @@ std::string stack_trace_lines(const CallStackSnapshot& stack) {
     out += "\n\tat ";
     const auto cls = method.bound_class();
     const bool script_init = method.is_script_initializer() ||
-                             (cls && (*cls)->builtin_type() == BuiltinType::ScriptGlobal && method.is_bound_initializer());
+                             (cls && (*cls)->builtin_type() == BuiltinType::ScriptGlobal &&
+                              method.is_bound_initializer());
     out += script_init ? std::string("global$init()") : method.display_name();
   }
   return out;
@@ -134,16 +135,15 @@ Result<Object> construct_error(Context& cx, ErrorClassRole role, std::string_vie
     // Until the built-in library supplies the classes' initialisers, the
     // provisional classes keep message and name as dynamic properties.
     ScriptObject::set_dynamic_property(cx.mc, object, cx.intern("message"), Value(text));
-    ScriptObject::set_dynamic_property(cx.mc, object, cx.intern("name"),
-                                       Value(cx.intern(error_class_info(role).name)));
+    ScriptObject::set_dynamic_property(cx.mc, object, cx.intern("name"), Value(cx.intern(error_class_info(role).name)));
   }
   if (cx.avm2.error_hook) cx.avm2.error_hook(ConstructedError{role, id, std::string(message)});
   return object;
 }
 
-#define OSTREL_AVM2_ERROR_CTOR_DEF(role, ctor, package, name)                                 \
-  Result<Object> ctor(Context& cx, std::string_view message, std::uint32_t id) {             \
-    return construct_error(cx, ErrorClassRole::role, message, id);                           \
+#define OSTREL_AVM2_ERROR_CTOR_DEF(role, ctor, package, name)                    \
+  Result<Object> ctor(Context& cx, std::string_view message, std::uint32_t id) { \
+    return construct_error(cx, ErrorClassRole::role, message, id);               \
   }
 OSTREL_AVM2_ERROR_CLASSES(OSTREL_AVM2_ERROR_CTOR_DEF)
 #undef OSTREL_AVM2_ERROR_CTOR_DEF

@@ -72,7 +72,7 @@ std::string format_error(std::uint32_t id, std::string_view tmpl, std::span<cons
 }
 
 Error make_reference_error(Context& cx, ReferenceErrorKind kind, const Multiname& name, gc::Gc<Class> cls) {
-  static constexpr ErrorId kIds[] = {ErrorId::AssignToMethod,  ErrorId::CreateProperty,
+  static constexpr ErrorId kIds[] = {ErrorId::AssignToMethod,   ErrorId::CreateProperty,
                                      ErrorId::PropertyNotFound, ErrorId::WriteToReadOnly,
                                      ErrorId::ReadOfWriteOnly,  ErrorId::PropertyNotFoundInNamespaces,
                                      ErrorId::DeleteProperty};

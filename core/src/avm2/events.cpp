@@ -26,7 +26,8 @@ void EventObjectData::trace(gc::Tracer& tracer) const {
 
 Result<avm2::Object> EventObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
   EventData data{.type = cx.common().empty_string()};
-  return avm2::Object(EventObject(ScriptObject::instance_record<EventObjectData>(cx.mc, class_object, std::move(data))));
+  return avm2::Object(
+      EventObject(ScriptObject::instance_record<EventObjectData>(cx.mc, class_object, std::move(data))));
 }
 
 EventObject EventObject::bare_event(Context& cx, std::string_view type, bool bubbles, bool cancelable) {
@@ -102,8 +103,8 @@ Result<DispatchObject> dispatch_list(Context& cx, avm2::Object dispatcher) {
     base::fatal("Internal properties should have what I put in them");
   }
   const ClassObject object_class = cx.avm2.classes().object;
-  const auto list = DispatchObject(cx.mc.make<DispatchObjectData>(object_class->inner_class(),
-                                                                 object_class->class_prototype()));
+  const auto list = DispatchObject(
+      cx.mc.make<DispatchObjectData>(object_class->inner_class(), object_class->class_prototype()));
   ScriptObject::set_slot(cx.mc, dispatcher, slots::dispatch_list, Value(avm2::Object(list)));
   return list;
 }

@@ -14,7 +14,6 @@ namespace function {
 
 namespace {
 
-
 // Restores what a call changed on the way out, errors included.
 struct CallFrame {
   Context& cx;
@@ -33,7 +32,8 @@ std::size_t param_count(const Method& method) { return method.params().size(); }
 // More arguments than parameters, for a method that reads neither
 // `arguments` nor a rest list.
 bool too_many_arguments(const Method& method, std::size_t argc) {
-  return argc > param_count(method) && (method.flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 &&
+  return argc > param_count(method) &&
+         (method.flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) == 0 &&
          !method.skips_arity_check();
 }
 
@@ -63,8 +63,7 @@ Result<Value> exec_native(Context& cx, gc::Gc<Method> method, Value receiver, st
   const gc::Gc<Method> method = target.method;
   const auto* body = method->body();
   // A window beyond the shared stack is refused before anything is verified.
-  if (std::uint64_t{body->num_locals} + body->max_stack > Avm2Stack::kSlots)
-    return std::unexpected(stack_overflow(cx));
+  if (std::uint64_t{body->num_locals} + body->max_stack > Avm2Stack::kSlots) return std::unexpected(stack_overflow(cx));
   OSTREL_TRY(Method::resolve_signature(cx, method));
   auto info = OSTREL_TRY(verify::verify_method(cx, method, target.scope));
   Method::set_verified_info(cx.mc, method, info);
@@ -75,8 +74,7 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
                             std::optional<Object> callee) {
   const gc::Gc<Method> method = target.method;
   const std::optional<gc::Gc<VerifiedInfo>>& verified = method->verified_info();
-  if (!verified && !method->body())
-    return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
+  if (!verified && !method->body()) return std::unexpected(error_messages::make_error_1001(cx, method->display_name()));
   cx.domain = (*method->translation_unit())->domain();
   cx.in_initializer = method->is_initializer();
   const VerifiedInfo* info = verified ? verified->get() : OSTREL_TRY(first_call(cx, target));
@@ -167,8 +165,9 @@ FunctionObject function_from_method(Context& cx, BoundMethod bound) {
   const gc::Gc<Class> object_class = cx.avm2.class_defs().object;
   const Object prototype = ScriptObject::make(cx.mc, object_class, object_class->prototype());
   ScriptObject::set_dynamic_property(cx.mc, prototype, cx.common().str_constructor(), Value(Object(f)));
-  prototype->dynamic_values().borrow_mut(cx.mc, prototype.ptr())->set_enumerable(
-      DynamicKey::string(cx.common().str_constructor()), false);
+  prototype->dynamic_values()
+      .borrow_mut(cx.mc, prototype.ptr())
+      ->set_enumerable(DynamicKey::string(cx.common().str_constructor()), false);
   FunctionObjectData::set_prototype_value(cx.mc, f.ptr, prototype);
   return f;
 }

@@ -95,20 +95,20 @@ Result<Value> Activation::run_ops() {
 #define OSTREL_POP() (*--sp)
 #define OSTREL_PUSH(v) (*sp++ = (v))
 #define OSTREL_TOP(n) (sp[-1 - (n)])
-#define OSTREL_OP_TRY(expr)                            \
-  do {                                                 \
-    top_ = static_cast<std::uint32_t>(sp - regs);      \
-    auto r_ = (expr);                                  \
-    sp = regs + top_;                                  \
-    if (!r_) [[unlikely]] {                            \
-      pending.emplace(std::move(r_).error());          \
-      goto failed;                                     \
-    }                                                  \
+#define OSTREL_OP_TRY(expr)                       \
+  do {                                            \
+    top_ = static_cast<std::uint32_t>(sp - regs); \
+    auto r_ = (expr);                             \
+    sp = regs + top_;                             \
+    if (!r_) [[unlikely]] {                       \
+      pending.emplace(std::move(r_).error());     \
+      goto failed;                                \
+    }                                             \
   } while (0)
-#define OSTREL_TIME_CHECK()                                                          \
-  do {                                                                               \
-    if (time_limit.expired()) [[unlikely]]                                           \
-      return std::unexpected(Error::internal_from_str(kTimeoutMessage));            \
+#define OSTREL_TIME_CHECK()                                              \
+  do {                                                                   \
+    if (time_limit.expired()) [[unlikely]]                               \
+      return std::unexpected(Error::internal_from_str(kTimeoutMessage)); \
   } while (0)
 
   for (;;) {
@@ -123,8 +123,7 @@ Result<Value> Activation::run_ops() {
       case OpCode::DebugFile:
       case OpCode::DebugLine:
       case OpCode::Nop:
-      case OpCode::Timestamp:
-        break;
+      case OpCode::Timestamp: break;
 
       // ----- control flow -----
       case OpCode::Jump:
@@ -166,60 +165,31 @@ Result<Value> Activation::run_ops() {
         }
         return v;
       }
-      case OpCode::ReturnVoid:
-        return default_return(op);
-      case OpCode::Throw:
-        pending.emplace(Error::from_value(cx, OSTREL_POP()));
-        goto failed;
+      case OpCode::ReturnVoid: return default_return(op);
+      case OpCode::Throw: pending.emplace(Error::from_value(cx, OSTREL_POP())); goto failed;
 
       // ----- registers and the operand stack -----
-      case OpCode::GetLocal:
-        copy_slot(*sp++, regs[op.a]);
-        break;
+      case OpCode::GetLocal: copy_slot(*sp++, regs[op.a]); break;
       case OpCode::SetLocal:
         --sp;
         copy_slot(regs[op.a], *sp);
         break;
-      case OpCode::StoreLocal:
-        copy_slot(regs[op.a], OSTREL_TOP(0));
-        break;
-      case OpCode::Kill:
-        regs[op.a] = Value();
-        break;
-      case OpCode::Pop:
-        --sp;
-        break;
+      case OpCode::StoreLocal: copy_slot(regs[op.a], OSTREL_TOP(0)); break;
+      case OpCode::Kill: regs[op.a] = Value(); break;
+      case OpCode::Pop: --sp; break;
       case OpCode::Dup:
         copy_slot(sp[0], sp[-1]);
         ++sp;
         break;
-      case OpCode::Swap:
-        std::swap(OSTREL_TOP(0), OSTREL_TOP(1));
-        break;
-      case OpCode::PushDouble:
-        OSTREL_PUSH(Value(op.number()));
-        break;
-      case OpCode::PushInt:
-        OSTREL_PUSH(Value(op.int_value()));
-        break;
-      case OpCode::PushUint:
-        OSTREL_PUSH(Value::from_u32(op.a));
-        break;
-      case OpCode::PushString:
-        OSTREL_PUSH(Value(info_->strings[op.index]));
-        break;
-      case OpCode::PushTrue:
-        OSTREL_PUSH(Value(true));
-        break;
-      case OpCode::PushFalse:
-        OSTREL_PUSH(Value(false));
-        break;
-      case OpCode::PushNull:
-        OSTREL_PUSH(Value::null());
-        break;
-      case OpCode::PushUndefined:
-        OSTREL_PUSH(Value());
-        break;
+      case OpCode::Swap: std::swap(OSTREL_TOP(0), OSTREL_TOP(1)); break;
+      case OpCode::PushDouble: OSTREL_PUSH(Value(op.number())); break;
+      case OpCode::PushInt: OSTREL_PUSH(Value(op.int_value())); break;
+      case OpCode::PushUint: OSTREL_PUSH(Value::from_u32(op.a)); break;
+      case OpCode::PushString: OSTREL_PUSH(Value(info_->strings[op.index])); break;
+      case OpCode::PushTrue: OSTREL_PUSH(Value(true)); break;
+      case OpCode::PushFalse: OSTREL_PUSH(Value(false)); break;
+      case OpCode::PushNull: OSTREL_PUSH(Value::null()); break;
+      case OpCode::PushUndefined: OSTREL_PUSH(Value()); break;
       case OpCode::PushNamespace:
         OSTREL_PUSH(Value(Object(NamespaceObject::from_namespace(cx, info_->namespaces[op.index]))));
         break;
@@ -240,18 +210,10 @@ Result<Value> Activation::run_ops() {
         // The analysis keeps every path above this activation's own scopes.
         cx.avm2.scopes.pop();
         break;
-      case OpCode::GetScopeObject:
-        OSTREL_OP_TRY(Ops::get_scope_object(*this, op));
-        break;
-      case OpCode::GetOuterScope:
-        OSTREL_OP_TRY(Ops::get_outer_scope(*this, op));
-        break;
-      case OpCode::Dxns:
-        default_xml_namespace = info_->strings[op.index];
-        break;
-      case OpCode::DxnsLate:
-        OSTREL_OP_TRY(Ops::dxns_late(*this, op));
-        break;
+      case OpCode::GetScopeObject: OSTREL_OP_TRY(Ops::get_scope_object(*this, op)); break;
+      case OpCode::GetOuterScope: OSTREL_OP_TRY(Ops::get_outer_scope(*this, op)); break;
+      case OpCode::Dxns: default_xml_namespace = info_->strings[op.index]; break;
+      case OpCode::DxnsLate: OSTREL_OP_TRY(Ops::dxns_late(*this, op)); break;
 
       // ----- hot arithmetic with the int and Number cases inline -----
       case OpCode::Add: {
@@ -371,21 +333,15 @@ Result<Value> Activation::run_ops() {
       case OpCode::Sxi1:
       case OpCode::Sxi16:
       case OpCode::Sxi8:
-      case OpCode::URShift:
-        OSTREL_OP_TRY(Ops::arithmetic(*this, op));
-        break;
+      case OpCode::URShift: OSTREL_OP_TRY(Ops::arithmetic(*this, op)); break;
       case OpCode::IncLocal:
-      case OpCode::DecLocal:
-        OSTREL_OP_TRY(Ops::local_step(*this, op));
-        break;
+      case OpCode::DecLocal: OSTREL_OP_TRY(Ops::local_step(*this, op)); break;
       case OpCode::Equals:
       case OpCode::StrictEquals:
       case OpCode::GreaterEquals:
       case OpCode::GreaterThan:
       case OpCode::LessEquals:
-      case OpCode::Not:
-        OSTREL_OP_TRY(Ops::compare(*this, op));
-        break;
+      case OpCode::Not: OSTREL_OP_TRY(Ops::compare(*this, op)); break;
       case OpCode::CoerceB:
       case OpCode::CoerceD:
       case OpCode::CoerceDSwapPop:
@@ -403,9 +359,7 @@ Result<Value> Activation::run_ops() {
       case OpCode::Coerce:
       case OpCode::CoerceSwapPop:
       case OpCode::AsType:
-      case OpCode::IsType:
-        OSTREL_OP_TRY(Ops::convert(*this, op));
-        break;
+      case OpCode::IsType: OSTREL_OP_TRY(Ops::convert(*this, op)); break;
       case OpCode::Lf32:
       case OpCode::Lf64:
       case OpCode::Li16:
@@ -415,151 +369,65 @@ Result<Value> Activation::run_ops() {
       case OpCode::Sf64:
       case OpCode::Si16:
       case OpCode::Si32:
-      case OpCode::Si8:
-        OSTREL_OP_TRY(Ops::domain_memory(*this, op));
-        break;
+      case OpCode::Si8: OSTREL_OP_TRY(Ops::domain_memory(*this, op)); break;
 
       // ----- names, properties and slots -----
-      case OpCode::FindProperty:
-        OSTREL_OP_TRY(Ops::find_property(*this, op, false));
-        break;
-      case OpCode::FindPropStrict:
-        OSTREL_OP_TRY(Ops::find_property(*this, op, true));
-        break;
-      case OpCode::FindDef:
-        OSTREL_OP_TRY(Ops::find_def(*this, op));
-        break;
-      case OpCode::GetScriptGlobals:
-        OSTREL_OP_TRY(Ops::get_script_globals(*this, op));
-        break;
-      case OpCode::GetPropertyStatic:
-        OSTREL_OP_TRY(Ops::get_property_static(*this, op));
-        break;
-      case OpCode::GetProperty:
-        OSTREL_OP_TRY(Ops::get_property(*this, op));
-        break;
-      case OpCode::GetPropertyFast:
-        OSTREL_OP_TRY(Ops::get_property_fast(*this, op));
-        break;
-      case OpCode::SetPropertyStatic:
-        OSTREL_OP_TRY(Ops::set_property_static(*this, op));
-        break;
-      case OpCode::SetProperty:
-        OSTREL_OP_TRY(Ops::set_property(*this, op));
-        break;
-      case OpCode::SetPropertyFast:
-        OSTREL_OP_TRY(Ops::set_property_fast(*this, op));
-        break;
-      case OpCode::InitProperty:
-        OSTREL_OP_TRY(Ops::init_property(*this, op));
-        break;
-      case OpCode::DeleteProperty:
-        OSTREL_OP_TRY(Ops::delete_property(*this, op));
-        break;
-      case OpCode::GetSuper:
-        OSTREL_OP_TRY(Ops::get_super(*this, op));
-        break;
-      case OpCode::SetSuper:
-        OSTREL_OP_TRY(Ops::set_super(*this, op));
-        break;
-      case OpCode::GetSlot:
-        OSTREL_OP_TRY(Ops::get_slot(*this, op));
-        break;
+      case OpCode::FindProperty: OSTREL_OP_TRY(Ops::find_property(*this, op, false)); break;
+      case OpCode::FindPropStrict: OSTREL_OP_TRY(Ops::find_property(*this, op, true)); break;
+      case OpCode::FindDef: OSTREL_OP_TRY(Ops::find_def(*this, op)); break;
+      case OpCode::GetScriptGlobals: OSTREL_OP_TRY(Ops::get_script_globals(*this, op)); break;
+      case OpCode::GetPropertyStatic: OSTREL_OP_TRY(Ops::get_property_static(*this, op)); break;
+      case OpCode::GetProperty: OSTREL_OP_TRY(Ops::get_property(*this, op)); break;
+      case OpCode::GetPropertyFast: OSTREL_OP_TRY(Ops::get_property_fast(*this, op)); break;
+      case OpCode::SetPropertyStatic: OSTREL_OP_TRY(Ops::set_property_static(*this, op)); break;
+      case OpCode::SetProperty: OSTREL_OP_TRY(Ops::set_property(*this, op)); break;
+      case OpCode::SetPropertyFast: OSTREL_OP_TRY(Ops::set_property_fast(*this, op)); break;
+      case OpCode::InitProperty: OSTREL_OP_TRY(Ops::init_property(*this, op)); break;
+      case OpCode::DeleteProperty: OSTREL_OP_TRY(Ops::delete_property(*this, op)); break;
+      case OpCode::GetSuper: OSTREL_OP_TRY(Ops::get_super(*this, op)); break;
+      case OpCode::SetSuper: OSTREL_OP_TRY(Ops::set_super(*this, op)); break;
+      case OpCode::GetSlot: OSTREL_OP_TRY(Ops::get_slot(*this, op)); break;
       case OpCode::SetSlot:
       case OpCode::SetSlotI:
-      case OpCode::SetSlotNoCoerce:
-        OSTREL_OP_TRY(Ops::set_slot(*this, op));
-        break;
-      case OpCode::SetGlobalSlot:
-        OSTREL_OP_TRY(Ops::set_global_slot(*this, op));
-        break;
+      case OpCode::SetSlotNoCoerce: OSTREL_OP_TRY(Ops::set_slot(*this, op)); break;
+      case OpCode::SetGlobalSlot: OSTREL_OP_TRY(Ops::set_global_slot(*this, op)); break;
 
       // ----- calls and construction -----
-      case OpCode::Call:
-        OSTREL_OP_TRY(Ops::call(*this, op));
-        break;
+      case OpCode::Call: OSTREL_OP_TRY(Ops::call(*this, op)); break;
       case OpCode::CallProperty:
       case OpCode::CallPropLex:
-      case OpCode::CallPropVoid:
-        OSTREL_OP_TRY(Ops::call_property(*this, op));
-        break;
-      case OpCode::CallSuper:
-        OSTREL_OP_TRY(Ops::call_super(*this, op));
-        break;
-      case OpCode::CallMethod:
-        OSTREL_OP_TRY(Ops::call_method(*this, op));
-        break;
-      case OpCode::CallNative:
-        OSTREL_OP_TRY(Ops::call_native(*this, op));
-        break;
-      case OpCode::CallStatic:
-        OSTREL_OP_TRY(Ops::call_static(*this, op));
-        break;
-      case OpCode::Construct:
-        OSTREL_OP_TRY(Ops::construct(*this, op));
-        break;
-      case OpCode::ConstructProp:
-        OSTREL_OP_TRY(Ops::construct_prop(*this, op));
-        break;
-      case OpCode::ConstructSlot:
-        OSTREL_OP_TRY(Ops::construct_slot(*this, op));
-        break;
-      case OpCode::ConstructSuper:
-        OSTREL_OP_TRY(Ops::construct_super(*this, op));
-        break;
-      case OpCode::ApplyType:
-        OSTREL_OP_TRY(Ops::apply_type(*this, op));
-        break;
+      case OpCode::CallPropVoid: OSTREL_OP_TRY(Ops::call_property(*this, op)); break;
+      case OpCode::CallSuper: OSTREL_OP_TRY(Ops::call_super(*this, op)); break;
+      case OpCode::CallMethod: OSTREL_OP_TRY(Ops::call_method(*this, op)); break;
+      case OpCode::CallNative: OSTREL_OP_TRY(Ops::call_native(*this, op)); break;
+      case OpCode::CallStatic: OSTREL_OP_TRY(Ops::call_static(*this, op)); break;
+      case OpCode::Construct: OSTREL_OP_TRY(Ops::construct(*this, op)); break;
+      case OpCode::ConstructProp: OSTREL_OP_TRY(Ops::construct_prop(*this, op)); break;
+      case OpCode::ConstructSlot: OSTREL_OP_TRY(Ops::construct_slot(*this, op)); break;
+      case OpCode::ConstructSuper: OSTREL_OP_TRY(Ops::construct_super(*this, op)); break;
+      case OpCode::ApplyType: OSTREL_OP_TRY(Ops::apply_type(*this, op)); break;
 
       // ----- objects -----
-      case OpCode::NewClass:
-        OSTREL_OP_TRY(Ops::new_class(*this, op));
-        break;
-      case OpCode::NewFunction:
-        OSTREL_OP_TRY(Ops::new_function(*this, op));
-        break;
-      case OpCode::NewActivation:
-        OSTREL_OP_TRY(Ops::new_activation(*this, op));
-        break;
-      case OpCode::NewCatch:
-        OSTREL_OP_TRY(Ops::new_catch(*this, op));
-        break;
-      case OpCode::NewObject:
-        OSTREL_OP_TRY(Ops::new_object(*this, op));
-        break;
-      case OpCode::NewArray:
-        OSTREL_OP_TRY(Ops::new_array(*this, op));
-        break;
+      case OpCode::NewClass: OSTREL_OP_TRY(Ops::new_class(*this, op)); break;
+      case OpCode::NewFunction: OSTREL_OP_TRY(Ops::new_function(*this, op)); break;
+      case OpCode::NewActivation: OSTREL_OP_TRY(Ops::new_activation(*this, op)); break;
+      case OpCode::NewCatch: OSTREL_OP_TRY(Ops::new_catch(*this, op)); break;
+      case OpCode::NewObject: OSTREL_OP_TRY(Ops::new_object(*this, op)); break;
+      case OpCode::NewArray: OSTREL_OP_TRY(Ops::new_array(*this, op)); break;
 
       // ----- types -----
       case OpCode::AsTypeLate:
-      case OpCode::IsTypeLate:
-        OSTREL_OP_TRY(Ops::type_late(*this, op));
-        break;
-      case OpCode::InstanceOf:
-        OSTREL_OP_TRY(Ops::instance_of(*this, op));
-        break;
-      case OpCode::CheckFilter:
-        OSTREL_OP_TRY(Ops::check_filter(*this, op));
-        break;
-      case OpCode::GetDescendants:
-        OSTREL_OP_TRY(Ops::get_descendants(*this, op));
-        break;
-      case OpCode::In:
-        OSTREL_OP_TRY(Ops::in(*this, op));
-        break;
+      case OpCode::IsTypeLate: OSTREL_OP_TRY(Ops::type_late(*this, op)); break;
+      case OpCode::InstanceOf: OSTREL_OP_TRY(Ops::instance_of(*this, op)); break;
+      case OpCode::CheckFilter: OSTREL_OP_TRY(Ops::check_filter(*this, op)); break;
+      case OpCode::GetDescendants: OSTREL_OP_TRY(Ops::get_descendants(*this, op)); break;
+      case OpCode::In: OSTREL_OP_TRY(Ops::in(*this, op)); break;
 
       // ----- enumeration -----
-      case OpCode::HasNext:
-        OSTREL_OP_TRY(Ops::has_next(*this, op));
-        break;
-      case OpCode::HasNext2:
-        OSTREL_OP_TRY(Ops::has_next2(*this, op));
-        break;
+      case OpCode::HasNext: OSTREL_OP_TRY(Ops::has_next(*this, op)); break;
+      case OpCode::HasNext2: OSTREL_OP_TRY(Ops::has_next2(*this, op)); break;
       case OpCode::NextName:
-      case OpCode::NextValue:
-        OSTREL_OP_TRY(Ops::next_name_or_value(*this, op));
-        break;
+      case OpCode::NextValue: OSTREL_OP_TRY(Ops::next_name_or_value(*this, op)); break;
       default:
         // Op codes come from the verifier's table only.
         std::unreachable();
@@ -602,6 +470,5 @@ Result<Value> Activation::run_actions() {
     return std::unexpected(stack_error(cx, ErrorId::StackOverflow));
   return run_ops<false>();
 }
-
 
 }  // namespace kestrune::avm2

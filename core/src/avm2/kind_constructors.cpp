@@ -64,8 +64,8 @@ ArrayObject ArrayObject::for_prototype(Context& cx, ClassObject array_class) {
   std::optional<Object> object_prototype = object_class->prototype();
   if (auto object_class_object = ClassObject::of(object_class))
     object_prototype = (*object_class_object)->class_prototype();
-  return ArrayObject(cx.mc.make<ArrayObjectData>(array_class->inner_class(), array_class->instance_vtable(),
-                                                 object_prototype));
+  return ArrayObject(
+      cx.mc.make<ArrayObjectData>(array_class->inner_class(), array_class->instance_vtable(), object_prototype));
 }
 
 Result<Object> DomainObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {

@@ -36,7 +36,8 @@ Result<std::optional<Multiname>> declared_type(Context& cx, gc::Gc<TranslationUn
 
 }  // namespace
 
-Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index, bool is_function) {
+Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                        bool is_function) {
   namespace abc = swf::avm2::types;
   const auto& methods = tu->abc().methods;
   if (index >= methods.size())
@@ -72,9 +73,8 @@ Result<gc::Gc<Method>> Method::from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
   m.set_needs_arguments(record.has(abc::NEED_ARGUMENTS));
   m.is_fast_call_ = fast_call;
   m.is_function_ = is_function;
-  m.skips_arity_check_ = is_function && std::all_of(params.begin(), params.end(), [](const ParamInfo& p) {
-                           return !p.type && !p.default_value;
-                         });
+  m.skips_arity_check_ = is_function && std::all_of(params.begin(), params.end(),
+                                                    [](const ParamInfo& p) { return !p.type && !p.default_value; });
   m.set_signature_types(std::move(params), std::move(return_type));
   return method;
 }

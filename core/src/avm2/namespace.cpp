@@ -19,7 +19,12 @@ VersionTable player_series() {
       case 2: v = 2; break;
       case 5: v = 5; break;
       case 7: v = 7; break;
-      case 1: case 3: case 4: case 6: case 8: case 9: v = 70; break;
+      case 1:
+      case 3:
+      case 4:
+      case 6:
+      case 8:
+      case 9: v = 70; break;
       default: v = (i < kMaxApiVersion && i % 2 == 0) ? i : 70; break;
     }
     t[i] = static_cast<std::uint8_t>(v);
@@ -66,7 +71,8 @@ std::array<Namespace, kMaxApiVersion + 1> CommonNamespaces::make_public(gc::Muta
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Namespace, kMaxApiVersion + 1>{
         Namespace::make(mc, NamespaceKind::Namespace, empty, static_cast<std::uint8_t>(I))...};
-  }(std::make_index_sequence<kMaxApiVersion + 1>());
+  }
+  (std::make_index_sequence<kMaxApiVersion + 1>());
 }
 
 CommonNamespaces::CommonNamespaces(gc::Mutation& mc, AvmStringInterner& interner)

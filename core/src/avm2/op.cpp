@@ -77,59 +77,30 @@ std::string print_op(const Op& op, const VerifiedContent& info, gc::Mutation& mc
   const OpDescription& d = describe(op.code);
   std::string out(d.name);
   switch (d.operands) {
-    case OpOperands::None:
-      break;
+    case OpOperands::None: break;
     case OpOperands::Argc:
     case OpOperands::Count:
     case OpOperands::Reg:
     case OpOperands::Uint:
-    case OpOperands::Line:
-      out += fmt::format(" {}", op.a);
-      break;
-    case OpOperands::Int:
-      out += fmt::format(" {}", op.int_value());
-      break;
-    case OpOperands::TwoRegs:
-      out += fmt::format(" {} {}", op.a, op.index);
-      break;
-    case OpOperands::Double:
-      out += fmt::format(" {}", op.number());
-      break;
-    case OpOperands::Target:
-      out += fmt::format(" -> {}", op.index);
-      break;
+    case OpOperands::Line: out += fmt::format(" {}", op.a); break;
+    case OpOperands::Int: out += fmt::format(" {}", op.int_value()); break;
+    case OpOperands::TwoRegs: out += fmt::format(" {} {}", op.a, op.index); break;
+    case OpOperands::Double: out += fmt::format(" {}", op.number()); break;
+    case OpOperands::Target: out += fmt::format(" -> {}", op.index); break;
     case OpOperands::Slot:
     case OpOperands::Scope:
-    case OpOperands::Handler:
-      out += fmt::format(" {}", op.index);
-      break;
-    case OpOperands::ArgcSlot:
-      out += fmt::format(" {} {}", op.index, op.a);
-      break;
-    case OpOperands::DispArgc:
-      out += fmt::format(" {} {}{}", op.index, op.a, op.flag ? " push" : "");
-      break;
-    case OpOperands::NativeArgc:
-      out += fmt::format(" {}{}", op.a, op.flag ? " push" : "");
-      break;
-    case OpOperands::Mn:
-      out += " " + multiname_text(op, mc);
-      break;
-    case OpOperands::MnArgc:
-      out += fmt::format(" {} {}", multiname_text(op, mc), op.a);
-      break;
-    case OpOperands::Class:
-      out += " " + class_text(op);
-      break;
+    case OpOperands::Handler: out += fmt::format(" {}", op.index); break;
+    case OpOperands::ArgcSlot: out += fmt::format(" {} {}", op.index, op.a); break;
+    case OpOperands::DispArgc: out += fmt::format(" {} {}{}", op.index, op.a, op.flag ? " push" : ""); break;
+    case OpOperands::NativeArgc: out += fmt::format(" {}{}", op.a, op.flag ? " push" : ""); break;
+    case OpOperands::Mn: out += " " + multiname_text(op, mc); break;
+    case OpOperands::MnArgc: out += fmt::format(" {} {}", multiname_text(op, mc), op.a); break;
+    case OpOperands::Class: out += " " + class_text(op); break;
     case OpOperands::OptClass:
       if (op.ref.object) out += " " + class_text(op);
       break;
-    case OpOperands::Method:
-      out += " " + op.object_as<Method>()->display_name();
-      break;
-    case OpOperands::MethodArgc:
-      out += fmt::format(" {} {}", op.object_as<Method>()->display_name(), op.a);
-      break;
+    case OpOperands::Method: out += " " + op.object_as<Method>()->display_name(); break;
+    case OpOperands::MethodArgc: out += fmt::format(" {} {}", op.object_as<Method>()->display_name(), op.a); break;
     case OpOperands::String:
     case OpOperands::Debug:
       if (op.index < info.strings.size()) out += " \"" + info.strings[op.index].display() + "\"";
@@ -137,9 +108,7 @@ std::string print_op(const Op& op, const VerifiedContent& info, gc::Mutation& mc
     case OpOperands::Namespace:
       if (op.index < info.namespaces.size()) out += " " + info.namespaces[op.index].uri().display();
       break;
-    case OpOperands::Script:
-      out += " script";
-      break;
+    case OpOperands::Script: out += " script"; break;
     case OpOperands::Table:
       if (op.index < info.tables.size()) {
         const LookupTable& t = info.tables[op.index];

@@ -100,7 +100,8 @@ inline double modulo(double a, double b) {
   }
   constexpr double kExact = 9007199254740992.0;  // 2^53
   if (a > -kExact && a < kExact && b > -kExact && b < kExact && b != 0 &&
-      a == static_cast<double>(static_cast<std::int64_t>(a)) && b == static_cast<double>(static_cast<std::int64_t>(b))) {
+      a == static_cast<double>(static_cast<std::int64_t>(a)) &&
+      b == static_cast<double>(static_cast<std::int64_t>(b))) {
     const std::int64_t r = static_cast<std::int64_t>(a) % static_cast<std::int64_t>(b);
     return r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
   }

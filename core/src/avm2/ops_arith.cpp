@@ -17,7 +17,8 @@ namespace arith {
 
 Value normalized(double n) {
   std::int32_t i = 0;
-  if (!std::isnan(n)) i = n >= 2147483647.0 ? 2147483647 : n <= -2147483648.0 ? -2147483648 : static_cast<std::int32_t>(n);
+  if (!std::isnan(n))
+    i = n >= 2147483647.0 ? 2147483647 : n <= -2147483648.0 ? -2147483648 : static_cast<std::int32_t>(n);
   if (std::bit_cast<std::uint64_t>(static_cast<double>(i)) == std::bit_cast<std::uint64_t>(n)) return Value(i);
   return Value(n);
 }
@@ -86,7 +87,8 @@ namespace {
 using R = Result<void>;
 
 // ToInt32 of both operands, the right one first (AddI and SubtractI: left first).
-Result<std::pair<std::int32_t, std::int32_t>> int_operands(Context& cx, const Value& a, const Value& b, bool left_first) {
+Result<std::pair<std::int32_t, std::int32_t>> int_operands(Context& cx, const Value& a, const Value& b,
+                                                           bool left_first) {
   std::int32_t x = 0;
   std::int32_t y = 0;
   if (left_first) {
@@ -137,8 +139,7 @@ R Ops::arithmetic(Activation& a, const Op& op) {
       }
       return {};
     }
-    default:
-      break;
+    default: break;
   }
   const Value b = pop(a);
   Value& left = peek(a);
@@ -186,8 +187,7 @@ R Ops::arithmetic(Activation& a, const Op& op) {
                                        : Value(value >> (count & 31));
       return {};
     }
-    default:
-      break;
+    default: break;
   }
   const bool left_first = op.code == OpCode::AddI || op.code == OpCode::SubtractI;
   const auto [i, j] = OSTREL_TRY(int_operands(cx, x, b, left_first));
@@ -261,7 +261,8 @@ R Ops::convert(Activation& a, const Op& op) {
       break;
     case OpCode::ConvertS: v = Value(OSTREL_TRY(v.coerce_to_string(cx))); break;
     case OpCode::ConvertO:
-      if (v.is_null_or_undefined()) return std::unexpected(error_messages::make_null_or_undefined_error(cx, v, nullptr));
+      if (v.is_null_or_undefined())
+        return std::unexpected(error_messages::make_null_or_undefined_error(cx, v, nullptr));
       break;
     case OpCode::TypeOf: v = Value(arith::type_of(cx, v)); break;
     // XML text escaping belongs with the XML classes; until they exist the
@@ -288,9 +289,14 @@ namespace {
 
 std::size_t width_of(OpCode code) {
   switch (code) {
-    case OpCode::Li8: case OpCode::Si8: return 1;
-    case OpCode::Li16: case OpCode::Si16: return 2;
-    case OpCode::Li32: case OpCode::Si32: case OpCode::Lf32: case OpCode::Sf32: return 4;
+    case OpCode::Li8:
+    case OpCode::Si8: return 1;
+    case OpCode::Li16:
+    case OpCode::Si16: return 2;
+    case OpCode::Li32:
+    case OpCode::Si32:
+    case OpCode::Lf32:
+    case OpCode::Sf32: return 4;
     default: return 8;
   }
 }
@@ -329,7 +335,9 @@ R Ops::domain_memory(Activation& a, const Op& op) {
       case OpCode::Li8: push(a, Value(static_cast<std::int32_t>(bits))); break;
       case OpCode::Li16: push(a, Value(static_cast<std::int32_t>(bits))); break;
       case OpCode::Li32: push(a, Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)))); break;
-      case OpCode::Lf32: push(a, Value(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits))))); break;
+      case OpCode::Lf32:
+        push(a, Value(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))));
+        break;
       default: push(a, Value(std::bit_cast<double>(bits))); break;
     }
     return {};

@@ -19,9 +19,7 @@ using R = Result<void>;
 }
 
 // The name an op rewritten from a name-based one keeps for its errors.
-const Multiname* kept_name(const Op& op) {
-  return op.ref.object ? &op.object_as<MultinameRecord>()->name : nullptr;
-}
+const Multiname* kept_name(const Op& op) { return op.ref.object ? &op.object_as<MultinameRecord>()->name : nullptr; }
 
 // The receiver of a slot operation: an object whose slot exists.
 Result<Object> slot_receiver(Context& cx, const Value& v, std::uint64_t slot, const Multiname* name = nullptr) {
@@ -54,7 +52,8 @@ Result<ClassObject> superclass_of(Activation& a) {
 Result<Value> super_receiver(Activation& a, ClassObject super, Value receiver, const Multiname* name) {
   const Value coerced = OSTREL_TRY(receiver.coerce_to_type(a.cx, super->inner_class()));
   if (coerced.is_null_or_undefined()) return std::unexpected(null_error(a.cx, coerced, name));
-  if (!coerced.is_object()) return std::unexpected(error_messages::make_error_1034(a.cx, coerced, super->inner_class()));
+  if (!coerced.is_object())
+    return std::unexpected(error_messages::make_error_1034(a.cx, coerced, super->inner_class()));
   return coerced;
 }
 
@@ -337,8 +336,8 @@ R Ops::call_static(Activation& a, const Op& op) {
   // Only a method of a class can be called this way.
   if (!cls) return std::unexpected(error::make_error(a.cx, ErrorId::CorruptAbc));
   const Value coerced = OSTREL_TRY(receiver.coerce_to_type(a.cx, *cls));
-  const FunctionObject f = function_from_method(a.cx, BoundMethod{method, std::nullopt, a.current_chain(),
-                                                                  std::nullopt, cls});
+  const FunctionObject f = function_from_method(
+      a.cx, BoundMethod{method, std::nullopt, a.current_chain(), std::nullopt, cls});
   receiver = OSTREL_TRY(Value(f).call(coerced, args, a.cx));
   return {};
 }
@@ -420,8 +419,8 @@ R Ops::new_class(Activation& a, const Op& op) {
 R Ops::new_function(Activation& a, const Op& op) {
   const auto method = op.object_as<Method>();
   // The verifier has settled the closure's method as belonging to no class.
-  push(a, Value(Object(function_from_method(a.cx, BoundMethod{method, std::nullopt, a.current_chain(),
-                                                              std::nullopt, std::nullopt}))));
+  push(a, Value(Object(function_from_method(
+              a.cx, BoundMethod{method, std::nullopt, a.current_chain(), std::nullopt, std::nullopt}))));
   return {};
 }
 

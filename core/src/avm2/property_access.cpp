@@ -49,7 +49,8 @@ Object bound_method(const Value& v, std::uint32_t disp, Context& cx) {
   }
   const ClassBoundMethod& entry = method_entry(v, disp, cx);
   if (!entry.scope) base::fatal("Scope should exists here");
-  FunctionObject f = function_from_method(cx, BoundMethod{entry.method, v, *entry.scope, entry.super_class_obj, entry.bound_class});
+  FunctionObject f = function_from_method(
+      cx, BoundMethod{entry.method, v, *entry.scope, entry.super_class_obj, entry.bound_class});
   if (v.is_object()) ScriptObject::install_bound_method(cx.mc, v.as_object(), disp, f);
   return f;
 }

@@ -78,7 +78,8 @@ Object ScriptObject::make(gc::Mutation& mc, gc::Gc<Class> cls, std::optional<Obj
   return make_of_kind(mc, ObjectKind::ScriptObject, cls, prototype);
 }
 
-Object ScriptObject::make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls, std::optional<Object> prototype) {
+Object ScriptObject::make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls,
+                                  std::optional<Object> prototype) {
   return Object(kind, mc.make<PlainObjectData>(cls, prototype));
 }
 
@@ -173,7 +174,8 @@ Result<std::vector<std::pair<AvmString, Value>>> ScriptObject::public_trait_valu
   std::vector<std::pair<AvmString, std::uint32_t>> getters;
   o->vtable()->resolved_traits().for_each([&](AvmString name, Namespace ns, const Property& p) {
     if (!ns.is_public()) return;
-    if (p.kind == Property::Kind::Slot || p.kind == Property::Kind::ConstSlot) out.emplace_back(name, o->get_slot(p.id));
+    if (p.kind == Property::Kind::Slot || p.kind == Property::Kind::ConstSlot)
+      out.emplace_back(name, o->get_slot(p.id));
     else if (p.kind == Property::Kind::Virtual && p.getter) getters.emplace_back(name, *p.getter);
   });
   // Getters run after the walk: no borrow or iteration is live while script runs.
@@ -181,7 +183,8 @@ Result<std::vector<std::pair<AvmString, Value>>> ScriptObject::public_trait_valu
   return out;
 }
 
-std::vector<Object> ScriptObject::metadata_objects(Context& cx, std::span<const std::pair<AvmString, AvmString>> items) {
+std::vector<Object> ScriptObject::metadata_objects(Context& cx,
+                                                   std::span<const std::pair<AvmString, AvmString>> items) {
   std::vector<Object> out;
   const auto object_class = cx.avm2.class_defs().object;
   for (const auto& [key, value] : items) {

@@ -44,16 +44,11 @@ std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info) {
     switch (op.code) {
       case OpCode::ReturnValue:
       case OpCode::ReturnVoid:
-      case OpCode::Throw:
-        break;
-      case OpCode::Jump:
-        ok = reach(op.index, after);
-        break;
+      case OpCode::Throw: break;
+      case OpCode::Jump: ok = reach(op.index, after); break;
       case OpCode::IfTrue:
       case OpCode::IfFalse:
-      case OpCode::PopJump:
-        ok = reach(op.index, after) && (op.code == OpCode::PopJump || reach(at + 1, after));
-        break;
+      case OpCode::PopJump: ok = reach(op.index, after) && (op.code == OpCode::PopJump || reach(at + 1, after)); break;
       case OpCode::LookupSwitch: {
         if (op.index >= info.tables.size()) return std::nullopt;
         const LookupTable& table = info.tables[op.index];
@@ -61,9 +56,7 @@ std::optional<std::uint32_t> prove_stack_height(const VerifiedContent& info) {
         for (std::size_t i = 0; ok && i < table.cases.size(); ++i) ok = reach(table.cases[i], after);
         break;
       }
-      default:
-        ok = reach(at + 1, after);
-        break;
+      default: ok = reach(at + 1, after); break;
     }
     if (!ok) return std::nullopt;
     // The height after the op counts too (a return's pushes are none).

@@ -56,7 +56,8 @@ Result<Value> get_super(Context& cx, ClassObject super_class, const Multiname& n
     }
     case Property::Kind::Virtual:
       if (!f.property->getter)
-        return std::unexpected(error_messages::make_reference_error(cx, ReferenceErrorKind::ReadWriteOnly, name, f.cls));
+        return std::unexpected(
+            error_messages::make_reference_error(cx, ReferenceErrorKind::ReadWriteOnly, name, f.cls));
       return run_entry(cx, entry_of(f, *f.property->getter), receiver, {});
   }
   base::fatal("internal error: entered unreachable code");
@@ -72,7 +73,8 @@ Result<Value> call_super(Context& cx, ClassObject super_class, const Multiname& 
     case Property::Kind::Method: return run_entry(cx, entry_of(f, f.property->id), receiver, args);
     case Property::Kind::Virtual: {
       if (!f.property->getter)
-        return std::unexpected(error_messages::make_reference_error(cx, ReferenceErrorKind::ReadWriteOnly, name, f.cls));
+        return std::unexpected(
+            error_messages::make_reference_error(cx, ReferenceErrorKind::ReadWriteOnly, name, f.cls));
       Value callee = OSTREL_TRY(run_entry(cx, entry_of(f, *f.property->getter), receiver, {}));
       return callee.call(receiver, args, cx);
     }

@@ -10,14 +10,16 @@ namespace {
 
 // Whether the class is the flash.display class `name`, extends or implements it.
 bool descends_from(Context& cx, gc::Gc<Domain> domain, gc::Gc<Class> cls, std::string_view name) {
-  const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("flash.display"), cx.avm2.root_api_version);
+  const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("flash.display"),
+                                       cx.avm2.root_api_version);
   auto base = domain->get_class(cx, Multiname::qualified(ns, cx.intern(name)));
   return base && cls->has_class_in_chain(*base);
 }
 
 }  // namespace
 
-Result<ClassObject> resolve_symbol_class(Context& cx, gc::Gc<Domain> domain, AvmString class_name, SymbolTarget target) {
+Result<ClassObject> resolve_symbol_class(Context& cx, gc::Gc<Domain> domain, AvmString class_name,
+                                         SymbolTarget target) {
   const Value value = OSTREL_TRY(Domain::get_definition_by_name(cx, domain, class_name));
   auto class_object = ClassObject::from(value);
   if (!class_object)

@@ -65,7 +65,8 @@ Result<void> goto_frame_avm2(Context& cx, DisplayContext& ctx, MovieClip clip, c
     if (!std::isnan(parsed)) {
       const double clamped = std::clamp(parsed, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
                                         static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-      target = std::min<std::int64_t>(offset + static_cast<std::int64_t>(clamped), std::numeric_limits<std::int32_t>::max());
+      target = std::min<std::int64_t>(offset + static_cast<std::int64_t>(clamped),
+                                      std::numeric_limits<std::int32_t>::max());
     } else {
       if (scene && !clip.label_in_scene(text.as_wstr(), scene->as_wstr())) {
         return std::unexpected(label_not_found(cx, text, *scene));

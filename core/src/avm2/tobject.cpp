@@ -99,7 +99,9 @@ struct KindOps : Defaults {};
 // Namespace objects enumerate "uri" and "prefix".
 template <>
 struct KindOps<ObjectKind::NamespaceObject> : Defaults {
-  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last < 2 ? last + 1 : 0; }
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) {
+    return last < 2 ? last + 1 : 0;
+  }
   static Result<Value> get_enumerant_name(Context& cx, Object, std::uint32_t index) {
     if (index == 1) return Value(cx.common().str_uri());
     if (index == 2) return Value(cx.common().str_prefix());
@@ -120,7 +122,9 @@ struct KindOps<ObjectKind::NamespaceObject> : Defaults {
 // QName objects enumerate "uri" and "localName".
 template <>
 struct KindOps<ObjectKind::QNameObject> : Defaults {
-  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last < 2 ? last + 1 : 0; }
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) {
+    return last < 2 ? last + 1 : 0;
+  }
   static Result<Value> get_enumerant_name(Context& cx, Object, std::uint32_t index) {
     if (index == 1) return Value(cx.common().str_uri());
     if (index == 2) return Value(cx.common().str_localName());
@@ -288,8 +292,7 @@ decltype(auto) dispatch(ObjectKind kind, F&& f) {
   base::fatal("internal error: entered unreachable code");
 }
 
-#define OSTREL_AVM2_DISPATCH(op, ...) \
-  dispatch(o.kind(), [&]<class Ops>(Ops) { return Ops::op(__VA_ARGS__); })
+#define OSTREL_AVM2_DISPATCH(op, ...) dispatch(o.kind(), [&]<class Ops>(Ops) { return Ops::op(__VA_ARGS__); })
 
 }  // namespace
 

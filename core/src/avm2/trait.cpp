@@ -25,13 +25,15 @@ std::uint32_t pool_count(const std::vector<T>& pool) {
 // Entry `index` (from 1) of a value pool, or #1032.
 template <class T>
 Result<T> pool_entry(Context& cx, const std::vector<T>& pool, std::uint32_t index) {
-  if (index == 0 || index > pool.size()) return std::unexpected(error_messages::make_error_1032(cx, index, pool_count(pool)));
+  if (index == 0 || index > pool.size())
+    return std::unexpected(error_messages::make_error_1032(cx, index, pool_count(pool)));
   return pool[index - 1];
 }
 
 Result<Value> namespace_constant(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
   auto ns = OSTREL_TRY(namespace_from_abc_index(cx, tu, index));
-  if (!ns) return std::unexpected(error_messages::make_error_1032(cx, 0, pool_count(tu->abc().constant_pool.namespaces)));
+  if (!ns)
+    return std::unexpected(error_messages::make_error_1032(cx, 0, pool_count(tu->abc().constant_pool.namespaces)));
   if (!cx.avm2.class_defs().filled(&SystemClassDefs::namespace_))
     return std::unexpected(Error::internal_from_str("Namespace constants need the Namespace class"));
   return Value(Object(NamespaceObject::from_namespace(cx, *ns)));
@@ -129,7 +131,9 @@ Result<Trait> Trait::from_abc_trait(Context& cx, gc::Gc<TranslationUnit> tu, con
     case K::Method:
     case K::Getter:
     case K::Setter:
-      trait.kind = record.kind == K::Method ? TraitKind::Method : record.kind == K::Getter ? TraitKind::Getter : TraitKind::Setter;
+      trait.kind = record.kind == K::Method   ? TraitKind::Method
+                   : record.kind == K::Getter ? TraitKind::Getter
+                                              : TraitKind::Setter;
       trait.method = OSTREL_TRY(TranslationUnit::load_method(cx, tu, record.method.value));
       break;
     case K::Class:
@@ -140,7 +144,8 @@ Result<Trait> Trait::from_abc_trait(Context& cx, gc::Gc<TranslationUnit> tu, con
       // Function traits are not supported: the file is refused as corrupt_trait.
       return std::unexpected(corrupt_trait(cx));
   }
-  trait.attributes = static_cast<std::uint8_t>((record.is_final ? TRAIT_FINAL : 0) | (record.is_override ? TRAIT_OVERRIDE : 0));
+  trait.attributes = static_cast<std::uint8_t>((record.is_final ? TRAIT_FINAL : 0) |
+                                               (record.is_override ? TRAIT_OVERRIDE : 0));
   trait.metadata = OSTREL_TRY(Metadata::from_abc(cx, tu, record.metadata));
   return trait;
 }

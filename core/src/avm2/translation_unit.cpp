@@ -108,12 +108,14 @@ Result<gc::Gc<Method>> TranslationUnit::load_method(Context& cx, gc::Gc<Translat
   return method;
 }
 
-void TranslationUnit::cache_class(gc::Mutation& mc, gc::Gc<TranslationUnit> tu, std::uint32_t index, gc::Gc<Class> cls) {
+void TranslationUnit::cache_class(gc::Mutation& mc, gc::Gc<TranslationUnit> tu, std::uint32_t index,
+                                  gc::Gc<Class> cls) {
   if (index >= tu->classes_.size() || tu->classes_[index]) base::fatal("Class cache entry written twice");
   gc::Gc<TranslationUnit>::write(mc, tu).classes_[index] = cls;
 }
 
-Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index) {
+Result<std::optional<Namespace>> namespace_from_abc_index(Context& cx, gc::Gc<TranslationUnit> tu,
+                                                          std::uint32_t index) {
   const auto& pool = tu->abc().constant_pool.namespaces;
   if (index == 0) return std::optional<Namespace>();
   if (index > pool.size()) return std::unexpected(out_of_range(cx, index, unit_pool_count(pool)));

@@ -306,7 +306,8 @@ std::vector<std::uint32_t> collect_u32_values(std::span<const Value> values) {
 
 Result<double> next_matrix3d_value(Context& cx, std::span<const Value> values, std::size_t index) {
   if (index >= values.size())
-    return std::unexpected(error_messages::make_error_1125(cx, static_cast<double>(index), static_cast<std::uint32_t>(values.size())));
+    return std::unexpected(
+        error_messages::make_error_1125(cx, static_cast<double>(index), static_cast<std::uint32_t>(values.size())));
   return values[index].expect_f64();
 }
 

@@ -25,7 +25,9 @@ constexpr std::int64_t kExponentLimit = 2'000'000'000;
 bool is_digit(std::uint16_t u) { return u >= '0' && u <= '9'; }
 
 // Units from `i` up to the first that is not number-conversion whitespace.
-std::uint32_t skip_whitespace(wstr::WStr s, std::uint32_t i) { return s.len() - s.slice_from(i).trim_start_whitespace().len(); }
+std::uint32_t skip_whitespace(wstr::WStr s, std::uint32_t i) {
+  return s.len() - s.slice_from(i).trim_start_whitespace().len();
+}
 
 bool starts_with_ascii(wstr::WStr s, std::uint32_t i, std::string_view text) {
   if (s.len() - i < text.size()) return false;

@@ -24,7 +24,8 @@ Result<Object> VectorObject::allocator(Context& cx, gc::Gc<ClassObjectData> clas
 }
 
 VectorObject VectorObject::from_vector(Context& cx, VectorStorage storage) {
-  const ClassObject cls = ClassObject::parametrize(cx, cx.avm2.classes().generic_vector, storage.value_type(), ScopeChain());
+  const ClassObject cls = ClassObject::parametrize(cx, cx.avm2.classes().generic_vector, storage.value_type(),
+                                                   ScopeChain());
   return VectorObject(ScriptObject::instance_record<VectorObjectData>(cx.mc, cls.ptr, std::move(storage)));
 }
 
@@ -77,7 +78,8 @@ Result<Value> get_property_local(Context& cx, VectorObject v, const Multiname& n
       return std::unexpected(
           error_messages::make_reference_error(cx, ReferenceErrorKind::PropertyNotFound, name, v->instance_class()));
   }
-  auto found = OSTREL_TRY(ScriptObject::get_dynamic_by_multiname(cx, name, Object(v), v->prototype(), v->instance_class()));
+  auto found = OSTREL_TRY(
+      ScriptObject::get_dynamic_by_multiname(cx, name, Object(v), v->prototype(), v->instance_class()));
   if (found) return *found;
   return std::unexpected(
       error_messages::make_reference_error(cx, ReferenceErrorKind::PropertyNotFound, name, v->instance_class()));
@@ -85,7 +87,8 @@ Result<Value> get_property_local(Context& cx, VectorObject v, const Multiname& n
 
 Result<void> set_property_local(Context& cx, VectorObject v, const Multiname& name, Value value) {
   const NameIndex index = index_of_name(name);
-  if (index.kind == NameIndex::Kind::Ordinary || (index.kind == NameIndex::Kind::Inexact && running_swf_version(cx) <= 10))
+  if (index.kind == NameIndex::Kind::Ordinary ||
+      (index.kind == NameIndex::Kind::Inexact && running_swf_version(cx) <= 10))
     return std::unexpected(
         error_messages::make_reference_error(cx, ReferenceErrorKind::CreateProperty, name, v->instance_class()));
   if (index.kind == NameIndex::Kind::Inexact) return std::unexpected(out_of_range(cx, index.number, v.length()));

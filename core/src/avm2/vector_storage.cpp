@@ -12,7 +12,8 @@ namespace kestrune::avm2 {
 Value VectorStorage::default_for(std::optional<gc::Gc<Class>> value_type) {
   if (!value_type) return Value::null();
   const auto type = (*value_type)->builtin_type();
-  if (type == BuiltinType::Int || type == BuiltinType::Uint || type == BuiltinType::Number) return Value(std::int32_t{0});
+  if (type == BuiltinType::Int || type == BuiltinType::Uint || type == BuiltinType::Number)
+    return Value(std::int32_t{0});
   return Value::null();
 }
 

@@ -38,18 +38,44 @@ using Args = std::span<const error_messages::ErrorArg>;
 // Instructions that never throw: their offsets add no exception edges.
 bool cannot_throw(OpKind kind) {
   switch (kind) {
-    case OpKind::Bkpt: case OpKind::BkptLine: case OpKind::Dup: case OpKind::GetGlobalScope:
-    case OpKind::GetGlobalSlot: case OpKind::GetLocal: case OpKind::GetOuterScope: case OpKind::GetScopeObject:
-    case OpKind::IfFalse: case OpKind::IfStrictEq: case OpKind::IfStrictNe: case OpKind::IfTrue: case OpKind::Jump:
-    case OpKind::Kill: case OpKind::Label: case OpKind::LookupSwitch: case OpKind::Nop: case OpKind::Not:
-    case OpKind::Pop: case OpKind::PopScope: case OpKind::PushByte: case OpKind::PushDouble: case OpKind::PushFalse:
-    case OpKind::PushInt: case OpKind::PushNamespace: case OpKind::PushNaN: case OpKind::PushNull:
-    case OpKind::PushShort: case OpKind::PushString: case OpKind::PushTrue: case OpKind::PushUint:
-    case OpKind::PushUndefined: case OpKind::ReturnVoid: case OpKind::SetLocal: case OpKind::Swap:
-    case OpKind::TypeOf: case OpKind::UnnamedF3:
-      return true;
-    default:
-      return false;
+    case OpKind::Bkpt:
+    case OpKind::BkptLine:
+    case OpKind::Dup:
+    case OpKind::GetGlobalScope:
+    case OpKind::GetGlobalSlot:
+    case OpKind::GetLocal:
+    case OpKind::GetOuterScope:
+    case OpKind::GetScopeObject:
+    case OpKind::IfFalse:
+    case OpKind::IfStrictEq:
+    case OpKind::IfStrictNe:
+    case OpKind::IfTrue:
+    case OpKind::Jump:
+    case OpKind::Kill:
+    case OpKind::Label:
+    case OpKind::LookupSwitch:
+    case OpKind::Nop:
+    case OpKind::Not:
+    case OpKind::Pop:
+    case OpKind::PopScope:
+    case OpKind::PushByte:
+    case OpKind::PushDouble:
+    case OpKind::PushFalse:
+    case OpKind::PushInt:
+    case OpKind::PushNamespace:
+    case OpKind::PushNaN:
+    case OpKind::PushNull:
+    case OpKind::PushShort:
+    case OpKind::PushString:
+    case OpKind::PushTrue:
+    case OpKind::PushUint:
+    case OpKind::PushUndefined:
+    case OpKind::ReturnVoid:
+    case OpKind::SetLocal:
+    case OpKind::Swap:
+    case OpKind::TypeOf:
+    case OpKind::UnnamedF3: return true;
+    default: return false;
   }
 }
 
@@ -94,8 +120,14 @@ enum class ByteState : std::uint8_t { Unvisited, OpStart, SecondOp, Inside };
 class Verifier {
 public:
   Verifier(Context& cx, gc::Gc<Method> method, const ScopeChain& outer, bool rewrites)
-      : cx_(cx), method_(method), outer_(outer), rewrites_(rewrites), tu_(*method->translation_unit()), body_(*method->body()),
-        code_(body_.code), size_(static_cast<std::uint32_t>(body_.code.size())) {}
+      : cx_(cx),
+        method_(method),
+        outer_(outer),
+        rewrites_(rewrites),
+        tu_(*method->translation_unit()),
+        body_(*method->body()),
+        code_(body_.code),
+        size_(static_cast<std::uint32_t>(body_.code.size())) {}
 
   Result<gc::Gc<VerifiedInfo>> run();
 
@@ -175,11 +207,13 @@ Result<void> Verifier::method_checks() {
   const abc::Method& record = *method_->abc_method();
   const std::size_t params = record.params.size();
   if (params >= body_.num_locals) return std::unexpected(verify_error(cx_, ErrorId::CorruptAbc));
-  const std::size_t needed = params + 1 + ((record.flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
+  const std::size_t needed =
+      params + 1 + ((record.flags & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) ? 1 : 0);
   if (needed > body_.num_locals)
     return std::unexpected(verify_error(cx_, ErrorId::InvalidRegister, {static_cast<std::int64_t>(params + 1)}));
   if (code_.empty()) return std::unexpected(verify_error(cx_, ErrorId::InvalidCodeLength, {std::int64_t{0}}));
-  if (record.flags & swf::avm2::types::NEED_ACTIVATION) info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
+  if (record.flags & swf::avm2::types::NEED_ACTIVATION)
+    info_.activation_class = OSTREL_TRY(verify::activation_class(cx_, method_));
   return {};
 }
 
@@ -313,27 +347,28 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
 
   switch (op.kind) {
 #define OSTREL_SAME(name) \
-  case OpKind::name:        \
-    return simple(OpCode::name);
-    OSTREL_SAME(AddI) OSTREL_SAME(AsTypeLate) OSTREL_SAME(BitAnd) OSTREL_SAME(BitNot) OSTREL_SAME(BitOr)
-    OSTREL_SAME(BitXor) OSTREL_SAME(Bkpt) OSTREL_SAME(CheckFilter) OSTREL_SAME(Decrement)
-    OSTREL_SAME(DecrementI) OSTREL_SAME(Divide) OSTREL_SAME(Dup) OSTREL_SAME(Equals) OSTREL_SAME(EscXAttr)
-    OSTREL_SAME(EscXElem) OSTREL_SAME(GreaterEquals) OSTREL_SAME(GreaterThan) OSTREL_SAME(HasNext)
-    OSTREL_SAME(In) OSTREL_SAME(Increment) OSTREL_SAME(IncrementI) OSTREL_SAME(InstanceOf)
-    OSTREL_SAME(IsTypeLate) OSTREL_SAME(LessEquals) OSTREL_SAME(LessThan) OSTREL_SAME(Lf32)
-    OSTREL_SAME(Lf64) OSTREL_SAME(Li16) OSTREL_SAME(Li32) OSTREL_SAME(Li8) OSTREL_SAME(LShift)
-    OSTREL_SAME(Modulo) OSTREL_SAME(Multiply) OSTREL_SAME(MultiplyI) OSTREL_SAME(Negate)
-    OSTREL_SAME(NegateI) OSTREL_SAME(NextName) OSTREL_SAME(NextValue) OSTREL_SAME(Not) OSTREL_SAME(Pop)
-    OSTREL_SAME(PopScope) OSTREL_SAME(PushFalse) OSTREL_SAME(PushNull) OSTREL_SAME(PushTrue)
-    OSTREL_SAME(PushUndefined) OSTREL_SAME(PushWith) OSTREL_SAME(RShift) OSTREL_SAME(Sf32)
-    OSTREL_SAME(Sf64) OSTREL_SAME(Si16) OSTREL_SAME(Si32) OSTREL_SAME(Si8) OSTREL_SAME(StrictEquals)
-    OSTREL_SAME(SubtractI) OSTREL_SAME(Swap) OSTREL_SAME(Sxi1) OSTREL_SAME(Sxi16) OSTREL_SAME(Sxi8)
-    OSTREL_SAME(Throw) OSTREL_SAME(TypeOf) OSTREL_SAME(URShift) OSTREL_SAME(Add) OSTREL_SAME(Subtract)
-    OSTREL_SAME(PushScope) OSTREL_SAME(CoerceA) OSTREL_SAME(CoerceO) OSTREL_SAME(CoerceS)
-    OSTREL_SAME(ConvertO) OSTREL_SAME(ConvertS) OSTREL_SAME(CoerceB) OSTREL_SAME(CoerceD)
-    OSTREL_SAME(CoerceI) OSTREL_SAME(CoerceU)
+  case OpKind::name: return simple(OpCode::name);
+    OSTREL_SAME(AddI)
+    OSTREL_SAME(AsTypeLate) OSTREL_SAME(BitAnd) OSTREL_SAME(BitNot) OSTREL_SAME(BitOr) OSTREL_SAME(BitXor) OSTREL_SAME(
+        Bkpt) OSTREL_SAME(CheckFilter) OSTREL_SAME(Decrement) OSTREL_SAME(DecrementI) OSTREL_SAME(Divide)
+        OSTREL_SAME(Dup) OSTREL_SAME(Equals) OSTREL_SAME(EscXAttr) OSTREL_SAME(EscXElem) OSTREL_SAME(
+            GreaterEquals) OSTREL_SAME(GreaterThan) OSTREL_SAME(HasNext) OSTREL_SAME(In) OSTREL_SAME(Increment)
+            OSTREL_SAME(IncrementI) OSTREL_SAME(InstanceOf) OSTREL_SAME(IsTypeLate) OSTREL_SAME(LessEquals) OSTREL_SAME(
+                LessThan) OSTREL_SAME(Lf32) OSTREL_SAME(Lf64) OSTREL_SAME(Li16) OSTREL_SAME(Li32) OSTREL_SAME(Li8)
+                OSTREL_SAME(LShift) OSTREL_SAME(Modulo) OSTREL_SAME(Multiply) OSTREL_SAME(MultiplyI) OSTREL_SAME(Negate)
+                    OSTREL_SAME(NegateI) OSTREL_SAME(NextName) OSTREL_SAME(NextValue) OSTREL_SAME(Not) OSTREL_SAME(Pop)
+                        OSTREL_SAME(PopScope) OSTREL_SAME(PushFalse) OSTREL_SAME(PushNull) OSTREL_SAME(PushTrue)
+                            OSTREL_SAME(PushUndefined) OSTREL_SAME(PushWith) OSTREL_SAME(RShift) OSTREL_SAME(Sf32)
+                                OSTREL_SAME(Sf64) OSTREL_SAME(Si16) OSTREL_SAME(Si32) OSTREL_SAME(Si8)
+                                    OSTREL_SAME(StrictEquals) OSTREL_SAME(SubtractI) OSTREL_SAME(Swap) OSTREL_SAME(Sxi1)
+                                        OSTREL_SAME(Sxi16) OSTREL_SAME(Sxi8) OSTREL_SAME(Throw) OSTREL_SAME(TypeOf)
+                                            OSTREL_SAME(URShift) OSTREL_SAME(Add) OSTREL_SAME(Subtract)
+                                                OSTREL_SAME(PushScope) OSTREL_SAME(CoerceA) OSTREL_SAME(CoerceO)
+                                                    OSTREL_SAME(CoerceS) OSTREL_SAME(ConvertO) OSTREL_SAME(ConvertS)
+                                                        OSTREL_SAME(CoerceB) OSTREL_SAME(CoerceD) OSTREL_SAME(CoerceI)
+                                                            OSTREL_SAME(CoerceU)
 #undef OSTREL_SAME
-    case OpKind::ConvertB: return simple(OpCode::CoerceB);
+                                                                case OpKind::ConvertB : return simple(OpCode::CoerceB);
     case OpKind::ConvertD: return simple(OpCode::CoerceD);
     case OpKind::ConvertI: return simple(OpCode::CoerceI);
     case OpKind::ConvertU: return simple(OpCode::CoerceU);
@@ -356,11 +391,11 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
     case OpKind::CallPropVoid:
     case OpKind::CallSuper:
     case OpKind::ConstructProp: {
-      const OpCode code = op.kind == OpKind::CallProperty  ? OpCode::CallProperty
-                          : op.kind == OpKind::CallPropLex ? OpCode::CallPropLex
+      const OpCode code = op.kind == OpKind::CallProperty   ? OpCode::CallProperty
+                          : op.kind == OpKind::CallPropLex  ? OpCode::CallPropLex
                           : op.kind == OpKind::CallPropVoid ? OpCode::CallPropVoid
-                          : op.kind == OpKind::CallSuper   ? OpCode::CallSuper
-                                                           : OpCode::ConstructProp;
+                          : op.kind == OpKind::CallSuper    ? OpCode::CallSuper
+                                                            : OpCode::ConstructProp;
       return with_object(code, OSTREL_TRY(multiname(op.first)).get(), op.second);
     }
     case OpKind::CallSuperVoid: {
@@ -471,7 +506,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
       const auto& table = *op.lookup_switch;
       LookupTable t;
       t.default_target = static_cast<std::uint64_t>(std::int64_t{offset} + table.default_offset);
-      for (std::int32_t rel : table.case_offsets) t.cases.push_back(static_cast<std::uint64_t>(std::int64_t{offset} + rel));
+      for (std::int32_t rel : table.case_offsets)
+        t.cases.push_back(static_cast<std::uint64_t>(std::int64_t{offset} + rel));
       info_.tables.push_back(std::move(t));
       return with_index(OpCode::LookupSwitch, info_.tables.size() - 1);
     }
@@ -492,7 +528,8 @@ Result<Translated> Verifier::translate(const abc::Op& op, std::uint32_t offset, 
       OSTREL_TRY(Method::associate_with_no_class(cx_, m));
       return with_object(OpCode::NewFunction, m.get());
     }
-    case OpKind::PushByte: return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int8_t>(op.byte)));
+    case OpKind::PushByte:
+      return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int8_t>(op.byte)));
     case OpKind::PushShort:
       return with_a(OpCode::PushInt, static_cast<std::uint32_t>(static_cast<std::int16_t>(op.first & 0xFFFF)));
     case OpKind::PushInt:
@@ -653,15 +690,14 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
   bool writes_receiver = false;
   for (const Op& op : info_.ops) {
     switch (op.code) {
-      case OpCode::DecLocal: case OpCode::DecLocalI: case OpCode::IncLocal: case OpCode::IncLocalI:
-      case OpCode::Kill: case OpCode::SetLocal:
-        writes_receiver |= op.a == 0;
-        break;
-      case OpCode::HasNext2:
-        writes_receiver |= op.a == 0 || op.index == 0;
-        break;
-      default:
-        break;
+      case OpCode::DecLocal:
+      case OpCode::DecLocalI:
+      case OpCode::IncLocal:
+      case OpCode::IncLocalI:
+      case OpCode::Kill:
+      case OpCode::SetLocal: writes_receiver |= op.a == 0; break;
+      case OpCode::HasNext2: writes_receiver |= op.a == 0 || op.index == 0; break;
+      default: break;
     }
   }
   for (std::size_t i = 0; i < info_.ops.size(); ++i) {
@@ -695,8 +731,7 @@ Result<gc::Gc<VerifiedInfo>> Verifier::run() {
 
 namespace verify {
 
-Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer,
-                                           bool rewrites) {
+Result<gc::Gc<VerifiedInfo>> verify_method(Context& cx, gc::Gc<Method> method, const ScopeChain& outer, bool rewrites) {
   if (method->native() || !method->body()) base::fatal("Cannot verify non-native method without body!");
   return Verifier(cx, method, outer, rewrites).run();
 }
@@ -752,8 +787,9 @@ Result<gc::Gc<Class>> catch_class(Context& cx, QName variable, std::optional<gc:
       default: initial = Value::null(); break;
     }
   }
-  Trait slot{TraitKind::Slot, variable, 1, type ? PropertyClass::of_class(*type) : PropertyClass::any(), initial,
-             std::nullopt, std::nullopt, {}, 0};
+  Trait slot{
+      TraitKind::Slot, variable, 1, type ? PropertyClass::of_class(*type) : PropertyClass::any(), initial, std::nullopt,
+      std::nullopt,    {},       0};
   std::vector<Trait> traits;
   traits.push_back(std::move(slot));
   auto cls = Class::custom_new(cx, variable, cx.avm2.class_defs().object, std::nullopt, std::move(traits),

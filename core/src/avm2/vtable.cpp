@@ -108,8 +108,9 @@ Result<Value> VTable::coerce_slot_value(Context& cx, gc::Gc<VTable> vtable, std:
       std::optional<gc::Gc<Class>> cls;
       if (type.domain) cls = (*type.domain)->get_class(cx, (*type.name)->name);
       if (!cls)
-        return std::unexpected(Error::internal_from_str(
-            "Could not resolve class " + (*type.name)->name.to_qualified_name(cx.mc).display() + " for property coercion"));
+        return std::unexpected(Error::internal_from_str("Could not resolve class " +
+                                                        (*type.name)->name.to_qualified_name(cx.mc).display() +
+                                                        " for property coercion"));
       Value coerced = OSTREL_TRY(value.coerce_to_type(cx, *cls));
       set_slot_class(cx.mc, vtable, slot, PropertyClass::of_class(*cls));
       return coerced;

@@ -130,7 +130,8 @@ struct VTable::Builder {
             own[position] = std::move(record);
           }
           slot_index = inherited + position;
-          const Property p = trait.kind == TraitKind::Slot ? Property::slot(*slot_index) : Property::const_slot(*slot_index);
+          const Property p = trait.kind == TraitKind::Slot ? Property::slot(*slot_index)
+                                                           : Property::const_slot(*slot_index);
           v.resolved_traits_.insert(trait.name.local_name(), trait.name.ns(), p);
           break;
         }
@@ -178,7 +179,8 @@ std::optional<gc::Gc<VTable>> VTable::from_traits(Context& cx, gc::Gc<Class> def
 
 std::optional<gc::Gc<VTable>> VTable::from_instance_traits(Context& cx, gc::Gc<Class> defining,
                                                            std::optional<gc::Gc<ClassObjectData>> class_object,
-                                                           std::optional<ScopeChain> scope, const VTable* super_vtable) {
+                                                           std::optional<ScopeChain> scope,
+                                                           const VTable* super_vtable) {
   auto vtable = from_traits(cx, defining, class_object, std::move(scope), super_vtable);
   if (vtable) {
     VTable& v = gc::Gc<VTable>::write(cx.mc, *vtable);

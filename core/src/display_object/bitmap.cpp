@@ -39,8 +39,8 @@ void BitmapData::render(RenderContext& context, bool smoothing, render::PixelSna
     std::vector<std::uint8_t> bytes;
     bytes.reserve(pixels_.size() * 4);
     for (const swf::Color& c : pixels_) bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
-    auto registered =
-        context.backend.register_bitmap(render::Bitmap::make(width_, height_, render::BitmapFormat::Rgba, std::move(bytes)));
+    auto registered = context.backend.register_bitmap(
+        render::Bitmap::make(width_, height_, render::BitmapFormat::Rgba, std::move(bytes)));
     if (!registered) {
       base::log::warn(LOG_TARGET_BITMAP, "Failed to register bitmap of {} x {}: {}", width_, height_,
                       registered.error().message());

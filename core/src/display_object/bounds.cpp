@@ -41,13 +41,11 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button:
-    case DisplayObjectKind::LoaderDisplay:
-      return render::invalid_rectangle();
+    case DisplayObjectKind::LoaderDisplay: return render::invalid_rectangle();
     case DisplayObjectKind::Bitmap:
     case DisplayObjectKind::Video:
       return box(std::int64_t{node.pixel_width} * 20, std::int64_t{node.pixel_height} * 20);
-    case DisplayObjectKind::EditText:
-      return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::EditText: return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
     case DisplayObjectKind::Graphic:
       // A drawing made by script replaces the definition.
       if (node.graphic && node.graphic->drawing) {
@@ -64,8 +62,7 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
     case DisplayObjectKind::MorphShape:
       if (mode == BoundsMode::Engine && node.morph_shape) return morph_shape::frame_bounds(object);
       return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
-    default:
-      return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
+    default: return mode == BoundsMode::ScriptEdges ? node.own_edge_bounds : node.own_bounds;
   }
 }
 

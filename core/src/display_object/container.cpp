@@ -43,10 +43,8 @@ std::optional<DisplayObject> replace_at_depth(DisplayContext& ctx, DisplayObject
     } else {
       const auto above = kids.depth_list.upper_bound(depth);
       const auto p = above != kids.depth_list.end() ? kids.render_index_of(above->second) : std::nullopt;
-      if (p)
-        kids.insert_into_render_list(*p, child);
-      else
-        kids.push_to_render_list(child);
+      if (p) kids.insert_into_render_list(*p, child);
+      else kids.push_to_render_list(child);
     }
   }
   set_parent(ctx, child, container);
@@ -98,7 +96,8 @@ void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject c
   invalidate_cached_bitmap(ctx.mc, container);
 }
 
-void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth, DisplayObject child) {
+void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth,
+                                  DisplayObject child) {
   auto& base = child.write(ctx.mc).base;
   base.depth = depth;
   base.parent = container;
@@ -136,10 +135,8 @@ bool is_on_stage(const DisplayContext& ctx, DisplayObject object) {
 void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::size_t index) {
   bool from_outside = true;
   if (const auto old_parent = child.get().base.parent) {
-    if (*old_parent == container)
-      from_outside = false;
-    else if (is_container(old_parent->kind))
-      remove_child(ctx, *old_parent, child);
+    if (*old_parent == container) from_outside = false;
+    else if (is_container(old_parent->kind)) remove_child(ctx, *old_parent, child);
   }
   const bool was_on_stage = is_on_stage(ctx, child);
   child.write(ctx.mc).base.place_frame = 0;
@@ -153,10 +150,12 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
         auto& list = kids.render_list_mut();
         const auto target = std::min(index, length - 1);
         if (*cur > target)
-          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(target), list.begin() + static_cast<std::ptrdiff_t>(*cur),
+          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(target),
+                      list.begin() + static_cast<std::ptrdiff_t>(*cur),
                       list.begin() + static_cast<std::ptrdiff_t>(*cur) + 1);
         else
-          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(*cur), list.begin() + static_cast<std::ptrdiff_t>(*cur) + 1,
+          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(*cur),
+                      list.begin() + static_cast<std::ptrdiff_t>(*cur) + 1,
                       list.begin() + static_cast<std::ptrdiff_t>(target) + 1);
       }
     } else {
@@ -193,10 +192,8 @@ void remove_child(DisplayContext& ctx, DisplayObject container, DisplayObject ch
 
 namespace {
 void detach_removed(DisplayContext& ctx, DisplayObject container, DisplayObject child) {
-  if (!children_of(container).is_avm2)
-    avm1_unload(ctx, child);
-  else if (child.get().has_avm2_object)
-    set_parent(ctx, child, std::nullopt);
+  if (!children_of(container).is_avm2) avm1_unload(ctx, child);
+  else if (child.get().has_avm2_object) set_parent(ctx, child, std::nullopt);
 }
 }  // namespace
 

@@ -174,8 +174,7 @@ void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
 void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
-    case DisplayObjectKind::Avm1Button:
-      return;
+    case DisplayObjectKind::Avm1Button: return;
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::Video: {
       // One script-object slot: the AVM2 object takes the place of an AVM1 one.
@@ -205,14 +204,11 @@ void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle
 namespace {
 bool has_text_field_bindings(DisplayObject object) {
   switch (object.kind) {
-    case DisplayObjectKind::Avm1Button:
-      return true;
+    case DisplayObjectKind::Avm1Button: return true;
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::Video:
-    case DisplayObjectKind::MovieClip:
-      return object.get().avm1_object.has_value();
-    default:
-      return false;
+    case DisplayObjectKind::MovieClip: return object.get().avm1_object.has_value();
+    default: return false;
   }
 }
 }  // namespace
@@ -227,8 +223,7 @@ std::optional<BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObj
   return std::optional<Ref>(std::in_place, &cell);
 }
 
-std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
-                                                                                   DisplayObject object) {
+std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc, DisplayObject object) {
   using RefMut = BorrowCell<TextFieldBindings>::RefMut;
   if (!has_text_field_bindings(object)) return std::nullopt;
   const auto& cell = object.get().text_field_bindings;
@@ -325,7 +320,9 @@ double cached_value(gc::Mutation& mc, DisplayObject object, double DisplayObject
 void set_x(gc::Mutation& mc, DisplayObject object, swf::Twips value) { set_translation(mc, object, value, true); }
 void set_y(gc::Mutation& mc, DisplayObject object, swf::Twips value) { set_translation(mc, object, value, false); }
 
-double rotation(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::rotation); }
+double rotation(gc::Mutation& mc, DisplayObject object) {
+  return cached_value(mc, object, &DisplayObjectBase::rotation);
+}
 double scale_x(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::scale_x); }
 double scale_y(gc::Mutation& mc, DisplayObject object) { return cached_value(mc, object, &DisplayObjectBase::scale_y); }
 
@@ -383,9 +380,7 @@ void set_matrix(gc::Mutation& mc, DisplayObject object, const render::Matrix& ma
 }
 
 namespace {
-double extent(std::int32_t lo, std::int32_t hi) {
-  return (static_cast<double>(hi) - static_cast<double>(lo)) / 20.0;
-}
+double extent(std::int32_t lo, std::int32_t hi) { return (static_cast<double>(hi) - static_cast<double>(lo)) / 20.0; }
 using render::is_invalid;
 
 swf::Rectangle own_size_bounds(DisplayObject object) {
@@ -407,10 +402,8 @@ void resize_text_box(DisplayContext& ctx, DisplayObject field, double pixels, bo
   take_over_pending_bounds(node);
   auto& bounds = node.own_bounds;
   const std::int32_t size = render::trunc_saturating_i32(pixels * 20.0);
-  if (height_axis)
-    bounds.y_max = swf::Twips(render::wrapping_add(bounds.y_min.value, size));
-  else
-    bounds.x_max = swf::Twips(render::wrapping_add(bounds.x_min.value, size));
+  if (height_axis) bounds.y_max = swf::Twips(render::wrapping_add(bounds.y_min.value, size));
+  else bounds.x_max = swf::Twips(render::wrapping_add(bounds.x_min.value, size));
   node.own_edge_bounds = bounds;
   node.base.set(display_flags::transformed_by_script, true);
   if (ctx.hooks.relayout_text) ctx.hooks.relayout_text(ctx, field);
@@ -454,16 +447,12 @@ double height(DisplayObject object) {
 }
 
 void set_width(DisplayContext& ctx, DisplayObject object, double pixels) {
-  if (object.kind == DisplayObjectKind::EditText)
-    resize_text_box(ctx, object, pixels, false);
-  else
-    set_size(ctx.mc, object, pixels, false);
+  if (object.kind == DisplayObjectKind::EditText) resize_text_box(ctx, object, pixels, false);
+  else set_size(ctx.mc, object, pixels, false);
 }
 void set_height(DisplayContext& ctx, DisplayObject object, double pixels) {
-  if (object.kind == DisplayObjectKind::EditText)
-    resize_text_box(ctx, object, pixels, true);
-  else
-    set_size(ctx.mc, object, pixels, true);
+  if (object.kind == DisplayObjectKind::EditText) resize_text_box(ctx, object, pixels, true);
+  else set_size(ctx.mc, object, pixels, true);
 }
 
 void set_visible(DisplayContext& ctx, DisplayObject object, bool visible) {
@@ -507,8 +496,7 @@ void set_default_root_name(DisplayObject object, gc::Mutation& mc) {
   auto& base = object.write(mc).base;
   if (is_avm2_movie(object))
     base.name = wstr::WString::from_utf8_parts(fmt::format("root{}", static_cast<std::int64_t>(base.depth) + 1));
-  else
-    base.name = wstr::WString();
+  else base.name = wstr::WString();
 }
 
 void set_default_instance_name(DisplayContext& ctx, DisplayObject object) {
@@ -520,8 +508,7 @@ void set_default_instance_name(DisplayContext& ctx, DisplayObject object) {
 
 void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value) {
   auto& node = object.write(mc);
-  if (!value && object.kind == DisplayObjectKind::MovieClip && node.base.has(display_flags::movie_root) &&
-      node.movie) {
+  if (!value && object.kind == DisplayObjectKind::MovieClip && node.base.has(display_flags::movie_root) && node.movie) {
     const auto& stage = node.movie->header.header.stage_size;
     value = PerspectiveProjection{55.0, extent(stage.x_min.value, stage.x_max.value) * 0.5,
                                   extent(stage.y_min.value, stage.y_max.value) * 0.5};
@@ -564,9 +551,7 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::op
     case DisplayObjectKind::Avm1Button:
     case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::TextLine:
-    case DisplayObjectKind::LoaderDisplay:
-      set_default_instance_name(ctx, object);
-      break;
+    case DisplayObjectKind::LoaderDisplay: set_default_instance_name(ctx, object); break;
     case DisplayObjectKind::Graphic:
     case DisplayObjectKind::MorphShape:
     case DisplayObjectKind::Text:
@@ -574,11 +559,8 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::op
     case DisplayObjectKind::Video:
       if (is_avm2_movie(object)) set_default_instance_name(ctx, object);
       break;
-    case DisplayObjectKind::EditText:
-      EditText::expect(object).construct_avm1_object(ctx);
-      break;
-    case DisplayObjectKind::Stage:
-      break;
+    case DisplayObjectKind::EditText: EditText::expect(object).construct_avm1_object(ctx); break;
+    case DisplayObjectKind::Stage: break;
   }
 }
 

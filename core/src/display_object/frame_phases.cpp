@@ -56,9 +56,7 @@ bool phase_depth_exceeded(DisplayObject container) {
 void enter_frame(DisplayContext& ctx, DisplayObject object) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
-    case DisplayObjectKind::LoaderDisplay:
-      enter_children_in_order(ctx, object);
-      break;
+    case DisplayObjectKind::LoaderDisplay: enter_children_in_order(ctx, object); break;
     case DisplayObjectKind::MovieClip:
       if (const auto clip = MovieClip::from(object)) {
         clip->enter_frame(ctx);
@@ -92,8 +90,7 @@ void construct_frame(DisplayContext& ctx, DisplayObject object) {
     case DisplayObjectKind::LoaderDisplay:
       each_child(object, [&](DisplayObject child) { construct_frame(ctx, child); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -110,8 +107,7 @@ void run_frame_scripts(DisplayContext& ctx, DisplayObject object) {
     case DisplayObjectKind::Avm1Button:
       each_child(object, [&](DisplayObject child) { run_frame_scripts(ctx, child); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

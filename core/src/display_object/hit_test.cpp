@@ -63,12 +63,9 @@ bool clip_hit_test_shape(DisplayObject clip, swf::Point point, std::uint8_t opti
 bool hit_test_shape_at(DisplayObject object, swf::Point point, std::uint8_t options, std::uint32_t nesting) {
   if (nesting >= max_render_nesting) return false;
   switch (object.kind) {
-    case DisplayObjectKind::Graphic:
-      return graphic::hit_test_shape(object, point, options);
-    case DisplayObjectKind::MorphShape:
-      return morph_shape::hit_test_shape(object, point, options);
-    case DisplayObjectKind::MovieClip:
-      return clip_hit_test_shape(object, point, options, nesting);
+    case DisplayObjectKind::Graphic: return graphic::hit_test_shape(object, point, options);
+    case DisplayObjectKind::MorphShape: return morph_shape::hit_test_shape(object, point, options);
+    case DisplayObjectKind::MovieClip: return clip_hit_test_shape(object, point, options, nesting);
     case DisplayObjectKind::Avm1Button:
       if (const auto& children = object.get().children)
         for (const DisplayObject& child : children->snapshot())
@@ -79,8 +76,7 @@ bool hit_test_shape_at(DisplayObject object, swf::Point point, std::uint8_t opti
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::TextLine:
     case DisplayObjectKind::Video:
-    case DisplayObjectKind::LoaderDisplay:
-      return hit_test_bounds(object, point, options);
+    case DisplayObjectKind::LoaderDisplay: return hit_test_bounds(object, point, options);
     case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::Text:
       // An AS3 button's states and static text's glyphs (which need the

@@ -8,9 +8,9 @@ namespace {
 // Index: the narrowed tag; value: the full kind. One table per narrowed set.
 constexpr std::array container_kinds{DisplayObjectKind::Stage, DisplayObjectKind::Avm1Button,
                                      DisplayObjectKind::MovieClip, DisplayObjectKind::LoaderDisplay};
-constexpr std::array interactive_kinds{DisplayObjectKind::Stage,      DisplayObjectKind::Avm1Button,
-                                       DisplayObjectKind::Avm2Button, DisplayObjectKind::MovieClip,
-                                       DisplayObjectKind::EditText,   DisplayObjectKind::TextLine,
+constexpr std::array interactive_kinds{DisplayObjectKind::Stage,        DisplayObjectKind::Avm1Button,
+                                       DisplayObjectKind::Avm2Button,   DisplayObjectKind::MovieClip,
+                                       DisplayObjectKind::EditText,     DisplayObjectKind::TextLine,
                                        DisplayObjectKind::LoaderDisplay};
 constexpr std::array weak_kinds{DisplayObjectKind::MovieClip, DisplayObjectKind::LoaderDisplay,
                                 DisplayObjectKind::Bitmap};
@@ -24,8 +24,8 @@ std::optional<Narrow> narrow(const std::array<DisplayObjectKind, N>& table, Disp
 }  // namespace
 
 std::string_view kind_name(DisplayObjectKind kind) {
-  static constexpr std::array<std::string_view, 12> names{"Stage",   "Bitmap",     "Avm1Button", "Avm2Button",
-                                                          "EditText", "TextLine",  "Graphic",    "MorphShape",
+  static constexpr std::array<std::string_view, 12> names{"Stage",     "Bitmap",   "Avm1Button", "Avm2Button",
+                                                          "EditText",  "TextLine", "Graphic",    "MorphShape",
                                                           "MovieClip", "Text",     "Video",      "LoaderDisplay"};
   return names[static_cast<std::size_t>(kind)];
 }

@@ -76,10 +76,8 @@ namespace {
 // Dissolves one side of the object's mask relation.
 void unload_mask(gc::Mutation& mc, DisplayObject object) {
   const auto& base = object.get().base;
-  if (const auto maskee = base.maskee)
-    set_masker(mc, *maskee, std::nullopt, true);
-  else if (const auto masker = base.masker)
-    set_maskee(mc, *masker, std::nullopt, true);
+  if (const auto maskee = base.maskee) set_masker(mc, *maskee, std::nullopt, true);
+  else if (const auto masker = base.masker) set_maskee(mc, *masker, std::nullopt, true);
 }
 
 // Text fields bound to variables of the object's AVM1 object go back to
@@ -113,8 +111,7 @@ void unload_one(DisplayContext& ctx, DisplayObject object) {
   if (object.kind == DisplayObjectKind::EditText) unbind_text_field(ctx, object);
   release_bound_text_fields(ctx, object);
   if (object.kind == DisplayObjectKind::MovieClip) {
-    if (ctx.hooks.stop_sounds)
-      ctx.hooks.stop_sounds(ctx, object, object.get().base.has(display_flags::movie_root));
+    if (ctx.hooks.stop_sounds) ctx.hooks.stop_sounds(ctx, object, object.get().base.has(display_flags::movie_root));
     if (!object.get().base.has(display_flags::avm1_pending_removal) && ctx.hooks.dispatch_unload)
       ctx.hooks.dispatch_unload(ctx, object);
   }

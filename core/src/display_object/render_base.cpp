@@ -65,8 +65,7 @@ bool texture_size_allowed(DisplayObject object, std::uint64_t tw, std::uint64_t 
 
 // Steps of the bitmap cache up to the point where the texture is known: none
 // when the object is drawn directly this frame.
-std::optional<CachedDraw> prepare_cache(DisplayObject object, RenderContext& context,
-                                        const render::Transform& base) {
+std::optional<CachedDraw> prepare_cache(DisplayObject object, RenderContext& context, const render::Transform& base) {
   const render::Matrix view = context.view_matrix();
   const swf::Rectangle bounds = bounds_for_render(object, base.matrix, false, view);
   const auto& node = object.get();
@@ -131,8 +130,10 @@ std::optional<CachedDraw> prepare_cache(DisplayObject object, RenderContext& con
   }
   draw.texture = cache.texture;
   draw.filters = std::move(filters);
-  const std::int64_t ox = std::int64_t{bounds.x_min.value} - base.matrix.tx.value + std::int64_t{cache.draw_offset_x} * 20;
-  const std::int64_t oy = std::int64_t{bounds.y_min.value} - base.matrix.ty.value + std::int64_t{cache.draw_offset_y} * 20;
+  const std::int64_t ox = std::int64_t{bounds.x_min.value} - base.matrix.tx.value +
+                          std::int64_t{cache.draw_offset_x} * 20;
+  const std::int64_t oy = std::int64_t{bounds.y_min.value} - base.matrix.ty.value +
+                          std::int64_t{cache.draw_offset_y} * 20;
   draw.offset_x = swf::Twips(saturate_i32(static_cast<double>(ox)));
   draw.offset_y = swf::Twips(saturate_i32(static_cast<double>(oy)));
   return draw;
@@ -156,13 +157,12 @@ void render_cached(DisplayObject object, RenderContext& context, const render::T
     offscreen.bitmap_caching = true;
     render_self(object, offscreen);
     const auto& background = object.get().base.opaque_background;
-    context.cache_entries->push_back(render::BitmapCacheEntry{draw.texture, std::move(content),
-                                                              background.value_or(swf::Color{0, 0, 0, 0}),
-                                                              std::move(draw.filters)});
+    context.cache_entries->push_back(render::BitmapCacheEntry{
+        draw.texture, std::move(content), background.value_or(swf::Color{0, 0, 0, 0}), std::move(draw.filters)});
   }
   with_masks_and_scroll_rect(object, context, push_own_transform, [&](RenderContext& inner) {
-    draw_bitmap_cache(draw.texture, base.color_transform, base.perspective_projection, draw.offset_x,
-                      draw.offset_y, inner.commands, inner.transforms);
+    draw_bitmap_cache(draw.texture, base.color_transform, base.perspective_projection, draw.offset_x, draw.offset_y,
+                      inner.commands, inner.transforms);
   });
 }
 
@@ -283,8 +283,8 @@ void with_masks_and_scroll_rect(DisplayObject object, RenderContext& context, bo
   if (masker) {
     std::optional<render::Matrix> inverse_own;
     if (push_own_transform) inverse_own = inverse(local_to_global_matrix(object));
-    mask_transform.matrix =
-        detail::multiply(inverse_own.value_or(render::Matrix::identity()), local_to_global_matrix(*masker));
+    mask_transform.matrix = detail::multiply(inverse_own.value_or(render::Matrix::identity()),
+                                             local_to_global_matrix(*masker));
     const auto has_cache = [](DisplayObject o) { return o.get().base.filter_cell.borrow()->bitmap_cache.has_value(); };
     alpha_mask = has_cache(object) && has_cache(*masker);
   }
@@ -313,8 +313,8 @@ void with_masks_and_scroll_rect(DisplayObject object, RenderContext& context, bo
     render::CommandList masker_list;
     RenderContext masker_context = context.redirected(masker_list, transforms);
     transforms.push(mask_transform);
-    render(*masker, masker_context, RenderFlags{.skip_mask_objects = false, .push_own_transform = true,
-                                                .use_own_matrix = false});
+    render(*masker, masker_context,
+           RenderFlags{.skip_mask_objects = false, .push_own_transform = true, .use_own_matrix = false});
     transforms.pop();
     commands.render_alpha_mask(std::move(maskee_list), std::move(masker_list));
   } else {

@@ -27,24 +27,19 @@ swf::Rectangle own_render_bounds(DisplayObject object) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button:
     case DisplayObjectKind::Avm2Button:
-    case DisplayObjectKind::LoaderDisplay:
-      return render::invalid_rectangle();
+    case DisplayObjectKind::LoaderDisplay: return render::invalid_rectangle();
     case DisplayObjectKind::MovieClip:
       if (node.clip && (*node.clip)->drawing) return (*node.clip)->drawing->shape_bounds();
       return render::invalid_rectangle();
     case DisplayObjectKind::Graphic:
       if (node.graphic && node.graphic->drawing) return node.graphic->drawing->shape_bounds();
       return node.own_bounds;
-    case DisplayObjectKind::MorphShape:
-      return node.morph_shape ? morph_shape::frame_bounds(object) : node.own_bounds;
+    case DisplayObjectKind::MorphShape: return node.morph_shape ? morph_shape::frame_bounds(object) : node.own_bounds;
     case DisplayObjectKind::EditText:
-    case DisplayObjectKind::TextLine:
-      return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::TextLine: return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
     case DisplayObjectKind::Bitmap:
-    case DisplayObjectKind::Video:
-      return pixel_box(node.pixel_width, node.pixel_height);
-    case DisplayObjectKind::Text:
-      return node.own_bounds;
+    case DisplayObjectKind::Video: return pixel_box(node.pixel_width, node.pixel_height);
+    case DisplayObjectKind::Text: return node.own_bounds;
   }
   return render::invalid_rectangle();
 }
@@ -55,8 +50,8 @@ swf::Rectangle bounds_at(DisplayObject object, const render::Matrix& matrix, boo
   if (nesting < max_render_nesting) {
     if (const auto& children = object.get().children) {
       for (const DisplayObject& child : children->snapshot())
-        result = unite(result, bounds_at(child, detail::multiply(matrix, child.get().base.matrix), true, view,
-                                         nesting + 1));
+        result = unite(result,
+                       bounds_at(child, detail::multiply(matrix, child.get().base.matrix), true, view, nesting + 1));
     }
   }
   if (include_own_filters && !is_invalid(result)) {

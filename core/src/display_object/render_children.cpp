@@ -41,14 +41,10 @@ bool allow_as_mask(DisplayObject object) {
   const auto& node = object.get();
   const bool has_children = node.children && node.children->num_children() > 0;
   switch (object.kind) {
-    case DisplayObjectKind::Avm1Button:
-      return has_children;
-    case DisplayObjectKind::EditText:
-      return false;
-    case DisplayObjectKind::MovieClip:
-      return has_children || (node.clip && (*node.clip)->drawing.has_value());
-    default:
-      return true;
+    case DisplayObjectKind::Avm1Button: return has_children;
+    case DisplayObjectKind::EditText: return false;
+    case DisplayObjectKind::MovieClip: return has_children || (node.clip && (*node.clip)->drawing.has_value());
+    default: return true;
   }
 }
 

@@ -9,23 +9,15 @@ void render_self(DisplayObject object, RenderContext& context) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button:
-    case DisplayObjectKind::LoaderDisplay:
-      render_children(object, context);
-      return;
+    case DisplayObjectKind::LoaderDisplay: render_children(object, context); return;
     case DisplayObjectKind::MovieClip:
       if (const auto& clip = object.get().clip; clip && (*clip)->drawing)
         (*clip)->drawing->render(context.backend, context.commands, context.transforms.transform());
       render_children(object, context);
       return;
-    case DisplayObjectKind::Graphic:
-      graphic::render_self(object, context);
-      return;
-    case DisplayObjectKind::MorphShape:
-      morph_shape::render_self(object, context);
-      return;
-    case DisplayObjectKind::Bitmap:
-      bitmap::render_self(object, context);
-      return;
+    case DisplayObjectKind::Graphic: graphic::render_self(object, context); return;
+    case DisplayObjectKind::MorphShape: morph_shape::render_self(object, context); return;
+    case DisplayObjectKind::Bitmap: bitmap::render_self(object, context); return;
     case DisplayObjectKind::Text:
       if (context.library) {
         font::GlyphRenderContext glyphs{context.backend, context.commands, context.transforms};
@@ -33,9 +25,7 @@ void render_self(DisplayObject object, RenderContext& context) {
         text::render_self(object, text_context);
       }
       return;
-    case DisplayObjectKind::EditText:
-      EditText::expect(object).render_self(context);
-      return;
+    case DisplayObjectKind::EditText: EditText::expect(object).render_self(context); return;
     case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::TextLine:
       // These kinds draw through their own arms where they are built.

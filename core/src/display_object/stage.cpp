@@ -130,10 +130,8 @@ void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, rend
 bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui) {
   const auto is = [&](const char* known) { return name.eq_ignore_case(wstr::WStr::from_latin1(known)); };
   std::optional<bool> wants_fullscreen;
-  if (is("fullScreen") || (from_avm2 && is("fullScreenInteractive")))
-    wants_fullscreen = true;
-  else if (is("normal"))
-    wants_fullscreen = false;
+  if (is("fullScreen") || (from_avm2 && is("fullScreenInteractive"))) wants_fullscreen = true;
+  else if (is("normal")) wants_fullscreen = false;
   if (!wants_fullscreen) return false;
   if (!settings.allow_fullscreen || *wants_fullscreen == settings.fullscreen) return true;
   if (!ui.set_fullscreen(*wants_fullscreen)) return true;
@@ -144,7 +142,8 @@ bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr nam
 
 void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend) {
   settings.quality = quality;
-  settings.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
+  settings.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >=
+                                     static_cast<std::uint8_t>(StageQuality::Best);
   backend.set_quality(quality);
 }
 

@@ -37,15 +37,9 @@ StageLayout compute_stage_layout(const StageLayoutInput& in) {
         sx = vw / mw;
         sy = vh / mh;
         break;
-      case ScaleMode::NoBorder:
-        sx = sy = (mw / mh > vw / vh) ? vh / mh : vw / mw;
-        break;
-      case ScaleMode::NoScale:
-        sx = sy = sf;
-        break;
-      case ScaleMode::ShowAll:
-        sx = sy = (mw / mh < vw / vh) ? vh / mh : vw / mw;
-        break;
+      case ScaleMode::NoBorder: sx = sy = (mw / mh > vw / vh) ? vh / mh : vw / mw; break;
+      case ScaleMode::NoScale: sx = sy = sf; break;
+      case ScaleMode::ShowAll: sx = sy = (mw / mh < vw / vh) ? vh / mh : vw / mw; break;
     }
     ex = vw - mw * sx;
     ey = vh - mh * sy;
@@ -54,13 +48,16 @@ StageLayout compute_stage_layout(const StageLayoutInput& in) {
   }
   out.scale_x = sx;
   out.scale_y = sy;
-  out.viewport_matrix = render::Matrix{static_cast<float>(sx), 0.0f, 0.0f, static_cast<float>(sy),
-                                       render::pixels_to_twips_trunc(tx), render::pixels_to_twips_trunc(ty)};
+  out.viewport_matrix = render::Matrix{
+      static_cast<float>(sx),           0.0f, 0.0f, static_cast<float>(sy), render::pixels_to_twips_trunc(tx),
+      render::pixels_to_twips_trunc(ty)};
   out.stage_matrix = out.viewport_matrix;
   const float neg_x = -static_cast<float>(in.header_rect.x_min.value);
   const float neg_y = -static_cast<float>(in.header_rect.y_min.value);
-  out.stage_matrix.tx = render::wrapping_add(out.viewport_matrix.tx, render::round_to_twips(static_cast<float>(sx) * neg_x));
-  out.stage_matrix.ty = render::wrapping_add(out.viewport_matrix.ty, render::round_to_twips(static_cast<float>(sy) * neg_y));
+  out.stage_matrix.tx = render::wrapping_add(out.viewport_matrix.tx,
+                                             render::round_to_twips(static_cast<float>(sx) * neg_x));
+  out.stage_matrix.ty = render::wrapping_add(out.viewport_matrix.ty,
+                                             render::round_to_twips(static_cast<float>(sy) * neg_y));
 
   out.letterbox_bars = in.scale_mode == ScaleMode::ShowAll && in.align == 0 && in.letterboxed;
   swf::Rectangle local;
@@ -91,10 +88,12 @@ std::vector<render::Matrix> letterbox_bar_boxes(const StageRecord& stage, render
   const swf::Twips zero(0);
   if (vh - sy * mh > vw - sx * mw) {
     if (ty > 0) bars.push_back(render::Matrix::create_box(vw, ty, zero, zero));
-    if (bottom > 0) bars.push_back(render::Matrix::create_box(vw, bottom, zero, render::pixels_to_twips_trunc(vh - bottom)));
+    if (bottom > 0)
+      bars.push_back(render::Matrix::create_box(vw, bottom, zero, render::pixels_to_twips_trunc(vh - bottom)));
   } else {
     if (tx > 0) bars.push_back(render::Matrix::create_box(tx, vh, zero, zero));
-    if (right > 0) bars.push_back(render::Matrix::create_box(right, vh, render::pixels_to_twips_trunc(vw - right), zero));
+    if (right > 0)
+      bars.push_back(render::Matrix::create_box(right, vh, render::pixels_to_twips_trunc(vw - right), zero));
   }
   return bars;
 }

@@ -79,8 +79,7 @@ std::int16_t color_multiplier(std::uint8_t channel) {
 
 TextRenderSettings TextRenderSettings::from_csm(const swf::CsmTextSettings& settings) {
   if (!settings.use_advanced_rendering) return TextRenderSettings{};
-  return TextRenderSettings{true, static_cast<std::uint8_t>(settings.grid_fit), settings.thickness,
-                            settings.sharpness};
+  return TextRenderSettings{true, static_cast<std::uint8_t>(settings.grid_fit), settings.thickness, settings.sharpness};
 }
 
 namespace text {
@@ -188,8 +187,8 @@ bool hit_test_shape(DisplayObject text, const Library& library, swf::Point point
     const float scale = static_cast<float>(state.height) / font->scale();
     for (const auto& entry : record.glyphs) {
       if (entry.index >= glyphs->size()) continue;
-      const auto glyph_inverse =
-          inverse(render::Matrix{scale, 0, 0, scale, swf::Twips(state.tx), swf::Twips(state.ty)});
+      const auto glyph_inverse = inverse(
+          render::Matrix{scale, 0, 0, scale, swf::Twips(state.tx), swf::Twips(state.ty)});
       // A glyph matrix without inverse (height 0) ends the whole test.
       if (!glyph_inverse) return false;
       if ((*glyphs)[entry.index].hit_test(glyph_inverse->apply(local), *global_to_local)) return true;
@@ -260,8 +259,8 @@ wstr::WString TextSnapshot::get_text(std::span<const TextSnapshotEntry> entries,
   return result;
 }
 
-std::int32_t TextSnapshot::find_text(std::span<const TextSnapshotEntry> entries, std::int32_t start,
-                                     wstr::WStr needle, bool case_sensitive) {
+std::int32_t TextSnapshot::find_text(std::span<const TextSnapshotEntry> entries, std::int32_t start, wstr::WStr needle,
+                                     bool case_sensitive) {
   if (needle.is_empty() || start < 0) return -1;
   wstr::WString haystack;
   for (const auto& entry : entries) {

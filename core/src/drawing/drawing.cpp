@@ -72,8 +72,7 @@ swf::Point end_point(const DrawCommand& command) {
       command);
 }
 
-swf::Rectangle grow_bounds(const swf::Rectangle& rect, swf::Point from, const DrawCommand& command,
-                           swf::Twips width) {
+swf::Rectangle grow_bounds(const swf::Rectangle& rect, swf::Point from, const DrawCommand& command, swf::Twips width) {
   return std::visit(
       [&](const auto& c) -> swf::Rectangle {
         using T = std::decay_t<decltype(c)>;
@@ -82,8 +81,7 @@ swf::Rectangle grow_bounds(const swf::Rectangle& rect, swf::Point from, const Dr
         } else if constexpr (std::is_same_v<T, render::QuadraticCurveTo>) {
           return unite(rect, render::shape_utils::quadratic_curve_bounds(from, width, c.control, c.anchor));
         } else {
-          return unite(rect,
-                       render::shape_utils::cubic_curve_bounds(from, width, c.control_a, c.control_b, c.anchor));
+          return unite(rect, render::shape_utils::cubic_curve_bounds(from, width, c.control_a, c.control_b, c.anchor));
         }
       },
       command);
@@ -249,9 +247,7 @@ render::ShapePaths Drawing::shape_paths() const {
   shape.shape_bounds = shape_bounds_;
   shape.edge_bounds = edge_bounds_;
   shape.paths.reserve(paths_.size() + pending_lines_.size() + 2);
-  auto fill_path = [](const DrawingFill& fill) {
-    return render::FillPath{&fill.style, fill.commands, fill.rule};
-  };
+  auto fill_path = [](const DrawingFill& fill) { return render::FillPath{&fill.style, fill.commands, fill.rule}; };
   for (const DrawingPath& path : paths_) {
     if (const auto* fill = std::get_if<DrawingFill>(&path)) {
       shape.paths.emplace_back(fill_path(*fill));

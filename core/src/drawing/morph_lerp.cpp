@@ -102,7 +102,9 @@ swf::Color lerp_color(swf::Color s, swf::Color e, MorphWeights w) {
 swf::Matrix lerp_matrix(const swf::Matrix& s, const swf::Matrix& e, MorphWeights w) {
   const std::int32_t fa = fixed16_weight(w.a);
   const std::int32_t fb = fixed16_weight(w.b);
-  auto entry = [&](swf::Fixed16 sv, swf::Fixed16 ev) { return swf::Fixed16::from_raw(lerp_fixed16(sv.raw, ev.raw, fa, fb)); };
+  auto entry = [&](swf::Fixed16 sv, swf::Fixed16 ev) {
+    return swf::Fixed16::from_raw(lerp_fixed16(sv.raw, ev.raw, fa, fb));
+  };
   return swf::Matrix{entry(s.a, e.a),
                      entry(s.b, e.b),
                      entry(s.c, e.c),
@@ -138,8 +140,9 @@ swf::FillStyle lerp_fill(const swf::FillStyle& s, const swf::FillStyle& e, Morph
         if constexpr (std::is_same_v<T, swf::ColorFill>) {
           return swf::ColorFill{lerp_color(start.color, end.color, w)};
         } else if constexpr (std::is_same_v<T, swf::FocalGradientFill>) {
-          return swf::FocalGradientFill{lerp_gradient(start.gradient, end.gradient, w),
-                                        swf::Fixed8::from_raw(lerp_focal(start.focal_point.raw, end.focal_point.raw, w))};
+          return swf::FocalGradientFill{
+              lerp_gradient(start.gradient, end.gradient, w),
+              swf::Fixed8::from_raw(lerp_focal(start.focal_point.raw, end.focal_point.raw, w))};
         } else if constexpr (std::is_same_v<T, swf::BitmapFill>) {
           return swf::BitmapFill{start.id, lerp_matrix(start.matrix, end.matrix, w), start.is_smoothed,
                                  start.is_repeating};
@@ -178,8 +181,8 @@ std::vector<swf::LineStyle> lerp_line_styles(std::span<const swf::LineStyle> s, 
   return out;
 }
 
-std::vector<swf::ShapeRecord> lerp_records(std::span<const swf::ShapeRecord> s,
-                                           std::span<const swf::ShapeRecord> e, MorphWeights w) {
+std::vector<swf::ShapeRecord> lerp_records(std::span<const swf::ShapeRecord> s, std::span<const swf::ShapeRecord> e,
+                                           MorphWeights w) {
   std::vector<swf::ShapeRecord> out;
   out.reserve(std::min(s.size(), e.size()));
   swf::Point start_pen;
@@ -254,8 +257,7 @@ std::string describe_fill_style(const swf::FillStyle& fill) {
           return fmt::format("{}, focal_point: {}", describe_gradient("FocalGradient", f.gradient),
                              f.focal_point.to_f32());
         } else {
-          return fmt::format("Bitmap {{ id: {}, smoothed: {}, repeating: {} }}", f.id, f.is_smoothed,
-                             f.is_repeating);
+          return fmt::format("Bitmap {{ id: {}, smoothed: {}, repeating: {} }}", f.id, f.is_smoothed, f.is_repeating);
         }
       },
       fill);

@@ -13,7 +13,7 @@
 namespace kestrune {
 
 swf::DefineShape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
-                             std::uint16_t ratio) {
+                                   std::uint16_t ratio) {
   const MorphWeights weights = MorphWeights::at_ratio(ratio);
   swf::DefineShape shape;
   shape.version = 4;
@@ -30,9 +30,9 @@ swf::DefineShape interpolate_morph(const swf::MorphShapeState& start, const swf:
 MorphShapeStatic::MorphShapeStatic(std::uint16_t id, swf::MorphShapeState start, swf::MorphShapeState end,
                                    std::shared_ptr<const SwfMovie> movie)
     : id_(id), start_(std::move(start)), end_(std::move(end)), movie_(std::move(movie)) {
-  const std::size_t records_per_frame =
-      std::max<std::size_t>(1, std::min(start_.shape_records.size(), end_.shape_records.size()) +
-                                   std::max(start_.shape_records.size(), end_.shape_records.size()));
+  const std::size_t records_per_frame = std::max<std::size_t>(
+      1, std::min(start_.shape_records.size(), end_.shape_records.size()) +
+             std::max(start_.shape_records.size(), end_.shape_records.size()));
   capacity_ = std::clamp<std::size_t>(MAX_CACHED_RECORDS / records_per_frame, 1, MAX_FRAMES);
   slots_.reserve(capacity_);
 }
@@ -55,9 +55,8 @@ MorphShapeStatic::Slot& MorphShapeStatic::slot_for(std::uint16_t ratio) {
     position = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(Slot{ratio, clock_, std::move(frame)});
   } else {
-    const auto oldest = std::min_element(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) {
-      return a.last_drawn < b.last_drawn;
-    });
+    const auto oldest = std::min_element(slots_.begin(), slots_.end(),
+                                         [](const Slot& a, const Slot& b) { return a.last_drawn < b.last_drawn; });
     position = static_cast<std::uint32_t>(oldest - slots_.begin());
     if (dropped_.empty()) dropped_.resize(std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1);
     dropped_[oldest->ratio] = true;

@@ -15,8 +15,7 @@ wstr::WString lowercase(wstr::WStr name) {
 }
 
 wstr::WString decode(std::span<const std::uint8_t> bytes, SwfEncoding encoding) {
-  auto text = encoding == SwfEncoding::Windows1252 ? decode_windows_1252(bytes)
-                                                   : decode_utf8_replacing(bytes);
+  auto text = encoding == SwfEncoding::Windows1252 ? decode_windows_1252(bytes) : decode_utf8_replacing(bytes);
   return std::move(text).into_owned();
 }
 
@@ -107,7 +106,8 @@ Font Font::from_swf_tag(gc::Mutation& mc, const swf::DefineFont2& tag, SwfEncodi
 
 base::Result<Font, FontError> Font::from_font4_tag(gc::Mutation& mc, const swf::DefineFont4& tag,
                                                    SwfEncoding encoding) {
-  FontDescriptor descriptor = FontDescriptor::from_parts(decode(tag.name.bytes(), encoding), tag.is_bold, tag.is_italic);
+  FontDescriptor descriptor = FontDescriptor::from_parts(decode(tag.name.bytes(), encoding), tag.is_bold,
+                                                         tag.is_italic);
   if (!tag.data) return make(mc, EmptyGlyphs{}, 1.0f, std::move(descriptor), FontType::EmbeddedCFF, true);
   auto data = std::make_shared<const std::vector<std::uint8_t>>(tag.data->begin(), tag.data->end());
   return from_font_file(mc, std::move(descriptor), std::move(data), 0, FontType::EmbeddedCFF);
@@ -123,8 +123,8 @@ base::Result<Font, FontError> Font::from_font_file(gc::Mutation& mc, FontDescrip
 
 Font Font::from_renderer(gc::Mutation& mc, FontDescriptor descriptor, std::shared_ptr<FontRenderer> renderer) {
   const float scale = renderer->scale();
-  return make(mc, ExternalGlyphs{.font_renderer = std::move(renderer)}, scale, std::move(descriptor),
-              FontType::Device, true);
+  return make(mc, ExternalGlyphs{.font_renderer = std::move(renderer)}, scale, std::move(descriptor), FontType::Device,
+              true);
 }
 
 Font Font::empty_font(gc::Mutation& mc, wstr::WStr name, bool is_bold, bool is_italic, FontType font_type) {
@@ -163,8 +163,8 @@ std::int32_t Font::get_kerning_offset(char32_t left, char32_t right) const {
   const auto& source = data_->glyphs;
   if (const auto* memory = std::get_if<MemoryGlyphs>(&source)) {
     if (left > 0xFFFF || right > 0xFFFF) return 0;
-    const auto it =
-        memory->kerning_pairs.find(pair_key(static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right)));
+    const auto it = memory->kerning_pairs.find(
+        pair_key(static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right)));
     return it == memory->kerning_pairs.end() ? 0 : it->second;
   }
   if (const auto* face = std::get_if<FaceGlyphs>(&source)) return face->face->kerning(left, right);

@@ -120,8 +120,8 @@ base::Result<std::unique_ptr<FontFace>, FontError> FontFace::open(FontFileData d
 }
 
 std::optional<std::uint32_t> FontFace::glyph_id(char32_t character) const {
-  const std::uint32_t id =
-      character < latin1_ids_.size() ? latin1_ids_[character] : FT_Get_Char_Index(handles_->face, character);
+  const std::uint32_t id = character < latin1_ids_.size() ? latin1_ids_[character]
+                                                          : FT_Get_Char_Index(handles_->face, character);
   if (id == 0 || id >= cells_.size()) return std::nullopt;
   return id;
 }
@@ -130,12 +130,9 @@ const Glyph* FontFace::glyph_for_char(char32_t character) const {
   const auto id = glyph_id(character);
   if (!id) return nullptr;
   switch (cells_[*id]) {
-    case Cell::Present:
-      return glyphs_[*id].get();
-    case Cell::Absent:
-      return nullptr;
-    case Cell::Unknown:
-      break;
+    case Cell::Present: return glyphs_[*id].get();
+    case Cell::Absent: return nullptr;
+    case Cell::Unknown: break;
   }
   auto glyph = trace_glyph(*id, character);
   if (!glyph) {

@@ -17,10 +17,10 @@ struct Style {
 // For each asked style (regular, bold, italic, bold italic), the styles tried
 // after it, in order.
 constexpr std::array<std::array<Style, 3>, 4> STYLE_FALLBACKS = {{
-    {{{true, false}, {false, true}, {true, true}}},   // regular
-    {{{true, true}, {false, false}, {false, true}}},  // bold
-    {{{true, true}, {false, false}, {true, false}}},  // italic
-    {{{false, false}, {true, false}, {false, true}}}, // bold italic
+    {{{true, false}, {false, true}, {true, true}}},    // regular
+    {{{true, true}, {false, false}, {false, true}}},   // bold
+    {{{true, true}, {false, false}, {true, false}}},   // italic
+    {{{false, false}, {true, false}, {false, true}}},  // bold italic
 }};
 
 }  // namespace

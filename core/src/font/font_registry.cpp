@@ -48,8 +48,8 @@ void FontRegistry::register_device_font(gc::Mutation& mc, render::RenderBackend&
                        utf8(d.name), d.is_bold, d.is_italic);
     }
   } else if (const auto* external = std::get_if<ExternalRendererDefinition>(&definition)) {
-    font = Font::from_renderer(
-        mc, FontDescriptor::from_parts(external->name, external->is_bold, external->is_italic), external->renderer);
+    font = Font::from_renderer(mc, FontDescriptor::from_parts(external->name, external->is_bold, external->is_italic),
+                               external->renderer);
     const auto& d = font->descriptor();
     base::log::debug(LOG_TARGET_LIBRARY, "Loaded new externally rendered font \"{}\" (bold: {}, italic: {})",
                      utf8(d.name), d.is_bold, d.is_italic);

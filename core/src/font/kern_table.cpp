@@ -89,13 +89,16 @@ std::optional<KernTable> KernTable::parse(std::vector<std::uint8_t> bytes) {
       const auto pairs = in.u16(at + header);
       if (pairs && span >= header + FORMAT0_HEADER) {
         const std::size_t fit = (span - header - FORMAT0_HEADER) / PAIR_SIZE;
-        table.subtables_.push_back(
-            {.format = 0, .start = at, .length = span, .header_length = header,
-             .pairs = static_cast<std::uint32_t>(std::min<std::size_t>(*pairs, fit))});
+        table.subtables_.push_back({.format = 0,
+                                    .start = at,
+                                    .length = span,
+                                    .header_length = header,
+                                    .pairs = static_cast<std::uint32_t>(std::min<std::size_t>(*pairs, fit))});
       }
     } else if (horizontal && format == 2) {
       if (span >= header + FORMAT2_HEADER)
-        table.subtables_.push_back({.format = 2, .start = at, .length = std::min(length, room), .header_length = header});
+        table.subtables_.push_back(
+            {.format = 2, .start = at, .length = std::min(length, room), .header_length = header});
     }
     if (length > room) break;
     at += length;

@@ -12,8 +12,8 @@ struct NamedReference {
   char16_t value;
 };
 constexpr std::array kNamedReferences = {
-    NamedReference{"amp", u'&'},   NamedReference{"lt", u'<'},    NamedReference{"gt", u'>'},
-    NamedReference{"quot", u'"'},  NamedReference{"apos", u'\''}, NamedReference{"nbsp", u'\u00A0'},
+    NamedReference{"amp", u'&'},  NamedReference{"lt", u'<'},    NamedReference{"gt", u'>'},
+    NamedReference{"quot", u'"'}, NamedReference{"apos", u'\''}, NamedReference{"nbsp", u'\u00A0'},
 };
 
 std::optional<std::uint32_t> digit_value(std::uint16_t u, std::uint32_t base) {
@@ -83,8 +83,8 @@ wstr::MaybeOwned decode_character_references(wstr::WStr text) {
   const auto first = text.find(std::uint8_t{'&'});
   if (!first) return text;
   wstr::WString out;
-  std::uint32_t copied = 0;          // characters before this are in `out`
-  std::uint32_t open = *first;       // the "&" of the pending candidate
+  std::uint32_t copied = 0;     // characters before this are in `out`
+  std::uint32_t open = *first;  // the "&" of the pending candidate
   bool pending = true;
   for (std::uint32_t i = *first + 1; i < text.len(); ++i) {
     const std::uint16_t u = text[i];

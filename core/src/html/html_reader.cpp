@@ -29,10 +29,17 @@ struct TagName {
   Tag tag;
 };
 constexpr std::array kTags = {
-    TagName{"a", Tag::A},       TagName{"b", Tag::B},       TagName{"i", Tag::I},
-    TagName{"u", Tag::U},       TagName{"p", Tag::P},       TagName{"li", Tag::Li},
-    TagName{"br", Tag::Br},     TagName{"sbr", Tag::Sbr},   TagName{"span", Tag::Span},
-    TagName{"font", Tag::Font}, TagName{"textformat", Tag::TextFormat},
+    TagName{"a", Tag::A},
+    TagName{"b", Tag::B},
+    TagName{"i", Tag::I},
+    TagName{"u", Tag::U},
+    TagName{"p", Tag::P},
+    TagName{"li", Tag::Li},
+    TagName{"br", Tag::Br},
+    TagName{"sbr", Tag::Sbr},
+    TagName{"span", Tag::Span},
+    TagName{"font", Tag::Font},
+    TagName{"textformat", Tag::TextFormat},
 };
 
 Tag tag_of(std::string_view lower_name) {
@@ -43,9 +50,7 @@ Tag tag_of(std::string_view lower_name) {
 
 constexpr bool is_space(std::uint16_t u) { return u == ' ' || u == '\t' || u == '\n' || u == '\r'; }
 constexpr bool is_digit(std::uint16_t u) { return u >= '0' && u <= '9'; }
-constexpr bool is_hex_digit(std::uint16_t u) {
-  return is_digit(u) || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
-}
+constexpr bool is_hex_digit(std::uint16_t u) { return is_digit(u) || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'); }
 constexpr std::uint32_t hex_value(std::uint16_t u) {
   return is_digit(u) ? u - '0' : (u >= 'a' ? u - 'a' + 10 : u - 'A' + 10);
 }
@@ -204,9 +209,7 @@ private:
       case Tag::Br:
         if (multiline_) append_break(f);
         return;
-      case Tag::Sbr:
-        append_break(f);
-        return;
+      case Tag::Sbr: append_break(f); return;
       case Tag::Span: apply_class_style(f); break;
       case Tag::Font: font_attributes(f); break;
       case Tag::TextFormat: textformat_attributes(f); break;
@@ -271,8 +274,10 @@ private:
       std::optional<double> TextFormat::*field;
     };
     static constexpr std::array kNumbers = {
-        NumberAttribute{"leftmargin", &TextFormat::left_margin},   NumberAttribute{"rightmargin", &TextFormat::right_margin},
-        NumberAttribute{"indent", &TextFormat::indent},            NumberAttribute{"blockindent", &TextFormat::block_indent},
+        NumberAttribute{"leftmargin", &TextFormat::left_margin},
+        NumberAttribute{"rightmargin", &TextFormat::right_margin},
+        NumberAttribute{"indent", &TextFormat::indent},
+        NumberAttribute{"blockindent", &TextFormat::block_indent},
         NumberAttribute{"leading", &TextFormat::leading},
     };
     for (const NumberAttribute& a : kNumbers)

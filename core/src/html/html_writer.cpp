@@ -189,9 +189,9 @@ private:
       std::string_view name;
       double value;
     };
-    for (const Length& l : {Length{"LEFTMARGIN", s.left_margin}, Length{"RIGHTMARGIN", s.right_margin},
-                            Length{"INDENT", s.indent}, Length{"LEADING", s.leading},
-                            Length{"BLOCKINDENT", s.block_indent}}) {
+    for (const Length& l :
+         {Length{"LEFTMARGIN", s.left_margin}, Length{"RIGHTMARGIN", s.right_margin}, Length{"INDENT", s.indent},
+          Length{"LEADING", s.leading}, Length{"BLOCKINDENT", s.block_indent}}) {
       if (!(l.value == 0)) write_number_attribute(l.name, l.value);
     }
     if (!s.tab_stops.is_empty()) {
@@ -222,8 +222,8 @@ private:
       break;
     }
     last_ = s;
-    const bool has_lengths = !(s.left_margin == 0) || !(s.right_margin == 0) || !(s.indent == 0) ||
-                             !(s.leading == 0) || !(s.block_indent == 0) || !s.tab_stops.is_empty();
+    const bool has_lengths = !(s.left_margin == 0) || !(s.right_margin == 0) || !(s.indent == 0) || !(s.leading == 0) ||
+                             !(s.block_indent == 0) || !s.tab_stops.is_empty();
     if (has_lengths) open_textformat(s);
     if (!is_open(Kind::P) && !is_open(Kind::Li)) {
       if (s.bullet) {

@@ -60,16 +60,16 @@ struct CharStep {
 
 // The run's width, walked only until it is known to pass `limit` (the answer
 // is then some width above it). With `steps`, each character read is noted.
-std::int64_t measure(const font::FontSet& font, wstr::WStr text, const font::EvalParameters& params,
-                     std::int64_t limit, std::vector<CharStep>* steps) {
+std::int64_t measure(const font::FontSet& font, wstr::WStr text, const font::EvalParameters& params, std::int64_t limit,
+                     std::vector<CharStep>* steps) {
   std::int64_t width = 0;
-  font.evaluate(text, render::Transform{}, params,
-                [&](std::uint32_t position, const render::Transform&, const font::Glyph&, std::int32_t advance,
-                    std::int32_t x) {
-                  width = std::max<std::int64_t>(width, font::detail::saturating_add(x, advance));
-                  if (steps) steps->push_back(CharStep{position, position, x, advance});
-                  return width <= limit;
-                });
+  font.evaluate(
+      text, render::Transform{}, params,
+      [&](std::uint32_t position, const render::Transform&, const font::Glyph&, std::int32_t advance, std::int32_t x) {
+        width = std::max<std::int64_t>(width, font::detail::saturating_add(x, advance));
+        if (steps) steps->push_back(CharStep{position, position, x, advance});
+        return width <= limit;
+      });
   if (steps) {
     // Each character ends where the next begins; the last at the end of what was read.
     for (std::size_t i = 0; i < steps->size(); ++i) {
@@ -117,13 +117,13 @@ std::uint32_t longest_fitting_prefix(const font::FontSet& font, wstr::WStr part,
 std::int64_t width_before(const font::FontSet& font, wstr::WStr text, std::uint32_t limit_position,
                           const font::EvalParameters& params, std::int64_t limit) {
   std::int64_t width = 0;
-  font.evaluate(text, render::Transform{}, params,
-                [&](std::uint32_t position, const render::Transform&, const font::Glyph&, std::int32_t advance,
-                    std::int32_t x) {
-                  if (position >= limit_position) return false;
-                  width = std::max<std::int64_t>(width, font::detail::saturating_add(x, advance));
-                  return width <= limit;
-                });
+  font.evaluate(
+      text, render::Transform{}, params,
+      [&](std::uint32_t position, const render::Transform&, const font::Glyph&, std::int32_t advance, std::int32_t x) {
+        if (position >= limit_position) return false;
+        width = std::max<std::int64_t>(width, font::detail::saturating_add(x, advance));
+        return width <= limit;
+      });
   return width;
 }
 

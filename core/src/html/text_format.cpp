@@ -52,7 +52,8 @@ auto format_key(const TextSpan& s) {
 
 TextFormat TextFormat::mix_with(const TextFormat& other) const {
   TextFormat out;
-  for_each_format_field([&](auto member) { out.*member = (this->*member).has_value() ? this->*member : other.*member; });
+  for_each_format_field(
+      [&](auto member) { out.*member = (this->*member).has_value() ? this->*member : other.*member; });
   out.font = (font && !font->is_empty()) ? font : other.font;
   return out;
 }

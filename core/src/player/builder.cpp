@@ -96,9 +96,20 @@ PlayerHandle PlayerBuilder::build() {
     avm2.optimizer_enabled = avm2_optimizer_enabled_;
     avm2.is_debug = trace_uncaught_errors_;
     avm2.time_limit.max_duration = script_time_limit_;
-    return PlayerRoot{std::move(strings), Timers(), std::move(stage), Sockets(), {}, std::nullopt,
-                      ExternalInterface(std::move(fs_commands_), provider), {}, stage::empty(mc, placeholder),
-                      Library(), DisplayState(), std::move(avm1), avm1::ActionQueue(), std::move(avm1_display),
+    return PlayerRoot{std::move(strings),
+                      Timers(),
+                      std::move(stage),
+                      Sockets(),
+                      {},
+                      std::nullopt,
+                      ExternalInterface(std::move(fs_commands_), provider),
+                      {},
+                      stage::empty(mc, placeholder),
+                      Library(),
+                      DisplayState(),
+                      std::move(avm1),
+                      avm1::ActionQueue(),
+                      std::move(avm1_display),
                       std::move(avm2)};
   });
 

@@ -174,8 +174,9 @@ void Player::update_timers(double dt_ms) {
 
 void Player::run_frame() {
   TraceSpan span(kTarget, "run_frame");
-  const WorkLimit limit = load_mode_ == LoadMode::Blocking ? WorkLimit::unbounded()
-                                                           : WorkLimit::bounded(frame_clock::preload_budget(frame_rate_));
+  const WorkLimit limit = load_mode_ == LoadMode::Blocking
+                              ? WorkLimit::unbounded()
+                              : WorkLimit::bounded(frame_clock::preload_budget(frame_rate_));
   const bool loaded = preload(limit);
   if (!loaded && load_mode_ != LoadMode::Streaming) return;
 
@@ -243,7 +244,8 @@ std::chrono::nanoseconds Player::time_til_next_frame() const {
   }
   if (next_timer_delay_ && *next_timer_delay_ < t) t = *next_timer_delay_;
   const double ns = std::max(t, 0.0) * 1e6;
-  return std::chrono::nanoseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(numeric::saturating_u64(ns), INT64_MAX)));
+  return std::chrono::nanoseconds(
+      static_cast<std::int64_t>(std::min<std::uint64_t>(numeric::saturating_u64(ns), INT64_MAX)));
 }
 
 void Player::set_viewport_dimensions(const ViewportDimensions& viewport) {
@@ -261,7 +263,8 @@ void Player::set_background_color(std::optional<swf::Color> color) {
 void Player::set_quality(StageQuality quality) {
   with_context([&](UpdateContext& context) {
     context.stage.quality = quality;
-    context.stage.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >= static_cast<std::uint8_t>(StageQuality::Best);
+    context.stage.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >=
+                                            static_cast<std::uint8_t>(StageQuality::Best);
     if (renderer_.set_quality) renderer_.set_quality(quality);
   });
 }
@@ -296,8 +299,8 @@ FetchTask Player::fetch(Request request, std::uint8_t load_kind) {
     auto guard = lock_player_or_die(*player);
     Player& locked = *guard;
     if (!locked.hooks_.check_url) return response;
-    const UrlCheck final_check =
-        locked.hooks_.check_url(response->url, locked.compat_rules_, UrlRuleMode::Response, load_kind);
+    const UrlCheck final_check = locked.hooks_.check_url(response->url, locked.compat_rules_, UrlRuleMode::Response,
+                                                         load_kind);
     if (final_check.blocked) {
       return std::unexpected(FetchFailure{response->url, "response URL blocked"});
     }

@@ -16,8 +16,10 @@ struct RequiredHook {
 
 // One row per hook: its name as written in EngineHooks (display hooks with
 // their "display." prefix).
-#define OSTREL_REQUIRED_HOOK(member) \
-  RequiredHook { #member, [](const EngineHooks& hooks) { return static_cast<bool>(hooks.member); } }
+#define OSTREL_REQUIRED_HOOK(member)                                                  \
+  RequiredHook {                                                                      \
+#member, [](const EngineHooks& hooks) { return static_cast<bool>(hooks.member); } \
+  }
 
 constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(load_builtins_avm1),

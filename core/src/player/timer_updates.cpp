@@ -59,8 +59,8 @@ std::optional<double> run_due_timers(UpdateContext& context, double dt_ms) {
   timers.advance_clock(dt_ms);
   if (timers.size() == 0) return std::nullopt;
 
-  const std::optional<gc::Gc<gc::Object>> root_clip =
-      context.hooks.root_clip ? context.hooks.root_clip(context) : std::nullopt;
+  const std::optional<gc::Gc<gc::Object>> root_clip = context.hooks.root_clip ? context.hooks.root_clip(context)
+                                                                              : std::nullopt;
   for (int run = 0;; ++run) {
     const QueuedTimer* due = timers.due();
     if (!due) break;

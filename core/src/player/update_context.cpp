@@ -14,8 +14,8 @@ PlayerHandle UpdateContext::player_handle() const {
 
 std::uint64_t UpdateContext::elapsed_ms() const {
   const auto elapsed = clock.now() - start_time;
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  return static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
 }
 
 std::uint64_t UpdateContext::avm1_get_time() {

@@ -58,8 +58,8 @@ DragStep drag_step(const std::optional<DragMatrix>& parent, TwipsPoint mouse, Tw
   if (drag.lock_center) {
     target = offset_by(TwipsPoint{}, map(inverse, static_cast<float>(mouse.x), static_cast<float>(mouse.y), true));
   } else {
-    const FloatPoint moved =
-        map(inverse, diff(mouse.x, drag.last_mouse_position.x), diff(mouse.y, drag.last_mouse_position.y), false);
+    const FloatPoint moved = map(inverse, diff(mouse.x, drag.last_mouse_position.x),
+                                 diff(mouse.y, drag.last_mouse_position.y), false);
     target = offset_by(current, moved);
   }
   if (!is_invalid_rectangle(drag.constraint)) {

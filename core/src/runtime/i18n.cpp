@@ -10,18 +10,28 @@ namespace kestrune {
 namespace {
 
 bool all_of(std::string_view text, int (*predicate)(int)) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
-    return predicate(static_cast<unsigned char>(c)) != 0;
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [&](char c) { return predicate(static_cast<unsigned char>(c)) != 0; });
 }
 
 constexpr std::array<std::pair<std::string_view, Language>, 17> kTwoLetterCodes{{
-    {"da", Language::Danish},     {"nl", Language::Dutch},     {"en", Language::English},
-    {"fi", Language::Finnish},    {"fr", Language::French},    {"de", Language::German},
-    {"hu", Language::Hungarian},  {"it", Language::Italian},   {"ja", Language::Japanese},
-    {"ko", Language::Korean},     {"no", Language::Norwegian}, {"pl", Language::Polish},
-    {"pt", Language::Portuguese}, {"ru", Language::Russian},   {"es", Language::Spanish},
-    {"sv", Language::Swedish},    {"tr", Language::Turkish},
+    {"da", Language::Danish},
+    {"nl", Language::Dutch},
+    {"en", Language::English},
+    {"fi", Language::Finnish},
+    {"fr", Language::French},
+    {"de", Language::German},
+    {"hu", Language::Hungarian},
+    {"it", Language::Italian},
+    {"ja", Language::Japanese},
+    {"ko", Language::Korean},
+    {"no", Language::Norwegian},
+    {"pl", Language::Polish},
+    {"pt", Language::Portuguese},
+    {"ru", Language::Russian},
+    {"es", Language::Spanish},
+    {"sv", Language::Swedish},
+    {"tr", Language::Turkish},
 }};
 
 }  // namespace

@@ -23,18 +23,15 @@ std::string Stub::display() const {
   switch (kind) {
     case StubKind::Avm1Method:
       return detail ? fmt::format("AVM1 {}.{}() {}", cls, mem, detail->view()) : fmt::format("AVM1 {}.{}()", cls, mem);
-    case StubKind::Avm1Constructor:
-      return fmt::format("AVM1 {}() constructor", cls);
+    case StubKind::Avm1Constructor: return fmt::format("AVM1 {}() constructor", cls);
     case StubKind::Avm2Method:
       return detail ? fmt::format("AVM2 {}.{}() {}", cls, mem, detail->view()) : fmt::format("AVM2 {}.{}()", cls, mem);
-    case StubKind::Avm2Getter:
-      return fmt::format("AVM2 {}.{} getter", cls, mem);
-    case StubKind::Avm2Setter:
-      return fmt::format("AVM2 {}.{} setter", cls, mem);
+    case StubKind::Avm2Getter: return fmt::format("AVM2 {}.{} getter", cls, mem);
+    case StubKind::Avm2Setter: return fmt::format("AVM2 {}.{} setter", cls, mem);
     case StubKind::Avm2Constructor:
-      return detail ? fmt::format("AVM2 {} constructor {}", cls, detail->view()) : fmt::format("AVM2 {} constructor", cls);
-    case StubKind::Other:
-      return std::string(cls);
+      return detail ? fmt::format("AVM2 {} constructor {}", cls, detail->view())
+                    : fmt::format("AVM2 {} constructor", cls);
+    case StubKind::Other: return std::string(cls);
   }
   return std::string(cls);
 }

@@ -46,9 +46,7 @@ base::Result<void, AttributeError> Event::read_attributes(std::vector<Attribute>
   // Offsets in errors count from the start of the parser's input; `attributes`
   // begins this many bytes after the tag's "<".
   const std::size_t base = position + 1 + text.size();
-  auto fail = [&](AttributeErrorKind kind, std::size_t at) {
-    return std::unexpected(AttributeError{kind, base + at});
-  };
+  auto fail = [&](AttributeErrorKind kind, std::size_t at) { return std::unexpected(AttributeError{kind, base + at}); };
   std::size_t i = skip_spaces(s, 0);
   while (i < s.size()) {
     const std::size_t name_start = i;

@@ -75,10 +75,9 @@ TEST(ConversionActions, ToIntegerAndTypeOf) {
       EXPECT_EQ(s.at(0).as_number_unchecked(), c.out) << c.in;
     }
     EXPECT_EQ(text(stack_after(h, cx, Code().push_null().op(Op::TypeOf)).at(0).as_string_unchecked()), "null");
-    EXPECT_EQ(text(stack_after(h, cx, Code().push_str("2.50").op(Op::ToNumber).op(Op::ToString))
-                       .at(0)
-                       .as_string_unchecked()),
-              "2.5");
+    EXPECT_EQ(
+        text(stack_after(h, cx, Code().push_str("2.50").op(Op::ToNumber).op(Op::ToString)).at(0).as_string_unchecked()),
+        "2.5");
   });
 }
 
@@ -89,7 +88,7 @@ TEST(StringActions, Extract) {
       double index, count;
       const char* expected;
     };
-    const Case cases[] = {{2, 3, "ell"}, {0, 2, "he"}, {-4, 2, "he"}, {2, -1, "ello"},
+    const Case cases[] = {{2, 3, "ell"}, {0, 2, "he"},     {-4, 2, "he"},         {2, -1, "ello"},
                           {9, 2, ""},    {1, 99, "hello"}, {std::nan(""), 1, "h"}};
     for (const Case& c : cases) {
       Code code;
@@ -110,10 +109,9 @@ TEST(StringActions, ComparisonsAndConcatenation) {
     EXPECT_FALSE(cmp("ab", "a", Op::StringLess));
     EXPECT_TRUE(cmp("ab", "a", Op::StringGreater));
     EXPECT_TRUE(cmp("x", "x", Op::StringEquals));
-    EXPECT_EQ(text(stack_after(h, cx, Code().push_str("ab").push_str("cd").op(Op::StringAdd))
-                       .at(0)
-                       .as_string_unchecked()),
-              "abcd");
+    EXPECT_EQ(
+        text(stack_after(h, cx, Code().push_str("ab").push_str("cd").op(Op::StringAdd)).at(0).as_string_unchecked()),
+        "abcd");
     EXPECT_EQ(stack_after(h, cx, Code().push_str("abc").op(Op::MBStringLength)).at(0).as_number_unchecked(), 3);
   });
 }
@@ -122,11 +120,11 @@ TEST(CharacterActions, CodesAndCharacters) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
     const char16_t lstroke[] = {0x0141, 'x'};
-    cx.avm1.global_registers()[0] =
-        Value(AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(std::u16string_view(lstroke, 2))));
+    cx.avm1.global_registers()[0] = Value(
+        AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(std::u16string_view(lstroke, 2))));
     const char16_t surrogate[] = {0xD801};
-    cx.avm1.global_registers()[1] =
-        Value(AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(std::u16string_view(surrogate, 1))));
+    cx.avm1.global_registers()[1] = Value(
+        AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(std::u16string_view(surrogate, 1))));
     auto code_of = [&](std::uint8_t reg, Op op, std::uint8_t version) {
       return stack_after(h, cx, Code().push_register(reg).op(op), version).at(0).as_number_unchecked();
     };

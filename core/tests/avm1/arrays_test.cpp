@@ -11,13 +11,12 @@ namespace arrays_test {
 
 using testing::Code;
 using testing::Harness;
-using testing::run_and_take;
 using testing::make_activation;
+using testing::run_and_take;
 using testing::run_frame;
 using testing::str;
 using testing::text;
 using Op = swf::avm1::ActionCode;
-
 
 int underflow_warnings(const base::log::Capture& log) {
   int n = 0;
@@ -200,8 +199,8 @@ TEST(VariableActions, NamesAndVersions) {
     EXPECT_TRUE(run_and_take(h, cx, Code().push_str("clip").op(Op::GetVariable), 4).at(0).is_undefined());
     EXPECT_TRUE(run_and_take(h, cx, Code().push_str("clip").op(Op::GetVariable), 7).at(0).is_movie_clip());
     // SetVariable "this" changes later reads of this.
-    const auto changed =
-        run_and_take(h, cx, Code().push_str("this").push_int(3).op(Op::SetVariable).push_str("this").op(Op::GetVariable));
+    const auto changed = run_and_take(
+        h, cx, Code().push_str("this").push_int(3).op(Op::SetVariable).push_str("this").op(Op::GetVariable));
     EXPECT_EQ(changed.at(0).as_number_unchecked(), 3);
   });
 }

@@ -37,8 +37,7 @@ TEST(CodeCache, MalformedActionIsMetOnlyWhenReached) {
     bytes.insert(bytes.end(), {0x96, 0x0A, 0x00, 0x07});
     const SwfSlice slice = slice_of(bytes);
     gc::Gc<testing::FakeClip>::write(cx.mc, h.level0()).swf_version = 7;
-    for (int run = 0; run < 2; ++run)
-      run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", slice);
+    for (int run = 0; run < 2; ++run) run_stack_frame_for_action(cx, handle_of(h.level0()), "[Frame]", slice);
     EXPECT_FALSE(cx.avm1.halted());
     Code set;
     set.push_str("x").push_int(1).op(Op::SetVariable);
@@ -67,8 +66,8 @@ TEST(CodeCache, BranchesTakenBothWaysInALoop) {
     Code step;
     step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
     const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
-    const std::size_t loop_size =
-        head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() + step.size() + kBranch;
+    const std::size_t loop_size = head.size() + kBranch + test.size() + kBranch + even.size() + kBranch + odd.size() +
+                                  step.size() + kBranch;
     Code body;
     body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
     body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));

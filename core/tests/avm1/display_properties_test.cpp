@@ -10,8 +10,8 @@ namespace kestrune::avm1 {
 namespace {
 
 using testing::FakeClip;
-using testing::Harness;
 using testing::handle_of;
+using testing::Harness;
 using testing::make_activation;
 using testing::str;
 using testing::text;

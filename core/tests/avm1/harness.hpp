@@ -419,8 +419,7 @@ private:
 };
 
 // A top-level activation of a SWF version on level 0 (its object as `this`).
-inline Activation make_activation(Context& cx, Harness& h, std::uint8_t version,
-                                  std::span<Value> registers = {}) {
+inline Activation make_activation(Context& cx, Harness& h, std::uint8_t version, std::span<Value> registers = {}) {
   Environment& env = cx.avm1.environment(version);
   return Activation(cx, ActivationIdentifier::root("[Test]"), version, env.global_scope, cx.avm1.constant_pool(),
                     handle_of(h.level0()), Value(env.global()), std::nullopt, registers);

@@ -80,13 +80,12 @@ TEST(ChildFrames, DisplayObjectFrameSeesTheClipAsThis) {
   h.mutate([&](Context& cx, testing::TestRoot&) {
     Activation act = make_activation(cx, h, 7);
     bool ran = false;
-    act.run_with_child_frame_for_display_object("[Propagate Text Binding]", testing::handle_of(h.level0()), 7,
-                                                [&](Activation& child) {
-                                                  ran = true;
-                                                  EXPECT_EQ(child.id().depth, 1);
-                                                  EXPECT_TRUE(child.this_value().as_object_unchecked() ==
-                                                              *h.level0()->object);
-                                                });
+    act.run_with_child_frame_for_display_object(
+        "[Propagate Text Binding]", testing::handle_of(h.level0()), 7, [&](Activation& child) {
+          ran = true;
+          EXPECT_EQ(child.id().depth, 1);
+          EXPECT_TRUE(child.this_value().as_object_unchecked() == *h.level0()->object);
+        });
     EXPECT_TRUE(ran);
   });
 }

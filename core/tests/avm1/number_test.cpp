@@ -65,18 +65,16 @@ wstr::WStr w(const char* s) { return wstr::WStr::from_latin1(s); }
 
 TEST(StringToNumber, ByVersion) {
   const ParseCase cases[] = {
-      {"0x1A", 6, 26},   {"0X1a", 6, 26},    {"0x-1A", 6, -26},  {"-0x1A", 6, kNaN}, {"010", 6, 8},
-      {"-010", 6, -8},   {"019", 6, 19},     {"0", 6, 0},        {"0xFFFFFFFF", 6, -1}, {"0x100000000", 6, 0},
-      {"0x", 6, kNaN},   {"0x1A", 5, kNaN},  {"010", 5, 10},     {" 12", 5, 12},     {"12 ", 5, kNaN},
-      {"", 5, kNaN},     {".", 5, 0},        {"1e", 5, 1},       {"e5", 5, kNaN},    {"+5", 5, 5},
-      {"12abc", 4, 12},  {"abc", 4, 0},      {"0x1A", 4, 0},     {"1.5e3", 7, 1500},
+      {"0x1A", 6, 26},  {"0X1a", 6, 26},   {"0x-1A", 6, -26}, {"-0x1A", 6, kNaN},    {"010", 6, 8},
+      {"-010", 6, -8},  {"019", 6, 19},    {"0", 6, 0},       {"0xFFFFFFFF", 6, -1}, {"0x100000000", 6, 0},
+      {"0x", 6, kNaN},  {"0x1A", 5, kNaN}, {"010", 5, 10},    {" 12", 5, 12},        {"12 ", 5, kNaN},
+      {"", 5, kNaN},    {".", 5, 0},       {"1e", 5, 1},      {"e5", 5, kNaN},       {"+5", 5, 5},
+      {"12abc", 4, 12}, {"abc", 4, 0},     {"0x1A", 4, 0},    {"1.5e3", 7, 1500},
   };
   for (const auto& c : cases) {
     const double got = string_to_f64(w(c.text), c.version);
-    if (std::isnan(c.expected))
-      EXPECT_TRUE(std::isnan(got)) << c.text << " in " << int(c.version) << " gave " << got;
-    else
-      EXPECT_EQ(got, c.expected) << c.text << " in " << int(c.version);
+    if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(got)) << c.text << " in " << int(c.version) << " gave " << got;
+    else EXPECT_EQ(got, c.expected) << c.text << " in " << int(c.version);
   }
 }
 

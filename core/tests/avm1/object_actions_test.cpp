@@ -58,7 +58,8 @@ TEST(ObjectActions, DeleteAndDelete2) {
     h.player.traces.clear();
     EXPECT_FALSE(run(Code().push_str("n.p").op(Op::Delete2)));
     EXPECT_EQ(h.player.traces,
-              std::vector<std::string>{"Parameters of primitive types are no longer coerced into the required type - Object."});
+              std::vector<std::string>{
+                  "Parameters of primitive types are no longer coerced into the required type - Object."});
     h.player.traces.clear();
     EXPECT_FALSE(run(Code().push_str("nothing.p").op(Op::Delete2)));
     EXPECT_TRUE(h.player.traces.empty());

@@ -232,10 +232,7 @@ Result<Value> throw_string(Activation& act, Object, std::span<const Value>) {
 Result<Value> special_limit(Activation&, Object, std::span<const Value>) {
   return std::unexpected(Error::special_recursion_limit());
 }
-Result<Value> echo_first(Activation&, Object, std::span<const Value> args) {
-  return args.empty() ? Value() : args[0];
-}
-
+Result<Value> echo_first(Activation&, Object, std::span<const Value> args) { return args.empty() ? Value() : args[0]; }
 
 TEST(PropertyAccess, GettersAndResolve) {
   Harness h;

@@ -99,8 +99,8 @@ TEST(Operators, VersionTable) {
     std::string operands;
     for (auto o : c.operands) operands += std::string(o) + " ";
     EXPECT_EQ(run_case(h, c), c.expected)
-        << swf::avm1::action_kind_name(swf::avm1::action_kind_of(static_cast<std::uint8_t>(c.op))) << " of "
-        << operands << "in SWF " << int(c.version);
+        << swf::avm1::action_kind_name(swf::avm1::action_kind_of(static_cast<std::uint8_t>(c.op))) << " of " << operands
+        << "in SWF " << int(c.version);
   }
 }
 

@@ -7,8 +7,8 @@ namespace kestrune::avm1 {
 namespace runtime_test {
 
 using testing::Code;
-using testing::Harness;
 using testing::handle_of;
+using testing::Harness;
 using testing::make_activation;
 using testing::run_frame;
 using Op = swf::avm1::ActionCode;
@@ -172,8 +172,7 @@ TEST(Runtime, ScriptLoopingOverALoopingGetterHalts) {
     g_loop_code = &inner_slice;
     Environment& env = cx.avm1.environment(7);
     const Object o = Object::make(cx.strings, Value(env.prototypes.object));
-    const Object getter =
-        function_object::make(cx.strings, Executable(looping_getter), Value(env.prototypes.function));
+    const Object getter = function_object::make(cx.strings, Executable(looping_getter), Value(env.prototypes.function));
     // to_string asks for "toString", here a getter: its time-out becomes undefined.
     o.add_property(cx.mc, cx.common().str_toString(), getter, std::nullopt, Attribute::None);
     cx.avm1.global_registers()[0] = Value(o);
@@ -341,9 +340,10 @@ TEST(Runtime, OnConstructRunsAPrototypeMethodOnce) {
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     Environment& env = cx.avm1.environment(7);
     const Object proto = Object::make(cx.strings, Value(env.prototypes.object));
-    proto.define_value(cx.mc, testing::str(cx, "onConstruct"),
-                       Value(function_object::make(cx.strings, Executable(record_call), Value(env.prototypes.function))),
-                       Attribute::None);
+    proto.define_value(
+        cx.mc, testing::str(cx, "onConstruct"),
+        Value(function_object::make(cx.strings, Executable(record_call), Value(env.prototypes.function))),
+        Attribute::None);
     const auto clip = h.new_clip(cx, root, "fresh", h.level0(), 7);
     clip->object->define_value(cx.mc, cx.common().str_dunder_proto(), Value(proto), Attribute::DONT_ENUM);
     g_args = {Value(99)};

@@ -13,8 +13,8 @@ namespace {
 using testing::Code;
 using testing::Harness;
 using testing::make_activation;
-using testing::run_and_take;
 using testing::native_fn;
+using testing::run_and_take;
 using testing::str;
 using testing::text;
 using Op = swf::avm1::ActionCode;
@@ -23,12 +23,11 @@ TEST(StringValueMembers, LengthOfAStringValueFollowsTheBox) {
   struct Case {
     std::string_view name;
     std::uint8_t version;
-    bool replace_string;  // the global String no longer the built-in one
+    bool replace_string;             // the global String no longer the built-in one
     std::optional<double> expected;  // nothing: undefined
   };
   const Case cases[] = {
-      {"length", 7, false, 5.0},
-      {"length", 6, false, 5.0},
+      {"length", 7, false, 5.0},          {"length", 6, false, 5.0},
       {"LENGTH", 6, false, 5.0},           // names without case below SWF 7
       {"LENGTH", 7, false, std::nullopt},  // the box has no such member
       {"length", 7, true, std::nullopt},   // nothing boxes: a bare object
@@ -73,8 +72,8 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
   const Case cases[] = {
       {"substring", 7, Change::None, "el"},
       {"substring", 6, Change::None, "el"},
-      {"SUBSTRING", 6, Change::None, "el"},          // names without case below SWF 7
-      {"SUBSTRING", 7, Change::None, "undefined"},   // no such method
+      {"SUBSTRING", 6, Change::None, "el"},                // names without case below SWF 7
+      {"SUBSTRING", 7, Change::None, "undefined"},         // no such method
       {"substring", 7, Change::OverrideSubstring, "box"},  // the script's method sees the box
       {"twice", 7, Change::AddMethod, "box"},
       {"substring", 7, Change::ReplaceString, "undefined"},  // nothing boxes: a bare object
@@ -99,7 +98,9 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
         case Change::ReplaceString:
           ASSERT_TRUE(cx.avm1.environment(c.version).global().set(act, str(cx, "String"), Value(5)));
           break;
-        case Change::PrototypeLength: ASSERT_TRUE(string_proto.set(act, str(cx, "length"), builtin("substring"))); break;
+        case Change::PrototypeLength:
+          ASSERT_TRUE(string_proto.set(act, str(cx, "length"), builtin("substring")));
+          break;
         case Change::SubstringGetter: {
           ASSERT_TRUE(string_proto.set(act, str(cx, "kept"), builtin("substring")));
           string_proto.add_property(cx.mc, str(cx, "substring"), native_fn(cx, substring_getter), std::nullopt,
@@ -108,8 +109,8 @@ TEST(StringValueMembers, MethodsOfAStringValueAreTheBoxs) {
         }
       }
       // "hello".method(1, 3)
-      const Code call =
-          Code().push_num(3).push_num(1).push_num(2).push_str("hello").push_str(c.method).op(Op::CallMethod);
+      const Code call = Code().push_num(3).push_num(1).push_num(2).push_str("hello").push_str(c.method).op(
+          Op::CallMethod);
       const auto got = run_and_take(h, cx, call, c.version);
       ASSERT_EQ(got.size(), 1u);
       const std::string where = std::string(c.method) + " " + std::to_string(c.version);
@@ -137,9 +138,9 @@ TEST(StringValueMembers, WholeNumberNamesReachTheSameMember) {
     Activation act = make_activation(cx, h, 7);
     const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
     ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
-    const std::pair<double, std::string_view> keys[] = {{12.0, "12"},         {999999999.0, "999999999"},
-                                                        {1e9, "1000000000"},  {4294967296.0, "4294967296"},
-                                                        {-3.0, "-3"},         {2.5, "2.5"}};
+    const std::pair<double, std::string_view> keys[] = {{12.0, "12"},        {999999999.0, "999999999"},
+                                                        {1e9, "1000000000"}, {4294967296.0, "4294967296"},
+                                                        {-3.0, "-3"},        {2.5, "2.5"}};
     for (const auto& [key, text] : keys) {
       // o[key] = key written with a number, read back with its text and with
       // the number.

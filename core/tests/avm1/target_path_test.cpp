@@ -8,8 +8,8 @@ namespace {
 
 using testing::Code;
 using testing::FakeClip;
-using testing::Harness;
 using testing::handle_of;
+using testing::Harness;
 using testing::make_activation;
 using testing::str;
 using testing::text;
@@ -90,7 +90,8 @@ TEST(TargetPaths, GetVariableByPath) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     build_tree(h, cx, root);
-    for (const Case& c : cases) EXPECT_EQ(traced(h, cx, c.version, c.path), c.shown) << c.path << " in " << int(c.version);
+    for (const Case& c : cases)
+      EXPECT_EQ(traced(h, cx, c.version, c.path), c.shown) << c.path << " in " << int(c.version);
   });
 }
 

@@ -125,12 +125,13 @@ inline gc::Gc<Domain> domain_with_object(Context& cx) {
 
 // Defines `package::name` in a domain as a slot of a script's global
 // object holding `value`; the script's initialiser is `init`.
-inline void define_value(Context& cx, gc::Gc<Domain> domain, std::string_view package, std::string_view name, Value value,
-                         NativeMethod init) {
+inline void define_value(Context& cx, gc::Gc<Domain> domain, std::string_view package, std::string_view name,
+                         Value value, NativeMethod init) {
   const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), 0);
   auto vt = cx.mc.make<VTable>();
   gc::Gc<VTable>::write(cx.mc, vt).add_slot(cx.intern(name), ns, PropertyClass::any(), value);
-  auto global_class = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern("global")), cx.avm2.class_defs().object, vt, true);
+  auto global_class = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern("global")), cx.avm2.class_defs().object,
+                                        vt, true);
   AbcBuilder empty;
   auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
                                    cx.mc.make<Method>("script$init()", init), empty.unit(cx, domain));

@@ -32,7 +32,9 @@ TEST(QuickSortTest, AllEqualElementsSwapOnlyTheFirstWithTheMiddle) {
 
 TEST(QuickSortTest, SortsAndStopsAtTheFirstFailure) {
   std::vector<int> e = {5, 3, 9, 1, 7, 3, 8, 2, 6, 4, 0};
-  auto ordered = [](int x, int y) -> Result<Order> { return x < y ? Order::Less : x > y ? Order::Greater : Order::Equal; };
+  auto ordered = [](int x, int y) -> Result<Order> {
+    return x < y ? Order::Less : x > y ? Order::Greater : Order::Equal;
+  };
   ASSERT_TRUE(globals::array::quick_sort(std::span<int>(e), ordered));
   EXPECT_EQ(e, (std::vector<int>{0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9}));
   int calls = 0;
@@ -132,10 +134,11 @@ TEST_F(ArrayNativesTest, ApplyOfAnArrayWithAHolePassesEveryIndex) {
   run([](Context& cx, TestRoot&) {
     static std::size_t received = 0;
     received = 0;
-    const FunctionObject f = native_function(cx, "count", [](Context&, Value, std::span<const Value> args) -> Result<Value> {
-      received = args.size();
-      return Value(args.size() > 1 && args[1].is_undefined());
-    });
+    const FunctionObject f = native_function(cx, "count",
+                                             [](Context&, Value, std::span<const Value> args) -> Result<Value> {
+                                               received = args.size();
+                                               return Value(args.size() > 1 && args[1].is_undefined());
+                                             });
     ArrayStorage storage;
     storage.set(0, Value(1));
     storage.set(2, Value(3));

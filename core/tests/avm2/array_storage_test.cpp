@@ -48,8 +48,16 @@ struct Case {
 
 TEST(ArrayStorageTest, OperationsKeepTheLayoutRule) {
   const Case cases[] = {
-      {"index 32 of empty goes sparse", [] { return describe(with_values({{32, 1}}, 0)); }, "sparse 33 [32:1]"},
-      {"index 31 of empty stays dense", [] { return describe(with_values({{31, 1}}, 0)); }, "dense 32 [31:1]"},
+      {"index 32 of empty goes sparse",
+       [] {
+         return describe(with_values({{32, 1}}, 0));
+       },
+       "sparse 33 [32:1]"},
+      {"index 31 of empty stays dense",
+       [] {
+         return describe(with_values({{31, 1}}, 0));
+       },
+       "dense 32 [31:1]"},
       {"past 2^28 goes sparse however full",
        [] {
          ArrayStorage s = dense_of({1, 2}, 2);
@@ -99,8 +107,8 @@ TEST(ArrayStorageTest, OperationsKeepTheLayoutRule) {
       {"set_length to its own length is tested too",
        [] {
          ArrayStorage s;
-         s.set_length(32);        // 32 holes stay dense
-         s.unshift(Value(1));     // unshift does not test the rule
+         s.set_length(32);     // 32 holes stay dense
+         s.unshift(Value(1));  // unshift does not test the rule
          const std::string before = describe(s);
          s.set_length(33);
          return before + " / " + describe(s);

@@ -23,8 +23,8 @@ constexpr std::uint16_t kDoAbc2 = 82;
 // The ABC block of the packed library movie, if the build made one.
 std::optional<std::vector<std::uint8_t>> library_abc() {
   // The test program sits in the engine's build folder, beside avm2/as3_builtins.
-  const auto path =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "avm2" / "as3_builtins" / "builtins.swf";
+  const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "avm2" / "as3_builtins" /
+                    "builtins.swf";
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -24,7 +24,9 @@ Result<Value> counts_init(Context&, Value, std::span<const Value> args) {
   return Value();
 }
 
-Result<Value> throws_seven(Context& cx, Value, std::span<const Value>) { return std::unexpected(Error::from_value(cx, Value(7))); }
+Result<Value> throws_seven(Context& cx, Value, std::span<const Value>) {
+  return std::unexpected(Error::from_value(cx, Value(7)));
+}
 
 // The names a for-in over an object's dynamic properties sees.
 std::vector<std::string> enumerated(Context& cx, Object o) {
@@ -57,7 +59,8 @@ TEST_F(Avm2Test, BootstrapLinksObjectAndClass) {
     EXPECT_EQ(cls->instance_class()->name().local_name().display(), "Class$");
     EXPECT_EQ(tobject::to_string(cx, object).display(), "[class Object]");
     // "constructor" leads back to the class and is not enumerated.
-    EXPECT_TRUE(Value(object_prototype).get_public_property(cx.intern("constructor"), cx)->as_object() == Object(object));
+    EXPECT_TRUE(Value(object_prototype).get_public_property(cx.intern("constructor"), cx)->as_object() ==
+                Object(object));
     EXPECT_TRUE(enumerated(cx, object_prototype).empty());
     EXPECT_EQ(cx.avm2.class_defs().void_->name().local_name().display(), "void");
   });
@@ -66,7 +69,8 @@ TEST_F(Avm2Test, BootstrapLinksObjectAndClass) {
 TEST_F(Avm2Test, NewClassRunsTheClassInitializerAndConstructs) {
   run([&](Context& cx, testing::TestRoot& root) {
     LibraryFile lib;
-    const auto foo = lib.b.add_class({.name = lib.b.pub("Foo"), .super_name = lib.b.pub("Object"),
+    const auto foo = lib.b.add_class({.name = lib.b.pub("Foo"),
+                                      .super_name = lib.b.pub("Object"),
                                       .static_traits = {testing::AbcBuilder::slot(lib.b.pub("count"))}});
     cx.avm2.natives.methods.assign(lib.b.file.methods.size(), nullptr);
     cx.avm2.natives.methods[lib.class_init(foo)] = &counts_init;
@@ -166,13 +170,13 @@ TEST_P(RefusingAllocator, FailsBeforeAllocating) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusingAllocator,
-    ::testing::Values(RefusingCase{"Math", &globals::math::refuse_construction, 1076, "Error #1076: Math is not a constructor."},
-                      RefusingCase{"Vector", &globals::vector::refuse_generic, 1007,
-                                   "Error #1007: Instantiation attempted on a non-constructor."},
-                      RefusingCase{"JSON", &globals::object::refuse_instantiation, 2012,
-                                   "Error #2012: JSON$ class cannot be instantiated."}));
+INSTANTIATE_TEST_SUITE_P(Cases, RefusingAllocator,
+                         ::testing::Values(RefusingCase{"Math", &globals::math::refuse_construction, 1076,
+                                                        "Error #1076: Math is not a constructor."},
+                                           RefusingCase{"Vector", &globals::vector::refuse_generic, 1007,
+                                                        "Error #1007: Instantiation attempted on a non-constructor."},
+                                           RefusingCase{"JSON", &globals::object::refuse_instantiation, 2012,
+                                                        "Error #2012: JSON$ class cannot be instantiated."}));
 
 TEST_F(Avm2Test, ClassesCalledAsFunctions) {
   run([&](Context& cx, auto&) {
@@ -189,8 +193,8 @@ TEST_F(Avm2Test, ClassesCalledAsFunctions) {
     movie.add_class({.name = movie.pub("Foo"), .super_name = movie.pub("Object")});
     auto movie_domain = cx.mc.make<Domain>(cx.avm2.builtins_domain);
     auto foo = TranslationUnit::load_class(cx, movie.unit(cx, movie_domain), 0).value();
-    const ClassObject foo_class =
-        ClassObject::create_and_link(cx, foo, ClassObject::of(cx.avm2.class_defs().object), ScopeChain());
+    const ClassObject foo_class = ClassObject::create_and_link(cx, foo, ClassObject::of(cx.avm2.class_defs().object),
+                                                               ScopeChain());
     for (std::size_t count : {0u, 2u}) {
       const Value args[] = {Value(1), Value(2)};
       auto called = ClassObject::call(cx, foo_class, std::span(args, count));
@@ -244,13 +248,17 @@ TEST_F(Avm2Test, ApplyTypeMakesEachVectorClassOnce) {
   collect();
   run([&](Context& cx, testing::TestRoot& root) {
     const Object vector = root.keep[0].as_object();
-    auto apply = [&](Value param) { return ClassObject::apply_type_op(cx, vector, std::span(&param, 1), ScopeChain()); };
+    auto apply = [&](Value param) {
+      return ClassObject::apply_type_op(cx, vector, std::span(&param, 1), ScopeChain());
+    };
     auto strings = apply(root.keep[3]);
     ASSERT_TRUE(strings) << message_of(strings.error());
     EXPECT_EQ(apply(root.keep[3])->ptr.get(), strings->ptr.get());
     EXPECT_EQ((*strings)->inner_class()->name().local_name().display(), "Vector.<String>");
-    EXPECT_EQ((*strings)->inner_class()->super_class()->get(), ClassObject::from(root.keep[1]).value()->inner_class().get());
-    EXPECT_TRUE(*(*(*strings)->class_prototype())->prototype() == *ClassObject::from(root.keep[1]).value()->class_prototype());
+    EXPECT_EQ((*strings)->inner_class()->super_class()->get(),
+              ClassObject::from(root.keep[1]).value()->inner_class().get());
+    EXPECT_TRUE(*(*(*strings)->class_prototype())->prototype() ==
+                *ClassObject::from(root.keep[1]).value()->class_prototype());
     EXPECT_EQ(apply(root.keep[4])->ptr.get(), ClassObject::from(root.keep[2])->ptr.get());
     EXPECT_EQ(apply(Value::null())->ptr.get(), ClassObject::from(root.keep[1])->ptr.get());
     // The same class through a type name of the domain.
@@ -282,7 +290,8 @@ TEST_F(Avm2Test, DefinitionByNameAppliesVector) {
     EXPECT_TRUE(ints->as_object() == Object(classes[2]));
     auto nested = Domain::get_definition_by_name(cx, domain, testing::str(cx, "Vector.<Vector.<String>>"));
     ASSERT_TRUE(nested) << message_of(nested.error());
-    EXPECT_EQ(ClassObject::from(*nested).value()->inner_class()->name().local_name().display(), "Vector.<__AS3__.vec::Vector.<String>>");
+    EXPECT_EQ(ClassObject::from(*nested).value()->inner_class()->name().local_name().display(),
+              "Vector.<__AS3__.vec::Vector.<String>>");
     EXPECT_EQ(id_of(Domain::get_definition_by_name(cx, domain, testing::str(cx, "Vector.<Nothing>")).error()), 1065);
   });
 }
@@ -295,10 +304,12 @@ TEST_F(Avm2Test, ApplyTypeErrors) {
     const Value two[] = {string_class, string_class};
     auto not_generic = ClassObject::apply_type_op(cx, classes[3], std::span(&string_class, 1), ScopeChain());
     EXPECT_EQ(message_of(not_generic.error()), "Error #1127: Type application attempted on a non-parameterized type.");
-    auto plain = ClassObject::apply_type_op(cx, ScriptObject::new_object(cx), std::span(&string_class, 1), ScopeChain());
+    auto plain = ClassObject::apply_type_op(cx, ScriptObject::new_object(cx), std::span(&string_class, 1),
+                                            ScopeChain());
     EXPECT_EQ(id_of(plain.error()), 1127);
     auto counted = ClassObject::apply_type_op(cx, classes[0], two, ScopeChain());
-    EXPECT_EQ(message_of(counted.error()), "Error #1128: Incorrect number of type parameters for __AS3__.vec.Vector. Expected 1, got 2.");
+    EXPECT_EQ(message_of(counted.error()),
+              "Error #1128: Incorrect number of type parameters for __AS3__.vec.Vector. Expected 1, got 2.");
     for (Value bad : {Value::undefined(), Value(5)})
       EXPECT_EQ(id_of(ClassObject::apply_type_op(cx, classes[0], std::span(&bad, 1), ScopeChain()).error()), 1107);
   });
@@ -311,7 +322,9 @@ TEST_F(Avm2Test, ObjectNativesOnPrototypes) {
     auto tu = lib.load(cx);
     const ClassObject foo_class = testing::new_class(cx, tu, foo);
     const Value instance = *ClassObject::construct(cx, foo_class, {});
-    auto to_string = [&](Value v) { return globals::object::_to_string(cx, Value(), std::span(&v, 1))->as_string().display(); };
+    auto to_string = [&](Value v) {
+      return globals::object::_to_string(cx, Value(), std::span(&v, 1))->as_string().display();
+    };
     EXPECT_EQ(to_string(instance), "[object Foo]");
     EXPECT_EQ(to_string(Value(Object(foo_class))), "[class Foo]");
     EXPECT_EQ(to_string(Value::null()), "[object null]");
@@ -342,8 +355,10 @@ using testing::LibraryFile;
 TEST_F(Avm2Test, KindConstructorsStartTheirState) {
   run([&](Context& cx, testing::TestRoot& root) {
     LibraryFile lib;
-    const auto error = lib.b.add_class({.name = lib.b.pub("Error"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
-    const auto array = lib.b.add_class({.name = lib.b.pub("Array"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
+    const auto error = lib.b.add_class(
+        {.name = lib.b.pub("Error"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
+    const auto array = lib.b.add_class(
+        {.name = lib.b.pub("Array"), .super_name = lib.b.pub("Object"), .is_dynamic = true});
     cx.avm2.natives.allocators.assign(array + 1, nullptr);
     cx.avm2.natives.allocators[error] = &ErrorObject::allocator;
     cx.avm2.natives.allocators[array] = &ArrayObject::allocator;
@@ -398,7 +413,6 @@ TEST_F(Avm2Test, NamespaceObjectsKnowThePrefixOfTheEmptyUri) {
 }  // namespace
 }  // namespace kestrune::avm2
 
-
 namespace kestrune::avm2 {
 namespace {
 
@@ -414,7 +428,8 @@ TEST_F(Avm2Test, SymbolClassesMustFitWhatTheyLinkTo) {
     auto& b = lib.b;
     const auto display = b.ns(abc::NamespaceKind::Package, "flash.display");
     const auto display_object = b.add_class({.name = b.qname(display, "DisplayObject"), .super_name = b.pub("Object")});
-    const auto sprite = b.add_class({.name = b.qname(display, "Sprite"), .super_name = b.qname(display, "DisplayObject")});
+    const auto sprite = b.add_class(
+        {.name = b.qname(display, "Sprite"), .super_name = b.qname(display, "DisplayObject")});
     const auto foo = b.add_class({.name = b.pub("Foo"), .super_name = b.pub("Object")});
     const auto clip = b.add_class({.name = b.pub("Clip"), .super_name = b.qname(display, "Sprite")});
     auto tu = lib.load(cx);
@@ -429,13 +444,15 @@ TEST_F(Avm2Test, SymbolClassesMustFitWhatTheyLinkTo) {
     };
     auto foo_for_clip = resolve("Foo", SymbolTarget::DisplayCharacter);
     ASSERT_FALSE(foo_for_clip);
-    EXPECT_EQ(message_of(foo_for_clip.error()), "Error #2022: Class Foo$ must inherit from DisplayObject to link to a symbol.");
+    EXPECT_EQ(message_of(foo_for_clip.error()),
+              "Error #2022: Class Foo$ must inherit from DisplayObject to link to a symbol.");
     EXPECT_EQ(id_of(resolve("Foo", SymbolTarget::Root).error()), 2023);
     EXPECT_TRUE(resolve("Foo", SymbolTarget::OtherCharacter));
     EXPECT_TRUE(resolve("Foo", SymbolTarget::RootWithClass));
     EXPECT_TRUE(resolve("Clip", SymbolTarget::DisplayCharacter));
     EXPECT_TRUE(resolve("Clip", SymbolTarget::Root));
-    EXPECT_EQ(message_of(resolve("five", SymbolTarget::OtherCharacter).error()), "Error #1014: Class five could not be found.");
+    EXPECT_EQ(message_of(resolve("five", SymbolTarget::OtherCharacter).error()),
+              "Error #1014: Class five could not be found.");
     EXPECT_EQ(id_of(resolve("Nothing", SymbolTarget::OtherCharacter).error()), 1065);
   });
 }

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       1014, "Error #1014: Class Nowhere could not be found."},
         LoadErrorCase{"missing interface",
                       [](AbcBuilder& b) {
-                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .interfaces = {b.pub("INone")}});
+                        return b.add_class(
+                            {.name = b.pub("A"), .super_name = b.pub("Object"), .interfaces = {b.pub("INone")}});
                       },
                       1014, "Error #1014: Class INone could not be found."},
         LoadErrorCase{"class name not a QName",
@@ -73,44 +74,55 @@ INSTANTIATE_TEST_SUITE_P(
                         return b.add_class({.name = name, .super_name = b.pub("Object")});
                       },
                       1033, "Error #1033: Cpool entry  is wrong type."},
-        LoadErrorCase{"method without override over a method",
-                      [](AbcBuilder& b) {
-                        b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
-                        return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"), .traits = {b.method_trait(b.pub("m"))}});
-                      },
-                      1053, "Error #1053: Illegal override of m in B."},
+        LoadErrorCase{
+            "method without override over a method",
+            [](AbcBuilder& b) {
+              b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
+              return b.add_class(
+                  {.name = b.pub("B"), .super_name = b.pub("A"), .traits = {b.method_trait(b.pub("m"))}});
+            },
+            1053, "Error #1053: Illegal override of m in B."},
         LoadErrorCase{"override with nothing to override",
                       [](AbcBuilder& b) {
-                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                        return b.add_class({.name = b.pub("A"),
+                                            .super_name = b.pub("Object"),
                                             .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
                       },
                       1053, "Error #1053: Illegal override of m in A."},
         LoadErrorCase{"override of a final method",
                       [](AbcBuilder& b) {
-                        b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                        b.add_class({.name = b.pub("A"),
+                                     .super_name = b.pub("Object"),
                                      .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Method, false, true)}});
-                        return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"),
+                        return b.add_class({.name = b.pub("B"),
+                                            .super_name = b.pub("A"),
                                             .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
                       },
                       1053, "Error #1053: Illegal override of m in B."},
         LoadErrorCase{"method over a getter",
                       [](AbcBuilder& b) {
-                        b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                        b.add_class({.name = b.pub("A"),
+                                     .super_name = b.pub("Object"),
                                      .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Getter)}});
-                        return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"),
+                        return b.add_class({.name = b.pub("B"),
+                                            .super_name = b.pub("A"),
                                             .traits = {b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
                       },
                       1053, "Error #1053: Illegal override of m in B."},
-        LoadErrorCase{"class trait named like a superclass trait",
-                      [](AbcBuilder& b) {
-                        b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {AbcBuilder::slot(b.pub("C"))}});
-                        b.add_class({.name = b.pub("C"), .super_name = b.pub("Object")});
-                        return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"), .traits = {AbcBuilder::class_trait(b.pub("C"), 1)}});
-                      },
-                      1059, "Error #1059: ClassInfo-0 is referenced before definition."},
+        LoadErrorCase{
+            "class trait named like a superclass trait",
+            [](AbcBuilder& b) {
+              b.add_class(
+                  {.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {AbcBuilder::slot(b.pub("C"))}});
+              b.add_class({.name = b.pub("C"), .super_name = b.pub("Object")});
+              return b.add_class(
+                  {.name = b.pub("B"), .super_name = b.pub("A"), .traits = {AbcBuilder::class_trait(b.pub("C"), 1)}});
+            },
+            1059, "Error #1059: ClassInfo-0 is referenced before definition."},
         LoadErrorCase{"class trait past the class table",
                       [](AbcBuilder& b) {
-                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                        return b.add_class({.name = b.pub("A"),
+                                            .super_name = b.pub("Object"),
                                             .traits = {AbcBuilder::class_trait(b.pub("C"), 7)}});
                       },
                       1060, "Error #1060: ClassInfo 7 exceeds class_count=1."},
@@ -122,13 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                       1103, "Error #1103: Class B cannot extend final base class."},
         LoadErrorCase{"slot collision",
                       [](AbcBuilder& b) {
-                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
-                                            .traits = {AbcBuilder::slot(b.pub("x"), 1), AbcBuilder::slot(b.pub("y"), 1)}});
+                        return b.add_class(
+                            {.name = b.pub("A"),
+                             .super_name = b.pub("Object"),
+                             .traits = {AbcBuilder::slot(b.pub("x"), 1), AbcBuilder::slot(b.pub("y"), 1)}});
                       },
                       1107, "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
         LoadErrorCase{"slot and method of one name in one class",
                       [](AbcBuilder& b) {
-                        return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                        return b.add_class({.name = b.pub("A"),
+                                            .super_name = b.pub("Object"),
                                             .traits = {AbcBuilder::slot(b.pub("x")), b.method_trait(b.pub("x"))}});
                       },
                       1107, "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
@@ -141,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadErrorCase{"class as interface",
                       [](AbcBuilder& b) {
                         b.add_class({.name = b.pub("A"), .super_name = b.pub("Object")});
-                        return b.add_class({.name = b.pub("B"), .super_name = b.pub("Object"), .interfaces = {b.pub("A")}});
+                        return b.add_class(
+                            {.name = b.pub("B"), .super_name = b.pub("Object"), .interfaces = {b.pub("A")}});
                       },
                       1111, "Error #1111: B cannot implement A."},
         LoadErrorCase{"native method in a loaded file",
@@ -177,34 +193,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptedCase{"getter over a superclass setter",
                      [](AbcBuilder& b) {
-                       b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                       b.add_class({.name = b.pub("A"),
+                                    .super_name = b.pub("Object"),
                                     .traits = {b.method_trait(b.pub("x"), abc::TraitKind::Setter)}});
-                       return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"),
+                       return b.add_class({.name = b.pub("B"),
+                                           .super_name = b.pub("A"),
                                            .traits = {b.method_trait(b.pub("x"), abc::TraitKind::Getter)}});
                      }},
         AcceptedCase{"slot over a method",
                      [](AbcBuilder& b) {
-                       b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
-                       return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"), .traits = {AbcBuilder::slot(b.pub("m"))}});
+                       b.add_class(
+                           {.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("m"))}});
+                       return b.add_class(
+                           {.name = b.pub("B"), .super_name = b.pub("A"), .traits = {AbcBuilder::slot(b.pub("m"))}});
                      }},
-        AcceptedCase{"private methods of one name in two classes",
-                     [](AbcBuilder& b) {
-                       const auto pa = b.ns(abc::NamespaceKind::Private, "A");
-                       const auto pb = b.ns(abc::NamespaceKind::Private, "B");
-                       b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.qname(pa, "m"))}});
-                       return b.add_class({.name = b.pub("B"), .super_name = b.pub("A"), .traits = {b.method_trait(b.qname(pb, "m"))}});
-                     }},
-        AcceptedCase{"nested class trait of a later class",
-                     [](AbcBuilder& b) {
+        AcceptedCase{
+            "private methods of one name in two classes",
+            [](AbcBuilder& b) {
+              const auto pa = b.ns(abc::NamespaceKind::Private, "A");
+              const auto pb = b.ns(abc::NamespaceKind::Private, "B");
+              b.add_class(
+                  {.name = b.pub("A"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.qname(pa, "m"))}});
+              return b.add_class(
+                  {.name = b.pub("B"), .super_name = b.pub("A"), .traits = {b.method_trait(b.qname(pb, "m"))}});
+            }},
+        AcceptedCase{"nested class trait of a later class", [](AbcBuilder& b) {
                        b.add_class({.name = b.pub("C"), .super_name = b.pub("Object")});
-                       return b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+                       return b.add_class({.name = b.pub("A"),
+                                           .super_name = b.pub("Object"),
                                            .static_traits = {AbcBuilder::class_trait(b.pub("C"), 0)}});
                      }}));
 
 TEST_F(Avm2Test, FailedClassStaysCachedInTheStateItReached) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
-    b.add_class({.name = b.pub("A"), .super_name = b.pub("Object"),
+    b.add_class({.name = b.pub("A"),
+                 .super_name = b.pub("Object"),
                  .traits = {AbcBuilder::slot(b.pub("x"), 1), AbcBuilder::slot(b.pub("y"), 1)}});
     auto domain = testing::domain_with_object(cx);
     auto tu = b.unit(cx, domain);
@@ -229,7 +253,7 @@ Builtins make_builtins(Context& cx) {
     Class::set_builtin_type(cx.mc, cls, type);
     return cls;
   };
-  return {make("int", BuiltinType::Int),     make("uint", BuiltinType::Uint),     make("Number", BuiltinType::Number),
+  return {make("int", BuiltinType::Int),         make("uint", BuiltinType::Uint), make("Number", BuiltinType::Number),
           make("Boolean", BuiltinType::Boolean), make("void", BuiltinType::Void), make("Object", BuiltinType::Object),
           make("String", BuiltinType::String)};
 }

@@ -112,9 +112,9 @@ TEST_F(CollectionsTest, ArraysAndPlainObjectsBecomeExternalValues) {
     Value object{.kind = Kind::Object};
     object.object["a"] = Value{.kind = Kind::String, .string = "x"};
     object.object["b"] = Value{.kind = Kind::Number, .number = 2.0};
-    const Value expected{.kind = Kind::List,
-                         .list = {Value{.kind = Kind::Bool, .boolean = true}, Value::null(), object, Value{},
-                                  Value::null()}};
+    const Value expected{
+        .kind = Kind::List,
+        .list = {Value{.kind = Kind::Bool, .boolean = true}, Value::null(), object, Value{}, Value::null()}};
     EXPECT_EQ(*converted, expected);
     EXPECT_EQ(converted->list[2].object.begin()->first, "a");
 

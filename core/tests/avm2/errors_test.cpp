@@ -19,7 +19,8 @@ TEST(Avm2ErrorFormat, Goldens) {
   EXPECT_EQ(format_error(1000, "%%1", one), "Error #1000: %A");
   EXPECT_EQ(format_error(1000, "%1 and %2", one), "Error #1000: A and %");
   EXPECT_EQ(format_error(1000, "%2/%1", two), "Error #1000: -3/A");
-  const ErrorArg numbers[] = {1.5, 1e21, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()};
+  const ErrorArg numbers[] = {1.5, 1e21, std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::infinity()};
   EXPECT_EQ(format_error(1125, "%1 %2 %3 %4", numbers), "Error #1125: 1.5 1000000000000000000000 NaN -inf");
 }
 
@@ -47,9 +48,11 @@ TEST_F(Avm2Test, NullAndUndefinedReceivers) {
     EXPECT_EQ(message_of(error_messages::make_null_or_undefined_error(cx, Value::null(), &x)),
               "Error #1009: Cannot access a property or method of a null object reference. (accessing field: x)");
     auto undefined_error = error_messages::make_null_or_undefined_error(cx, Value(), &x);
-    EXPECT_EQ(message_of(undefined_error), "Error #1010: A term is undefined and has no properties. (accessing field: x)");
+    EXPECT_EQ(message_of(undefined_error),
+              "Error #1010: A term is undefined and has no properties. (accessing field: x)");
     EXPECT_EQ(testing::id_of(undefined_error), 1010);
-    EXPECT_EQ(message_of(error_messages::make_error_1010(cx, nullptr)), "Error #1010: A term is undefined and has no properties.");
+    EXPECT_EQ(message_of(error_messages::make_error_1010(cx, nullptr)),
+              "Error #1010: A term is undefined and has no properties.");
     ASSERT_FALSE(root.errors.empty());
     EXPECT_EQ(root.errors.back().role, ErrorClassRole::TypeError);
     EXPECT_EQ(root.errors.back().id, 1010u);
@@ -116,17 +119,20 @@ TEST_F(Avm2Test, AgalFailures) {
     using error_messages::AgalFailure;
     using error_messages::AgalFailureKind;
     auto empty = error_messages::make_agal_validation_error(cx, AgalFailure{AgalFailureKind::EmptyProgram, "vertex"});
-    EXPECT_EQ(message_of(empty), "Error #3615: AGAL validation failed: Program size below minimum length for  program.");
+    EXPECT_EQ(message_of(empty),
+              "Error #3615: AGAL validation failed: Program size below minimum length for  program.");
     EXPECT_EQ(root.errors.back().role, ErrorClassRole::ArgumentError);
     auto opcode = error_messages::make_agal_validation_error(
         cx, AgalFailure{AgalFailureKind::InvalidOpcode, "vertex", 0, 4, 99});
-    EXPECT_EQ(message_of(opcode),
-              "Error #3620: AGAL validation failed: Invalid opcode, value out of range: 99 at token 4 of vertex program.");
+    EXPECT_EQ(
+        message_of(opcode),
+        "Error #3620: AGAL validation failed: Invalid opcode, value out of range: 99 at token 4 of vertex program.");
     EXPECT_EQ(root.errors.back().role, ErrorClassRole::Error);
     auto source = error_messages::make_agal_validation_error(
         cx, AgalFailure{AgalFailureKind::ReadOutputRegister, "fragment", 1, 2, 0});
-    EXPECT_EQ(message_of(source), "Error #3646: AGAL validation failed: Can not read from output register for source "
-                                  "operand 1 at token 2 of fragment program.");
+    EXPECT_EQ(message_of(source),
+              "Error #3646: AGAL validation failed: Can not read from output register for source "
+              "operand 1 at token 2 of fragment program.");
   });
 }
 
@@ -149,7 +155,8 @@ TEST_F(Avm2Test, ThrownValuePrintsTheStackInnermostFirst) {
     gc::Gc<Method>::write(cx.mc, script_init).set_role(Method::Role::ScriptInitializer);
     auto inner = cx.mc.make<Method>("Foo/inner()", throws_five);
     g_inner = &inner;
-    auto result = function::exec(cx, BoundMethod{script_init, std::nullopt, {}, std::nullopt, std::nullopt}, Value(), {});
+    auto result = function::exec(cx, BoundMethod{script_init, std::nullopt, {}, std::nullopt, std::nullopt}, Value(),
+                                 {});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().fmt(cx), "5\n\tat Foo/inner()\n\tat global$init()");
     EXPECT_EQ(result.error().debug(), "AvmError");
@@ -158,7 +165,8 @@ TEST_F(Avm2Test, ThrownValuePrintsTheStackInnermostFirst) {
     // An error object keeps the stack of where it was made.
     auto maker = cx.mc.make<Method>("Foo/make()", builds_error);
     g_inner = &maker;
-    Value made = function::exec(cx, BoundMethod{script_init, std::nullopt, {}, std::nullopt, std::nullopt}, Value(), {}).value();
+    Value made =
+        function::exec(cx, BoundMethod{script_init, std::nullopt, {}, std::nullopt, std::nullopt}, Value(), {}).value();
     Error thrown = Error::from_value(cx, made);
     EXPECT_EQ(thrown.kind(), Error::Kind::AvmObject);
     ASSERT_EQ(thrown.call_stack().size(), 2u);
@@ -169,10 +177,12 @@ TEST_F(Avm2Test, ThrownValuePrintsTheStackInnermostFirst) {
 
 TEST_F(Avm2Test, InternalErrorsAndUndisplayableValues) {
   run([&](Context& cx, testing::TestRoot&) {
-    Error timeout = Error::internal_from_str("A script in this movie has taken too long to execute and has been \"terminated\".");
+    Error timeout = Error::internal_from_str(
+        "A script in this movie has taken too long to execute and has been \"terminated\".");
     EXPECT_TRUE(timeout.is_internal());
-    EXPECT_EQ(timeout.fmt(cx),
-              "InternalError(\"A script in this movie has taken too long to execute and has been \\\"terminated\\\".\")");
+    EXPECT_EQ(
+        timeout.fmt(cx),
+        "InternalError(\"A script in this movie has taken too long to execute and has been \\\"terminated\\\".\")");
     // A plain object without toString cannot be shown.
     const Object plain = ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt);
     EXPECT_EQ(Error::from_value(cx, Value(plain)).fmt(cx), "<failed to display AVM error>");

@@ -18,8 +18,8 @@
 
 namespace kestrune::avm2::testing {
 
-using swf::avm2::OpKind;
 using standin::Code;
+using swf::avm2::OpKind;
 
 struct BodySpec {
   Code code;
@@ -60,7 +60,8 @@ struct Program {
     b.file.constant_pool.namespace_sets.push_back(abc::NamespaceSet{{abc::Index<abc::Namespace>(*b.public_ns)}});
     abc::Multiname m;
     m.kind = abc::MultinameKind::MultinameL;
-    m.namespace_set = abc::Index<abc::NamespaceSet>(static_cast<std::uint32_t>(b.file.constant_pool.namespace_sets.size()));
+    m.namespace_set = abc::Index<abc::NamespaceSet>(
+        static_cast<std::uint32_t>(b.file.constant_pool.namespace_sets.size()));
     b.file.constant_pool.multinames.push_back(m);
     return static_cast<std::uint32_t>(b.file.constant_pool.multinames.size());
   }

@@ -268,7 +268,9 @@ TEST_F(InterpreterTest, OutOfWindowPositionsAreScriptErrors) {
        },
        1107},
       {"constructsuper without a superclass",
-       [](Program&, BodySpec& s) { s.code.op(OpKind::GetLocal, 0).op(OpKind::ConstructSuper, 0).op(OpKind::ReturnVoid); },
+       [](Program&, BodySpec& s) {
+         s.code.op(OpKind::GetLocal, 0).op(OpKind::ConstructSuper, 0).op(OpKind::ReturnVoid);
+       },
        1035},
   };
   for (const Case& c : cases) {

@@ -15,7 +15,8 @@ TEST_F(Avm2Test, VtableMemoFollowsNewNamesAndOtherTables) {
     const Multiname x = cx.public_name(cx.intern("x"));
     auto first = cx.mc.make<VTable>();
     auto second = cx.mc.make<VTable>();
-    gc::Gc<VTable>::write(cx.mc, second).add_slot(cx.intern("pad"), cx.public_namespace(), PropertyClass::any(), Value());
+    gc::Gc<VTable>::write(cx.mc, second)
+        .add_slot(cx.intern("pad"), cx.public_namespace(), PropertyClass::any(), Value());
     gc::Gc<VTable>::write(cx.mc, second).add_slot(cx.intern("x"), cx.public_namespace(), PropertyClass::any(), Value());
     LookupCache cache;
     EXPECT_EQ(first->get_trait(x, cache), nullptr);

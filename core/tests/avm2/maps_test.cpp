@@ -124,7 +124,8 @@ TEST_F(Avm2Test, ManyRemovalsCompactTheMap) {
       ++count;
     }
     EXPECT_EQ(count, 10u);
-    for (std::uint32_t i = 90; i < 100; ++i) EXPECT_EQ(map.get(DynamicKey::index(i))->as_integer(), static_cast<std::int32_t>(i));
+    for (std::uint32_t i = 90; i < 100; ++i)
+      EXPECT_EQ(map.get(DynamicKey::index(i))->as_integer(), static_cast<std::int32_t>(i));
   });
 }
 

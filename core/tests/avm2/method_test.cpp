@@ -57,7 +57,8 @@ TEST_F(Avm2Test, MethodsFromTheFile) {
     b.method();  // unnamed
     const auto native = b.method("n", 0x20);
     b.file.methods[named].return_type = abc::Index<abc::Multiname>(b.pub("int"));
-    b.file.methods[named].params.push_back(abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{}});
+    b.file.methods[named].params.push_back(
+        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{}});
     b.file.methods[named].flags |= abc::NEED_ARGUMENTS;
     auto tu = b.unit(cx, std::nullopt);
     auto main = TranslationUnit::load_method(cx, tu, named);
@@ -95,8 +96,8 @@ TEST_F(Avm2Test, DisplayNames) {
     const auto display = b.ns(abc::NamespaceKind::Package, "flash.display");
     abc::Trait graphics = b.method_trait(b.pub("graphics"), abc::TraitKind::Getter);
     abc::Trait hidden = b.method_trait(b.qname(b.ns(abc::NamespaceKind::Private, ""), "secret"));
-    const auto sprite = b.add_class({.name = b.qname(display, "Sprite"), .super_name = b.pub("Object"),
-                                     .traits = {graphics, hidden}});
+    const auto sprite = b.add_class(
+        {.name = b.qname(display, "Sprite"), .super_name = b.pub("Object"), .traits = {graphics, hidden}});
     const auto main = b.add_class({.name = b.pub("Main"), .super_name = b.pub("Object")});
     abc::Method anonymous;
     anonymous.name = abc::Index<abc::PoolString>(b.str(""));
@@ -125,14 +126,15 @@ TEST_F(Avm2Test, ParameterDefaultsAndTheArityCheck) {
     AbcBuilder b;
     b.file.constant_pool.uints = {4'000'000'000u, 5u};
     const auto typed = b.method();
-    b.file.methods[typed].params = {
-        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(b.pub("uint")), abc::DefaultValue{abc::DefaultValueKind::Uint, 1}},
-        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{abc::DefaultValueKind::Uint, 2}}};
+    b.file.methods[typed].params = {abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(b.pub("uint")),
+                                                     abc::DefaultValue{abc::DefaultValueKind::Uint, 1}},
+                                    abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0),
+                                                     abc::DefaultValue{abc::DefaultValueKind::Uint, 2}}};
     const auto untyped = b.method();
     b.file.methods[untyped].params = {abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), std::nullopt}};
     const auto bad_default = b.method();
-    b.file.methods[bad_default].params = {
-        abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0), abc::DefaultValue{abc::DefaultValueKind::Uint, 9}}};
+    b.file.methods[bad_default].params = {abc::MethodParam{std::nullopt, abc::Index<abc::Multiname>(0),
+                                                           abc::DefaultValue{abc::DefaultValueKind::Uint, 9}}};
     auto tu = b.unit(cx, std::nullopt);
     auto m = TranslationUnit::load_method(cx, tu, typed, true).value();
     ASSERT_EQ(m->params().size(), 2u);
@@ -141,7 +143,8 @@ TEST_F(Avm2Test, ParameterDefaultsAndTheArityCheck) {
     EXPECT_EQ(m->params()[1].default_value->as_integer(), 5);
     EXPECT_FALSE(m->skips_arity_check());
     EXPECT_TRUE(TranslationUnit::load_method(cx, tu, untyped, true).value()->skips_arity_check());
-    EXPECT_FALSE(TranslationUnit::load_method(cx, b.unit(cx, std::nullopt), untyped, false).value()->skips_arity_check());
+    EXPECT_FALSE(
+        TranslationUnit::load_method(cx, b.unit(cx, std::nullopt), untyped, false).value()->skips_arity_check());
     auto bad = TranslationUnit::load_method(cx, tu, bad_default);
     ASSERT_FALSE(bad);
     EXPECT_EQ(id_of(bad.error()), 1032);

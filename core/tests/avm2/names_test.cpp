@@ -74,7 +74,9 @@ TEST_F(Avm2Test, ApiVersionsHideNewerTraits) {
     const auto& ns = cx.avm2.namespaces;
     PropertyMap<int> map;
     map.insert(cx.intern("f"), ns.public_namespace(12), 1);
-    auto lookup = [&](std::uint8_t version) { return map.get_for_multiname(Multiname::qualified(ns.public_namespace(version), cx.intern("f"))); };
+    auto lookup = [&](std::uint8_t version) {
+      return map.get_for_multiname(Multiname::qualified(ns.public_namespace(version), cx.intern("f")));
+    };
     EXPECT_EQ(lookup(10), nullptr);
     EXPECT_NE(lookup(12), nullptr);
     EXPECT_NE(lookup(70), nullptr);
@@ -134,9 +136,11 @@ TEST_F(Avm2Test, PoolIndicesAreChecked) {
     // The count field of a pool is its stored entries plus one.
     EXPECT_EQ(message_of(namespace_from_abc_index(cx, tu, 9).error()), "Error #1032: Cpool index 9 is out of range 2.");
     EXPECT_EQ(message_of(multiname_from_abc_index(cx, tu, 0).error()), "Error #1032: Cpool index 0 is out of range 3.");
-    EXPECT_EQ(message_of(multiname_from_abc_index(cx, tu, bad_set_name).error()), "Error #1080: Illegal value for namespace.");
+    EXPECT_EQ(message_of(multiname_from_abc_index(cx, tu, bad_set_name).error()),
+              "Error #1080: Illegal value for namespace.");
     // A namespace-set name is no trait name outside the built-in library.
-    EXPECT_EQ(message_of(qname_from_abc_multiname(cx, tu, set_name).error()), "Error #1033: Cpool entry  is wrong type.");
+    EXPECT_EQ(message_of(qname_from_abc_multiname(cx, tu, set_name).error()),
+              "Error #1033: Cpool entry  is wrong type.");
     auto builtins = pool.unit(cx.mc, true);
     EXPECT_EQ(qname_from_abc_multiname(cx, builtins, set_name).value().ns().uri().display(), "a");
     return 0;
@@ -168,7 +172,8 @@ TEST_F(Avm2Test, TypeNamesThatLeadBackToThemselvesFail) {
     EXPECT_EQ(message_of(multiname_from_abc_index(cx, tu, deep).error()), corrupt);
     auto ok = multiname_from_abc_index(cx, tu, shallow).value();
     EXPECT_EQ(ok->name.to_qualified_name(cx.mc).display(),
-              "__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<int>>>>>");
+              "__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector.<__AS3__.vec::Vector."
+              "<int>>>>>");
     return 0;
   });
 }
@@ -222,16 +227,18 @@ TEST_F(Avm2Test, QualifiedNamesSplitAlike) {
 
 TEST_F(Avm2Test, RuntimeNamesAreFilledFromOperands) {
   run([&](Context& cx, testing::TestRoot&) {
-    const Multiname lazy(NamespaceSet::multiple(cx.mc, {}), std::nullopt, IS_QNAME | HAS_LAZY_NS | HAS_LAZY_NAME | ATTRIBUTE);
+    const Multiname lazy(NamespaceSet::multiple(cx.mc, {}), std::nullopt,
+                         IS_QNAME | HAS_LAZY_NS | HAS_LAZY_NAME | ATTRIBUTE);
     const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("u"), 0);
     auto object_class = cx.avm2.class_defs().object;
-    const Object qname = QNameObject(cx.mc.make<QNameObjectData>(object_class, std::nullopt,
-                                                                 Multiname::qualified(ns, cx.intern("q"))));
+    const Object qname = QNameObject(
+        cx.mc.make<QNameObjectData>(object_class, std::nullopt, Multiname::qualified(ns, cx.intern("q"))));
     auto from_qname = lazy.fill_with_runtime_params(cx, Value(7), Value(qname)).value();
     EXPECT_EQ(from_qname.to_qualified_name(cx.mc).display(), "u::q");
     EXPECT_TRUE(from_qname.is_attribute());
 
-    const Object ns_object = NamespaceObject(cx.mc.make<NamespaceObjectData>(object_class, std::nullopt, ns, std::nullopt));
+    const Object ns_object = NamespaceObject(
+        cx.mc.make<NamespaceObjectData>(object_class, std::nullopt, ns, std::nullopt));
     auto filled = lazy.fill_with_runtime_params(cx, Value(ns_object), Value(12)).value();
     EXPECT_EQ(filled.to_qualified_name(cx.mc).display(), "u::12");
     EXPECT_FALSE(filled.has_lazy_component());

@@ -51,12 +51,13 @@ Foo make_foo(Context& cx, bool sealed = true) {
 void install_primitive_classes(Context& cx) {
   auto string_vt = cx.mc.make<VTable>();
   gc::Gc<VTable>::write(cx.mc, string_vt)
-      .add_accessor(cx.intern("length"), cx.public_namespace(), testing::bound_entry(cx, "String/get length()", returns_length),
-                    std::nullopt);
+      .add_accessor(cx.intern("length"), cx.public_namespace(),
+                    testing::bound_entry(cx, "String/get length()", returns_length), std::nullopt);
   cx.avm2.system_class_defs->string = testing::make_class(cx, "", "String", true, string_vt);
   auto bool_vt = cx.mc.make<VTable>();
   gc::Gc<VTable>::write(cx.mc, bool_vt)
-      .add_method(cx.intern("toString"), cx.public_namespace(), testing::bound_entry(cx, "Boolean/toString()", returns_receiver));
+      .add_method(cx.intern("toString"), cx.public_namespace(),
+                  testing::bound_entry(cx, "Boolean/toString()", returns_receiver));
   cx.avm2.system_class_defs->boolean = testing::make_class(cx, "", "Boolean", true, bool_vt);
   cx.avm2.system_class_defs->number = testing::make_class(cx, "", "Number", true, cx.mc.make<VTable>());
 }
@@ -116,7 +117,8 @@ TEST_F(Avm2Test, DynamicPropertiesOfPlainObjects) {
     const Multiname set_x(NamespaceSet::make(cx.mc, {priv, cx.avm2.namespaces.as3()}), cx.intern("x"), HAS_MULTIPLE_NS);
     EXPECT_EQ(testing::id_of(o.get_property(set_x, cx).error()), 1081);
     EXPECT_FALSE(tobject::has_own_property(cx, o.as_object(), private_x));
-    EXPECT_EQ(message_of(o.set_property(private_x, Value(1), cx).error()), "Error #1056: Cannot create property x on Object.");
+    EXPECT_EQ(message_of(o.set_property(private_x, Value(1), cx).error()),
+              "Error #1056: Cannot create property x on Object.");
 
     EXPECT_TRUE(o.delete_property(pub(cx, "never_set"), cx).value());
     EXPECT_FALSE(o.delete_property(private_x, cx).value());
@@ -202,8 +204,10 @@ TEST_F(Avm2Test, PrimitivesUseTheirClasses) {
     EXPECT_EQ(s.get_property(pub(cx, "length"), cx).value().as_integer(), 5);
     EXPECT_EQ(message_of(s.get_property(pub(cx, "x"), cx).error()),
               "Error #1069: Property x not found on String and there is no default value.");
-    EXPECT_EQ(message_of(s.set_property(pub(cx, "x"), Value(1), cx).error()), "Error #1056: Cannot create property x on String.");
-    EXPECT_EQ(message_of(s.delete_property(pub(cx, "length"), cx).error()), "Error #1120: Cannot delete property length on String.");
+    EXPECT_EQ(message_of(s.set_property(pub(cx, "x"), Value(1), cx).error()),
+              "Error #1056: Cannot create property x on String.");
+    EXPECT_EQ(message_of(s.delete_property(pub(cx, "length"), cx).error()),
+              "Error #1120: Cannot delete property length on String.");
     // Bound methods of primitives are made anew on each read.
     const Value t(true);
     const Value f1 = t.get_property(pub(cx, "toString"), cx).value();
@@ -234,7 +238,8 @@ TEST_F(Avm2Test, ConstructingFunctions) {
     EXPECT_FALSE(other.as_object()->prototype().has_value());  // the function's own result
     // A function's own prototype points back at it, hidden from for-in.
     const Object own_proto = *FunctionObject::from(root.keep[2]).value()->prototype_value();
-    EXPECT_TRUE(Value(own_proto).get_public_property(cx.common().str_constructor(), cx).value().strict_equals(root.keep[2]));
+    EXPECT_TRUE(
+        Value(own_proto).get_public_property(cx.common().str_constructor(), cx).value().strict_equals(root.keep[2]));
     EXPECT_FALSE(tobject::property_is_enumerable(cx, own_proto, cx.common().str_constructor()));
     gc::Gc<Method>::write(cx.mc, FunctionObject::from(root.keep[2]).value()->bound().method).set_abc_index(12);
     EXPECT_EQ(tobject::to_string(cx, root.keep[2].as_object()).display(), "[object Function-12]");
@@ -256,7 +261,8 @@ TEST_F(Avm2Test, SuperAccess) {
     // Read-only writes are dropped outside class-side initialisers.
     EXPECT_TRUE(super_access::set_super(cx, foo.class_object, pub(cx, "g"), Value(1), receiver));
     cx.association_flag = true;
-    EXPECT_EQ(testing::id_of(super_access::set_super(cx, foo.class_object, pub(cx, "k"), Value(1), receiver).error()), 1074);
+    EXPECT_EQ(testing::id_of(super_access::set_super(cx, foo.class_object, pub(cx, "k"), Value(1), receiver).error()),
+              1074);
   });
 }
 
@@ -264,7 +270,7 @@ TEST_F(Avm2Test, XmlMethodsDoNotHidePublicNames) {
   run([&](Context& cx, testing::TestRoot&) {
     auto vt = cx.mc.make<VTable>();
     gc::Gc<VTable>::write(cx.mc, vt).add_method(cx.intern("name"), cx.public_namespace(),
-                                               testing::bound_entry(cx, "XML/name()", returns_seven));
+                                                testing::bound_entry(cx, "XML/name()", returns_seven));
     auto xml_class = testing::make_class(cx, "", "XML", false, vt);
     const Value xml(ScriptObject::make_of_kind(cx.mc, ObjectKind::XmlObject, xml_class, std::nullopt));
     // Reading goes to the object's own answer; calling still finds the method.
@@ -276,7 +282,8 @@ TEST_F(Avm2Test, XmlMethodsDoNotHidePublicNames) {
 TEST_F(Avm2Test, NamespaceObjectsEnumerateUriAndPrefix) {
   run([&](Context& cx, testing::TestRoot&) {
     const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("u"), 0);
-    const Object o = NamespaceObject(cx.mc.make<NamespaceObjectData>(cx.avm2.class_defs().object, std::nullopt, ns, std::nullopt));
+    const Object o = NamespaceObject(
+        cx.mc.make<NamespaceObjectData>(cx.avm2.class_defs().object, std::nullopt, ns, std::nullopt));
     EXPECT_EQ(tobject::get_next_enumerant(cx, o, 0).value(), 1u);
     EXPECT_EQ(tobject::get_enumerant_name(cx, o, 1).value().as_string().display(), "uri");
     EXPECT_EQ(tobject::get_enumerant_name(cx, o, 2).value().as_string().display(), "prefix");
@@ -316,8 +323,9 @@ TEST_F(Avm2Test, TypeDescriptionObjects) {
     EXPECT_EQ(Value(entries[0]).get_property(pub(cx, "value"), cx).value().as_string().display(), "v1");
     auto method = cx.mc.make<Method>("f", returns_seven);
     gc::Gc<Method>::write(cx.mc, method)
-        .set_signature_types({ParamInfo{Multiname::qualified(cx.public_namespace(), cx.intern("int")), true}, ParamInfo{}},
-                             std::nullopt);
+        .set_signature_types(
+            {ParamInfo{Multiname::qualified(cx.public_namespace(), cx.intern("int")), true}, ParamInfo{}},
+            std::nullopt);
     auto params = ScriptObject::parameter_objects(cx, *method);
     ASSERT_EQ(params.size(), 2u);
     EXPECT_EQ(Value(params[0]).get_property(pub(cx, "type"), cx).value().as_string().display(), "int");
@@ -390,7 +398,8 @@ TEST_F(Avm2Test, ConstructingClassesThroughProperties) {
     // Called as a function, a class without a call handler coerces its one argument.
     auto none = foo_class.call(Value(), {}, cx);
     ASSERT_FALSE(none);
-    EXPECT_EQ(testing::message_of(none.error()), "Error #1112: Argument count mismatch on class coercion.  Expected 1, got 0.");
+    EXPECT_EQ(testing::message_of(none.error()),
+              "Error #1112: Argument count mismatch on class coercion.  Expected 1, got 0.");
     EXPECT_TRUE(foo_class.call(Value(), std::span(&made, 1), cx)->as_object() == made.as_object());
   });
 }
@@ -407,7 +416,8 @@ TEST_F(Avm2Test, MethodsReadingArgumentsGetTheirFunctionObject) {
     auto vt = cx.mc.make<VTable>();
     ClassBoundMethod entry = testing::bound_entry(cx, "C/f()", returns_receiver);
     gc::Gc<Method>::write(cx.mc, entry.method).set_needs_arguments(true);
-    const std::uint32_t disp = gc::Gc<VTable>::write(cx.mc, vt).add_method(cx.intern("f"), cx.public_namespace(), entry);
+    const std::uint32_t disp = gc::Gc<VTable>::write(cx.mc, vt).add_method(cx.intern("f"), cx.public_namespace(),
+                                                                           entry);
     auto cls = testing::make_class(cx, "", "C", true, vt);
     const Value o(ScriptObject::make(cx.mc, cls, cls->prototype()));
     root.keep.push_back(o);

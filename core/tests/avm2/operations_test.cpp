@@ -305,7 +305,8 @@ TEST_F(CallsTest, ArgumentsRestAndDefaults) {
     EXPECT_EQ(describe_value(cx, *b), "string x");
     auto too_many = call_method(cx, loaded, fm, three);
     ASSERT_FALSE(too_many);
-    EXPECT_EQ(message_of(too_many.error()), "Error #1063: Argument count mismatch on MethodInfo-2(). Expected 2, got 3.");
+    EXPECT_EQ(message_of(too_many.error()),
+              "Error #1063: Argument count mismatch on MethodInfo-2(). Expected 2, got 3.");
     auto none = call_method(cx, loaded, fm);
     ASSERT_FALSE(none);
     EXPECT_EQ(id_of(none.error()), 1063);
@@ -320,15 +321,15 @@ TEST_F(CallsTest, AnIntCatchVariableStartsAtZero) {
     const std::uint32_t end = s.code.here();
     s.code.op(OpKind::Pop).op(OpKind::NewCatch, 0).op(OpKind::GetSlot, 1).op(OpKind::ReturnValue);
     s.exceptions.push_back(abc::Exception{0, end, end, {}, abc::Index<abc::PoolString>(p.name("e"))});
-    s.exceptions.push_back(abc::Exception{0, 0, 0, abc::Index<abc::Multiname>(p.name("int")),
-                                          abc::Index<abc::PoolString>(p.name("e"))});
+    s.exceptions.push_back(
+        abc::Exception{0, 0, 0, abc::Index<abc::Multiname>(p.name("int")), abc::Index<abc::PoolString>(p.name("e"))});
     // The handler in use is untyped; the int-typed record shows the default.
     const std::uint32_t m = p.add_method(std::move(s));
     BodySpec t;
     t.code.op(OpKind::NewCatch, 1).op(OpKind::GetSlot, 1).op(OpKind::ReturnValue);
     t.exceptions.push_back(abc::Exception{0, 0, 0, {}, {}});
-    t.exceptions.push_back(abc::Exception{0, 0, 0, abc::Index<abc::Multiname>(p.name("int")),
-                                          abc::Index<abc::PoolString>(p.name("e"))});
+    t.exceptions.push_back(
+        abc::Exception{0, 0, 0, abc::Index<abc::Multiname>(p.name("int")), abc::Index<abc::PoolString>(p.name("e"))});
     const std::uint32_t n = p.add_method(std::move(t));
     const Loaded loaded = load_program(cx, p);
     auto untyped = call_method(cx, loaded, m);

@@ -36,7 +36,8 @@ TEST_F(RealFixturesTest, EveryMethodBodyVerifiesOrGivesAVerifyError) {
       Program none;
       const Loaded loaded = load_program(cx, none);
       auto tu = cx.mc.make<TranslationUnit>(file, false, loaded.domain);
-      const gc::Gc<Class> verify_error_class = cx.avm2.classes().error_class(ErrorClassRole::VerifyError)->inner_class();
+      const gc::Gc<Class> verify_error_class =
+          cx.avm2.classes().error_class(ErrorClassRole::VerifyError)->inner_class();
       const ScopeChain outer({Scope{loaded.global, false}});
       const auto refuse = [&](const Error& e) {
         ASSERT_FALSE(e.is_internal()) << e.internal_message();

@@ -27,7 +27,8 @@ std::vector<Block> abc_blocks(const swf::testing::RealFixture& fixture) {
   std::vector<Block> blocks;
   for (const swf::Tag& tag : fixture.tags) {
     if (const auto* abc = tag.get_if<swf::DoAbc>()) blocks.push_back({{abc->data.begin(), abc->data.end()}, 0});
-    if (const auto* abc = tag.get_if<swf::DoAbc2>()) blocks.push_back({{abc->data.begin(), abc->data.end()}, abc->flags});
+    if (const auto* abc = tag.get_if<swf::DoAbc2>())
+      blocks.push_back({{abc->data.begin(), abc->data.end()}, abc->flags});
   }
   return blocks;
 }
@@ -36,7 +37,8 @@ std::vector<Block> abc_blocks(const swf::testing::RealFixture& fixture) {
 std::string outcome(const Error& e) {
   if (e.is_internal()) return "internal: " + e.internal_message();
   if (auto object = ErrorObject::from(e.value()))
-    return object.value()->instance_class()->name().local_name().display() + " #" + std::to_string(object.value()->id());
+    return object.value()->instance_class()->name().local_name().display() + " #" +
+           std::to_string(object.value()->id());
   return "thrown value";
 }
 
@@ -76,7 +78,8 @@ MovieOutcome run_movie(const swf::testing::RealFixture& fixture, const std::vect
       for (std::uint32_t i = 0; i < file->methods.size(); ++i) {
         if (!file->methods[i].body) continue;
         auto method = TranslationUnit::load_method(cx, tu, i);
-        Result<void> checked = method ? Method::resolve_signature(cx, *method) : Result<void>(std::unexpected(std::move(method).error()));
+        Result<void> checked = method ? Method::resolve_signature(cx, *method)
+                                      : Result<void>(std::unexpected(std::move(method).error()));
         if (checked && (*method)->body()) {
           auto info = verify::verify_method(cx, *method, outer);
           if (!info) checked = std::unexpected(std::move(info).error());

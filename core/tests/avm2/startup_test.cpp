@@ -43,7 +43,8 @@ struct Tags {
 std::vector<std::vector<std::uint8_t>> walk(const Tags& tags) {
   std::vector<std::vector<std::uint8_t>> loaded;
   swf::read::Reader reader(swf::Bytes(tags.bytes.data(), tags.bytes.size()), 19);
-  globals::load_builtins_tags(reader, [&](std::span<const std::uint8_t> abc) { loaded.emplace_back(abc.begin(), abc.end()); });
+  globals::load_builtins_tags(reader,
+                              [&](std::span<const std::uint8_t> abc) { loaded.emplace_back(abc.begin(), abc.end()); });
   return loaded;
 }
 
@@ -69,7 +70,8 @@ TEST(BuiltinTagWalkTest, ATagLongerThanTheDataEndsTheWalkWithAnError) {
 }
 
 TEST(BuiltinTagWalkDeathTest, AnyOtherKnownTagIsFatal) {
-  OSTREL_EXPECT_FATAL(walk(Tags().tag(9, {0, 0, 0})), "builtins should only contain `DoAbc2` tag - found tag SetBackgroundColor");
+  OSTREL_EXPECT_FATAL(walk(Tags().tag(9, {0, 0, 0})),
+                      "builtins should only contain `DoAbc2` tag - found tag SetBackgroundColor");
 }
 
 TEST(BuiltinTagWalkDeathTest, AnUnreadableDoAbc2IsFatal) {
@@ -96,11 +98,12 @@ TEST_F(StartupTest, BuiltinTypesAreTaggedOnTheirDefinitionsOnly) {
     start(cx);
     const SystemClassDefs& defs = cx.avm2.class_defs();
     const std::pair<gc::Gc<Class>, BuiltinType> tagged[] = {
-        {defs.int_, BuiltinType::Int},        {defs.uint, BuiltinType::Uint},     {defs.number, BuiltinType::Number},
-        {defs.boolean, BuiltinType::Boolean}, {defs.void_, BuiltinType::Void},    {defs.object, BuiltinType::Object},
+        {defs.int_, BuiltinType::Int},        {defs.uint, BuiltinType::Uint},  {defs.number, BuiltinType::Number},
+        {defs.boolean, BuiltinType::Boolean}, {defs.void_, BuiltinType::Void}, {defs.object, BuiltinType::Object},
         {defs.string, BuiltinType::String}};
     for (const auto& [cls, type] : tagged) EXPECT_EQ(cls->builtin_type(), type) << cls->name().to_qualified_name_text();
-    for (gc::Gc<Class> cls : {defs.array, defs.function, defs.namespace_, defs.xml, defs.xml_list, defs.class_, defs.null})
+    for (gc::Gc<Class> cls :
+         {defs.array, defs.function, defs.namespace_, defs.xml, defs.xml_list, defs.class_, defs.null})
       EXPECT_FALSE(cls->builtin_type().has_value()) << cls->name().to_qualified_name_text();
     EXPECT_EQ(defs.null->name().local_name().display(), "null");
     EXPECT_EQ(defs.void_->name().local_name().display(), "void");
@@ -177,7 +180,8 @@ TEST_F(StartupTest, TheTablesSurviveACollection) {
   collect();
   run([](Context& cx, testing::TestRoot&) {
     const SystemClasses& classes = cx.avm2.classes();
-    for (std::size_t i = 0; i < SystemClasses::rows().size(); ++i) EXPECT_TRUE(classes.at(i)->inner_class()->has_vtable());
+    for (std::size_t i = 0; i < SystemClasses::rows().size(); ++i)
+      EXPECT_TRUE(classes.at(i)->inner_class()->has_vtable());
     EXPECT_EQ(tobject::to_string(cx, classes.movie_clip).display(), "[class MovieClip]");
   });
 }
@@ -210,10 +214,10 @@ using StartupDeathTest = StartupTest;
 
 TEST_F(StartupDeathTest, MemoryForADomainThatHasSomeIsFatal) {
   OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
-                 start(cx);
-                 Domain::init_default_domain_memory(cx, *cx.avm2.stage_domain);
-               }),
-               "Already initialized domain memory!");
+                        start(cx);
+                        Domain::init_default_domain_memory(cx, *cx.avm2.stage_domain);
+                      }),
+                      "Already initialized domain memory!");
 }
 
 TEST_F(StartupDeathTest, AMissingPlatformClassIsFatal) {
@@ -227,39 +231,39 @@ TEST_F(StartupDeathTest, AMissingPlatformClassIsFatal) {
 
 TEST_F(StartupDeathTest, ASecondBuiltinTypeTagIsFatal) {
   OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
-                 start(cx);
-                 globals::register_toplevel_class_defs(cx);
-               }),
-               "assertion failed: self.0.builtin_type.get().is_none()");
+                        start(cx);
+                        globals::register_toplevel_class_defs(cx);
+                      }),
+                      "assertion failed: self.0.builtin_type.get().is_none()");
 }
 
 TEST_F(StartupDeathTest, AMissingTypedVectorIsFatal) {
   const auto library = library_with("Vector$uint", "Vector$uinx");
   OSTREL_EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) {
-                 cx.domain = cx.avm2.builtins_domain;
-                 globals::load_builtins_from(cx, library);
-               }),
-               "Vector class should be defined");
+                        cx.domain = cx.avm2.builtins_domain;
+                        globals::load_builtins_from(cx, library);
+                      }),
+                      "Vector class should be defined");
 }
 
 TEST_F(StartupDeathTest, ReadingTheTablesBeforeTheBootstrapIsFatal) {
   // The fixture's record has provisional tables; a new record has none.
   OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
-                 const Avm2 fresh(cx.mc, cx.interner);
-                 (void)fresh.classes();
-               }),
-               "called `Option::unwrap()` on a `None` value");
+                        const Avm2 fresh(cx.mc, cx.interner);
+                        (void)fresh.classes();
+                      }),
+                      "called `Option::unwrap()` on a `None` value");
   OSTREL_EXPECT_FATAL(run([](Context& cx, testing::TestRoot&) {
-                 const Avm2 fresh(cx.mc, cx.interner);
-                 (void)fresh.class_defs();
-               }),
-               "called `Option::unwrap()` on a `None` value");
+                        const Avm2 fresh(cx.mc, cx.interner);
+                        (void)fresh.class_defs();
+                      }),
+                      "called `Option::unwrap()` on a `None` value");
 }
 
 TEST_F(StartupDeathTest, AnInvalidLibraryMovieIsFatal) {
   const std::vector<std::uint8_t> garbage{'X', 'Y', 'Z', 1, 2, 3};
   OSTREL_EXPECT_FATAL(run([&](Context& cx, testing::TestRoot&) { globals::load_builtins_from(cx, garbage); }),
-               "builtins_avm2.swf should be valid");
+                      "builtins_avm2.swf should be valid");
 }
 
 }  // namespace

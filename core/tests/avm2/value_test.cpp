@@ -76,7 +76,8 @@ TEST_F(Avm2Test, ToNumberStopsAtNulAndRejectsNoBreakSpace) {
     const char with_nul[] = {'1', '2', '\0', 'a', 'b', 'c'};
     const AvmString nul = AvmString::new_wstr(cx.mc, wstr::WStr::from_latin1(std::string_view(with_nul, 6)));
     EXPECT_EQ(Value(nul).coerce_to_number(cx).value(), 12);
-    const AvmString nbsp = AvmString::new_wstr(cx.mc, wstr::WStr::from_latin1("\xA0" "12"));
+    const AvmString nbsp = AvmString::new_wstr(cx.mc, wstr::WStr::from_latin1("\xA0"
+                                                                              "12"));
     EXPECT_TRUE(std::isnan(Value(nbsp).coerce_to_number(cx).value()));
     // An ideographic space is whitespace in a wide string.
     const std::u16string wide = u"\u300012";
@@ -258,7 +259,8 @@ TEST_F(Avm2Test, Collectors) {
   const auto twips = collect_twips_pairs(values);
   ASSERT_EQ(twips.size(), 2u);
   EXPECT_EQ(twips[0], std::make_pair(30, 0));
-  EXPECT_EQ(twips[1], std::make_pair(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()));
+  EXPECT_EQ(twips[1],
+            std::make_pair(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()));
   EXPECT_EQ(collect_index_values(values, 10).back(), static_cast<std::uint16_t>(70000 & 0xFFFF));
   run([&](Context& cx, testing::TestRoot&) {
     EXPECT_EQ(next_tab_stop_value(cx, std::nullopt).value(), 0);

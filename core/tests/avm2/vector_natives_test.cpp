@@ -37,10 +37,14 @@ TEST_F(Avm2VectorNativesTest, NamesReachTheElementsOnlyAsExactIndices) {
       const char* name;
       Kind kind;
       double number;
-    } cases[] = {{"3", Kind::Exact, 3},           {"0", Kind::Exact, 0},
-                 {"4294967295", Kind::Exact, 4294967295.0}, {"4294967296", Kind::Inexact, 4294967296.0},
-                 {"1.5", Kind::Inexact, 1.5},     {"-1", Kind::Inexact, -1},
-                 {"1e2", Kind::Exact, 100},       {"abc", Kind::Ordinary, 0}};
+    } cases[] = {{"3", Kind::Exact, 3},
+                 {"0", Kind::Exact, 0},
+                 {"4294967295", Kind::Exact, 4294967295.0},
+                 {"4294967296", Kind::Inexact, 4294967296.0},
+                 {"1.5", Kind::Inexact, 1.5},
+                 {"-1", Kind::Inexact, -1},
+                 {"1e2", Kind::Exact, 100},
+                 {"abc", Kind::Ordinary, 0}};
     for (const auto& c : cases) {
       const auto index = vector_object::index_of_name(cx.public_name(str(cx, c.name)));
       EXPECT_EQ(index.kind, c.kind) << c.name;

@@ -49,7 +49,8 @@ TEST(Avm2VectorStorageTest, OperationsKeepEveryIndexFilled) {
          return describe(s);
        },
        "2 [n n]"},
-      {"cut", [] {
+      {"cut",
+       [] {
          VectorStorage s = ints({1, 2, 3});
          s.resize(1);
          return describe(s);
@@ -84,7 +85,8 @@ TEST(Avm2VectorStorageTest, OperationsKeepEveryIndexFilled) {
          return describe(s);
        },
        "4 [0 1 2 3]"},
-      {"remove", [] {
+      {"remove",
+       [] {
          VectorStorage s = ints({1, 2, 3});
          const Value removed = s.remove(1);
          return std::to_string(removed.as_integer()) + " " + describe(s);
@@ -107,9 +109,13 @@ TEST(Avm2VectorStorageTest, OperationsKeepEveryIndexFilled) {
        },
        "0 3 [1 2 7]"},
       {"slice with end before start is empty",
-       [] { return std::to_string(ints({1, 2, 3}).slice(2, 1).size()) + " " + std::to_string(ints({1, 2, 3}).slice(1, 9).size()); },
+       [] {
+         return std::to_string(ints({1, 2, 3}).slice(2, 1).size()) + " " +
+                std::to_string(ints({1, 2, 3}).slice(1, 9).size());
+       },
        "0 2"},
-      {"reverse", [] {
+      {"reverse",
+       [] {
          VectorStorage s = ints({1, 2, 3});
          s.reverse();
          return describe(s);
@@ -132,7 +138,7 @@ TEST(Avm2VectorIndexTest, ArgumentsReduceTo32BitsAndResolveAgainstTheLength) {
   const struct {
     double x;
     std::int32_t expected;
-  } reductions[] = {{1.5, 1},  {-1.5, -1}, {4294967295.0, -1}, {4294967296.0 + 3, 3}, {2147483648.0, -2147483647 - 1},
+  } reductions[] = {{1.5, 1}, {-1.5, -1}, {4294967295.0, -1}, {4294967296.0 + 3, 3}, {2147483648.0, -2147483647 - 1},
                     {nan, 0}, {inf, 0},   {-inf, 0}};
   for (const auto& r : reductions) EXPECT_EQ(vector_index::to_i32(r.x), r.expected) << r.x;
 
@@ -147,7 +153,8 @@ TEST(Avm2VectorIndexTest, ArgumentsReduceTo32BitsAndResolveAgainstTheLength) {
     double from;
     std::uint64_t length;
     std::uint64_t expected;
-  } starts[] = {{-1, 4, 3}, {-10, 4, 0}, {1.9, 4, 1}, {nan, 4, 0}, {1e12, 4, 4294967295u}, {-1e12, 4, 0}, {inf, 4, 4294967295u}};
+  } starts[] = {{-1, 4, 3},    {-10, 4, 0},          {1.9, 4, 1}, {nan, 4, 0}, {1e12, 4, 4294967295u},
+                {-1e12, 4, 0}, {inf, 4, 4294967295u}};
   for (const auto& s : starts) EXPECT_EQ(vector_index::search_start(s.from, s.length), s.expected) << s.from;
 }
 

@@ -31,8 +31,7 @@ TEST_F(VerifyTest, RefusesMalformedBodiesWithTheirVerifyErrors) {
          s.code.op(OpKind::ReturnVoid);
        },
        "Error #1021: At least one branch target was not on a valid instruction in the method."},
-      {"illegal opcode on a live path",
-       [](Program&, BodySpec& s) { s.code.u8(0xFF); },
+      {"illegal opcode on a live path", [](Program&, BodySpec& s) { s.code.u8(0xFF); },
        "Error #1011: Method MethodInfo-0() contained illegal opcode 255 at offset 0."},
       {"callmethod", [](Program&, BodySpec& s) { s.code.op(OpKind::CallMethod, 3, 0).op(OpKind::ReturnVoid); },
        "Error #1051: Illegal early binding access to ."},
@@ -61,7 +60,8 @@ TEST_F(VerifyTest, RefusesMalformedBodiesWithTheirVerifyErrors) {
          s.code.op(OpKind::PushString, p.str("x")).op(OpKind::FindDef, p.runtime_name()).op(OpKind::ReturnValue);
        },
        "Error #1078: Illegal opcode/multiname combination: <>."},
-      {"getslot 0", [](Program&, BodySpec& s) { s.code.op(OpKind::GetLocal, 0).op(OpKind::GetSlot, 0).op(OpKind::ReturnValue); },
+      {"getslot 0",
+       [](Program&, BodySpec& s) { s.code.op(OpKind::GetLocal, 0).op(OpKind::GetSlot, 0).op(OpKind::ReturnValue); },
        "Error #1026: Slot 0 exceeds slotCount= of ."},
       {"getouterscope past the chain",
        [](Program&, BodySpec& s) { s.code.op(OpKind::GetOuterScope, 1).op(OpKind::ReturnValue); },
@@ -79,8 +79,7 @@ TEST_F(VerifyTest, RefusesMalformedBodiesWithTheirVerifyErrors) {
          s.exceptions.push_back(abc::Exception{0, 40, 2, {}, {}});
        },
        "Error #1054: Illegal range or target offsets in exception handler."},
-      {"newcatch past the table",
-       [](Program&, BodySpec& s) { s.code.op(OpKind::NewCatch, 0).op(OpKind::ReturnValue); },
+      {"newcatch past the table", [](Program&, BodySpec& s) { s.code.op(OpKind::NewCatch, 0).op(OpKind::ReturnValue); },
        "Error #1107: The ABC data is corrupt, attempt to read out of bounds."},
       {"pushint 0", [](Program&, BodySpec& s) { s.code.op(OpKind::PushInt, 0).op(OpKind::ReturnValue); },
        "Error #1032: Cpool index 0 is out of range 0."},
@@ -198,7 +197,9 @@ TEST_F(VerifyTest, ProvesTheStackHeightOfEveryPathOrFailsTheMethod) {
   };
   const Case cases[] = {
       {"straight code",
-       [](BodySpec& s) { s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Swap).op(OpKind::Pop).op(OpKind::ReturnValue); },
+       [](BodySpec& s) {
+         s.code.op(OpKind::GetLocal, 0).push_byte(1).op(OpKind::Swap).op(OpKind::Pop).op(OpKind::ReturnValue);
+       },
        2, ""},
       {"a loop that keeps its height",
        [](BodySpec& s) {

@@ -26,7 +26,8 @@ struct TwoClasses {
   TwoClasses() {
     base_name = b.pub("Base");
     sub_name = b.pub("Sub");
-    b.add_class({.name = base_name, .super_name = b.pub("Object"),
+    b.add_class({.name = base_name,
+                 .super_name = b.pub("Object"),
                  .traits = {AbcBuilder::slot(b.pub("a")), AbcBuilder::slot(b.pub("b"))}});
   }
 };
@@ -55,7 +56,8 @@ TEST_P(SlotNumbering, OwnSlotsGoWhereTheirIdsSay) {
   const SlotCase& c = GetParam();
   run([&](Context& cx, auto&) {
     TwoClasses f;
-    f.b.add_class({.name = f.sub_name, .super_name = f.base_name,
+    f.b.add_class({.name = f.sub_name,
+                   .super_name = f.base_name,
                    .traits = {AbcBuilder::slot(f.b.pub("c"), c.id_c), AbcBuilder::slot(f.b.pub("d"), c.id_d)}});
     auto sub = load_pair(cx, f.b, nullptr);
     ASSERT_TRUE(sub) << message_of(sub.error());
@@ -74,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotNumbering,
 TEST_F(Avm2Test, SlotHoleIsUndefinedAndUntyped) {
   run([&](Context& cx, auto&) {
     TwoClasses f;
-    f.b.add_class({.name = f.sub_name, .super_name = f.base_name,
+    f.b.add_class({.name = f.sub_name,
+                   .super_name = f.base_name,
                    .traits = {AbcBuilder::slot(f.b.pub("c"), 3, f.b.pub("int")), AbcBuilder::slot(f.b.pub("d"), 5)}});
     auto sub = load_pair(cx, f.b, nullptr);
     ASSERT_TRUE(sub);
@@ -96,7 +99,8 @@ TEST_P(SlotCollision, FailsTheClassWith1107) {
   const BadSlotCase& c = GetParam();
   run([&](Context& cx, auto& root) {
     TwoClasses f;
-    f.b.add_class({.name = f.sub_name, .super_name = f.base_name,
+    f.b.add_class({.name = f.sub_name,
+                   .super_name = f.base_name,
                    .traits = {AbcBuilder::slot(f.b.pub("c"), c.id_c), AbcBuilder::slot(f.b.pub("d"), c.id_d)}});
     auto sub = load_pair(cx, f.b, nullptr);
     ASSERT_FALSE(sub);
@@ -116,7 +120,8 @@ TEST_F(Avm2Test, SlotIdsAreIgnoredOverASuperclassOfAnotherFile) {
   run([&](Context& cx, auto&) {
     TwoClasses f;
     AbcBuilder other;
-    other.add_class({.name = other.pub("Sub"), .super_name = other.pub("Base"),
+    other.add_class({.name = other.pub("Sub"),
+                     .super_name = other.pub("Base"),
                      .traits = {AbcBuilder::slot(other.pub("c"), 5), AbcBuilder::slot(other.pub("d"), 2)}});
     auto sub = load_pair(cx, f.b, &other);
     ASSERT_TRUE(sub) << message_of(sub.error());
@@ -130,11 +135,14 @@ TEST_F(Avm2Test, GetterAndSetterShareOneVirtualAndOverridesKeepDispatchIds) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
     const auto x = b.pub("x");
-    b.add_class({.name = b.pub("Base"), .super_name = b.pub("Object"),
+    b.add_class({.name = b.pub("Base"),
+                 .super_name = b.pub("Object"),
                  .traits = {b.method_trait(b.pub("m")), b.method_trait(x, abc::TraitKind::Getter),
                             b.method_trait(x, abc::TraitKind::Setter)}});
-    b.add_class({.name = b.pub("Sub"), .super_name = b.pub("Base"),
-                 .traits = {b.method_trait(x, abc::TraitKind::Setter, true), b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
+    b.add_class({.name = b.pub("Sub"),
+                 .super_name = b.pub("Base"),
+                 .traits = {b.method_trait(x, abc::TraitKind::Setter, true),
+                            b.method_trait(b.pub("m"), abc::TraitKind::Method, true)}});
     auto sub = load_pair(cx, b, nullptr);
     ASSERT_TRUE(sub) << message_of(sub.error());
     auto base = *(*sub)->super_class();
@@ -162,11 +170,14 @@ TEST_F(Avm2Test, PublicMethodAnswersToTheInterfaceName) {
     AbcBuilder b;
     const auto iface_ns = b.ns(abc::NamespaceKind::Namespace, "pkg:IRun");
     b.add_class({.name = b.pub("IRun"), .traits = {b.method_trait(b.qname(iface_ns, "run"))}, .is_interface = true});
-    b.add_class({.name = b.pub("Runner"), .super_name = b.pub("Object"), .traits = {b.method_trait(b.pub("run"))},
+    b.add_class({.name = b.pub("Runner"),
+                 .super_name = b.pub("Object"),
+                 .traits = {b.method_trait(b.pub("run"))},
                  .interfaces = {b.pub("IRun")}});
     auto runner = load_pair(cx, b, nullptr);
     ASSERT_TRUE(runner) << message_of(runner.error());
-    const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("pkg:IRun"), cx.avm2.root_api_version);
+    const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("pkg:IRun"),
+                                         cx.avm2.root_api_version);
     const Property* aliased = (*runner)->instance_vtable()->get_trait(Multiname::qualified(ns, cx.intern("run")));
     ASSERT_NE(aliased, nullptr);
     EXPECT_EQ(aliased->kind, Property::Kind::Method);
@@ -179,12 +190,13 @@ TEST_F(Avm2Test, PublicMethodAnswersToTheInterfaceName) {
 TEST_F(Avm2Test, SlotDefaultsByDeclaredType) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
-    b.add_class({.name = b.pub("Foo"), .super_name = b.pub("Object"),
-                 .traits = {AbcBuilder::slot(b.pub("untyped")), AbcBuilder::slot(b.pub("n"), 0, b.pub("Number")),
-                            AbcBuilder::slot(b.pub("i"), 0, b.pub("int")), AbcBuilder::slot(b.pub("u"), 0, b.pub("uint")),
-                            AbcBuilder::slot(b.pub("s"), 0, b.pub("String")),
-                            AbcBuilder::slot(b.pub("f"), 0, b.pub("Boolean")),
-                            AbcBuilder::slot(b.pub("o"), 0, b.pub("Foo"))}});
+    b.add_class(
+        {.name = b.pub("Foo"),
+         .super_name = b.pub("Object"),
+         .traits = {AbcBuilder::slot(b.pub("untyped")), AbcBuilder::slot(b.pub("n"), 0, b.pub("Number")),
+                    AbcBuilder::slot(b.pub("i"), 0, b.pub("int")), AbcBuilder::slot(b.pub("u"), 0, b.pub("uint")),
+                    AbcBuilder::slot(b.pub("s"), 0, b.pub("String")), AbcBuilder::slot(b.pub("f"), 0, b.pub("Boolean")),
+                    AbcBuilder::slot(b.pub("o"), 0, b.pub("Foo"))}});
     auto domain = testing::domain_with_object(cx);
     auto foo = TranslationUnit::load_class(cx, b.unit(cx, domain), 0);
     ASSERT_TRUE(foo) << message_of(foo.error());
@@ -202,7 +214,8 @@ TEST_F(Avm2Test, SlotDefaultsByDeclaredType) {
 TEST_F(Avm2Test, TypedSlotOfAnUnknownClassFailsOnStoreAndResolvesOnceKnown) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
-    b.add_class({.name = b.pub("Foo"), .super_name = b.pub("Object"),
+    b.add_class({.name = b.pub("Foo"),
+                 .super_name = b.pub("Object"),
                  .traits = {AbcBuilder::slot(b.pub("p"), 0, b.pub("Missing"))}});
     auto domain = testing::domain_with_object(cx);
     auto foo = TranslationUnit::load_class(cx, b.unit(cx, domain), 0);
@@ -243,8 +256,9 @@ TEST_F(Avm2Test, FunctionTraitsAndActivationMethodsAreRefused) {
 TEST_F(Avm2Test, MetadataIsKeptByPosition) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;
-    b.file.metadata.push_back(abc::Metadata{abc::Index<abc::PoolString>(b.str("Inspectable")),
-                                            {{abc::Index<abc::PoolString>(b.str("k")), abc::Index<abc::PoolString>(b.str("v"))}}});
+    b.file.metadata.push_back(
+        abc::Metadata{abc::Index<abc::PoolString>(b.str("Inspectable")),
+                      {{abc::Index<abc::PoolString>(b.str("k")), abc::Index<abc::PoolString>(b.str("v"))}}});
     b.file.metadata.push_back(abc::Metadata{abc::Index<abc::PoolString>(0), {}});
     abc::Trait good = AbcBuilder::slot(b.pub("s"));
     good.metadata = {abc::Index<abc::Metadata>(0)};

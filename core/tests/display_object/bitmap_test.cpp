@@ -126,8 +126,8 @@ TEST_F(BitmapDisplayTest, EmptyOrRefusedDataDrawsNothing) {
   base::log::Capture capture("warn");
   fx.run([&](DisplayContext& ctx) {
     render.context.offscreen = true;
-    const DisplayObject empty =
-        bitmap::make(ctx.mc, 1, render::Bitmap::make(0, 0, render::BitmapFormat::Rgba, {}), fx.avm1_movie);
+    const DisplayObject empty = bitmap::make(ctx.mc, 1, render::Bitmap::make(0, 0, render::BitmapFormat::Rgba, {}),
+                                             fx.avm1_movie);
     render.draw(empty);
     EXPECT_TRUE(render.commands.empty());
     EXPECT_TRUE(render.backend.bitmaps().empty()) << "no zero-sized texture";

@@ -62,7 +62,8 @@ TEST(EditTextFixturesTest, EveryRealTextFieldBuildsAndLaysOut) {
         EXPECT_FALSE(prototype.data().layout.lines.empty()) << fixture.name;
         const EditText copy = EditText::expect(prototype.instantiate(ctx.mc));
         copy.set_text(ctx, wtext("a longer text\rover two lines"));
-        copy.set_html_text(ctx, wtext("<p align=\"right\"><b>bold</b>\tand <font size=\"30\">big</font></p><li>item</li>"));
+        copy.set_html_text(ctx,
+                           wtext("<p align=\"right\"><b>bold</b>\tand <font size=\"30\">big</font></p><li>item</li>"));
         lines += copy.data().layout.lines.size();
         EXPECT_GE(copy.data().layout.lines.size(), 1u) << fixture.name;
       }
@@ -120,7 +121,6 @@ TEST(EditTextFixturesTest, ClockFaceFieldsUseTheEmbeddedFont) {
 
 }  // namespace
 }  // namespace kestrune
-
 
 namespace kestrune {
 namespace {

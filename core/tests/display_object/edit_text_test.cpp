@@ -73,7 +73,7 @@ TEST(EditTextTest, DefaultFormatOfATag) {
     EXPECT_EQ(format.align, html::TextAlign::Left);
   });
   swf::DefineEditText no_font = tag(EditTextFlag::HAS_LAYOUT);
-  no_font.font_id = 99;  // not a font of the library
+  no_font.font_id = 99;                    // not a font of the library
   no_font.layout.indent = swf::Twips(50);  // 2.5 pixels: ties to even
   no_font.layout.align = html::TextAlign::Center;
   t.with_field(no_font, [&](auto&, EditText f) {
@@ -84,9 +84,8 @@ TEST(EditTextTest, DefaultFormatOfATag) {
   });
   // HTML fields keep their alignment only with text from SWF 8 on.
   no_font.flags |= EditTextFlag::HTML;
-  t.with_field(no_font, [&](auto&, EditText f) {
-    EXPECT_EQ(f.data().spans().default_format.align, html::TextAlign::Left);
-  });
+  t.with_field(no_font,
+               [&](auto&, EditText f) { EXPECT_EQ(f.data().spans().default_format.align, html::TextAlign::Left); });
 }
 
 TEST(EditTextTest, WithoutTextTheFieldHasOneEmptySpan) {
@@ -115,8 +114,8 @@ TEST(EditTextTest, CaretAtTheEndInAvm2MoviesOnly) {
 
 TEST(EditTextTest, CreateSavesPixelsAsSaturatedTwips) {
   Fields t;
-  const std::pair<double, std::int32_t> cases[] = {{100.5, 2010}, {1e12, 2147483647}, {-1e12, INT32_MIN},
-                                                   {std::nan(""), 0}};
+  const std::pair<double, std::int32_t> cases[] = {
+      {100.5, 2010}, {1e12, 2147483647}, {-1e12, INT32_MIN}, {std::nan(""), 0}};
   for (const auto& [pixels, twips] : cases) {
     t.fx.run([&](html::LayoutContext& ctx, test::TextRoot&) {
       const EditText field = EditText::create(ctx, t.avm1, 1.5, 2, pixels, 10);
@@ -154,29 +153,30 @@ TEST(EditTextTest, AutosizeMovesTheEdgesAroundTheText) {
     });
   }
   // A wrapping field keeps its width and follows the text's height only.
-  t.with_field(tag(EditTextFlag::READ_ONLY | EditTextFlag::WORD_WRAP | EditTextFlag::AUTO_SIZE, "abcde fghij klmno",
-                   1200),
-               [&](html::LayoutContext& ctx, EditText f) {
-                 const swf::Rectangle bounds = f.bounds(ctx.mc);
-                 EXPECT_EQ(bounds.x_min.value, 0);
-                 EXPECT_EQ(bounds.x_max.value, 1200);
-                 EXPECT_EQ(f.data().layout.lines.size(), 2u);
-                 EXPECT_EQ(bounds.y_max.value, 2 * 200 + 80);
-               });
+  t.with_field(
+      tag(EditTextFlag::READ_ONLY | EditTextFlag::WORD_WRAP | EditTextFlag::AUTO_SIZE, "abcde fghij klmno", 1200),
+      [&](html::LayoutContext& ctx, EditText f) {
+        const swf::Rectangle bounds = f.bounds(ctx.mc);
+        EXPECT_EQ(bounds.x_min.value, 0);
+        EXPECT_EQ(bounds.x_max.value, 1200);
+        EXPECT_EQ(f.data().layout.lines.size(), 2u);
+        EXPECT_EQ(bounds.y_max.value, 2 * 200 + 80);
+      });
 }
 
 TEST(EditTextTest, UnsettledBoundsLeaveThePendingBoundsPending) {
   Fields t;
-  t.with_field(tag(EditTextFlag::READ_ONLY | EditTextFlag::AUTO_SIZE, "abc"), [&](html::LayoutContext& ctx, EditText f) {
-    ASSERT_TRUE(f.pending_bounds().has_value());
-    const render::Matrix twice{2, 0, 0, 1, swf::Twips(10), swf::Twips(0)};
-    const swf::Rectangle unsettled = f.bounds_with_transform_unsettled(twice);
-    EXPECT_EQ(unsettled.x_min.value, 10);
-    EXPECT_EQ(unsettled.x_max.value, 4010);  // the tag's 2000 twips, not the text's 380
-    EXPECT_TRUE(f.pending_bounds().has_value());
-    EXPECT_EQ(f.bounds(ctx.mc).x_max.value, 380);
-    EXPECT_FALSE(f.pending_bounds().has_value());
-  });
+  t.with_field(tag(EditTextFlag::READ_ONLY | EditTextFlag::AUTO_SIZE, "abc"),
+               [&](html::LayoutContext& ctx, EditText f) {
+                 ASSERT_TRUE(f.pending_bounds().has_value());
+                 const render::Matrix twice{2, 0, 0, 1, swf::Twips(10), swf::Twips(0)};
+                 const swf::Rectangle unsettled = f.bounds_with_transform_unsettled(twice);
+                 EXPECT_EQ(unsettled.x_min.value, 10);
+                 EXPECT_EQ(unsettled.x_max.value, 4010);  // the tag's 2000 twips, not the text's 380
+                 EXPECT_TRUE(f.pending_bounds().has_value());
+                 EXPECT_EQ(f.bounds(ctx.mc).x_max.value, 380);
+                 EXPECT_FALSE(f.pending_bounds().has_value());
+               });
 }
 
 TEST(EditTextTest, SettingTheSameTextDoesNotLayOutAgain) {
@@ -197,17 +197,18 @@ TEST(EditTextTest, SettingTheSameTextDoesNotLayOutAgain) {
 
 TEST(EditTextTest, HtmlTextOfAnHtmlFieldIsWrittenOnceUntilTheSpansChange) {
   Fields t;
-  t.with_field(tag(EditTextFlag::HTML | EditTextFlag::MULTILINE, "<b>ab</b>c"), [&](html::LayoutContext& ctx, EditText f) {
-    EXPECT_EQ(text_of(f), "abc");
-    const wstr::WString html = f.html_text();
-    f.data_mut(ctx.mc).scroll = 4;
-    f.set_html_text(ctx, html);  // equal: nothing happens
-    EXPECT_EQ(f.data().scroll, 4u);
-    EXPECT_EQ(&f.data().spans_as_html(), &f.data().spans_as_html());
-    f.replace_text(ctx, 0, 1, wtext("x"));
-    EXPECT_EQ(text_of(f), "xbc");
-    EXPECT_NE(f.html_text(), html);
-  });
+  t.with_field(tag(EditTextFlag::HTML | EditTextFlag::MULTILINE, "<b>ab</b>c"),
+               [&](html::LayoutContext& ctx, EditText f) {
+                 EXPECT_EQ(text_of(f), "abc");
+                 const wstr::WString html = f.html_text();
+                 f.data_mut(ctx.mc).scroll = 4;
+                 f.set_html_text(ctx, html);  // equal: nothing happens
+                 EXPECT_EQ(f.data().scroll, 4u);
+                 EXPECT_EQ(&f.data().spans_as_html(), &f.data().spans_as_html());
+                 f.replace_text(ctx, 0, 1, wtext("x"));
+                 EXPECT_EQ(text_of(f), "xbc");
+                 EXPECT_NE(f.html_text(), html);
+               });
 }
 
 TEST(EditTextTest, StyleSheetsParseSetTextAsHtmlAndRestyleTheSource) {

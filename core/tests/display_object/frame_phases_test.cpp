@@ -55,7 +55,8 @@ TEST(FramePhasesTest, UnparentedObjectsRunThePhasesAndOnlyScriptPlacedOnesStay) 
     const MovieClip script_made = playing_clip(ctx, fx.avm2_movie);
     const MovieClip parented = playing_clip(ctx, fx.avm2_movie);
     script_made.as_display_object().write(ctx.mc).base.set(display_flags::script_placed, true);
-    for (const auto& clip : {loose, script_made, parented}) display_object::push_weak_unique(ctx, clip.as_display_object());
+    for (const auto& clip : {loose, script_made, parented})
+      display_object::push_weak_unique(ctx, clip.as_display_object());
     display_object::replace_at_depth(ctx, ctx.stage, parented.as_display_object(), 0);
     display_object::enter_frame_unparented(ctx);
     EXPECT_EQ(loose.current_frame(), 1);

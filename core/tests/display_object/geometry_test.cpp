@@ -24,8 +24,7 @@ TEST_F(GeometryTest, AScrollRectGivesTheBoundsWhateverTheChildrenCover) {
     big.write(ctx.mc).own_bounds = rect(-5000, 9000, -5000, 9000);
     d::insert_at_index(ctx, clip, big, 0);
     clip.write(ctx.mc).base.scroll_rect = rect(300, 2300, 100, 1100);
-    EXPECT_EQ(d::bounds_with_transform(clip, render::Matrix::identity(), BoundsMode::Script),
-              rect(0, 2000, 0, 1000));
+    EXPECT_EQ(d::bounds_with_transform(clip, render::Matrix::identity(), BoundsMode::Script), rect(0, 2000, 0, 1000));
   });
 }
 
@@ -61,7 +60,7 @@ TEST_F(GeometryTest, TheMouseGoesThroughWholeDevicePixels) {
   fx.run([&](DisplayContext& ctx) {
     const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
     d::replace_at_depth(ctx, ctx.stage, clip, 0);
-    ctx.mouse_x = swf::Twips(7);  // device twip R(10.5) = 10, device pixel R(0.5) = 0
+    ctx.mouse_x = swf::Twips(7);   // device twip R(10.5) = 10, device pixel R(0.5) = 0
     ctx.mouse_y = swf::Twips(30);  // device twip 45, pixel R(2.25) = 2
     const render::Matrix stage_matrix{1.5f, 0, 0, 1.5f, {}, {}};
     const auto local = d::mouse_to_local(ctx, clip, stage_matrix);

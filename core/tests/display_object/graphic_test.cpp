@@ -30,8 +30,7 @@ swf::DefineShape square() {
   swf::StyleChangeData start;
   start.move_to = pt(0, 0);
   start.fill_style_1 = 1;
-  shape.shape_records = {swf::StyleChange(std::move(start)),
-                         swf::StraightEdge{{swf::Twips(2000), swf::Twips(0)}},
+  shape.shape_records = {swf::StyleChange(std::move(start)), swf::StraightEdge{{swf::Twips(2000), swf::Twips(0)}},
                          swf::StraightEdge{{swf::Twips(0), swf::Twips(2000)}},
                          swf::StraightEdge{{swf::Twips(-2000), swf::Twips(0)}},
                          swf::StraightEdge{{swf::Twips(0), swf::Twips(-2000)}}};
@@ -119,11 +118,11 @@ TEST_F(GraphicTest, ShapesOutsideTheViewAreCulledExceptOffscreen) {
   };
   const Case cases[] = {
       {scaled(1.0f, 5000, 5000), std::nullopt, true},
-      {scaled(1.0f, 10000, 7000), std::nullopt, true},   // overlapping the view's corner
-      {scaled(1.0f, 11001, 0), std::nullopt, false},     // right of the view
-      {scaled(1.0f, -2001, 0), std::nullopt, false},     // left of it
-      {scaled(1.0f, 0, 8001), std::nullopt, false},      // below it
-      {scaled(0.0f, 5000, 5000), std::nullopt, true},    // a point still inside
+      {scaled(1.0f, 10000, 7000), std::nullopt, true},  // overlapping the view's corner
+      {scaled(1.0f, 11001, 0), std::nullopt, false},    // right of the view
+      {scaled(1.0f, -2001, 0), std::nullopt, false},    // left of it
+      {scaled(1.0f, 0, 8001), std::nullopt, false},     // below it
+      {scaled(0.0f, 5000, 5000), std::nullopt, true},   // a point still inside
       // The scroll rectangle moves the object's bounds: shown at x 12000 - 2000 = 10000.
       {scaled(1.0f, 12000, 0), rect(2000, 3000, 0, 1000), true},
       {scaled(1.0f, 13500, 0), rect(2000, 3000, 0, 1000), false},
@@ -182,10 +181,8 @@ TEST_F(GraphicTest, HitTestsTheShapeUnderItsStageMatrix) {
       bool hit;
     };
     const Case cases[] = {
-        {pt(3000, 2000), 0, true, true},
-        {pt(900, 2000), 0, true, false},  // left of the square
-        {pt(5100, 2000), 0, true, false},
-        {pt(3000, 2000), hit_test_options::skip_invisible, false, false},
+        {pt(3000, 2000), 0, true, true},  {pt(900, 2000), 0, true, false},  // left of the square
+        {pt(5100, 2000), 0, true, false}, {pt(3000, 2000), hit_test_options::skip_invisible, false, false},
         {pt(3000, 2000), 0, false, true},
     };
     for (const Case& c : cases) {

@@ -187,7 +187,8 @@ TEST_F(PropertiesTest, FiltersAndCacheStayInStep) {
 TEST_F(PropertiesTest, WeakHandlesExistForThreeKindsOnly) {
   EXPECT_DEATH(fx.run([&](DisplayContext& ctx) {
     d::push_weak_unique(ctx, d::make(ctx.mc, DisplayObjectKind::Graphic, fx.avm2_movie));
-  }), "Downgrade not yet implemented for Graphic");
+  }),
+               "Downgrade not yet implemented for Graphic");
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST_F(RemovalTest, UnloadOfAMaskedAndMaskingClipClearsOnlyItsMaskeesLink) {
     const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "clip");
     const auto masker = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "masker");
     const auto maskee = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "maskee");
-    for (auto [object, depth] : {std::pair{clip, 1}, {masker, 2}, {maskee, 3}}) replace_at_depth(ctx, root, object, depth);
+    for (auto [object, depth] : {std::pair{clip, 1}, {masker, 2}, {maskee, 3}})
+      replace_at_depth(ctx, root, object, depth);
     display_object::set_masker(ctx.mc, clip, masker, false);
     display_object::set_maskee(ctx.mc, masker, clip, false);
     display_object::set_maskee(ctx.mc, clip, maskee, false);
@@ -150,8 +151,8 @@ TEST_F(RemovalTest, RemovingAnOnStageSpriteFiresRemovedThenRemovedFromStageDownT
     display_object::remove_child(ctx, root, sprite);
     EXPECT_FALSE(sprite.get().base.parent) << "an AS3 child loses its parent link";
   });
-  EXPECT_EQ(fx.events, (std::vector<std::string>{"removed:sprite", "removedFromStage:sprite",
-                                                 "removedFromStage:shape1", "removedFromStage:shape2"}));
+  EXPECT_EQ(fx.events, (std::vector<std::string>{"removed:sprite", "removedFromStage:sprite", "removedFromStage:shape1",
+                                                 "removedFromStage:shape2"}));
 }
 
 TEST_F(RemovalTest, AnAvm2ClipLeavingTheListIsHeldWeaklyOnce) {

@@ -138,7 +138,8 @@ TEST_F(ScriptObjectsTest, TextFieldPositionFollowsItsBoundsAndScale) {
     EXPECT_EQ(field.get().base.matrix.tx.value, 920);
     EXPECT_EQ(d::x(field).value, 1000);
     // New text bounds wait until the field is next positioned or measured.
-    field.write(ctx.mc).pending_bounds = swf::Rectangle{swf::Twips(100), swf::Twips(300), swf::Twips(0), swf::Twips(200)};
+    field.write(ctx.mc).pending_bounds = swf::Rectangle{swf::Twips(100), swf::Twips(300), swf::Twips(0),
+                                                        swf::Twips(200)};
     EXPECT_EQ(d::x(field).value, 920 + 200);
     d::set_x(ctx.mc, field, swf::Twips(1000));
     EXPECT_EQ(field.get().base.matrix.tx.value, 800);

@@ -92,7 +92,8 @@ TEST_F(ScriptSeamsTest, WaitingTextFieldsAreRetriedAndTheBoundOnesLeave) {
     const auto clip = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "c");
     clip.write(ctx.mc).has_avm1_object = true;
     std::vector<DisplayObject> fields;
-    for (const char* name : {"a", "b", "c", "d"}) fields.push_back(named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, name));
+    for (const char* name : {"a", "b", "c", "d"})
+      fields.push_back(named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, name));
     ctx.unbound_text_fields = fields;
     std::vector<DisplayObject> tried;
     ctx.hooks.try_bind_text_field = [&](DisplayContext&, DisplayObject field, DisplayObject) {

@@ -35,8 +35,8 @@ std::size_t shape_commands(const render::CommandList& commands) {
   return count;
 }
 
-void draw_every_character(gc::Mutation& mc, test::RenderFixture& render, const MovieLibrary& library,
-                          std::uint16_t id, const std::string& movie, Counts& counts) {
+void draw_every_character(gc::Mutation& mc, test::RenderFixture& render, const MovieLibrary& library, std::uint16_t id,
+                          const std::string& movie, Counts& counts) {
   const Character* character = library.character_by_id(id);
   if (!character) return;
   const std::string where = movie + " id " + std::to_string(id);
@@ -82,8 +82,7 @@ void draw_every_character(gc::Mutation& mc, test::RenderFixture& render, const M
       ++counts.bitmaps;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -99,7 +98,8 @@ TEST(ShapeFixturesTest, EveryShapeMorphShapeAndBitmapDraws) {
     test::RenderFixture render;
     render.context.offscreen = true;  // each object is drawn, wherever it would sit
     fx.run([&](DisplayContext& ctx) {
-      PreloadContext preload{ctx.mc, render.library, base::SystemClock::instance(), base::SystemClock::instance().now()};
+      PreloadContext preload{ctx.mc, render.library, base::SystemClock::instance(),
+                             base::SystemClock::instance().now()};
       auto budget = PreloadBudget::unlimited();
       movie_clip::preload(preload, movie_clip::new_root_with_loader_info(ctx.mc, shared, {}), budget);
       MovieLibrary& library = render.library.library_for_movie_mut(shared);

@@ -43,8 +43,9 @@ struct TextFixture {
     fx.run([&](DisplayContext& ctx) {
       swf::DefineFont2 tag;
       tag.version = 2;
-      tag.glyphs = {swf::Glyph{.shape_records = font::test::square(EM), .code = 'a', .advance = 0, .bounds = std::nullopt},
-                    swf::Glyph{.shape_records = font::test::square(EM), .code = 'b', .advance = 0, .bounds = std::nullopt}};
+      tag.glyphs = {
+          swf::Glyph{.shape_records = font::test::square(EM), .code = 'a', .advance = 0, .bounds = std::nullopt},
+          swf::Glyph{.shape_records = font::test::square(EM), .code = 'b', .advance = 0, .bounds = std::nullopt}};
       auto& movie = library.library_for_movie_mut(fx.avm1_movie);
       const auto font = font::Font::from_swf_tag(ctx.mc, backend, tag, SwfEncoding::Utf8, font::FontType::Embedded);
       movie.register_character(FONT_ID, Character{.tag = CharacterTag::Font, .font_object = font});
@@ -140,11 +141,15 @@ TEST(TextTest, HitTests) {
     // Glyphs of 200 twips at x 0 and 300.
     const auto plain = t.make_text(ctx, {font_record(FONT_ID, 200, {entry(0, 300), entry(1, 300)})});
     const auto advanced = t.make_text(ctx, {font_record(FONT_ID, 200, {entry(0, 300), entry(1, 300)})});
-    text::set_render_settings(ctx.mc, advanced, TextRenderSettings::from_csm(swf::CsmTextSettings{
-                                                    .id = 9, .use_advanced_rendering = true,
-                                                    .grid_fit = swf::TextGridFit::SubPixel, .thickness = 1, .sharpness = 2}));
+    text::set_render_settings(ctx.mc, advanced,
+                              TextRenderSettings::from_csm(swf::CsmTextSettings{.id = 9,
+                                                                                .use_advanced_rendering = true,
+                                                                                .grid_fit = swf::TextGridFit::SubPixel,
+                                                                                .thickness = 1,
+                                                                                .sharpness = 2}));
     // Height 0 first: the whole test misses, though the next record would hit.
-    const auto flat = t.make_text(ctx, {font_record(FONT_ID, 0, {entry(0, 0)}), font_record(FONT_ID, 200, {entry(0, 0)})});
+    const auto flat = t.make_text(ctx,
+                                  {font_record(FONT_ID, 0, {entry(0, 0)}), font_record(FONT_ID, 200, {entry(0, 0)})});
     const auto hidden = t.make_text(ctx, {font_record(FONT_ID, 200, {entry(0, 0)})});
     display_object::set_visible(ctx, hidden, false);
     struct Case {
@@ -181,8 +186,8 @@ TEST(TextTest, RenderSettingsAndInstances) {
   t.fx.run([&](DisplayContext& ctx) {
     const auto prototype = t.make_text(ctx, {font_record(FONT_ID, 200, {entry(0, 0)})});
     EXPECT_EQ(text::payload(prototype)->render_settings, TextRenderSettings{});
-    const swf::CsmTextSettings not_advanced{.id = 9, .use_advanced_rendering = false,
-                                            .grid_fit = swf::TextGridFit::None, .thickness = 3, .sharpness = 4};
+    const swf::CsmTextSettings not_advanced{
+        .id = 9, .use_advanced_rendering = false, .grid_fit = swf::TextGridFit::None, .thickness = 3, .sharpness = 4};
     EXPECT_EQ(TextRenderSettings::from_csm(not_advanced), (TextRenderSettings{false, 1, 0, 0}));
     const TextRenderSettings tuned{true, 2, 1.5f, -2.0f};
     text::set_render_settings(ctx.mc, prototype, tuned);
@@ -247,10 +252,10 @@ TEST(TextSnapshotTest, GetText) {
       bool line_endings;
       std::string_view text;
     };
-    for (const Case c : {Case{0, 4, true, "ab\ncd"}, Case{0, 4, false, "abcd"}, Case{1, 3, false, "bc"},
-                         Case{1, 3, true, "b\nc"}, Case{5, 9, false, "d"}, Case{2, 1, false, "c"},
-                         Case{-5, 1, false, "a"}, Case{INT32_MIN, INT32_MAX, true, "ab\ncd"},
-                         Case{INT32_MAX, INT32_MIN, false, "d"}}) {
+    for (const Case c :
+         {Case{0, 4, true, "ab\ncd"}, Case{0, 4, false, "abcd"}, Case{1, 3, false, "bc"}, Case{1, 3, true, "b\nc"},
+          Case{5, 9, false, "d"}, Case{2, 1, false, "c"}, Case{-5, 1, false, "a"},
+          Case{INT32_MIN, INT32_MAX, true, "ab\ncd"}, Case{INT32_MAX, INT32_MIN, false, "d"}}) {
       EXPECT_EQ(TextSnapshot::get_text(e, c.from, c.to, c.line_endings).as_wstr().to_utf8_lossy().view(), c.text)
           << c.from << ".." << c.to;
     }
@@ -268,10 +273,11 @@ TEST(TextSnapshotTest, FindText) {
       bool case_sensitive;
       std::int32_t index;
     };
-    for (const Case c : {Case{0, "BC", true, -1}, Case{0, "BC", false, 1}, Case{2, "BC", false, -1},
-                         Case{1, "bc", true, 1}, Case{3, "d", true, 3}, Case{0, "", true, -1}, Case{-1, "a", true, -1},
-                         Case{INT32_MAX, "a", true, -1}}) {
-      EXPECT_EQ(TextSnapshot::find_text(e, c.start, wstr::WString::from_utf8_parts(c.needle), c.case_sensitive), c.index)
+    for (const Case c :
+         {Case{0, "BC", true, -1}, Case{0, "BC", false, 1}, Case{2, "BC", false, -1}, Case{1, "bc", true, 1},
+          Case{3, "d", true, 3}, Case{0, "", true, -1}, Case{-1, "a", true, -1}, Case{INT32_MAX, "a", true, -1}}) {
+      EXPECT_EQ(TextSnapshot::find_text(e, c.start, wstr::WString::from_utf8_parts(c.needle), c.case_sensitive),
+                c.index)
           << c.start << " " << c.needle;
     }
   });

@@ -185,8 +185,10 @@ TEST(DrawingTest, RegistersOncePerChange) {
 TEST(DrawingTest, BitmapFillIdsIndexTheDrawingsOwnList) {
   RecordingRenderBackend backend;
   Drawing drawing;
-  const render::BitmapHandle first = *backend.register_bitmap(render::Bitmap::make(2, 3, render::BitmapFormat::Rgba, {}));
-  const render::BitmapHandle second = *backend.register_bitmap(render::Bitmap::make(4, 5, render::BitmapFormat::Rgba, {}));
+  const render::BitmapHandle first = *backend.register_bitmap(
+      render::Bitmap::make(2, 3, render::BitmapFormat::Rgba, {}));
+  const render::BitmapHandle second = *backend.register_bitmap(
+      render::Bitmap::make(4, 5, render::BitmapFormat::Rgba, {}));
   EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{first, 2, 3}), std::optional<std::uint16_t>(0));
   EXPECT_EQ(drawing.add_bitmap(DrawingBitmap{second, 4, 5}), std::optional<std::uint16_t>(1));
 
@@ -278,14 +280,14 @@ TEST(DrawingTest, HitTestsFillsStrokesAndTheOpenFillsClosingSegment) {
     bool hit;
   };
   const Case cases[] = {
-      {pt(500, 500), true},     // inside the committed square
-      {pt(500, -40), true},     // on its top stroke, outside the fill
-      {pt(500, 1040), false},   // below the square: its bottom has no stroke
-      {pt(2900, 200), true},    // inside the open fill, closed back to its start
-      {pt(3040, 500), true},    // on the open stroke
-      {pt(2500, 540), true},    // on the segment that would close the open fill
-      {pt(2200, 800), false},   // beyond that segment
-      {pt(1500, 500), false},   // between the two
+      {pt(500, 500), true},    // inside the committed square
+      {pt(500, -40), true},    // on its top stroke, outside the fill
+      {pt(500, 1040), false},  // below the square: its bottom has no stroke
+      {pt(2900, 200), true},   // inside the open fill, closed back to its start
+      {pt(3040, 500), true},   // on the open stroke
+      {pt(2500, 540), true},   // on the segment that would close the open fill
+      {pt(2200, 800), false},  // beyond that segment
+      {pt(1500, 500), false},  // between the two
   };
   const render::Matrix identity = render::Matrix::identity();
   for (const Case& c : cases) {

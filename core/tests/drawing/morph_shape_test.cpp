@@ -46,10 +46,10 @@ swf::MorphShapeState state(std::vector<swf::FillStyle> fills, std::vector<swf::S
 }
 
 TEST(MorphShapeTest, TheEndRatiosGiveExactlyTheStartAndTheEnd) {
-  const swf::MorphShapeState start =
-      state({solid(10, 20, 30)}, {move_to(100, 200), straight(300, -40), curved(17, 3, -9, 1234567)});
-  const swf::MorphShapeState end =
-      state({solid(200, 100, 0, 7)}, {move_to(-5000, 9), straight(-1, 77777), curved(-3, 88, 40, -31)});
+  const swf::MorphShapeState start = state({solid(10, 20, 30)},
+                                           {move_to(100, 200), straight(300, -40), curved(17, 3, -9, 1234567)});
+  const swf::MorphShapeState end = state({solid(200, 100, 0, 7)},
+                                         {move_to(-5000, 9), straight(-1, 77777), curved(-3, 88, 40, -31)});
   const swf::DefineShape at_start = interpolate_morph(start, end, 0);
   EXPECT_EQ(at_start.shape_records, start.shape_records);
   EXPECT_EQ(at_start.styles.fill_styles, start.fill_styles);
@@ -75,13 +75,14 @@ TEST(MorphShapeTest, HalfWayRoundsTwipsAndTruncatesColours) {
   EXPECT_EQ(lerp_twips(0, 100, MorphWeights::at_ratio(65535)), 100);
 
   const swf::DefineShape frame = interpolate_morph(state({solid(0)}, {move_to(0, 0), straight(10, 0)}),
-                                             state({solid(255)}, {move_to(101, 0), straight(10, 0)}), 32768);
+                                                   state({solid(255)}, {move_to(101, 0), straight(10, 0)}), 32768);
   EXPECT_EQ(std::get<swf::StyleChange>(frame.shape_records[0])->move_to, pt(51, 0));
   EXPECT_EQ(frame.styles.fill_styles[0], solid(127, 0, 0, 255));
 }
 
 TEST(MorphShapeTest, AStraightEdgeAgainstACurveBendsAtItsMiddle) {
-  const swf::DefineShape frame = interpolate_morph(state({}, {straight(3, 0)}), state({}, {curved(10, 10, 10, -10)}), 0);
+  const swf::DefineShape frame = interpolate_morph(state({}, {straight(3, 0)}), state({}, {curved(10, 10, 10, -10)}),
+                                                   0);
   ASSERT_EQ(frame.shape_records.size(), 1u);
   // Control at pen + (3 / 2, 0) = (1, 0), anchor at (3, 0).
   EXPECT_EQ(frame.shape_records[0], curved(1, 0, 2, 0));
@@ -89,9 +90,9 @@ TEST(MorphShapeTest, AStraightEdgeAgainstACurveBendsAtItsMiddle) {
 
 TEST(MorphShapeTest, RecordsPairUntilTheShorterListEnds) {
   // A style change against an edge advances only its own side.
-  const swf::DefineShape frame =
-      interpolate_morph(state({}, {straight(10, 0), move_to(50, 50), straight(0, 10), straight(5, 5)}),
-                        state({}, {straight(20, 0), straight(0, 20)}), 65535);
+  const swf::DefineShape frame = interpolate_morph(
+      state({}, {straight(10, 0), move_to(50, 50), straight(0, 10), straight(5, 5)}),
+      state({}, {straight(20, 0), straight(0, 20)}), 65535);
   ASSERT_EQ(frame.shape_records.size(), 3u);
   EXPECT_EQ(frame.shape_records[0], straight(20, 0));
   // The end pen stands at (20, 0): the move goes there.
@@ -100,8 +101,8 @@ TEST(MorphShapeTest, RecordsPairUntilTheShorterListEnds) {
 }
 
 TEST(MorphShapeTest, StyleListsPairToTheShorterList) {
-  const swf::DefineShape frame =
-      interpolate_morph(state({solid(1), solid(2), solid(3)}, {}), state({solid(1), solid(2)}, {}), 100);
+  const swf::DefineShape frame = interpolate_morph(state({solid(1), solid(2), solid(3)}, {}),
+                                                   state({solid(1), solid(2)}, {}), 100);
   EXPECT_EQ(frame.styles.fill_styles.size(), 2u);
 }
 
@@ -117,10 +118,15 @@ TEST(MorphShapeTest, MismatchedFillKindsKeepTheStartFill) {
 }
 
 TEST(MorphShapeTest, GradientMatricesWeighIn16Dot16) {
-  const swf::Matrix s{swf::Fixed16::one(), swf::Fixed16::from_raw(-65536), {}, swf::Fixed16::from_raw(3 << 16),
-                      swf::Twips(-100), swf::Twips(40)};
-  const swf::Matrix e{swf::Fixed16::from_raw(5 << 16), swf::Fixed16::from_raw(65536), swf::Fixed16::from_raw(1),
-                      swf::Fixed16::from_raw(-(3 << 16)), swf::Twips(100), swf::Twips(41)};
+  const swf::Matrix s{
+      swf::Fixed16::one(), swf::Fixed16::from_raw(-65536), {}, swf::Fixed16::from_raw(3 << 16), swf::Twips(-100),
+      swf::Twips(40)};
+  const swf::Matrix e{swf::Fixed16::from_raw(5 << 16),
+                      swf::Fixed16::from_raw(65536),
+                      swf::Fixed16::from_raw(1),
+                      swf::Fixed16::from_raw(-(3 << 16)),
+                      swf::Twips(100),
+                      swf::Twips(41)};
   EXPECT_EQ(lerp_matrix(s, e, MorphWeights::at_ratio(0)), s);
   EXPECT_EQ(lerp_matrix(s, e, MorphWeights::at_ratio(65535)), e);
   const swf::Matrix half = lerp_matrix(s, e, MorphWeights::at_ratio(32768));
@@ -131,7 +137,8 @@ TEST(MorphShapeTest, GradientMatricesWeighIn16Dot16) {
   EXPECT_EQ(half.tx, swf::Twips(0));
   EXPECT_EQ(half.ty, swf::Twips(41));  // 40.500008 rounds up
 
-  const swf::Gradient g = lerp_gradient(two_stop_gradient(s, 0), two_stop_gradient(e, 255), MorphWeights::at_ratio(32768));
+  const swf::Gradient g = lerp_gradient(two_stop_gradient(s, 0), two_stop_gradient(e, 255),
+                                        MorphWeights::at_ratio(32768));
   EXPECT_EQ(g.spread, swf::GradientSpread::Reflect);
   ASSERT_EQ(g.records.size(), 2u);
   EXPECT_EQ(g.records[0].color.r, 127);
@@ -163,8 +170,8 @@ TEST(MorphShapeTest, LineStylesTakeWidthAndFillFromBothAndTheRestFromTheStart) {
   swf::LineStyle s{swf::Twips(20), solid(0), swf::LineStyleFlag::BEVEL | swf::LineStyleFlag::HAS_FILL,
                    swf::Fixed8::from_raw(3)};
   swf::LineStyle e{swf::Twips(41), solid(255), swf::LineStyleFlag::MITER, swf::Fixed8::from_raw(9)};
-  const std::vector<swf::LineStyle> out =
-      lerp_line_styles(std::vector{s, s}, std::vector{e}, MorphWeights::at_ratio(32768));
+  const std::vector<swf::LineStyle> out = lerp_line_styles(std::vector{s, s}, std::vector{e},
+                                                           MorphWeights::at_ratio(32768));
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].width, swf::Twips(31));  // 30.5003 rounds to 31
   EXPECT_EQ(out[0].fill_style, solid(127));
@@ -179,9 +186,9 @@ TEST(MorphShapeTest, LineStylesTakeWidthAndFillFromBothAndTheRestFromTheStart) {
 }
 
 MorphShapeStatic square_morph() {
-  return MorphShapeStatic(
-      3, state({solid(0)}, {move_to(0, 0), straight(100, 0), straight(0, 100), straight(-100, 0)}),
-      state({solid(255)}, {move_to(0, 0), straight(200, 0), straight(0, 200), straight(-200, 0)}), nullptr);
+  return MorphShapeStatic(3, state({solid(0)}, {move_to(0, 0), straight(100, 0), straight(0, 100), straight(-100, 0)}),
+                          state({solid(255)}, {move_to(0, 0), straight(200, 0), straight(0, 200), straight(-200, 0)}),
+                          nullptr);
 }
 
 TEST(MorphShapeTest, FramesRegisterOnFirstDrawAndAreReused) {

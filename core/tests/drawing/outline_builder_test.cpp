@@ -21,8 +21,12 @@ TEST(OutlineBuilderTest, CoordinatesFlipYAndTruncateWithSaturation) {
     swf::Point expected;
   };
   const Case cases[] = {
-      {10.9f, 20.9f, pt(10, -20)},  {-10.9f, -20.9f, pt(-10, 20)}, {3.0e9f, 0.0f, pt(MAX, 0)},
-      {0.0f, 3.0e9f, pt(0, MIN)},   {-3.0e9f, -3.0e9f, pt(MIN, MAX)}, {nan, nan, pt(0, 0)},
+      {10.9f, 20.9f, pt(10, -20)},
+      {-10.9f, -20.9f, pt(-10, 20)},
+      {3.0e9f, 0.0f, pt(MAX, 0)},
+      {0.0f, 3.0e9f, pt(0, MIN)},
+      {-3.0e9f, -3.0e9f, pt(MIN, MAX)},
+      {nan, nan, pt(0, 0)},
       {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), pt(MAX, MAX)},
   };
   for (const Case& c : cases) {

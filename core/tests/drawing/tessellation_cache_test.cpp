@@ -22,10 +22,12 @@ public:
   CachedShape() : definition_(backend.register_shape(render::ShapePaths{}, bitmaps_)) {}
 
   render::ShapeHandle draw(float scale) {
-    return cache.handle_for(7, scale, [&] { return definition_; }, [&](float s) -> std::optional<render::ShapeHandle> {
-      if (!has_library) return std::nullopt;
-      return backend.register_shape_with_scale(render::ShapePaths{}, bitmaps_, s);
-    });
+    return cache.handle_for(
+        7, scale, [&] { return definition_; },
+        [&](float s) -> std::optional<render::ShapeHandle> {
+          if (!has_library) return std::nullopt;
+          return backend.register_shape_with_scale(render::ShapePaths{}, bitmaps_, s);
+        });
   }
   // The scales registered after the definition's own.
   std::vector<float> tessellated_scales() const {
@@ -93,10 +95,10 @@ TEST(TessellationCacheTest, PicksTheClosestRatioAndTheEarliestOnTies) {
     std::vector<float> order_after;
   };
   const Case cases[] = {
-      {{1.0f}, 0.5f, 1.0f, {1.0f}},                     // ratio 0.5 is inside
-      {{1.0f}, 2.0f, 1.0f, {1.0f}},                     // ratio 2 is inside
-      {{1.0f, 4.0f}, 2.0f, 4.0f, {1.0f, 4.0f}},         // distances 1 and 0.5
-      {{1.0f, 3.0f}, 1.5f, 1.0f, {3.0f, 1.0f}},         // a tie: the earlier wins and moves last
+      {{1.0f}, 0.5f, 1.0f, {1.0f}},              // ratio 0.5 is inside
+      {{1.0f}, 2.0f, 1.0f, {1.0f}},              // ratio 2 is inside
+      {{1.0f, 4.0f}, 2.0f, 4.0f, {1.0f, 4.0f}},  // distances 1 and 0.5
+      {{1.0f, 3.0f}, 1.5f, 1.0f, {3.0f, 1.0f}},  // a tie: the earlier wins and moves last
       {{4.0f, 1.0f, 16.0f}, 1.1f, 1.0f, {4.0f, 16.0f, 1.0f}},
   };
   for (const Case& c : cases) {
@@ -111,8 +113,8 @@ TEST(TessellationCacheTest, PicksTheClosestRatioAndTheEarliestOnTies) {
 }
 
 TEST(TessellationCacheTest, UnusableScalesDrawWithTheDefinitionAndCacheNothing) {
-  const float values[] = {0.0f, -0.0f, 1e-4f, -2.0f, std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity()};
+  const float values[] = {
+      0.0f, -0.0f, 1e-4f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
   for (float value : values) {
     CachedShape shape;
     shape.draw(1.0f);

@@ -36,7 +36,8 @@ public:
   void load_device_font(const std::string& name, const DeviceFontRegistration& registration) override {
     ++load_calls[name];
     for (const auto& face : faces)
-      if (strcasecmp(face.name.c_str(), name.c_str()) == 0) registration(kestrune::FontQuery{face.name, face.bold, face.italic}, test::read_bytes(face.path));
+      if (strcasecmp(face.name.c_str(), name.c_str()) == 0)
+        registration(kestrune::FontQuery{face.name, face.bold, face.italic}, test::read_bytes(face.path));
   }
   std::vector<kestrune::FontQuery> list_device_fonts(const kestrune::FontQuery& query,
                                                      const DeviceFontRegistration& registration) override {
@@ -72,10 +73,18 @@ TEST(FontMapTest, StyleFallbackOrder) {
       Font expected;
     };
     const std::vector<Case> cases = {
-        {false, false, {b, i, bi}, b},   {false, false, {i, bi}, i},     {false, false, {bi}, bi},
-        {true, false, {bi, regular, i}, bi}, {true, false, {regular, i}, regular}, {true, false, {i}, i},
-        {false, true, {bi, regular, b}, bi}, {false, true, {regular, b}, regular}, {false, true, {b}, b},
-        {true, true, {regular, b, i}, regular}, {true, true, {b, i}, b}, {true, true, {i}, i},
+        {false, false, {b, i, bi}, b},
+        {false, false, {i, bi}, i},
+        {false, false, {bi}, bi},
+        {true, false, {bi, regular, i}, bi},
+        {true, false, {regular, i}, regular},
+        {true, false, {i}, i},
+        {false, true, {bi, regular, b}, bi},
+        {false, true, {regular, b}, regular},
+        {false, true, {b}, b},
+        {true, true, {regular, b, i}, regular},
+        {true, true, {b, i}, b},
+        {true, true, {i}, i},
     };
     for (const auto& c : cases) {
       FontMap map;
@@ -111,8 +120,8 @@ TEST(FontRegistryTest, DeviceFontsAreAskedOncePerQuery) {
   FontRegistry registry;
   fx.run([&](gc::Mutation& mc, auto&) {
     base::log::Capture capture("debug");
-    const auto found = registry.get_or_load_device_font(FontQuery::make(FontType::Device, w("dejavu sans"), false, false),
-                                                        ui, fx.backend, mc);
+    const auto found = registry.get_or_load_device_font(
+        FontQuery::make(FontType::Device, w("dejavu sans"), false, false), ui, fx.backend, mc);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->font_type(), FontType::Device);
     EXPECT_EQ(found->descriptor().name, w("DejaVu Sans"));
@@ -142,9 +151,9 @@ TEST(FontRegistryTest, DeviceFontsFromSwfRecordsAndHostRenderers) {
     auto tag = test::font2({test::glyph('a', 100)});
     tag.name = swf::SwfStr::from_view("Swf Face");
     registry.register_device_font(mc, fx.backend, SwfTagFontDefinition{tag, SwfEncoding::Utf8});
-    registry.register_device_font(mc, fx.backend,
-                                  ExternalRendererDefinition{w("Host"), true, false,
-                                                             std::make_shared<test::BitmapGlyphRenderer>()});
+    registry.register_device_font(
+        mc, fx.backend,
+        ExternalRendererDefinition{w("Host"), true, false, std::make_shared<test::BitmapGlyphRenderer>()});
     EXPECT_TRUE(capture.contains(LOG_TARGET_LIBRARY, base::log::Level::Debug,
                                  "Loaded new device font \"Swf Face\" (bold: false, italic: false) from swf tag"));
     EXPECT_TRUE(capture.contains(LOG_TARGET_LIBRARY, base::log::Level::Debug,

@@ -8,8 +8,8 @@
 namespace kestrune::font {
 namespace {
 
-using test::FontArena;
 using test::font2;
+using test::FontArena;
 using test::glyph;
 
 struct Placed {
@@ -25,11 +25,11 @@ struct Placed {
 
 std::vector<Placed> walk(const FontSet& set, wstr::WStr text, EvalParameters params) {
   std::vector<Placed> out;
-  set.evaluate(text, render::Transform{}, params,
-               [&](std::uint32_t position, const render::Transform& t, const Glyph& g, std::int32_t advance,
-                   std::int32_t x) {
-                 out.push_back({position, g.character, advance, x, t.matrix.tx.value, t.matrix.ty.value, t.matrix.a});
-               });
+  set.evaluate(
+      text, render::Transform{}, params,
+      [&](std::uint32_t position, const render::Transform& t, const Glyph& g, std::int32_t advance, std::int32_t x) {
+        out.push_back({position, g.character, advance, x, t.matrix.tx.value, t.matrix.ty.value, t.matrix.a});
+      });
   return out;
 }
 
@@ -80,11 +80,11 @@ TEST(FontSetTest, DeviceRoundingAndLetterSpacing) {
       std::int32_t spacing;
       std::int32_t advance;
     };
-    for (const Case c : {Case{&device, 'a', -160, 160} /* 150 rounds to 160; 160 - 160 is not above 0 */,
-                         Case{&device, 'a', 0, 160}, Case{&device, 'b', 30, 240} /* 1.5 px to even: 2 px */,
-                         Case{&device, 'b', 50, 240} /* 2.5 px to even: 2 px */, Case{&device, 'b', 70, 280},
-                         Case{&embedded, 'b', 30, 230}, Case{&embedded, 'b', 50, 250},
-                         Case{&embedded, 'a', -160, -10}}) {
+    for (const Case c :
+         {Case{&device, 'a', -160, 160} /* 150 rounds to 160; 160 - 160 is not above 0 */, Case{&device, 'a', 0, 160},
+          Case{&device, 'b', 30, 240} /* 1.5 px to even: 2 px */,
+          Case{&device, 'b', 50, 240} /* 2.5 px to even: 2 px */, Case{&device, 'b', 70, 280},
+          Case{&embedded, 'b', 30, 230}, Case{&embedded, 'b', 50, 250}, Case{&embedded, 'a', -160, -10}}) {
       const char s[2] = {c.character, 0};
       const auto placed = walk(*FontSet::make({*c.font}), wstr::WStr::from_latin1(s),
                                {.height = 1024, .letter_spacing = c.spacing, .kerning = false});
@@ -100,7 +100,9 @@ TEST(FontSetTest, SurrogatesMissingGlyphsAndPlacement) {
     const Font font = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 1024), glyph(0xFFFD, 512)}, 2, layout(512)),
                                          SwfEncoding::Utf8, FontType::Embedded);
     // a, U+1F600 (a pair, no glyph), a lone low surrogate (read as U+FFFD), a.
-    const auto run = text(u"a\xD83D\xDE00\xDC00" u"a");
+    const auto run = text(
+        u"a\xD83D\xDE00\xDC00"
+        u"a");
     const auto placed = walk(*FontSet::make({font}), run, {.height = 200, .letter_spacing = 0, .kerning = false});
     const std::vector<Placed> expected = {
         {0, U'a', 200, 0, 0, 100, 200.0f / 1024},
@@ -115,10 +117,13 @@ TEST(FontSetTest, SurrogatesMissingGlyphsAndPlacement) {
 TEST(FontSetTest, FallbackGlyphsScaleByTheirFontAndKernByTheMain) {
   FontArena fx;
   fx.run([&](gc::Mutation& mc, auto&) {
-    const Font main = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 1024)}, 2, layout(0, {{'c', 'a', swf::Twips(1024)}})),
+    const Font main = Font::from_swf_tag(mc, fx.backend,
+                                         font2({glyph('a', 1024)}, 2, layout(0, {{'c', 'a', swf::Twips(1024)}})),
                                          SwfEncoding::Utf8, FontType::Embedded);
-    const Font first = Font::from_swf_tag(mc, fx.backend, font2({glyph('b', 1024)}), SwfEncoding::Utf8, FontType::Embedded);
-    const Font second = Font::from_swf_tag(mc, fx.backend, font2({glyph('c', 20480)}, 3), SwfEncoding::Utf8, FontType::Embedded);
+    const Font first = Font::from_swf_tag(mc, fx.backend, font2({glyph('b', 1024)}), SwfEncoding::Utf8,
+                                          FontType::Embedded);
+    const Font second = Font::from_swf_tag(mc, fx.backend, font2({glyph('c', 20480)}, 3), SwfEncoding::Utf8,
+                                           FontType::Embedded);
     const auto placed = walk(*FontSet::make({main, first, second}), wstr::WStr::from_latin1("bca"),
                              {.height = 100, .letter_spacing = 0, .kerning = true});
     ASSERT_EQ(placed.size(), 3u);
@@ -147,7 +152,8 @@ TEST(FontSetTest, BitmapGlyphsSitAtZeroVectorGlyphsAtTheBaseline) {
 TEST(FontSetTest, XToIndexTable) {
   FontArena fx;
   fx.run([&](gc::Mutation& mc, auto&) {
-    const Font font = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 100)}), SwfEncoding::Utf8, FontType::Embedded);
+    const Font font = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 100)}), SwfEncoding::Utf8,
+                                         FontType::Embedded);
     const auto set = FontSet::make({font});
     const auto run = wstr::WStr::from_latin1("aa");
     struct Case {
@@ -161,10 +167,12 @@ TEST(FontSetTest, XToIndexTable) {
       EXPECT_EQ(result, c.index) << c.target;
     }
     // After a surrogate pair the next boundary is two units on.
-    const Font wide = Font::from_swf_tag(mc, fx.backend, font2({glyph(0xFFFD, 100)}), SwfEncoding::Utf8, FontType::Embedded);
+    const Font wide = Font::from_swf_tag(mc, fx.backend, font2({glyph(0xFFFD, 100)}), SwfEncoding::Utf8,
+                                         FontType::Embedded);
     const auto pair_run = text(u"\xDC00\xD83D\xDE00");
     std::uint32_t result = 0;
-    FontSet::make({wide})->evaluate(pair_run, render::Transform{}, {.height = 1024, .letter_spacing = 0, .kerning = false},
+    FontSet::make({wide})->evaluate(pair_run, render::Transform{},
+                                    {.height = 1024, .letter_spacing = 0, .kerning = false},
                                     XToIndex{90, &result, pair_run});
     EXPECT_EQ(result, 1u);  // the lone surrogate's glyph; the pair has none
   });

@@ -9,8 +9,8 @@
 namespace kestrune::font {
 namespace {
 
-using test::FontArena;
 using test::font2;
+using test::FontArena;
 using test::glyph;
 
 TEST(FontTest, SwfFontScaleFollowsTheRecordVersion) {
@@ -21,8 +21,8 @@ TEST(FontTest, SwfFontScaleFollowsTheRecordVersion) {
   for (const Case c : {Case{1, 1024.0f}, Case{2, 1024.0f}, Case{3, 20480.0f}}) {
     FontArena fx;
     fx.run([&](gc::Mutation& mc, auto&) {
-      const Font font =
-          Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 500)}, c.version), SwfEncoding::Utf8, FontType::Embedded);
+      const Font font = Font::from_swf_tag(mc, fx.backend, font2({glyph('a', 500)}, c.version), SwfEncoding::Utf8,
+                                           FontType::Embedded);
       EXPECT_EQ(font.scale(), c.scale) << int(c.version);
       EXPECT_EQ(font.get_font_metrics().scale, c.scale);
       EXPECT_FALSE(font.has_layout());
@@ -93,7 +93,11 @@ TEST(FontTest, GlyphlessRecordGivesAnEmptySource) {
 TEST(FontTest, DefineFont4WithoutDataIsAnEmptyCffFont) {
   FontArena fx;
   fx.run([&](gc::Mutation& mc, auto&) {
-    swf::DefineFont4 tag{.id = 3, .is_italic = true, .is_bold = false, .name = swf::SwfStr::from_view(std::string_view("Cff\0tail", 8)), .data = std::nullopt};
+    swf::DefineFont4 tag{.id = 3,
+                         .is_italic = true,
+                         .is_bold = false,
+                         .name = swf::SwfStr::from_view(std::string_view("Cff\0tail", 8)),
+                         .data = std::nullopt};
     const auto font = Font::from_font4_tag(mc, tag, SwfEncoding::Utf8);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->font_type(), FontType::EmbeddedCFF);
@@ -115,10 +119,12 @@ TEST(FontTest, DescriptorNames) {
     const Font font = Font::from_swf_tag(mc, fx.backend, tag, SwfEncoding::Utf8, FontType::Embedded);
     // The record's name is kept whole; a name from parts is cut at its NUL.
     EXPECT_EQ(font.descriptor().name.len(), 11u);
-    EXPECT_EQ(font.descriptor().lowercase_name.as_wstr().slice(0, 9), wstr::WString::from_utf8_parts("caf\xC3\xA9 bold"));
+    EXPECT_EQ(font.descriptor().lowercase_name.as_wstr().slice(0, 9),
+              wstr::WString::from_utf8_parts("caf\xC3\xA9 bold"));
     EXPECT_TRUE(font.descriptor().is_bold);
     EXPECT_FALSE(font.descriptor().is_italic);
-    const auto parts = FontDescriptor::from_parts(wstr::WString::from_utf8_parts(std::string("AbC\0d", 5)), false, true);
+    const auto parts = FontDescriptor::from_parts(wstr::WString::from_utf8_parts(std::string("AbC\0d", 5)), false,
+                                                  true);
     EXPECT_EQ(parts.name, wstr::WStr::from_latin1("AbC"));
     EXPECT_EQ(parts.lowercase_name, wstr::WStr::from_latin1("abc"));
     // Movies below version 6 write their names in windows-1252.
@@ -162,7 +168,8 @@ TEST(FontTest, GlyphShapeBoundsAndHitTest) {
     };
     // Usable own bounds are kept; degenerate ones are replaced by the outline's.
     EXPECT_EQ(shape_of('a').shape_bounds, own);
-    EXPECT_EQ(shape_of('b').shape_bounds, (swf::Rectangle{swf::Twips(0), swf::Twips(100), swf::Twips(0), swf::Twips(100)}));
+    EXPECT_EQ(shape_of('b').shape_bounds,
+              (swf::Rectangle{swf::Twips(0), swf::Twips(100), swf::Twips(0), swf::Twips(100)}));
     EXPECT_TRUE(shape_of('a').flags & swf::ShapeFlag::NON_ZERO_WINDING_RULE);
     const auto identity = render::Matrix::identity();
     const Glyph& a = *font.get_glyph_for_char('a');
@@ -224,8 +231,9 @@ TEST(FontTest, BitmapGlyphDrawsAtItsOffset) {
 TEST(FontTest, DejaVuSansFromFile) {
   FontArena fx;
   fx.run([&](gc::Mutation& mc, test::FontRoot& root) {
-    const auto font = Font::from_font_file(mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("DejaVu Sans"), false, false),
-                                           test::file_data(test::DEJAVU_SANS), 0, FontType::Device);
+    const auto font = Font::from_font_file(
+        mc, FontDescriptor::from_parts(wstr::WStr::from_latin1("DejaVu Sans"), false, false),
+        test::file_data(test::DEJAVU_SANS), 0, FontType::Device);
     ASSERT_TRUE(font) << font.error().message;
     root.fonts.push_back(*font);
     EXPECT_EQ(font->scale(), 2048.0f);
@@ -303,15 +311,15 @@ TEST(FontTest, FontFilesThatAreRejected) {
   FontArena fx;
   for (const auto& c : cases) {
     fx.run([&](gc::Mutation& mc, auto&) {
-      const auto font = Font::from_font_file(mc, FontDescriptor{}, std::make_shared<const std::vector<std::uint8_t>>(c.bytes),
-                                             c.index, FontType::Device);
+      const auto font = Font::from_font_file(
+          mc, FontDescriptor{}, std::make_shared<const std::vector<std::uint8_t>>(c.bytes), c.index, FontType::Device);
       EXPECT_FALSE(font) << c.name;
     });
   }
   // Scrambled bytes may or may not open; whatever opens answers lookups without harm.
   fx.run([&](gc::Mutation& mc, auto&) {
-    const auto font = Font::from_font_file(mc, FontDescriptor{}, std::make_shared<const std::vector<std::uint8_t>>(scrambled),
-                                           0, FontType::Device);
+    const auto font = Font::from_font_file(
+        mc, FontDescriptor{}, std::make_shared<const std::vector<std::uint8_t>>(scrambled), 0, FontType::Device);
     if (!font) return;
     for (char32_t c = 0; c < 512; ++c) {
       if (const Glyph* g = font->get_glyph_for_char(c)) g->shape_handle(fx.backend);

@@ -54,8 +54,8 @@ std::vector<std::uint8_t> ms_table(const std::vector<std::vector<std::uint8_t>>&
 // 20..21 on the right (columns 0..1), value row * 10 + column + 1.
 std::vector<std::uint8_t> apple_format2_table(std::uint16_t coverage_high) {
   const std::uint16_t header = 8, f2 = 8;
-  const std::uint16_t left_table = header + f2;                   // 4 + 3*2 = 10 bytes
-  const std::uint16_t right_table = left_table + 10;              // 4 + 2*2 = 8 bytes
+  const std::uint16_t left_table = header + f2;       // 4 + 3*2 = 10 bytes
+  const std::uint16_t right_table = left_table + 10;  // 4 + 2*2 = 8 bytes
   const std::uint16_t array = right_table + 8;
   const std::uint16_t row_width = 4;
   Writer body;
@@ -83,9 +83,9 @@ TEST(KernTableTest, Format0PairsAndSubtableOrder) {
     std::uint16_t left, right;
     std::optional<std::int16_t> value;
   };
-  for (const Case c : {Case{1, 2, -50} /* first subtable wins; vertical skipped */, Case{1, 3, 7}, Case{4, 1, 12},
-                       Case{9, 9, -1}, Case{5, 5, 33}, Case{2, 1, std::nullopt}, Case{0, 0, std::nullopt},
-                       Case{0xFFFF, 0xFFFF, std::nullopt}}) {
+  for (const Case c :
+       {Case{1, 2, -50} /* first subtable wins; vertical skipped */, Case{1, 3, 7}, Case{4, 1, 12}, Case{9, 9, -1},
+        Case{5, 5, 33}, Case{2, 1, std::nullopt}, Case{0, 0, std::nullopt}, Case{0xFFFF, 0xFFFF, std::nullopt}}) {
     EXPECT_EQ(table->lookup(c.left, c.right), c.value) << c.left << "," << c.right;
   }
 }
@@ -164,7 +164,8 @@ TEST(KernTableTest, DejaVuSansPairs) {
 TEST(KernTableTest, FontFileKerningByCharacter) {
   test::FontArena fx;
   fx.run([&](gc::Mutation& mc, auto&) {
-    const auto font = Font::from_font_file(mc, FontDescriptor{}, test::file_data(test::DEJAVU_SANS), 0, FontType::Device);
+    const auto font = Font::from_font_file(mc, FontDescriptor{}, test::file_data(test::DEJAVU_SANS), 0,
+                                           FontType::Device);
     ASSERT_TRUE(font);
     EXPECT_LT(font->get_kerning_offset('A', 'V'), 0);
     EXPECT_EQ(font->get_kerning_offset('A', 'V'), font->get_kerning_offset('A', 'V'));

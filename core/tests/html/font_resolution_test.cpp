@@ -117,11 +117,16 @@ TEST(FontResolutionTest, LogRecordsAndTheEmptyFontSet) {
 TEST(FontResolutionTest, GuessedFamilies) {
   using font::DefaultFont;
   const std::pair<const char*, DefaultFont> cases[] = {
-      {"Arial", DefaultFont::Sans},          {"Courier", DefaultFont::Typewriter},
-      {"Courier New", DefaultFont::Typewriter}, {"Consolas", DefaultFont::Typewriter},
-      {"NSimSun", DefaultFont::Typewriter},  {"Times New Roman", DefaultFont::Serif},
-      {"PMingLiU", DefaultFont::JapaneseMincho}, {"\u660E\u671D\u4F53", DefaultFont::JapaneseMincho},
-      {"courier", DefaultFont::Sans},        {"", DefaultFont::Sans},
+      {"Arial", DefaultFont::Sans},
+      {"Courier", DefaultFont::Typewriter},
+      {"Courier New", DefaultFont::Typewriter},
+      {"Consolas", DefaultFont::Typewriter},
+      {"NSimSun", DefaultFont::Typewriter},
+      {"Times New Roman", DefaultFont::Serif},
+      {"PMingLiU", DefaultFont::JapaneseMincho},
+      {"\u660E\u671D\u4F53", DefaultFont::JapaneseMincho},
+      {"courier", DefaultFont::Sans},
+      {"", DefaultFont::Sans},
   };
   for (const auto& [name, family] : cases) EXPECT_EQ(guess_family(name), family) << name;
 }

@@ -101,8 +101,16 @@ TEST(HtmlReader, FontSize) {
     double expected;
   };
   const Case cases[] = {
-      {"+2", 8, 14}, {"-20", 8, 1}, {"200", 8, 127}, {"200", 13, 200}, {"0", 13, 1},
-      {"12.5", 8, 12}, {"12px", 8, 12}, {" 20", 8, 12}, {"px", 8, 12}, {"", 8, 12},
+      {"+2", 8, 14},
+      {"-20", 8, 1},
+      {"200", 8, 127},
+      {"200", 13, 200},
+      {"0", 13, 1},
+      {"12.5", 8, 12},
+      {"12px", 8, 12},
+      {" 20", 8, 12},
+      {"px", 8, 12},
+      {"", 8, 12},
       {"99999999999999999999999999999", 8, 127},
   };
   TextFormat twelve;
@@ -126,8 +134,8 @@ TEST(HtmlReader, FontColor) {
   };
   const swf::Color unchanged{0, 0, 0, 0};
   const Case cases[] = {
-      {"#FF0000", {255, 0, 0, 0}}, {"red", unchanged},         {"#12345678", {0x34, 0x56, 0x78, 0}},
-      {"# \t0F0", {0, 0, 0xF0, 0}}, {"#", unchanged},          {"#zz", unchanged},
+      {"#FF0000", {255, 0, 0, 0}},         {"red", unchanged}, {"#12345678", {0x34, 0x56, 0x78, 0}},
+      {"# \t0F0", {0, 0, 0xF0, 0}},        {"#", unchanged},   {"#zz", unchanged},
       {"#abcdefg", {0xAB, 0xCD, 0xEF, 0}},
   };
   for (const Case& c : cases) {
@@ -156,8 +164,9 @@ TEST(HtmlReader, TextFormatAttributes) {
   margin10.left_margin = 10;
   FormatSpans fs = read("<textformat leftmargin='abc'>x</textformat>", {}, margin10);
   EXPECT_EQ(fs.spans[0].left_margin, 0.0);
-  fs = read("<textformat leftmargin='5' rightmargin='6' indent='-7' blockindent='8' leading='9' "
-            "tabstops=' 20, x,40.5 ,'>x</textformat>");
+  fs = read(
+      "<textformat leftmargin='5' rightmargin='6' indent='-7' blockindent='8' leading='9' "
+      "tabstops=' 20, x,40.5 ,'>x</textformat>");
   const TextSpan& s = fs.spans[0];
   EXPECT_EQ(s.left_margin, 5);
   EXPECT_EQ(s.right_margin, 6);

@@ -28,8 +28,7 @@ std::string p(std::string_view inner) { return "<P ALIGN=\"LEFT\">" + std::strin
 std::string x_font(std::string_view inner) { return std::string(kX) + std::string(inner) + "</FONT>"; }
 
 TEST(HtmlWriter, OneSpan) {
-  EXPECT_EQ(html_of(w("Hello"), {span_with_font(5, "Times New Roman")}),
-            p(std::string(kTimes) + "Hello</FONT>"));
+  EXPECT_EQ(html_of(w("Hello"), {span_with_font(5, "Times New Roman")}), p(std::string(kTimes) + "Hello</FONT>"));
 }
 
 TEST(HtmlWriter, Lines) {
@@ -65,9 +64,8 @@ TEST(HtmlWriter, TextFormatElement) {
   span.indent = 2;
   span.leading = 3;
   span.block_indent = std::nan("");
-  EXPECT_EQ(html_of(w("a"), {span}),
-            "<TEXTFORMAT RIGHTMARGIN=\"1\" INDENT=\"2\" LEADING=\"3\" BLOCKINDENT=\"NaN\">" + p(x_font("a")) +
-                "</TEXTFORMAT>");
+  EXPECT_EQ(html_of(w("a"), {span}), "<TEXTFORMAT RIGHTMARGIN=\"1\" INDENT=\"2\" LEADING=\"3\" BLOCKINDENT=\"NaN\">" +
+                                         p(x_font("a")) + "</TEXTFORMAT>");
 }
 
 TEST(HtmlWriter, AlignBulletsAndStyles) {
@@ -145,7 +143,8 @@ TEST(HtmlWriter, EmptyTextGivesEmptyString) {
 
 TEST(HtmlWriter, StopsWhereTheSourceEnds) {
   // A span past a shorter display text ends the loop.
-  FormatSpans fs = FormatSpans::from_str_and_spans(w("abcd"), std::vector{span_with_font(2, "X"), span_with_font(2, "Y")});
+  FormatSpans fs = FormatSpans::from_str_and_spans(w("abcd"),
+                                                   std::vector{span_with_font(2, "X"), span_with_font(2, "Y")});
   fs.display_text = w("**").to_owned();
   EXPECT_EQ(html_of(fs), p(x_font("**")));
 }

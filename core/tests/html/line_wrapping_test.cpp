@@ -46,7 +46,7 @@ TEST(LineWrappingTest, Answers) {
   test::LayoutArena fx;
   fx.run([&](LayoutContext& ctx, test::LayoutRoot&) {
     const auto font = font::FontSet::make({font::Font::from_swf_tag(ctx.mc, test::fixed_font_tag(1, "Fixed"),
-                                                                     SwfEncoding::Utf8, font::FontType::Embedded)});
+                                                                    SwfEncoding::Utf8, font::FontType::Embedded)});
     const font::EvalParameters params{240, 0, false};
     for (const Case& c : cases) {
       const auto text = wstr::WStr::from_wide(std::u16string_view(c.text));

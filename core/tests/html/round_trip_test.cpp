@@ -136,7 +136,8 @@ TEST(HtmlRoundTrip, InitialHtmlOfRealMovies) {
                                                     field.version);
     EXPECT_TRUE(capture.records().empty()) << field.file << ": " << field.html.as_wstr().display();
     const std::uint8_t version = std::max<std::uint8_t>(field.version, 8);
-    const wstr::WString first = FormatSpans::from_html(field.html, TextFormat{}, nullptr, true, false, version).to_html();
+    const wstr::WString first =
+        FormatSpans::from_html(field.html, TextFormat{}, nullptr, true, false, version).to_html();
     EXPECT_FALSE(first.is_empty()) << field.file;
     EXPECT_EQ(first.as_wstr().display(), rewrite(first, version).as_wstr().display()) << field.file;
     EXPECT_TRUE(capture.records().empty()) << field.file;

@@ -15,10 +15,8 @@ inline wstr::WString utf8(std::string_view text) { return wstr::WString::from_ut
 inline std::string text_of(const FormatSpans& fs) {
   std::string out;
   for (char c : std::string(fs.text.as_wstr().to_utf8_lossy().view())) {
-    if (c == '\r')
-      out += "\\r";
-    else
-      out += c;
+    if (c == '\r') out += "\\r";
+    else out += c;
   }
   return out;
 }

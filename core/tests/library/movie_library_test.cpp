@@ -92,8 +92,8 @@ TEST_F(LibraryTest, ABitmapThatFailsToDecodeIsRememberedAndGivesNoInstance) {
   lossless.width = 4;
   lossless.height = 4;
   lossless.data = garbage;
-  library.register_character(7, Character{.tag = CharacterTag::Bitmap,
-                                          .bitmap = std::make_shared<BitmapCharacter>(lossless)});
+  library.register_character(
+      7, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(lossless)});
   EXPECT_EQ(library.bitmap_size(7), (render::BitmapSize{4, 4}));
   EXPECT_FALSE(library.bitmap_size(8));
   render::NullRenderer backend(render::ViewportDimensions{1, 1, 1.0});

@@ -16,12 +16,14 @@ namespace {
 
 // Tags that carry an id but define nothing: they refer to a definition.
 template <class T>
-constexpr bool refers_to_definition =
-    std::is_same_v<T, swf::DefineScalingGrid> || std::is_same_v<T, swf::DefineFontAlignZones> ||
-    std::is_same_v<T, swf::DefineFontInfo> || std::is_same_v<T, swf::DefineFontName> ||
-    std::is_same_v<T, swf::DefineButtonCxform> || std::is_same_v<T, swf::DefineButtonSound> ||
-    std::is_same_v<T, swf::CsmTextSettings> || std::is_same_v<T, swf::StartSound> ||
-    std::is_same_v<T, swf::VideoFrame> || std::is_same_v<T, swf::DebugId>;
+constexpr bool refers_to_definition = std::is_same_v<T, swf::DefineScalingGrid> ||
+                                      std::is_same_v<T, swf::DefineFontAlignZones> ||
+                                      std::is_same_v<T, swf::DefineFontInfo> ||
+                                      std::is_same_v<T, swf::DefineFontName> ||
+                                      std::is_same_v<T, swf::DefineButtonCxform> ||
+                                      std::is_same_v<T, swf::DefineButtonSound> ||
+                                      std::is_same_v<T, swf::CsmTextSettings> || std::is_same_v<T, swf::StartSound> ||
+                                      std::is_same_v<T, swf::VideoFrame> || std::is_same_v<T, swf::DebugId>;
 
 // Ids of the movie's definitions, the first of each id, sprites' tags included.
 std::set<std::uint16_t> collect_definitions(const swf::testing::RealFixture& fixture) {
@@ -43,10 +45,8 @@ bool is_display_tag(CharacterTag tag) {
   switch (tag) {
     case CharacterTag::Font:
     case CharacterTag::Sound:
-    case CharacterTag::BinaryData:
-      return false;
-    default:
-      return true;
+    case CharacterTag::BinaryData: return false;
+    default: return true;
   }
 }
 

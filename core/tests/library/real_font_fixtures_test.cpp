@@ -71,7 +71,8 @@ TEST(RealFixturesTest, EveryFontBuildsAndEveryStaticTextDraws) {
       for_each_tag(*tags, [&](const auto& t) {
         using T = std::decay_t<decltype(t)>;
         if constexpr (std::is_same_v<T, swf::DefineFont>) {
-          add_font(t.id, Font::from_swf_tag(ctx.mc, backend, from_define_font_1(t), shared->encoding, FontType::Embedded));
+          add_font(t.id,
+                   Font::from_swf_tag(ctx.mc, backend, from_define_font_1(t), shared->encoding, FontType::Embedded));
         } else if constexpr (std::is_same_v<T, swf::Font>) {
           add_font(t.id, Font::from_swf_tag(ctx.mc, backend, t, shared->encoding, FontType::Embedded));
         } else if constexpr (std::is_same_v<T, swf::DefineFont4>) {

@@ -135,7 +135,8 @@ TEST(PlayerBuilder, LanguageComesFromTheUiBackend) {
 }
 
 TEST(PlayerBuilder, HostRecordsAreCopied) {
-  CompatibilityRules rules{CompatibilityRuleSet{"mirror", {UrlRewriteRule{"*.a.b", "c.d", UrlRuleMode::Request, 1}}, {}}};
+  CompatibilityRules rules{
+      CompatibilityRuleSet{"mirror", {UrlRewriteRule{"*.a.b", "c.d", UrlRuleMode::Request, 1}}, {}}};
   auto test = make_test_player([&](PlayerBuilder& b) {
     b.with_key_mapping(KeyMapping{{65, 66}})
         .with_page_url("http://page/")
@@ -164,9 +165,8 @@ void poison(const PlayerHandle& handle) {
 TEST(PlayerBuilder, AGivenRenderBackendIsTheOneThatDraws) {
   auto owned = std::make_unique<render::testing::RecordingRenderBackend>(ViewportDimensions{1100, 600, 1.0});
   const render::testing::RecordingRenderBackend& backend = *owned;
-  auto player = make_test_player([&](PlayerBuilder& b) {
-    b.with_movie(one_frame_movie(30.0, 8)).with_render_backend(std::move(owned));
-  });
+  auto player = make_test_player(
+      [&](PlayerBuilder& b) { b.with_movie(one_frame_movie(30.0, 8)).with_render_backend(std::move(owned)); });
   player.lock()->set_background_color(swf::Color{1, 2, 3, 255});
   player.lock()->set_quality(StageQuality::Low);
   player.lock()->render();

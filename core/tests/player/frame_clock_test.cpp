@@ -40,8 +40,8 @@ TEST(FrameClock, FirstTickRunsUpToFiveFrames) {
     int frames;
     double left_ms;
   };
-  for (const Case c : {Case{1000.0, 5, 0.0}, Case{150.0, 5, 0.0}, Case{100.0, 5, 0.0}, Case{30.0, 1, 10.0},
-                       Case{19.0, 0, 19.0}}) {
+  for (const Case c :
+       {Case{1000.0, 5, 0.0}, Case{150.0, 5, 0.0}, Case{100.0, 5, 0.0}, Case{30.0, 1, 10.0}, Case{19.0, 0, 19.0}}) {
     int frames = 0;
     auto test = counting_player(50.0, &frames);
     test.lock()->tick(c.dt_ms);

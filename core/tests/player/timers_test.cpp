@@ -46,7 +46,8 @@ struct FakeMachines {
       return {};
     };
     h.avm1_timer_target_removed = [this](UpdateContext&, gc::Gc<gc::Object>) { return target_removed; };
-    h.call_avm2_timer = [this](UpdateContext& context, const TimerCallback& callback) -> base::Result<bool, std::string> {
+    h.call_avm2_timer = [this](UpdateContext& context,
+                               const TimerCallback& callback) -> base::Result<bool, std::string> {
       calls.push_back(name_of(callback));
       return on_call ? on_call(context, callback) : base::Result<bool, std::string>(false);
     };
@@ -196,7 +197,8 @@ TEST(Timers, Avm1TimerWithoutRootIsSkippedWithAWarning) {
     EXPECT_EQ(context.timers.size(), 1u);  // treated as run: rescheduled
     EXPECT_EQ(context.timers.peek()->due, 20'000u);
   });
-  EXPECT_TRUE(capture.contains("kestrune_core::timer", base::log::Level::Warn, "Skipping AVM1 timer as there's no root"));
+  EXPECT_TRUE(
+      capture.contains("kestrune_core::timer", base::log::Level::Warn, "Skipping AVM1 timer as there's no root"));
 }
 
 TEST(Timers, Avm1ErrorIsLoggedAndTheTimerGoesOn) {

@@ -116,9 +116,9 @@ TEST(UpdateContext, HostEntryPointsChangeTheStage) {
   player->set_background_color(std::nullopt);
   player->with_context([](UpdateContext& context) { EXPECT_FALSE(context.stage.background_color); });
 
-  for (auto [quality, downsampling] : {std::pair{StageQuality::High, false}, std::pair{StageQuality::Best, true},
-                                       std::pair{StageQuality::High16x16Linear, true},
-                                       std::pair{StageQuality::Low, false}}) {
+  for (auto [quality, downsampling] :
+       {std::pair{StageQuality::High, false}, std::pair{StageQuality::Best, true},
+        std::pair{StageQuality::High16x16Linear, true}, std::pair{StageQuality::Low, false}}) {
     player->set_quality(quality);
     player->with_context([&](UpdateContext& context) {
       EXPECT_EQ(context.stage.quality, quality);
@@ -210,9 +210,9 @@ TEST(UpdateContext, Avm2FramePhasesRunInOrder) {
     context.frame_script_queue.push_back(context.mc.make<Token>("a"));
     frame_lifecycle::run_all_phases_avm2(context);
   });
-  EXPECT_EQ(recorder.steps, (std::vector<std::string>{"enter@0", "construct@1", "frameConstructed", "scripts@2",
-                                                      "queued a", "queued b", "exitFrame", "loads@3", "stage3d@3",
-                                                      "prune@3"}));
+  EXPECT_EQ(recorder.steps,
+            (std::vector<std::string>{"enter@0", "construct@1", "frameConstructed", "scripts@2", "queued a", "queued b",
+                                      "exitFrame", "loads@3", "stage3d@3", "prune@3"}));
   EXPECT_EQ(player->phase(), LifecyclePhase::Idle);
 }
 

@@ -70,7 +70,8 @@ TEST(Stub, DisplayForms) {
       {Stub::avm2_getter("flash.display::Stage", "quality"), "AVM2 flash.display::Stage.quality getter"},
       {Stub::avm2_setter("flash.display::Stage", "quality"), "AVM2 flash.display::Stage.quality setter"},
       {Stub::avm2_constructor("flash.net::Socket"), "AVM2 flash.net::Socket constructor"},
-      {Stub::avm2_constructor("flash.net::Socket", StubText("with host")), "AVM2 flash.net::Socket constructor with host"},
+      {Stub::avm2_constructor("flash.net::Socket", StubText("with host")),
+       "AVM2 flash.net::Socket constructor with host"},
       {Stub::other("Stub: FLV command frame processing"), "Stub: FLV command frame processing"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.stub.display(), c.shown);

@@ -18,9 +18,9 @@ TEST(ApiVersion, Table) {
     std::uint8_t runtime;
     std::uint8_t api;
   };
-  for (const Case c : {Case{9, 0, 0}, Case{9, 1, 0}, Case{10, 0, 7}, Case{10, 1, 8}, Case{11, 0, 10},
-                       Case{11, 1, 11}, Case{12, 0, 12}, Case{39, 0, 66}, Case{40, 0, 68}, Case{40, 1, 69},
-                       Case{255, 0, 68}, Case{255, 1, 69}}) {
+  for (const Case c :
+       {Case{9, 0, 0}, Case{9, 1, 0}, Case{10, 0, 7}, Case{10, 1, 8}, Case{11, 0, 10}, Case{11, 1, 11}, Case{12, 0, 12},
+        Case{39, 0, 66}, Case{40, 0, 68}, Case{40, 1, 69}, Case{255, 0, 68}, Case{255, 1, 69}}) {
     EXPECT_EQ(avm2::api_version_for(c.swf_version, c.runtime), c.api)
         << "version " << int(c.swf_version) << " runtime " << int(c.runtime);
   }
@@ -31,20 +31,19 @@ TEST(Language, FromCode) {
     const char* code;
     Language language;
   };
-  for (const Case c : {Case{"en-US", Language::English}, Case{"xx", Language::English},
-                       Case{"und", Language::Undetermined}, Case{"zh-TW", Language::TraditionalChinese},
-                       Case{"zh-CN", Language::SimplifiedChinese}, Case{"zh-Hant-TW", Language::SimplifiedChinese},
-                       Case{"zh", Language::SimplifiedChinese}, Case{"de", Language::German},
-                       Case{"pt-BR", Language::Portuguese}, Case{"ja_JP", Language::Japanese},
-                       Case{"fil", Language::English}, Case{"", Language::Undetermined},
-                       Case{"EN", Language::English}, Case{"sv", Language::Swedish}}) {
+  for (const Case c :
+       {Case{"en-US", Language::English}, Case{"xx", Language::English}, Case{"und", Language::Undetermined},
+        Case{"zh-TW", Language::TraditionalChinese}, Case{"zh-CN", Language::SimplifiedChinese},
+        Case{"zh-Hant-TW", Language::SimplifiedChinese}, Case{"zh", Language::SimplifiedChinese},
+        Case{"de", Language::German}, Case{"pt-BR", Language::Portuguese}, Case{"ja_JP", Language::Japanese},
+        Case{"fil", Language::English}, Case{"", Language::Undetermined}, Case{"EN", Language::English},
+        Case{"sv", Language::Swedish}}) {
     EXPECT_EQ(i18n::language_from_code(LanguageIdentifier::parse(c.code)), c.language) << c.code;
   }
 }
 
 TEST(Language, ParseSplitsTheSubtags) {
-  EXPECT_EQ(LanguageIdentifier::parse("zh-Hant-TW-variant"),
-            (LanguageIdentifier{"zh", "Hant", "TW", {"variant"}}));
+  EXPECT_EQ(LanguageIdentifier::parse("zh-Hant-TW-variant"), (LanguageIdentifier{"zh", "Hant", "TW", {"variant"}}));
   EXPECT_EQ(LanguageIdentifier::parse("es-419"), (LanguageIdentifier{"es", std::nullopt, "419", {}}));
   EXPECT_EQ(LanguageIdentifier::parse("1234").language, "und");
 }
@@ -106,9 +105,7 @@ TEST(FsCommand, ReachesTheProviderAndUnhandledOnesAreLogged) {
   EXPECT_FALSE(capture.contains("kestrune_core::external", base::log::Level::Warn, "Unhandled FSCommand: handled"));
 }
 
-TEST(FsCommand, NullProviderHandlesNothing) {
-  EXPECT_FALSE(NullFsCommandProvider().on_fs_command("quit", "true"));
-}
+TEST(FsCommand, NullProviderHandlesNothing) { EXPECT_FALSE(NullFsCommandProvider().on_fs_command("quit", "true")); }
 
 }  // namespace
 }  // namespace kestrune

@@ -37,7 +37,8 @@ struct Root {
 // An empty class of the public package with a plain prototype.
 inline gc::Gc<Class> make_public_class(Context& cx, std::string_view name, bool sealed) {
   const auto object_class = cx.avm2.class_defs().object;
-  auto cls = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern(name)), object_class, cx.mc.make<VTable>(), sealed);
+  auto cls = cx.mc.make<Class>(QName(cx.public_namespace(), cx.intern(name)), object_class, cx.mc.make<VTable>(),
+                               sealed);
   Class::set_prototype(cx.mc, cls, ScriptObject::make(cx.mc, object_class, object_class->prototype()));
   return cls;
 }
@@ -100,12 +101,13 @@ inline void define_trace(Context& cx, gc::Gc<Domain> domain) {
   const Namespace ns = cx.public_namespace();
   auto vt = cx.mc.make<VTable>();
   auto method = cx.mc.make<Method>("trace", &trace);
-  const FunctionObject f = function_from_method(cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt});
+  const FunctionObject f = function_from_method(
+      cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt});
   gc::Gc<VTable>::write(cx.mc, vt).add_slot(name, ns, PropertyClass::any(), Value(Object(f)));
   auto global_class = cx.mc.make<Class>(QName(ns, cx.intern("global")), cx.avm2.class_defs().object, vt, true);
-  auto script = cx.mc.make<Script>(ScriptObject::make(cx.mc, global_class, std::nullopt), domain,
-                                   cx.mc.make<Method>("script$init()", &does_nothing),
-                                   cx.mc.make<TranslationUnit>(std::make_shared<const swf::avm2::types::AbcFile>(), false, domain));
+  auto script = cx.mc.make<Script>(
+      ScriptObject::make(cx.mc, global_class, std::nullopt), domain, cx.mc.make<Method>("script$init()", &does_nothing),
+      cx.mc.make<TranslationUnit>(std::make_shared<const swf::avm2::types::AbcFile>(), false, domain));
   Domain::export_definition(cx.mc, domain, QName(ns, name), script);
 }
 

@@ -31,7 +31,8 @@ public:
   }
   Actions& push_int(std::int32_t value) {
     std::vector<std::uint8_t> payload{7};
-    for (int i = 0; i < 4; ++i) payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      payload.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i)));
     return record(0x96, payload);
   }
   Actions& trace(std::string_view text) { return push(text).op(0x26); }
@@ -41,8 +42,8 @@ public:
   Actions& define_function(std::string_view name, const Actions& body) {
     std::vector<std::uint8_t> payload(name.begin(), name.end());
     const auto& code = body.bytes_;
-    payload.insert(payload.end(), {0, 0, 0, static_cast<std::uint8_t>(code.size()),
-                                   static_cast<std::uint8_t>(code.size() >> 8)});
+    payload.insert(payload.end(),
+                   {0, 0, 0, static_cast<std::uint8_t>(code.size()), static_cast<std::uint8_t>(code.size() >> 8)});
     record(0x9B, payload);
     bytes_.insert(bytes_.end(), code.begin(), code.end());
     return *this;
@@ -70,9 +71,10 @@ struct Handler {
 };
 
 // PlaceObject2 of character `id` with onClipEvent handlers (SWF 6 and later).
-inline Tags& place_with_handlers(Tags& tags, std::uint16_t depth, std::uint16_t id, const std::vector<Handler>& handlers,
-                          std::optional<std::uint32_t> all_flags = std::nullopt,
-                          std::optional<std::string> name = std::nullopt) {
+inline Tags& place_with_handlers(Tags& tags, std::uint16_t depth, std::uint16_t id,
+                                 const std::vector<Handler>& handlers,
+                                 std::optional<std::uint32_t> all_flags = std::nullopt,
+                                 std::optional<std::string> name = std::nullopt) {
   std::uint32_t all = 0;
   for (const auto& h : handlers) all |= h.events;
   Tags body;

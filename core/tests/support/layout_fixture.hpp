@@ -149,8 +149,7 @@ inline std::string describe(const html::TextLayout& layout) {
     for (const auto& box : line.boxes) {
       if (const auto* text = box.text())
         out += fmt::format("  text [{},{}) {}\n", text->start, text->end, describe(box.bounds));
-      else
-        out += fmt::format("  bullet @{} {}\n", box.start(), describe(box.bounds));
+      else out += fmt::format("  bullet @{} {}\n", box.start(), describe(box.bounds));
     }
   }
   out += fmt::format("bounds {} size {}x{}\n", describe(layout.text_bounds), layout.text_width, layout.text_height);

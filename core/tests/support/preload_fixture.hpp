@@ -128,9 +128,7 @@ struct PreloadArena {
   // Reads the kept clip `index`'s definition.
   template <class F>
   auto with_shared(F&& f, std::size_t index = 0) {
-    return run([&](PreloadContext&, PreloadRoot& root) {
-      return f(*MovieClip::expect(root.kept.at(index)).shared());
-    });
+    return run([&](PreloadContext&, PreloadRoot& root) { return f(*MovieClip::expect(root.kept.at(index)).shared()); });
   }
 };
 
@@ -165,7 +163,8 @@ inline std::vector<std::string> summary(PreloadArena& fx) {
     auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
     auto describe = [&](const MovieClip& clip, const std::string& name) {
       const auto& shared = *clip.shared();
-      out.push_back(name + " frames " + std::to_string(shared.frames_loaded()) + "/" + std::to_string(shared.total_frames));
+      out.push_back(name + " frames " + std::to_string(shared.frames_loaded()) + "/" +
+                    std::to_string(shared.total_frames));
       for (const auto& label : labels_of(shared)) out.push_back(name + " label " + label);
       for (const auto& scene : shared.timeline.borrow()->scenes) {
         out.push_back(name + " scene " + utf8(scene.name) + " " + std::to_string(scene.start) + "+" +
@@ -181,7 +180,8 @@ inline std::vector<std::string> summary(PreloadArena& fx) {
       const auto* character = library.character_by_id(static_cast<std::uint16_t>(id));
       if (!character) continue;
       out.push_back(std::to_string(id) + " kind " + std::to_string(static_cast<int>(character->tag)));
-      if (character->tag == CharacterTag::MovieClip) describe(MovieClip::expect(*character->prototype), std::to_string(id));
+      if (character->tag == CharacterTag::MovieClip)
+        describe(MovieClip::expect(*character->prototype), std::to_string(id));
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -20,8 +20,12 @@ struct RenderFixture {
   render::CommandList commands;
   render::TransformStack transforms;
   Library library;
-  RenderContext context{commands, backend, transforms, &library,
-                        swf::Rectangle{swf::Twips(0), swf::Twips(11000), swf::Twips(0), swf::Twips(8000)}, false};
+  RenderContext context{commands,
+                        backend,
+                        transforms,
+                        &library,
+                        swf::Rectangle{swf::Twips(0), swf::Twips(11000), swf::Twips(0), swf::Twips(8000)},
+                        false};
 
   // Draws the object under its own matrix, as the display tree does.
   void draw(DisplayObject object) {

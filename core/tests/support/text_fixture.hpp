@@ -31,8 +31,9 @@ struct TextArena : BasicLayoutArena<TextRoot> {
       const auto tag = fixed_font_tag(id, name, with_glyphs);
       const font::Font font = font::Font::from_swf_tag(ctx.mc, tag, movie->encoding, font::FontType::Embedded);
       root.library.library_for_movie_mut(movie).register_character(
-          id, Character{.tag = CharacterTag::Font, .font = FontDescriptor{std::string(name), false, false},
-                        .font_object = font});
+          id,
+          Character{
+              .tag = CharacterTag::Font, .font = FontDescriptor{std::string(name), false, false}, .font_object = font});
     });
   }
 };

@@ -15,25 +15,24 @@
 namespace flv {
 
 // X(kind, message template)
-#define OSTREL_FLV_ERROR_KINDS(X)                                                                              \
-  X(EndOfData, "the FLV parser ran out of data")                                                               \
-  X(PositionOverflow,                                                                                          \
-    "the FLV cannot be read as its length exceeds the maximum memory size for this architecture")              \
-  X(BadSignature, "the data stream does not have a valid FLV header signature")                                \
-  X(UnknownValueType, "the FLV contains a script data block with a value of unknown type")                     \
-  X(NestingTooDeep, "the FLV contains a script data block whose values are nested too deeply")                 \
-  X(AudioTooShort, "the FLV contains an audio data block that is too short")                                   \
-  X(UnknownAudioFormat, "the FLV contains an audio data block with unknown format type {}")                    \
-  X(UnknownSampleRate, "the FLV contains an audio data block with unknown sample rate {}")                     \
-  X(UnknownSampleSize, "the FLV contains an audio data block with unknown sample size {}")                     \
-  X(UnknownChannelCount, "the FLV contains an audio data block with unknown channel count {}")                 \
-  X(UnknownAacPacketType, "the FLV contains an audio data block with AAC data that is of unknown type {}")     \
-  X(VideoTooShort, "the FLV contains a video data block that is too short")                                    \
-  X(UnknownFrameType, "the FLV contains a video data block with unknown frame type {}")                        \
-  X(UnknownCodec, "the FLV contains a video data block with unknown codec {}")                                 \
-  X(UnknownCommandFrame, "the FLV contains a video data block with a command frame of unknown type {}")        \
-  X(UnknownAvcPacketType, "the FLV contains a video data block with AVC data that is of unknown type {}")      \
-  X(UnknownTagType, "the FLV contains a tag with unknown type {}")                                             \
+#define OSTREL_FLV_ERROR_KINDS(X)                                                                                   \
+  X(EndOfData, "the FLV parser ran out of data")                                                                    \
+  X(PositionOverflow, "the FLV cannot be read as its length exceeds the maximum memory size for this architecture") \
+  X(BadSignature, "the data stream does not have a valid FLV header signature")                                     \
+  X(UnknownValueType, "the FLV contains a script data block with a value of unknown type")                          \
+  X(NestingTooDeep, "the FLV contains a script data block whose values are nested too deeply")                      \
+  X(AudioTooShort, "the FLV contains an audio data block that is too short")                                        \
+  X(UnknownAudioFormat, "the FLV contains an audio data block with unknown format type {}")                         \
+  X(UnknownSampleRate, "the FLV contains an audio data block with unknown sample rate {}")                          \
+  X(UnknownSampleSize, "the FLV contains an audio data block with unknown sample size {}")                          \
+  X(UnknownChannelCount, "the FLV contains an audio data block with unknown channel count {}")                      \
+  X(UnknownAacPacketType, "the FLV contains an audio data block with AAC data that is of unknown type {}")          \
+  X(VideoTooShort, "the FLV contains a video data block that is too short")                                         \
+  X(UnknownFrameType, "the FLV contains a video data block with unknown frame type {}")                             \
+  X(UnknownCodec, "the FLV contains a video data block with unknown codec {}")                                      \
+  X(UnknownCommandFrame, "the FLV contains a video data block with a command frame of unknown type {}")             \
+  X(UnknownAvcPacketType, "the FLV contains a video data block with AVC data that is of unknown type {}")           \
+  X(UnknownTagType, "the FLV contains a tag with unknown type {}")                                                  \
   X(Io, "IO error ({}, {})")
 
 enum class ErrorKind : std::uint8_t {

@@ -45,7 +45,7 @@ class Arena {
 public:
   // `make_root(Mutation&)` builds the root value inside the first mutation.
   template <class MakeRoot>
-    requires std::is_same_v<std::invoke_result_t<MakeRoot&, Mutation&>, Root>
+  requires std::is_same_v<std::invoke_result_t<MakeRoot&, Mutation&>, Root>
   explicit Arena(MakeRoot&& make_root) {
     Mutation mc(heap_);
     MutationScope scope(heap_);
@@ -60,7 +60,7 @@ public:
   // Runs `f(Mutation&, Root&)` and returns its result. The result must not hold
   // handles unless they are reachable from the root.
   template <class F>
-    requires std::is_invocable_v<F&, Mutation&, Root&>
+  requires std::is_invocable_v<F&, Mutation&, Root&>
   decltype(auto) mutate(F&& f) {
     if (heap_.mutating()) [[unlikely]]
       base::fatal("arena already borrowed");

@@ -140,5 +140,7 @@ struct Trace<GcCell<T>> {
 
 template <class T>
 struct std::hash<gc::GcCell<T>> {
-  std::size_t operator()(gc::GcCell<T> cell) const noexcept { return std::hash<gc::Gc<gc::CellObject<T>>>{}(cell.as_gc()); }
+  std::size_t operator()(gc::GcCell<T> cell) const noexcept {
+    return std::hash<gc::Gc<gc::CellObject<T>>>{}(cell.as_gc());
+  }
 };

@@ -81,8 +81,7 @@ class Gc {
 public:
   // Upcasts are implicit: Gc<MovieClip> converts to Gc<DisplayObjectBase>.
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  Gc(Gc<U> other) : ptr_(other.ptr_) {}
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Gc(Gc<U> other) : ptr_(other.ptr_) {}
 
   const T* operator->() const noexcept { return ptr_; }
   const T& operator*() const noexcept { return *ptr_; }
@@ -151,8 +150,7 @@ public:
   }
   GcWeak(GcWeak&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  GcWeak(const GcWeak<U>& other) : slot_(other.slot_) {
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) GcWeak(const GcWeak<U>& other) : slot_(other.slot_) {
     if (slot_) ++slot_->handles;
   }
   GcWeak& operator=(GcWeak other) noexcept {

@@ -43,9 +43,9 @@ struct WeakSlot {
 
 // Counters for pacing, tests and benchmarks.
 struct Metrics {
-  std::size_t live_bytes = 0;     // bytes held by live objects (allocator sizes)
+  std::size_t live_bytes = 0;  // bytes held by live objects (allocator sizes)
   std::size_t live_objects = 0;
-  std::size_t debt_bytes = 0;     // allocated since the last collection (with external bytes)
+  std::size_t debt_bytes = 0;       // allocated since the last collection (with external bytes)
   std::size_t threshold_bytes = 0;  // debt at which collect_debt collects
   std::size_t collections = 0;
   std::size_t freed_objects = 0;  // in total, over every collection
@@ -104,9 +104,8 @@ public:
   }
   template <class TraceRoots>
   void collect(const TraceRoots& trace_roots) {
-    collect_with(
-        [](const void* context, Tracer& tracer) { (*static_cast<const TraceRoots*>(context))(tracer); },
-        &trace_roots);
+    collect_with([](const void* context, Tracer& tracer) { (*static_cast<const TraceRoots*>(context))(tracer); },
+                 &trace_roots);
   }
 
   Phase phase() const { return phase_; }

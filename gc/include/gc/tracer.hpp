@@ -40,8 +40,8 @@ namespace gc {
 
 // Types whose values hold no handles; specialize to add your own.
 template <class T>
-inline constexpr bool no_trace = std::is_arithmetic_v<T> || std::is_enum_v<T> ||
-                                 std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::monostate>;
+inline constexpr bool no_trace = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::nullptr_t> ||
+                                 std::is_same_v<T, std::monostate>;
 template <class C, class Tr, class A>
 inline constexpr bool no_trace<std::basic_string<C, Tr, A>> = true;
 template <class C, class Tr>
@@ -56,9 +56,13 @@ class Tracer;
 
 namespace detail {
 template <class T>
-concept HasMemberTrace = requires(const T& value, Tracer& tracer) { value.trace(tracer); };
+concept HasMemberTrace = requires(const T& value, Tracer& tracer) {
+  value.trace(tracer);
+};
 template <class T>
-concept HasTraceSpecialization = requires(const T& value, Tracer& tracer) { Trace<T>::trace(tracer, value); };
+concept HasTraceSpecialization = requires(const T& value, Tracer& tracer) {
+  Trace<T>::trace(tracer, value);
+};
 template <class T>
 inline constexpr bool dependent_false = false;
 

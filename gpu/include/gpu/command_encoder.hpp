@@ -134,8 +134,8 @@ public:
                                                    const ImageCopyTexture& destination, const Extent3d& size);
   base::Result<void, Error> copy_texture_to_buffer(const ImageCopyTexture& source, const Buffer& destination,
                                                    const ImageDataLayout& layout, const Extent3d& size);
-  base::Result<void, Error> copy_texture_to_texture(const ImageCopyTexture& source,
-                                                    const ImageCopyTexture& destination, const Extent3d& size);
+  base::Result<void, Error> copy_texture_to_texture(const ImageCopyTexture& source, const ImageCopyTexture& destination,
+                                                    const Extent3d& size);
 
   // Ends recording. The encoder is empty afterwards.
   base::Result<CommandBuffer, Error> finish();

@@ -8,15 +8,15 @@
 namespace gpu {
 
 enum class ErrorKind {
-  NoAdapter,       // no driver, no device, or none that fits the request
-  RequestDevice,   // the adapter refused the device (limits, features, driver)
-  Surface,         // the window surface could not be made, configured or acquired
-  SurfaceOutdated, // the surface changed under us; configure again
+  NoAdapter,        // no driver, no device, or none that fits the request
+  RequestDevice,    // the adapter refused the device (limits, features, driver)
+  Surface,          // the window surface could not be made, configured or acquired
+  SurfaceOutdated,  // the surface changed under us; configure again
   OutOfMemory,
-  Validation,      // the call broke a rule of the abstraction (bad sizes, formats, ...)
-  ShaderCompile,   // the shader compiler rejected the source
-  Map,             // a buffer map request failed
-  Device,          // any other failure reported by the driver
+  Validation,     // the call broke a rule of the abstraction (bad sizes, formats, ...)
+  ShaderCompile,  // the shader compiler rejected the source
+  Map,            // a buffer map request failed
+  Device,         // any other failure reported by the driver
 };
 
 struct Error {

@@ -37,9 +37,9 @@ inline constexpr int kTextureFormatCount = static_cast<int>(TextureFormat::Depth
 std::string_view format_name(TextureFormat format);
 
 struct BlockInfo {
-  std::uint32_t width;   // texels per block, horizontally (1 for uncompressed formats)
+  std::uint32_t width;  // texels per block, horizontally (1 for uncompressed formats)
   std::uint32_t height;
-  std::uint32_t bytes;   // bytes per block; 0 for formats whose size is not defined (depth)
+  std::uint32_t bytes;  // bytes per block; 0 for formats whose size is not defined (depth)
 };
 BlockInfo block_info(TextureFormat format);
 

@@ -35,29 +35,29 @@ std::string features_to_string(Features features);
 // The numeric limits, as the abstraction's portable set names them. Values marked
 // "max" are upper bounds (a larger value is better); "min" alignments are lower
 // bounds (a smaller value is better).
-#define OSTREL_GPU_LIMITS(X)                                  \
-  X(max_texture_dimension_1d, 8192, max)                      \
-  X(max_texture_dimension_2d, 8192, max)                      \
-  X(max_texture_dimension_3d, 2048, max)                      \
-  X(max_texture_array_layers, 256, max)                       \
-  X(max_bind_groups, 4, max)                                  \
-  X(max_bindings_per_bind_group, 1000, max)                   \
-  X(max_dynamic_uniform_buffers_per_pipeline_layout, 8, max)  \
-  X(max_dynamic_storage_buffers_per_pipeline_layout, 4, max)  \
-  X(max_sampled_textures_per_shader_stage, 16, max)           \
-  X(max_samplers_per_shader_stage, 16, max)                   \
-  X(max_storage_buffers_per_shader_stage, 8, max)             \
-  X(max_uniform_buffers_per_shader_stage, 12, max)            \
-  X(max_uniform_buffer_binding_size, 65536, max)              \
-  X(max_storage_buffer_binding_size, 134217728, max)          \
-  X(max_vertex_buffers, 8, max)                               \
-  X(max_buffer_size, 268435456, max)                          \
-  X(max_vertex_attributes, 16, max)                           \
-  X(max_vertex_buffer_array_stride, 2048, max)                \
-  X(min_uniform_buffer_offset_alignment, 256, min)            \
-  X(min_storage_buffer_offset_alignment, 256, min)            \
-  X(max_inter_stage_shader_components, 60, max)               \
-  X(max_color_attachments, 8, max)                            \
+#define OSTREL_GPU_LIMITS(X)                                 \
+  X(max_texture_dimension_1d, 8192, max)                     \
+  X(max_texture_dimension_2d, 8192, max)                     \
+  X(max_texture_dimension_3d, 2048, max)                     \
+  X(max_texture_array_layers, 256, max)                      \
+  X(max_bind_groups, 4, max)                                 \
+  X(max_bindings_per_bind_group, 1000, max)                  \
+  X(max_dynamic_uniform_buffers_per_pipeline_layout, 8, max) \
+  X(max_dynamic_storage_buffers_per_pipeline_layout, 4, max) \
+  X(max_sampled_textures_per_shader_stage, 16, max)          \
+  X(max_samplers_per_shader_stage, 16, max)                  \
+  X(max_storage_buffers_per_shader_stage, 8, max)            \
+  X(max_uniform_buffers_per_shader_stage, 12, max)           \
+  X(max_uniform_buffer_binding_size, 65536, max)             \
+  X(max_storage_buffer_binding_size, 134217728, max)         \
+  X(max_vertex_buffers, 8, max)                              \
+  X(max_buffer_size, 268435456, max)                         \
+  X(max_vertex_attributes, 16, max)                          \
+  X(max_vertex_buffer_array_stride, 2048, max)               \
+  X(min_uniform_buffer_offset_alignment, 256, min)           \
+  X(min_storage_buffer_offset_alignment, 256, min)           \
+  X(max_inter_stage_shader_components, 60, max)              \
+  X(max_color_attachments, 8, max)                           \
   X(max_color_attachment_bytes_per_sample, 32, max)
 
 struct Limits {

@@ -32,7 +32,7 @@ struct TextureDescriptor {
 
 struct TextureViewDescriptor {
   std::string label;
-  std::optional<TextureFormat> format;          // default: the texture's
+  std::optional<TextureFormat> format;            // default: the texture's
   std::optional<TextureViewDimension> dimension;  // default: from the texture
   TextureAspect aspect = TextureAspect::All;
   std::uint32_t base_array_layer = 0;

@@ -33,14 +33,14 @@ private:
 };
 
 // Flag sets as strong enums with the bit operators they need.
-#define OSTREL_GPU_FLAGS(Type)                                                                   \
-  constexpr Type operator|(Type a, Type b) {                                                     \
-    return static_cast<Type>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));     \
-  }                                                                                              \
-  constexpr Type operator&(Type a, Type b) {                                                     \
-    return static_cast<Type>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));     \
-  }                                                                                              \
-  constexpr bool any(Type a) { return static_cast<std::uint32_t>(a) != 0; }                      \
+#define OSTREL_GPU_FLAGS(Type)                                                               \
+  constexpr Type operator|(Type a, Type b) {                                                 \
+    return static_cast<Type>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b)); \
+  }                                                                                          \
+  constexpr Type operator&(Type a, Type b) {                                                 \
+    return static_cast<Type>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b)); \
+  }                                                                                          \
+  constexpr bool any(Type a) { return static_cast<std::uint32_t>(a) != 0; }                  \
   constexpr bool contains(Type set, Type flag) { return (set & flag) == flag; }
 
 enum class BufferUsage : std::uint32_t {

@@ -71,11 +71,11 @@ protected:
 
   Texture target(std::uint32_t width, std::uint32_t height, TextureFormat format = TextureFormat::Rgba8Unorm,
                  std::uint32_t samples = 1) {
-    TextureUsage usage = samples == 1 ? TextureUsage::RenderAttachment | TextureUsage::CopySrc |
-                                            TextureUsage::TextureBinding
-                                      : TextureUsage::RenderAttachment;
-    return OSTREL_GPU_OK(device().create_texture({"target", {width, height, 1}, 1, samples, TextureDimension::D2, format,
-                                           usage, {}}));
+    TextureUsage usage = samples == 1
+                             ? TextureUsage::RenderAttachment | TextureUsage::CopySrc | TextureUsage::TextureBinding
+                             : TextureUsage::RenderAttachment;
+    return OSTREL_GPU_OK(
+        device().create_texture({"target", {width, height, 1}, 1, samples, TextureDimension::D2, format, usage, {}}));
   }
 
   // The texture's layer as tightly packed rows of texels.
@@ -88,7 +88,7 @@ protected:
         {"read-back", std::uint64_t{padded} * texture.height(), BufferUsage::MapRead | BufferUsage::CopyDst, false}));
     CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     OSTREL_GPU_OK(encoder.copy_texture_to_buffer({texture, 0, {0, 0, layer}}, buffer, {0, padded, texture.height()},
-                                          {texture.width(), texture.height(), 1}));
+                                                 {texture.width(), texture.height(), 1}));
     SubmissionIndex index = OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
     bool mapped = false;
     buffer.map_async(MapMode::Read, 0, buffer.size(), [&](base::Result<void, Error> result) {

@@ -56,7 +56,8 @@ public:
   void set_file_reader(ReadFile read_file) { read_file_ = std::move(read_file); }
 
   void resumed(platform::ActiveEventLoop& loop) override;
-  void window_event(platform::ActiveEventLoop& loop, platform::WindowId id, const platform::WindowEvent& event) override;
+  void window_event(platform::ActiveEventLoop& loop, platform::WindowId id,
+                    const platform::WindowEvent& event) override;
   void about_to_wait(platform::ActiveEventLoop& loop) override;
   void show_window();
 

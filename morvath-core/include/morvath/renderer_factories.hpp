@@ -40,18 +40,15 @@ using SwfInput = std::variant<std::string, std::span<const std::uint8_t>>;
 struct RendererFactories {
   using Window = std::shared_ptr<platform::Window>;
 
-  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(const SwfInput& movie,
-                                                                               const Window& window,
-                                                                               const Settings& settings,
-                                                                               const RunEndCheck& run_end)>
+  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(const SwfInput& movie, const Window& window,
+                                                               const Settings& settings, const RunEndCheck& run_end)>
       swf;
-  std::function<RendererResult<std::unique_ptr<FacePreparation>>(std::string svg_text,
-                                                                                 const Settings& settings,
-                                                                                 const Window& window)>
+  std::function<RendererResult<std::unique_ptr<FacePreparation>>(std::string svg_text, const Settings& settings,
+                                                                 const Window& window)>
       svg;
   // The card shown in place of the clock when there is no graphics adapter.
-  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(
-      const Window& window, std::string title, std::vector<std::string> details)>
+  std::function<RendererResult<std::unique_ptr<ClockRenderer>>(const Window& window, std::string title,
+                                                               std::vector<std::string> details)>
       message;
   // Given to the SWF face; the App fills it in for the run it drives.
   RunEndCheck run_end;

@@ -17,8 +17,8 @@ struct Rgb {
 };
 
 struct Settings {
-  std::optional<bool> seconds;  // show the second hand
-  std::optional<bool> glass;    // draw the glass effect
+  std::optional<bool> seconds;          // show the second hand
+  std::optional<bool> glass;            // draw the glass effect
   std::optional<Rgb> background_color;  // absent: the face's own background
   bool operator==(const Settings&) const = default;
 

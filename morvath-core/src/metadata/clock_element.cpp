@@ -50,7 +50,9 @@ struct TransformWriter {
     return fmt::format("Rotate {{ angle_expr: {}, center: {}, pivot: {} }}", r.angle_expr.debug_text(),
                        optional_text(r.center, point_text), optional_text(r.pivot, debug_string));
   }
-  std::string operator()(const Text& t) const { return fmt::format("Text {{ value_expr: {} }}", t.value_expr.debug_text()); }
+  std::string operator()(const Text& t) const {
+    return fmt::format("Text {{ value_expr: {} }}", t.value_expr.debug_text());
+  }
   std::string operator()(const Sprite& s) const {
     return fmt::format("Sprite {{ value_expr: {}, glyphs: {} }}", s.value_expr.debug_text(),
                        optional_text(s.glyphs, [](const GlyphPlacement& g) { return debug_text(g); }));

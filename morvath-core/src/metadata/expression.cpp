@@ -10,7 +10,8 @@
 
 namespace morvath::metadata {
 
-ExpressionBox::ExpressionBox(Expression expression) : expression_(std::make_unique<Expression>(std::move(expression))) {}
+ExpressionBox::ExpressionBox(Expression expression)
+    : expression_(std::make_unique<Expression>(std::move(expression))) {}
 namespace {
 // A moved-from box holds nothing; copying it gives another empty box.
 std::unique_ptr<Expression> copy_of(const std::unique_ptr<Expression>& expression) {
@@ -125,8 +126,12 @@ struct Evaluator {
     bool known = false;
     return static_cast<float>(time_field(time, f.name, known));
   }
-  float operator()(const Divide& d) const { return whole_divide(d.operand->evaluate(time), static_cast<float>(d.divisor), false); }
-  float operator()(const Modulo& m) const { return whole_divide(m.operand->evaluate(time), static_cast<float>(m.divisor), true); }
+  float operator()(const Divide& d) const {
+    return whole_divide(d.operand->evaluate(time), static_cast<float>(d.divisor), false);
+  }
+  float operator()(const Modulo& m) const {
+    return whole_divide(m.operand->evaluate(time), static_cast<float>(m.divisor), true);
+  }
   float operator()(const Multiply& m) const { return m.operand->evaluate(time) * m.factor; }
   float operator()(const Add& a) const { return a.left->evaluate(time) + a.right->evaluate(time); }
 };
@@ -134,12 +139,18 @@ struct Evaluator {
 struct DebugWriter {
   std::string operator()(const Formula& f) const { return fmt::format("Formula({})", debug_string(f.text)); }
   std::string operator()(const TimeField& f) const { return fmt::format("TimeField({})", debug_string(f.name)); }
-  std::string operator()(const Divide& d) const { return fmt::format("Divide({}, {})", d.operand->debug_text(), d.divisor); }
-  std::string operator()(const Modulo& m) const { return fmt::format("Modulo({}, {})", m.operand->debug_text(), m.divisor); }
+  std::string operator()(const Divide& d) const {
+    return fmt::format("Divide({}, {})", d.operand->debug_text(), d.divisor);
+  }
+  std::string operator()(const Modulo& m) const {
+    return fmt::format("Modulo({}, {})", m.operand->debug_text(), m.divisor);
+  }
   std::string operator()(const Multiply& m) const {
     return fmt::format("Multiply({}, {})", m.operand->debug_text(), debug_float(m.factor));
   }
-  std::string operator()(const Add& a) const { return fmt::format("Add({}, {})", a.left->debug_text(), a.right->debug_text()); }
+  std::string operator()(const Add& a) const {
+    return fmt::format("Add({}, {})", a.left->debug_text(), a.right->debug_text());
+  }
 };
 
 }  // namespace
@@ -160,7 +171,8 @@ Expression Expression::parse(std::string_view input) {
   if (text.find(" * ") != std::string_view::npos && text.find(" + ") == std::string_view::npos) {
     std::vector<std::string_view> pieces = split(text, " * ");
     if (pieces.size() == 2) {
-      if (std::optional<float> factor = read_float(pieces[1])) return Multiply{ExpressionBox(parse(pieces[0])), *factor};
+      if (std::optional<float> factor = read_float(pieces[1]))
+        return Multiply{ExpressionBox(parse(pieces[0])), *factor};
     }
   }
   return Formula{std::string(text)};

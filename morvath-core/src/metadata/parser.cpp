@@ -44,11 +44,14 @@ Result<std::optional<GlyphPlacement>> parse_glyph_placement(const SourceNode& no
   const std::string* glyphs = node.attribute("glyphs");
   const std::string* at = node.attribute("at");
   if (glyphs == nullptr && at == nullptr) return std::optional<GlyphPlacement>{};
-  if (glyphs == nullptr || at == nullptr) return std::unexpected(Error{ErrorKind::Svg, "glyphs and at must be given together"});
+  if (glyphs == nullptr || at == nullptr)
+    return std::unexpected(Error{ErrorKind::Svg, "glyphs and at must be given together"});
   GlyphPlacement placement{*glyphs, *at, std::nullopt, std::nullopt};
   if (const std::string* fade = node.attribute("fade")) {
     std::optional<std::uint64_t> ms = read_u64(trim(*fade));
-    if (!ms) return std::unexpected(Error{ErrorKind::Svg, fmt::format("fade must be a whole number of milliseconds, got '{}'", *fade)});
+    if (!ms)
+      return std::unexpected(
+          Error{ErrorKind::Svg, fmt::format("fade must be a whole number of milliseconds, got '{}'", *fade)});
     placement.fade = FadeDuration(*ms);
   }
   return std::optional<GlyphPlacement>(std::move(placement));
@@ -87,8 +90,9 @@ std::optional<ClockElement> parse_element(const SourceNode& node) {
       if (std::isfinite(*x) && std::isfinite(*y)) {
         rotate.center = Point{*x, *y};
       } else {
-        base::log::warn(kParserLog, "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face",
-                        *id, *cx, *cy);
+        base::log::warn(kParserLog,
+                        "Element '{}': centre ({}, {}) is not finite; it turns about the middle of the face", *id, *cx,
+                        *cy);
       }
     }
     if (const std::string* pivot = node.attribute("pivot")) rotate.pivot = *pivot;
@@ -115,27 +119,30 @@ bool needs_markers(const std::vector<ClockElement>& elements) {
   return false;
 }
 
-Point centre(const svg::Box& box) {
-  return {box.width() * 0.5f + box.left, box.height() * 0.5f + box.top};
-}
+Point centre(const svg::Box& box) { return {box.width() * 0.5f + box.left, box.height() * 0.5f + box.top}; }
 
-Result<void> resolve_markers(const Result<svg::Drawing>& drawing,
-                             std::vector<ClockElement>& elements) {
+Result<void> resolve_markers(const Result<svg::Drawing>& drawing, std::vector<ClockElement>& elements) {
   if (!needs_markers(elements)) return {};
   if (!drawing) return std::unexpected(drawing.error().within("Failed to parse SVG for markers"));
   for (ClockElement& element : elements) {
     if (auto* rotate = std::get_if<Rotate>(&element.transform); rotate && rotate->pivot) {
       if (rotate->center) {
-        return std::unexpected(Error{ErrorKind::Svg, fmt::format("Element '{}' has both pivot and center-x/center-y, use one of them", element.id)});
+        return std::unexpected(
+            Error{ErrorKind::Svg,
+                  fmt::format("Element '{}' has both pivot and center-x/center-y, use one of them", element.id)});
       }
       std::optional<svg::Box> box = drawing->object_box(*rotate->pivot);
-      if (!box) return std::unexpected(Error{ErrorKind::Svg, fmt::format("Pivot marker '{}' of element '{}' not found", *rotate->pivot, element.id)});
+      if (!box)
+        return std::unexpected(Error{
+            ErrorKind::Svg, fmt::format("Pivot marker '{}' of element '{}' not found", *rotate->pivot, element.id)});
       rotate->center = centre(*box);
     }
     if (auto* sprite = std::get_if<Sprite>(&element.transform); sprite && sprite->glyphs) {
       GlyphPlacement& glyphs = *sprite->glyphs;
       std::optional<svg::Box> box = drawing->object_box(glyphs.marker);
-      if (!box) return std::unexpected(Error{ErrorKind::Svg, fmt::format("Marker '{}' of element '{}' not found", glyphs.marker, element.id)});
+      if (!box)
+        return std::unexpected(
+            Error{ErrorKind::Svg, fmt::format("Marker '{}' of element '{}' not found", glyphs.marker, element.id)});
       glyphs.position = centre(*box);
     }
   }
@@ -152,7 +159,8 @@ std::vector<ClockElement> read_elements(const SourceIndex& index) {
 
 Result<void> check_element_count(std::size_t count) {
   if (count <= kMaxClockElements) return {};
-  return std::unexpected(Error{ErrorKind::Svg, fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements)});
+  return std::unexpected(Error{
+      ErrorKind::Svg, fmt::format("The face has {} clock elements; at most {} are played", count, kMaxClockElements)});
 }
 
 std::vector<ClockOption> read_options(const SourceIndex& index) {
@@ -185,8 +193,7 @@ svg::SourceOptions metadata_source_options() {
   return options;
 }
 
-Result<FaceMetadata> read_metadata(const SourceIndex& index,
-                                                      const Result<svg::Drawing>& drawing) {
+Result<FaceMetadata> read_metadata(const SourceIndex& index, const Result<svg::Drawing>& drawing) {
   FaceMetadata metadata{read_elements(index), {}};
   OSTREL_TRY(check_element_count(metadata.elements.size()));
   OSTREL_TRY(resolve_markers(drawing, metadata.elements));

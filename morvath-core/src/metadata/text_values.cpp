@@ -104,11 +104,11 @@ std::size_t leading_space(std::string_view text) {
   if (c == 0xC2 && text.size() >= 2 && (byte(1) == 0x85 || byte(1) == 0xA0)) return 2;
   if (text.size() >= 3) {
     unsigned b1 = byte(1), b2 = byte(2);
-    if (c == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;                      // U+1680
+    if (c == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;  // U+1680
     if (c == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF))
-      return 3;                                                              // U+2000-200A, 2028, 2029, 202F
-    if (c == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;                      // U+205F
-    if (c == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;                      // U+3000
+      return 3;                                           // U+2000-200A, 2028, 2029, 202F
+    if (c == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;  // U+205F
+    if (c == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;  // U+3000
   }
   return 0;
 }

@@ -133,13 +133,14 @@ Result<Drawing> Drawing::parse(std::string_view text) {
   return from_index(text, std::make_shared<const SourceIndex>(std::move(source)));
 }
 
-Result<Drawing> Drawing::from_index(std::string_view text,
-                                    std::shared_ptr<const SourceIndex> shared_source) {
+Result<Drawing> Drawing::from_index(std::string_view text, std::shared_ptr<const SourceIndex> shared_source) {
   const SourceIndex& source = *shared_source;
   const SourceNode* root = source.nodes().empty() ? nullptr : &source.nodes().front();
   if (const std::string* view_box = root != nullptr ? root->attribute("viewBox") : nullptr) {
-    if (std::optional<std::pair<double, double>> size = view_box_size(*view_box); size && !(size->first > 0 && size->second > 0)) {
-      return std::unexpected(Error{ErrorKind::Svg, fmt::format("the drawing has no usable size (viewBox \"{}\")", *view_box)});
+    if (std::optional<std::pair<double, double>> size = view_box_size(*view_box);
+        size && !(size->first > 0 && size->second > 0)) {
+      return std::unexpected(
+          Error{ErrorKind::Svg, fmt::format("the drawing has no usable size (viewBox \"{}\")", *view_box)});
     }
   }
   std::vector<Edit> edits;
@@ -213,7 +214,9 @@ std::optional<Box> geometry(RsvgHandle* handle, float width, float height, std::
 
 }  // namespace
 
-std::optional<Box> Drawing::object_box(std::string_view id) const { return geometry(handle_.get(), width_, height_, id, false); }
+std::optional<Box> Drawing::object_box(std::string_view id) const {
+  return geometry(handle_.get(), width_, height_, id, false);
+}
 std::optional<Box> Drawing::layer_box(std::string_view id, _RsvgHandle* tree) const {
   return geometry(tree != nullptr ? tree : handle_.get(), width_, height_, id, true);
 }

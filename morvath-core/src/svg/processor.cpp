@@ -50,9 +50,8 @@ std::string replace_text(std::string_view svg, std::string_view id, std::string_
     }
     return nullptr;
   };
-  const SourceNode* text = find_in(*element, [](const SourceNode& n) {
-    return n.kind == SourceNode::Kind::Element && n.local_name == "text";
-  });
+  const SourceNode* text = find_in(
+      *element, [](const SourceNode& n) { return n.kind == SourceNode::Kind::Element && n.local_name == "text"; });
   if (text == nullptr) return std::string(svg);
   const SourceNode* characters = find_in(*text, [](const SourceNode& n) { return n.kind == SourceNode::Kind::Text; });
   if (characters == nullptr) return std::string(svg);

@@ -25,8 +25,12 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
 Error not_found(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' not found in SVG", id)}; }
-Error not_a_group(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' must be a group <g>", id)}; }
-Error no_visible_area(std::string_view id) { return Error{ErrorKind::Svg, fmt::format("Element '{}' has no visible area", id)}; }
+Error not_a_group(std::string_view id) {
+  return Error{ErrorKind::Svg, fmt::format("Element '{}' must be a group <g>", id)};
+}
+Error no_visible_area(std::string_view id) {
+  return Error{ErrorKind::Svg, fmt::format("Element '{}' has no visible area", id)};
+}
 
 // Cairo draws into native-endian 32-bit ARGB words; images are RGBA bytes. Both
 // are premultiplied.
@@ -51,7 +55,8 @@ void copy_pixels(cairo_surface_t* surface, Image& image) {
 // scaled by `scale` and its point `origin` put on the image's top-left corner.
 bool draw(const Drawing& drawing, RsvgHandle* tree, std::string_view id, Image& image, double scale, double origin_x,
           double origin_y) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height)));
+  Surface surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
   Context cr(cairo_create(surface.get()));
   cairo_scale(cr.get(), scale, scale);
@@ -117,7 +122,8 @@ Result<Image> rasterize(std::string_view text, std::uint32_t width, std::uint32_
 Result<Image> rasterize(const Drawing& drawing, std::uint32_t width, std::uint32_t height) {
   Fit fitted = fit(drawing, width, height);
   Image image = OSTREL_TRY(Image::create(fitted.width, fitted.height));
-  if (!draw(drawing, drawing.handle(), {}, image, fitted.scale, 0, 0)) return std::unexpected(Error{ErrorKind::Svg, "the drawing could not be drawn"});
+  if (!draw(drawing, drawing.handle(), {}, image, fitted.scale, 0, 0))
+    return std::unexpected(Error{ErrorKind::Svg, "the drawing could not be drawn"});
   return image;
 }
 
@@ -139,9 +145,8 @@ Result<Box> element_box(const Drawing& drawing, std::string_view id) {
   return *box;
 }
 
-Result<Image> rasterize_element_region(const Drawing& drawing, std::string_view id,
-                                       metadata::Point origin, float scale, std::uint32_t width,
-                                       std::uint32_t height) {
+Result<Image> rasterize_element_region(const Drawing& drawing, std::string_view id, metadata::Point origin, float scale,
+                                       std::uint32_t width, std::uint32_t height) {
   const SourceNode* node = OSTREL_TRY(find_group(drawing, id));
   RsvgHandle* tree = OSTREL_TRY(drawing.isolate(*node));
   Result<Image> image = Image::create(width, height);
@@ -158,7 +163,8 @@ Result<ElementRaster> rasterize_element_cropped(const Drawing& drawing, std::str
   std::optional<Box> box = drawing.layer_box(id, tree);
   if (!box || !(scale > 0) || !std::isfinite(scale)) return std::unexpected(no_visible_area(id));
   Result<Image> image = Image::create(ceil_u32(box->width() * scale), ceil_u32(box->height() * scale));
-  if (!image || !draw(drawing, tree, id, *image, scale, box->left, box->top)) return std::unexpected(no_visible_area(id));
+  if (!image || !draw(drawing, tree, id, *image, scale, box->left, box->top))
+    return std::unexpected(no_visible_area(id));
 
   std::uint32_t min_x = std::numeric_limits<std::uint32_t>::max(), min_y = min_x, max_x = 0, max_y = 0;
   bool any = false;
@@ -175,7 +181,8 @@ Result<ElementRaster> rasterize_element_cropped(const Drawing& drawing, std::str
   if (!any) return std::unexpected(no_visible_area(id));
   ElementRaster raster{std::move(*image), {box->left, box->top}, {}, {}};
   raster.content_min = {static_cast<float>(min_x) / scale + box->left, static_cast<float>(min_y) / scale + box->top};
-  raster.content_max = {static_cast<float>(max_x + 1) / scale + box->left, static_cast<float>(max_y + 1) / scale + box->top};
+  raster.content_max = {static_cast<float>(max_x + 1) / scale + box->left,
+                        static_cast<float>(max_y + 1) / scale + box->top};
   return raster;
 }
 

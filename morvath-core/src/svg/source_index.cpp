@@ -43,7 +43,7 @@ struct Reader {
   std::size_t size;
   const SourceOptions& options;
   std::vector<SourceNode> nodes;
-  std::vector<std::uint32_t> open;  // the open elements, innermost last
+  std::vector<std::uint32_t> open;                  // the open elements, innermost last
   std::uint32_t open_text = SourceNode::kNoParent;  // the text node being extended
   std::string failure;
 
@@ -52,7 +52,9 @@ struct Reader {
     if (at < 0) return 0;
     return std::min(static_cast<std::size_t>(at), size);
   }
-  std::size_t event_end() const { return std::min(position() + static_cast<std::size_t>(std::max(0, XML_GetCurrentByteCount(parser))), size); }
+  std::size_t event_end() const {
+    return std::min(position() + static_cast<std::size_t>(std::max(0, XML_GetCurrentByteCount(parser))), size);
+  }
 
   void stop(std::string message) {
     if (failure.empty()) failure = std::move(message);
@@ -91,7 +93,8 @@ struct Reader {
     node.end = event_end();
     node.start_tag_end = node.end;
     node.parent = parent();
-    node.in_metadata = node.local_name == "morvath" || (node.parent != SourceNode::kNoParent && nodes[node.parent].in_metadata);
+    node.in_metadata = node.local_name == "morvath" ||
+                       (node.parent != SourceNode::kNoParent && nodes[node.parent].in_metadata);
     bool keep = node.parent == SourceNode::kNoParent ||
                 (options.keep_metadata_attributes && nodes[node.parent].local_name == "morvath");
     for (const char** a = attributes; a[0] != nullptr; a += 2) {
@@ -132,7 +135,9 @@ struct Reader {
   }
 };
 
-void XMLCALL on_start(void* data, const char* name, const char** attributes) { static_cast<Reader*>(data)->start(name, attributes); }
+void XMLCALL on_start(void* data, const char* name, const char** attributes) {
+  static_cast<Reader*>(data)->start(name, attributes);
+}
 void XMLCALL on_end(void* data, const char* name) { static_cast<Reader*>(data)->finish(name); }
 void XMLCALL on_characters(void* data, const char*, int) { static_cast<Reader*>(data)->characters(); }
 void XMLCALL on_markup(void* data, const char*) { static_cast<Reader*>(data)->close_text(); }
@@ -145,7 +150,8 @@ struct ParserDeleter {
 }  // namespace
 
 Result<SourceIndex> SourceIndex::read(std::string_view text, const SourceOptions& options) {
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(Error{ErrorKind::Svg, "document too large"});
+  if (text.size() > static_cast<std::size_t>(INT_MAX))
+    return std::unexpected(Error{ErrorKind::Svg, "document too large"});
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator));
   if (!parser) return std::unexpected(Error{ErrorKind::Svg, "out of memory"});
   XML_Parser p = parser.get();
@@ -164,8 +170,9 @@ Result<SourceIndex> SourceIndex::read(std::string_view text, const SourceOptions
   XML_Status status = XML_Parse(p, text.data(), static_cast<int>(text.size()), XML_TRUE);
   if (!reader.failure.empty()) return std::unexpected(Error{ErrorKind::Svg, std::move(reader.failure)});
   if (status != XML_STATUS_OK) {
-    return std::unexpected(Error{ErrorKind::Svg, fmt::format("{} at {}:{}", XML_ErrorString(XML_GetErrorCode(p)), XML_GetCurrentLineNumber(p),
-                                       XML_GetCurrentColumnNumber(p) + 1)});
+    return std::unexpected(
+        Error{ErrorKind::Svg, fmt::format("{} at {}:{}", XML_ErrorString(XML_GetErrorCode(p)),
+                                          XML_GetCurrentLineNumber(p), XML_GetCurrentColumnNumber(p) + 1)});
   }
   SourceIndex index;
   index.nodes_ = std::move(reader.nodes);

@@ -21,7 +21,8 @@ TEST(TimeFieldTest, ReadsTheClockTime) {
     ClockTime time;
     float hour, minute, second, ampm;
   };
-  for (const Case& c : {Case{at(14, 7, 9), 2, 7, 9, 1}, Case{at(0, 0, 0), 0, 0, 0, 0}, Case{at(12, 0, 0), 0, 0, 0, 1}}) {
+  for (const Case& c :
+       {Case{at(14, 7, 9), 2, 7, 9, 1}, Case{at(0, 0, 0), 0, 0, 0, 0}, Case{at(12, 0, 0), 0, 0, 0, 1}}) {
     EXPECT_EQ(field("hour").evaluate(c.time), c.hour);
     EXPECT_EQ(field("minute").evaluate(c.time), c.minute);
     EXPECT_EQ(field("second").evaluate(c.time), c.second);
@@ -58,18 +59,18 @@ TEST(FormulaTest, WorkedValues) {
   const Case cases[] = {
       {"hour * 30 + minute * 0.5", at(3, 15), 97.5f},
       {"hour * 30 + 15", at(3, 0), 105.0f},
-      {"minute + 1", at(3, 0), 0.0f},          // a sum without a product reads as one number
+      {"minute + 1", at(3, 0), 0.0f},  // a sum without a product reads as one number
       {"second*6", at(0, 0, 10), 60.0f},
       {"minute/2", at(0, 7), 3.0f},
-      {"minute / x", at(0, 7), 7.0f},          // an unreadable divisor counts as 1
-      {"x / 2", at(0, 7), 0.0f},               // an unreadable dividend counts as 0
-      {"hour * 2 * 3", at(3, 0), 0.0f},        // three factors: read as one number
+      {"minute / x", at(0, 7), 7.0f},    // an unreadable divisor counts as 1
+      {"x / 2", at(0, 7), 0.0f},         // an unreadable dividend counts as 0
+      {"hour * 2 * 3", at(3, 0), 0.0f},  // three factors: read as one number
       {"minute % 10", at(0, 47), 7.0f},
-      {"hours", at(3, 0), 0.0f},               // "3s"
+      {"hours", at(3, 0), 0.0f},  // "3s"
       {" 42 ", at(3, 0), 42.0f},
-      {"minute * x", at(0, 7), 7.0f},          // an unreadable second factor counts as 1
+      {"minute * x", at(0, 7), 7.0f},  // an unreadable second factor counts as 1
       {"x * 2 + 4", at(0, 7), 4.0f},
-      {"hour * 2 * 3 + 1", at(3, 0), 1.0f},    // a term of three factors adds nothing
+      {"hour * 2 * 3 + 1", at(3, 0), 1.0f},  // a term of three factors adds nothing
       {"a / b / c", at(0, 0), 0.0f},
   };
   for (const Case& c : cases) {
@@ -93,7 +94,8 @@ TEST(ExpressionParseTest, Forms) {
       {"minute / +2", Divide{ExpressionBox(field("minute")), 2}},
       {"minute / 4294967296", Formula{"minute / 4294967296"}},
       {"second % 10", Modulo{ExpressionBox(field("second")), 10}},
-      {"minute * 2 / 3 % 4", Modulo{ExpressionBox(Divide{ExpressionBox(Multiply{ExpressionBox(field("minute")), 2.0f}), 3}), 4}},
+      {"minute * 2 / 3 % 4",
+       Modulo{ExpressionBox(Divide{ExpressionBox(Multiply{ExpressionBox(field("minute")), 2.0f}), 3}), 4}},
       {"minute / 2 / 3", Formula{"minute / 2 / 3"}},
       {"minute * x", Formula{"minute * x"}},
       {"minute * 1e1", Multiply{ExpressionBox(field("minute")), 10.0f}},

@@ -73,8 +73,9 @@ TEST(ParseElementsTest, AFaceWithMoreElementsThanThePlayableLimitIsRefused) {
     return text + "</morvath>";
   };
   EXPECT_EQ(elements(metadata(kMaxClockElements)).size(), kMaxClockElements);
-  EXPECT_EQ(parse_error(metadata(kMaxClockElements + 1)),
-            fmt::format("The face has {} clock elements; at most {} are played", kMaxClockElements + 1, kMaxClockElements));
+  EXPECT_EQ(
+      parse_error(metadata(kMaxClockElements + 1)),
+      fmt::format("The face has {} clock elements; at most {} are played", kMaxClockElements + 1, kMaxClockElements));
 }
 
 TEST(ParseElementsTest, SkipsIncompleteElementsSilently) {
@@ -131,9 +132,9 @@ TEST(ParseElementsTest, GlyphPlacementAndFade) {
   EXPECT_TRUE(capture.contains(kTarget, Level::Warn, std::string("Element 'x1' ignored: ") + together));
   EXPECT_TRUE(capture.contains(kTarget, Level::Warn, std::string("Element 'x2' ignored: ") + together));
   for (auto [id, text] : {std::pair{"x3", "1.5"}, {"x4", "-1"}, {"x5", "18446744073709551616"}, {"x6", ""}}) {
-    EXPECT_TRUE(capture.contains(kTarget, Level::Warn,
-                                 fmt::format("Element '{}' ignored: fade must be a whole number of milliseconds, got '{}'",
-                                             id, text)))
+    EXPECT_TRUE(capture.contains(
+        kTarget, Level::Warn,
+        fmt::format("Element '{}' ignored: fade must be a whole number of milliseconds, got '{}'", id, text)))
         << id;
   }
 }
@@ -149,8 +150,10 @@ TEST(ParseElementsTest, PivotBecomesTheCentreOfTheMarkersBox) {
 }
 
 TEST(ParseElementsTest, MarkerErrors) {
-  EXPECT_EQ(parse_error(R"(<morvath><element id="h" type="rotate" angle="minute" pivot="pin" center-x="1" center-y="2"/></morvath>)"),
-            "Element 'h' has both pivot and center-x/center-y, use one of them");
+  EXPECT_EQ(
+      parse_error(
+          R"(<morvath><element id="h" type="rotate" angle="minute" pivot="pin" center-x="1" center-y="2"/></morvath>)"),
+      "Element 'h' has both pivot and center-x/center-y, use one of them");
   EXPECT_EQ(parse_error(R"(<morvath><element id="h" type="rotate" angle="minute" pivot="nope"/></morvath>)"),
             "Pivot marker 'nope' of element 'h' not found");
   EXPECT_EQ(parse_error(R"(<morvath><element id="d" type="sprite" value="minute" glyphs="g" at="nope"/></morvath>)"),
@@ -186,21 +189,25 @@ TEST(ParseOptionsTest, ReadsNameAndHideList) {
   ASSERT_TRUE(options.has_value()) << options.error().message;
   EXPECT_EQ(*options, (std::vector<ClockOption>{{"seconds", {"a", "b"}}, {"glass", {}}}));
   auto warnings = capture.records();
-  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(), [](const base::log::Record& r) {
-              return r.target == kTarget && r.level == Level::Warn && r.message == "Option ignored: it needs both name and hide";
-            }),
+  EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                          [](const base::log::Record& r) {
+                            return r.target == kTarget && r.level == Level::Warn &&
+                                   r.message == "Option ignored: it needs both name and hide";
+                          }),
             2);
 }
 
 TEST(DebugTextTest, Transforms) {
-  EXPECT_EQ(debug_text(ElementTransform{Rotate{Multiply{ExpressionBox(TimeField{"minute"}), 6.0f}, Point{150, 75.5f}, std::nullopt}}),
+  EXPECT_EQ(debug_text(ElementTransform{
+                Rotate{Multiply{ExpressionBox(TimeField{"minute"}), 6.0f}, Point{150, 75.5f}, std::nullopt}}),
             "Rotate { angle_expr: Multiply(TimeField(\"minute\"), 6.0), center: Some((150.0, 75.5)), pivot: None }");
   EXPECT_EQ(debug_text(ElementTransform{Text{Formula{"hour * 30"}}}), "Text { value_expr: Formula(\"hour * 30\") }");
   EXPECT_EQ(debug_text(ElementTransform{Sprite{Divide{ExpressionBox(TimeField{"second"}), 10},
                                                GlyphPlacement{"d", "m", std::nullopt, FadeDuration(300)}}}),
             "Sprite { value_expr: Divide(TimeField(\"second\"), 10), glyphs: Some(GlyphPlacement { prefix: \"d\", "
             "marker: \"m\", position: None, fade: Some(300ms) }) }");
-  EXPECT_EQ(debug_text(ElementTransform{Visibility{TimeField{"ampm"}}}), "Visibility { condition_expr: TimeField(\"ampm\") }");
+  EXPECT_EQ(debug_text(ElementTransform{Visibility{TimeField{"ampm"}}}),
+            "Visibility { condition_expr: TimeField(\"ampm\") }");
   EXPECT_EQ(debug_text(FadeDuration(1500)), "1.5s");
   EXPECT_EQ(debug_text(FadeDuration(2000)), "2s");
 }

@@ -113,8 +113,8 @@ struct FakeFactories {
       if (swf_error) return std::unexpected(*swf_error);
       return std::make_unique<FakeRenderer>(swf_log);
     };
-    f.svg = [this](std::string text, const Settings&, const RendererFactories::Window&)
-        -> RendererResult<std::unique_ptr<FacePreparation>> {
+    f.svg = [this](std::string text, const Settings&,
+                   const RendererFactories::Window&) -> RendererResult<std::unique_ptr<FacePreparation>> {
       last_svg_text = text;
       return std::make_unique<FakePreparation>(preparation);
     };

@@ -24,7 +24,8 @@ std::string read_whole(const std::string& path) {
 
 // Images are premultiplied RGBA bytes; cairo's ARGB32 is premultiplied too.
 cairo_surface_t* to_surface(const Image& image) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width),
+                                                        static_cast<int>(image.height));
   unsigned char* data = cairo_image_surface_get_data(surface);
   int stride = cairo_image_surface_get_stride(surface);
   for (std::uint32_t y = 0; y < image.height; ++y) {
@@ -42,7 +43,9 @@ cairo_surface_t* to_surface(const Image& image) {
 
 std::string read_file(std::string_view name) { return read_whole(data_path(name)); }
 
-std::string read_source_file(std::string_view path) { return read_whole(fmt::format("{}/{}", OSTREL_SOURCE_DIR, path)); }
+std::string read_source_file(std::string_view path) {
+  return read_whole(fmt::format("{}/{}", OSTREL_SOURCE_DIR, path));
+}
 
 ::testing::AssertionResult matches_golden(const Image& image, std::string_view name, int tolerance) {
   std::string path = data_path(name);
@@ -59,11 +62,13 @@ std::string read_source_file(std::string_view path) { return read_whole(fmt::for
     cairo_surface_t* s;
     ~Release() { cairo_surface_destroy(s); }
   } release{golden};
-  if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS) return ::testing::AssertionFailure() << "cannot read " << path;
+  if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS)
+    return ::testing::AssertionFailure() << "cannot read " << path;
   int width = cairo_image_surface_get_width(golden);
   int height = cairo_image_surface_get_height(golden);
   if (static_cast<std::uint32_t>(width) != image.width || static_cast<std::uint32_t>(height) != image.height) {
-    return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height << ", reference " << width << "x" << height;
+    return ::testing::AssertionFailure() << "size " << image.width << "x" << image.height << ", reference " << width
+                                         << "x" << height;
   }
   const unsigned char* data = cairo_image_surface_get_data(golden);
   int stride = cairo_image_surface_get_stride(golden);

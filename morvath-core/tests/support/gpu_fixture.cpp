@@ -52,12 +52,12 @@ morvath::svg::Image SvgGpuTest::read(const gpu::Texture& texture) {
   auto index = queue().submit(*encoder->finish());
   EXPECT_TRUE(index);
   bool mapped = false;
-  buffer->map_async(gpu::MapMode::Read, 0, buffer->size(), [&](base::Result<void, gpu::Error> result) {
-    mapped = result.has_value();
-  });
+  buffer->map_async(gpu::MapMode::Read, 0, buffer->size(),
+                    [&](base::Result<void, gpu::Error> result) { mapped = result.has_value(); });
   (void)device().poll(gpu::Maintain::wait_for(*index));
   EXPECT_TRUE(mapped);
-  morvath::svg::Image image{texture.width(), texture.height(), std::vector<std::uint8_t>(std::size_t{row} * texture.height())};
+  morvath::svg::Image image{texture.width(), texture.height(),
+                            std::vector<std::uint8_t>(std::size_t{row} * texture.height())};
   std::span<std::byte> range = buffer->mapped_range();
   if (mapped && !range.empty()) {
     for (std::uint32_t y = 0; y < texture.height(); ++y) {
@@ -70,7 +70,8 @@ morvath::svg::Image SvgGpuTest::read(const gpu::Texture& texture) {
 
 element::ElementPrepareContext SvgGpuTest::context(const std::string& svg_text, const morvath::svg::Drawing& drawing,
                                                    std::uint32_t width, std::uint32_t height) {
-  const float scale = std::min(static_cast<float>(width) / drawing.width(), static_cast<float>(height) / drawing.height());
+  const float scale = std::min(static_cast<float>(width) / drawing.width(),
+                               static_cast<float>(height) / drawing.height());
   element::ElementPrepareContext context{device(), queue(), pipelines_.get(), &svg_text, &drawing};
   context.window_width = width;
   context.window_height = height;

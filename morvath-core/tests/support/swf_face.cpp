@@ -13,12 +13,12 @@ public:
     device_ = true;
     return {};
   }
-  Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width,
-                                                                std::uint32_t height) override {
+  Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width, std::uint32_t height) override {
     if (!device_) return std::unexpected(Error{ErrorKind::Gpu, "the backend was asked for before the device"});
     gpu_->backend_sizes.emplace_back(width, height);
     if (gpu_->backend_error) return std::unexpected(Error{ErrorKind::Gpu, *gpu_->backend_error});
-    auto backend = std::make_unique<render::testing::RecordingRenderBackend>(render::ViewportDimensions{width, height, 1.0});
+    auto backend = std::make_unique<render::testing::RecordingRenderBackend>(
+        render::ViewportDimensions{width, height, 1.0});
     gpu_->backend = backend.get();
     return std::unique_ptr<render::RenderBackend>(std::move(backend));
   }

@@ -35,8 +35,8 @@ public:
       std::string display = ":" + std::to_string(number);
       std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
       char* argv[] = {const_cast<char*>(xvfb.c_str()), display.data(), const_cast<char*>("-screen"),
-                      const_cast<char*>("0"), screen.data(), const_cast<char*>("-nolisten"),
-                      const_cast<char*>("tcp"), nullptr};
+                      const_cast<char*>("0"),          screen.data(),  const_cast<char*>("-nolisten"),
+                      const_cast<char*>("tcp"),        nullptr};
       if (posix_spawn(&pid_, xvfb.c_str(), nullptr, nullptr, argv, environ) != 0) {
         pid_ = 0;
         return;

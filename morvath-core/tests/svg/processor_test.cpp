@@ -19,11 +19,16 @@ std::string removed(std::string_view svg, const Ids& ids) {
 }
 
 TEST(RemoveElementsTest, CutsElementsByIdKeepingTheTextAround) {
-  const std::string svg = "<svg>\n  <g id=\"a\"><rect id=\"b\"/></g>\n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>";
-  EXPECT_EQ(removed(svg, {"c"}), "<svg>\n  <g id=\"a\"><rect id=\"b\"/></g>\n  \n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
+  const std::string svg =
+      "<svg>\n  <g id=\"a\"><rect id=\"b\"/></g>\n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" "
+      "x:id=\"c\"/>\n</svg>";
+  EXPECT_EQ(removed(svg, {"c"}),
+            "<svg>\n  <g id=\"a\"><rect id=\"b\"/></g>\n  \n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
   // b lies inside a: a is cut once and b passed over, in either order.
-  EXPECT_EQ(removed(svg, {"b", "a"}), "<svg>\n  \n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
-  EXPECT_EQ(removed(svg, {"b"}), "<svg>\n  <g id=\"a\"></g>\n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
+  EXPECT_EQ(removed(svg, {"b", "a"}),
+            "<svg>\n  \n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
+  EXPECT_EQ(removed(svg, {"b"}),
+            "<svg>\n  <g id=\"a\"></g>\n  <circle id=\"c\" r=\"1\"/>\n  <x:p xmlns:x=\"u\" x:id=\"c\"/>\n</svg>");
   EXPECT_EQ(removed(svg, {"nothing"}), svg);
   EXPECT_EQ(removed(svg, {}), svg);
 }
@@ -46,9 +51,12 @@ TEST(ReplaceTextTest, ReplacesTheFirstTextNode) {
   const Case cases[] = {
       {R"(<svg><g id="d"><text x="1">12</text></g></svg>)", R"(<svg><g id="d"><text x="1">7</text></g></svg>)"},
       // The white space before the tspan is the first text node.
-      {"<svg><g id=\"d\"><text>\n  <tspan>12</tspan></text></g></svg>", "<svg><g id=\"d\"><text>7<tspan>12</tspan></text></g></svg>"},
-      {R"(<svg><g id="d"><text><tspan>12</tspan></text></g></svg>)", R"(<svg><g id="d"><text><tspan>7</tspan></text></g></svg>)"},
-      {R"(<svg><g id="d"><text>1</text><text>2</text></g></svg>)", R"(<svg><g id="d"><text>7</text><text>2</text></g></svg>)"},
+      {"<svg><g id=\"d\"><text>\n  <tspan>12</tspan></text></g></svg>",
+       "<svg><g id=\"d\"><text>7<tspan>12</tspan></text></g></svg>"},
+      {R"(<svg><g id="d"><text><tspan>12</tspan></text></g></svg>)",
+       R"(<svg><g id="d"><text><tspan>7</tspan></text></g></svg>)"},
+      {R"(<svg><g id="d"><text>1</text><text>2</text></g></svg>)",
+       R"(<svg><g id="d"><text>7</text><text>2</text></g></svg>)"},
       // The element itself may be the text element; entities and CDATA belong to the node.
       {R"(<svg><text id="d">a&amp;b<![CDATA[<c>]]></text></svg>)", R"(<svg><text id="d">7</text></svg>)"},
       // A comment ends a text node.
@@ -61,7 +69,8 @@ TEST(ReplaceTextTest, ReplacesTheFirstTextNode) {
   };
   for (const Case& c : cases) EXPECT_EQ(processor::replace_text(c.svg, "d", "7"), c.expected) << c.svg;
   // The replacement goes in as it is.
-  EXPECT_EQ(processor::replace_text(R"(<svg><text id="d">1</text></svg>)", "d", "<b>"), R"(<svg><text id="d"><b></text></svg>)");
+  EXPECT_EQ(processor::replace_text(R"(<svg><text id="d">1</text></svg>)", "d", "<b>"),
+            R"(<svg><text id="d"><b></text></svg>)");
 }
 
 TEST(SourceIndexTest, RangesOfElementsAndText) {
@@ -83,7 +92,8 @@ TEST(SourceIndexTest, RangesOfElementsAndText) {
 // Faces are user files: entity bombs, external entities, huge and deep
 // documents end with an error instead of exhausting the machine.
 TEST(SourceIndexTest, HostileDocumentsFailCleanly) {
-  std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  std::string bomb =
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
   // Ten levels of ten references each: 10^10 copies of the first entity.
   char previous = 'a';
   for (char name = 'b'; name <= 'k'; ++name, ++previous) {
@@ -98,7 +108,8 @@ TEST(SourceIndexTest, HostileDocumentsFailCleanly) {
 
   // An external entity is not loaded (and so, being undeclared here, not expanded).
   auto external = SourceIndex::read(
-      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><svg><text id=\"t\">&x;</text></svg>");
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><svg><text "
+      "id=\"t\">&x;</text></svg>");
   ASSERT_TRUE(external.has_value()) << external.error().message;
   EXPECT_EQ(external->nodes().size(), 2u);  // svg and text, and no text node
 
@@ -121,7 +132,8 @@ TEST(SourceIndexTest, HostileDocumentsFailCleanly) {
 
 TEST(SourceIndexTest, HonoursTheDeclaredEncoding) {
   // Offsets are bytes of the source; names and values arrive as UTF-8.
-  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><text id=\"d\">\xE9t\xE9</text></svg>";
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><text id=\"d\">\xE9t\xE9</text></svg>";
   EXPECT_EQ(processor::replace_text(latin1, "d", "7"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><text id=\"d\">7</text></svg>");
   auto index = SourceIndex::read("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg id=\"\xE9\"/>");

@@ -32,13 +32,13 @@ TEST(DrawingSizeTest, FromWidthHeightAndViewBox) {
     float width, height;
   };
   const Case cases[] = {
-      {R"(width="600" height="300")", 600, 300},                       // no viewBox
+      {R"(width="600" height="300")", 600, 300},  // no viewBox
       {R"(width="1in" height="72pt")", 96, 96},
-      {R"(viewBox="0 0 600 400")", 600, 400},                          // no width or height: 100% of the viewBox
-      {R"(viewBox="0,0,600,400")", 600, 400},                          // commas separate too
+      {R"(viewBox="0 0 600 400")", 600, 400},  // no width or height: 100% of the viewBox
+      {R"(viewBox="0,0,600,400")", 600, 400},  // commas separate too
       {R"(width="50%" viewBox="0 0 600 400")", 300, 400},
-      {R"(width="200")", 200, 100},                                    // a missing side is 100% of 100 units
-      {R"(width="100" height="-5")", 100, 100},                        // a negative length is ignored
+      {R"(width="200")", 200, 100},              // a missing side is 100% of 100 units
+      {R"(width="100" height="-5")", 100, 100},  // a negative length is ignored
       {"", 100, 100},
   };
   for (const Case& c : cases) {
@@ -51,15 +51,16 @@ TEST(DrawingSizeTest, FromWidthHeightAndViewBox) {
 
 TEST(DrawingTest, SmallInternalEntitiesAreExpanded) {
   // Some editors declare their namespaces as entities.
-  auto drawing = raster::parse_svg(R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY ns "http://www.w3.org/2000/svg">]>)"
-                                   R"(<svg xmlns="&ns;" width="10" height="10"><g id="a"><rect width="5" height="5"/></g></svg>)");
+  auto drawing = raster::parse_svg(
+      R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY ns "http://www.w3.org/2000/svg">]>)"
+      R"(<svg xmlns="&ns;" width="10" height="10"><g id="a"><rect width="5" height="5"/></g></svg>)");
   ASSERT_TRUE(drawing.has_value()) << drawing.error().message;
   EXPECT_EQ(drawing->object_box("a"), (Box{0, 0, 5, 5}));
 }
 
 TEST(DrawingSizeTest, EmptySizesAreErrors) {
-  for (const char* attributes : {R"(width="0" height="100")", R"(viewBox="0 0 0 0")", R"(viewBox="0,0,0,0")",
-                                 R"(viewBox="0 0 600 0")"}) {
+  for (const char* attributes :
+       {R"(width="0" height="100")", R"(viewBox="0 0 0 0")", R"(viewBox="0,0,0,0")", R"(viewBox="0 0 600 0")"}) {
     auto drawing = raster::parse_svg(drawing_of(attributes));
     ASSERT_FALSE(drawing.has_value()) << attributes;
     EXPECT_TRUE(drawing.error().message.starts_with("the drawing has no usable size")) << drawing.error().message;
@@ -212,10 +213,11 @@ TEST(RasterizeElementTest, Errors) {
 }
 
 TEST(RasterizeElementCroppedTest, VisibleBounds) {
-  auto drawing = raster::parse_svg(drawing_of(R"(width="100" height="100")",
-                                              R"(<g id="clear"><rect x="10" y="10" width="20" height="20" fill="red" opacity="0"/></g>)"
-                                              R"(<g id="faint"><rect x="10" y="10" width="20" height="20" fill-opacity="0.05"/></g>)"
-                                              R"(<g id="dot"><rect x="10" y="20" width="0.5" height="0.5"/></g>)"));
+  auto drawing = raster::parse_svg(
+      drawing_of(R"(width="100" height="100")",
+                 R"(<g id="clear"><rect x="10" y="10" width="20" height="20" fill="red" opacity="0"/></g>)"
+                 R"(<g id="faint"><rect x="10" y="10" width="20" height="20" fill-opacity="0.05"/></g>)"
+                 R"(<g id="dot"><rect x="10" y="20" width="0.5" height="0.5"/></g>)"));
   ASSERT_TRUE(drawing.has_value()) << drawing.error().message;
   EXPECT_EQ(raster::rasterize_element_cropped(*drawing, "clear", 2.0f).error(),
             (Error{ErrorKind::Svg, "Element 'clear' has no visible area"}));
@@ -236,8 +238,9 @@ TEST(RasterizeElementCroppedTest, VisibleBounds) {
 }
 
 TEST(SystemFontsTest, TextIsDrawnWithTheSystemFonts) {
-  for (const char* content : {R"(<text x="5" y="40" font-family="DejaVu Sans" font-size="30">8</text>)",
-                              R"(<text x="5" y="40"><tspan font-family="DejaVu Sans" font-size="30">8</tspan></text>)"}) {
+  for (const char* content :
+       {R"(<text x="5" y="40" font-family="DejaVu Sans" font-size="30">8</text>)",
+        R"(<text x="5" y="40"><tspan font-family="DejaVu Sans" font-size="30">8</tspan></text>)"}) {
     auto image = raster::rasterize(drawing_of(R"(width="50" height="50")", content), 50, 50);
     ASSERT_TRUE(image.has_value()) << image.error().message;
     EXPECT_GT(opaque_pixels(*image), 20u) << content;

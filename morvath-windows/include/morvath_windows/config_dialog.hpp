@@ -14,6 +14,6 @@ namespace morvath::windows::config_dialog {
 // (cancelled), or why the dialog could not be shown. With `save`, OK saves the
 // settings before the dialog closes (see Model).
 [[nodiscard]] Result<std::optional<Settings>> run(std::string_view product, std::string_view version,
-                                                 std::string_view notice, const Settings& settings, Save save = {});
+                                                  std::string_view notice, const Settings& settings, Save save = {});
 
 }  // namespace morvath::windows::config_dialog

@@ -47,7 +47,7 @@ enum class ControlKind { CheckBox, Label, TextInput, Button };
 struct ControlSpec {
   Control control;
   ControlKind kind;
-  std::string text;         // the caption, or the first text of the text input
+  std::string text;  // the caption, or the first text of the text input
   Rect place;
   bool ticked = false;      // check boxes
   std::string placeholder;  // the text input

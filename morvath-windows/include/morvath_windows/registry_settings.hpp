@@ -18,7 +18,8 @@ std::string settings_key_path(std::string_view product);
 Settings load_settings(std::string_view product);
 // Writes every present setting and deletes the value of every absent one; stops
 // at the first failure.
-[[nodiscard]] base::Result<void, platform::registry::Error> save_settings(std::string_view product, const Settings& settings);
+[[nodiscard]] base::Result<void, platform::registry::Error> save_settings(std::string_view product,
+                                                                          const Settings& settings);
 
 // How one stored value reads as a setting.
 std::optional<bool> decode_flag(const platform::registry::RawValue& value);

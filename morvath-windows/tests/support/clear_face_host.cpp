@@ -36,9 +36,10 @@ private:
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   return morvath::windows::main(arguments, [] {
-    return morvath::Content::native([](const std::shared_ptr<platform::Window>& window, const morvath::Settings&)
-                                        -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
-      return std::make_unique<ClearColorRenderer>(window);
-    });
+    return morvath::Content::native(
+        [](const std::shared_ptr<platform::Window>& window,
+           const morvath::Settings&) -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
+          return std::make_unique<ClearColorRenderer>(window);
+        });
   });
 }

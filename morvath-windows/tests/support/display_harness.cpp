@@ -26,8 +26,8 @@ using namespace std::chrono_literals;
 std::optional<ChildProcess> ChildProcess::start(const std::string& program, const std::vector<std::string>& arguments,
                                                 const std::map<std::string, std::string>& environment) {
   static int counter = 0;
-  std::string base = (std::filesystem::temp_directory_path() / ("ostrel-child-" + std::to_string(getpid()) + "-" +
-                                                                std::to_string(counter++)))
+  std::string base = (std::filesystem::temp_directory_path() /
+                      ("ostrel-child-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
                          .string();
   std::string out = base + ".out";
   std::string err = base + ".err";
@@ -171,8 +171,9 @@ std::optional<Xvfb> Xvfb::start(int width, int height) {
       continue;
     }
     auto server = ChildProcess::start(
-        "Xvfb", {":" + std::to_string(n), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-                 "-nolisten", "tcp", "-noreset"},
+        "Xvfb",
+        {":" + std::to_string(n), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+         "-nolisten", "tcp", "-noreset"},
         {});
     if (!server) return std::nullopt;
     std::string name = ":" + std::to_string(n);
@@ -255,7 +256,8 @@ bool request_close(Display* display, unsigned long window) {
 
 std::optional<Image> capture_window(Display* display, unsigned long window) {
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return std::nullopt;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+    return std::nullopt;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;

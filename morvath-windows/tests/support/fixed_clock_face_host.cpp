@@ -102,8 +102,9 @@ int main(int argc, char** argv) {
     shell.insert(shell.end(), arguments.begin() + 4, arguments.end());
     return morvath::windows::main(shell, [&clock, first_frame_only] {
       return morvath::Content::native(
-          [&clock, first_frame_only](const std::shared_ptr<platform::Window>& window, const morvath::Settings& settings)
-              -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
+          [&clock, first_frame_only](
+              const std::shared_ptr<platform::Window>& window,
+              const morvath::Settings& settings) -> morvath::RendererResult<std::unique_ptr<morvath::ClockRenderer>> {
             std::unique_ptr<morvath::ClockRenderer> face = OSTREL_TRY(morvath::renderer::swf::SwfRenderer::create(
                 morvath::windows::built_in_movie(), window, settings, morvath::renderer::swf::window_gpu(), clock));
             if (first_frame_only) return std::make_unique<FirstFrameOnly>(std::move(face));
@@ -115,12 +116,14 @@ int main(int argc, char** argv) {
     std::fputs(
         "usage: ostrel_fixed_clock_host <face file> <seconds since midnight>\n"
         "       ostrel_fixed_clock_host --shell <ms since the epoch> <UTC offset in minutes> [arguments...]\n"
-        "       ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset in minutes> [arguments...]\n",
+        "       ostrel_fixed_clock_host --shell-first-frame <ms since the epoch> <UTC offset in minutes> "
+        "[arguments...]\n",
         stderr);
     return 2;
   }
   base::log::init_from_env();
   // 1 January 2026, 00:00 UTC, plus the given time of day.
   const base::Clock::Wall midnight{std::chrono::seconds(1767225600)};
-  return run_face_file(arguments[1], FixedWallClock(midnight + std::chrono::seconds(std::stoll(arguments[2])), std::nullopt));
+  return run_face_file(arguments[1],
+                       FixedWallClock(midnight + std::chrono::seconds(std::stoll(arguments[2])), std::nullopt));
 }

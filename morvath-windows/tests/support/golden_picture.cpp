@@ -31,7 +31,8 @@ namespace morvath::testing {
     cairo_surface_t* surface;
     ~Release() { cairo_surface_destroy(surface); }
   } release{golden};
-  if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS) return ::testing::AssertionFailure() << "cannot read " << path;
+  if (cairo_surface_status(golden) != CAIRO_STATUS_SUCCESS)
+    return ::testing::AssertionFailure() << "cannot read " << path;
   const int width = cairo_image_surface_get_width(golden);
   const int height = cairo_image_surface_get_height(golden);
   if (static_cast<unsigned>(width) != image.width || static_cast<unsigned>(height) != image.height) {

@@ -117,10 +117,10 @@ constexpr std::array<Phase, 5> kPhases{{{"event loop", "Shell: event loop creati
                                         {"first frame", "First frame drawn and presented in "}}};
 
 struct Run {
-  double first_frame_ms = 0;  // what the log line says
-  double since_spawn_ms = 0;  // from starting the process to seeing the line
-  double cpu_ms = 0;          // every thread, by then
-  double main_cpu_ms = 0;     // the main thread alone
+  double first_frame_ms = 0;      // what the log line says
+  double since_spawn_ms = 0;      // from starting the process to seeing the line
+  double cpu_ms = 0;              // every thread, by then
+  double main_cpu_ms = 0;         // the main thread alone
   std::vector<double> phases_ms;  // of kPhases, when the program logs them all
 };
 
@@ -353,19 +353,21 @@ int run(const Options& options) {
           std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
           continue;
         }
-        std::printf("CPU while running %d s%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
-                    "%.2f frames presented a second\n",
-                    options.cpu_seconds, name.c_str(), share->process, share->main_thread, share->driver_threads,
-                    share->frames_per_second);
+        std::printf(
+            "CPU while running %d s%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
+            "%.2f frames presented a second\n",
+            options.cpu_seconds, name.c_str(), share->process, share->main_thread, share->driver_threads,
+            share->frames_per_second);
         process.push_back(share->process);
         main_thread.push_back(share->main_thread);
         driver.push_back(share->driver_threads);
         fps.push_back(share->frames_per_second);
       }
       if (!process.empty()) {
-        std::printf("CPU median of %zu%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
-                    "%.2f frames a second\n",
-                    process.size(), name.c_str(), median(process), median(main_thread), median(driver), median(fps));
+        std::printf(
+            "CPU median of %zu%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
+            "%.2f frames a second\n",
+            process.size(), name.c_str(), median(process), median(main_thread), median(driver), median(fps));
       }
     }
   }

@@ -41,8 +41,7 @@ public:
     if (!window) return std::unexpected(std::move(window.error()));
     return std::make_unique<GtkToolkitWindow>(std::move(*window));
   }
-  base::Result<void, Error> show_message_box(std::string_view title, std::string_view text,
-                                             MessageIcon icon) override {
+  base::Result<void, Error> show_message_box(std::string_view title, std::string_view text, MessageIcon icon) override {
     return platform::show_message_box(title, text, icon);
   }
 };

@@ -28,24 +28,18 @@ std::string font_css(const Font& font) {
 
 const char* icon_name(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Warning:
-      return "dialog-warning";
-    case MessageIcon::Information:
-      return "dialog-information";
-    case MessageIcon::Error:
-      break;
+    case MessageIcon::Warning: return "dialog-warning";
+    case MessageIcon::Information: return "dialog-information";
+    case MessageIcon::Error: break;
   }
   return "dialog-error";
 }
 
 GtkMessageType message_type(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Warning:
-      return GTK_MESSAGE_WARNING;
-    case MessageIcon::Information:
-      return GTK_MESSAGE_INFO;
-    case MessageIcon::Error:
-      break;
+    case MessageIcon::Warning: return GTK_MESSAGE_WARNING;
+    case MessageIcon::Information: return GTK_MESSAGE_INFO;
+    case MessageIcon::Error: break;
   }
   return GTK_MESSAGE_ERROR;
 }
@@ -276,9 +270,9 @@ std::optional<Color> Window::choose_color(Color start_color) {
 
 void Window::show_message(std::string_view title, std::string_view text, MessageIcon icon) {
   std::string message(text);
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(impl_->window),
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          message_type(icon), GTK_BUTTONS_OK, "%s", message.c_str());
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(impl_->window), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      message_type(icon), GTK_BUTTONS_OK, "%s", message.c_str());
   std::string caption(title);
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   // The theme's message boxes show no icon of their own; the box's kind must

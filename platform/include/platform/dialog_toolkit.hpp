@@ -43,11 +43,12 @@ class Toolkit {
 public:
   virtual ~Toolkit() = default;
   // As Window::create.
-  [[nodiscard]] virtual base::Result<std::unique_ptr<ToolkitWindow>, Error> create_window(
-      std::string_view title, Rect frame, const Font& font) = 0;
+  [[nodiscard]] virtual base::Result<std::unique_ptr<ToolkitWindow>, Error> create_window(std::string_view title,
+                                                                                          Rect frame,
+                                                                                          const Font& font) = 0;
   // As show_message_box.
-  [[nodiscard]] virtual base::Result<void, Error> show_message_box(std::string_view title,
-                                                                         std::string_view text, MessageIcon icon) = 0;
+  [[nodiscard]] virtual base::Result<void, Error> show_message_box(std::string_view title, std::string_view text,
+                                                                   MessageIcon icon) = 0;
 };
 
 // Opens the module once and answers its toolkit (kept for the process's

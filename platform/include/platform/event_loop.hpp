@@ -17,7 +17,8 @@ class ApplicationHandler;
 class ActiveEventLoop {
 public:
   virtual ~ActiveEventLoop() = default;
-  [[nodiscard]] virtual base::Result<std::shared_ptr<Window>, Error> create_window(const WindowAttributes& attributes) = 0;
+  [[nodiscard]] virtual base::Result<std::shared_ptr<Window>, Error> create_window(
+      const WindowAttributes& attributes) = 0;
   // Ends the run once the current handler call returns.
   virtual void exit() = 0;
   virtual bool exiting() const = 0;

@@ -12,6 +12,7 @@ enum class MessageIcon { Error, Warning, Information };
 
 // Blocks until the user closes the box. Fails when the dialog toolkit cannot
 // start (no display).
-[[nodiscard]] base::Result<void, Error> show_message_box(std::string_view title, std::string_view text, MessageIcon icon);
+[[nodiscard]] base::Result<void, Error> show_message_box(std::string_view title, std::string_view text,
+                                                         MessageIcon icon);
 
 }  // namespace platform

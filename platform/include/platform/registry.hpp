@@ -60,7 +60,8 @@ public:
   [[nodiscard]] static base::Result<Key, Error> create(std::string_view path);
 
   [[nodiscard]] base::Result<RawValue, Error> query(std::string_view name) const;
-  [[nodiscard]] base::Result<void, Error> set(std::string_view name, std::uint32_t type, std::span<const std::uint8_t> data);
+  [[nodiscard]] base::Result<void, Error> set(std::string_view name, std::uint32_t type,
+                                              std::span<const std::uint8_t> data);
   [[nodiscard]] base::Result<void, Error> set_dword(std::string_view name, std::uint32_t value);
   // Stores the text as UTF-16 little-endian with a terminating NUL, as REG_SZ.
   [[nodiscard]] base::Result<void, Error> set_string(std::string_view name, std::string_view utf8);

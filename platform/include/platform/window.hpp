@@ -65,9 +65,9 @@ struct RedrawRequested {};
 struct Other {};
 }  // namespace event
 
-using WindowEvent = std::variant<event::Resized, event::CloseRequested, event::Destroyed, event::KeyboardInput,
-                                 event::CursorMoved, event::MouseWheel, event::MouseInput, event::Touch,
-                                 event::RedrawRequested, event::Other>;
+using WindowEvent =
+    std::variant<event::Resized, event::CloseRequested, event::Destroyed, event::KeyboardInput, event::CursorMoved,
+                 event::MouseWheel, event::MouseInput, event::Touch, event::RedrawRequested, event::Other>;
 
 class Window {
 public:

@@ -72,8 +72,8 @@ CommandList clock_face(const Fixture& f) {
   auto place = [&](int i) {
     Transform t;
     const float angle = static_cast<float>(i) * 0.1047f;
-    t.matrix = Matrix{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), swf::Twips(128 * 20),
-                      swf::Twips(128 * 20)};
+    t.matrix = Matrix{std::cos(angle), std::sin(angle),      -std::sin(angle),
+                      std::cos(angle), swf::Twips(128 * 20), swf::Twips(128 * 20)};
     t.color_transform.a_multiply = swf::Fixed8::from_raw(static_cast<std::int16_t>(128 + i % 128));
     list.render_shape(f.shapes[i % f.shapes.size()], t);
   };
@@ -99,8 +99,8 @@ void BM_BuildAndRecordClockFace(benchmark::State& state) {
   if (!open(f, state)) return;
   DrawContext context = f.backend->draw_context(f.backend->texture_pool());
   for (auto _ : state) {
-    std::vector<Chunk> chunks =
-        chunk_blends(clock_face(f), context, {StageQuality::Low, 256, 256, false}, LayerParentNone{});
+    std::vector<Chunk> chunks = chunk_blends(clock_face(f), context, {StageQuality::Low, 256, 256, false},
+                                             LayerParentNone{});
     benchmark::DoNotOptimize(chunks.data());
   }
 }

@@ -30,8 +30,8 @@ std::string_view stage_quality_name(StageQuality quality) {
 }
 
 base::Result<DynamicTransforms, ::gpu::Error> DynamicTransforms::create(const Descriptors& d) {
-  const std::uint64_t size = std::min({d.limits.max_buffer_size, d.limits.max_uniform_buffer_binding_size,
-                                       kDynamicTransformsCapacity});
+  const std::uint64_t size = std::min(
+      {d.limits.max_buffer_size, d.limits.max_uniform_buffer_binding_size, kDynamicTransformsCapacity});
   ::gpu::Buffer buffer = OSTREL_TRY(d.device.create_buffer(
       {"dynamic transforms", size, ::gpu::BufferUsage::Uniform | ::gpu::BufferUsage::CopyDst, false}));
   ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group(
@@ -43,8 +43,9 @@ base::Result<std::unique_ptr<GpuRenderBackend>, std::string> GpuRenderBackend::c
     std::shared_ptr<Descriptors> descriptors, std::unique_ptr<RenderTarget> target) {
   const std::uint64_t max = descriptors->limits.max_texture_dimension_2d;
   if (target->width() > max || target->height() > max) {
-    return std::unexpected(fmt::format("Render target texture cannot be larger than {}px on either dimension (requested {} x {})",
-                                       max, target->width(), target->height()));
+    return std::unexpected(
+        fmt::format("Render target texture cannot be larger than {}px on either dimension (requested {} x {})", max,
+                    target->width(), target->height()));
   }
   auto failed = [](const ::gpu::Error& e) { return std::unexpected(e.message); };
   auto surface = Surface::create(*descriptors, StageQuality::Low, target->width(), target->height(),
@@ -54,9 +55,8 @@ base::Result<std::unique_ptr<GpuRenderBackend>, std::string> GpuRenderBackend::c
   if (!transforms) return failed(transforms.error());
   auto encoder = descriptors->device.create_command_encoder("upload batch");
   if (!encoder) return failed(encoder.error());
-  return std::unique_ptr<GpuRenderBackend>(new GpuRenderBackend(std::move(descriptors), std::move(target),
-                                                                std::move(*surface), std::move(*transforms),
-                                                                std::move(*encoder)));
+  return std::unique_ptr<GpuRenderBackend>(new GpuRenderBackend(
+      std::move(descriptors), std::move(target), std::move(*surface), std::move(*transforms), std::move(*encoder)));
 }
 
 GpuRenderBackend::GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, std::unique_ptr<RenderTarget> target,

@@ -39,7 +39,8 @@ base::Result<BitmapHandle, Error> GpuRenderBackend::register_bitmap(Bitmap bitma
     base::log::error(LOG_TARGET_BACKEND, "Bitmap texture could not be made: {}", texture.error().message);
     return std::unexpected(Error::too_large());
   }
-  auto written = descriptors_->queue.write_texture(utils::copy_at(*texture), std::as_bytes(rgba.data()), {0, rgba.width() * 4, std::nullopt},
+  auto written = descriptors_->queue.write_texture(utils::copy_at(*texture), std::as_bytes(rgba.data()),
+                                                   {0, rgba.width() * 4, std::nullopt},
                                                    {rgba.width(), rgba.height(), 1});
   if (!written) base::log::error(LOG_TARGET_BACKEND, "Bitmap could not be uploaded: {}", written.error().message);
   return std::make_shared<Texture>(std::move(*texture));
@@ -70,10 +71,10 @@ base::Result<void, Error> GpuRenderBackend::update_texture(const BitmapHandle& h
   }
   const std::size_t start = stride * region.y_min + std::size_t{region.x_min} * 4;
   const std::size_t end = stride * (region.y_max - 1) + std::size_t{region.x_max} * 4;
-  auto written = descriptors_->queue.write_texture(
-      utils::copy_at(texture.texture, region.x_min, region.y_min), std::as_bytes(rgba.data().subspan(start, end - start)),
-      {0, static_cast<std::uint32_t>(stride), std::nullopt},
-      {region.x_max - region.x_min, region.y_max - region.y_min, 1});
+  auto written = descriptors_->queue.write_texture(utils::copy_at(texture.texture, region.x_min, region.y_min),
+                                                   std::as_bytes(rgba.data().subspan(start, end - start)),
+                                                   {0, static_cast<std::uint32_t>(stride), std::nullopt},
+                                                   {region.x_max - region.x_min, region.y_max - region.y_min, 1});
   if (!written) base::log::error(LOG_TARGET_BACKEND, "Texture could not be updated: {}", written.error().message);
   return {};
 }
@@ -90,8 +91,9 @@ base::Result<BitmapHandle, Error> GpuRenderBackend::create_empty_texture(std::ui
   auto view = texture->create_view();
   if (view) {
     auto pass = command_encoder_.begin_render_pass(
-        {"clear new texture", {::gpu::RenderPassColorAttachment{*view, std::nullopt, ::gpu::LoadOp::Clear,
-                                                                ::gpu::Color::transparent(), ::gpu::StoreOp::Store}},
+        {"clear new texture",
+         {::gpu::RenderPassColorAttachment{*view, std::nullopt, ::gpu::LoadOp::Clear, ::gpu::Color::transparent(),
+                                           ::gpu::StoreOp::Store}},
          std::nullopt});
     if (pass) pass->end();
   }
@@ -106,8 +108,8 @@ std::optional<SyncHandle> GpuRenderBackend::render_offscreen(BitmapHandle handle
   TextureTarget target(texture.texture, std::nullopt, {0, 0, texture.texture.width(), texture.texture.height()});
   auto drawn = [&]() -> base::Result<void, ::gpu::Error> {
     RenderTargetFrame frame = OSTREL_TRY(target.get_next_texture());
-    Surface surface = OSTREL_TRY(Surface::create(*descriptors_, quality, target.width(), target.height(),
-                                                 ::gpu::TextureFormat::Rgba8Unorm));
+    Surface surface = OSTREL_TRY(
+        Surface::create(*descriptors_, quality, target.width(), target.height(), ::gpu::TextureFormat::Rgba8Unorm));
     DrawContext context = draw_context(offscreen_texture_pool_);
     return surface.draw_commands_and_copy_to(frame.view, FreshWithTexture{texture.texture}, context,
                                              std::move(commands), LayerParentNone{});
@@ -135,7 +137,8 @@ std::optional<SyncHandle> GpuRenderBackend::copy_filter_result(const ::gpu::Text
   const Texture& dest = downcast_handle<Texture>(*destination);
   const std::uint32_t width = dest.texture.width();
   const std::uint32_t height = dest.texture.height();
-  const std::optional<FilterCopy> copy = clip_filter_copy(result.width(), result.height(), width, height, dest_x, dest_y);
+  const std::optional<FilterCopy> copy = clip_filter_copy(result.width(), result.height(), width, height, dest_x,
+                                                          dest_y);
   if (!copy) return std::nullopt;
   auto copied = command_encoder_.copy_texture_to_texture(utils::copy_at(result, copy->source_x, copy->source_y),
                                                          utils::copy_at(dest.texture, copy->dest_x, copy->dest_y),
@@ -169,10 +172,9 @@ base::Result<void, Error> GpuRenderBackend::resolve_sync_handle(SyncHandle handl
     }
     read = [&]() -> base::Result<void, ::gpu::Error> {
       ReadBackPool::Entry buffer = OSTREL_TRY(pending.pool->take(*descriptors_, dimensions));
-      OSTREL_TRY(command_encoder_.copy_texture_to_buffer(utils::copy_at(texture.texture, area.x_min, area.y_min),
-                                                         buffer.item(),
-                                                         {0, dimensions.padded_bytes_per_row, std::nullopt},
-                                                         {width, height, 1}));
+      OSTREL_TRY(command_encoder_.copy_texture_to_buffer(
+          utils::copy_at(texture.texture, area.x_min, area.y_min), buffer.item(),
+          {0, dimensions.padded_bytes_per_row, std::nullopt}, {width, height, 1}));
       const ::gpu::SubmissionIndex index = OSTREL_TRY(flush_upload_batch());
       return utils::read_buffer(descriptors_->device, buffer.item(), dimensions, index, consumer);
     }();
@@ -183,7 +185,8 @@ base::Result<void, Error> GpuRenderBackend::resolve_sync_handle(SyncHandle handl
 
 base::Result<std::unique_ptr<RenderContext3D>, Error> GpuRenderBackend::create_context3d(Context3DProfile profile) {
   auto context = GpuContext3D::create(descriptors_, profile);
-  if (!context) return std::unexpected(Error::unimplemented(fmt::format("create_context3d: {}", context.error().message)));
+  if (!context)
+    return std::unexpected(Error::unimplemented(fmt::format("create_context3d: {}", context.error().message)));
   return std::unique_ptr<RenderContext3D>(std::move(*context));
 }
 base::Result<PixelBenderShaderHandle, Error> GpuRenderBackend::compile_pixelbender_shader(const PixelBenderShader&) {

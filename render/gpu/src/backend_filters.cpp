@@ -23,8 +23,8 @@ std::optional<SyncHandle> GpuRenderBackend::apply_filter(BitmapHandle source, st
     return std::nullopt;
   }
   FilterContext context = filter_context();
-  auto result = descriptors_->filters.apply(
-      context, {texture.texture, source_x, source_y, source_width, source_height}, filter);
+  auto result = descriptors_->filters.apply(context, {texture.texture, source_x, source_y, source_width, source_height},
+                                            filter);
   if (!result) {
     base::log::error(LOG_TARGET_FILTERS, "Filter could not be applied: {}", result.error().message);
     return std::nullopt;
@@ -40,8 +40,8 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::filter_cache(const ::gpu::Tex
   std::optional<CommandTarget> current;
   for (const Filter& filter : filters) {
     const ::gpu::Texture& source = current ? current->color_texture() : texture;
-    CommandTarget next =
-        OSTREL_TRY(descriptors_->filters.apply(context, {source, 0, 0, texture.width(), texture.height()}, filter));
+    CommandTarget next = OSTREL_TRY(
+        descriptors_->filters.apply(context, {source, 0, 0, texture.width(), texture.height()}, filter));
     current.emplace(std::move(next));
   }
   if (!current) return {};

@@ -47,8 +47,8 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::submit_with_frame(RenderTarge
   ::gpu::CommandEncoder old = std::exchange(command_encoder_, std::move(fresh));
   std::vector<::gpu::CommandBuffer> buffers;
   buffers.push_back(OSTREL_TRY(old.finish()));
-  last_submission_ = OSTREL_TRY(target_->submit(descriptors_->device, descriptors_->queue, std::move(buffers),
-                                                std::move(frame)));
+  last_submission_ = OSTREL_TRY(
+      target_->submit(descriptors_->device, descriptors_->queue, std::move(buffers), std::move(frame)));
   return {};
 }
 
@@ -60,7 +60,8 @@ void GpuRenderBackend::finish_frame() {
 base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Color clear, CommandList commands,
                                                                         std::optional<FrameRecord> record) {
   const ::gpu::Extent3d size = surface_.size();
-  if (!kept_ || kept_->width() != size.width || kept_->height() != size.height || kept_->format() != surface_.format()) {
+  if (!kept_ || kept_->width() != size.width || kept_->height() != size.height ||
+      kept_->format() != surface_.format()) {
     kept_.reset();
     kept_record_.reset();
     kept_ = OSTREL_TRY(descriptors_->device.create_texture(
@@ -104,13 +105,15 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::
     return command_encoder_.copy_texture_to_texture(utils::copy_at(*kept_), utils::copy_at(image),
                                                     {size.width, size.height, 1});
   }
-  std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(texture_pool_.globals(*descriptors_, size.width, size.height));
+  std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(
+      texture_pool_.globals(*descriptors_, size.width, size.height));
   ::gpu::TextureView kept_view = OSTREL_TRY(kept_->create_view());
   return utils::run_copy_pipeline(*descriptors_, surface_.format(), destination, kept_view,
                                   globals->whole_target_bind_group, globals->bind_group, 1, command_encoder_);
 }
 
-void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands, std::vector<BitmapCacheEntry> cache_entries) {
+void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
+                                    std::vector<BitmapCacheEntry> cache_entries) {
   base::log::debug(LOG_TARGET_BACKEND, "submit_frame");
   auto frame = target_->get_next_texture();
   if (!frame) {

@@ -56,15 +56,14 @@ base::Result<TextureEntry, ::gpu::Error> TexturePool::texture(const Descriptors&
   return found->second.take(descriptors, AnyFit{});
 }
 
-base::Result<std::shared_ptr<const ViewportGlobals>, ::gpu::Error> TexturePool::globals(
-    const Descriptors& descriptors, std::uint32_t width, std::uint32_t height) {
+base::Result<std::shared_ptr<const ViewportGlobals>, ::gpu::Error> TexturePool::globals(const Descriptors& descriptors,
+                                                                                        std::uint32_t width,
+                                                                                        std::uint32_t height) {
   const auto key = std::pair{width, height};
   if (auto found = globals_.find(key); found != globals_.end()) return found->second;
   // Pixels (x right, y down, origin top left) to clip space.
-  const std::array<float, 16> matrix = {2.0f / static_cast<float>(width), 0, 0, 0,
-                                        0, -2.0f / static_cast<float>(height), 0, 0,
-                                        0, 0, 1, 0,
-                                        -1, 1, 0, 1};
+  const std::array<float, 16> matrix = {
+      2.0f / static_cast<float>(width), 0, 0, 0, 0, -2.0f / static_cast<float>(height), 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
   ::gpu::Buffer buffer = OSTREL_TRY(descriptors.device.create_buffer_init(
       {"viewport globals", std::as_bytes(std::span<const float>(matrix)), ::gpu::BufferUsage::Uniform}));
   ::gpu::BindGroup group = OSTREL_TRY(descriptors.device.create_bind_group(
@@ -73,11 +72,12 @@ base::Result<std::shared_ptr<const ViewportGlobals>, ::gpu::Error> TexturePool::
   ::gpu::Buffer whole_buffer = OSTREL_TRY(descriptors.device.create_buffer_init(
       {"whole target transforms", std::as_bytes(std::span<const TransformsRecord>(&whole, 1)),
        ::gpu::BufferUsage::Uniform}));
-  ::gpu::BindGroup whole_group = OSTREL_TRY(descriptors.device.create_bind_group(
-      {"whole target transforms", descriptors.bind_layouts.transforms,
-       {{0, ::gpu::BufferBinding{whole_buffer, 0, sizeof(TransformsRecord)}}}}));
-  auto globals = std::make_shared<const ViewportGlobals>(ViewportGlobals{
-      matrix, std::move(buffer), std::move(group), std::move(whole_buffer), std::move(whole_group)});
+  ::gpu::BindGroup whole_group = OSTREL_TRY(
+      descriptors.device.create_bind_group({"whole target transforms",
+                                            descriptors.bind_layouts.transforms,
+                                            {{0, ::gpu::BufferBinding{whole_buffer, 0, sizeof(TransformsRecord)}}}}));
+  auto globals = std::make_shared<const ViewportGlobals>(
+      ViewportGlobals{matrix, std::move(buffer), std::move(group), std::move(whole_buffer), std::move(whole_group)});
   globals_.emplace(key, globals);
   return globals;
 }

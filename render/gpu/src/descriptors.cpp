@@ -40,8 +40,8 @@ base::Result<BindLayouts, ::gpu::Error> BindLayouts::create(const ::gpu::Device&
       OSTREL_TRY(make("globals", {uniform(0, kGlobalsSize)})),
       OSTREL_TRY(make("transforms", {uniform(0, kTransformsSize, true)})),
       OSTREL_TRY(make("bitmap", {uniform(0, kTextureTransformsSize), texture(1), sampler(2)})),
-      OSTREL_TRY(make("gradient", {uniform(0, kTextureTransformsSize), uniform(1, kGradientRecordSize), texture(2),
-                                   sampler(3)})),
+      OSTREL_TRY(make("gradient",
+                      {uniform(0, kTextureTransformsSize), uniform(1, kGradientRecordSize), texture(2), sampler(3)})),
       OSTREL_TRY(make("blend", {texture(0), texture(1), sampler(2)})),
       OSTREL_TRY(make("alpha mask", {texture(0), texture(1), sampler(2)})),
   };
@@ -78,7 +78,8 @@ base::Result<BitmapSamplers, ::gpu::Error> BitmapSamplers::create(const ::gpu::D
   // The level only selects the entry: every one clamps anisotropy at 1.
   for (std::uint16_t level : {2, 4, 8, 16}) {
     for (AddressMode u : {C, R}) {
-      for (AddressMode v : {C, R}) out.anisotropic.emplace(std::tuple{level, u, v}, OSTREL_TRY(make(u, v, FilterMode::Linear)));
+      for (AddressMode v : {C, R})
+        out.anisotropic.emplace(std::tuple{level, u, v}, OSTREL_TRY(make(u, v, FilterMode::Linear)));
     }
   }
   return out;
@@ -118,8 +119,7 @@ Descriptors::Descriptors(::gpu::Adapter adapter_, ::gpu::Device device_, ::gpu::
       backend(adapter.info().backend) {}
 
 base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> Descriptors::create(::gpu::Adapter adapter,
-                                                                            ::gpu::Device device,
-                                                                            ::gpu::Queue queue) {
+                                                                             ::gpu::Device device, ::gpu::Queue queue) {
   BindLayouts layouts = OSTREL_TRY(BindLayouts::create(device));
   BitmapSamplers samplers = OSTREL_TRY(BitmapSamplers::create(device));
   Shaders shaders = OSTREL_TRY(Shaders::create(device));
@@ -130,11 +130,12 @@ base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> Descriptors::create(::g
 }
 
 base::Result<std::shared_ptr<const Pipelines>, ::gpu::Error> Descriptors::pipelines(std::uint32_t sample_count,
-                                                                                   ::gpu::TextureFormat format) {
+                                                                                    ::gpu::TextureFormat format) {
   std::lock_guard lock(pipelines_mutex_);
   const Key key{sample_count, format};
   if (auto found = pipelines_.find(key); found != pipelines_.end()) return found->second;
-  std::shared_ptr<const Pipelines> set = OSTREL_TRY(Pipelines::create(device, shaders, format, sample_count, bind_layouts));
+  std::shared_ptr<const Pipelines> set = OSTREL_TRY(
+      Pipelines::create(device, shaders, format, sample_count, bind_layouts));
   pipelines_.emplace(key, set);
   return set;
 }

@@ -72,8 +72,7 @@ std::pair<std::uint32_t, std::uint32_t> downscaled_size(std::uint32_t width, std
 }
 
 std::vector<std::uint8_t> resize_catmull_rom(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                             std::uint32_t height, std::uint32_t new_width,
-                                             std::uint32_t new_height) {
+                                             std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height) {
   const Taps across = taps_for(width, new_width);
   const Taps down = taps_for(height, new_height);
   // Rows first, into bytes: the intermediate of a large bitmap stays a quarter

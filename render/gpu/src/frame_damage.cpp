@@ -165,10 +165,12 @@ CommandList copy_command_list(const CommandList& list) {
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, RenderBitmap>) copy.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
+          if constexpr (std::is_same_v<T, RenderBitmap>)
+            copy.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
           else if constexpr (std::is_same_v<T, RenderStage3D>) copy.render_stage3d(c.bitmap, c.transform);
           else if constexpr (std::is_same_v<T, RenderShape>) copy.render_shape(c.shape, c.transform);
-          else if constexpr (std::is_same_v<T, RenderAlphaMask>) copy.render_alpha_mask(copy_command_list(c.maskee), copy_command_list(c.masker));
+          else if constexpr (std::is_same_v<T, RenderAlphaMask>)
+            copy.render_alpha_mask(copy_command_list(c.maskee), copy_command_list(c.masker));
           else if constexpr (std::is_same_v<T, DrawRect>) copy.draw_rect(c.color, c.matrix);
           else if constexpr (std::is_same_v<T, DrawLine>) copy.draw_line(c.color, c.matrix);
           else if constexpr (std::is_same_v<T, DrawLineRect>) copy.draw_line_rect(c.color, c.matrix);

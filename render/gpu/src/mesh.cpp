@@ -61,20 +61,26 @@ base::Result<void, MeshFailure> fill(Mesh& mesh, const Descriptors& d, const tes
     const std::array<std::uint8_t, 1024> ramp = gradient_ramp(gradient);
     auto texture = d.device.create_texture_with_data(
         d.queue,
-        {{}, {256, 1, 1}, 1, 1, ::gpu::TextureDimension::D2, ::gpu::TextureFormat::Rgba8Unorm,
-         ::gpu::TextureUsage::TextureBinding | ::gpu::TextureUsage::CopyDst, {}},
+        {{},
+         {256, 1, 1},
+         1,
+         1,
+         ::gpu::TextureDimension::D2,
+         ::gpu::TextureFormat::Rgba8Unorm,
+         ::gpu::TextureUsage::TextureBinding | ::gpu::TextureUsage::CopyDst,
+         {}},
         std::as_bytes(std::span<const std::uint8_t>(ramp)));
     if (!texture) return std::unexpected(gpu_failure(texture.error()));
     auto view = texture->create_view();
     if (!view) return std::unexpected(gpu_failure(view.error()));
-    const ByteRange record =
-        OSTREL_TRY(add(uniforms, std::vector<Gradient>{gradient_record(gradient)}, "uniform"));
+    const ByteRange record = OSTREL_TRY(add(uniforms, std::vector<Gradient>{gradient_record(gradient)}, "uniform"));
     gradients.push_back({*texture, *view, record.start});
   }
 
   std::vector<PendingDraw> pending;
   for (const tessellator::Draw& draw : shape.draws) {
-    PendingDraw p{draw.draw_type, {}, {}, static_cast<std::uint32_t>(draw.indices.size()), draw.mask_index_count, {}, {}};
+    PendingDraw p{draw.draw_type,        {}, {}, static_cast<std::uint32_t>(draw.indices.size()),
+                  draw.mask_index_count, {}, {}};
     if (const auto* bitmap = std::get_if<tessellator::BitmapDraw>(&draw.draw_type)) {
       std::optional<BitmapHandle> handle = bitmap_source.bitmap_handle(bitmap->id, backend);
       if (!handle || !*handle) continue;  // a bitmap the source lacks draws nothing

@@ -57,8 +57,7 @@ BlendState pipeline_blend_state(PipelineBlend blend) {
   switch (blend) {
     case PipelineBlend::Normal: return {alpha, alpha};
     case PipelineBlend::Add: return {{BlendFactor::One, BlendFactor::One, BlendOperation::Add}, alpha};
-    case PipelineBlend::Subtract:
-      return {{BlendFactor::One, BlendFactor::One, BlendOperation::ReverseSubtract}, alpha};
+    case PipelineBlend::Subtract: return {{BlendFactor::One, BlendFactor::One, BlendOperation::ReverseSubtract}, alpha};
     case PipelineBlend::Screen: return {{BlendFactor::One, BlendFactor::OneMinusSrc, BlendOperation::Add}, alpha};
   }
   OSTREL_UNREACHABLE();
@@ -81,8 +80,8 @@ base::Result<MaskedPipeline, ::gpu::Error> MaskedPipeline::build(const ::gpu::De
   out.pipelines.push_back(OSTREL_TRY(device.create_render_pipeline(describe(
       *m.module, *m.layout, m.vertex_buffers, m.format, m.sample_count, m.blend, ColorWrites::All, m.topology))));
   for (const MaskStateInfo& info : kMaskStates) {
-    ::gpu::RenderPipelineDescriptor d =
-        describe(*m.module, *m.layout, m.vertex_buffers, m.format, m.sample_count, m.blend, info.writes, m.topology);
+    ::gpu::RenderPipelineDescriptor d = describe(*m.module, *m.layout, m.vertex_buffers, m.format, m.sample_count,
+                                                 m.blend, info.writes, m.topology);
     d.depth_stencil = stencil_state({info.compare, StencilOperation::Keep, StencilOperation::Keep, info.pass},
                                     0xFFFFFFFFu);
     out.pipelines.push_back(OSTREL_TRY(device.create_render_pipeline(d)));
@@ -134,12 +133,13 @@ base::Result<MaskedPipeline, ::gpu::Error> Pipelines::build(PipelineFamily famil
     case PipelineFamily::BitmapSubtract:
     case PipelineFamily::BitmapScreen:
       return masked(shaders_.bitmap, layouts_.bitmap, position_layout(),
-                    pipeline_blend_state(static_cast<PipelineBlend>(index - static_cast<std::size_t>(PipelineFamily::BitmapNormal))));
+                    pipeline_blend_state(
+                        static_cast<PipelineBlend>(index - static_cast<std::size_t>(PipelineFamily::BitmapNormal))));
     case PipelineFamily::BitmapOpaque: {
       // Opaque bitmaps replace colour and never touch the destination's alpha.
-      ::gpu::RenderPipelineDescriptor opaque =
-          describe(shaders_.bitmap, layouts_.bitmap, {position_layout()}, format_, sample_count_, BlendState::replace(),
-                   ColorWrites::Color, ::gpu::PrimitiveTopology::TriangleList);
+      ::gpu::RenderPipelineDescriptor opaque = describe(shaders_.bitmap, layouts_.bitmap, {position_layout()}, format_,
+                                                        sample_count_, BlendState::replace(), ColorWrites::Color,
+                                                        ::gpu::PrimitiveTopology::TriangleList);
       opaque.fragment->constants = {{"late_saturate", 1.0}};
       MaskedPipeline pair;
       pair.pipelines.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
@@ -194,10 +194,10 @@ std::size_t Pipelines::built_pipeline_count() const {
 }
 
 base::Result<::gpu::RenderPipeline, ::gpu::Error> create_copy_pipeline(const ::gpu::Device& device,
-                                                                      const Shaders& shaders,
-                                                                      const BindLayouts& layouts,
-                                                                      ::gpu::TextureFormat format,
-                                                                      std::uint32_t sample_count) {
+                                                                       const Shaders& shaders,
+                                                                       const BindLayouts& layouts,
+                                                                       ::gpu::TextureFormat format,
+                                                                       std::uint32_t sample_count) {
   const ::gpu::PipelineLayout layout = OSTREL_TRY(
       device.create_pipeline_layout({{}, {layouts.globals, layouts.transforms, layouts.bitmap}}));
   return device.create_render_pipeline(describe(shaders.copy, layout, {position_layout()}, format, sample_count,

@@ -83,16 +83,17 @@ void main_fragment() { out_color = frag_color; }
 )";
 
 // Shared by bitmap and copy: the texture-transformed vertex stage and bindings.
-#define OSTREL_TEXTURED_HEAD                                                                   \
-  "layout(set = 2, binding = 0, std140) uniform TextureTransformsBlock { common__TextureTransforms textureTransforms; };\n" \
-  "layout(set = 2, binding = 1) uniform texture2D texture_view;\n"                            \
-  "layout(set = 2, binding = 2) uniform sampler texture_sampler;\n"                           \
-  "#ifdef OSTREL_VERTEX\n"                                                                     \
-  "layout(location = 0) out vec2 uv;\n"                                                        \
-  "void main_vertex() {\n"                                                                     \
-  "  gl_Position = common__world_position(position, 0.0);\n"                                   \
-  "  uv = common__texture_uv(textureTransforms.texture_matrix, position);\n"                  \
-  "}\n"                                                                                        \
+#define OSTREL_TEXTURED_HEAD                                                                         \
+  "layout(set = 2, binding = 0, std140) uniform TextureTransformsBlock { common__TextureTransforms " \
+  "textureTransforms; };\n"                                                                          \
+  "layout(set = 2, binding = 1) uniform texture2D texture_view;\n"                                   \
+  "layout(set = 2, binding = 2) uniform sampler texture_sampler;\n"                                  \
+  "#ifdef OSTREL_VERTEX\n"                                                                           \
+  "layout(location = 0) out vec2 uv;\n"                                                              \
+  "void main_vertex() {\n"                                                                           \
+  "  gl_Position = common__world_position(position, 0.0);\n"                                         \
+  "  uv = common__texture_uv(textureTransforms.texture_matrix, position);\n"                         \
+  "}\n"                                                                                              \
   "#endif\n"
 
 constexpr const char* kBitmapBody = OSTREL_TEXTURED_HEAD R"(
@@ -176,14 +177,14 @@ void main_fragment() {
 )";
 
 // The vertex stage of modules that read the target at the pixel being drawn.
-#define OSTREL_SCREEN_SPACE_VERTEX                                        \
-  "#ifdef OSTREL_VERTEX\n"                                                \
-  "layout(location = 0) out vec2 uv;\n"                                   \
-  "void main_vertex() {\n"                                                \
-  "  vec4 clip = common__world_position(position, 1.0);\n"               \
-  "  gl_Position = clip;\n"                                               \
-  "  uv = vec2((clip.x + 1.0) / 2.0, (1.0 - clip.y) / 2.0);\n"            \
-  "}\n"                                                                   \
+#define OSTREL_SCREEN_SPACE_VERTEX                             \
+  "#ifdef OSTREL_VERTEX\n"                                     \
+  "layout(location = 0) out vec2 uv;\n"                        \
+  "void main_vertex() {\n"                                     \
+  "  vec4 clip = common__world_position(position, 1.0);\n"     \
+  "  gl_Position = clip;\n"                                    \
+  "  uv = vec2((clip.x + 1.0) / 2.0, (1.0 - clip.y) / 2.0);\n" \
+  "}\n"                                                        \
   "#endif\n"
 
 constexpr const char* kAlphaMaskBody = R"(
@@ -260,16 +261,16 @@ constexpr std::array<const char*, kComplexBlendCount> kBlendModes = {
 };
 
 // The vertex stage of single-input filters: position and uv through the prefix.
-#define OSTREL_FILTER_VERTEX                                                       \
-  "#ifdef OSTREL_VERTEX\n"                                                         \
-  "layout(location = 0) in vec2 position;\n"                                       \
-  "layout(location = 1) in vec2 in_uv;\n"                                          \
-  "layout(location = 0) out vec2 uv;\n"                                            \
-  "void main_vertex() {\n"                                                         \
+#define OSTREL_FILTER_VERTEX                                                                \
+  "#ifdef OSTREL_VERTEX\n"                                                                  \
+  "layout(location = 0) in vec2 position;\n"                                                \
+  "layout(location = 1) in vec2 in_uv;\n"                                                   \
+  "layout(location = 0) out vec2 uv;\n"                                                     \
+  "void main_vertex() {\n"                                                                  \
   "  filter__VertexOutput o = filter__main_vertex(filter__VertexInput(position, in_uv));\n" \
-  "  gl_Position = o.position;\n"                                                  \
-  "  uv = o.uv;\n"                                                                 \
-  "}\n"                                                                            \
+  "  gl_Position = o.position;\n"                                                           \
+  "  uv = o.uv;\n"                                                                          \
+  "}\n"                                                                                     \
   "#endif\n"
 
 constexpr const char* kColorMatrixBody = R"(

@@ -14,8 +14,7 @@ base::Result<Shaders, ::gpu::Error> Shaders::create(const ::gpu::Device& device)
 const ::gpu::ShaderModule& Shaders::module(ShaderId id) const {
   switch (id) {
 #define OSTREL_RENDER_GPU_SHADER_CASE(member, label, prefix) \
-  case ShaderId::member:                                     \
-    return member;
+  case ShaderId::member: return member;
     OSTREL_RENDER_GPU_SHADERS(OSTREL_RENDER_GPU_SHADER_CASE)
 #undef OSTREL_RENDER_GPU_SHADER_CASE
   }

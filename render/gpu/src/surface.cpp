@@ -93,13 +93,15 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
     if (multisampled) {
       ::gpu::TextureView source = OSTREL_TRY(start->texture.create_view());
       OSTREL_TRY(utils::run_copy_pipeline(descriptors, format, target.frame_.view(), source,
-                                          target.whole_frame_transforms(),
-                                          target.globals_->bind_group, sample_count, encoder));
+                                          target.whole_frame_transforms(), target.globals_->bind_group, sample_count,
+                                          encoder));
       // The resolve buffer holds the start as well, so a list that draws
       // nothing still gives the texture back unchanged.
-      OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(start->texture), utils::copy_at(target.resolve_->texture()), whole));
+      OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(start->texture),
+                                                 utils::copy_at(target.resolve_->texture()), whole));
     } else {
-      OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(start->texture), utils::copy_at(target.frame_.texture()), whole));
+      OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(start->texture),
+                                                 utils::copy_at(target.frame_.texture()), whole));
     }
   }
   return target;
@@ -110,8 +112,8 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
   color_pending_ = false;
   std::optional<::gpu::TextureView> resolve;
   if (resolve_) resolve = resolve_->view();
-  return {frame_.view(), std::move(resolve), clear ? ::gpu::LoadOp::Clear : ::gpu::LoadOp::Load,
-          clear_color_of(mode_), ::gpu::StoreOp::Store};
+  return {frame_.view(), std::move(resolve), clear ? ::gpu::LoadOp::Clear : ::gpu::LoadOp::Load, clear_color_of(mode_),
+          ::gpu::StoreOp::Store};
 }
 
 base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> CommandTarget::stencil_attachment() {
@@ -134,10 +136,9 @@ base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEnc
 
 base::Result<const TextureEntry*, ::gpu::Error> CommandTarget::update_blend_buffer(::gpu::CommandEncoder& encoder) {
   if (!blend_) {
-    blend_ = OSTREL_TRY(pool_->texture(*descriptors_, size_,
-                                       ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst |
-                                           ::gpu::TextureUsage::TextureBinding,
-                                       format_, 1));
+    blend_ = OSTREL_TRY(pool_->texture(
+        *descriptors_, size_,
+        ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst | ::gpu::TextureUsage::TextureBinding, format_, 1));
   }
   OSTREL_TRY(ensure_cleared(encoder));
   OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(color_texture()), utils::copy_at((*blend_)->texture),
@@ -153,12 +154,11 @@ TextureSlot CommandTarget::take_color() && {
 const ::gpu::Texture& CommandTarget::color_texture() const { return resolve_ ? resolve_->texture() : frame_.texture(); }
 const ::gpu::TextureView& CommandTarget::color_view() const { return resolve_ ? resolve_->view() : frame_.view(); }
 
-base::Result<Surface, ::gpu::Error> Surface::create(Descriptors& descriptors, StageQuality quality,
-                                                    std::uint32_t width, std::uint32_t height,
-                                                    ::gpu::TextureFormat format,
+base::Result<Surface, ::gpu::Error> Surface::create(Descriptors& descriptors, StageQuality quality, std::uint32_t width,
+                                                    std::uint32_t height, ::gpu::TextureFormat format,
                                                     std::optional<std::uint32_t> high_samples) {
-  const std::uint32_t samples =
-      sample_count_for(quality, descriptors.adapter.texture_format_features(format), high_samples);
+  const std::uint32_t samples = sample_count_for(quality, descriptors.adapter.texture_format_features(format),
+                                                 high_samples);
   std::shared_ptr<const Pipelines> pipelines = OSTREL_TRY(descriptors.pipelines(samples, format));
   return Surface(std::move(pipelines), format, {width, height, 1}, samples, quality);
 }
@@ -169,9 +169,8 @@ base::Result<void, ::gpu::Error> Surface::run_draw_chunk(CommandTarget& target, 
                  .upload(context.belt, context.encoder, context.descriptors.device, context.transforms.buffer));
   std::optional<::gpu::RenderPassDepthStencilAttachment> stencil;
   if (chunk.needs_stencil) stencil = OSTREL_TRY(target.stencil_attachment());
-  ::gpu::RenderPass pass =
-      OSTREL_TRY(context.encoder.begin_render_pass(
-          {"draw chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
+  ::gpu::RenderPass pass = OSTREL_TRY(context.encoder.begin_render_pass(
+      {"draw chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
   pass.set_bind_group(0, target.globals().bind_group);
   GpuPassEncoder encoder(pass);
   CommandRenderer renderer(encoder, *pipelines_, context.descriptors, context.transforms, num_masks,
@@ -195,16 +194,17 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
   const TextureEntry* blend_buffer = OSTREL_TRY(parent->update_blend_buffer(context.encoder));
   const Descriptors& d = context.descriptors;
   ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group(
-      {"blend", d.bind_layouts.blend,
+      {"blend",
+       d.bind_layouts.blend,
        {{0, (*blend_buffer)->view}, {1, chunk.texture.view()}, {2, d.bitmap_samplers.clamp_nearest()}}}));
   const MaskedPipeline* family = OSTREL_TRY(pipelines_->complex_blend(chunk.blend));
   std::optional<::gpu::RenderPassDepthStencilAttachment> stencil;
   if (chunk.in_mask) stencil = OSTREL_TRY(target.stencil_attachment());
-  ::gpu::RenderPass pass =
-      OSTREL_TRY(context.encoder.begin_render_pass(
-          {"blend chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
+  ::gpu::RenderPass pass = OSTREL_TRY(context.encoder.begin_render_pass(
+      {"blend chunk", {target.color_attachment()}, std::move(stencil), target.area()}));
   if (chunk.in_mask) {
-    const std::uint32_t reference = mask_state == MaskState::DrawMaskStencil && num_masks > 0 ? num_masks - 1 : num_masks;
+    const std::uint32_t reference = mask_state == MaskState::DrawMaskStencil && num_masks > 0 ? num_masks - 1
+                                                                                              : num_masks;
     pass.set_stencil_reference(std::min(reference, kMaxStencilReference));
     pass.set_pipeline(family->for_mask_state(mask_state));
   } else {

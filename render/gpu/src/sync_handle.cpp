@@ -23,9 +23,9 @@ std::optional<FilterCopy> clip_filter_copy(std::uint32_t result_width, std::uint
   const std::int64_t width = span(std::int64_t{result_width} - cx, std::int64_t{dest_width} - ox);
   const std::int64_t height = span(std::int64_t{result_height} - cy, std::int64_t{dest_height} - oy);
   if (width == 0 || height == 0) return std::nullopt;
-  return FilterCopy{static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy), static_cast<std::uint32_t>(ox),
-                    static_cast<std::uint32_t>(oy), static_cast<std::uint32_t>(width),
-                    static_cast<std::uint32_t>(height)};
+  return FilterCopy{static_cast<std::uint32_t>(cx),    static_cast<std::uint32_t>(cy),
+                    static_cast<std::uint32_t>(ox),    static_cast<std::uint32_t>(oy),
+                    static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
 }  // namespace render::gpu

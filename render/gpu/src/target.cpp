@@ -15,16 +15,22 @@ constexpr ::gpu::TextureUsage kTextureTargetUsage = ::gpu::TextureUsage::CopySrc
 
 base::Result<::gpu::Texture, ::gpu::Error> make_target_texture(const ::gpu::Device& device, std::uint32_t width,
                                                                std::uint32_t height, ::gpu::TextureFormat format) {
-  return device.create_texture({"texture target", {std::max(width, 1u), std::max(height, 1u), 1}, 1, 1,
-                                ::gpu::TextureDimension::D2, format, kTextureTargetUsage, {format}});
+  return device.create_texture({"texture target",
+                                {std::max(width, 1u), std::max(height, 1u), 1},
+                                1,
+                                1,
+                                ::gpu::TextureDimension::D2,
+                                format,
+                                kTextureTargetUsage,
+                                {format}});
 }
 
 base::Result<BufferSlot, ::gpu::Error> make_owned_buffer(const ::gpu::Device& device, std::uint32_t width,
                                                          std::uint32_t height, ::gpu::TextureFormat format) {
   const BufferDimensions dimensions = BufferDimensions::create(width, height, format);
-  ::gpu::Buffer buffer = OSTREL_TRY(device.create_buffer(
-      {"texture target read-back", dimensions.size(), ::gpu::BufferUsage::MapRead | ::gpu::BufferUsage::CopyDst,
-       false}));
+  ::gpu::Buffer buffer = OSTREL_TRY(
+      device.create_buffer({"texture target read-back", dimensions.size(),
+                            ::gpu::BufferUsage::MapRead | ::gpu::BufferUsage::CopyDst, false}));
   return BufferSlot(BufferSlot::Owned{std::move(buffer), dimensions});
 }
 
@@ -64,9 +70,8 @@ base::Result<BufferSlot, ::gpu::Error> make_owned_buffer(const ::gpu::Device& de
 }
 
 base::Result<SwapChainTarget, ::gpu::Error> SwapChainTarget::create(::gpu::Surface window,
-                                                                    const ::gpu::Adapter& adapter,
-                                                                    std::uint32_t width, std::uint32_t height,
-                                                                    const ::gpu::Device& device) {
+                                                                    const ::gpu::Adapter& adapter, std::uint32_t width,
+                                                                    std::uint32_t height, const ::gpu::Device& device) {
   ::gpu::SurfaceConfiguration config = swap_chain_configuration(window.capabilities(adapter), width, height);
   OSTREL_TRY(window.configure(device, config));
   return SwapChainTarget(std::move(window), std::move(config));
@@ -87,9 +92,9 @@ base::Result<RenderTargetFrame, ::gpu::Error> SwapChainTarget::get_next_texture(
 }
 
 base::Result<::gpu::SubmissionIndex, ::gpu::Error> SwapChainTarget::submit(const ::gpu::Device&,
-                                                                          const ::gpu::Queue& queue,
-                                                                          std::vector<::gpu::CommandBuffer> buffers,
-                                                                          RenderTargetFrame frame) {
+                                                                           const ::gpu::Queue& queue,
+                                                                           std::vector<::gpu::CommandBuffer> buffers,
+                                                                           RenderTargetFrame frame) {
   base::log::debug(LOG_TARGET_TARGET, "submit");
   const ::gpu::SubmissionIndex index = OSTREL_TRY(queue.submit(std::move(buffers)));
   if (frame.window_image) OSTREL_TRY(frame.window_image->present());
@@ -120,9 +125,9 @@ base::Result<RenderTargetFrame, ::gpu::Error> TextureTarget::get_next_texture() 
 }
 
 base::Result<::gpu::SubmissionIndex, ::gpu::Error> TextureTarget::submit(const ::gpu::Device& device,
-                                                                        const ::gpu::Queue& queue,
-                                                                        std::vector<::gpu::CommandBuffer> buffers,
-                                                                        RenderTargetFrame) {
+                                                                         const ::gpu::Queue& queue,
+                                                                         std::vector<::gpu::CommandBuffer> buffers,
+                                                                         RenderTargetFrame) {
   base::log::debug(LOG_TARGET_TARGET, "submit");
   if (buffer_ && area_.width > 0 && area_.height > 0) {
     const auto [buffer, dimensions] = buffer_->get();

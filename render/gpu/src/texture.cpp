@@ -28,8 +28,13 @@ base::Result<const BitmapBinds*, ::gpu::Error> Texture::bitmap_binds(const Descr
 
 base::Result<::gpu::Texture, ::gpu::Error> create_bitmap_texture(const ::gpu::Device& device, std::uint32_t width,
                                                                  std::uint32_t height) {
-  return device.create_texture({{}, {width, height, 1}, 1, 1, ::gpu::TextureDimension::D2,
-                                ::gpu::TextureFormat::Rgba8Unorm, kBitmapTextureUsage,
+  return device.create_texture({{},
+                                {width, height, 1},
+                                1,
+                                1,
+                                ::gpu::TextureDimension::D2,
+                                ::gpu::TextureFormat::Rgba8Unorm,
+                                kBitmapTextureUsage,
                                 {::gpu::TextureFormat::Rgba8Unorm}});
 }
 

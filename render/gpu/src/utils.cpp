@@ -6,8 +6,7 @@ namespace render::gpu::utils {
 
 base::Result<void, ::gpu::Error> run_copy_pipeline(Descriptors& descriptors, ::gpu::TextureFormat format,
                                                    const ::gpu::TextureView& destination,
-                                                   const ::gpu::TextureView& source,
-                                                   const ::gpu::BindGroup& transforms,
+                                                   const ::gpu::TextureView& source, const ::gpu::BindGroup& transforms,
                                                    const ::gpu::BindGroup& globals, std::uint32_t sample_count,
                                                    ::gpu::CommandEncoder& encoder) {
   std::shared_ptr<const ::gpu::RenderPipeline> pipeline = OSTREL_TRY(descriptors.copy_pipeline(format, sample_count));
@@ -17,10 +16,11 @@ base::Result<void, ::gpu::Error> run_copy_pipeline(Descriptors& descriptors, ::g
        {{0, ::gpu::BufferBinding{descriptors.quad.texture_transforms, 0, kTextureTransformsSize}},
         {1, source},
         {2, descriptors.bitmap_samplers.clamp_nearest()}}}));
-  ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
-      {"copy", {::gpu::RenderPassColorAttachment{destination, std::nullopt, ::gpu::LoadOp::Clear,
-                                                 ::gpu::Color::transparent(), ::gpu::StoreOp::Store}},
-       std::nullopt}));
+  ::gpu::RenderPass pass = OSTREL_TRY(
+      encoder.begin_render_pass({"copy",
+                                 {::gpu::RenderPassColorAttachment{destination, std::nullopt, ::gpu::LoadOp::Clear,
+                                                                   ::gpu::Color::transparent(), ::gpu::StoreOp::Store}},
+                                 std::nullopt}));
   pass.set_pipeline(*pipeline);
   draw_whole_quad(pass, descriptors, globals, transforms, group);
   pass.end();
@@ -38,8 +38,10 @@ void draw_whole_quad(::gpu::RenderPass& pass, const Descriptors& descriptors, co
   pass.draw_indexed(6);
 }
 
-base::Result<void, ::gpu::Error> read_buffer(const ::gpu::Device& device, const ::gpu::Buffer& buffer, const BufferDimensions& dimensions,
-                 std::optional<::gpu::SubmissionIndex> submission, const ReadCallback& consumer) {
+base::Result<void, ::gpu::Error> read_buffer(const ::gpu::Device& device, const ::gpu::Buffer& buffer,
+                                             const BufferDimensions& dimensions,
+                                             std::optional<::gpu::SubmissionIndex> submission,
+                                             const ReadCallback& consumer) {
   if (dimensions.size() == 0 || buffer.size() == 0) {
     consumer({}, dimensions.padded_bytes_per_row);
     return {};

@@ -12,7 +12,8 @@ using testing::pixel_at;
 
 std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, Rgba colour) {
   std::vector<std::uint8_t> pixels;
-  for (std::uint32_t i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+  for (std::uint32_t i = 0; i < width * height; ++i)
+    pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
   return pixels;
 }
 
@@ -65,11 +66,12 @@ protected:
 
   Resolved resolve(SyncHandle handle) {
     Resolved out;
-    auto done = backend_->resolve_sync_handle(std::move(handle), [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
-      ++out.calls;
-      out.stride = stride;
-      out.pixels.assign(bytes.begin(), bytes.end());
-    });
+    auto done = backend_->resolve_sync_handle(std::move(handle),
+                                              [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
+                                                ++out.calls;
+                                                out.stride = stride;
+                                                out.pixels.assign(bytes.begin(), bytes.end());
+                                              });
     EXPECT_TRUE(done);
     return out;
   }
@@ -131,8 +133,8 @@ TEST_F(BitmapTest, BitmapsBeyondTheLimitAreReducedAndTheirUpdatesReplaceThemWhol
   const Texture& texture = downcast_handle<Texture>(*bitmap);
   EXPECT_EQ(texture.texture.width(), 8u);
   EXPECT_EQ(texture.texture.height(), 4u);
-  ASSERT_TRUE(backend_->update_texture(bitmap, Bitmap::make(20, 10, BitmapFormat::Rgba, filled(20, 10, {0, 0, 255, 255})),
-                                       {0, 0, 1, 1}));
+  ASSERT_TRUE(backend_->update_texture(
+      bitmap, Bitmap::make(20, 10, BitmapFormat::Rgba, filled(20, 10, {0, 0, 255, 255})), {0, 0, 1, 1}));
   EXPECT_EQ(read_bitmap(bitmap), filled(8, 4, {0, 0, 255, 255}));
 }
 
@@ -140,7 +142,8 @@ TEST_F(BitmapTest, OffscreenRendersDrawOverTheOldPixelsAndReadBackTheirBounds) {
   const BitmapHandle bitmap = rgba_bitmap(8, 8, filled(8, 8, {0, 255, 0, 255}));
   CommandList list;
   list.render_shape(solid_rect(0, 0, 4, 8, swf::Color{255, 0, 0, 255}), Transform{});
-  std::optional<SyncHandle> handle = backend_->render_offscreen(bitmap, std::move(list), StageQuality::Low, {2, 1, 5, 3});
+  std::optional<SyncHandle> handle = backend_->render_offscreen(bitmap, std::move(list), StageQuality::Low,
+                                                                {2, 1, 5, 3});
   ASSERT_TRUE(handle);
   auto& sync = static_cast<GpuSyncHandle&>(**handle);
   ASSERT_TRUE(std::holds_alternative<GpuSyncHandle::NotCopied>(sync.state));
@@ -159,7 +162,8 @@ TEST_F(BitmapTest, OffscreenRendersDrawOverTheOldPixelsAndReadBackTheirBounds) {
 
 TEST_F(BitmapTest, ReadBackAreasAreClampedAndAnEmptyOneGivesNoRows) {
   const BitmapHandle bitmap = rgba_bitmap(4, 4, filled(4, 4, {7, 7, 7, 7}));
-  const Resolved clamped = resolve(*backend_->render_offscreen(bitmap, CommandList{}, StageQuality::Low, {3, 3, 100, 100}));
+  const Resolved clamped = resolve(
+      *backend_->render_offscreen(bitmap, CommandList{}, StageQuality::Low, {3, 3, 100, 100}));
   EXPECT_EQ(clamped.calls, 1);
   ASSERT_EQ(clamped.pixels.size(), 256u);
   EXPECT_EQ(pixel_at(clamped.pixels, 64, 0, 0), (Rgba{7, 7, 7, 7}));

@@ -27,9 +27,9 @@ protected:
 };
 
 TEST_F(BackendFilterTest, EveryKindButConvolutionAndTheGradientsIsSupported) {
-  const Filter kinds[] = {BevelFilter{},        BlurFilter{},          ColorMatrixFilter{}, ConvolutionFilter{},
+  const Filter kinds[] = {BevelFilter{},           BlurFilter{},       ColorMatrixFilter{}, ConvolutionFilter{},
                           DisplacementMapFilter{}, DropShadowFilter{}, GlowFilter{},        GradientBevelFilter{},
-                          GradientGlowFilter{},  ShaderFilter{}};
+                          GradientGlowFilter{},    ShaderFilter{}};
   for (const Filter& filter : kinds) {
     EXPECT_EQ(backend_->is_filter_supported(filter), ((0x277u >> filter.kind()) & 1u) != 0) << filter.kind();
   }
@@ -70,16 +70,20 @@ TEST_F(BackendFilterTest, ACachedBitmapIsShownWithItsFiltersInOrder) {
   CommandList commands;
   commands.render_shape(solid_rect(4, 4, 8, 8, swf::Color{255, 255, 255, 255}), Transform{});
   // A red glow around the square, then everything's colours inverted.
-  const GlowFilter glow{{255, 0, 0, 255}, swf::Fixed16::from_raw(4 << 16), swf::Fixed16::from_raw(4 << 16),
-                        swf::Fixed8::one(), swf::filter_flags::COMPOSITE_SOURCE | 1};
+  const GlowFilter glow{{255, 0, 0, 255},
+                        swf::Fixed16::from_raw(4 << 16),
+                        swf::Fixed16::from_raw(4 << 16),
+                        swf::Fixed8::one(),
+                        swf::filter_flags::COMPOSITE_SOURCE | 1};
   const ColorMatrixFilter invert{{-1, 0, 0, 0, 255, 0, -1, 0, 0, 255, 0, 0, -1, 0, 255, 0, 0, 0, 1, 0}};
   std::vector<BitmapCacheEntry> entries;
-  entries.push_back(BitmapCacheEntry{cache, std::move(commands), swf::Color{0, 0, 0, 0}, {Filter{glow}, Filter{invert}}});
+  entries.push_back(
+      BitmapCacheEntry{cache, std::move(commands), swf::Color{0, 0, 0, 0}, {Filter{glow}, Filter{invert}}});
   base::log::Capture capture("debug");
   backend_->submit_frame(swf::Color{0, 0, 0, 255}, CommandList{}, std::move(entries));
   const auto out = read_bitmap(cache);
   EXPECT_EQ(pixel_at(out, 12, 6, 6), (Rgba{0, 0, 0, 255}));  // the white square, inverted
-  const Rgba beside = pixel_at(out, 12, 3, 6);              // the red glow, inverted to cyan
+  const Rgba beside = pixel_at(out, 12, 3, 6);               // the red glow, inverted to cyan
   EXPECT_EQ(beside.r, 0);
   EXPECT_GT(beside.g, 0);
   EXPECT_EQ(beside.g, beside.b);

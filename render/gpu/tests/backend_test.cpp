@@ -21,7 +21,8 @@ protected:
 
   std::unique_ptr<GpuRenderBackend> make(std::uint32_t width, std::uint32_t height,
                                          TextureFormat format = TextureFormat::Rgba8Unorm) {
-    auto backend = GpuRenderBackend::create(shared_descriptors(), std::make_unique<HeadlessTarget>(width, height, format));
+    auto backend = GpuRenderBackend::create(shared_descriptors(),
+                                            std::make_unique<HeadlessTarget>(width, height, format));
     EXPECT_TRUE(backend) << (backend ? "" : backend.error());
     return backend ? std::move(*backend) : nullptr;
   }

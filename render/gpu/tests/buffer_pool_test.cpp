@@ -18,9 +18,8 @@ BufferDimensions rows(std::uint64_t height, std::uint32_t padded) { return {padd
 // A pool of numbered items: each new one gets the next number.
 struct NumberPool {
   int made = 0;
-  BufferPool<int, BufferDimensions> pool{[this](const Descriptors&, const BufferDimensions&) {
-    return base::Result<int, ::gpu::Error>(++made);
-  }};
+  BufferPool<int, BufferDimensions> pool{
+      [this](const Descriptors&, const BufferDimensions&) { return base::Result<int, ::gpu::Error>(++made); }};
 };
 
 TEST_F(BufferPoolTest, ReadBackTakesTheBestFitThenTheFirstOfEqualFits) {
@@ -57,9 +56,9 @@ TEST_F(BufferPoolTest, ARequestLargerThanEveryFreeBufferMakesANewOne) {
 
 TEST_F(BufferPoolTest, FreeReadBackBuffersAreCappedSmallestFirst) {
   NumberPool numbers;
-  BufferPool<int, BufferDimensions> capped([&](const Descriptors&, const BufferDimensions&) {
-    return base::Result<int, ::gpu::Error>(++numbers.made);
-  }, 1000);
+  BufferPool<int, BufferDimensions> capped(
+      [&](const Descriptors&, const BufferDimensions&) { return base::Result<int, ::gpu::Error>(++numbers.made); },
+      1000);
   {
     auto a = *capped.take(descriptors(), rows(2, 256));  // 512 bytes
     auto b = *capped.take(descriptors(), rows(1, 256));  // 256

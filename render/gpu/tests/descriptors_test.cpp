@@ -15,7 +15,8 @@ TEST_F(DescriptorsTest, EveryShaderSourceStartsWithItsPrefix) {
     const std::string source = shader_source(static_cast<ShaderId>(i));
     EXPECT_EQ(source.rfind("#version 450\n", 0), 0u) << shader_label(static_cast<ShaderId>(i));
     const bool filter = i >= static_cast<std::size_t>(ShaderId::color_matrix_filter);
-    EXPECT_EQ(source.find("filter__main_vertex") != std::string::npos, filter) << shader_label(static_cast<ShaderId>(i));
+    EXPECT_EQ(source.find("filter__main_vertex") != std::string::npos, filter)
+        << shader_label(static_cast<ShaderId>(i));
   }
 }
 
@@ -59,7 +60,8 @@ TEST_F(DescriptorsTest, ASecondRequestForAKeyBuildsNothing) {
 }
 
 TEST_F(DescriptorsTest, FamiliesAreBuiltOnFirstUseAndKept) {
-  auto set = Pipelines::create(device(), descriptors().shaders, TextureFormat::Rgba8Unorm, 1, descriptors().bind_layouts);
+  auto set = Pipelines::create(device(), descriptors().shaders, TextureFormat::Rgba8Unorm, 1,
+                               descriptors().bind_layouts);
   ASSERT_TRUE(set) << set.error().message;
   EXPECT_EQ((*set)->built_pipeline_count(), 0u);
   auto color = (*set)->color();

@@ -154,11 +154,11 @@ public:
     CommandList maskee;
     maskee.render_shape(solid_rect(0, 0, 64, 64, swf::Color{200, 0, 0, 255}), Transform{});
     CommandList masker;
-    masker.render_shape(rect_shape(8, 8, 56, 56,
-                                   swf::LinearGradientFill{gradient(swf::GradientSpread::Pad, 48, 32, 32,
-                                                                    {{0, swf::Color{0, 0, 0, 0}},
-                                                                     {255, swf::Color{0, 0, 0, 255}}})}),
-                        Transform{});
+    masker.render_shape(
+        rect_shape(8, 8, 56, 56,
+                   swf::LinearGradientFill{gradient(swf::GradientSpread::Pad, 48, 32, 32,
+                                                    {{0, swf::Color{0, 0, 0, 0}}, {255, swf::Color{0, 0, 0, 255}}})}),
+        Transform{});
     CommandList list;
     list.render_alpha_mask(std::move(maskee), std::move(masker));
     return list;

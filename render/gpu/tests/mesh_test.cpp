@@ -38,12 +38,13 @@ TEST(GradientRamp, BlackToWhiteRunsEvenly) {
 
 TEST(GradientRamp, ASegmentWithoutWidthIsSkippedOneTexelLate) {
   // A at 0, B and C at 100, D at 255.
-  const auto ramp = gradient_ramp(gradient_of(
-      {record(0, 0, 0, 0), record(100, 100, 0, 0), record(100, 0, 100, 0), record(255, 0, 100, 255)}));
+  const auto ramp = gradient_ramp(
+      gradient_of({record(0, 0, 0, 0), record(100, 100, 0, 0), record(100, 0, 100, 0), record(255, 0, 100, 255)}));
   EXPECT_EQ(texel(ramp, 100), (std::array<std::uint8_t, 4>{100, 0, 0, 255}));
   EXPECT_EQ(texel(ramp, 101), (std::array<std::uint8_t, 4>{100, 0, 0, 255}));
   // C + 2/155 (D - C): only blue moves (0 to 255).
-  EXPECT_EQ(texel(ramp, 102), (std::array<std::uint8_t, 4>{0, 100, static_cast<std::uint8_t>(2.0f / 155.0f * 255.0f), 255}));
+  EXPECT_EQ(texel(ramp, 102),
+            (std::array<std::uint8_t, 4>{0, 100, static_cast<std::uint8_t>(2.0f / 155.0f * 255.0f), 255}));
 }
 
 TEST(GradientRamp, OneRecordFillsEveryTexelAndNoneGivesZeros) {
@@ -103,8 +104,8 @@ protected:
   void SetUp() override {
     testing::DescriptorsTest::SetUp();
     if (HasFatalFailure()) return;
-    auto made = GpuRenderBackend::create(shared_descriptors(),
-                                         std::make_unique<testing::HeadlessTarget>(16, 16, ::gpu::TextureFormat::Rgba8Unorm));
+    auto made = GpuRenderBackend::create(
+        shared_descriptors(), std::make_unique<testing::HeadlessTarget>(16, 16, ::gpu::TextureFormat::Rgba8Unorm));
     ASSERT_TRUE(made) << made.error();
     backend_ = std::move(*made);
   }
@@ -113,14 +114,18 @@ protected:
     testing::DescriptorsTest::TearDown();
   }
 
-  std::shared_ptr<Mesh> build(const tessellator::Mesh& shape, BitmapSource& source,
-                              std::uint64_t limit = 1 << 20) {
+  std::shared_ptr<Mesh> build(const tessellator::Mesh& shape, BitmapSource& source, std::uint64_t limit = 1 << 20) {
     return build_mesh(descriptors(), shape, source, *backend_, limit);
   }
   BitmapHandle bitmap() {
-    ::gpu::Texture texture = OSTREL_GPU_OK(device().create_texture(
-        {"bitmap", {4, 4, 1}, 1, 1, ::gpu::TextureDimension::D2, ::gpu::TextureFormat::Rgba8Unorm,
-         ::gpu::TextureUsage::TextureBinding, {}}));
+    ::gpu::Texture texture = OSTREL_GPU_OK(device().create_texture({"bitmap",
+                                                                    {4, 4, 1},
+                                                                    1,
+                                                                    1,
+                                                                    ::gpu::TextureDimension::D2,
+                                                                    ::gpu::TextureFormat::Rgba8Unorm,
+                                                                    ::gpu::TextureUsage::TextureBinding,
+                                                                    {}}));
     return std::make_shared<Texture>(texture);
   }
 
@@ -190,9 +195,9 @@ TEST_F(MeshTest, DataAboveTheBufferLimitGivesAMeshWithoutDraws) {
     std::uint64_t limit;
   };
   // Gradient records come first, then each draw's vertices, indices and transforms.
-  for (const Case c : {Case{"Mesh vertex buffer was too large!", true, 3, 50},
-                       Case{"Mesh index buffer was too large!", false, 9, 30},
-                       Case{"Mesh uniform buffer was too large!", false, 3, 40}}) {
+  for (const Case c :
+       {Case{"Mesh vertex buffer was too large!", true, 3, 50}, Case{"Mesh index buffer was too large!", false, 9, 30},
+        Case{"Mesh uniform buffer was too large!", false, 3, 40}}) {
     tessellator::Mesh shape;
     shape.gradients.push_back(gradient_of({record(0, 1, 2, 3)}));
     shape.draws.push_back(c.color ? triangle(tessellator::ColorDraw{}, c.indices)

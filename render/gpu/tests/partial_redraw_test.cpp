@@ -157,7 +157,8 @@ TEST_F(PartialRedrawTest, AChangedMaskerRedrawsItsPlacesAndKeepsThePicture) {
 TEST_F(PartialRedrawTest, AnUpdatedBitmapRedrawsEverything) {
   const BitmapHandle bitmap = rgba_bitmap(2, 2, std::vector<std::uint8_t>(16, 255));
   auto with_bitmap = [&] {
-    frame(kBackground, [&](CommandList& list) { list.render_bitmap(bitmap, translated(8, 8), false, PixelSnapping::Auto); });
+    frame(kBackground,
+          [&](CommandList& list) { list.render_bitmap(bitmap, translated(8, 8), false, PixelSnapping::Auto); });
   };
   with_bitmap();
   ASSERT_TRUE(backend_->update_texture(bitmap, Bitmap::make(2, 2, BitmapFormat::Rgba, std::vector<std::uint8_t>(16, 9)),
@@ -231,8 +232,11 @@ TEST(FrameDamage, ALongBarTurnedAslantRedrawsBandsAlongItself) {
   // A 300 x 4 pixel bar turned 40 degrees, then 41, like a clock hand's beat.
   const auto bar = [](double degrees) {
     const double r = degrees * M_PI / 180.0;
-    return Matrix{static_cast<float>(300 * std::cos(r)), static_cast<float>(300 * std::sin(r)),
-                  static_cast<float>(-4 * std::sin(r)), static_cast<float>(4 * std::cos(r)), swf::Twips(20 * 50),
+    return Matrix{static_cast<float>(300 * std::cos(r)),
+                  static_cast<float>(300 * std::sin(r)),
+                  static_cast<float>(-4 * std::sin(r)),
+                  static_cast<float>(4 * std::cos(r)),
+                  swf::Twips(20 * 50),
                   swf::Twips(20 * 50)};
   };
   const auto record = [](const Matrix& m) {

@@ -27,14 +27,16 @@ std::array<std::uint8_t, 4> bytes_of(Color4 c) {
   auto q = [](float x) { return static_cast<std::uint8_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
   return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
-Color4 from_bytes(std::array<std::uint8_t, 4> b) { return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f}; }
+Color4 from_bytes(std::array<std::uint8_t, 4> b) {
+  return {b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
+}
 
 void expect_near(Rgba actual, Color4 expected, const std::string& what) {
   const std::array<std::uint8_t, 4> e = bytes_of(expected);
   const std::array<int, 4> a = {actual.r, actual.g, actual.b, actual.a};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_LE(std::abs(a[i] - int(e[i])), 1) << what << ": channel " << i << " is " << a[i] << ", expected "
-                                            << int(e[i]);
+    EXPECT_LE(std::abs(a[i] - int(e[i])), 1)
+        << what << ": channel " << i << " is " << a[i] << ", expected " << int(e[i]);
   }
 }
 
@@ -52,26 +54,33 @@ protected:
                                TextureFormat format = TextureFormat::Rgba8Unorm) {
     std::vector<std::uint8_t> data;
     for (const auto& t : texels) data.insert(data.end(), t.begin(), t.end());
-    return OSTREL_GPU_OK(device().create_texture_with_data(
-        queue(),
-        {"texels", {static_cast<std::uint32_t>(texels.size()), 1, 1}, 1, 1, ::gpu::TextureDimension::D2, format,
-         TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
-        std::as_bytes(std::span<const std::uint8_t>(data))));
+    return OSTREL_GPU_OK(device().create_texture_with_data(queue(),
+                                                           {"texels",
+                                                            {static_cast<std::uint32_t>(texels.size()), 1, 1},
+                                                            1,
+                                                            1,
+                                                            ::gpu::TextureDimension::D2,
+                                                            format,
+                                                            TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                                            {}},
+                                                           std::as_bytes(std::span<const std::uint8_t>(data))));
   }
   ::gpu::TextureView view(const ::gpu::Texture& texture) { return OSTREL_GPU_OK(texture.create_view()); }
 
   // Per-draw transforms: the unit quad scaled to the target, then the colour transform.
   ::gpu::BindGroup transforms(std::uint32_t width, std::uint32_t height, Color4 mult = {1, 1, 1, 1},
                               Color4 add = {0, 0, 0, 0}) {
-    const std::vector<float> data = {float(width), 0, 0, 0, 0, float(height), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-                                     mult.r, mult.g, mult.b, mult.a, add.r, add.g, add.b, add.a};
-    ::gpu::Buffer buffer = OSTREL_GPU_OK(device().create_buffer_init(
-        {"transforms", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
+    const std::vector<float> data = {
+        float(width), 0,      0,      0,      0,     float(height), 0,     0,    0, 0, 1, 0, 0, 0, 0, 1,
+        mult.r,       mult.g, mult.b, mult.a, add.r, add.g,         add.b, add.a};
+    ::gpu::Buffer buffer = OSTREL_GPU_OK(
+        device().create_buffer_init({"transforms", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
     return OSTREL_GPU_OK(device().create_bind_group(
         {"transforms", descriptors().bind_layouts.transforms, {{0, ::gpu::BufferBinding{buffer, 0, 96}}}}));
   }
   ::gpu::Buffer uniform(const std::vector<float>& data) {
-    return OSTREL_GPU_OK(device().create_buffer_init({"uniform", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
+    return OSTREL_GPU_OK(
+        device().create_buffer_init({"uniform", ::gpu::testing::bytes_of(data), ::gpu::BufferUsage::Uniform}));
   }
   template <class T>
   ::gpu::Buffer uniform_of(const T& value) {
@@ -80,11 +89,10 @@ protected:
   }
 
   ::gpu::BindGroup bitmap_group(const ::gpu::Texture& texture, const ::gpu::Sampler& sampler) {
-    return OSTREL_GPU_OK(device().create_bind_group({"bitmap",
-                                              descriptors().bind_layouts.bitmap,
-                                              {{0, ::gpu::BufferBinding{descriptors().quad.texture_transforms, 0, 64}},
-                                               {1, view(texture)},
-                                               {2, sampler}}}));
+    return OSTREL_GPU_OK(device().create_bind_group(
+        {"bitmap",
+         descriptors().bind_layouts.bitmap,
+         {{0, ::gpu::BufferBinding{descriptors().quad.texture_transforms, 0, 64}}, {1, view(texture)}, {2, sampler}}}));
   }
 
   struct Pass {
@@ -106,9 +114,14 @@ protected:
     descriptor.color_attachments.push_back(::gpu::RenderPassColorAttachment{
         target_view, std::nullopt, ::gpu::LoadOp::Clear, {clear.r, clear.g, clear.b, clear.a}, ::gpu::StoreOp::Store});
     if (std::any_of(passes.begin(), passes.end(), [](const Pass& p) { return p.stencil; })) {
-      ::gpu::Texture stencil = OSTREL_GPU_OK(device().create_texture(
-          {"stencil", {width, 1, 1}, 1, 1, ::gpu::TextureDimension::D2, TextureFormat::Stencil8,
-           TextureUsage::RenderAttachment, {}}));
+      ::gpu::Texture stencil = OSTREL_GPU_OK(device().create_texture({"stencil",
+                                                                      {width, 1, 1},
+                                                                      1,
+                                                                      1,
+                                                                      ::gpu::TextureDimension::D2,
+                                                                      TextureFormat::Stencil8,
+                                                                      TextureUsage::RenderAttachment,
+                                                                      {}}));
       stencil_view = view(stencil);
       descriptor.depth_stencil_attachment = ::gpu::RenderPassDepthStencilAttachment{
           *stencil_view, std::nullopt, ::gpu::StencilOperations{::gpu::LoadOp::Clear, 0, ::gpu::StoreOp::Store}};
@@ -158,7 +171,8 @@ TEST_F(ShaderTest, LateSaturationClampsAfterTheAlphaMultiply) {
                       {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(early[0], {0.5, 0.5, 0.5, 128 / 255.0f}, "without late saturation");
   // bitmap_opaque saturates late and never writes alpha.
-  auto late = draw(1, {0, 0, 0, 0.2f}, {{OSTREL_GPU_OK(pipelines().bitmap_opaque()), {transforms(1, 1, {2, 2, 2, 1}), group()}}});
+  auto late = draw(1, {0, 0, 0, 0.2f},
+                   {{OSTREL_GPU_OK(pipelines().bitmap_opaque()), {transforms(1, 1, {2, 2, 2, 1}), group()}}});
   expect_near(late[0], {1, 1, 1, 0.2f}, "with late saturation");
 }
 
@@ -167,7 +181,8 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
   black_to_white.records = {{0, swf::Color{0, 0, 0, 255}}, {255, swf::Color{255, 255, 255, 255}}};
   const auto ramp_bytes = gradient_ramp(black_to_white);
   std::vector<std::array<std::uint8_t, 4>> texels(256);
-  for (std::size_t i = 0; i < 256; ++i) texels[i] = {ramp_bytes[i * 4], ramp_bytes[i * 4 + 1], ramp_bytes[i * 4 + 2], ramp_bytes[i * 4 + 3]};
+  for (std::size_t i = 0; i < 256; ++i)
+    texels[i] = {ramp_bytes[i * 4], ramp_bytes[i * 4 + 1], ramp_bytes[i * 4 + 2], ramp_bytes[i * 4 + 3]};
   ::gpu::Texture ramp = texel_texture(texels);
   struct Case {
     std::int32_t repeat;
@@ -178,14 +193,15 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
     // u is t everywhere: the matrix's third column alone.
     TextureTransforms matrix = texture_transforms({0, 0, 0, 0, 0, 0, c.t, 0, 1});
     Gradient record{0, 0, 1, c.repeat};
-    ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
-        {"gradient",
-         descriptors().bind_layouts.gradient,
-         {{0, ::gpu::BufferBinding{uniform_of(matrix), 0, 64}},
-          {1, ::gpu::BufferBinding{uniform_of(record), 0, 16}},
-          {2, view(ramp)},
-          {3, descriptors().bitmap_samplers.for_fill(false, true)}}}));
-    auto pixels = draw(1, {0, 0, 0, 0}, {{&OSTREL_GPU_OK(pipelines().gradient())->stencilless(), {transforms(1, 1), group}}});
+    ::gpu::BindGroup group = OSTREL_GPU_OK(
+        device().create_bind_group({"gradient",
+                                    descriptors().bind_layouts.gradient,
+                                    {{0, ::gpu::BufferBinding{uniform_of(matrix), 0, 64}},
+                                     {1, ::gpu::BufferBinding{uniform_of(record), 0, 16}},
+                                     {2, view(ramp)},
+                                     {3, descriptors().bitmap_samplers.for_fill(false, true)}}}));
+    auto pixels = draw(1, {0, 0, 0, 0},
+                       {{&OSTREL_GPU_OK(pipelines().gradient())->stencilless(), {transforms(1, 1), group}}});
     expect_near(pixels[0], {c.expected, c.expected, c.expected, 1},
                 "spread " + std::to_string(c.repeat) + " at " + std::to_string(c.t));
   }
@@ -237,7 +253,8 @@ protected:
         {"blend",
          descriptors().bind_layouts.blend,
          {{0, view(parent)}, {1, view(current)}, {2, descriptors().bitmap_samplers.clamp_nearest()}}}));
-    return draw(1, clear, {{&OSTREL_GPU_OK(pipelines().complex_blend(mode))->stencilless(), {transforms(1, 1), group}}})[0];
+    return draw(1, clear,
+                {{&OSTREL_GPU_OK(pipelines().complex_blend(mode))->stencilless(), {transforms(1, 1), group}}})[0];
   }
 };
 
@@ -275,10 +292,11 @@ TEST_F(ShaderTest, StencilWritingStatesWriteNoColour) {
   for (const Case c : {Case{MaskState::DrawMaskStencil, false}, Case{MaskState::ClearMaskStencil, false},
                        Case{MaskState::DrawMaskedContent, true}, Case{MaskState::NoMask, true}}) {
     auto pixels = draw(1, {0, 0, 1, 1},
-                       {{&OSTREL_GPU_OK(pipelines().color())->for_mask_state(c.state), {transforms(1, 1)},
-                         &descriptors().quad.vertices_pos_color, true}});
-    EXPECT_EQ(pixels[0], (c.writes ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255}))
-        << "mask state " << int(c.state);
+                       {{&OSTREL_GPU_OK(pipelines().color())->for_mask_state(c.state),
+                         {transforms(1, 1)},
+                         &descriptors().quad.vertices_pos_color,
+                         true}});
+    EXPECT_EQ(pixels[0], (c.writes ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 255, 255})) << "mask state " << int(c.state);
   }
 }
 
@@ -293,16 +311,18 @@ protected:
     d.vertex.buffers.push_back({16,
                                 ::gpu::VertexStepMode::Vertex,
                                 {{::gpu::VertexFormat::Float32x2, 0, 0}, {::gpu::VertexFormat::Float32x2, 8, 1}}});
-    d.fragment->targets.push_back(::gpu::ColorTargetState{TextureFormat::Rgba8Unorm, std::nullopt, ::gpu::ColorWrites::All});
+    d.fragment->targets.push_back(
+        ::gpu::ColorTargetState{TextureFormat::Rgba8Unorm, std::nullopt, ::gpu::ColorWrites::All});
     return OSTREL_GPU_OK(device().create_render_pipeline(d));
   }
 
-  std::vector<Rgba> run_filter(std::uint32_t width, const ::gpu::RenderPipeline& pipeline, const ::gpu::BindGroup& group) {
+  std::vector<Rgba> run_filter(std::uint32_t width, const ::gpu::RenderPipeline& pipeline,
+                               const ::gpu::BindGroup& group) {
     ::gpu::Texture target = this->target(width, 1);
     ::gpu::CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     ::gpu::RenderPassDescriptor descriptor;
-    descriptor.color_attachments.push_back(
-        ::gpu::RenderPassColorAttachment{view(target), std::nullopt, ::gpu::LoadOp::Clear, {0, 0, 0, 0}, ::gpu::StoreOp::Store});
+    descriptor.color_attachments.push_back(::gpu::RenderPassColorAttachment{
+        view(target), std::nullopt, ::gpu::LoadOp::Clear, {0, 0, 0, 0}, ::gpu::StoreOp::Store});
     {
       ::gpu::RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(descriptor));
       pass.set_pipeline(pipeline);
@@ -337,10 +357,12 @@ TEST_F(FilterShaderTest, AColourMatrixLeavesATransparentPixelWithoutColour) {
   // Identity colour rows; alpha gains 255, so the pixel shows what its colour became.
   const std::vector<float> matrix = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 255};
   ::gpu::Texture source = texel_texture({{0, 0, 0, 0}});
-  ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
-      {"colour matrix",
-       group_layout,
-       {{0, view(source)}, {1, descriptors().bitmap_samplers.clamp_nearest()}, {2, ::gpu::BufferBinding{uniform(matrix), 0, 80}}}}));
+  ::gpu::BindGroup group = OSTREL_GPU_OK(
+      device().create_bind_group({"colour matrix",
+                                  group_layout,
+                                  {{0, view(source)},
+                                   {1, descriptors().bitmap_samplers.clamp_nearest()},
+                                   {2, ::gpu::BufferBinding{uniform(matrix), 0, 80}}}}));
   EXPECT_EQ(run_filter(1, pipeline, group)[0], (Rgba{0, 0, 0, 255}));
 }
 
@@ -354,7 +376,8 @@ struct DisplacementArgs {
 static_assert(sizeof(DisplacementArgs) == 64);
 
 TEST_F(FilterShaderTest, ADisplacementChannelCodeOutsideTheFourMovesNothing) {
-  auto group_layout = layout({texture_entry(0), texture_entry(1), sampler_entry(2), sampler_entry(3), uniform_entry(4)});
+  auto group_layout = layout(
+      {texture_entry(0), texture_entry(1), sampler_entry(2), sampler_entry(3), uniform_entry(4)});
   auto pipeline = filter_pipeline(ShaderId::displacement_map_filter, group_layout);
   ::gpu::Texture source = texel_texture({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
   // Full red and green everywhere: code 1 pushes x by (255 - 128) × 4 / 256, about two pixels.
@@ -365,14 +388,14 @@ TEST_F(FilterShaderTest, ADisplacementChannelCodeOutsideTheFourMovesNothing) {
     args.scale_x = args.scale_y = 4;
     args.source_width = args.map_width = 4;
     args.source_height = args.map_height = 1;
-    ::gpu::BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
-        {"displacement",
-         group_layout,
-         {{0, view(source)},
-          {1, view(map)},
-          {2, descriptors().bitmap_samplers.clamp_nearest()},
-          {3, descriptors().bitmap_samplers.clamp_nearest()},
-          {4, ::gpu::BufferBinding{uniform_of(args), 0, 64}}}}));
+    ::gpu::BindGroup group = OSTREL_GPU_OK(
+        device().create_bind_group({"displacement",
+                                    group_layout,
+                                    {{0, view(source)},
+                                     {1, view(map)},
+                                     {2, descriptors().bitmap_samplers.clamp_nearest()},
+                                     {3, descriptors().bitmap_samplers.clamp_nearest()},
+                                     {4, ::gpu::BufferBinding{uniform_of(args), 0, 64}}}}));
     return run_filter(4, pipeline, group);
   };
   const std::vector<Rgba> source_pixels = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};

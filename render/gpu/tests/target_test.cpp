@@ -20,12 +20,20 @@ TEST(SwapChainConfiguration, FormatsViewFormatsAndAlphaModes) {
     CompositeAlphaMode alpha_mode;
   };
   const std::vector<Case> cases = {
-      {{TextureFormat::Bgra8UnormSrgb}, {CompositeAlphaMode::PreMultiplied, CompositeAlphaMode::Opaque},
-       TextureFormat::Bgra8UnormSrgb, {TextureFormat::Bgra8UnormSrgb, TextureFormat::Bgra8Unorm},
+      {{TextureFormat::Bgra8UnormSrgb},
+       {CompositeAlphaMode::PreMultiplied, CompositeAlphaMode::Opaque},
+       TextureFormat::Bgra8UnormSrgb,
+       {TextureFormat::Bgra8UnormSrgb, TextureFormat::Bgra8Unorm},
        CompositeAlphaMode::PreMultiplied},
-      {{TextureFormat::Rgba8UnormSrgb, TextureFormat::Bgra8Unorm}, {CompositeAlphaMode::Inherit},
-       TextureFormat::Bgra8Unorm, {TextureFormat::Bgra8Unorm}, CompositeAlphaMode::Inherit},
-      {{TextureFormat::Rgba16Float}, {}, TextureFormat::Rgba16Float, {TextureFormat::Rgba16Float},
+      {{TextureFormat::Rgba8UnormSrgb, TextureFormat::Bgra8Unorm},
+       {CompositeAlphaMode::Inherit},
+       TextureFormat::Bgra8Unorm,
+       {TextureFormat::Bgra8Unorm},
+       CompositeAlphaMode::Inherit},
+      {{TextureFormat::Rgba16Float},
+       {},
+       TextureFormat::Rgba16Float,
+       {TextureFormat::Rgba16Float},
        CompositeAlphaMode::Opaque},
       {{}, {}, TextureFormat::Rgba8Unorm, {TextureFormat::Rgba8Unorm}, CompositeAlphaMode::Opaque},
   };
@@ -69,22 +77,25 @@ TEST_F(TextureTargetTest, ASubmissionCopiesTheTextureIntoItsReadBackBuffer) {
   RenderTargetFrame frame = OSTREL_GPU_OK(target.get_next_texture());
   ::gpu::CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
   ::gpu::RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
-      {"clear", {::gpu::RenderPassColorAttachment{frame.view, std::nullopt, ::gpu::LoadOp::Clear, {1, 0, 0, 1},
-                                                  ::gpu::StoreOp::Store}},
+      {"clear",
+       {::gpu::RenderPassColorAttachment{
+           frame.view, std::nullopt, ::gpu::LoadOp::Clear, {1, 0, 0, 1}, ::gpu::StoreOp::Store}},
        std::nullopt}));
   pass.end();
   std::vector<::gpu::CommandBuffer> buffers;
   buffers.push_back(OSTREL_GPU_OK(encoder.finish()));
-  const ::gpu::SubmissionIndex index = OSTREL_GPU_OK(target.submit(device(), queue(), std::move(buffers), std::move(frame)));
+  const ::gpu::SubmissionIndex index = OSTREL_GPU_OK(
+      target.submit(device(), queue(), std::move(buffers), std::move(frame)));
   const auto [buffer, dimensions] = target.buffer()->get();
   int calls = 0;
-  OSTREL_GPU_OK(utils::read_buffer(device(), buffer, dimensions, index, [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
-    ++calls;
-    EXPECT_EQ(stride, 256u);
-    ASSERT_EQ(bytes.size(), 512u);
-    EXPECT_EQ(bytes[256 + 8], 255);
-    EXPECT_EQ(bytes[256 + 9], 0);
-  }));
+  OSTREL_GPU_OK(utils::read_buffer(device(), buffer, dimensions, index,
+                                   [&](std::span<const std::uint8_t> bytes, std::uint32_t stride) {
+                                     ++calls;
+                                     EXPECT_EQ(stride, 256u);
+                                     ASSERT_EQ(bytes.size(), 512u);
+                                     EXPECT_EQ(bytes[256 + 8], 255);
+                                     EXPECT_EQ(bytes[256 + 9], 0);
+                                   }));
   EXPECT_EQ(calls, 1);
 }
 

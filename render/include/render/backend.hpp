@@ -28,8 +28,8 @@
 namespace render {
 
 struct ViewportDimensions {
-  std::uint32_t width = 0;   // physical pixels
-  std::uint32_t height = 0;  // physical pixels
+  std::uint32_t width = 0;    // physical pixels
+  std::uint32_t height = 0;   // physical pixels
   double scale_factor = 1.0;  // physical pixels per logical pixel
   bool operator==(const ViewportDimensions&) const = default;
 };

@@ -33,7 +33,9 @@ public:
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   BitmapFormat format() const { return format_; }
-  std::span<const std::uint8_t> data() const { return borrowed_ ? borrowed_data_ : std::span<const std::uint8_t>(owned_); }
+  std::span<const std::uint8_t> data() const {
+    return borrowed_ ? borrowed_data_ : std::span<const std::uint8_t>(owned_);
+  }
   bool is_borrowed() const { return borrowed_; }
   // Copies borrowed data first.
   std::vector<std::uint8_t>& data_mut();

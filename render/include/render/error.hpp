@@ -10,17 +10,17 @@
 namespace render {
 
 // X(kind, message); "{}" stands for the error's detail text.
-#define OSTREL_RENDER_ERRORS(X)                                                           \
-  X(TooLarge, "Bitmap texture is larger than the rendering device supports")             \
-  X(UnknownType, "Unknown bitmap format")                                                \
-  X(InvalidZlibCompression, "Invalid ZLIB compression: {}")                              \
-  X(InvalidJpeg, "Invalid JPEG")                                                         \
-  X(InvalidPng, "Invalid PNG")                                                           \
-  X(InvalidGif, "Invalid GIF")                                                           \
-  X(EmptyGif, "Empty GIF")                                                               \
-  X(UnsupportedLosslessFormat, "Unsupported DefineBitsLossless{} format {}")             \
-  X(UnknownHandle, "Unknown handle {}")                                                  \
-  X(Unimplemented, "Not yet implemented: {}")                                            \
+#define OSTREL_RENDER_ERRORS(X)                                              \
+  X(TooLarge, "Bitmap texture is larger than the rendering device supports") \
+  X(UnknownType, "Unknown bitmap format")                                    \
+  X(InvalidZlibCompression, "Invalid ZLIB compression: {}")                  \
+  X(InvalidJpeg, "Invalid JPEG")                                             \
+  X(InvalidPng, "Invalid PNG")                                               \
+  X(InvalidGif, "Invalid GIF")                                               \
+  X(EmptyGif, "Empty GIF")                                                   \
+  X(UnsupportedLosslessFormat, "Unsupported DefineBitsLossless{} format {}") \
+  X(UnknownHandle, "Unknown handle {}")                                      \
+  X(Unimplemented, "Not yet implemented: {}")                                \
   X(EmptySize, "Texture size must be at least 1 x 1, got {}")
 
 enum class ErrorKind : std::uint8_t {
@@ -45,7 +45,9 @@ public:
   static Error invalid_gif(std::string cause) { return Error(ErrorKind::InvalidGif, std::move(cause)); }
   static Error empty_gif() { return Error(ErrorKind::EmptyGif, {}); }
   static Error unsupported_lossless_format(std::uint8_t version, const swf::BitmapFormat& format);
-  static Error unknown_handle(std::string handle_debug) { return Error(ErrorKind::UnknownHandle, std::move(handle_debug)); }
+  static Error unknown_handle(std::string handle_debug) {
+    return Error(ErrorKind::UnknownHandle, std::move(handle_debug));
+  }
   static Error unimplemented(std::string what) { return Error(ErrorKind::Unimplemented, std::move(what)); }
   // `size` is the refused "W x H".
   static Error empty_size(std::string size) { return Error(ErrorKind::EmptySize, std::move(size)); }

@@ -98,9 +98,8 @@ struct ShaderFilter {
 };
 
 // In kind order: the index is the value a backend switches on.
-using FilterVariant = std::variant<BevelFilter, BlurFilter, ColorMatrixFilter, ConvolutionFilter,
-                                   DisplacementMapFilter, DropShadowFilter, GlowFilter, GradientBevelFilter,
-                                   GradientGlowFilter, ShaderFilter>;
+using FilterVariant = std::variant<BevelFilter, BlurFilter, ColorMatrixFilter, ConvolutionFilter, DisplacementMapFilter,
+                                   DropShadowFilter, GlowFilter, GradientBevelFilter, GradientGlowFilter, ShaderFilter>;
 
 struct Filter : FilterVariant {
   using FilterVariant::FilterVariant;

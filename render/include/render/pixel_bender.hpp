@@ -15,8 +15,22 @@ namespace render {
 struct PixelBenderShader;
 
 enum class PixelBenderTypeOpcode : std::uint8_t {
-  TFloat = 1, TFloat2, TFloat3, TFloat4, TFloat2x2, TFloat3x3, TFloat4x4,
-  TInt, TInt2, TInt3, TInt4, TString, TBool, TBool2, TBool3, TBool4,
+  TFloat = 1,
+  TFloat2,
+  TFloat3,
+  TFloat4,
+  TFloat2x2,
+  TFloat3x3,
+  TFloat4x4,
+  TInt,
+  TInt2,
+  TInt3,
+  TInt4,
+  TString,
+  TBool,
+  TBool2,
+  TBool3,
+  TBool4,
 };
 
 // A typed value: floats for the float and matrix kinds, 16-bit integers for the

@@ -23,8 +23,8 @@ bool draw_command_stroke_hit_test(std::span<const DrawCommand> commands, swf::Tw
 // The invalid rectangle when the records enclose nothing.
 swf::Rectangle calculate_shape_bounds(std::span<const swf::ShapeRecord> records);
 swf::Rectangle quadratic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control, swf::Point end);
-swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control_a,
-                                  swf::Point control_b, swf::Point end);
+swf::Rectangle cubic_curve_bounds(swf::Point start, swf::Twips stroke_width, swf::Point control_a, swf::Point control_b,
+                                  swf::Point end);
 
 swf::DefineShape glyph_to_shape(const swf::Glyph& glyph);
 

@@ -25,7 +25,8 @@ enum class ImageFormat : std::uint8_t { Jpeg, JpegXr, Png, Gif, Unknown };
 class MaybeOwnedBytes {
 public:
   explicit MaybeOwnedBytes(std::span<const std::uint8_t> borrowed) : view_(borrowed) {}
-  explicit MaybeOwnedBytes(std::vector<std::uint8_t> owned) : owned_(std::move(owned)), view_(owned_), is_owned_(true) {}
+  explicit MaybeOwnedBytes(std::vector<std::uint8_t> owned)
+      : owned_(std::move(owned)), view_(owned_), is_owned_(true) {}
   MaybeOwnedBytes(MaybeOwnedBytes&& other) noexcept { *this = std::move(other); }
   MaybeOwnedBytes& operator=(MaybeOwnedBytes&& other) noexcept {
     is_owned_ = other.is_owned_;
@@ -46,8 +47,7 @@ ImageFormat determine_image_format(std::span<const std::uint8_t> data);
 
 // Inflates a zlib stream (header required), stopping once `max_len` bytes are out:
 // callers know how much they can use, and a small stream must not expand without end.
-base::Result<std::vector<std::uint8_t>, Error> decompress_zlib(std::span<const std::uint8_t> data,
-                                                               std::size_t max_len);
+base::Result<std::vector<std::uint8_t>, Error> decompress_zlib(std::span<const std::uint8_t> data, std::size_t max_len);
 
 // The JPEGTables of a movie glued before a DefineBits image.
 MaybeOwnedBytes glue_tables_to_jpeg(std::span<const std::uint8_t> data,

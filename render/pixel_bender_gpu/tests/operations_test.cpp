@@ -14,11 +14,11 @@ namespace render::pixel_bender {
 namespace {
 
 using testing::Assembler;
-using testing::parsed;
 using testing::DrawInputs;
 using testing::f;
 using testing::i;
 using testing::Operand;
+using testing::parsed;
 using testing::Pixel;
 using T = PixelBenderTypeOpcode;
 using Ch = PixelBenderRegChannel;

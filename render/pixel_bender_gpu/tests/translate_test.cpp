@@ -14,9 +14,9 @@ namespace render::pixel_bender {
 namespace {
 
 using testing::Assembler;
-using testing::parsed;
 using testing::f;
 using testing::i;
+using testing::parsed;
 using T = PixelBenderTypeOpcode;
 using Ch = PixelBenderRegChannel;
 

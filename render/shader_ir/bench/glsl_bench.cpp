@@ -16,7 +16,8 @@ Module module_of_2000_expressions() {
   Module m;
   const TypeHandle vec4 = m.add_type(types::vec(4));
   const TypeHandle constants = m.add_type(types::array(vec4, 28, 16));
-  const GlobalHandle registers = m.add_global({"constant_registers", AddressSpace::Uniform, ResourceBinding{0, 1}, constants});
+  const GlobalHandle registers = m.add_global(
+      {"constant_registers", AddressSpace::Uniform, ResourceBinding{0, 1}, constants});
   EntryPoint ep{"main", Stage::Fragment, false, {}};
   ep.function.result = FunctionResult{vec4, Location{0}};
   FunctionBuilder b(ep.function);
@@ -33,7 +34,8 @@ Module module_of_2000_expressions() {
     const ExprHandle f = b.push_expression(Math{MathFunction::Fract, {s}});
     const ExprHandle x = b.push_expression(AccessIndex{f, 0});
     const ExprHandle n = b.push_expression(As{x, ScalarKind::I32});
-    const ExprHandle back = b.push_expression(As{b.push_expression(Binary{BinaryOp::Remainder, n, b.add(literal(std::int32_t{3}))}), ScalarKind::F32});
+    const ExprHandle back = b.push_expression(
+        As{b.push_expression(Binary{BinaryOp::Remainder, n, b.add(literal(std::int32_t{3}))}), ScalarKind::F32});
     acc = b.push_expression(Binary{BinaryOp::Add, f, b.push_expression(Splat{4, back})});
     if (i % 16 == 15) {
       const ExprHandle cond = b.push_expression(Binary{BinaryOp::Less, x, b.add(literal(0.5f))});

@@ -15,7 +15,8 @@ ExprHandle FunctionBuilder::push_expression(Expression expression) {
   // so a run of expressions is one range.
   std::vector<Statement>& statements = current_block().statements;
   if (!statements.empty()) {
-    if (auto* emit = std::get_if<Emit>(&statements.back().kind); emit && emit->start.index + emit->count == handle.index) {
+    if (auto* emit = std::get_if<Emit>(&statements.back().kind);
+        emit && emit->start.index + emit->count == handle.index) {
       ++emit->count;
       return handle;
     }

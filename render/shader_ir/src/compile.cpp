@@ -14,14 +14,15 @@ std::string CompiledModule::entry_point(std::string_view name, ::gpu::ShaderStag
 }
 
 base::Result<CompiledModule, CompileError> compile(const ::gpu::Device& device, const Module& module,
-                                                    const std::string& label) {
+                                                   const std::string& label) {
   auto info = validate(module);
   if (!info) return std::unexpected(CompileError{CompileErrorKind::Validation, info.error().message()});
   GlslOutput glsl = write_glsl(module, *info);
   ::gpu::ShaderModuleDescriptor descriptor{label, glsl.source, {}};
   for (const GlslEntryPoint& e : glsl.entry_points) descriptor.entry_points.push_back({e.stage, e.glsl_name});
   if (descriptor.entry_points.empty()) {
-    return std::unexpected(CompileError{CompileErrorKind::Validation, fmt::format("shader '{}' has no entry point", label)});
+    return std::unexpected(
+        CompileError{CompileErrorKind::Validation, fmt::format("shader '{}' has no entry point", label)});
   }
   auto made = device.create_shader_module(descriptor);
   if (!made) {

@@ -60,23 +60,24 @@ std::string binding_text(const Binding& binding) {
 
 std::string type_definition(const TypeArena& types, const Type& type) {
   return std::visit(
-      Overloaded{[](const Scalar& s) { return std::string(scalar_name(s.kind)); },
-                 [](const Vector& v) { return fmt::format("vec{}<{}>", v.size, scalar_name(v.kind)); },
-                 [](const Matrix& m) { return fmt::format("mat{}x{}<f32>", m.columns, m.rows); },
-                 [&](const Array& a) {
-                   return fmt::format("array<{}, {}, stride {}>", type_text(types, a.base), a.size, a.stride);
-                 },
-                 [&](const Struct& s) {
-                   std::string out = fmt::format("struct {} {{", quoted(type.name));
-                   for (std::size_t i = 0; i < s.members.size(); ++i) {
-                     const StructMember& m = s.members[i];
-                     out += fmt::format("{} {}: {}", i ? "," : "", quoted(m.name), type_text(types, m.type));
-                     if (m.binding) out += " " + binding_text(*m.binding);
-                   }
-                   return out + " }";
-                 },
-                 [](const Image& i) { return std::string(i.dim == ImageDim::Cube ? "texture_cube<f32>" : "texture_2d<f32>"); },
-                 [](const Sampler&) { return std::string("sampler"); }},
+      Overloaded{
+          [](const Scalar& s) { return std::string(scalar_name(s.kind)); },
+          [](const Vector& v) { return fmt::format("vec{}<{}>", v.size, scalar_name(v.kind)); },
+          [](const Matrix& m) { return fmt::format("mat{}x{}<f32>", m.columns, m.rows); },
+          [&](const Array& a) {
+            return fmt::format("array<{}, {}, stride {}>", type_text(types, a.base), a.size, a.stride);
+          },
+          [&](const Struct& s) {
+            std::string out = fmt::format("struct {} {{", quoted(type.name));
+            for (std::size_t i = 0; i < s.members.size(); ++i) {
+              const StructMember& m = s.members[i];
+              out += fmt::format("{} {}: {}", i ? "," : "", quoted(m.name), type_text(types, m.type));
+              if (m.binding) out += " " + binding_text(*m.binding);
+            }
+            return out + " }";
+          },
+          [](const Image& i) { return std::string(i.dim == ImageDim::Cube ? "texture_cube<f32>" : "texture_2d<f32>"); },
+          [](const Sampler&) { return std::string("sampler"); }},
       type.inner);
 }
 
@@ -163,7 +164,8 @@ std::string value_type_text(const TypeArena& types, const ValueType& type) {
 std::string expr_type_text(const TypeArena& types, const ExprType& type) {
   if (!type.pointer) return value_type_text(types, type.value);
   constexpr std::string_view spaces[] = {"uniform", "handle", "private"};
-  return fmt::format("ptr<{}, {}>", spaces[static_cast<std::size_t>(type.space) % 3], value_type_text(types, type.value));
+  return fmt::format("ptr<{}, {}>", spaces[static_cast<std::size_t>(type.space) % 3],
+                     value_type_text(types, type.value));
 }
 
 std::string expression_text(const TypeArena& types, const Function& function, ExprHandle expression) {
@@ -187,7 +189,8 @@ std::string expression_text(const TypeArena& types, const Function& function, Ex
           [](const Splat& s) { return fmt::format("splat {} {}", s.size, e(s.value)); },
           [](const Swizzle& s) {
             std::string pattern;
-            for (std::size_t i = 0; i < s.size && i < 4; ++i) pattern += "xyzw?"[std::min<std::size_t>(s.pattern[i], 4)];
+            for (std::size_t i = 0; i < s.size && i < 4; ++i)
+              pattern += "xyzw?"[std::min<std::size_t>(s.pattern[i], 4)];
             return fmt::format("swizzle {} .{}", e(s.vector), pattern);
           },
           [](const AccessIndex& a) { return fmt::format("access {} [{}]", e(a.base), a.index); },
@@ -196,7 +199,9 @@ std::string expression_text(const TypeArena& types, const Function& function, Ex
           [](const GlobalVariable& g) { return fmt::format("global g{}", g.global.index); },
           [](const LocalVariable& l) { return fmt::format("local l{}", l.local.index); },
           [](const Load& l) { return "load " + e(l.pointer); },
-          [](const ImageSample& s) { return fmt::format("sample {} {} {}", e(s.image), e(s.sampler), e(s.coordinate)); },
+          [](const ImageSample& s) {
+            return fmt::format("sample {} {} {}", e(s.image), e(s.sampler), e(s.coordinate));
+          },
           [](const ImageSize& s) { return "image_size " + e(s.image); },
           [](const Unary& u) { return fmt::format("{} {}", unary_name(u.op), e(u.expr)); },
           [](const Binary& b) { return fmt::format("{} {} {}", binary_name(b.op), e(b.left), e(b.right)); },
@@ -217,27 +222,27 @@ std::string expression_text(const TypeArena& types, const Function& function, Ex
 }
 
 std::string statement_text(const Statement& statement) {
-  return std::visit(Overloaded{[](const Emit& m) {
-                                 if (m.count == 0) return std::string("emit nothing");
-                                 if (m.count == 1) return "emit " + e(m.start);
-                                 return fmt::format("emit e{}..e{}", m.start.index,
-                                                    std::uint64_t{m.start.index} + m.count - 1);
-                               },
-                               [](const BlockStatement&) { return std::string("block"); },
-                               [](const If& i) { return "if " + e(i.condition); },
-                               [](const Store& s) { return fmt::format("store {} {}", e(s.pointer), e(s.value)); },
-                               [](const Call& c) {
-                                 std::string out = fmt::format("call f{} (", c.function.index);
-                                 for (std::size_t i = 0; i < c.arguments.size(); ++i) {
-                                   out += (i ? ", " : "") + e(c.arguments[i]);
-                                 }
-                                 out += ")";
-                                 if (c.result) out += " -> " + e(*c.result);
-                                 return out;
-                               },
-                               [](const Return& r) { return r.value ? "return " + e(*r.value) : std::string("return"); },
-                               [](const Kill&) { return std::string("kill"); }},
-                    statement.kind);
+  return std::visit(
+      Overloaded{[](const Emit& m) {
+                   if (m.count == 0) return std::string("emit nothing");
+                   if (m.count == 1) return "emit " + e(m.start);
+                   return fmt::format("emit e{}..e{}", m.start.index, std::uint64_t{m.start.index} + m.count - 1);
+                 },
+                 [](const BlockStatement&) { return std::string("block"); },
+                 [](const If& i) { return "if " + e(i.condition); },
+                 [](const Store& s) { return fmt::format("store {} {}", e(s.pointer), e(s.value)); },
+                 [](const Call& c) {
+                   std::string out = fmt::format("call f{} (", c.function.index);
+                   for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+                     out += (i ? ", " : "") + e(c.arguments[i]);
+                   }
+                   out += ")";
+                   if (c.result) out += " -> " + e(*c.result);
+                   return out;
+                 },
+                 [](const Return& r) { return r.value ? "return " + e(*r.value) : std::string("return"); },
+                 [](const Kill&) { return std::string("kill"); }},
+      statement.kind);
 }
 
 std::string debug_form(const TypeArena& types, const Block& block, std::size_t indent) {

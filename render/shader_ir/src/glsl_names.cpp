@@ -73,7 +73,8 @@ std::string type_name(const Module& module, const ValueType& type) {
 
 std::string declaration(const Module& module, const ValueType& type, std::string_view name) {
   std::string out = fmt::format("{} {}", type_name(module, type), name);
-  if (type.shape == ValueType::Shape::Array) out += fmt::format("[{}]", std::get<Array>(module.types[type.type].inner).size);
+  if (type.shape == ValueType::Shape::Array)
+    out += fmt::format("[{}]", std::get<Array>(module.types[type.type].inner).size);
   return out;
 }
 

@@ -81,8 +81,10 @@ std::string_view basic_type_name(const ValueType& t) {
 class Writer {
 public:
   Writer(const Module& module, const ModuleInfo& info) : module_(module), info_(info) {
-    for (std::uint32_t i = 0; i < module.globals.size(); ++i) global_names_.push_back(mangle("g", i, module.globals[i].name));
-    for (std::uint32_t i = 0; i < module.functions.size(); ++i) function_names_.push_back(mangle("f", i, module.functions[i].name));
+    for (std::uint32_t i = 0; i < module.globals.size(); ++i)
+      global_names_.push_back(mangle("g", i, module.globals[i].name));
+    for (std::uint32_t i = 0; i < module.functions.size(); ++i)
+      function_names_.push_back(mangle("f", i, module.functions[i].name));
     for (std::uint32_t i = 0; i < module.types.size(); ++i) {
       type_names_.push_back(glsl::type_name(module, *value_type_of(module.types, TypeHandle{i})));
     }
@@ -129,7 +131,8 @@ private:
     put(type_name(t));
     body_ += ' ';
     put_expression_name(expression);
-    if (t.shape == Shape::Array) fmt::format_to(std::back_inserter(body_), "[{}]", std::get<Array>(module_.types[t.type].inner).size);
+    if (t.shape == Shape::Array)
+      fmt::format_to(std::back_inserter(body_), "[{}]", std::get<Array>(module_.types[t.type].inner).size);
   }
 
   // ---- module level
@@ -176,7 +179,8 @@ private:
     std::string out;
     for (std::uint32_t i = 0; i < module_.entry_points.size(); ++i) {
       if (entry_points & (std::uint64_t{1} << i)) {
-        out += fmt::format("{}defined({})", out.empty() ? "#if " : " || ", mangle("ep", i, module_.entry_points[i].name));
+        out += fmt::format("{}defined({})", out.empty() ? "#if " : " || ",
+                           mangle("ep", i, module_.entry_points[i].name));
       }
     }
     return out + "\n";
@@ -220,7 +224,8 @@ private:
         const std::string local = fmt::format("{}_a{}", name, a);
         std::string parts;
         for (std::uint32_t m = 0; m < s->members.size(); ++m) {
-          parts += (m ? ", " : "") + io_variable(*s->members[m].binding, *value_type_of(module_.types, s->members[m].type),
+          parts += (m ? ", " : "") + io_variable(*s->members[m].binding,
+                                                 *value_type_of(module_.types, s->members[m].type),
                                                  fmt::format("{}_in{}_{}", name, a, m), true);
         }
         prologue += fmt::format("  {} {} = {}({});\n", glsl::type_name(module_, type), local,
@@ -239,9 +244,8 @@ private:
                               "." + glsl::member_name(module_, t, m)});
         }
       } else {
-        outputs_.push_back({io_variable(*ep.function.result->binding, *value_type_of(module_.types, t),
-                                        name + "_out", false),
-                            ""});
+        outputs_.push_back(
+            {io_variable(*ep.function.result->binding, *value_type_of(module_.types, t), name + "_out", false), ""});
       }
     }
     fmt::format_to(std::back_inserter(body_), "void {}() {{\n", name);
@@ -253,7 +257,8 @@ private:
 
   // Declares one input or output and gives the name to read or write it by.
   std::string io_variable(const Binding& binding, const ValueType& type, const std::string& name, bool input) {
-    if (const auto* b = std::get_if<BuiltIn>(&binding)) return *b == BuiltIn::ClipPosition ? "gl_Position" : "gl_FragCoord";
+    if (const auto* b = std::get_if<BuiltIn>(&binding))
+      return *b == BuiltIn::ClipPosition ? "gl_Position" : "gl_FragCoord";
     const Location& l = std::get<Location>(binding);
     std::string qualifiers;
     if (l.interpolation == Interpolation::Flat) qualifiers += "flat ";
@@ -293,7 +298,8 @@ private:
     if (depth > kMaxConstantDepth) return "0";
     if (const auto* c = std::get_if<Compose>(&e)) {
       std::string out = glsl::type_name(module_, (*types_)[h.index].value) + "(";
-      for (std::size_t i = 0; i < c->components.size(); ++i) out += (i ? ", " : "") + constant(c->components[i], depth + 1);
+      for (std::size_t i = 0; i < c->components.size(); ++i)
+        out += (i ? ", " : "") + constant(c->components[i], depth + 1);
       return out + ")";
     }
     if (const auto* s = std::get_if<Splat>(&e)) {
@@ -313,8 +319,7 @@ private:
                           [&](const FunctionArgument& a) { put(argument_names_[a.index]); },
                           [&](const GlobalVariable& g) { put(global_names_[g.global.index]); },
                           [&](const LocalVariable& l) { put(local_names_[l.local.index]); },
-                          [&](const AccessIndex& a) { put_access_index(a); },
-                          [&](const Access& a) { put_access(a); },
+                          [&](const AccessIndex& a) { put_access_index(a); }, [&](const Access& a) { put_access(a); },
                           [&](const auto&) { put("0"); }},
                e);
   }
@@ -347,7 +352,8 @@ private:
   // Computed indices are clamped to the last part: past the end is undefined.
   void put_access(const Access& a) {
     const ValueType& base = type(a.base).value;
-    const std::uint32_t count = base.shape == Shape::Array ? std::get<Array>(module_.types[base.type].inner).size : base.size;
+    const std::uint32_t count = base.shape == Shape::Array ? std::get<Array>(module_.types[base.type].inner).size
+                                                           : base.size;
     put_ref(a.base);
     const bool is_unsigned = type(a.index).value.kind == ScalarKind::U32;
     put(is_unsigned ? "[min(" : "[clamp(");
@@ -406,9 +412,10 @@ private:
       return;
     }
     if (is_comparison(b.op) && result.shape == Shape::Vector) {
-      constexpr std::string_view names[] = {"equal", "notEqual", "lessThan", "lessThanEqual", "greaterThan",
-                                            "greaterThanEqual"};
-      return put_call(names[static_cast<std::size_t>(b.op) - static_cast<std::size_t>(BinaryOp::Equal)], {b.left, b.right});
+      constexpr std::string_view names[] = {"equal",         "notEqual",    "lessThan",
+                                            "lessThanEqual", "greaterThan", "greaterThanEqual"};
+      return put_call(names[static_cast<std::size_t>(b.op) - static_cast<std::size_t>(BinaryOp::Equal)],
+                      {b.left, b.right});
     }
     put_infix(b.left, binary_glsl(b.op), b.right);
   }
@@ -489,8 +496,7 @@ private:
                 default: return put_call(info.glsl, {m.args[0], m.args[1], m.args[2]});
               }
             },
-            [&](const As& a) { put_conversion(a, result); },
-            [&](const auto&) { put_ref(h); }},
+            [&](const As& a) { put_conversion(a, result); }, [&](const auto&) { put_ref(h); }},
         e);
   }
 
@@ -503,78 +509,80 @@ private:
 
   void write_statement(const Statement& statement, std::size_t depth) {
     std::visit(
-        Overloaded{
-            [&](const Emit& e) {
-              for (std::uint32_t i = 0; i < e.count; ++i) {
-                const ExprHandle h{e.start.index + i};
-                const ExprType& t = type(h);
-                // Pointers and values without evaluation are spelled where used.
-                if (t.pointer || !needs_emit(function_->expressions[h.index])) continue;
-                indent(depth);
-                put_declaration(t.value, h.index);
-                put(" = ");
-                put_value(h);
-                put(";\n");
-                baked_[h.index] = 1;
-              }
-            },
-            [&](const BlockStatement& b) {
-              indent(depth);
-              body_ += "{\n";
-              write_block(b.block, depth + 1);
-              indent(depth);
-              body_ += "}\n";
-            },
-            [&](const If& i) {
-              indent(depth);
-              fmt::format_to(std::back_inserter(body_), "if ({}) {{\n", reference(i.condition));
-              write_block(i.accept, depth + 1);
-              indent(depth);
-              body_ += "} else {\n";
-              write_block(i.reject, depth + 1);
-              indent(depth);
-              body_ += "}\n";
-            },
-            [&](const Store& s) {
-              indent(depth);
-              fmt::format_to(std::back_inserter(body_), "{} = {};\n", reference(s.pointer), reference(s.value));
-            },
-            [&](const Call& c) {
-              std::string call = function_names_[c.function.index] + "(";
-              for (std::size_t i = 0; i < c.arguments.size(); ++i) call += (i ? ", " : "") + reference(c.arguments[i]);
-              call += ")";
-              indent(depth);
-              if (c.result) {
-                fmt::format_to(std::back_inserter(body_), "{} = {};\n",
-                               glsl::declaration(module_, type(*c.result).value, fmt::format("_e{}", c.result->index)), call);
-                baked_[c.result->index] = 1;
-              } else {
-                body_ += call + ";\n";
-              }
-            },
-            [&](const Return& r) {
-              indent(depth);
-              if (!entry_) {
-                body_ += r.value ? "return " + reference(*r.value) + ";\n" : "return;\n";
-                return;
-              }
-              body_ += "{\n";
-              if (r.value) {
-                const std::string v = reference(*r.value);
-                for (const auto& [target, member] : outputs_) {
-                  indent(depth + 1);
-                  fmt::format_to(std::back_inserter(body_), "{} = {}{};\n", target, v, member);
-                }
-              }
-              indent(depth + 1);
-              body_ += "return;\n";
-              indent(depth);
-              body_ += "}\n";
-            },
-            [&](const Kill&) {
-              indent(depth);
-              body_ += "discard;\n";
-            }},
+        Overloaded{[&](const Emit& e) {
+                     for (std::uint32_t i = 0; i < e.count; ++i) {
+                       const ExprHandle h{e.start.index + i};
+                       const ExprType& t = type(h);
+                       // Pointers and values without evaluation are spelled where used.
+                       if (t.pointer || !needs_emit(function_->expressions[h.index])) continue;
+                       indent(depth);
+                       put_declaration(t.value, h.index);
+                       put(" = ");
+                       put_value(h);
+                       put(";\n");
+                       baked_[h.index] = 1;
+                     }
+                   },
+                   [&](const BlockStatement& b) {
+                     indent(depth);
+                     body_ += "{\n";
+                     write_block(b.block, depth + 1);
+                     indent(depth);
+                     body_ += "}\n";
+                   },
+                   [&](const If& i) {
+                     indent(depth);
+                     fmt::format_to(std::back_inserter(body_), "if ({}) {{\n", reference(i.condition));
+                     write_block(i.accept, depth + 1);
+                     indent(depth);
+                     body_ += "} else {\n";
+                     write_block(i.reject, depth + 1);
+                     indent(depth);
+                     body_ += "}\n";
+                   },
+                   [&](const Store& s) {
+                     indent(depth);
+                     fmt::format_to(std::back_inserter(body_), "{} = {};\n", reference(s.pointer), reference(s.value));
+                   },
+                   [&](const Call& c) {
+                     std::string call = function_names_[c.function.index] + "(";
+                     for (std::size_t i = 0; i < c.arguments.size(); ++i)
+                       call += (i ? ", " : "") + reference(c.arguments[i]);
+                     call += ")";
+                     indent(depth);
+                     if (c.result) {
+                       fmt::format_to(
+                           std::back_inserter(body_), "{} = {};\n",
+                           glsl::declaration(module_, type(*c.result).value, fmt::format("_e{}", c.result->index)),
+                           call);
+                       baked_[c.result->index] = 1;
+                     } else {
+                       body_ += call + ";\n";
+                     }
+                   },
+                   [&](const Return& r) {
+                     indent(depth);
+                     if (!entry_) {
+                       body_ += r.value ? "return " + reference(*r.value) + ";\n" : "return;\n";
+                       return;
+                     }
+                     body_ += "{\n";
+                     if (r.value) {
+                       const std::string v = reference(*r.value);
+                       for (const auto& [target, member] : outputs_) {
+                         indent(depth + 1);
+                         fmt::format_to(std::back_inserter(body_), "{} = {}{};\n", target, v, member);
+                       }
+                     }
+                     indent(depth + 1);
+                     body_ += "return;\n";
+                     indent(depth);
+                     body_ += "}\n";
+                   },
+                   [&](const Kill&) {
+                     indent(depth);
+                     body_ += "discard;\n";
+                   }},
         statement.kind);
   }
 

@@ -60,7 +60,9 @@ struct Failure {
 };
 template <class T>
 using Checked = base::Result<T, Failure>;
-std::unexpected<Failure> fail(Kind kind, std::string detail) { return std::unexpected(Failure{kind, std::move(detail)}); }
+std::unexpected<Failure> fail(Kind kind, std::string detail) {
+  return std::unexpected(Failure{kind, std::move(detail)});
+}
 
 bool is_float(const ValueType& t) { return t.is_numeric_or_bool() && t.kind == ScalarKind::F32; }
 bool is_number(const ValueType& t) { return t.is_numeric_or_bool() && t.kind != ScalarKind::Bool; }
@@ -70,14 +72,18 @@ class FunctionValidator {
 public:
   FunctionValidator(const Module& module, const std::vector<TypeFacts>& facts, const ModuleInfo& info,
                     const Function& function, std::optional<std::size_t> function_index, std::string label)
-      : module_(module), facts_(facts), info_(info), function_(function), index_(function_index),
+      : module_(module),
+        facts_(facts),
+        info_(info),
+        function_(function),
+        index_(function_index),
         label_(std::move(label)) {}
 
   base::Result<FunctionInfo, ValidationError> run() {
     if (function_.expressions.size() > kMaxExpressions) {
-      return std::unexpected(at_function(Kind::TooManyExpressions,
-                                         fmt::format("{} expressions, more than {}", function_.expressions.size(),
-                                                     kMaxExpressions)));
+      return std::unexpected(
+          at_function(Kind::TooManyExpressions,
+                      fmt::format("{} expressions, more than {}", function_.expressions.size(), kMaxExpressions)));
     }
     OSTREL_TRY(check_signature());
     out_.types.resize(function_.expressions.size());
@@ -135,7 +141,8 @@ private:
     for (std::size_t i = 0; i < function_.arguments.size(); ++i) {
       const Argument& a = function_.arguments[i];
       if (a.type.index >= facts_.size()) {
-        return std::unexpected(at_function(Kind::InvalidHandle, fmt::format("argument {} has no type t{}", i, a.type.index)));
+        return std::unexpected(
+            at_function(Kind::InvalidHandle, fmt::format("argument {} has no type t{}", i, a.type.index)));
       }
       const TypeFacts& f = facts_[a.type.index];
       if (!f.constructible && !f.opaque) {
@@ -146,8 +153,8 @@ private:
     if (function_.result) {
       const TypeHandle t = function_.result->type;
       if (t.index >= facts_.size() || !facts_[t.index].constructible) {
-        return std::unexpected(at_function(Kind::InvalidType,
-                                           fmt::format("cannot return {}", type_text(module_.types, t))));
+        return std::unexpected(
+            at_function(Kind::InvalidType, fmt::format("cannot return {}", type_text(module_.types, t))));
       }
     }
     return {};
@@ -185,7 +192,8 @@ private:
       auto local_fail = [&](Kind kind, std::string what) {
         return std::unexpected(at_function(kind, fmt::format("local l{} '{}': {}", i, l.name, what)));
       };
-      if (l.type.index >= facts_.size()) return local_fail(Kind::InvalidHandle, fmt::format("no type t{}", l.type.index));
+      if (l.type.index >= facts_.size())
+        return local_fail(Kind::InvalidHandle, fmt::format("no type t{}", l.type.index));
       if (!facts_[l.type.index].constructible) {
         return local_fail(Kind::InvalidLocal, fmt::format("{} cannot be a variable", type_text(module_.types, l.type)));
       }
@@ -224,7 +232,8 @@ private:
   // The part of `base` at `index` (bounded by `limit` when known).
   Checked<ValueType> part_of(const ValueType& base, std::optional<std::uint32_t> index) const {
     auto check = [&](std::uint32_t count) -> Checked<void> {
-      if (index && *index >= count) return fail(Kind::InvalidOperand, fmt::format("index {} of {} parts", *index, count));
+      if (index && *index >= count)
+        return fail(Kind::InvalidOperand, fmt::format("index {} of {} parts", *index, count));
       return {};
     };
     switch (base.shape) {
@@ -255,7 +264,8 @@ private:
             },
             [&](const ZeroValue& z) -> Checked<ExprType> {
               ValueType t = OSTREL_TRY(type_of(z.type));
-              if (!facts_[z.type.index].constructible) return fail(Kind::InvalidOperand, fmt::format("no zero {}", text(t)));
+              if (!facts_[z.type.index].constructible)
+                return fail(Kind::InvalidOperand, fmt::format("no zero {}", text(t)));
               return value(t);
             },
             [&](const Compose& c) { return infer_compose(self, c); },
@@ -290,7 +300,8 @@ private:
               if (index.shape != Shape::Scalar || (index.kind != ScalarKind::I32 && index.kind != ScalarKind::U32)) {
                 return fail(Kind::InvalidOperand, fmt::format("an index of {}", text(index)));
               }
-              if (base.value.shape == Shape::Struct) return fail(Kind::InvalidOperand, "a struct member needs a constant index");
+              if (base.value.shape == Shape::Struct)
+                return fail(Kind::InvalidOperand, "a struct member needs a constant index");
               ExprType out = base;
               out.value = OSTREL_TRY(part_of(base.value, std::nullopt));
               return out;
@@ -320,15 +331,19 @@ private:
             },
             [&](const Load& l) -> Checked<ExprType> {
               ExprType p = OSTREL_TRY(operand(self, l.pointer));
-              if (!p.pointer) return fail(Kind::InvalidOperand, fmt::format("loads from e{}, which is not a pointer", l.pointer.index));
+              if (!p.pointer)
+                return fail(Kind::InvalidOperand,
+                            fmt::format("loads from e{}, which is not a pointer", l.pointer.index));
               return value(p.value);
             },
             [&](const ImageSample& s) -> Checked<ExprType> {
               ValueType image = OSTREL_TRY(value_operand(self, s.image));
               ValueType sampler = OSTREL_TRY(value_operand(self, s.sampler));
               ValueType coordinate = OSTREL_TRY(value_operand(self, s.coordinate));
-              if (image.shape != Shape::Image) return fail(Kind::InvalidOperand, fmt::format("samples {}", text(image)));
-              if (sampler.shape != Shape::Sampler) return fail(Kind::InvalidOperand, fmt::format("samples with {}", text(sampler)));
+              if (image.shape != Shape::Image)
+                return fail(Kind::InvalidOperand, fmt::format("samples {}", text(image)));
+              if (sampler.shape != Shape::Sampler)
+                return fail(Kind::InvalidOperand, fmt::format("samples with {}", text(sampler)));
               const bool cube = std::get<Image>(module_.types[image.type].inner).dim == ImageDim::Cube;
               if (coordinate != ValueType::vector(ScalarKind::F32, cube ? 3 : 2)) {
                 return fail(Kind::InvalidOperand, fmt::format("samples at {}", text(coordinate)));
@@ -337,7 +352,8 @@ private:
             },
             [&](const ImageSize& s) -> Checked<ExprType> {
               ValueType image = OSTREL_TRY(value_operand(self, s.image));
-              if (image.shape != Shape::Image) return fail(Kind::InvalidOperand, fmt::format("the size of {}", text(image)));
+              if (image.shape != Shape::Image)
+                return fail(Kind::InvalidOperand, fmt::format("the size of {}", text(image)));
               return value(ValueType::vector(ScalarKind::U32, 2));
             },
             [&](const Unary& u) -> Checked<ExprType> {
@@ -387,7 +403,9 @@ private:
               return value(t);
             },
             [&](const CallResult& c) -> Checked<ExprType> {
-              const Function* callee = c.function.index < module_.functions.size() ? &module_.functions[c.function.index] : nullptr;
+              const Function* callee = c.function.index < module_.functions.size()
+                                           ? &module_.functions[c.function.index]
+                                           : nullptr;
               if (!callee || (index_ && c.function.index >= *index_)) {
                 return fail(Kind::InvalidCall, fmt::format("f{} is not a function before this one", c.function.index));
               }
@@ -515,10 +533,11 @@ private:
 
   // ---- statements
   Checked<void> use(ExprHandle h) const {
-    if (h.index >= function_.expressions.size()) return fail(Kind::InvalidHandle, fmt::format("no expression e{}", h.index));
+    if (h.index >= function_.expressions.size())
+      return fail(Kind::InvalidHandle, fmt::format("no expression e{}", h.index));
     if (!available_[h.index]) {
-      return fail(Kind::NotEmitted, fmt::format("e{} is used before it is evaluated in this block or one around it",
-                                                h.index));
+      return fail(Kind::NotEmitted,
+                  fmt::format("e{} is used before it is evaluated in this block or one around it", h.index));
     }
     return {};
   }
@@ -531,7 +550,8 @@ private:
 
   // Every operand of an expression being evaluated must be available.
   Checked<void> emit_one(ExprHandle h) {
-    if (h.index >= function_.expressions.size()) return fail(Kind::InvalidHandle, fmt::format("no expression e{}", h.index));
+    if (h.index >= function_.expressions.size())
+      return fail(Kind::InvalidHandle, fmt::format("no expression e{}", h.index));
     if (emitted_[h.index]) return fail(Kind::EmittedTwice, fmt::format("e{} is evaluated twice", h.index));
     Checked<void> ok;
     auto need = [&](ExprHandle operand) {
@@ -541,21 +561,36 @@ private:
                                                 h.index, operand.index));
       }
     };
-    std::visit(Overloaded{[&](const Compose& c) { for (ExprHandle p : c.components) need(p); },
-                          [&](const Splat& s) { need(s.value); },
-                          [&](const Swizzle& s) { need(s.vector); },
+    std::visit(Overloaded{[&](const Compose& c) {
+                            for (ExprHandle p : c.components) need(p);
+                          },
+                          [&](const Splat& s) { need(s.value); }, [&](const Swizzle& s) { need(s.vector); },
                           [&](const AccessIndex& a) { need(a.base); },
-                          [&](const Access& a) { need(a.base); need(a.index); },
+                          [&](const Access& a) {
+                            need(a.base);
+                            need(a.index);
+                          },
                           [&](const Load& l) { need(l.pointer); },
-                          [&](const ImageSample& s) { need(s.image); need(s.sampler); need(s.coordinate); },
-                          [&](const ImageSize& s) { need(s.image); },
-                          [&](const Unary& u) { need(u.expr); },
-                          [&](const Binary& b) { need(b.left); need(b.right); },
-                          [&](const Select& s) { need(s.condition); need(s.accept); need(s.reject); },
+                          [&](const ImageSample& s) {
+                            need(s.image);
+                            need(s.sampler);
+                            need(s.coordinate);
+                          },
+                          [&](const ImageSize& s) { need(s.image); }, [&](const Unary& u) { need(u.expr); },
+                          [&](const Binary& b) {
+                            need(b.left);
+                            need(b.right);
+                          },
+                          [&](const Select& s) {
+                            need(s.condition);
+                            need(s.accept);
+                            need(s.reject);
+                          },
                           [&](const Relational& r) { need(r.argument); },
-                          [&](const Math& m) { for (std::size_t i = 0; i < math_info(m.fun).arity; ++i) need(m.args[i]); },
-                          [&](const As& a) { need(a.expr); },
-                          [](const auto&) {}},
+                          [&](const Math& m) {
+                            for (std::size_t i = 0; i < math_info(m.fun).arity; ++i) need(m.args[i]);
+                          },
+                          [&](const As& a) { need(a.expr); }, [](const auto&) {}},
                function_.expressions[h.index]);
     OSTREL_TRY(ok);
     if (std::holds_alternative<CallResult>(function_.expressions[h.index])) {
@@ -574,8 +609,8 @@ private:
 
   base::Result<void, ValidationError> check_block(const Block& block, std::size_t depth) {
     if (depth > kMaxBlockDepth) {
-      return std::unexpected(at_function(Kind::NestingTooDeep, fmt::format("blocks nested {} deep, more than {}", depth,
-                                                                           kMaxBlockDepth)));
+      return std::unexpected(
+          at_function(Kind::NestingTooDeep, fmt::format("blocks nested {} deep, more than {}", depth, kMaxBlockDepth)));
     }
     const std::size_t scope_start = scope_.size();
     for (std::size_t i = 0; i < block.statements.size(); ++i) {
@@ -596,62 +631,64 @@ private:
       return result;
     };
     Checked<void> result = std::visit(
-        Overloaded{
-            [&](const Emit& e) -> Checked<void> {
-              if (std::uint64_t{e.start.index} + e.count > function_.expressions.size()) {
-                return fail(Kind::InvalidHandle, "the range runs past the last expression");
-              }
-              for (std::uint32_t i = 0; i < e.count; ++i) {
-                ExprHandle h{e.start.index + i};
-                OSTREL_TRY(checked(h, emit_one(h)));
-              }
-              return {};
-            },
-            [&](const BlockStatement&) -> Checked<void> { return {}; },
-            [&](const If& i) -> Checked<void> {
-              ValueType c = OSTREL_TRY(checked(i.condition, use_value(i.condition)));
-              if (c != ValueType::scalar(ScalarKind::Bool)) {
-                culprit = i.condition;
-                return fail(Kind::InvalidCondition, fmt::format("the condition is {}, not bool", text(c)));
-              }
-              return {};
-            },
-            [&](const Store& st) -> Checked<void> {
-              OSTREL_TRY(checked(st.pointer, use(st.pointer)));
-              ValueType v = OSTREL_TRY(checked(st.value, use_value(st.value)));
-              const ExprType& p = out_.types[st.pointer.index];
-              if (!p.pointer || p.space == AddressSpace::Uniform) {
-                culprit = st.pointer;
-                return fail(Kind::InvalidStore, fmt::format("stores through {}, which is not a writable pointer", text(p)));
-              }
-              if (p.value != v) {
-                culprit = st.value;
-                return fail(Kind::InvalidStore, fmt::format("stores {} through a pointer to {}", text(v), text(p.value)));
-              }
-              return {};
-            },
-            [&](const Call& c) { return check_call(c, culprit); },
-            [&](const Return& r) -> Checked<void> {
-              if (!function_.result) {
-                if (r.value) return fail(Kind::InvalidReturn, "returns a value from a function without a result");
-                return {};
-              }
-              if (!r.value) {
-                return fail(Kind::InvalidReturn, fmt::format("returns nothing; the result is {}",
-                                                             type_text(module_.types, function_.result->type)));
-              }
-              ValueType v = OSTREL_TRY(checked(*r.value, use_value(*r.value)));
-              if (v != *value_type_of(module_.types, function_.result->type)) {
-                culprit = r.value;
-                return fail(Kind::InvalidReturn, fmt::format("returns {}; the result is {}", text(v),
-                                                             type_text(module_.types, function_.result->type)));
-              }
-              return {};
-            },
-            [&](const Kill&) -> Checked<void> {
-              out_.uses_kill = true;
-              return {};
-            }},
+        Overloaded{[&](const Emit& e) -> Checked<void> {
+                     if (std::uint64_t{e.start.index} + e.count > function_.expressions.size()) {
+                       return fail(Kind::InvalidHandle, "the range runs past the last expression");
+                     }
+                     for (std::uint32_t i = 0; i < e.count; ++i) {
+                       ExprHandle h{e.start.index + i};
+                       OSTREL_TRY(checked(h, emit_one(h)));
+                     }
+                     return {};
+                   },
+                   [&](const BlockStatement&) -> Checked<void> { return {}; },
+                   [&](const If& i) -> Checked<void> {
+                     ValueType c = OSTREL_TRY(checked(i.condition, use_value(i.condition)));
+                     if (c != ValueType::scalar(ScalarKind::Bool)) {
+                       culprit = i.condition;
+                       return fail(Kind::InvalidCondition, fmt::format("the condition is {}, not bool", text(c)));
+                     }
+                     return {};
+                   },
+                   [&](const Store& st) -> Checked<void> {
+                     OSTREL_TRY(checked(st.pointer, use(st.pointer)));
+                     ValueType v = OSTREL_TRY(checked(st.value, use_value(st.value)));
+                     const ExprType& p = out_.types[st.pointer.index];
+                     if (!p.pointer || p.space == AddressSpace::Uniform) {
+                       culprit = st.pointer;
+                       return fail(Kind::InvalidStore,
+                                   fmt::format("stores through {}, which is not a writable pointer", text(p)));
+                     }
+                     if (p.value != v) {
+                       culprit = st.value;
+                       return fail(Kind::InvalidStore,
+                                   fmt::format("stores {} through a pointer to {}", text(v), text(p.value)));
+                     }
+                     return {};
+                   },
+                   [&](const Call& c) { return check_call(c, culprit); },
+                   [&](const Return& r) -> Checked<void> {
+                     if (!function_.result) {
+                       if (r.value)
+                         return fail(Kind::InvalidReturn, "returns a value from a function without a result");
+                       return {};
+                     }
+                     if (!r.value) {
+                       return fail(Kind::InvalidReturn, fmt::format("returns nothing; the result is {}",
+                                                                    type_text(module_.types, function_.result->type)));
+                     }
+                     ValueType v = OSTREL_TRY(checked(*r.value, use_value(*r.value)));
+                     if (v != *value_type_of(module_.types, function_.result->type)) {
+                       culprit = r.value;
+                       return fail(Kind::InvalidReturn, fmt::format("returns {}; the result is {}", text(v),
+                                                                    type_text(module_.types, function_.result->type)));
+                     }
+                     return {};
+                   },
+                   [&](const Kill&) -> Checked<void> {
+                     out_.uses_kill = true;
+                     return {};
+                   }},
         s.kind);
     if (!result) return std::unexpected(at_statement(result.error(), s, culprit));
     if (const auto* b = std::get_if<BlockStatement>(&s.kind)) {
@@ -674,7 +711,8 @@ private:
     }
     const Function& callee = module_.functions[c.function.index];
     if (c.arguments.size() != callee.arguments.size()) {
-      return fail(Kind::InvalidCall, fmt::format("{} arguments for {} parameters", c.arguments.size(), callee.arguments.size()));
+      return fail(Kind::InvalidCall,
+                  fmt::format("{} arguments for {} parameters", c.arguments.size(), callee.arguments.size()));
     }
     for (std::size_t i = 0; i < c.arguments.size(); ++i) {
       culprit = c.arguments[i];
@@ -686,12 +724,14 @@ private:
     }
     culprit.reset();
     if (callee.result.has_value() != c.result.has_value()) {
-      return fail(Kind::InvalidCall, callee.result ? "the call drops the function's result" : "the function returns nothing");
+      return fail(Kind::InvalidCall,
+                  callee.result ? "the call drops the function's result" : "the function returns nothing");
     }
     if (c.result) {
       culprit = c.result;
       const ExprHandle r = *c.result;
-      if (r.index >= function_.expressions.size()) return fail(Kind::InvalidHandle, fmt::format("no expression e{}", r.index));
+      if (r.index >= function_.expressions.size())
+        return fail(Kind::InvalidHandle, fmt::format("no expression e{}", r.index));
       const auto* result = std::get_if<CallResult>(&function_.expressions[r.index]);
       if (!result || result->function != c.function) {
         return fail(Kind::InvalidCall, fmt::format("e{} is not a call result of f{}", r.index, c.function.index));
@@ -745,16 +785,22 @@ base::Result<void, ValidationError> check_interface(const Module& module, const 
     const Type* t = module.types.get(type);
     if (!t) return fail_at(Kind::InvalidHandle, fmt::format("{} has no type", what));
     if (const auto* s = std::get_if<Struct>(&t->inner)) {
-      if (binding) return fail_at(Kind::InvalidEntryPoint, fmt::format("{} is a struct: its members carry the bindings", what));
+      if (binding)
+        return fail_at(Kind::InvalidEntryPoint, fmt::format("{} is a struct: its members carry the bindings", what));
       for (const StructMember& m : s->members) {
-        if (!m.binding) return fail_at(Kind::InvalidEntryPoint, fmt::format("member '{}' of {} has no binding", m.name, what));
-        if (!facts[m.type.index].io) return fail_at(Kind::InvalidEntryPoint, fmt::format("member '{}' of {} cannot be an input or output", m.name, what));
-        out.push_back({*m.binding, *value_type_of(module.types, m.type), fmt::format("member '{}' of {}", m.name, what)});
+        if (!m.binding)
+          return fail_at(Kind::InvalidEntryPoint, fmt::format("member '{}' of {} has no binding", m.name, what));
+        if (!facts[m.type.index].io)
+          return fail_at(Kind::InvalidEntryPoint,
+                         fmt::format("member '{}' of {} cannot be an input or output", m.name, what));
+        out.push_back(
+            {*m.binding, *value_type_of(module.types, m.type), fmt::format("member '{}' of {}", m.name, what)});
       }
       return {};
     }
     if (!binding) return fail_at(Kind::InvalidEntryPoint, fmt::format("{} has no binding", what));
-    if (!facts[type.index].io) return fail_at(Kind::InvalidEntryPoint, fmt::format("{} cannot be an input or output", what));
+    if (!facts[type.index].io)
+      return fail_at(Kind::InvalidEntryPoint, fmt::format("{} cannot be an input or output", what));
     out.push_back({*binding, *value_type_of(module.types, type), what});
     return {};
   };
@@ -763,7 +809,8 @@ base::Result<void, ValidationError> check_interface(const Module& module, const 
     const Argument& a = ep.function.arguments[i];
     OSTREL_TRY(collect(a.type, a.binding, fmt::format("argument {}", i), inputs));
   }
-  if (ep.function.result) OSTREL_TRY(collect(ep.function.result->type, ep.function.result->binding, "the result", outputs));
+  if (ep.function.result)
+    OSTREL_TRY(collect(ep.function.result->type, ep.function.result->binding, "the result", outputs));
   const bool vertex = ep.stage == Stage::Vertex;
   const ValueType vec4 = ValueType::vector(ScalarKind::F32, 4);
   for (int direction = 0; direction < 2; ++direction) {
@@ -774,28 +821,33 @@ base::Result<void, ValidationError> check_interface(const Module& module, const 
       if (const auto* b = std::get_if<BuiltIn>(&io.binding)) {
         const BuiltIn wanted = vertex ? BuiltIn::ClipPosition : BuiltIn::FragmentPosition;
         if (*b != wanted || input != !vertex) {
-          return fail_at(Kind::InvalidBuiltIn, fmt::format("{}: the {} is not an {} of a {} entry point", io.what,
-                                                           *b == BuiltIn::ClipPosition ? "clip position" : "fragment position",
-                                                           input ? "input" : "output", vertex ? "vertex" : "fragment"));
+          return fail_at(Kind::InvalidBuiltIn,
+                         fmt::format("{}: the {} is not an {} of a {} entry point", io.what,
+                                     *b == BuiltIn::ClipPosition ? "clip position" : "fragment position",
+                                     input ? "input" : "output", vertex ? "vertex" : "fragment"));
         }
         if (io.type != vec4) return fail_at(Kind::InvalidBuiltIn, fmt::format("{} must be vec4<f32>", io.what));
-        if (!builtins.insert(*b).second) return fail_at(Kind::InvalidBuiltIn, fmt::format("{} repeats a built-in", io.what));
+        if (!builtins.insert(*b).second)
+          return fail_at(Kind::InvalidBuiltIn, fmt::format("{} repeats a built-in", io.what));
         continue;
       }
       const Location& l = std::get<Location>(io.binding);
-      if (l.location >= 32) return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: location {} (0 to 31)", io.what, l.location));
+      if (l.location >= 32)
+        return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: location {} (0 to 31)", io.what, l.location));
       if (!locations.insert(l.location).second) {
         return fail_at(Kind::DuplicateLocation, fmt::format("{}: location {} is taken twice", io.what, l.location));
       }
       const bool varying = input != vertex;  // between the stages
       if (!varying && (l.interpolation || l.sampling)) {
-        return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: only values between the stages are interpolated", io.what));
+        return fail_at(Kind::InvalidEntryPoint,
+                       fmt::format("{}: only values between the stages are interpolated", io.what));
       }
       if (l.interpolation > Interpolation::Flat || l.sampling > Sampling::Sample) {
         return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: unknown interpolation", io.what));
       }
       if (varying && io.type.kind != ScalarKind::F32 && l.interpolation != Interpolation::Flat) {
-        return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: integers between the stages need flat interpolation", io.what));
+        return fail_at(Kind::InvalidEntryPoint,
+                       fmt::format("{}: integers between the stages need flat interpolation", io.what));
       }
       if (l.interpolation == Interpolation::Flat && l.sampling) {
         return fail_at(Kind::InvalidEntryPoint, fmt::format("{}: a flat value has no sampling", io.what));
@@ -819,7 +871,8 @@ base::Result<ModuleInfo, ValidationError> validate(const Module& module) {
     callees.push_back(std::move(v.callees_));
   }
   if (module.entry_points.size() > 64) {
-    return std::unexpected(error(Kind::InvalidEntryPoint, fmt::format("{} entry points, more than 64", module.entry_points.size())));
+    return std::unexpected(
+        error(Kind::InvalidEntryPoint, fmt::format("{} entry points, more than 64", module.entry_points.size())));
   }
   std::set<std::pair<Stage, std::string>> names;
   for (std::size_t i = 0; i < module.entry_points.size(); ++i) {

@@ -12,13 +12,13 @@ namespace render::shader_ir::detail {
 
 struct TypeFacts {
   bool valid = false;
-  bool constructible = false;  // may be a variable, an argument, a result, a zero value
-  bool opaque = false;         // image or sampler
-  bool host_shareable = false; // may sit in a uniform (no bool, no opaque, right strides)
-  bool io = false;             // scalar or vector of numbers: an entry point input or output
-  std::uint32_t align = 0;     // std140, for host-shareable types
+  bool constructible = false;   // may be a variable, an argument, a result, a zero value
+  bool opaque = false;          // image or sampler
+  bool host_shareable = false;  // may sit in a uniform (no bool, no opaque, right strides)
+  bool io = false;              // scalar or vector of numbers: an entry point input or output
+  std::uint32_t align = 0;      // std140, for host-shareable types
   std::uint32_t size = 0;
-  std::uint32_t depth = 1;     // structs and arrays inside each other
+  std::uint32_t depth = 1;  // structs and arrays inside each other
 };
 
 inline ValidationError error(ValidationErrorKind kind, std::string detail) {

@@ -68,8 +68,9 @@ base::Result<std::vector<TypeFacts>, ValidationError> check_types(const TypeAren
       std::uint32_t offset = 0, align = 16;
       for (const StructMember& member : st->members) {
         const TypeFacts* mf = earlier(member.type);
-        if (!mf) return fail(fmt::format("member '{}' has the type {}, which does not come before it", member.name,
-                                         type_text(types, member.type)));
+        if (!mf)
+          return fail(fmt::format("member '{}' has the type {}, which does not come before it", member.name,
+                                  type_text(types, member.type)));
         if (mf->opaque) return fail(fmt::format("member '{}' is a texture or sampler", member.name));
         f.constructible = f.constructible && mf->constructible;
         f.depth = std::max(f.depth, mf->depth + 1);
@@ -114,11 +115,13 @@ base::Result<void, ValidationError> check_globals(const Module& module, const st
                                   type_text(module.types, g.type)));
         }
         if (f.size > kMaxUniformSize) {
-          return fail(ValidationErrorKind::InvalidLayout, fmt::format("{} bytes is more than {}", f.size, kMaxUniformSize));
+          return fail(ValidationErrorKind::InvalidLayout,
+                      fmt::format("{} bytes is more than {}", f.size, kMaxUniformSize));
         }
         break;
       case AddressSpace::Handle:
-        if (!f.opaque) return fail(ValidationErrorKind::InvalidGlobal, "a handle global must be a texture or a sampler");
+        if (!f.opaque)
+          return fail(ValidationErrorKind::InvalidGlobal, "a handle global must be a texture or a sampler");
         break;
       case AddressSpace::Private:
         if (!f.constructible) {
@@ -127,8 +130,7 @@ base::Result<void, ValidationError> check_globals(const Module& module, const st
         }
         if (g.binding) return fail(ValidationErrorKind::InvalidGlobal, "a private global has no binding");
         break;
-      default:
-        return fail(ValidationErrorKind::InvalidGlobal, "unknown address space");
+      default: return fail(ValidationErrorKind::InvalidGlobal, "unknown address space");
     }
     if (g.space != AddressSpace::Private) {
       if (!g.binding) return fail(ValidationErrorKind::InvalidGlobal, "needs a group and binding");

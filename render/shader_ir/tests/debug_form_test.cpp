@@ -27,7 +27,9 @@ Module small_fragment_module() {
   const GlobalHandle tint = m.add_global({"tint", AddressSpace::Uniform, ResourceBinding{0, 1}, tints});
 
   Function wrapper{.name = "sampler_wrapper",
-                   .arguments = {{"image", image, std::nullopt}, {"sampler", sampler, std::nullopt}, {"coord", f.vec2, std::nullopt}},
+                   .arguments = {{"image", image, std::nullopt},
+                                 {"sampler", sampler, std::nullopt},
+                                 {"coord", f.vec2, std::nullopt}},
                    .result = FunctionResult{f.vec4, std::nullopt}};
   {
     FunctionBuilder b(wrapper);
@@ -40,7 +42,8 @@ Module small_fragment_module() {
   f.function.arguments.push_back({"", f.vec2, Location{0, Interpolation::Perspective, Sampling::Center}});
   const LocalHandle colour = f.b().add_local({"colour", f.vec4, std::nullopt});
   ExprHandle uv = f.b().add(FunctionArgument{0});
-  ExprHandle sampled = *f.b().call(wrap, {f.b().add(GlobalVariable{texture}), f.b().add(GlobalVariable{smp}), uv}, true);
+  ExprHandle sampled = *f.b().call(wrap, {f.b().add(GlobalVariable{texture}), f.b().add(GlobalVariable{smp}), uv},
+                                   true);
   ExprHandle tint0 = f.push(AccessIndex{f.b().add(GlobalVariable{tint}), 1});
   ExprHandle tinted = f.push(Binary{BinaryOp::Multiply, sampled, f.push(Load{tint0})});
   ExprHandle alpha = f.push(AccessIndex{tinted, 3});

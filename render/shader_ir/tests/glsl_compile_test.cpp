@@ -32,11 +32,13 @@ Module every_kind() {
   const TypeHandle constants_type = m.add_type(types::array(f.vec4, 28, 16));
   const TypeHandle params_type = m.add_type(types::structure(
       "Params", {{"matrix", mat3, std::nullopt}, {"offset", f.vec4, std::nullopt}, {"count", f.i32, std::nullopt}}));
-  const TypeHandle pair_type = m.add_type(types::structure("Pair", {{"a", f.f32, std::nullopt}, {"b", ivec2, std::nullopt}}));
+  const TypeHandle pair_type = m.add_type(
+      types::structure("Pair", {{"a", f.f32, std::nullopt}, {"b", ivec2, std::nullopt}}));
   const TypeHandle image = m.add_type(types::image(ImageDim::D2));
   const TypeHandle cube = m.add_type(types::image(ImageDim::Cube));
   const TypeHandle sampler = m.add_type(types::sampler());
-  const GlobalHandle constants = m.add_global({"constants", AddressSpace::Uniform, ResourceBinding{0, 0}, constants_type});
+  const GlobalHandle constants = m.add_global(
+      {"constants", AddressSpace::Uniform, ResourceBinding{0, 0}, constants_type});
   const GlobalHandle params = m.add_global({"params", AddressSpace::Uniform, ResourceBinding{0, 1}, params_type});
   const GlobalHandle texture = m.add_global({"texture", AddressSpace::Handle, ResourceBinding{0, 2}, image});
   const GlobalHandle cube_texture = m.add_global({"textureCube", AddressSpace::Handle, ResourceBinding{0, 3}, cube});
@@ -49,7 +51,8 @@ Module every_kind() {
                    .result = FunctionResult{f.vec4, std::nullopt}};
   {
     FunctionBuilder b(wrapper);
-    b.ret(b.push_expression(ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
+    b.ret(b.push_expression(
+        ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
     b.finish();
   }
   const FunctionHandle wrap = m.add_function(std::move(wrapper));
@@ -68,7 +71,8 @@ Module every_kind() {
   auto push = [&](Expression e) { return b.push_expression(std::move(e)); };
   const ExprHandle one = f.lit(1.0f), two = f.lit(2.0f), i3 = f.lit(std::int32_t{-3}), u5 = b.add(literal(5u));
   const ExprHandle yes = b.add(literal(true));
-  const ExprHandle position = b.add(FunctionArgument{0}), uv = b.add(FunctionArgument{1}), id = b.add(FunctionArgument{2});
+  const ExprHandle position = b.add(FunctionArgument{0}), uv = b.add(FunctionArgument{1}),
+                   id = b.add(FunctionArgument{2});
   const ExprHandle v3 = push(Compose{vec3, {one, two, one}});
   const ExprHandle v4 = push(Compose{f.vec4, {v3, two}});
   const ExprHandle m3 = push(Compose{mat3, {v3, v3, v3}});
@@ -78,7 +82,7 @@ Module every_kind() {
   const ExprHandle pair = push(Compose{pair_type, {one, iv}});
   push(AccessIndex{pair, 1});
   push(Swizzle{3, position, {2, 1, 0, 0}});
-  push(AccessIndex{m3, 2});                                                   // column
+  push(AccessIndex{m3, 2});  // column
   const ExprHandle element = push(Load{push(AccessIndex{b.add(GlobalVariable{constants}), 27})});
   const ExprHandle member = push(Load{push(AccessIndex{b.add(GlobalVariable{params}), 0})});
   const ExprHandle count = push(Load{push(AccessIndex{b.add(GlobalVariable{params}), 2})});
@@ -93,9 +97,9 @@ Module every_kind() {
   push(Compose{pair_type, {two, push(ZeroValue{ivec2})}});
   // Every binary operator on the operands it takes.
   const std::vector<ExprHandle> numbers = {two, v3, i3, iv, u5, uv2};
-  for (BinaryOp op : {BinaryOp::Add, BinaryOp::Subtract, BinaryOp::Multiply, BinaryOp::Divide, BinaryOp::Remainder,
-                      BinaryOp::Less, BinaryOp::LessEqual, BinaryOp::Greater, BinaryOp::GreaterEqual, BinaryOp::Equal,
-                      BinaryOp::NotEqual}) {
+  for (BinaryOp op :
+       {BinaryOp::Add, BinaryOp::Subtract, BinaryOp::Multiply, BinaryOp::Divide, BinaryOp::Remainder, BinaryOp::Less,
+        BinaryOp::LessEqual, BinaryOp::Greater, BinaryOp::GreaterEqual, BinaryOp::Equal, BinaryOp::NotEqual}) {
     for (ExprHandle x : numbers) push(Binary{op, x, x});
   }
   push(Binary{BinaryOp::Equal, bv, bv});
@@ -126,8 +130,8 @@ Module every_kind() {
   }
   const ExprHandle size = push(ImageSize{b.add(GlobalVariable{texture})});
   push(ImageSample{b.add(GlobalVariable{cube_texture}), b.add(GlobalVariable{smp}), v3});
-  const ExprHandle sampled =
-      *b.call(wrap, {b.add(GlobalVariable{texture}), b.add(GlobalVariable{smp}), push(As{size, ScalarKind::F32})}, true);
+  const ExprHandle sampled = *b.call(
+      wrap, {b.add(GlobalVariable{texture}), b.add(GlobalVariable{smp}), push(As{size, ScalarKind::F32})}, true);
   b.call(touch_state, {sampled}, false);
   // A block, an if with both branches, stores of a whole local and of one component, kill.
   const LocalHandle colour = b.add_local({"colour", f.vec4, push(Compose{f.vec4, {one, one, two, two}})});
@@ -168,9 +172,12 @@ Module vertex_and_fragment() {
   const TypeHandle vec2 = m.add_type(types::vec(2));
   const TypeHandle vec4 = m.add_type(types::vec(4));
   const TypeHandle i32 = m.add_type(types::i32());
-  const TypeHandle in = m.add_type(types::structure("VertexInput", {{"position", vec2, Location{0}}, {"uv", vec2, Location{1}}}));
-  const TypeHandle out = m.add_type(types::structure(
-      "VertexOutput", {{"position", vec4, BuiltIn::ClipPosition}, {"uv", vec2, Location{0}}, {"id", i32, Location{1, Interpolation::Flat, {}}}}));
+  const TypeHandle in = m.add_type(
+      types::structure("VertexInput", {{"position", vec2, Location{0}}, {"uv", vec2, Location{1}}}));
+  const TypeHandle out = m.add_type(
+      types::structure("VertexOutput", {{"position", vec4, BuiltIn::ClipPosition},
+                                        {"uv", vec2, Location{0}},
+                                        {"id", i32, Location{1, Interpolation::Flat, {}}}}));
   EntryPoint vertex{"main", Stage::Vertex, false, {}};
   vertex.function.arguments.push_back({"input", in, std::nullopt});
   vertex.function.result = FunctionResult{out, std::nullopt};
@@ -179,7 +186,8 @@ Module vertex_and_fragment() {
     const ExprHandle input = b.add(FunctionArgument{0});
     const ExprHandle p = b.push_expression(AccessIndex{input, 0});
     const ExprHandle clip = b.push_expression(Compose{vec4, {p, b.add(literal(0.0f)), b.add(literal(1.0f))}});
-    b.ret(b.push_expression(Compose{out, {clip, b.push_expression(AccessIndex{input, 1}), b.add(literal(std::int32_t{4}))}}));
+    b.ret(b.push_expression(
+        Compose{out, {clip, b.push_expression(AccessIndex{input, 1}), b.add(literal(std::int32_t{4}))}}));
     b.finish();
   }
   m.entry_points.push_back(std::move(vertex));

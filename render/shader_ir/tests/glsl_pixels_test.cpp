@@ -101,7 +101,8 @@ std::vector<PixelCase> cases() {
        {0, 7, 0, 0}},
       {"atan2(1, 0) is pi / 2 and step(0.5, 0.4) is 0",
        [](Inputs& in) {
-         ExprHandle one = in.to_f32(in.f.push(Unary{UnaryOp::Negate, in.f.push(Binary{BinaryOp::Divide, in.int_input(0), in.f.lit(std::int32_t{7})})}));
+         ExprHandle one = in.to_f32(in.f.push(
+             Unary{UnaryOp::Negate, in.f.push(Binary{BinaryOp::Divide, in.int_input(0), in.f.lit(std::int32_t{7})})}));
          ExprHandle zero = in.to_f32(in.int_input(2));
          ExprHandle a = in.f.push(Math{MathFunction::Atan2, {one, zero}});
          ExprHandle s = in.f.push(Math{MathFunction::Step, {in.f.lit(0.5f), in.f.lit(0.4f)}});
@@ -117,7 +118,9 @@ std::vector<PixelCase> cases() {
          ExprHandle fails = in.f.push(Unary{UnaryOp::LogicalNot, holds});
          ExprHandle first = in.f.push(Select{holds, a, b});
          ExprHandle second = in.f.push(Select{fails, a, b});
-         in.f.b().ret(in.f.push(Binary{BinaryOp::Add, first, in.f.push(Binary{BinaryOp::Multiply, second, in.f.push(Splat{4, in.f.lit(10.0f)})})}));
+         in.f.b().ret(
+             in.f.push(Binary{BinaryOp::Add, first,
+                              in.f.push(Binary{BinaryOp::Multiply, second, in.f.push(Splat{4, in.f.lit(10.0f)})})}));
        },
        {51, 52, 53, 54}},
       {"a local without initialiser reads zero",
@@ -128,7 +131,8 @@ std::vector<PixelCase> cases() {
        {0, 0, 0, 0}},
       {"the size of a 3 x 2 texture",
        [](Inputs& in) {
-         ExprHandle size = in.f.push(As{in.f.push(ImageSize{in.f.b().add(GlobalVariable{in.texture})}), ScalarKind::F32});
+         ExprHandle size = in.f.push(
+             As{in.f.push(ImageSize{in.f.b().add(GlobalVariable{in.texture})}), ScalarKind::F32});
          ExprHandle zero = in.f.lit(0.0f);
          in.f.b().ret(in.f.vec4_of(in.f.push(AccessIndex{size, 0}), in.f.push(AccessIndex{size, 1}), zero, zero));
        },
@@ -142,12 +146,14 @@ std::vector<PixelCase> cases() {
                           .arguments = {{"texture", image, {}}, {"sampler", sampler, {}}, {"main", in.f.vec2, {}}},
                           .result = FunctionResult{in.f.vec4, std::nullopt}};
          FunctionBuilder b(wrapper);
-         b.ret(b.push_expression(ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
+         b.ret(b.push_expression(
+             ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
          b.finish();
          const FunctionHandle wrap = m.add_function(std::move(wrapper));
          // The centre of texel (2, 1): (2.5 / 3, 1.5 / 2).
          ExprHandle uv = in.f.push(Compose{in.f.vec2, {in.f.lit(2.5f / 3.0f), in.f.lit(0.75f)}});
-         in.f.b().ret(*in.f.b().call(wrap, {in.f.b().add(GlobalVariable{in.texture}), in.f.b().add(GlobalVariable{in.sampler}), uv}, true));
+         in.f.b().ret(*in.f.b().call(
+             wrap, {in.f.b().add(GlobalVariable{in.texture}), in.f.b().add(GlobalVariable{in.sampler}), uv}, true));
        },
        {0, 0, 1, 1}},
       {"kill leaves the target alone",
@@ -170,8 +176,7 @@ protected:
     const TypeHandle ivec4 = f.module.add_type(types::vector(ScalarKind::I32, 4));
     const TypeHandle image = f.module.add_type(types::image(ImageDim::D2));
     const TypeHandle sampler_type = f.module.add_type(types::sampler());
-    Inputs in{f,
-              f.module.add_global({"inputs", AddressSpace::Uniform, ResourceBinding{0, 0}, f.vec4}),
+    Inputs in{f, f.module.add_global({"inputs", AddressSpace::Uniform, ResourceBinding{0, 0}, f.vec4}),
               f.module.add_global({"int_inputs", AddressSpace::Uniform, ResourceBinding{0, 1}, ivec4}),
               f.module.add_global({"texture", AddressSpace::Handle, ResourceBinding{0, 2}, image}),
               f.module.add_global({"sampler", AddressSpace::Handle, ResourceBinding{0, 3}, sampler_type})};
@@ -182,40 +187,65 @@ protected:
       ADD_FAILURE() << c.name << ": " << compiled.error().message;
       return {};
     }
-    ::gpu::ShaderModule vertex = shader(::gpu::testing::full_screen_shader("", "void main_fragment() { color = vec4(0.0); }"));
+    ::gpu::ShaderModule vertex = shader(
+        ::gpu::testing::full_screen_shader("", "void main_fragment() { color = vec4(0.0); }"));
     using namespace ::gpu;
-    BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
-        {"inputs",
-         {{0, ShaderStages::Fragment, BufferBindingLayout{}},
-          {1, ShaderStages::Fragment, BufferBindingLayout{}},
-          {2, ShaderStages::Fragment, TextureBindingLayout{}},
-          {3, ShaderStages::Fragment, SamplerBindingLayout{}}}}));
-    Buffer floats = OSTREL_GPU_OK(device().create_buffer_init({"floats", ::gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
-    Buffer ints = OSTREL_GPU_OK(device().create_buffer_init({"ints", ::gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
+    BindGroupLayout group_layout = OSTREL_GPU_OK(
+        device().create_bind_group_layout({"inputs",
+                                           {{0, ShaderStages::Fragment, BufferBindingLayout{}},
+                                            {1, ShaderStages::Fragment, BufferBindingLayout{}},
+                                            {2, ShaderStages::Fragment, TextureBindingLayout{}},
+                                            {3, ShaderStages::Fragment, SamplerBindingLayout{}}}}));
+    Buffer floats = OSTREL_GPU_OK(
+        device().create_buffer_init({"floats", ::gpu::testing::bytes_of(kFloatInputs), BufferUsage::Uniform}));
+    Buffer ints = OSTREL_GPU_OK(
+        device().create_buffer_init({"ints", ::gpu::testing::bytes_of(kIntInputs), BufferUsage::Uniform}));
     // Texel (x, y) is (x / 2, y, 1 - y, 1) in bytes of 255: (2, 1) is blue.
     std::vector<std::uint8_t> texels;
     for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 3; ++x) texels.insert(texels.end(), {std::uint8_t(x * 255 / 2 * (1 - y)), 0, std::uint8_t(255 * y), 255});
+      for (int x = 0; x < 3; ++x)
+        texels.insert(texels.end(), {std::uint8_t(x * 255 / 2 * (1 - y)), 0, std::uint8_t(255 * y), 255});
     }
-    Texture texture = OSTREL_GPU_OK(device().create_texture_with_data(
-        queue(), {"texels", {3, 2, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
-                  TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
-        std::as_bytes(std::span<const std::uint8_t>(texels))));
+    Texture texture = OSTREL_GPU_OK(
+        device().create_texture_with_data(queue(),
+                                          {"texels",
+                                           {3, 2, 1},
+                                           1,
+                                           1,
+                                           TextureDimension::D2,
+                                           TextureFormat::Rgba8Unorm,
+                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                           {}},
+                                          std::as_bytes(std::span<const std::uint8_t>(texels))));
     ::gpu::Sampler sampler = OSTREL_GPU_OK(device().create_sampler({}));
-    BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
-        {"inputs", group_layout,
-         {{0, BufferBinding{floats, 0, 16}}, {1, BufferBinding{ints, 0, 16}}, {2, OSTREL_GPU_OK(texture.create_view())}, {3, sampler}}}));
+    BindGroup group = OSTREL_GPU_OK(device().create_bind_group({"inputs",
+                                                                group_layout,
+                                                                {{0, BufferBinding{floats, 0, 16}},
+                                                                 {1, BufferBinding{ints, 0, 16}},
+                                                                 {2, OSTREL_GPU_OK(texture.create_view())},
+                                                                 {3, sampler}}}));
     PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"inputs", {group_layout}}));
-    RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(
-        {c.name, layout, {vertex, "main_vertex", {}, {}}, {}, {}, {},
-         FragmentState{compiled->module, compiled->entry_point("main", ShaderStage::Fragment), {},
-                       {ColorTargetState{TextureFormat::Rgba32Float}}}}));
+    RenderPipeline pipeline = OSTREL_GPU_OK(
+        device().create_render_pipeline({c.name,
+                                         layout,
+                                         {vertex, "main_vertex", {}, {}},
+                                         {},
+                                         {},
+                                         {},
+                                         FragmentState{compiled->module,
+                                                       compiled->entry_point("main", ShaderStage::Fragment),
+                                                       {},
+                                                       {ColorTargetState{TextureFormat::Rgba32Float}}}}));
     Texture out = target(1, 1, TextureFormat::Rgba32Float);
     CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
-          {c.name, {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear,
-                                              {kCleared, kCleared, kCleared, kCleared}}}, {}}));
+      RenderPass pass = OSTREL_GPU_OK(
+          encoder.begin_render_pass({c.name,
+                                     {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()),
+                                                                std::nullopt,
+                                                                LoadOp::Clear,
+                                                                {kCleared, kCleared, kCleared, kCleared}}},
+                                     {}}));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.draw(3);

@@ -131,7 +131,9 @@ std::vector<Refusal> refusals() {
        {"global g0 'packed'", "std140"}},
       {"a clip position read by a fragment entry point",
        [] {
-         return fragment([](FragmentBuilder& f) { f.function.arguments.push_back({"p", f.vec4, BuiltIn::ClipPosition}); });
+         return fragment([](FragmentBuilder& f) {
+           f.function.arguments.push_back({"p", f.vec4, BuiltIn::ClipPosition});
+         });
        },
        ValidationErrorKind::InvalidBuiltIn,
        {"argument 0", "clip position"}},
@@ -144,11 +146,9 @@ std::vector<Refusal> refusals() {
        ValidationErrorKind::InvalidReturn,
        {"statement 1: return e1", "returns vec2<f32>; the result is vec4<f32>"}},
       {"an operand after its user",
-       [] {
-         return fragment([](FragmentBuilder& f) {
-           f.b().push_expression(Splat{4, ExprHandle{5}});
-         });
-       },
+       [] { return fragment([](FragmentBuilder& f) {
+              f.b().push_expression(Splat{4, ExprHandle{5}});
+            }); },
        ValidationErrorKind::InvalidHandle,
        {"e0 = splat 4 e5", "does not come before"}},
       {"a call to a later function",

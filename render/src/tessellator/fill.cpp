@@ -50,7 +50,7 @@ void GLAPIENTRY on_vertex(void* vertex, void* user) {
   }
 }
 
-void GLAPIENTRY on_combine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
+void GLAPIENTRY on_combine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user) {
   auto* run = static_cast<FillRun*>(user);
   const auto id = run->sink->add_vertex(Point2{static_cast<float>(coords[0]), static_cast<float>(coords[1])});
   if (!id) {

@@ -82,8 +82,8 @@ private:
     for (int i = 1; i <= n; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(n);
       const float mt = 1 - t;
-      current_.points.push_back(Point2{mt * mt * s.x + 2 * mt * t * c.x + t * t * e.x,
-                                       mt * mt * s.y + 2 * mt * t * c.y + t * t * e.y});
+      current_.points.push_back(
+          Point2{mt * mt * s.x + 2 * mt * t * c.x + t * t * e.x, mt * mt * s.y + 2 * mt * t * c.y + t * t * e.y});
     }
     current_.points.back() = e;
     pen_ = e;

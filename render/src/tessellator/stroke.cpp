@@ -110,14 +110,12 @@ private:
     const double side = turn > 0 ? -1.0 : 1.0;
     const Vec o0 = normal(d0) * side, o1 = normal(d1) * side;
     switch (options_.join) {
-      case LineJoin::Bevel:
-        return triangle(at, at + o0, at + o1);
+      case LineJoin::Bevel: return triangle(at, at + o0, at + o1);
       case LineJoin::Round: {
         const double angle = std::atan2(o0.cross(o1), o0.dot(o1));
         return arc(at, o0, angle);
       }
-      case LineJoin::Miter:
-        return miter(at, d0, d1, o0, o1);
+      case LineJoin::Miter: return miter(at, d0, d1, o0, o1);
     }
     return true;
   }
@@ -144,14 +142,12 @@ private:
   bool cap(Vec end, Vec dir, LineCap kind) {
     const Vec n = normal(dir);
     switch (kind) {
-      case LineCap::Butt:
-        return true;
+      case LineCap::Butt: return true;
       case LineCap::Square: {
         const Vec out = dir * half_;
         return triangle(end + n, end - n, end + n + out) && triangle(end + n + out, end - n, end - n + out);
       }
-      case LineCap::Round:
-        return arc(end, n, -M_PI);
+      case LineCap::Round: return arc(end, n, -M_PI);
     }
     return true;
   }

@@ -41,8 +41,15 @@ std::optional<TextureMatrix> gradient_uv_matrix(const swf::Matrix& fill) {
   const float det = a * d - b * c;
   if (det == 0.0f) return std::nullopt;
   const float k = 20.0f / 32768.0f;
-  const TextureMatrix m = {d * k / det,  -b * k / det, 0, -c * k / det, a * k / det, 0,
-                           (c * ty - d * tx) / (det * 32768.0f) + 0.5f, (b * tx - a * ty) / (det * 32768.0f) + 0.5f, 1};
+  const TextureMatrix m = {d * k / det,
+                           -b * k / det,
+                           0,
+                           -c * k / det,
+                           a * k / det,
+                           0,
+                           (c * ty - d * tx) / (det * 32768.0f) + 0.5f,
+                           (b * tx - a * ty) / (det * 32768.0f) + 0.5f,
+                           1};
   if (!finite_matrix(m)) return std::nullopt;
   return m;
 }
@@ -55,8 +62,9 @@ std::optional<TextureMatrix> bitmap_uv_matrix(const swf::Matrix& fill, BitmapSiz
   const float det = a * d - b * c;
   if (det == 0.0f) return std::nullopt;
   const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
-  const TextureMatrix m = {d * 20.0f / (det * w), -b * 20.0f / (det * h), 0, -c * 20.0f / (det * w),
-                           a * 20.0f / (det * h), 0, (c * ty - d * tx) / (det * w), (b * tx - a * ty) / (det * h), 1};
+  const TextureMatrix m = {d * 20.0f / (det * w),         -b * 20.0f / (det * h),        0,
+                           -c * 20.0f / (det * w),        a * 20.0f / (det * h),         0,
+                           (c * ty - d * tx) / (det * w), (b * tx - a * ty) / (det * h), 1};
   if (!finite_matrix(m)) return std::nullopt;
   return m;
 }
@@ -67,12 +75,9 @@ Gradient make_gradient(GradientType type, const swf::Gradient& g, swf::Fixed8 fo
 
 LineCap cap_from_bits(std::uint16_t bits) {
   switch (bits) {
-    case 1:
-      return LineCap::Butt;  // SWF "none"
-    case 2:
-      return LineCap::Square;
-    default:
-      return LineCap::Round;
+    case 1: return LineCap::Butt;  // SWF "none"
+    case 2: return LineCap::Square;
+    default: return LineCap::Round;
   }
 }
 
@@ -83,18 +88,14 @@ StrokeOptions stroke_options(const swf::LineStyle& style, float min_width, float
   options.end_cap = cap_from_bits((style.flags & swf::LineStyleFlag::END_CAP_STYLE) >> 8);
   options.tolerance = tolerance;
   switch (style.flags & swf::LineStyleFlag::JOIN_STYLE) {
-    case swf::LineStyleFlag::BEVEL:
-      options.join = LineJoin::Bevel;
-      break;
+    case swf::LineStyleFlag::BEVEL: options.join = LineJoin::Bevel; break;
     case swf::LineStyleFlag::MITER: {
       const float limit = style.miter_limit.to_f32();
       options.join = limit >= 1.0f ? LineJoin::Miter : LineJoin::Bevel;
       options.miter_limit = limit;
       break;
     }
-    default:
-      options.join = LineJoin::Round;
-      break;
+    default: options.join = LineJoin::Round; break;
   }
   return options;
 }
@@ -145,8 +146,8 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
     const bool is_stroke = std::holds_alternative<StrokePath>(path);
     const swf::FillStyle& fill = is_stroke ? std::get<StrokePath>(path).style->fill_style
                                            : *std::get<FillPath>(path).style;
-    const std::vector<DrawCommand>& commands =
-        is_stroke ? std::get<StrokePath>(path).commands : std::get<FillPath>(path).commands;
+    const std::vector<DrawCommand>& commands = is_stroke ? std::get<StrokePath>(path).commands
+                                                         : std::get<FillPath>(path).commands;
 
     std::optional<DrawType> own_draw;  // gradient and bitmap paths are draws of their own
     std::uint32_t color = OPAQUE_WHITE;

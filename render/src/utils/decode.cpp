@@ -35,14 +35,10 @@ base::Result<Bitmap, Error> decode_define_bits_jpeg(std::span<const std::uint8_t
       base::log::warn(LOG_TARGET_BITMAP, "DefineBitsJPEG contains non-JPEG data with alpha; probably incorrect");
     }
     switch (format) {
-      case ImageFormat::JpegXr:
-        return std::unexpected(Error::unimplemented(JPEG_XR_UNSUPPORTED));
-      case ImageFormat::Png:
-        return codecs::decode_png(data);
-      case ImageFormat::Gif:
-        return codecs::decode_gif(data);
-      default:
-        return std::unexpected(Error::unknown_type());
+      case ImageFormat::JpegXr: return std::unexpected(Error::unimplemented(JPEG_XR_UNSUPPORTED));
+      case ImageFormat::Png: return codecs::decode_png(data);
+      case ImageFormat::Gif: return codecs::decode_gif(data);
+      default: return std::unexpected(Error::unknown_type());
     }
   }
   const MaybeOwnedBytes prepared = prepare_jpeg_data(data);
@@ -61,16 +57,11 @@ base::Result<Bitmap, Error> decode_define_bits_jpeg(std::span<const std::uint8_t
 
 base::Result<ImageDimensions, Error> decode_define_bits_jpeg_dimensions(std::span<const std::uint8_t> data) {
   switch (determine_image_format(data)) {
-    case ImageFormat::JpegXr:
-      return std::unexpected(Error::unimplemented(JPEG_XR_UNSUPPORTED));
-    case ImageFormat::Unknown:
-      return std::unexpected(Error::unknown_type());
-    case ImageFormat::Png:
-      return codecs::png_dimensions(data);
-    case ImageFormat::Gif:
-      return codecs::gif_dimensions(data);
-    case ImageFormat::Jpeg:
-      break;
+    case ImageFormat::JpegXr: return std::unexpected(Error::unimplemented(JPEG_XR_UNSUPPORTED));
+    case ImageFormat::Unknown: return std::unexpected(Error::unknown_type());
+    case ImageFormat::Png: return codecs::png_dimensions(data);
+    case ImageFormat::Gif: return codecs::gif_dimensions(data);
+    case ImageFormat::Jpeg: break;
   }
   const MaybeOwnedBytes prepared = prepare_jpeg_data(data);
   const ImageDimensions size = OSTREL_TRY(codecs::jpeg_dimensions(prepared.bytes()));

@@ -91,7 +91,8 @@ base::Result<Bitmap, Error> decode_define_bits_lossless(const swf::DefineBitsLos
     }
     case BitmapFormatKind::ColorMap8: {
       const std::size_t entry_bytes = tag.version == 1 ? 3 : 4;
-      const std::size_t limit = (std::size_t{tag.format.num_colors} + 1) * entry_bytes + ((w + 3) & ~std::size_t{3}) * h;
+      const std::size_t limit = (std::size_t{tag.format.num_colors} + 1) * entry_bytes +
+                                ((w + 3) & ~std::size_t{3}) * h;
       const std::vector<std::uint8_t> data = OSTREL_TRY(decompress_zlib(tag.data, limit));
       return palette_image(tag, data);
     }

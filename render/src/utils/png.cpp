@@ -28,7 +28,8 @@ std::span<const std::uint8_t> whole_chunks(std::span<const std::uint8_t> data) {
   while (pos + 12 <= data.size()) {
     const std::size_t length = (std::size_t{data[pos]} << 24) | (std::size_t{data[pos + 1]} << 16) |
                                (std::size_t{data[pos + 2]} << 8) | data[pos + 3];
-    const bool image_data = data[pos + 4] == 'I' && data[pos + 5] == 'D' && data[pos + 6] == 'A' && data[pos + 7] == 'T';
+    const bool image_data = data[pos + 4] == 'I' && data[pos + 5] == 'D' && data[pos + 6] == 'A' &&
+                            data[pos + 7] == 'T';
     if (length > data.size() - pos - 12) return image_data ? data : data.first(pos);
     pos += 12 + length;
   }
@@ -139,8 +140,7 @@ base::Result<Bitmap, Error> decode_png(std::span<const std::uint8_t> data) {
       out.resize(w * h * 3);
       for (std::size_t i = 0; i < w * h; ++i) out[i * 3] = out[i * 3 + 1] = out[i * 3 + 2] = pixels[i];
       return Bitmap::make(header.width, header.height, BitmapFormat::Rgb, std::move(out));
-    case PNG_COLOR_TYPE_RGB:
-      return Bitmap::make(header.width, header.height, BitmapFormat::Rgb, std::move(pixels));
+    case PNG_COLOR_TYPE_RGB: return Bitmap::make(header.width, header.height, BitmapFormat::Rgb, std::move(pixels));
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       out.resize(w * h * 4);
       for (std::size_t i = 0; i < w * h; ++i) {
@@ -157,8 +157,7 @@ base::Result<Bitmap, Error> decode_png(std::span<const std::uint8_t> data) {
         for (int k = 0; k < 3; ++k) px[k] = premultiply(px[k], px[3]);
       }
       return Bitmap::make(header.width, header.height, BitmapFormat::Rgba, std::move(pixels));
-    default:
-      base::fatal("internal error: entered unreachable code: Unexpected PNG ColorType::Indexed");
+    default: base::fatal("internal error: entered unreachable code: Unexpected PNG ColorType::Indexed");
   }
 }
 

@@ -65,7 +65,8 @@ std::vector<std::uint8_t> encode_png(int width, int height, int color_type, cons
                PNG_FILTER_TYPE_DEFAULT);
   if (color_type == PNG_COLOR_TYPE_PALETTE) {
     std::vector<png_color> colors;
-    for (std::size_t i = 0; i + 2 < palette.size(); i += 3) colors.push_back({palette[i], palette[i + 1], palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
+      colors.push_back({palette[i], palette[i + 1], palette[i + 2]});
     png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
   }
   png_write_info(png, info);

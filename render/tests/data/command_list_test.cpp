@@ -72,7 +72,8 @@ TEST(CommandList, NestedListsDumpIndented) {
   inner.draw_line_rect(WHITE, Matrix{});
   CommandList list;
   list.blend(std::move(inner), swf::BlendMode::Screen);
-  EXPECT_EQ(testing::dump_command_list(list), "Blend screen\n  DrawLineRect rgba(255 255 255 255) matrix(1 0 0 1 0 0)\n");
+  EXPECT_EQ(testing::dump_command_list(list),
+            "Blend screen\n  DrawLineRect rgba(255 255 255 255) matrix(1 0 0 1 0 0)\n");
 }
 
 TEST(CommandListDeathTest, UnpairedActivateIsFatal) {

@@ -56,8 +56,8 @@ TEST(FromSwfShape, FillOneSquareInOrderFillZeroReversed) {
 TEST(FromSwfShape, RunsMeetingEndToStartAreJoined) {
   // The second half of the square comes first; the first half ends where it begins.
   const swf::DefineShape shape = shape_with(1, 0,
-                                      {style(pt(100, 100), std::nullopt, 1), edge(-100, 0), edge(0, -100),
-                                       style(pt(0, 0), std::nullopt, 1), edge(100, 0), edge(0, 100)});
+                                            {style(pt(100, 100), std::nullopt, 1), edge(-100, 0), edge(0, -100),
+                                             style(pt(0, 0), std::nullopt, 1), edge(100, 0), edge(0, 100)});
   const ShapePaths paths = ShapePaths::from_swf_shape(shape);
   ASSERT_EQ(paths.paths.size(), 1u);
   // The first run ends where the second begins: one sub-path, the first run first.
@@ -67,14 +67,15 @@ TEST(FromSwfShape, RunsMeetingEndToStartAreJoined) {
 }
 
 TEST(FromSwfShape, StyleIndexPastTheListFillsNothing) {
-  const swf::DefineShape shape = shape_with(3, 0, {style(pt(0, 0), std::nullopt, 5), edge(100, 0), edge(0, 100), edge(-100, -100)});
+  const swf::DefineShape shape = shape_with(
+      3, 0, {style(pt(0, 0), std::nullopt, 5), edge(100, 0), edge(0, 100), edge(-100, -100)});
   EXPECT_TRUE(ShapePaths::from_swf_shape(shape).paths.empty());
 }
 
 TEST(FromSwfShape, StrokesKnowWhetherTheyClose) {
-  std::vector<swf::ShapeRecord> records = {style(pt(0, 0), std::nullopt, std::nullopt, 1), edge(100, 0), edge(0, 100),
-                                           edge(-100, -100), style(pt(500, 500), std::nullopt, std::nullopt, 1),
-                                           edge(10, 0)};
+  std::vector<swf::ShapeRecord> records = {
+      style(pt(0, 0), std::nullopt, std::nullopt, 1),     edge(100, 0), edge(0, 100), edge(-100, -100),
+      style(pt(500, 500), std::nullopt, std::nullopt, 1), edge(10, 0)};
   // A move with no edge after it: a single-point segment makes no stroke.
   records.push_back(style(pt(900, 900), std::nullopt, std::nullopt, 1));
   const ShapePaths paths = ShapePaths::from_swf_shape(shape_with(0, 1, records));
@@ -104,7 +105,8 @@ TEST(FromSwfShape, NewStylesStartALayer) {
   const swf::DefineShape shape = shape_with(1, 0, records);
   const ShapePaths paths = ShapePaths::from_swf_shape(shape);
   ASSERT_EQ(paths.paths.size(), 2u);
-  EXPECT_EQ(std::get<FillPath>(paths.paths[1]).style, &(*std::get<swf::StyleChange>(shape.shape_records[5])->new_styles).fill_styles[0]);
+  EXPECT_EQ(std::get<FillPath>(paths.paths[1]).style,
+            &(*std::get<swf::StyleChange>(shape.shape_records[5])->new_styles).fill_styles[0]);
 }
 
 TEST(FillRuleFromName, ExactNames) {

@@ -33,7 +33,8 @@ TEST(ShapeHitTest, CrossingRuleOnTheBoundary) {
     bool hit;
   };
   const Case cases[] = {{pt(50, 50), true}, {pt(50, 0), true}, {pt(50, 100), false}, {pt(150, 50), false}};
-  for (const Case& c : cases) EXPECT_EQ(shape_hit_test(shape, c.p, Matrix{}), c.hit) << c.p.x.value << "," << c.p.y.value;
+  for (const Case& c : cases)
+    EXPECT_EQ(shape_hit_test(shape, c.p, Matrix{}), c.hit) << c.p.x.value << "," << c.p.y.value;
   EXPECT_FALSE(shape_hit_test(swf::DefineShape{}, pt(0, 0), Matrix{}));
 }
 
@@ -51,9 +52,10 @@ TEST(ShapeHitTest, CurvedEdges) {
   swf::DefineShape shape;
   shape.styles.fill_styles.push_back(swf::ColorFill{});
   // A lens: a curve out to the right and a straight line back.
-  shape.shape_records = {style(pt(0, 0), 1),
-                         swf::CurvedEdge{swf::PointDelta{Twips(200), Twips(100)}, swf::PointDelta{Twips(-200), Twips(100)}},
-                         edge(0, -200)};
+  shape.shape_records = {
+      style(pt(0, 0), 1),
+      swf::CurvedEdge{swf::PointDelta{Twips(200), Twips(100)}, swf::PointDelta{Twips(-200), Twips(100)}},
+      edge(0, -200)};
   EXPECT_TRUE(shape_hit_test(shape, pt(50, 100), Matrix{}));
   EXPECT_FALSE(shape_hit_test(shape, pt(150, 100), Matrix{}));
   EXPECT_FALSE(shape_hit_test(shape, pt(-10, 100), Matrix{}));
@@ -97,9 +99,10 @@ TEST(CurveBounds, QuadraticAndCubic) {
 
 TEST(CalculateShapeBounds, FromTheRecords) {
   swf::DefineShape shape;
-  shape.shape_records = {style(pt(20, 20), std::nullopt),
-                         swf::CurvedEdge{swf::PointDelta{Twips(100), Twips(200)}, swf::PointDelta{Twips(100), Twips(-200)}}};
-  EXPECT_EQ(calculate_shape_bounds(shape.shape_records), (swf::Rectangle{Twips(20), Twips(220), Twips(20), Twips(120)}));
+  shape.shape_records = {style(pt(20, 20), std::nullopt), swf::CurvedEdge{swf::PointDelta{Twips(100), Twips(200)},
+                                                                          swf::PointDelta{Twips(100), Twips(-200)}}};
+  EXPECT_EQ(calculate_shape_bounds(shape.shape_records),
+            (swf::Rectangle{Twips(20), Twips(220), Twips(20), Twips(120)}));
   EXPECT_EQ(calculate_shape_bounds({}), invalid_rectangle());
 }
 

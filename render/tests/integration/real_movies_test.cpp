@@ -30,8 +30,11 @@ TEST(RealMovies, EveryBitmapDecodes) {
     EXPECT_EQ(rgba.data().size(), std::size_t{rgba.width()} * rgba.height() * 4);
     if (b.kind != BitmapTagKind::DefineBitsLossless) {
       auto size = utils::decode_define_bits_jpeg_dimensions(
-          b.kind == BitmapTagKind::DefineBits ? utils::glue_tables_to_jpeg(b.data, b.tables ? std::optional<std::span<const std::uint8_t>>(*b.tables) : std::nullopt).bytes()
-                                              : std::span<const std::uint8_t>(b.data));
+          b.kind == BitmapTagKind::DefineBits
+              ? utils::glue_tables_to_jpeg(
+                    b.data, b.tables ? std::optional<std::span<const std::uint8_t>>(*b.tables) : std::nullopt)
+                    .bytes()
+              : std::span<const std::uint8_t>(b.data));
       ASSERT_TRUE(size.has_value());
       EXPECT_EQ(size->width, rgba.width());
     }

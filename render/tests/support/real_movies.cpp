@@ -23,10 +23,11 @@ void collect(const swf::testing::RealFixture& fixture, RealMovies& out) {
     } else if (const auto* bits = tag.get_if<swf::DefineBits>()) {
       out.bitmaps.push_back(RealBitmap{movie, bits->id, BitmapTagKind::DefineBits, copy(bits->data), {}, tables, {}});
     } else if (const auto* jpeg2 = tag.get_if<swf::DefineBitsJpeg2>()) {
-      out.bitmaps.push_back(RealBitmap{movie, jpeg2->id, BitmapTagKind::DefineBitsJpeg2, copy(jpeg2->data), {}, {}, {}});
+      out.bitmaps.push_back(
+          RealBitmap{movie, jpeg2->id, BitmapTagKind::DefineBitsJpeg2, copy(jpeg2->data), {}, {}, {}});
     } else if (const auto* jpeg3 = tag.get_if<swf::DefineBitsJpeg3>()) {
-      out.bitmaps.push_back(RealBitmap{movie, jpeg3->id, BitmapTagKind::DefineBitsJpeg3, copy(jpeg3->data),
-                                       copy(jpeg3->alpha_data), {}, {}});
+      out.bitmaps.push_back(RealBitmap{
+          movie, jpeg3->id, BitmapTagKind::DefineBitsJpeg3, copy(jpeg3->data), copy(jpeg3->alpha_data), {}, {}});
     } else if (const auto* lossless = tag.get_if<swf::DefineBitsLossless>()) {
       out.bitmaps.push_back(
           RealBitmap{movie, lossless->id, BitmapTagKind::DefineBitsLossless, copy(lossless->data), {}, {}, *lossless});
@@ -69,13 +70,11 @@ base::Result<Bitmap, Error> decode(const RealBitmap& b) {
       const render::utils::MaybeOwnedBytes glued = render::utils::glue_tables_to_jpeg(b.data, tables);
       return render::utils::decode_define_bits_jpeg(glued.bytes(), std::nullopt);
     }
-    case BitmapTagKind::DefineBitsJpeg2:
-      return render::utils::decode_define_bits_jpeg(b.data, std::nullopt);
+    case BitmapTagKind::DefineBitsJpeg2: return render::utils::decode_define_bits_jpeg(b.data, std::nullopt);
     case BitmapTagKind::DefineBitsJpeg3:
       return render::utils::decode_define_bits_jpeg(
           b.data, b.alpha.empty() ? std::nullopt : std::optional<std::span<const std::uint8_t>>(b.alpha));
-    case BitmapTagKind::DefineBitsLossless:
-      return render::utils::decode_define_bits_lossless(b.lossless);
+    case BitmapTagKind::DefineBitsLossless: return render::utils::decode_define_bits_lossless(b.lossless);
   }
   return std::unexpected(Error::unknown_type());
 }

@@ -33,7 +33,9 @@ std::vector<DrawCommand> square(int x, int y, int size) {
   return polygon({pt(x, y), pt(x + size, y), pt(x + size, y + size), pt(x, y + size), pt(x, y)});
 }
 
-swf::FillStyle solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return swf::ColorFill{swf::Color{r, g, b, 255}}; }
+swf::FillStyle solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return swf::ColorFill{swf::Color{r, g, b, 255}};
+}
 
 swf::FillStyle linear_gradient() {
   swf::LinearGradientFill fill;
@@ -222,7 +224,8 @@ TEST(ShapeTessellator, MiterJoins) {
   shape.paths.emplace_back(StrokePath{&bevel_style, false, polygon({pt(0, 0), pt(200, 0), pt(200, 200)})});
   const Mesh bevel = tessellate(shape);
   // A bevel has no vertex at the miter tip (11, -1).
-  for (const Vertex& v : bevel.draws.at(0).vertices) EXPECT_FALSE(std::abs(v.x - 11) < 1e-4 && std::abs(v.y + 1) < 1e-4);
+  for (const Vertex& v : bevel.draws.at(0).vertices)
+    EXPECT_FALSE(std::abs(v.x - 11) < 1e-4 && std::abs(v.y + 1) < 1e-4);
   // A 45 degree corner needs a miter of 2.6 half widths: a limit of 2.0 clips it
   // at 2 half widths from the corner, measured along the join's bisector.
   const swf::LineStyle clipped = line(40, swf::LineStyleFlag::MITER | 1 << 6 | 1 << 8, 2 << 8);
@@ -239,9 +242,9 @@ TEST(ShapeTessellator, FillAreaEqualsPolygonArea) {
   const swf::FillStyle red = solid(255, 0, 0);
   ShapePaths shape;
   // An L of 30 x 30 pixels minus a 20 x 20 corner: 500 square pixels.
-  shape.paths.emplace_back(FillPath{
-      &red, polygon({pt(0, 0), pt(600, 0), pt(600, 200), pt(200, 200), pt(200, 600), pt(0, 600), pt(0, 0)}),
-      FillRule::NonZero});
+  shape.paths.emplace_back(
+      FillPath{&red, polygon({pt(0, 0), pt(600, 0), pt(600, 200), pt(200, 200), pt(200, 600), pt(0, 600), pt(0, 0)}),
+               FillRule::NonZero});
   const Mesh mesh = tessellate(shape);
   ASSERT_EQ(mesh.draws.size(), 1u);
   EXPECT_NEAR(triangle_area(mesh.draws[0], 0, mesh.draws[0].indices.size()), 500.0, 1e-3);
@@ -305,7 +308,6 @@ TEST(ShapeTessellator, EmptyShapes) {
   EXPECT_TRUE(mesh.draws.empty());
   EXPECT_TRUE(mesh.gradients.empty());
 }
-
 
 // The star polygon {n/k}: n points on a circle, each joined to the k-th next,
 // whose edges cross n * (k - 1) times.

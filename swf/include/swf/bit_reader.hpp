@@ -32,7 +32,8 @@ public:
 
   Result<bool> read_bit() {
     if (bits_ == 0) {
-      if (reader_.empty()) [[unlikely]] return std::unexpected(Error::eof_fill());
+      if (reader_.empty()) [[unlikely]]
+        return std::unexpected(Error::eof_fill());
       byte_ = reader_.position()[0];
       reader_.advance_unchecked(1);
       bits_ = 8;
@@ -45,7 +46,8 @@ public:
 
   // n from 0 to 32; n = 0 gives 0 and consumes nothing.
   Result<std::uint32_t> read_ubits(unsigned n) {
-    if (n > 32) [[unlikely]] return std::unexpected(excessive_bits());
+    if (n > 32) [[unlikely]]
+      return std::unexpected(excessive_bits());
     if (n <= bits_) {
       if (n == 0) return 0u;
       std::uint32_t value = static_cast<std::uint32_t>(byte_) >> (8 - n);
@@ -59,7 +61,8 @@ public:
   // n from 0 to 32: two's complement of width n, sign-extended.
   Result<std::int32_t> read_sbits(unsigned n) {
     auto u = read_ubits(n);
-    if (!u) [[unlikely]] return std::unexpected(u.error());
+    if (!u) [[unlikely]]
+      return std::unexpected(u.error());
     if (n == 0) return 0;
     std::uint32_t value = *u;
     if (n < 32 && (value & (1u << (n - 1))) != 0) value |= ~0u << n;
@@ -69,13 +72,12 @@ public:
   // A signed 16.16 fixed-point field of n bits.
   Result<Fixed16> read_fbits(unsigned n) {
     auto v = read_sbits(n);
-    if (!v) [[unlikely]] return std::unexpected(v.error());
+    if (!v) [[unlikely]]
+      return std::unexpected(v.error());
     return Fixed16{*v};
   }
 
-  static Error excessive_bits() {
-    return Error::io(IoErrorKind::InvalidInput, "excessive bits for type read");
-  }
+  static Error excessive_bits() { return Error::io(IoErrorKind::InvalidInput, "excessive bits for type read"); }
 
 private:
   Result<std::uint32_t> read_ubits_slow(unsigned n);

@@ -141,7 +141,7 @@ enum class ExtendedBlendMode : std::uint8_t {
 #define OSTREL_SWF_EXT_BLEND_ENUM(name, code, text) name,
   OSTREL_SWF_BLEND_MODES(OSTREL_SWF_EXT_BLEND_ENUM)
 #undef OSTREL_SWF_EXT_BLEND_ENUM
-  Shader,
+      Shader,
 };
 
 std::optional<ExtendedBlendMode> extended_blend_mode_from_str(std::string_view name);

@@ -30,8 +30,7 @@ struct TagHeader {
 class Reader {
 public:
   Reader() = default;
-  Reader(Bytes data, std::uint8_t version)
-      : pos_(data.data()), end_(data.data() + data.size()), version_(version) {}
+  Reader(Bytes data, std::uint8_t version) : pos_(data.data()), end_(data.data() + data.size()), version_(version) {}
 
   std::uint8_t version() const { return version_; }
   // The bytes not yet read.
@@ -42,17 +41,20 @@ public:
 
   // Moves past n bytes, or fails with EOF (moving nothing).
   Result<void> skip(std::size_t n) {
-    if (size() < n) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < n) [[unlikely]]
+      return std::unexpected(Error::eof());
     pos_ += n;
     return {};
   }
 
   Result<std::uint8_t> read_u8() {
-    if (pos_ == end_) [[unlikely]] return std::unexpected(Error::eof());
+    if (pos_ == end_) [[unlikely]]
+      return std::unexpected(Error::eof());
     return *pos_++;
   }
   Result<std::int8_t> read_i8() {
-    if (pos_ == end_) [[unlikely]] return std::unexpected(Error::eof());
+    if (pos_ == end_) [[unlikely]]
+      return std::unexpected(Error::eof());
     return static_cast<std::int8_t>(*pos_++);
   }
   Result<std::uint16_t> read_u16() { return read_le<std::uint16_t>(); }
@@ -62,23 +64,27 @@ public:
   Result<std::uint64_t> read_u64() { return read_le<std::uint64_t>(); }
   Result<float> read_f32() {
     auto bits = read_le<std::uint32_t>();
-    if (!bits) [[unlikely]] return std::unexpected(bits.error());
+    if (!bits) [[unlikely]]
+      return std::unexpected(bits.error());
     return std::bit_cast<float>(*bits);
   }
   // A little-endian IEEE double (the plain 8-byte layout).
   Result<double> read_f64() {
     auto bits = read_le<std::uint64_t>();
-    if (!bits) [[unlikely]] return std::unexpected(bits.error());
+    if (!bits) [[unlikely]]
+      return std::unexpected(bits.error());
     return std::bit_cast<double>(*bits);
   }
   Result<Fixed8> read_fixed8() {
     auto raw = read_le<std::int16_t>();
-    if (!raw) [[unlikely]] return std::unexpected(raw.error());
+    if (!raw) [[unlikely]]
+      return std::unexpected(raw.error());
     return Fixed8{*raw};
   }
   Result<Fixed16> read_fixed16() {
     auto raw = read_le<std::int32_t>();
-    if (!raw) [[unlikely]] return std::unexpected(raw.error());
+    if (!raw) [[unlikely]]
+      return std::unexpected(raw.error());
     return Fixed16{*raw};
   }
   // 1 to 5 bytes, 7 bits each, lowest first; the fifth byte is always the last.
@@ -86,13 +92,15 @@ public:
 
   // r, g, b; alpha 255.
   Result<Color> read_rgb() {
-    if (size() < 3) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < 3) [[unlikely]]
+      return std::unexpected(Error::eof());
     Color c{pos_[0], pos_[1], pos_[2], 255};
     pos_ += 3;
     return c;
   }
   Result<Color> read_rgba() {
-    if (size() < 4) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < 4) [[unlikely]]
+      return std::unexpected(Error::eof());
     Color c{pos_[0], pos_[1], pos_[2], pos_[3]};
     pos_ += 4;
     return c;
@@ -101,7 +109,8 @@ public:
   // The bytes before the next 0 byte; the cursor moves past the 0. No 0 left: EOF.
   Result<SwfStr> read_str() {
     const void* nul = std::memchr(pos_, 0, size());
-    if (nul == nullptr) [[unlikely]] return std::unexpected(Error::eof());
+    if (nul == nullptr) [[unlikely]]
+      return std::unexpected(Error::eof());
     SwfStr s(pos_, static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - pos_));
     pos_ += s.size() + 1;
     return s;
@@ -111,14 +120,16 @@ public:
 
   // The next n bytes, borrowed.
   Result<Bytes> read_slice(std::size_t n) {
-    if (size() < n) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < n) [[unlikely]]
+      return std::unexpected(Error::eof());
     Bytes s(pos_, n);
     pos_ += n;
     return s;
   }
   // Like read_slice, but a shortfall is "failed to fill whole buffer".
   Result<Bytes> read_exact(std::size_t n) {
-    if (size() < n) [[unlikely]] return std::unexpected(Error::eof_fill());
+    if (size() < n) [[unlikely]]
+      return std::unexpected(Error::eof_fill());
     Bytes s(pos_, n);
     pos_ += n;
     return s;
@@ -131,7 +142,8 @@ public:
   }
   // A reader over the next n bytes with the same version; this one moves past them.
   Result<Reader> read_sub_reader(std::size_t n) {
-    if (size() < n) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < n) [[unlikely]]
+      return std::unexpected(Error::eof());
     Reader sub(Bytes(pos_, n), version_);
     pos_ += n;
     return sub;
@@ -155,7 +167,8 @@ public:
 private:
   template <class T>
   Result<T> read_le() {
-    if (size() < sizeof(T)) [[unlikely]] return std::unexpected(Error::eof());
+    if (size() < sizeof(T)) [[unlikely]]
+      return std::unexpected(Error::eof());
     T value;
     std::memcpy(&value, pos_, sizeof(T));
     if constexpr (std::endian::native == std::endian::big) value = std::byteswap(value);

@@ -20,7 +20,8 @@ using Step = base::Result<T, OutOfBytes>;
 
 template <class T>
 Step<T> take(Result<T> r) {
-  if (!r) [[unlikely]] return std::unexpected(OutOfBytes{});
+  if (!r) [[unlikely]]
+    return std::unexpected(OutOfBytes{});
   return *std::move(r);
 }
 #define OSTREL_AVM1_TAKE(expr) OSTREL_TRY(take(expr))
@@ -173,7 +174,9 @@ private:
           push.values.push_back(PushValue(std::in_place_type<double>, std::bit_cast<double>((high << 32) | low)));
           break;
         }
-        case 7: push.values.push_back(PushValue(std::in_place_type<std::int32_t>, OSTREL_AVM1_TAKE(r_.read_i32()))); break;
+        case 7:
+          push.values.push_back(PushValue(std::in_place_type<std::int32_t>, OSTREL_AVM1_TAKE(r_.read_i32())));
+          break;
         case 8: push.values.push_back(PushValue(PushConstant{OSTREL_AVM1_TAKE(r_.read_u8())})); break;
         case 9: push.values.push_back(PushValue(PushConstant{OSTREL_AVM1_TAKE(r_.read_u16())})); break;
         default: base::log::warn(LOG_TARGET, "Invalid value type in ActionPush: {}", type); break;

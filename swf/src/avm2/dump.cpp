@@ -90,11 +90,11 @@ public:
     if (index > pool_.multinames.size()) return fmt::format("#{}?", index);
     if (depth >= MAX_TYPE_NAME_DEPTH) return "...";
     const Multiname& m = pool_.multinames[index - 1];
-    const char* attr =
-        (m.kind == MultinameKind::QNameA || m.kind == MultinameKind::RTQNameA || m.kind == MultinameKind::RTQNameLA ||
-         m.kind == MultinameKind::MultinameA || m.kind == MultinameKind::MultinameLA)
-            ? "@"
-            : "";
+    const char* attr = (m.kind == MultinameKind::QNameA || m.kind == MultinameKind::RTQNameA ||
+                        m.kind == MultinameKind::RTQNameLA || m.kind == MultinameKind::MultinameA ||
+                        m.kind == MultinameKind::MultinameLA)
+                           ? "@"
+                           : "";
     switch (m.kind) {
       case MultinameKind::QName:
       case MultinameKind::QNameA: {
@@ -210,9 +210,7 @@ void append_operands(const Names& names, const Op& op, std::size_t next, std::st
     case OperandFormat::Scope:
     case OperandFormat::Line:
     case OperandFormat::Short: fmt::format_to(it, " {}", op.first); break;
-    case OperandFormat::MultinameArgs:
-      fmt::format_to(it, " {} ({} args)", names.multiname(op.first), op.second);
-      break;
+    case OperandFormat::MultinameArgs: fmt::format_to(it, " {} ({} args)", names.multiname(op.first), op.second); break;
     case OperandFormat::MethodArgs: fmt::format_to(it, " method#{} ({} args)", op.first, op.second); break;
     case OperandFormat::DispatchArgs: fmt::format_to(it, " dispatch#{} ({} args)", op.first, op.second); break;
     case OperandFormat::TwoRegisters: fmt::format_to(it, " {}, {}", op.first, op.second); break;
@@ -295,8 +293,8 @@ void dump(const AbcFile& file, std::string& out) {
   fmt::format_to(it,
                  "constant pool: {} ints, {} uints, {} doubles, {} strings, {} namespaces, {} namespace sets, "
                  "{} multinames\n",
-                 pool.ints.size(), pool.uints.size(), pool.doubles.size(), pool.strings.size(),
-                 pool.namespaces.size(), pool.namespace_sets.size(), pool.multinames.size());
+                 pool.ints.size(), pool.uints.size(), pool.doubles.size(), pool.strings.size(), pool.namespaces.size(),
+                 pool.namespace_sets.size(), pool.multinames.size());
   fmt::format_to(it, "{} methods, {} metadata, {} classes, {} scripts, {} method bodies\n", file.methods.size(),
                  file.metadata.size(), file.instances.size(), file.scripts.size(), file.method_bodies.size());
 

@@ -11,8 +11,7 @@ std::string Error::message() const {
       return fmt::format("Method body refers to index {} but there are only {} method infos", second_, first_);
     case ErrorKind::DuplicateMethodBody: return fmt::format("Duplicate method body for method #{}", first_);
     case ErrorKind::TooManyOptionalParams:
-      return fmt::format("Method declares {} optional parameters but only has {} parameters in total", second_,
-                         first_);
+      return fmt::format("Method declares {} optional parameters but only has {} parameters in total", second_, first_);
     case ErrorKind::InvalidNamespace: return fmt::format("Invalid namespace kind {:#x}", first_);
     case ErrorKind::InvalidMultiname: return fmt::format("Invalid multiname kind {:#x}", first_);
     case ErrorKind::InvalidDefaultValue: return fmt::format("Invalid default value kind {:#x}", first_);

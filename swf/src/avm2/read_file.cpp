@@ -11,16 +11,34 @@ using namespace swf::avm2::types;
 
 bool valid_namespace_kind(std::uint8_t k) {
   switch (k) {
-    case 0x08: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A: case 0x05: return true;
+    case 0x08:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+    case 0x05: return true;
     default: return false;
   }
 }
 
 bool valid_default_value_kind(std::uint8_t k) {
   switch (k) {
-    case 0x00: case 0x01: case 0x03: case 0x04: case 0x05: case 0x06: case 0x08: case 0x0A: case 0x0B:
-    case 0x0C: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
-      return true;
+    case 0x00:
+    case 0x01:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x06:
+    case 0x08:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A: return true;
     default: return false;
   }
 }

@@ -20,7 +20,8 @@ Result<std::uint32_t> Reader::read_u30_slow() {
 }
 
 Result<std::int32_t> Reader::read_i24() {
-  if (size() < 3) [[unlikely]] return std::unexpected(Error::unexpected_eof());
+  if (size() < 3) [[unlikely]]
+    return std::unexpected(Error::unexpected_eof());
   std::uint32_t raw = data_[pos_] | (std::uint32_t{data_[pos_ + 1]} << 8) | (std::uint32_t{data_[pos_ + 2]} << 16);
   pos_ += 3;
   // Sign-extend from bit 23.
@@ -28,14 +29,16 @@ Result<std::int32_t> Reader::read_i24() {
 }
 
 Result<std::uint16_t> Reader::read_u16() {
-  if (size() < 2) [[unlikely]] return std::unexpected(Error::unexpected_eof());
+  if (size() < 2) [[unlikely]]
+    return std::unexpected(Error::unexpected_eof());
   std::uint16_t v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
   pos_ += 2;
   return v;
 }
 
 Result<double> Reader::read_f64() {
-  if (size() < 8) [[unlikely]] return std::unexpected(Error::unexpected_eof());
+  if (size() < 8) [[unlikely]]
+    return std::unexpected(Error::unexpected_eof());
   std::uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | data_[pos_ + static_cast<std::size_t>(i)];
   pos_ += 8;
@@ -45,7 +48,8 @@ Result<double> Reader::read_f64() {
 Result<Op> Reader::read_op() {
   std::uint8_t opcode = OSTREL_TRY(read_u8());
   const OpcodeDecoding& decoding = decode_opcode(opcode);
-  if (!decoding.legal) [[unlikely]] return std::unexpected(Error::illegal_opcode(opcode));
+  if (!decoding.legal) [[unlikely]]
+    return std::unexpected(Error::illegal_opcode(opcode));
   Op op;
   op.kind = decoding.kind;
   if (decoding.implicit_register >= 0) {

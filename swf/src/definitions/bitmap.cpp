@@ -28,19 +28,14 @@ Result<DefineBitsLossless> read_define_bits_lossless(Reader& reader, std::uint8_
   bitmap.width = OSTREL_TRY(reader.read_u16());
   bitmap.height = OSTREL_TRY(reader.read_u16());
   switch (format) {
-    case 3:
-      bitmap.format = BitmapFormat{BitmapFormatKind::ColorMap8, OSTREL_TRY(reader.read_u8())};
-      break;
+    case 3: bitmap.format = BitmapFormat{BitmapFormatKind::ColorMap8, OSTREL_TRY(reader.read_u8())}; break;
     case 4:
       // 15-bit pixels have no alpha, so only the first version has them.
       if (version >= 2) return std::unexpected(Error::invalid_data("Invalid bitmap format."));
       bitmap.format = BitmapFormat{BitmapFormatKind::Rgb15, 0};
       break;
-    case 5:
-      bitmap.format = BitmapFormat{BitmapFormatKind::Rgb32, 0};
-      break;
-    default:
-      return std::unexpected(Error::invalid_data("Invalid bitmap format."));
+    case 5: bitmap.format = BitmapFormat{BitmapFormatKind::Rgb32, 0}; break;
+    default: return std::unexpected(Error::invalid_data("Invalid bitmap format."));
   }
   bitmap.data = reader.read_rest();
   return bitmap;

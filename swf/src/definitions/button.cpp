@@ -93,8 +93,8 @@ Result<DefineButtonSound> read_define_button_sound(Reader& reader) {
   DefineButtonSound sounds;
   sounds.id = OSTREL_TRY(reader.read_u16());
   // Missing trailing entries are absent, not an error.
-  for (auto* entry : {&sounds.over_up_to_idle, &sounds.idle_to_over_up, &sounds.over_up_to_over_down,
-                      &sounds.over_down_to_over_up}) {
+  for (auto* entry :
+       {&sounds.over_up_to_idle, &sounds.idle_to_over_up, &sounds.over_up_to_over_down, &sounds.over_down_to_over_up}) {
     if (reader.size() < 2) break;
     *entry = OSTREL_TRY(read_button_sound(reader));
   }

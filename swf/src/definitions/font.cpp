@@ -217,7 +217,7 @@ base::Result<DefineFont, Error> read_define_font(std::span<const std::uint8_t> b
 }
 
 base::Result<DefineFont2, Error> read_define_font_2(std::span<const std::uint8_t> body, std::uint8_t swf_version,
-                                             std::uint8_t font_version) {
+                                                    std::uint8_t font_version) {
   read::Reader reader(body, swf_version);
   return read::read_define_font_2(reader, font_version);
 }
@@ -227,7 +227,8 @@ base::Result<DefineFont4, Error> read_define_font_4(std::span<const std::uint8_t
   return read::read_define_font_4(reader);
 }
 
-base::Result<DefineFontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body, std::uint8_t info_version) {
+base::Result<DefineFontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body,
+                                                          std::uint8_t info_version) {
   read::Reader reader(body, 0);
   return read::read_define_font_info(reader, info_version);
 }

@@ -107,8 +107,7 @@ Result<std::pair<FillStyle, FillStyle>> read_morph_fill_style(Reader& reader) {
       end.matrix = OSTREL_TRY(reader.read_matrix());
       return Pair{start, end};
     }
-    default:
-      return std::unexpected(Error::invalid_data("Invalid fill style."));
+    default: return std::unexpected(Error::invalid_data("Invalid fill style."));
   }
 }
 

@@ -93,8 +93,7 @@ Result<FillStyle> read_fill_style(Reader& reader, std::uint8_t shape_version) {
   constexpr ColorFill kNoRecords{Color{0, 0, 0, 255}};
   std::uint8_t type = OSTREL_TRY(reader.read_u8());
   switch (type) {
-    case 0x00:
-      return ColorFill{OSTREL_TRY(read_style_color(reader, shape_version))};
+    case 0x00: return ColorFill{OSTREL_TRY(read_style_color(reader, shape_version))};
     case 0x10: {
       auto gradient = OSTREL_TRY(read_gradient(reader, shape_version));
       if (gradient.records.empty()) return kNoRecords;
@@ -123,8 +122,7 @@ Result<FillStyle> read_fill_style(Reader& reader, std::uint8_t shape_version) {
       fill.is_smoothed = (type & 0x2) == 0 && reader.version() >= 8;
       return fill;
     }
-    default:
-      return std::unexpected(Error::invalid_data("Invalid fill style."));
+    default: return std::unexpected(Error::invalid_data("Invalid fill style."));
   }
 }
 
@@ -236,7 +234,7 @@ Result<DefineShape> read_define_shape(Reader& reader, std::uint8_t version) {
 namespace swf {
 
 base::Result<DefineShape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
-                                             std::uint8_t shape_version) {
+                                                   std::uint8_t shape_version) {
   read::Reader reader(body, swf_version);
   return read::read_define_shape(reader, shape_version);
 }

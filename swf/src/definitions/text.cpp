@@ -28,7 +28,8 @@ Result<DefineText> read_define_text(Reader& reader, std::uint8_t version) {
     if (flags == 0) break;
     TextRecord record;
     if ((flags & 0x08) != 0) record.font_id = OSTREL_TRY(reader.read_u16());
-    if ((flags & 0x04) != 0) record.color = version >= 2 ? OSTREL_TRY(reader.read_rgba()) : OSTREL_TRY(reader.read_rgb());
+    if ((flags & 0x04) != 0)
+      record.color = version >= 2 ? OSTREL_TRY(reader.read_rgba()) : OSTREL_TRY(reader.read_rgb());
     if ((flags & 0x01) != 0) record.x_offset = Twips(OSTREL_TRY(reader.read_i16()));
     if ((flags & 0x02) != 0) record.y_offset = Twips(OSTREL_TRY(reader.read_i16()));
     if ((flags & 0x08) != 0) record.height = Twips(OSTREL_TRY(reader.read_u16()));

@@ -160,7 +160,8 @@ Result<void> Writer::write_define_button_2(const DefineButton& button) {
   Writer r(records, version());
   for (const auto& record : button.records) OSTREL_TRY(r.write_button_record(record, 2));
   r.write_u8(0);
-  if (!button.actions.empty() && records.size() + 2 > 0xFFFF) return refuse("Button records too long for their offset.");
+  if (!button.actions.empty() && records.size() + 2 > 0xFFFF)
+    return refuse("Button records too long for their offset.");
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(button.id);
@@ -190,8 +191,8 @@ Result<void> Writer::write_define_button_sound(const DefineButtonSound& sounds) 
   std::vector<std::uint8_t> body;
   Writer w(body, version());
   w.write_u16(sounds.id);
-  for (const auto* sound : {&sounds.over_up_to_idle, &sounds.idle_to_over_up, &sounds.over_up_to_over_down,
-                            &sounds.over_down_to_over_up}) {
+  for (const auto* sound :
+       {&sounds.over_up_to_idle, &sounds.idle_to_over_up, &sounds.over_up_to_over_down, &sounds.over_down_to_over_up}) {
     if (!*sound) {
       w.write_u16(0);
       continue;

@@ -40,9 +40,8 @@ Result<GlyphData> write_glyphs(std::uint8_t swf_version, std::size_t count, Outl
 }  // namespace
 
 Result<void> Writer::write_define_font_1(const DefineFont& font) {
-  GlyphData data = OSTREL_TRY(write_glyphs(version(), font.glyphs.size(), [&](std::size_t i) -> const auto& {
-    return font.glyphs[i];
-  }));
+  GlyphData data = OSTREL_TRY(write_glyphs(
+      version(), font.glyphs.size(), [&](std::size_t i) -> const auto& { return font.glyphs[i]; }));
   const std::size_t table = 2 * font.glyphs.size();
   if (table + data.bytes.size() > 0xFFFF) return refuse("DefineFont glyph offsets do not fit 16 bits.");
   write_tag_header(TagCode::DefineFont, static_cast<std::uint32_t>(2 + table + data.bytes.size()));
@@ -58,9 +57,8 @@ Result<void> Writer::write_define_font_2(const DefineFont2& font) {
   if (has_layout != ((font.flags & FontFlag::HAS_LAYOUT) != 0)) {
     return refuse("Font HAS_LAYOUT flag does not match its layout.");
   }
-  GlyphData data = OSTREL_TRY(write_glyphs(version(), font.glyphs.size(), [&](std::size_t i) -> const auto& {
-    return font.glyphs[i].shape_records;
-  }));
+  GlyphData data = OSTREL_TRY(write_glyphs(
+      version(), font.glyphs.size(), [&](std::size_t i) -> const auto& { return font.glyphs[i].shape_records; }));
   const std::size_t count = font.glyphs.size();
   // Every offset, the code-table offset included, must fit the chosen width.
   const bool wide_offsets = (count + 1) * 2 + data.bytes.size() > 0xFFFF;

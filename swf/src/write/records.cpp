@@ -273,8 +273,8 @@ Result<void> Writer::write_sound_format(const SoundFormat& f) {
     case 44100: rate = 3; break;
     default: return refuse("Invalid sample rate.");
   }
-  write_u8(static_cast<std::uint8_t>((static_cast<unsigned>(f.compression) << 4) | (rate << 2) |
-                                     (f.is_16_bit ? 2 : 0) | (f.is_stereo ? 1 : 0)));
+  write_u8(static_cast<std::uint8_t>((static_cast<unsigned>(f.compression) << 4) | (rate << 2) | (f.is_16_bit ? 2 : 0) |
+                                     (f.is_stereo ? 1 : 0)));
   return {};
 }
 

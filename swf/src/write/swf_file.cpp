@@ -107,9 +107,7 @@ Result<void> write_swf_file(const Header& header, std::span<const Tag> tags, Sin
   append_u32(head, static_cast<std::uint32_t>(body.size() + 8));
 
   switch (header.compression) {
-    case Compression::None:
-      OSTREL_TRY(write_all(sink, head));
-      return write_all(sink, body);
+    case Compression::None: OSTREL_TRY(write_all(sink, head)); return write_all(sink, body);
     case Compression::Zlib: {
       auto packed = OSTREL_TRY(zlib_compress(body));
       OSTREL_TRY(write_all(sink, head));

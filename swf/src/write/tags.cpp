@@ -157,7 +157,8 @@ Result<void> Writer::write_define_scaling_grid(const DefineScalingGrid& grid) {
 
 Result<void> Writer::write_frame_label(const FrameLabel& label) {
   const bool anchor = label.is_anchor && version() >= 6;
-  write_tag_header(TagCode::FrameLabel, OSTREL_TRY(body_length(OSTREL_TRY(string_size(label.label)) + (anchor ? 1 : 0))));
+  write_tag_header(TagCode::FrameLabel,
+                   OSTREL_TRY(body_length(OSTREL_TRY(string_size(label.label)) + (anchor ? 1 : 0))));
   OSTREL_TRY(write_string(label.label));
   if (anchor) write_u8(1);
   return {};
@@ -213,8 +214,9 @@ Result<void> Writer::write_tag(const Tag& tag) {
         using T = std::decay_t<decltype(t)>;
         // An exact overload for every kind: a derived record (DefineText2)
         // must not fall back on its base's writer.
-        static_assert(requires { static_cast<Result<void> (Writer::*)(const T&)>(&Writer::write_record); },
-                      "a tag kind without a writer");
+        static_assert(
+            requires { static_cast<Result<void> (Writer::*)(const T&)>(&Writer::write_record); },
+            "a tag kind without a writer");
         return write_record(t);
       },
       tag.variant());
@@ -230,9 +232,7 @@ Result<void> Writer::write_record(const ShowFrame& t) {
   return {};
 }
 
-Result<void> Writer::write_record(const DefineSprite& t) {
-  return write_define_sprite(t);
-}
+Result<void> Writer::write_record(const DefineSprite& t) { return write_define_sprite(t); }
 
 Result<void> Writer::write_record(const Unknown& t) {
   // The code fills the upper ten bits of the header word.
@@ -242,41 +242,23 @@ Result<void> Writer::write_record(const Unknown& t) {
   return {};
 }
 
-Result<void> Writer::write_record(const DefineShape& t) {
-  return write_define_shape(t);
-}
+Result<void> Writer::write_record(const DefineShape& t) { return write_define_shape(t); }
 
-Result<void> Writer::write_record(const DefineMorphShape& t) {
-  return write_define_morph_shape(t);
-}
+Result<void> Writer::write_record(const DefineMorphShape& t) { return write_define_morph_shape(t); }
 
-Result<void> Writer::write_record(const DefineFont& t) {
-  return write_define_font_1(t);
-}
+Result<void> Writer::write_record(const DefineFont& t) { return write_define_font_1(t); }
 
-Result<void> Writer::write_record(const DefineFont2& t) {
-  return write_define_font_2(t);
-}
+Result<void> Writer::write_record(const DefineFont2& t) { return write_define_font_2(t); }
 
-Result<void> Writer::write_record(const DefineFont4& t) {
-  return write_define_font_4(t);
-}
+Result<void> Writer::write_record(const DefineFont4& t) { return write_define_font_4(t); }
 
-Result<void> Writer::write_record(const DefineFontInfo& t) {
-  return write_define_font_info(t);
-}
+Result<void> Writer::write_record(const DefineFontInfo& t) { return write_define_font_info(t); }
 
-Result<void> Writer::write_record(const DefineFontAlignZones& t) {
-  return write_define_font_align_zones(t);
-}
+Result<void> Writer::write_record(const DefineFontAlignZones& t) { return write_define_font_align_zones(t); }
 
-Result<void> Writer::write_record(const DefineFontName& t) {
-  return write_define_font_name(t);
-}
+Result<void> Writer::write_record(const DefineFontName& t) { return write_define_font_name(t); }
 
-Result<void> Writer::write_record(const CsmTextSettings& t) {
-  return write_csm_text_settings(t);
-}
+Result<void> Writer::write_record(const CsmTextSettings& t) { return write_csm_text_settings(t); }
 
 Result<void> Writer::write_record(const DefineText& t) {
   DefineText text = t;
@@ -290,45 +272,25 @@ Result<void> Writer::write_record(const DefineText2& t) {
   return write_define_text(text);
 }
 
-Result<void> Writer::write_record(const DefineEditText& t) {
-  return write_define_edit_text(t);
-}
+Result<void> Writer::write_record(const DefineEditText& t) { return write_define_edit_text(t); }
 
-Result<void> Writer::write_record(const DefineButton& t) {
-  return write_define_button_1(t);
-}
+Result<void> Writer::write_record(const DefineButton& t) { return write_define_button_1(t); }
 
-Result<void> Writer::write_record(const DefineButton2& t) {
-  return write_define_button_2(t);
-}
+Result<void> Writer::write_record(const DefineButton2& t) { return write_define_button_2(t); }
 
-Result<void> Writer::write_record(const DefineButtonCxform& t) {
-  return write_define_button_cxform(t);
-}
+Result<void> Writer::write_record(const DefineButtonCxform& t) { return write_define_button_cxform(t); }
 
-Result<void> Writer::write_record(const DefineButtonSound& t) {
-  return write_define_button_sound(t);
-}
+Result<void> Writer::write_record(const DefineButtonSound& t) { return write_define_button_sound(t); }
 
-Result<void> Writer::write_record(const DefineSound& t) {
-  return write_define_sound(t);
-}
+Result<void> Writer::write_record(const DefineSound& t) { return write_define_sound(t); }
 
-Result<void> Writer::write_record(const StartSound& t) {
-  return write_start_sound(t);
-}
+Result<void> Writer::write_record(const StartSound& t) { return write_start_sound(t); }
 
-Result<void> Writer::write_record(const StartSound2& t) {
-  return write_start_sound_2(t);
-}
+Result<void> Writer::write_record(const StartSound2& t) { return write_start_sound_2(t); }
 
-Result<void> Writer::write_record(const SoundStreamHead2& t) {
-  return write_sound_stream_head(t, 2);
-}
+Result<void> Writer::write_record(const SoundStreamHead2& t) { return write_sound_stream_head(t, 2); }
 
-Result<void> Writer::write_record(const SoundStreamHead& t) {
-  return write_sound_stream_head(t, 1);
-}
+Result<void> Writer::write_record(const SoundStreamHead& t) { return write_sound_stream_head(t, 1); }
 
 Result<void> Writer::write_record(const SoundStreamBlock& t) {
   write_tag_header(TagCode::SoundStreamBlock, OSTREL_TRY(body_length(t.data.size())));
@@ -342,13 +304,9 @@ Result<void> Writer::write_record(const PlaceObject& t) {
   return refuse("Invalid PlaceObject version.");
 }
 
-Result<void> Writer::write_record(const RemoveObject& t) {
-  return write_remove_object(t);
-}
+Result<void> Writer::write_record(const RemoveObject& t) { return write_remove_object(t); }
 
-Result<void> Writer::write_record(const FrameLabel& t) {
-  return write_frame_label(t);
-}
+Result<void> Writer::write_record(const FrameLabel& t) { return write_frame_label(t); }
 
 Result<void> Writer::write_record(const DefineSceneAndFrameLabelData& t) {
   return write_define_scene_and_frame_label_data(t);
@@ -403,37 +361,23 @@ Result<void> Writer::write_record(const EnableDebugger& t) {
   return write_string(t.password_hash);
 }
 
-Result<void> Writer::write_record(const EnableTelemetry& t) {
-  return write_enable_telemetry(t);
-}
+Result<void> Writer::write_record(const EnableTelemetry& t) { return write_enable_telemetry(t); }
 
-Result<void> Writer::write_record(const ProductInfo& t) {
-  return write_product_info(t);
-}
+Result<void> Writer::write_record(const ProductInfo& t) { return write_product_info(t); }
 
-Result<void> Writer::write_record(const DebugId& t) {
-  return write_debug_id(t);
-}
+Result<void> Writer::write_record(const DebugId& t) { return write_debug_id(t); }
 
-Result<void> Writer::write_record(const NameCharacter& t) {
-  return write_name_character(t);
-}
+Result<void> Writer::write_record(const NameCharacter& t) { return write_name_character(t); }
 
 Result<void> Writer::write_record(const ExportAssets& t) {
   return write_export_assets(t.assets, TagCode::ExportAssets);
 }
 
-Result<void> Writer::write_record(const SymbolClass& t) {
-  return write_export_assets(t.classes, TagCode::SymbolClass);
-}
+Result<void> Writer::write_record(const SymbolClass& t) { return write_export_assets(t.classes, TagCode::SymbolClass); }
 
-Result<void> Writer::write_record(const ImportAssets& t) {
-  return write_import_assets(t);
-}
+Result<void> Writer::write_record(const ImportAssets& t) { return write_import_assets(t); }
 
-Result<void> Writer::write_record(const DefineBinaryData& t) {
-  return write_define_binary_data(t);
-}
+Result<void> Writer::write_record(const DefineBinaryData& t) { return write_define_binary_data(t); }
 
 Result<void> Writer::write_record(const DoAction& t) {
   write_tag_header(TagCode::DoAction, OSTREL_TRY(body_length(t.action_data.size())));
@@ -483,17 +427,11 @@ Result<void> Writer::write_record(const DefineBits& t) {
   return {};
 }
 
-Result<void> Writer::write_record(const DefineBitsJpeg3& t) {
-  return write_define_bits_jpeg_3(t);
-}
+Result<void> Writer::write_record(const DefineBitsJpeg3& t) { return write_define_bits_jpeg_3(t); }
 
-Result<void> Writer::write_record(const DefineBitsLossless& t) {
-  return write_define_bits_lossless(t);
-}
+Result<void> Writer::write_record(const DefineBitsLossless& t) { return write_define_bits_lossless(t); }
 
-Result<void> Writer::write_record(const DefineVideoStream& t) {
-  return write_define_video_stream(t);
-}
+Result<void> Writer::write_record(const DefineVideoStream& t) { return write_define_video_stream(t); }
 
 Result<void> Writer::write_record(const VideoFrame& t) {
   write_tag_header(TagCode::VideoFrame, OSTREL_TRY(body_length(t.data.size() + 4)));
@@ -503,8 +441,6 @@ Result<void> Writer::write_record(const VideoFrame& t) {
   return {};
 }
 
-Result<void> Writer::write_record(const DefineScalingGrid& t) {
-  return write_define_scaling_grid(t);
-}
+Result<void> Writer::write_record(const DefineScalingGrid& t) { return write_define_scaling_grid(t); }
 
 }  // namespace swf::write

@@ -10,12 +10,12 @@ namespace swf {
 namespace {
 
 TEST(Avm1DisassembleTest, ListsNestedBlocksAndStopsAtAFailure) {
-  std::vector<std::uint8_t> code{
-      0x96, 0x04, 0x00, 0x00, 'h', 'i', 0x00,                              // Push "hi"
-      0x9B, 0x08, 0x00, 'f', 0x00, 0x01, 0x00, 'x', 0x00, 0x01, 0x00,      // DefineFunction f(x)
-      0x17,                                                                // body: Pop
-      0x99, 0x02, 0x00, 0xFB, 0xFF,                                        // Jump -5
-      0x96, 0x05, 0x00, 0x07, 0x01};                                       // Push cut short
+  std::vector<std::uint8_t> code{0x96, 0x04, 0x00, 0x00, 'h',  'i',  0x00,  // Push "hi"
+                                 0x9B, 0x08, 0x00, 'f',  0x00, 0x01, 0x00,
+                                 'x',  0x00, 0x01, 0x00,         // DefineFunction f(x)
+                                 0x17,                           // body: Pop
+                                 0x99, 0x02, 0x00, 0xFB, 0xFF,   // Jump -5
+                                 0x96, 0x05, 0x00, 0x07, 0x01};  // Push cut short
   base::log::Capture quiet("off");
   std::string out;
   avm1::disassemble(Bytes(code), out);

@@ -171,22 +171,21 @@ TEST(Avm1ReadTest, TryWithBlocksPastTheEndFails) {
 }
 
 TEST(Avm1ReadTest, PushValues) {
-  Code code{0x96, 0x1B, 0x00,
-            0x00, 'h', 'i', 0x00,                            // string
-            0x01, 0x00, 0x00, 0x80, 0x3F,                    // float 1.0
-            0x02, 0x03,                                      // null, undefined
-            0x04, 0x05,                                      // register 5
-            0x05, 0x02,                                      // true
-            0x07, 0xFE, 0xFF, 0xFF, 0xFF,                    // int -2
-            0x08, 0x09,                                      // pool 9
-            0x09, 0x00, 0x01,                                // pool 256
-            0x05, 0x00};                                     // false
+  Code code{0x96, 0x1B, 0x00, 0x00, 'h',  'i', 0x00,  // string
+            0x01, 0x00, 0x00, 0x80, 0x3F,             // float 1.0
+            0x02, 0x03,                               // null, undefined
+            0x04, 0x05,                               // register 5
+            0x05, 0x02,                               // true
+            0x07, 0xFE, 0xFF, 0xFF, 0xFF,             // int -2
+            0x08, 0x09,                               // pool 9
+            0x09, 0x00, 0x01,                         // pool 256
+            0x05, 0x00};                              // false
   read::Reader r{Bytes(code)};
   auto a = r.read_action();
   ASSERT_TRUE(a);
-  const std::vector<PushValue> expected{
-      SwfStr::from_view("hi"), 1.0f, PushNull{}, PushUndefined{}, PushRegister{5}, true, std::int32_t{-2},
-      PushConstant{9}, PushConstant{256}, false};
+  const std::vector<PushValue> expected{SwfStr::from_view("hi"), 1.0f, PushNull{},       PushUndefined{},
+                                        PushRegister{5},         true, std::int32_t{-2}, PushConstant{9},
+                                        PushConstant{256},       false};
   EXPECT_EQ(a->as<Push>().values, expected);
   EXPECT_TRUE(r.empty());
 }
@@ -260,8 +259,8 @@ TEST(Avm1ReadTest, GetUrl2Flags) {
 
 TEST(Avm1ReadTest, DefineFunction2) {
   // name "f", 2 params, 4 registers, flags 0xFFFF, params (1, "a") and (0, "b"), body 2.
-  Code code{0x8E, 0x0F, 0x00, 'f', 0x00, 0x02, 0x00, 0x04, 0xFF, 0xFF, 0x01, 'a', 0x00,
-            0x00, 'b', 0x00, 0x02, 0x00, 0x17, 0x3E, 0x07};
+  Code code{0x8E, 0x0F, 0x00, 'f', 0x00, 0x02, 0x00, 0x04, 0xFF, 0xFF, 0x01,
+            'a',  0x00, 0x00, 'b', 0x00, 0x02, 0x00, 0x17, 0x3E, 0x07};
   read::Reader r{Bytes(code)};
   Capture capture;
   auto a = r.read_action();
@@ -316,17 +315,17 @@ TEST(Avm1ReadTest, WithBodyFollowsThePayload) {
 }
 
 TEST(Avm1ReadTest, FixedPayloads) {
-  Code code{0x81, 0x02, 0x00, 0x34, 0x12,                    // GotoFrame 0x1234
-            0x83, 0x04, 0x00, 'u', 0x00, 't', 0x00,          // GetUrl "u" "t"
-            0x87, 0x01, 0x00, 0x02,                          // StoreRegister 2
-            0x8A, 0x03, 0x00, 0x05, 0x00, 0x02,              // WaitForFrame 5, skip 2
-            0x8B, 0x02, 0x00, 's', 0x00,                     // SetTarget "s"
-            0x8C, 0x02, 0x00, 'l', 0x00,                     // GotoLabel "l"
-            0x8D, 0x01, 0x00, 0x03,                          // WaitForFrame2 skip 3
-            0x99, 0x02, 0x00, 0xFE, 0xFF,                    // Jump -2
-            0x9D, 0x02, 0x00, 0x10, 0x00,                    // If 16
-            0x9F, 0x03, 0x00, 0x03, 0x07, 0x00,              // GotoFrame2 play, bias 7
-            0x9F, 0x01, 0x00, 0x00};                         // GotoFrame2 no bias
+  Code code{0x81, 0x02, 0x00, 0x34, 0x12,              // GotoFrame 0x1234
+            0x83, 0x04, 0x00, 'u',  0x00, 't',  0x00,  // GetUrl "u" "t"
+            0x87, 0x01, 0x00, 0x02,                    // StoreRegister 2
+            0x8A, 0x03, 0x00, 0x05, 0x00, 0x02,        // WaitForFrame 5, skip 2
+            0x8B, 0x02, 0x00, 's',  0x00,              // SetTarget "s"
+            0x8C, 0x02, 0x00, 'l',  0x00,              // GotoLabel "l"
+            0x8D, 0x01, 0x00, 0x03,                    // WaitForFrame2 skip 3
+            0x99, 0x02, 0x00, 0xFE, 0xFF,              // Jump -2
+            0x9D, 0x02, 0x00, 0x10, 0x00,              // If 16
+            0x9F, 0x03, 0x00, 0x03, 0x07, 0x00,        // GotoFrame2 play, bias 7
+            0x9F, 0x01, 0x00, 0x00};                   // GotoFrame2 no bias
   read::Reader r{Bytes(code)};
   Capture capture;
   auto next = [&] {

@@ -26,7 +26,7 @@ AbcBuilder empty_up_to_bodies(std::uint32_t methods) {
   AbcBuilder b;
   b.header_and_empty_pool().u30(methods);
   for (std::uint32_t i = 0; i < methods; ++i) b.u30(0).u30(0).u30(0).u8(0);  // no params, void, no name
-  b.u30(0).u30(0).u30(0);  // metadata, classes, scripts
+  b.u30(0).u30(0).u30(0);                                                    // metadata, classes, scripts
   return b;
 }
 
@@ -100,7 +100,7 @@ TEST(AbcReadTest, EmptyFile) {
 TEST(AbcReadTest, PoolCountsLeaveOutEntryZero) {
   AbcBuilder b;
   b.u16(0).u16(0).u30(1).u30(3).u30(1).u30(2);  // ints: none; uints: 1, 2
-  b.u30(0).u30(3).str("a").str("bc");                   // doubles: none; strings: "a", "bc"
+  b.u30(0).u30(3).str("a").str("bc");           // doubles: none; strings: "a", "bc"
   b.u30(0).u30(0).u30(0).u30(0).u30(0).u30(0).u30(0).u30(0);
   auto file = parse(b);
   ASSERT_TRUE(file) << file.error().message();
@@ -137,35 +137,35 @@ TEST(AbcReadTest, MultinameKindIsTestedFirst) {
 TEST(AbcReadTest, ConstantPoolOfEveryKind) {
   AbcBuilder b;
   b.u16(16).u16(46);
-  b.u30(2).u30(5);                                                  // int 5
-  b.u30(0);                                                         // uints
-  b.u30(2).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});                     // double 1.5
-  b.u30(3).str("flash.display").str("Sprite");                      // strings
-  b.u30(3).u8(0x16).u30(1).u8(0x05).u30(0);                         // namespaces
-  b.u30(2).u30(2).u30(1).u30(2);                                    // ns set {1, 2}
-  b.u30(12);                                                        // 11 multinames
-  b.u8(0x07).u30(1).u30(2);                                         // QName
-  b.u8(0x0D).u30(2).u30(2);                                         // QNameA
-  b.u8(0x0F).u30(2);                                                // RTQName
-  b.u8(0x10).u30(1);                                                // RTQNameA
-  b.u8(0x11);                                                       // RTQNameL
-  b.u8(0x12);                                                       // RTQNameLA
-  b.u8(0x09).u30(2).u30(1);                                         // Multiname
-  b.u8(0x0E).u30(1).u30(1);                                         // MultinameA
-  b.u8(0x1B).u30(1);                                                // MultinameL
-  b.u8(0x1C).u30(1);                                                // MultinameLA
-  b.u8(0x1D).u30(1).u30(2).u30(1).u30(7);                           // TypeName 1.<1, 7>
+  b.u30(2).u30(5);                               // int 5
+  b.u30(0);                                      // uints
+  b.u30(2).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});  // double 1.5
+  b.u30(3).str("flash.display").str("Sprite");   // strings
+  b.u30(3).u8(0x16).u30(1).u8(0x05).u30(0);      // namespaces
+  b.u30(2).u30(2).u30(1).u30(2);                 // ns set {1, 2}
+  b.u30(12);                                     // 11 multinames
+  b.u8(0x07).u30(1).u30(2);                      // QName
+  b.u8(0x0D).u30(2).u30(2);                      // QNameA
+  b.u8(0x0F).u30(2);                             // RTQName
+  b.u8(0x10).u30(1);                             // RTQNameA
+  b.u8(0x11);                                    // RTQNameL
+  b.u8(0x12);                                    // RTQNameLA
+  b.u8(0x09).u30(2).u30(1);                      // Multiname
+  b.u8(0x0E).u30(1).u30(1);                      // MultinameA
+  b.u8(0x1B).u30(1);                             // MultinameL
+  b.u8(0x1C).u30(1);                             // MultinameLA
+  b.u8(0x1D).u30(1).u30(2).u30(1).u30(7);        // TypeName 1.<1, 7>
   b.u30(0).u30(0).u30(0).u30(0).u30(0);
   auto file = parse(b);
   ASSERT_TRUE(file) << file.error().message();
   const ConstantPool& pool = file->constant_pool;
   EXPECT_EQ(pool.ints, std::vector<std::int32_t>{5});
   EXPECT_EQ(pool.doubles, std::vector<double>{1.5});
-  EXPECT_EQ(pool.namespaces,
-            (std::vector<Namespace>{{NamespaceKind::Package, Index<PoolString>(1)},
-                                    {NamespaceKind::Private, Index<PoolString>(0)}}));
+  EXPECT_EQ(pool.namespaces, (std::vector<Namespace>{{NamespaceKind::Package, Index<PoolString>(1)},
+                                                     {NamespaceKind::Private, Index<PoolString>(0)}}));
   ASSERT_EQ(pool.namespace_sets.size(), 1u);
-  EXPECT_EQ(pool.namespace_sets[0].namespaces, (std::vector<Index<Namespace>>{Index<Namespace>(1), Index<Namespace>(2)}));
+  EXPECT_EQ(pool.namespace_sets[0].namespaces,
+            (std::vector<Index<Namespace>>{Index<Namespace>(1), Index<Namespace>(2)}));
   ASSERT_EQ(pool.multinames.size(), 11u);
   const auto& m = pool.multinames;
   EXPECT_EQ(m[0].kind, MultinameKind::QName);
@@ -195,7 +195,7 @@ TEST(AbcReadTest, MethodSignatures) {
   // 3 params of types 4, 5, 6; returns 7; name 8; optional + names.
   b.u30(3).u30(7).u30(4).u30(5).u30(6).u30(8).u8(HAS_OPTIONAL | HAS_PARAM_NAMES | NEED_REST);
   b.u30(2).u30(0).u8(0x0C).u30(3).u8(0x03);  // defaults: null (index 0 kept), int #3
-  b.u30(9).u30(0).u30(11);                    // names
+  b.u30(9).u30(0).u30(11);                   // names
   b.u30(0).u30(0).u30(0).u30(0);
   auto file = parse(b);
   ASSERT_TRUE(file) << file.error().message();
@@ -207,8 +207,10 @@ TEST(AbcReadTest, MethodSignatures) {
   EXPECT_FALSE(m.body);
   ASSERT_EQ(m.params.size(), 3u);
   EXPECT_EQ(m.params[0], (MethodParam{Index<PoolString>(9), Index<Multiname>(4), std::nullopt}));
-  EXPECT_EQ(m.params[1], (MethodParam{Index<PoolString>(0), Index<Multiname>(5), DefaultValue{DefaultValueKind::Null, 0}}));
-  EXPECT_EQ(m.params[2], (MethodParam{Index<PoolString>(11), Index<Multiname>(6), DefaultValue{DefaultValueKind::Int, 3}}));
+  EXPECT_EQ(m.params[1],
+            (MethodParam{Index<PoolString>(0), Index<Multiname>(5), DefaultValue{DefaultValueKind::Null, 0}}));
+  EXPECT_EQ(m.params[2],
+            (MethodParam{Index<PoolString>(11), Index<Multiname>(6), DefaultValue{DefaultValueKind::Int, 3}}));
 }
 
 TEST(AbcReadTest, MethodErrors) {
@@ -232,27 +234,26 @@ TEST(AbcReadTest, MetadataKeysComeBeforeValues) {
   ASSERT_TRUE(file) << file.error().message();
   ASSERT_EQ(file->metadata.size(), 1u);
   EXPECT_EQ(file->metadata[0].name.value, 5u);
-  EXPECT_EQ(file->metadata[0].items,
-            (std::vector<MetadataItem>{{Index<PoolString>(1), Index<PoolString>(3)},
-                                       {Index<PoolString>(2), Index<PoolString>(4)}}));
+  EXPECT_EQ(file->metadata[0].items, (std::vector<MetadataItem>{{Index<PoolString>(1), Index<PoolString>(3)},
+                                                                {Index<PoolString>(2), Index<PoolString>(4)}}));
 }
 
 TEST(AbcReadTest, InstancesClassesScriptsAndTraits) {
   AbcBuilder b;
   b.header_and_empty_pool().u30(0).u30(0);
-  b.u30(1);                                      // one class
-  b.u30(1).u30(2).u8(0x0B).u30(3);               // name, super, sealed|final|protected ns 3
-  b.u30(2).u30(4).u30(5);                        // interfaces
-  b.u30(6);                                      // instance init
-  b.u30(3);                                      // traits:
-  b.u30(7).u8(0x00).u30(1).u30(8).u30(0);        //   slot 1: type 8, no value (no kind byte)
-  b.u30(9).u8(0x06).u30(2).u30(0).u30(4).u8(0x01);  // const 2 = string #4
-  b.u30(10).u8(0x31).u30(3).u30(11);             //   override final method, dispatch 3, method 11
-  b.u30(12).u30(1);                              // class init 12; one trait:
+  b.u30(1);                                               // one class
+  b.u30(1).u30(2).u8(0x0B).u30(3);                        // name, super, sealed|final|protected ns 3
+  b.u30(2).u30(4).u30(5);                                 // interfaces
+  b.u30(6);                                               // instance init
+  b.u30(3);                                               // traits:
+  b.u30(7).u8(0x00).u30(1).u30(8).u30(0);                 //   slot 1: type 8, no value (no kind byte)
+  b.u30(9).u8(0x06).u30(2).u30(0).u30(4).u8(0x01);        // const 2 = string #4
+  b.u30(10).u8(0x31).u30(3).u30(11);                      //   override final method, dispatch 3, method 11
+  b.u30(12).u30(1);                                       // class init 12; one trait:
   b.u30(13).u8(0x44).u30(1).u30(0).u30(2).u30(5).u30(6);  // class trait with metadata 5, 6
-  b.u30(1).u30(14).u30(1);                       // one script, init 14, one trait:
-  b.u30(15).u8(0x25).u30(2).u30(16);             //   override function, slot 2, method 16
-  b.u30(0);                                      // no bodies
+  b.u30(1).u30(14).u30(1);                                // one script, init 14, one trait:
+  b.u30(15).u8(0x25).u30(2).u30(16);                      //   override function, slot 2, method 16
+  b.u30(0);                                               // no bodies
   auto file = parse(b);
   ASSERT_TRUE(file) << file.error().message();
   ASSERT_EQ(file->instances.size(), 1u);
@@ -304,7 +305,7 @@ TEST(AbcReadTest, MethodBodies) {
   AbcBuilder b = empty_up_to_bodies(2);
   b.u30(2);
   b.u30(1).u30(3).u30(4).u30(1).u30(5).u30(3).raw({0xD0, 0x30, 0x47});
-  b.u30(1).u30(0).u30(2).u30(2).u30(7).u30(8);   // exception
+  b.u30(1).u30(0).u30(2).u30(2).u30(7).u30(8);    // exception
   b.u30(1).u30(9).u8(0x00).u30(1).u30(0).u30(0);  // a slot trait
   add_body(b, 0);
   b.raw({0xDE, 0xAD});  // trailing bytes are ignored
@@ -349,13 +350,13 @@ TEST(AbcReadTest, HugeCountsFailWithoutAllocating) {
   // Each count claims about 2^30 entries; only a few bytes follow.
   const std::vector<AbcBuilder> inputs = [] {
     std::vector<AbcBuilder> v;
-    v.emplace_back().u16(0).u16(0).u30(1u << 30);                                   // ints
-    v.emplace_back().u16(0).u16(0).u30(0).u30(0).u30(1u << 30).raw({1, 2, 3});      // doubles
-    v.emplace_back().header_and_empty_pool().u30(1u << 30).u30(0);                  // methods
-    v.emplace_back().header_and_empty_pool().u30(1).u30(0xFFFFFFFF).u30(0);         // parameters
+    v.emplace_back().u16(0).u16(0).u30(1u << 30);                                          // ints
+    v.emplace_back().u16(0).u16(0).u30(0).u30(0).u30(1u << 30).raw({1, 2, 3});             // doubles
+    v.emplace_back().header_and_empty_pool().u30(1u << 30).u30(0);                         // methods
+    v.emplace_back().header_and_empty_pool().u30(1).u30(0xFFFFFFFF).u30(0);                // parameters
     v.emplace_back().header_and_empty_pool().u30(0).u30(1).u30(0).u30(0xFFFFFFFF).u30(1);  // metadata items
-    v.emplace_back().header_and_empty_pool().u30(0).u30(0).u30(0xFFFFFFFF);         // classes
-    v.emplace_back().header_and_empty_pool().u30(0).u30(0).u30(0).u30(0).u30(1u << 30);  // bodies
+    v.emplace_back().header_and_empty_pool().u30(0).u30(0).u30(0xFFFFFFFF);                // classes
+    v.emplace_back().header_and_empty_pool().u30(0).u30(0).u30(0).u30(0).u30(1u << 30);    // bodies
     return v;
   }();
   for (const AbcBuilder& b : inputs) {
@@ -369,7 +370,8 @@ TEST(AbcReadTest, ErrorsBecomeSwfErrors) {
   swf::Error eof = read::Error::unexpected_eof().to_swf_error();
   EXPECT_EQ(eof.kind(), swf::ErrorKind::AbcParseError);
   EXPECT_EQ(eof.message(), "Error parsing ABC: Unexpected end of bytecode");
-  EXPECT_EQ(read::Error::invalid_trait_kind(0x0A).to_swf_error().message(), "Error parsing ABC: Invalid trait kind 0xa");
+  EXPECT_EQ(read::Error::invalid_trait_kind(0x0A).to_swf_error().message(),
+            "Error parsing ABC: Invalid trait kind 0xa");
 }
 
 }  // namespace

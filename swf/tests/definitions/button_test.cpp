@@ -105,8 +105,7 @@ TEST(DefineButton2, ActionSizes) {
   for (const Case& c : {Case{1, 0, "Invalid data: Button action length is too short"},
                         Case{2, 4, "Invalid data: Button action length is too short"},
                         Case{3, 4, "Invalid data: Button action length is too short"},
-                        Case{10, 0, "unexpected end of file"},
-                        Case{10, 6, "unexpected end of file"}}) {
+                        Case{10, 0, "unexpected end of file"}, Case{10, 6, "unexpected end of file"}}) {
     ByteBuilder body = button2_header(1);
     body.u16(c.size).u16(8);
     for (std::size_t i = 0; i < c.data_bytes; ++i) body.u8(0);

@@ -54,12 +54,12 @@ TEST(DefineFont2, ReadsGlyphsAtTheirOwnOffsetsCodesAndLayout) {
   ByteBuilder body = font2_header(FontFlag::HAS_LAYOUT | FontFlag::HAS_WIDE_CODES, 2);
   // Table: offsets 2 + 2 + 2 bytes; glyph 0 placed second, glyph 1 first.
   body.u16(6 + 4).u16(6).u16(6 + 8);
-  append_outline(body, 7);  // at 6: glyph 1
-  append_outline(body, 5);  // at 10: glyph 0
-  body.u16(0x41).u16(0x3042);  // codes at 14
-  body.u16(800).u16(200).u16(0xFFF6);  // ascent, descent, leading -10
-  body.u16(500).u16(0xFF00);  // advances
-  body.empty_record().empty_record();  // bounds
+  append_outline(body, 7);                        // at 6: glyph 1
+  append_outline(body, 5);                        // at 10: glyph 0
+  body.u16(0x41).u16(0x3042);                     // codes at 14
+  body.u16(800).u16(200).u16(0xFFF6);             // ascent, descent, leading -10
+  body.u16(500).u16(0xFF00);                      // advances
+  body.empty_record().empty_record();             // bounds
   body.u16(1).u16(0x41).u16(0x3042).u16(0xFFEC);  // one kerning pair, -20
   auto font = swf::read_define_font_2(body.data(), 8, 3);
   ASSERT_TRUE(font) << error_message(font);
@@ -203,7 +203,8 @@ TEST(DefineFont4, DataOnlyWhenFlagged) {
 }
 
 TEST(DefineFontInfo, CodeTables) {
-  ByteBuilder wide = ByteBuilder().u16(3).u8(2).raw({'X', 'Y'}).u8(0xC0 | FontInfoFlag::HAS_WIDE_CODES | FontInfoFlag::IS_BOLD);
+  ByteBuilder wide =
+      ByteBuilder().u16(3).u8(2).raw({'X', 'Y'}).u8(0xC0 | FontInfoFlag::HAS_WIDE_CODES | FontInfoFlag::IS_BOLD);
   wide.u8(2).u16(0x41).u16(0x3042).u8(0x99);
   auto info = swf::read_define_font_info(wide.data(), 2);
   ASSERT_TRUE(info) << error_message(info);
@@ -223,7 +224,8 @@ TEST(DefineFontName, TwoStrings) {
   auto name = swf::read_define_font_name(body.data());
   ASSERT_TRUE(name) << error_message(name);
   EXPECT_EQ(name->legal_notice, std::string_view("(c) nobody"));
-  EXPECT_EQ(error_message(swf::read_define_font_name(ByteBuilder().u16(8).str("Font").data())), "unexpected end of file");
+  EXPECT_EQ(error_message(swf::read_define_font_name(ByteBuilder().u16(8).str("Font").data())),
+            "unexpected end of file");
 }
 
 TEST(DefineFontAlignZones, WholeRecordsOnly) {

@@ -115,7 +115,8 @@ TEST(MorphFillStyle, GradientRecordsAlternateStartAndEnd) {
 }
 
 TEST(MorphFillStyle, BitmapFillsSmoothInEveryMovieVersion) {
-  ByteBuilder body = ByteBuilder().u8(0x40).u16(3).empty_record().ubits(1, 0).ubits(1, 0).ubits(5, 2).sbits(2, 1).sbits(2, -1);
+  ByteBuilder body = ByteBuilder().u8(0x40).u16(3).empty_record().ubits(1, 0).ubits(1, 0).ubits(5, 2).sbits(2, 1).sbits(
+      2, -1);
   read::Reader reader(body.data(), 6);
   auto fills = read::read_morph_fill_style(reader);
   ASSERT_TRUE(fills) << error_message(fills);
@@ -165,8 +166,7 @@ TEST(DefineMorphShape, TruncatedBodies) {
   EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(5), 6, 1)), "unexpected end of file");
   // Bounds, start edges.
   EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(2), 6, 1)), "failed to fill whole buffer");
-  EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(styles_end), 6, 1)),
-            "failed to fill whole buffer");
+  EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(styles_end), 6, 1)), "failed to fill whole buffer");
   EXPECT_EQ(error_message(swf::read_define_morph_shape(body.prefix(styles_end + 2), 6, 1)),
             "failed to fill whole buffer");
   // Right after the start edges' end record: the end shape's width byte is missing.

@@ -18,9 +18,9 @@ ByteBuilder shape_header(std::uint16_t id = 1) { return std::move(ByteBuilder().
 
 TEST(DefineShape, ReadsStylesAndEveryKindOfRecord) {
   ByteBuilder body = shape_header(7);
-  body.u8(1).u8(0x00).rgb(255, 0, 0);     // one solid fill
-  body.u8(1).u16(20).rgb(0, 255, 0);      // one line, 1 pixel wide
-  body.u8(0x11);                          // 1 fill bit, 1 line bit
+  body.u8(1).u8(0x00).rgb(255, 0, 0);  // one solid fill
+  body.u8(1).u16(20).rgb(0, 255, 0);   // one line, 1 pixel wide
+  body.u8(0x11);                       // 1 fill bit, 1 line bit
   // Style change: move-to (5 bits: 3, -4), fill style 0 = 1, line style = 1.
   body.bit(0).ubits(5, 0x0B).ubits(5, 5).sbits(5, 3).sbits(5, -4).ubits(1, 1).ubits(1, 1);
   // General straight edge, NumBits field 2 (4 bits): (5, -6).
@@ -98,7 +98,9 @@ TEST(DefineShape, ColoursAreRgbaFromVersion3) {
   }
 }
 
-read::Reader reader_of(const ByteBuilder& bytes, std::uint8_t swf_version = 8) { return read::Reader(bytes.data(), swf_version); }
+read::Reader reader_of(const ByteBuilder& bytes, std::uint8_t swf_version = 8) {
+  return read::Reader(bytes.data(), swf_version);
+}
 
 TEST(FillStyle, GradientWithoutRecordsIsOpaqueBlack) {
   const FillStyle black = ColorFill{Color{0, 0, 0, 255}};
@@ -130,7 +132,8 @@ TEST(FillStyle, GradientFlagsAndRecords) {
                         Case{0xC0, GradientSpread::Pad, GradientInterpolation::Rgb},
                         Case{0x30, GradientSpread::Pad, GradientInterpolation::Rgb},
                         Case{0x20, GradientSpread::Pad, GradientInterpolation::Rgb}}) {
-    ByteBuilder body = ByteBuilder().u8(0x12).empty_record().u8(c.flags_high | 2).u8(0).rgb(10, 20, 30).u8(255).rgb(40, 50, 60);
+    ByteBuilder body =
+        ByteBuilder().u8(0x12).empty_record().u8(c.flags_high | 2).u8(0).rgb(10, 20, 30).u8(255).rgb(40, 50, 60);
     auto reader = reader_of(body);
     auto fill = read::read_fill_style(reader, 2);
     ASSERT_TRUE(fill) << error_message(fill);
@@ -246,7 +249,7 @@ TEST(DefineShape, Version4ReadsEdgeBoundsAndFlags) {
   ByteBuilder body = ByteBuilder().u16(3);
   body.ubits(5, 2).sbits(2, 1).sbits(2, 1).sbits(2, 0).sbits(2, -1).align();  // shape bounds
   body.ubits(5, 2).sbits(2, 0).sbits(2, 1).sbits(2, 0).sbits(2, 0).align();   // edge bounds
-  body.u8(0xFD);  // only the low three bits count
+  body.u8(0xFD);                                                              // only the low three bits count
   body.u8(0).u8(0).u8(0).u8(0);
   auto shape = swf::read_define_shape(body.data(), 10, 4);
   ASSERT_TRUE(shape) << error_message(shape);

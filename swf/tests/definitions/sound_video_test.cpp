@@ -32,7 +32,8 @@ TEST(SoundFormat, DecodesTheFormatByte) {
   }
   for (std::uint8_t byte : {0x90, 0xC0, 0xF0}) {
     // The format is judged before the sample count is read.
-    EXPECT_EQ(error_message(swf::read_define_sound(ByteBuilder().u16(1).u8(byte).data())), "Invalid data: Invalid audio format.");
+    EXPECT_EQ(error_message(swf::read_define_sound(ByteBuilder().u16(1).u8(byte).data())),
+              "Invalid data: Invalid audio format.");
   }
 }
 

@@ -94,7 +94,8 @@ TEST(DefineEditText, EveryOptionalPart) {
   const std::uint16_t flags = EditTextFlag::HAS_FONT | EditTextFlag::HAS_FONT_CLASS | EditTextFlag::HAS_TEXT_COLOR |
                               EditTextFlag::HAS_MAX_LENGTH | EditTextFlag::HAS_LAYOUT | EditTextFlag::HAS_TEXT |
                               EditTextFlag::HTML;
-  ByteBuilder body = ByteBuilder().u16(20).empty_record().u16(flags).u16(2).str("Font").u16(360).rgba(1, 2, 3, 4).u16(50);
+  ByteBuilder body =
+      ByteBuilder().u16(20).empty_record().u16(flags).u16(2).str("Font").u16(360).rgba(1, 2, 3, 4).u16(50);
   body.u8(2).u16(40).u16(60).u16(0xFFF0).u16(2).str("").str("<b>hi</b>");
   auto field = swf::read_define_edit_text(body.data());
   ASSERT_TRUE(field) << error_message(field);

@@ -28,7 +28,9 @@ public:
     return *this;
   }
   ByteBuilder& u16(std::uint16_t v) { return u8(static_cast<std::uint8_t>(v)).u8(static_cast<std::uint8_t>(v >> 8)); }
-  ByteBuilder& u32(std::uint32_t v) { return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16)); }
+  ByteBuilder& u32(std::uint32_t v) {
+    return u16(static_cast<std::uint16_t>(v)).u16(static_cast<std::uint16_t>(v >> 16));
+  }
   ByteBuilder& str(std::string_view text) {
     for (char c : text) u8(static_cast<std::uint8_t>(c));
     return u8(0);

@@ -22,8 +22,8 @@ struct RealFixture {
   std::filesystem::path path;  // the file
   std::string name;            // its path below the fixtures' real/ folder
   std::vector<std::uint8_t> file;
-  DecompressedSwf swf;         // the tags' bytes point into swf.data
-  std::vector<Tag> tags;       // the top-level tags, End left out
+  DecompressedSwf swf;    // the tags' bytes point into swf.data
+  std::vector<Tag> tags;  // the top-level tags, End left out
 };
 
 // A tag of a fixture; `in_sprite` when it came from a DefineSprite's own list.
@@ -78,8 +78,7 @@ inline std::vector<RealFixture> load(const std::filesystem::path& root) {
 // The movies below `fixtures_dir`/real that decompress, sorted by path, read
 // on the first call; they live for the process.
 inline const std::vector<RealFixture>& real_fixtures(const std::string& fixtures_dir) {
-  static const std::vector<RealFixture> fixtures =
-      real_tags_detail::load(std::filesystem::path(fixtures_dir) / "real");
+  static const std::vector<RealFixture> fixtures = real_tags_detail::load(std::filesystem::path(fixtures_dir) / "real");
   return fixtures;
 }
 

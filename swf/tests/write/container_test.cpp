@@ -122,10 +122,10 @@ TEST(TagFramingTest, TagListsEndWithAnEndTagAndSpritesNest) {
   ByteVec out;
   Writer w(out, 10);
   ASSERT_TRUE(w.write_tag_list(tags));
-  EXPECT_EQ(out, (ByteVec{0xD0, 0x09, 1, 0, 1, 0,              // DefineSprite 1, 16 bytes
-                          0xC8, 0x09, 2, 0, 1, 0, 0x40, 0x00, 0x00, 0x00,  // DefineSprite 2, 8 bytes
-                          0x00, 0x00,                                      // End of sprite 1
-                          0x00, 0x00, 0x00, 0x00}));                       // End, then the list's End
+  EXPECT_EQ(out, (ByteVec{0xD0, 0x09, 1,    0,   1, 0,                          // DefineSprite 1, 16 bytes
+                          0xC8, 0x09, 2,    0,   1, 0, 0x40, 0x00, 0x00, 0x00,  // DefineSprite 2, 8 bytes
+                          0x00, 0x00,                                           // End of sprite 1
+                          0x00, 0x00, 0x00, 0x00}));                            // End, then the list's End
 }
 
 }  // namespace

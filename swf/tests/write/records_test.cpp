@@ -31,9 +31,9 @@ Error failure(F&& f, std::uint8_t version = 10) {
 }
 
 TEST(BitCountTest, SignedAndUnsigned) {
-  const std::pair<std::int32_t, unsigned> signed_cases[] = {{0, 0},       {-1, 1},      {1, 2},        {-2, 2},
-                                                            {11000, 15},  {8000, 14},   {65536, 18},   {-65536, 17},
-                                                            {1 << 30, 32}, {INT32_MIN, 32}, {INT32_MAX, 32}};
+  const std::pair<std::int32_t, unsigned> signed_cases[] = {
+      {0, 0},      {-1, 1},      {1, 2},        {-2, 2},         {11000, 15},    {8000, 14},
+      {65536, 18}, {-65536, 17}, {1 << 30, 32}, {INT32_MIN, 32}, {INT32_MAX, 32}};
   for (auto [v, n] : signed_cases) EXPECT_EQ(signed_bit_count(v), n) << v;
   const std::pair<std::uint32_t, unsigned> unsigned_cases[] = {{0, 0}, {1, 1}, {255, 8}, {256, 9}, {0xFFFFFFFF, 32}};
   for (auto [v, n] : unsigned_cases) EXPECT_EQ(unsigned_bit_count(v), n) << v;
@@ -77,7 +77,8 @@ TEST(RecordWriterTest, ByteImages) {
   red_add.r_add = 1000;
   const Rectangle stage{Twips(0), Twips(11000), Twips(0), Twips(8000)};
   const Case cases[] = {
-      {"stage rect", [&](Writer& w) { return w.write_rectangle(stage); },
+      {"stage rect",
+       [&](Writer& w) { return w.write_rectangle(stage); },
        {0x78, 0x00, 0x05, 0x5F, 0x00, 0x00, 0x0F, 0xA0, 0x00}},
       {"zero rect", [](Writer& w) { return w.write_rectangle({}); }, {0x00}},
       {"identity matrix", [](Writer& w) { return w.write_matrix(Matrix::identity()); }, {0x00}},
@@ -85,12 +86,21 @@ TEST(RecordWriterTest, ByteImages) {
       {"scale 2", [&](Writer& w) { return w.write_matrix(scale); }, {0xCD, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00}},
       {"identity cxform", [](Writer& w) { return w.write_color_transform_no_alpha({}); }, {0x00}},
       {"identity cxform alpha", [](Writer& w) { return w.write_color_transform({}); }, {0x00}},
-      {"half alpha", [&](Writer& w) { return w.write_color_transform(half_alpha); },
+      {"half alpha",
+       [&](Writer& w) { return w.write_color_transform(half_alpha); },
        {0x69, 0x00, 0x40, 0x10, 0x02, 0x00}},
-      {"red add", [&](Writer& w) { return w.write_color_transform_no_alpha(red_add); },
-       {0xAD, 0xF4, 0x00, 0x00, 0x00}},
-      {"encoded 200", [](Writer& w) -> Result<void> { w.write_encoded_u32(200); return {}; }, {0xC8, 0x01}},
-      {"encoded max", [](Writer& w) -> Result<void> { w.write_encoded_u32(0xFFFFFFFF); return {}; },
+      {"red add", [&](Writer& w) { return w.write_color_transform_no_alpha(red_add); }, {0xAD, 0xF4, 0x00, 0x00, 0x00}},
+      {"encoded 200",
+       [](Writer& w) -> Result<void> {
+         w.write_encoded_u32(200);
+         return {};
+       },
+       {0xC8, 0x01}},
+      {"encoded max",
+       [](Writer& w) -> Result<void> {
+         w.write_encoded_u32(0xFFFFFFFF);
+         return {};
+       },
        {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
   };
   for (const auto& c : cases) EXPECT_EQ(written(c.write), c.bytes) << c.name;
@@ -100,7 +110,7 @@ TEST(RecordWriterTest, MatrixScaleFlagFollowsTheValues) {
   Matrix m;
   m.d = Fixed16::from_raw(2 * 65536);
   ByteVec out = written([&](Writer& w) { return w.write_matrix(m); });
-  EXPECT_EQ(out[0] >> 7, 1);          // HasScale
+  EXPECT_EQ(out[0] >> 7, 1);            // HasScale
   EXPECT_EQ((out[0] >> 2) & 0x1F, 19);  // NScaleBits for 2.0
   m.a = Fixed16::zero();
   m.d = Fixed16::zero();
@@ -162,7 +172,9 @@ TEST(RecordWriterTest, FiltersKeepTheirStoredFields) {
 TEST(RecordWriterTest, StringsRefuseEmbeddedZeros) {
   EXPECT_EQ(written([](Writer& w) { return w.write_string(SwfStr::from_view("ab")); }), (ByteVec{'a', 'b', 0}));
   const char text[] = {'a', 0, 'b'};
-  EXPECT_EQ(failure([&](Writer& w) { return w.write_string(SwfStr::from_view({text, 3})); }).message(),
+  EXPECT_EQ(failure([&](Writer& w) {
+              return w.write_string(SwfStr::from_view({text, 3}));
+            }).message(),
             "Invalid data: String contains a zero byte.");
 }
 

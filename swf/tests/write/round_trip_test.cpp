@@ -32,9 +32,9 @@ using swf::testing::real_fixture_files;
 // (73) and DefineBinaryData (87), whose reserved word, zone masks and reserved
 // 32 bits the records do not keep (the real movies hold values other than the
 // ones the writer puts there).
-const std::set<std::uint16_t> kCanonical = {0,  1,  5,  6,  8,  9,  12, 13, 14, 15, 17, 18, 19, 20, 21, 24, 28,
-                                            35, 36, 40, 41, 43, 45, 56, 57, 58, 59, 60, 61, 62, 63, 65, 66, 69,
-                                            71, 72, 74, 76, 77, 82, 86, 88, 89, 90, 91, 93};
+const std::set<std::uint16_t> kCanonical = {0,  1,  5,  6,  8,  9,  12, 13, 14, 15, 17, 18, 19, 20, 21, 24,
+                                            28, 35, 36, 40, 41, 43, 45, 56, 57, 58, 59, 60, 61, 62, 63, 65,
+                                            66, 69, 71, 72, 74, 76, 77, 82, 86, 88, 89, 90, 91, 93};
 
 bool same_str(const std::optional<SwfStr>& a, const std::optional<SwfStr>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);

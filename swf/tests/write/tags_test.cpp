@@ -48,7 +48,8 @@ TEST(ShapeWriterTest, RecordByteImages) {
   move.fill_style_0 = 1;
   EXPECT_EQ(records_bytes({style_change(move)}, 1), (ByteVec{0x0D, 0x26, 0x46, 0x44, 0x00}));
   // Vertical, horizontal and general lines; NumBits never below 2.
-  EXPECT_EQ(records_bytes({StraightEdge{{Twips(0), Twips(1)}}}, 0), (ByteVec{0xC1, 0x40}));  // 11 0000 0 1 01, then the end record
+  EXPECT_EQ(records_bytes({StraightEdge{{Twips(0), Twips(1)}}}, 0),
+            (ByteVec{0xC1, 0x40}));  // 11 0000 0 1 01, then the end record
   EXPECT_EQ(records_bytes({StraightEdge{{Twips(1), Twips(1)}}}, 0), (ByteVec{0xC2, 0xA0, 0x00}));
 }
 
@@ -141,7 +142,8 @@ TEST(MorphShapeWriterTest, RefusesMismatchedStates) {
   DefineMorphShape morph;
   morph.start.fill_styles.assign(2, ColorFill{});
   morph.end.fill_styles.assign(3, ColorFill{});
-  EXPECT_EQ(refusal(Tag(morph)), "Invalid data: Start and end state of a morph shape must have the same number of styles.");
+  EXPECT_EQ(refusal(Tag(morph)),
+            "Invalid data: Start and end state of a morph shape must have the same number of styles.");
   morph.end.fill_styles = {ColorFill{}, LinearGradientFill{}};
   EXPECT_EQ(refusal(Tag(morph)), "Invalid data: Morph start and end fill styles must be the same variant.");
 }
@@ -181,10 +183,10 @@ TEST(DisplayListWriterTest, ClipActionWidthFollowsTheVersion) {
   actions.all_event_flags = ClipEventFlag(ClipEventFlag::KEY_DOWN);
   actions.records.push_back({ClipEventFlag(ClipEventFlag::KEY_DOWN), 65, Bytes(code)});
   place.clip_actions = actions;
-  EXPECT_EQ(bytes_of(Tag(place), 5), (ByteVec{0x92, 0x06, 0x81, 0x01, 0x00, 0, 0, 0x40, 0, 0x40, 0, 3, 0, 0, 0, 65,
-                                              0x07, 0x00, 0, 0}));
-  EXPECT_EQ(bytes_of(Tag(place), 6), (ByteVec{0x98, 0x06, 0x81, 0x01, 0x00, 0, 0, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 3, 0,
-                                              0, 0, 65, 0x07, 0x00, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes_of(Tag(place), 5),
+            (ByteVec{0x92, 0x06, 0x81, 0x01, 0x00, 0, 0, 0x40, 0, 0x40, 0, 3, 0, 0, 0, 65, 0x07, 0x00, 0, 0}));
+  EXPECT_EQ(bytes_of(Tag(place), 6), (ByteVec{0x98, 0x06, 0x81, 0x01, 0x00, 0, 0,  0x40, 0,    0, 0, 0x40, 0,
+                                              0,    0,    3,    0,    0,    0, 65, 0x07, 0x00, 0, 0, 0,    0}));
   // Events past the first eight need the 32-bit fields of version 6.
   place.clip_actions->records[0].events = ClipEventFlag(ClipEventFlag::INITIALIZE);
   EXPECT_EQ(refusal(Tag(place), 5), "Invalid data: Clip events beyond KEY_UP need SWF version 6 or later.");
@@ -229,8 +231,8 @@ TEST(FontWriterTest, CodeWidthsAndOffsets) {
   font.glyphs[1].code = 'B';
   ByteVec out = bytes_of(Tag(font));
   // header, id, flags, language, name length, count, offsets (6 + start), code-table offset, glyphs, codes.
-  EXPECT_EQ(out, (ByteVec{0x13, 0x0C, 1, 0, FontFlag::IS_ANSI, 0, 0, 2, 0, 6, 0, 8, 0, 10, 0, 0x10, 0x00, 0x10, 0x00,
-                          'A', 'B'}));
+  EXPECT_EQ(out, (ByteVec{0x13, 0x0C, 1,   0,  FontFlag::IS_ANSI, 0, 0, 2, 0, 6, 0, 8, 0, 10, 0, 0x10, 0x00,
+                          0x10, 0x00, 'A', 'B'}));
   font.flags = 0;
   out = bytes_of(Tag(font));
   EXPECT_EQ(out[4], FontFlag::HAS_WIDE_CODES);
@@ -320,9 +322,13 @@ TEST(DataTagWriterTest, ByteImages) {
       {"scene at 200", Tag(far), 10, {0x86, 0x15, 1, 0xC8, 0x01, 'A', 0, 0}},
       {"telemetry empty", Tag(EnableTelemetry{}), 10, {0x42, 0x17, 0, 0}},
       {"telemetry hash", Tag(EnableTelemetry{Bytes(hash)}), 10, telemetry},
-      {"lossless palette", Tag(DefineBitsLossless{1, 4, {BitmapFormatKind::ColorMap8, 15}, 2, 3, {}}), 10,
+      {"lossless palette",
+       Tag(DefineBitsLossless{1, 4, {BitmapFormatKind::ColorMap8, 15}, 2, 3, {}}),
+       10,
        {0x08, 0x05, 4, 0, 3, 2, 0, 3, 0, 15}},
-      {"lossless rgb32", Tag(DefineBitsLossless{2, 4, {BitmapFormatKind::Rgb32, 0}, 2, 3, {}}), 10,
+      {"lossless rgb32",
+       Tag(DefineBitsLossless{2, 4, {BitmapFormatKind::Rgb32, 0}, 2, 3, {}}),
+       10,
        {0x07, 0x09, 4, 0, 5, 2, 0, 3, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(bytes_of(c.tag, c.version), c.bytes) << c.name;

@@ -32,7 +32,9 @@ public:
     for (int i = 0; i < 8; ++i) u8(static_cast<std::uint8_t>(raw >> (8 * i)));
   }
   template <class T>
-  void index(Index<T> i) { u30(i.value); }
+  void index(Index<T> i) {
+    u30(i.value);
+  }
   // A pool stores its count plus one (entry 0 is implied), or 0 when empty.
   void pool_count(std::size_t n) { u30(n == 0 ? 0 : static_cast<std::uint32_t>(n + 1)); }
   void count(std::size_t n) { u30(static_cast<std::uint32_t>(n)); }

@@ -8,18 +8,17 @@ namespace as3pack {
 namespace {
 
 constexpr std::array<std::string_view, 50> KEYWORDS = {
-    "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char",
-    "class", "const", "continue", "default", "delete", "do", "double", "else", "enum", "explicit",
-    "export", "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int",
-    "long", "namespace", "new", "not", "operator", "or", "private", "protected", "public", "register",
-    "return", "short", "signed", "sizeof", "static", "struct", "switch", "this", "throw", "true"};
-constexpr std::array<std::string_view, 12> MORE_KEYWORDS = {
-    "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
-    "while", "xor"};
+    "alignas", "alignof",   "and",      "asm",     "auto",     "bool",   "break",   "case",      "catch",  "char",
+    "class",   "const",     "continue", "default", "delete",   "do",     "double",  "else",      "enum",   "explicit",
+    "export",  "extern",    "false",    "float",   "for",      "friend", "goto",    "if",        "inline", "int",
+    "long",    "namespace", "new",      "not",     "operator", "or",     "private", "protected", "public", "register",
+    "return",  "short",     "signed",   "sizeof",  "static",   "struct", "switch",  "this",      "throw",  "true"};
+constexpr std::array<std::string_view, 12> MORE_KEYWORDS = {"try",   "typedef",  "typeid", "typename",
+                                                            "union", "unsigned", "using",  "virtual",
+                                                            "void",  "volatile", "while",  "xor"};
 
 bool is_keyword(std::string_view s) {
-  return std::ranges::find(KEYWORDS, s) != KEYWORDS.end() ||
-         std::ranges::find(MORE_KEYWORDS, s) != MORE_KEYWORDS.end();
+  return std::ranges::find(KEYWORDS, s) != KEYWORDS.end() || std::ranges::find(MORE_KEYWORDS, s) != MORE_KEYWORDS.end();
 }
 
 bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }
@@ -59,7 +58,8 @@ std::string package_path(std::string_view package) {
   std::size_t start = 0;
   while (start <= package.size()) {
     std::size_t dot = package.find('.', start);
-    std::string_view segment = package.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    std::string_view segment = package.substr(start,
+                                              dot == std::string_view::npos ? std::string_view::npos : dot - start);
     while (!segment.empty() && segment.front() == '_') segment.remove_prefix(1);
     while (!segment.empty() && segment.back() == '_') segment.remove_suffix(1);
     if (!out.empty()) out += "::";

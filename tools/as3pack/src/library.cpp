@@ -20,14 +20,14 @@ using abc::TraitKind;
 // API-version names by index; the mark of index i is the code point U+E294 + i
 // at the end of the namespace URI.
 constexpr std::string_view API_VERSIONS[] = {
-    "AllVersions", "AIR_1_0", "FP_10_0", "AIR_1_5", "AIR_1_5_1", "FP_10_0_32", "AIR_1_5_2", "FP_10_1",
-    "AIR_2_0", "AIR_2_5", "FP_10_2", "AIR_2_6", "SWF_12", "AIR_2_7", "SWF_13", "AIR_3_0", "SWF_14",
-    "AIR_3_1", "SWF_15", "AIR_3_2", "SWF_16", "AIR_3_3", "SWF_17", "AIR_3_4", "SWF_18", "AIR_3_5",
-    "SWF_19", "AIR_3_6", "SWF_20", "AIR_3_7", "SWF_21", "AIR_3_8", "SWF_22", "AIR_3_9", "SWF_23",
-    "AIR_4_0", "SWF_24", "AIR_13_0", "SWF_25", "AIR_14_0", "SWF_26", "AIR_15_0", "SWF_27", "AIR_16_0",
-    "SWF_28", "AIR_17_0", "SWF_29", "AIR_18_0", "SWF_30", "AIR_19_0", "SWF_31", "AIR_20_0", "SWF_32",
-    "AIR_21_0", "SWF_33", "AIR_22_0", "SWF_34", "AIR_23_0", "SWF_35", "AIR_24_0", "SWF_36", "AIR_25_0",
-    "SWF_37", "AIR_26_0", "SWF_38", "AIR_27_0", "SWF_39", "AIR_28_0", "SWF_40", "AIR_29_0", "VM_INTERNAL"};
+    "AllVersions", "AIR_1_0",  "FP_10_0",  "AIR_1_5",  "AIR_1_5_1", "FP_10_0_32", "AIR_1_5_2", "FP_10_1",    "AIR_2_0",
+    "AIR_2_5",     "FP_10_2",  "AIR_2_6",  "SWF_12",   "AIR_2_7",   "SWF_13",     "AIR_3_0",   "SWF_14",     "AIR_3_1",
+    "SWF_15",      "AIR_3_2",  "SWF_16",   "AIR_3_3",  "SWF_17",    "AIR_3_4",    "SWF_18",    "AIR_3_5",    "SWF_19",
+    "AIR_3_6",     "SWF_20",   "AIR_3_7",  "SWF_21",   "AIR_3_8",   "SWF_22",     "AIR_3_9",   "SWF_23",     "AIR_4_0",
+    "SWF_24",      "AIR_13_0", "SWF_25",   "AIR_14_0", "SWF_26",    "AIR_15_0",   "SWF_27",    "AIR_16_0",   "SWF_28",
+    "AIR_17_0",    "SWF_29",   "AIR_18_0", "SWF_30",   "AIR_19_0",  "SWF_31",     "AIR_20_0",  "SWF_32",     "AIR_21_0",
+    "SWF_33",      "AIR_22_0", "SWF_34",   "AIR_23_0", "SWF_35",    "AIR_24_0",   "SWF_36",    "AIR_25_0",   "SWF_37",
+    "AIR_26_0",    "SWF_38",   "AIR_27_0", "SWF_39",   "AIR_28_0",  "SWF_40",     "AIR_29_0",  "VM_INTERNAL"};
 static_assert(std::size(API_VERSIONS) == 71);
 constexpr std::uint32_t FIRST_VERSION_MARK = 0xE294;
 
@@ -84,7 +84,8 @@ void arrange_scripts(abc::AbcFile& file, Errors& errors) {
   for (const abc::Trait& t : file.scripts[1].traits) {
     auto name = pool.qname(t.name);
     std::string text = name ? name->text() : "?";
-    if (!wanted_set.contains(text)) errors.add("the top-level script defines {}, which belongs in the other script", text);
+    if (!wanted_set.contains(text))
+      errors.add("the top-level script defines {}, which belongs in the other script", text);
     defined.insert(text);
   }
   for (const std::string& name : wanted) {
@@ -92,7 +93,8 @@ void arrange_scripts(abc::AbcFile& file, Errors& errors) {
   }
   for (const abc::Trait& t : file.scripts[0].traits) {
     auto name = pool.qname(t.name);
-    if (name && wanted_set.contains(name->text())) errors.add("{} must be defined by the top-level script", name->text());
+    if (name && wanted_set.contains(name->text()))
+      errors.add("{} must be defined by the top-level script", name->text());
   }
 
   auto class_named = [&](std::size_t index, std::string_view expected) {
@@ -204,9 +206,10 @@ struct Collector {
       if (!any_explicit) {
         std::string names;
         for (const auto& u : users) names += (names.empty() ? "" : ", ") + u.first;
-        errors.add("natives {} would all be served by {}; name the shared function with [Native(\"…\")] or give "
-                   "one of them another name",
-                   names, function);
+        errors.add(
+            "natives {} would all be served by {}; name the shared function with [Native(\"…\")] or give "
+            "one of them another name",
+            names, function);
       }
     }
     // The generated enumerations name each function by its flattened path.
@@ -307,8 +310,7 @@ struct SlotLayout {
       used[own] = true;
       auto slot_name = pool.qname(t.name);
       if (slot_name && slot_name->is_private() && name) {
-        std::string constant = class_module(*name) + "::" +
-                               (is_static ? "static_" : "") + snake_case(slot_name->local);
+        std::string constant = class_module(*name) + "::" + (is_static ? "static_" : "") + snake_case(slot_name->local);
         slots.push_back(PrivateSlot{static_cast<std::uint32_t>(k), owner, slot_name->local, is_static,
                                     static_cast<std::uint32_t>(inherited + own), constant});
       }
@@ -407,7 +409,8 @@ private:
       name = found->second;
       return;
     }
-    std::string uri = std::string(pool.string(ns->name)) + utf8(FIRST_VERSION_MARK + static_cast<std::uint32_t>(version));
+    std::string uri = std::string(pool.string(ns->name)) +
+                      utf8(FIRST_VERSION_MARK + static_cast<std::uint32_t>(version));
     Index<abc::PoolString> uri_index = string_index(uri);
     Index<abc::Namespace> ns_index = namespace_index(uri_index);
     abc::Multiname copy = *m;
@@ -473,15 +476,52 @@ void strip_packer_metadata(abc::AbcFile& file) {
 }  // namespace
 
 const std::vector<std::string>& toplevel_definitions() {
-  static const std::vector<std::string> names = {
-      "NaN", "Infinity", "undefined", "encodeURI", "encodeURIComponent", "decodeURI", "decodeURIComponent",
-      "escape", "unescape", "isXMLName", "isFinite", "isNaN", "parseFloat", "parseInt", "trace",
-      "Object", "Class", "Function", "Error", "Array", "Boolean", "int", "Number", "String", "uint",
-      "__AS3__.vec::Vector", "__AS3__.vec::Vector$double", "__AS3__.vec::Vector$int",
-      "__AS3__.vec::Vector$object", "__AS3__.vec::Vector$uint",
-      "ArgumentError", "DefinitionError", "EvalError", "TypeError", "RangeError", "ReferenceError",
-      "SecurityError", "SyntaxError", "UninitializedError", "URIError", "VerifyError",
-      "JSON", "Namespace", "QName", "XML", "XMLList"};
+  static const std::vector<std::string> names = {"NaN",
+                                                 "Infinity",
+                                                 "undefined",
+                                                 "encodeURI",
+                                                 "encodeURIComponent",
+                                                 "decodeURI",
+                                                 "decodeURIComponent",
+                                                 "escape",
+                                                 "unescape",
+                                                 "isXMLName",
+                                                 "isFinite",
+                                                 "isNaN",
+                                                 "parseFloat",
+                                                 "parseInt",
+                                                 "trace",
+                                                 "Object",
+                                                 "Class",
+                                                 "Function",
+                                                 "Error",
+                                                 "Array",
+                                                 "Boolean",
+                                                 "int",
+                                                 "Number",
+                                                 "String",
+                                                 "uint",
+                                                 "__AS3__.vec::Vector",
+                                                 "__AS3__.vec::Vector$double",
+                                                 "__AS3__.vec::Vector$int",
+                                                 "__AS3__.vec::Vector$object",
+                                                 "__AS3__.vec::Vector$uint",
+                                                 "ArgumentError",
+                                                 "DefinitionError",
+                                                 "EvalError",
+                                                 "TypeError",
+                                                 "RangeError",
+                                                 "ReferenceError",
+                                                 "SecurityError",
+                                                 "SyntaxError",
+                                                 "UninitializedError",
+                                                 "URIError",
+                                                 "VerifyError",
+                                                 "JSON",
+                                                 "Namespace",
+                                                 "QName",
+                                                 "XML",
+                                                 "XMLList"};
   return names;
 }
 

@@ -25,8 +25,8 @@ base::Result<std::vector<std::uint8_t>, std::string> extract_abc(swf::Bytes movi
     }
   }
   if (blocks.size() != 1) {
-    return std::unexpected(fmt::format("the optimizer's output holds {} ABC blocks; the packer needs exactly one",
-                                       blocks.size()));
+    return std::unexpected(
+        fmt::format("the optimizer's output holds {} ABC blocks; the packer needs exactly one", blocks.size()));
   }
   return std::move(blocks.front());
 }
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> write_library_movie(const std::vector<std::uint8_t>& a
   std::uint32_t body = 4 + 1 + static_cast<std::uint32_t>(abc.size());
   u16(static_cast<std::uint16_t>(DO_ABC_2 << 6 | 0x3F));  // always the long form
   u32(body);
-  u32(1);  // lazy initialise
+  u32(1);            // lazy initialise
   out.push_back(0);  // empty name
   out.insert(out.end(), abc.begin(), abc.end());
   u16(0);  // End

@@ -54,7 +54,8 @@ std::optional<std::string_view> Pool::metadata_value(abc::Index<abc::Metadata> i
   return std::nullopt;
 }
 
-std::optional<abc::Index<abc::Metadata>> find_metadata(const Pool& pool, const abc::Trait& trait, std::string_view name) {
+std::optional<abc::Index<abc::Metadata>> find_metadata(const Pool& pool, const abc::Trait& trait,
+                                                       std::string_view name) {
   for (auto m : trait.metadata) {
     if (pool.metadata_name(m) == name) return m;
   }

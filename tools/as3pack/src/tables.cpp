@@ -90,15 +90,15 @@ GeneratedFiles generate_tables(const PackedLibrary& lib, const std::vector<std::
   files["include/as3_builtins/native_functions.inc"] = inc_file("OSTREL_AS3_NATIVE", distinct(natives));
   files["include/as3_builtins/allocators.inc"] = inc_file("OSTREL_AS3_ALLOCATOR", distinct(hooks[0]));
   files["include/as3_builtins/call_handlers.inc"] = inc_file("OSTREL_AS3_CALL_HANDLER", distinct(hooks[1]));
-  files["include/as3_builtins/custom_constructors.inc"] =
-      inc_file("OSTREL_AS3_CUSTOM_CONSTRUCTOR", distinct(hooks[2]));
+  files["include/as3_builtins/custom_constructors.inc"] = inc_file("OSTREL_AS3_CUSTOM_CONSTRUCTOR", distinct(hooks[2]));
   files["include/as3_builtins/slots.hpp"] = slots_header(lib);
 
   std::string t(HEADER);
   t += "#include \"as3_builtins/builtins.hpp\"\n\nnamespace as3_builtins {\nnamespace {\n\n";
   t += "constexpr NativeMethod NATIVE_METHODS[] = {\n";
   for (const NativeMethod& n : lib.natives) {
-    t += fmt::format("    {{{}, NativeFunction::{}, {}}},\n", n.method_index, enum_id(n.function), quoted(n.display_name));
+    t += fmt::format("    {{{}, NativeFunction::{}, {}}},\n", n.method_index, enum_id(n.function),
+                     quoted(n.display_name));
   }
   t += "};\n\nconstexpr ClassHooks CLASS_HOOKS[] = {\n";
   std::set<std::uint32_t> hooked;

@@ -94,7 +94,8 @@ TEST_F(PackerTest, RefusesAMissingOrMisplacedTopLevelName) {
   auto& toplevel = first_is_toplevel ? file.scripts[0] : file.scripts[1];
   auto& rest = &toplevel == &file.scripts[0] ? file.scripts[1] : file.scripts[0];
   Pool pool(file);
-  auto json = std::ranges::find_if(toplevel.traits, [&](const abc::Trait& t) { return pool.qname(t.name)->local == "JSON"; });
+  auto json = std::ranges::find_if(toplevel.traits,
+                                   [&](const abc::Trait& t) { return pool.qname(t.name)->local == "JSON"; });
   ASSERT_NE(json, toplevel.traits.end());
   rest.traits.push_back(*json);
   toplevel.traits.erase(json);
@@ -236,8 +237,8 @@ TEST(CppNames, FollowTheEnginesNaming) {
   struct Case {
     std::string_view as3, cpp;
   } cases[] = {
-      {"gotoAndPlay", "goto_and_play"}, {"XMLList", "xml_list"}, {"QName", "q_name"},
-      {"Vector$int", "vector_int"},     {"int", "int_"},         {"Class", "class_"},
+      {"gotoAndPlay", "goto_and_play"}, {"XMLList", "xml_list"},   {"QName", "q_name"},
+      {"Vector$int", "vector_int"},     {"int", "int_"},           {"Class", "class_"},
       {"_toString", "_to_string"},      {"URIError", "uri_error"}, {"x", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(snake_case(c.as3), c.cpp) << c.as3;

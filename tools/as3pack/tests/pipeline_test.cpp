@@ -18,9 +18,10 @@ TEST(LibraryBuild, SameSourcesGiveTheSameBytes) {
   auto dir = std::filesystem::temp_directory_path() / ("as3pack_rebuild_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::string command = std::string("\"") + OSTREL_CMAKE + "\" -DJAVA=\"" + OSTREL_JAVA_PROGRAM + "\" -DCACHE_DIR=\"" +
-                        OSTREL_AS3_CACHE + "\" -DNPM=\"" + OSTREL_NPM_PROGRAM + "\" -DVERSION=" + OSTREL_AS3_COMPILER_VERSION + " -DSOURCE_DIR=\"" + OSTREL_AS3_SOURCE_DIR + "\" -DOUT_DIR=\"" +
-                        dir.string() + "\" -DAS3PACK=\"" + OSTREL_AS3PACK + "\" -P \"" + OSTREL_AS3_PIPELINE +
-                        "\" > \"" + dir.string() + ".log\" 2>&1";
+                        OSTREL_AS3_CACHE + "\" -DNPM=\"" + OSTREL_NPM_PROGRAM +
+                        "\" -DVERSION=" + OSTREL_AS3_COMPILER_VERSION + " -DSOURCE_DIR=\"" + OSTREL_AS3_SOURCE_DIR +
+                        "\" -DOUT_DIR=\"" + dir.string() + "\" -DAS3PACK=\"" + OSTREL_AS3PACK + "\" -P \"" +
+                        OSTREL_AS3_PIPELINE + "\" > \"" + dir.string() + ".log\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "see " << dir.string() << ".log";
   EXPECT_EQ(testing::read_file((dir / "builtins.swf").string()), testing::read_file(OSTREL_AS3_LIBRARY_SWF));
   EXPECT_EQ(testing::read_file((dir / "src/tables.cpp").string()),

@@ -117,14 +117,16 @@ private:
     const auto& t = line.tokens;
     // A listing's offset column ("  12:") is ignored.
     if (t[0].kind == Token::Kind::Word && t[0].text.size() > 1 && t[0].text.back() == ':' &&
-        std::all_of(t[0].text.begin(), t[0].text.end() - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        std::all_of(t[0].text.begin(), t[0].text.end() - 1,
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
       first = 1;
     }
     if (first == t.size()) return fail(line, "offset without an action");
     const Token& head = t[first];
     if (head.kind == Token::Kind::Word && head.text.size() > 1 && head.text.back() == ':' && first + 1 == t.size()) {
       std::string name = head.text.substr(0, head.text.size() - 1);
-      if (!labels_.emplace(name, actions_.size()).second) return fail(line, fmt::format("label {} defined twice", name));
+      if (!labels_.emplace(name, actions_.size()).second)
+        return fail(line, fmt::format("label {} defined twice", name));
       if (!line.children.empty()) return fail(line, "a label has no block");
       return {};
     }
@@ -268,8 +270,8 @@ private:
 
   // Parameters of DefineFunction and DefineFunction2: ("a", "b":register2).
   static Result<std::vector<std::pair<std::string, std::uint8_t>>> params(const Line& line,
-                                                                         const std::vector<Token>& args,
-                                                                         std::size_t& i) {
+                                                                          const std::vector<Token>& args,
+                                                                          std::size_t& i) {
     std::vector<std::pair<std::string, std::uint8_t>> out;
     if (i >= args.size() || args[i].kind != Token::Kind::LParen) return fail(line, "expected (");
     ++i;
@@ -291,9 +293,9 @@ private:
 
   static Result<std::uint16_t> function_flags(const Line& line, const std::string& text) {
     static const std::map<std::string, std::uint16_t> names = {
-        {"preload_this", 0x001},   {"suppress_this", 0x002}, {"preload_arguments", 0x004},
-        {"suppress_arguments", 0x008}, {"preload_super", 0x010}, {"suppress_super", 0x020},
-        {"preload_root", 0x040},   {"preload_parent", 0x080}, {"preload_global", 0x100}};
+        {"preload_this", 0x001},       {"suppress_this", 0x002},  {"preload_arguments", 0x004},
+        {"suppress_arguments", 0x008}, {"preload_super", 0x010},  {"suppress_super", 0x020},
+        {"preload_root", 0x040},       {"preload_parent", 0x080}, {"preload_global", 0x100}};
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
       return static_cast<std::uint16_t>(OSTREL_TRY(ranged(line, text, 0, 0x1FF)));
     }

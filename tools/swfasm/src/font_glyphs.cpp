@@ -57,7 +57,8 @@ int line_to(const FT_Vector* to, void* user) {
 }
 
 void quad(OutlineBuilder& b, std::int32_t cx, std::int32_t cy, std::int32_t ax, std::int32_t ay) {
-  b.records.push_back(swf::CurvedEdge{{swf::Twips(cx - b.x), swf::Twips(cy - b.y)}, {swf::Twips(ax - cx), swf::Twips(ay - cy)}});
+  b.records.push_back(
+      swf::CurvedEdge{{swf::Twips(cx - b.x), swf::Twips(cy - b.y)}, {swf::Twips(ax - cx), swf::Twips(ay - cy)}});
   b.x = ax;
   b.y = ay;
   b.grow(cx, cy);
@@ -113,7 +114,8 @@ Result<FontGlyphs> load_font_glyphs(const std::filesystem::path& file, std::vect
   FontGlyphs out;
   FT_Outline_Funcs funcs{move_to, line_to, conic_to, cubic_to, 0, 0};
   for (char32_t code : codes) {
-    if (code > 0xFFFF) return std::unexpected(fmt::format("character U+{:X} is beyond 16-bit codes", static_cast<unsigned>(code)));
+    if (code > 0xFFFF)
+      return std::unexpected(fmt::format("character U+{:X} is beyond 16-bit codes", static_cast<unsigned>(code)));
     FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0) return std::unexpected(fmt::format("font has no glyph for U+{:04X}", static_cast<unsigned>(code)));
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0 ||
@@ -132,15 +134,16 @@ Result<FontGlyphs> load_font_glyphs(const std::filesystem::path& file, std::vect
         std::lround(static_cast<double>(face->glyph->metrics.horiAdvance) * scale), INT16_MIN, INT16_MAX));
     swf::Rectangle bounds;
     if (builder.min_x <= builder.max_x) {
-      bounds = {swf::Twips(builder.min_x), swf::Twips(builder.max_x), swf::Twips(builder.min_y), swf::Twips(builder.max_y)};
+      bounds = {swf::Twips(builder.min_x), swf::Twips(builder.max_x), swf::Twips(builder.min_y),
+                swf::Twips(builder.max_y)};
     }
     glyph.bounds = bounds;
     out.glyphs.push_back(std::move(glyph));
   }
   out.layout.ascent = static_cast<std::uint16_t>(std::lround(face->ascender * scale));
   out.layout.descent = static_cast<std::uint16_t>(std::lround(-face->descender * scale));
-  out.layout.leading =
-      static_cast<std::int16_t>(std::lround((face->height - face->ascender + face->descender) * scale));
+  out.layout.leading = static_cast<std::int16_t>(
+      std::lround((face->height - face->ascender + face->descender) * scale));
   return out;
 }
 

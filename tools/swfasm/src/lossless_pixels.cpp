@@ -25,7 +25,8 @@ Result<std::vector<std::uint8_t>> lossless_pixels(std::span<const swf::Color> pi
   }
   uLongf length = compressBound(static_cast<uLong>(packed.size()));
   std::vector<std::uint8_t> compressed(length);
-  if (compress2(compressed.data(), &length, packed.data(), static_cast<uLong>(packed.size()), Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(compressed.data(), &length, packed.data(), static_cast<uLong>(packed.size()), Z_BEST_COMPRESSION) !=
+      Z_OK)
     return std::unexpected(std::string("the bitmap's pixels could not be compressed"));
   compressed.resize(length);
   return compressed;

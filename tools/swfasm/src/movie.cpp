@@ -76,7 +76,8 @@ Result<double> number(const Line& line, const std::string& text) {
 Result<std::int64_t> integer(const Line& line, const std::string& text, std::int64_t lo, std::int64_t hi) {
   char* end = nullptr;
   long long v = std::strtoll(text.c_str(), &end, 0);
-  if (text.empty() || end != text.c_str() + text.size()) return fail(line, fmt::format("expected a whole number, got {}", text));
+  if (text.empty() || end != text.c_str() + text.size())
+    return fail(line, fmt::format("expected a whole number, got {}", text));
   if (v < lo || v > hi) return fail(line, fmt::format("{} is out of range", text));
   return v;
 }
@@ -101,15 +102,16 @@ std::vector<std::string> split(const std::string& text, char sep) {
 
 // "#rrggbb" or "#rrggbbaa".
 Result<swf::Color> color(const Line& line, const std::string& text) {
-  if (text.size() != 7 && text.size() != 9) return fail(line, fmt::format("expected #rrggbb or #rrggbbaa, got {}", text));
+  if (text.size() != 7 && text.size() != 9)
+    return fail(line, fmt::format("expected #rrggbb or #rrggbbaa, got {}", text));
   if (text[0] != '#') return fail(line, fmt::format("expected a colour, got {}", text));
   std::uint32_t v = 0;
   for (std::size_t i = 1; i < text.size(); ++i) {
     char c = text[i];
     int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-            : (c >= 'a' && c <= 'f')                      ? c - 'a' + 10
-            : (c >= 'A' && c <= 'F')                      ? c - 'A' + 10
-                                                          : -1;
+            : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                        : -1;
     if (d < 0) return fail(line, fmt::format("bad colour {}", text));
     v = v * 16 + static_cast<std::uint32_t>(d);
   }
@@ -400,7 +402,8 @@ private:
       const Line& line = *l;
       const std::string& key = line.tokens[0].text;
       if (line.tokens[0].kind != Token::Kind::Word) return fail(line, "expected a keyword");
-      const bool takes_block = key == "shape" || key == "bitmap" || key == "sprite" || key == "doaction" || key == "initaction";
+      const bool takes_block = key == "shape" || key == "bitmap" || key == "sprite" || key == "doaction" ||
+                               key == "initaction";
       if (!takes_block && !line.children.empty()) return fail(line, fmt::format("{} has no block", key));
       if (key == "showframe") {
         if (line.tokens.size() != 1) return fail(line, "showframe takes nothing");
@@ -454,7 +457,8 @@ private:
       } else if (key == "remove") {
         Args args = OSTREL_TRY(Args::of(line));
         swf::RemoveObject remove;
-        remove.depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, args.take("depth").value_or(""), 0, 0xFFFF)));
+        remove.depth = static_cast<std::uint16_t>(
+            OSTREL_TRY(integer(line, args.take("depth").value_or(""), 0, 0xFFFF)));
         OSTREL_TRY(args.done(line));
         tags.push_back(swf::Tag(remove));
       } else if (key == "label") {
@@ -517,11 +521,13 @@ private:
       return swf::FillStyle(swf::ColorFill{OSTREL_TRY(color(line, args.positional[1]->text))});
     }
     if (kind == "bitmap") return swf::FillStyle(OSTREL_TRY(bitmap_fill(line, args)));
-    if (kind != "linear" && kind != "radial" && kind != "focal") return fail(line, fmt::format("unknown fill {}", kind));
+    if (kind != "linear" && kind != "radial" && kind != "focal")
+      return fail(line, fmt::format("unknown fill {}", kind));
     swf::Gradient gradient;
     if (auto spread = args.take("spread")) {
-      static const std::map<std::string, swf::GradientSpread> spreads = {
-          {"pad", swf::GradientSpread::Pad}, {"reflect", swf::GradientSpread::Reflect}, {"repeat", swf::GradientSpread::Repeat}};
+      static const std::map<std::string, swf::GradientSpread> spreads = {{"pad", swf::GradientSpread::Pad},
+                                                                         {"reflect", swf::GradientSpread::Reflect},
+                                                                         {"repeat", swf::GradientSpread::Repeat}};
       auto it = spreads.find(*spread);
       if (it == spreads.end()) return fail(line, "spread is pad, reflect or repeat");
       gradient.spread = it->second;
@@ -541,8 +547,8 @@ private:
     for (std::size_t i = 1; i < args.positional.size(); ++i) {
       auto parts = split(args.positional[i]->text, ':');
       if (parts.size() != 2) return fail(line, "gradient stops are ratio:#colour");
-      gradient.records.push_back({static_cast<std::uint8_t>(OSTREL_TRY(integer(line, parts[0], 0, 255))),
-                                  OSTREL_TRY(color(line, parts[1]))});
+      gradient.records.push_back(
+          {static_cast<std::uint8_t>(OSTREL_TRY(integer(line, parts[0], 0, 255))), OSTREL_TRY(color(line, parts[1]))});
     }
     if (gradient.records.empty() || gradient.records.size() > 15) return fail(line, "a gradient has 1 to 15 stops");
     OSTREL_TRY(args.done(line));
@@ -595,7 +601,8 @@ private:
     std::vector<swf::Color> pixels;
     for (const Line& row : line.children) {
       Args r = OSTREL_TRY(Args::of(row));
-      if (!row.tokens[0].is_word("row") || !row.children.empty()) return fail(row, "a bitmap's lines are row #colour ...");
+      if (!row.tokens[0].is_word("row") || !row.children.empty())
+        return fail(row, "a bitmap's lines are row #colour ...");
       OSTREL_TRY(r.done(row));
       if (r.positional.empty()) return fail(row, "an empty row");
       if (bitmap.height == 0) {
@@ -649,7 +656,8 @@ private:
         auto style_index = [&](const char* name, std::size_t count) -> Result<std::optional<std::uint32_t>> {
           auto v = a.take(name);
           if (!v) return std::optional<std::uint32_t>();
-          return std::optional<std::uint32_t>(static_cast<std::uint32_t>(OSTREL_TRY(integer(child, *v, 0, static_cast<std::int64_t>(count)))));
+          return std::optional<std::uint32_t>(
+              static_cast<std::uint32_t>(OSTREL_TRY(integer(child, *v, 0, static_cast<std::int64_t>(count)))));
         };
         change.fill_style_0 = OSTREL_TRY(style_index("fill0", shape.styles.fill_styles.size()));
         change.fill_style_1 = OSTREL_TRY(style_index("fill1", shape.styles.fill_styles.size()));
@@ -683,8 +691,8 @@ private:
             grow(x, y);
           } else if (op == "curve" && v.size() == 4) {
             if (&cmd == &child.children[0] && !first_is_move) shape.shape_records.push_back(swf::StyleChange(change));
-            shape.shape_records.push_back(
-                swf::CurvedEdge{{swf::Twips(v[0] - x), swf::Twips(v[1] - y)}, {swf::Twips(v[2] - v[0]), swf::Twips(v[3] - v[1])}});
+            shape.shape_records.push_back(swf::CurvedEdge{{swf::Twips(v[0] - x), swf::Twips(v[1] - y)},
+                                                          {swf::Twips(v[2] - v[0]), swf::Twips(v[3] - v[1])}});
             grow(v[0], v[1]);
             x = v[2];
             y = v[3];
@@ -851,9 +859,9 @@ private:
     }
     if (auto flags = args.take("flags")) {
       static const std::map<std::string, std::uint16_t> names = {
-          {"readonly", F::READ_ONLY}, {"password", F::PASSWORD},   {"multiline", F::MULTILINE},
-          {"wordwrap", F::WORD_WRAP}, {"useoutlines", F::USE_OUTLINES}, {"html", F::HTML},
-          {"border", F::BORDER},      {"noselect", F::NO_SELECT},  {"autosize", F::AUTO_SIZE},
+          {"readonly", F::READ_ONLY},  {"password", F::PASSWORD},        {"multiline", F::MULTILINE},
+          {"wordwrap", F::WORD_WRAP},  {"useoutlines", F::USE_OUTLINES}, {"html", F::HTML},
+          {"border", F::BORDER},       {"noselect", F::NO_SELECT},       {"autosize", F::AUTO_SIZE},
           {"wasstatic", F::WAS_STATIC}};
       for (const auto& name : split(*flags, ',')) {
         auto it = names.find(name);
@@ -885,10 +893,12 @@ private:
     place.matrix = OSTREL_TRY(matrix_options(line, args));
     if (auto alpha = args.take("alpha")) {
       swf::ColorTransform c;
-      c.a_multiply = swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(OSTREL_TRY(number(line, *alpha)) * 256)));
+      c.a_multiply = swf::Fixed8::from_raw(
+          static_cast<std::int16_t>(std::lround(OSTREL_TRY(number(line, *alpha)) * 256)));
       place.color_transform = c;
     }
-    if (auto ratio = args.take("ratio")) place.ratio = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *ratio, 0, 0xFFFF)));
+    if (auto ratio = args.take("ratio"))
+      place.ratio = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *ratio, 0, 0xFFFF)));
     if (auto clip = args.take("clipdepth")) {
       place.clip_depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *clip, 1, 0xFFFF)));
     }

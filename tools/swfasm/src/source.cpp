@@ -101,8 +101,8 @@ Result<std::vector<Line>> parse_source(std::string_view text) {
     // first character.
     const Token& first = tokens->front();
     if (first.kind == Token::Kind::Word && first.text.size() >= 2 && first.text.size() <= 7 &&
-        first.text.back() == ':' &&
-        first.text.find_first_not_of("0123456789") == first.text.size() - 1 && indent + first.text.size() >= 7) {
+        first.text.back() == ':' && first.text.find_first_not_of("0123456789") == first.text.size() - 1 &&
+        indent + first.text.size() >= 7) {
       indent = indent + static_cast<unsigned>(first.text.size()) - 7;
     }
     Line line{number, indent, std::move(*tokens), {}};

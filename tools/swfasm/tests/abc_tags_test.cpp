@@ -36,7 +36,8 @@ struct TempDir {
 TEST(AbcTags, AnAbcFileAndTheBlocksOfAMovieBecomeDoAbc2Tags) {
   TempDir dir;
   dir.write("code.abc", {0x10, 0x00, 0x2e, 0x00});
-  const auto inner = assemble_movie("movie version=10\nfileattributes as3\ndoabc file=\"code.abc\"\nshowframe\n", dir.path);
+  const auto inner = assemble_movie("movie version=10\nfileattributes as3\ndoabc file=\"code.abc\"\nshowframe\n",
+                                    dir.path);
   ASSERT_TRUE(inner) << inner.error();
   dir.write("inner.swf", *inner);
   const auto movie = assemble_movie(

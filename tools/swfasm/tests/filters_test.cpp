@@ -46,12 +46,21 @@ TEST(Filters, EachKindCarriesItsValuesOptionsAndFlags) {
   ASSERT_EQ(filters.size(), 5u);
   EXPECT_EQ(std::get<swf::BlurFilter>(filters[0]), (swf::BlurFilter{px(4), px(2.5), 3 << 3}));
   EXPECT_EQ(std::get<swf::GlowFilter>(filters[1]),
-            (swf::GlowFilter{{0x99, 0x33, 0xff, 255}, px(5), px(6), swf::Fixed8::from_raw(512),
+            (swf::GlowFilter{{0x99, 0x33, 0xff, 255},
+                             px(5),
+                             px(6),
+                             swf::Fixed8::from_raw(512),
                              std::uint8_t(bits::INNER_GLOW | bits::KNOCKOUT | bits::COMPOSITE_SOURCE | 1)}));
-  EXPECT_EQ(std::get<swf::DropShadowFilter>(filters[2]),
-            (swf::DropShadowFilter{{0, 0, 0, 0x80}, px(3), px(3), px(std::numbers::pi / 2), px(6), swf::Fixed8::one(), 2}));
+  EXPECT_EQ(
+      std::get<swf::DropShadowFilter>(filters[2]),
+      (swf::DropShadowFilter{{0, 0, 0, 0x80}, px(3), px(3), px(std::numbers::pi / 2), px(6), swf::Fixed8::one(), 2}));
   EXPECT_EQ(std::get<swf::BevelFilter>(filters[3]),
-            (swf::BevelFilter{{0, 0, 0, 255}, {255, 255, 255, 255}, px(2), px(2), px(std::numbers::pi / 4), px(4),
+            (swf::BevelFilter{{0, 0, 0, 255},
+                              {255, 255, 255, 255},
+                              px(2),
+                              px(2),
+                              px(std::numbers::pi / 4),
+                              px(4),
                               swf::Fixed8::one(),
                               std::uint8_t(bits::ON_TOP | bits::KNOCKOUT | bits::COMPOSITE_SOURCE | 1)}));
   const auto& matrix = std::get<swf::ColorMatrixFilter>(filters[4]).matrix;

@@ -73,7 +73,8 @@ TEST_F(AssembledMovie, HeaderAndTagsAreTheSourcesOwn) {
   const auto& first = *std::get<swf::StyleChange>(shape.shape_records[0]);
   EXPECT_EQ(first.fill_style_0, 1u);
   EXPECT_EQ(first.line_style, 1u);
-  EXPECT_EQ(std::get<swf::StraightEdge>(shape.shape_records[1]).delta, (swf::PointDelta{swf::Twips(2000), swf::Twips(0)}));
+  EXPECT_EQ(std::get<swf::StraightEdge>(shape.shape_records[1]).delta,
+            (swf::PointDelta{swf::Twips(2000), swf::Twips(0)}));
   const auto& curve = std::get<swf::CurvedEdge>(shape.shape_records[2]);
   EXPECT_EQ(curve.control_delta, (swf::PointDelta{swf::Twips(0), swf::Twips(2000)}));
   EXPECT_EQ(curve.anchor_delta, (swf::PointDelta{swf::Twips(-2000), swf::Twips(0)}));

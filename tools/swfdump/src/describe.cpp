@@ -86,9 +86,8 @@ std::string describe(const swf::Tag& tag) {
           return fmt::format("max_recursion_depth={} timeout={}s", record.max_recursion_depth,
                              record.timeout_in_seconds);
         } else if constexpr (std::is_same_v<T, swf::ProductInfo>) {
-          return fmt::format("product={} edition={} version={}.{} build={} date={}", record.product_id,
-                             record.edition, record.major_version, record.minor_version, record.build_number,
-                             record.compilation_date);
+          return fmt::format("product={} edition={} version={}.{} build={} date={}", record.product_id, record.edition,
+                             record.major_version, record.minor_version, record.build_number, record.compilation_date);
         } else if constexpr (std::is_same_v<T, swf::NameCharacter>) {
           return fmt::format("id={} name={}", record.id, quoted(record.name));
         } else if constexpr (std::is_same_v<T, swf::ExportAssets>) {

@@ -145,8 +145,7 @@ int dump_file(const std::string& path, const Options& options) {
     return 1;
   }
   const std::string& bytes = *read;
-  auto swf = swf::read::decompress_swf(
-      swf::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  auto swf = swf::read::decompress_swf(swf::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!swf) {
     fmt::print(stderr, "{}: {}\n", path, collapse_repeated_prefixes(swf.error().message()));
     return 1;
@@ -157,7 +156,8 @@ int dump_file(const std::string& path, const Options& options) {
   fmt::print("  version           {}\n", h.header.version);
   fmt::print("  declared length   {} (file {} bytes, body {} bytes)\n", h.uncompressed_len, bytes.size(),
              swf->data.size());
-  fmt::print("  stage             {} x {} px ({})\n", (h.header.stage_size.x_max - h.header.stage_size.x_min).to_pixels(),
+  fmt::print("  stage             {} x {} px ({})\n",
+             (h.header.stage_size.x_max - h.header.stage_size.x_min).to_pixels(),
              (h.header.stage_size.y_max - h.header.stage_size.y_min).to_pixels(),
              fmt::format("[{}, {}] x [{}, {}] twips", h.header.stage_size.x_min.value, h.header.stage_size.x_max.value,
                          h.header.stage_size.y_min.value, h.header.stage_size.y_max.value));

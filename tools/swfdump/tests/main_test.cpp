@@ -45,8 +45,8 @@ struct TempDir {
   ~TempDir() { fs::remove_all(path); }
   std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
     std::string file = (path / name).string();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
 };

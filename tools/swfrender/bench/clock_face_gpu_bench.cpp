@@ -74,7 +74,8 @@ public:
     return gpu_.register_shape_with_scale(std::move(shape), source, scale);
   }
   std::optional<render::SyncHandle> render_offscreen(render::BitmapHandle handle, render::CommandList commands,
-                                                     render::StageQuality quality, render::PixelRegion region) override {
+                                                     render::StageQuality quality,
+                                                     render::PixelRegion region) override {
     return gpu_.render_offscreen(std::move(handle), std::move(commands), quality, region);
   }
   std::optional<render::SyncHandle> apply_filter(render::BitmapHandle source, std::uint32_t sx, std::uint32_t sy,

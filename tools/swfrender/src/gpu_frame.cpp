@@ -7,7 +7,7 @@
 namespace swfrender {
 
 base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint32_t width, std::uint32_t height,
-                                                                       bool validate) {
+                                                                      bool validate) {
   std::unique_ptr<GpuFrame> frame(new GpuFrame(::gpu::Instance(
       {::gpu::Backends::all(), validate ? ::gpu::InstanceFlags::Validation : ::gpu::InstanceFlags::None})));
   frame->messages_at_start_ = ::gpu::validation_message_count();
@@ -18,7 +18,8 @@ base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint3
   frame->device_.emplace(device->first);
   auto descriptors = render::gpu::Descriptors::create(*adapter, device->first, device->second);
   if (!descriptors) return std::unexpected("the GPU backend's shared objects: " + descriptors.error().message);
-  auto target = render::gpu::TextureTarget::create(device->first, width, height, ::gpu::TextureFormat::Rgba8Unorm, true);
+  auto target = render::gpu::TextureTarget::create(device->first, width, height, ::gpu::TextureFormat::Rgba8Unorm,
+                                                   true);
   if (!target) return std::unexpected("the frame's texture: " + target.error().message);
   auto backend = render::gpu::GpuRenderBackend::create(
       *descriptors, std::make_unique<render::gpu::TextureTarget>(std::move(*target)));
@@ -30,9 +31,7 @@ base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint3
 std::uint32_t GpuFrame::width() const { return backend_->target().width(); }
 std::uint32_t GpuFrame::height() const { return backend_->target().height(); }
 
-std::uint64_t GpuFrame::validation_messages() const {
-  return ::gpu::validation_message_count() - messages_at_start_;
-}
+std::uint64_t GpuFrame::validation_messages() const { return ::gpu::validation_message_count() - messages_at_start_; }
 
 base::Result<std::vector<std::uint8_t>, std::string> GpuFrame::read_back() {
   auto* target = dynamic_cast<render::gpu::TextureTarget*>(&backend_->target());

@@ -58,9 +58,10 @@ base::Result<std::shared_ptr<const SwfMovie>, std::string> read_movie(const std:
   if (!bytes) return std::unexpected(bytes.error().message);
   std::error_code ec;
   const std::string url = "file://" + std::filesystem::absolute(path, ec).string();
-  auto decoded =
-      SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), url);
-  if (!decoded) return std::unexpected(fmt::format("{}: not a movie that can be read: {}", path, decoded.error().message()));
+  auto decoded = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                     url);
+  if (!decoded)
+    return std::unexpected(fmt::format("{}: not a movie that can be read: {}", path, decoded.error().message()));
   return std::make_shared<const SwfMovie>(std::move(*decoded));
 }
 
@@ -123,7 +124,8 @@ int run(const swfrender::Options& options) {
       return 1;
     }
     // Said, so that a test of a silent run cannot pass without the layers.
-    if (!gpu->validating()) fmt::print(stderr, "swfrender: drawn without the GPU's validation layers (not installed)\n");
+    if (!gpu->validating())
+      fmt::print(stderr, "swfrender: drawn without the GPU's validation layers (not installed)\n");
     const std::uint64_t messages = gpu->validation_messages();
     swfrender_kept_gpu = gpu.release();
     if (messages > 0) {

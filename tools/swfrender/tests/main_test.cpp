@@ -73,8 +73,8 @@ TEST_P(TestMovieTest, ItsCommandListAndPicturesMatchTheGoldens) {
   for (int samples : {1, 4}) {
     const std::string picture = name + "_s" + std::to_string(samples) + ".png";
     const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / picture;
-    const auto drawn =
-        swfrender(quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
+    const auto drawn = swfrender(
+        quoted(movie) + " --frame 1 --samples " + std::to_string(samples) + " --out " + quoted(made), true);
     ASSERT_EQ(drawn.status, 0) << drawn.out;
     // Also fails when the tool drew without the validation layers.
     EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::ValuesIn(test_movie_n
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
   fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
   const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "cached.swf";
-  const auto drawn = swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "cached.png"));
+  const auto drawn = swfrender(quoted(movie) + " --frame 1 --out " +
+                               quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "cached.png"));
   ASSERT_EQ(drawn.status, 0);
   EXPECT_NE(drawn.out.find("CacheEntry Bitmap#1"), std::string::npos) << drawn.out;
   EXPECT_NE(drawn.out.find("RenderBitmap Bitmap#1"), std::string::npos) << drawn.out;
@@ -110,8 +111,8 @@ TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
   fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
   const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "solid.swf";
   ASSERT_EQ(setenv("VK_LAYER_PATH", "/nonexistent", 1), 0);
-  const auto drawn =
-      swfrender(quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "unvalidated.png"), true);
+  const auto drawn = swfrender(
+      quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "unvalidated.png"), true);
   unsetenv("VK_LAYER_PATH");
   EXPECT_EQ(drawn.status, 0);
   EXPECT_NE(drawn.out.find("drawn without the GPU's validation layers"), std::string::npos) << drawn.out;
@@ -122,9 +123,8 @@ TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
 TEST(ClockFaceTest, TheDateWindowsAndTheNameMatchThePicture) {
   fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
   const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "clock_face_14_march.png";
-  const auto drawn = swfrender(quoted(OSTREL_CLOCK_FACE_SWF) + " --frame 3 --now 1773489600000 --tz +0000 --out " +
-                                   quoted(made),
-                               true);
+  const auto drawn = swfrender(
+      quoted(OSTREL_CLOCK_FACE_SWF) + " --frame 3 --now 1773489600000 --tz +0000 --out " + quoted(made), true);
   ASSERT_EQ(drawn.status, 0) << drawn.out;
   EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "clock_face_14_march.png");
@@ -181,14 +181,14 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   };
   const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "solid.swf";
   const Case cases[] = {
-      {quoted(movie), 2},                                   // no --frame
-      {quoted(movie) + " --frame 0", 2},                    // frames count from 1
-      {quoted(movie) + " --frame 1 --size 0x10", 2},        // empty picture
-      {quoted(movie) + " --frame 1 --size 10000x10", 2},    // beyond the texture limit
-      {quoted(movie) + " --frame 1 --samples 3", 2},        // not a sample count
-      {quoted(movie) + " --frame 1 --tz 0100", 2},          // the zone needs its sign
-      {"--frame 1", 2},                                     // no movie
-      {"/nonexistent/movie.swf --frame 1", 1},              // cannot be read
+      {quoted(movie), 2},                                                           // no --frame
+      {quoted(movie) + " --frame 0", 2},                                            // frames count from 1
+      {quoted(movie) + " --frame 1 --size 0x10", 2},                                // empty picture
+      {quoted(movie) + " --frame 1 --size 10000x10", 2},                            // beyond the texture limit
+      {quoted(movie) + " --frame 1 --samples 3", 2},                                // not a sample count
+      {quoted(movie) + " --frame 1 --tz 0100", 2},                                  // the zone needs its sign
+      {"--frame 1", 2},                                                             // no movie
+      {"/nonexistent/movie.swf --frame 1", 1},                                      // cannot be read
       {quoted(fs::path(OSTREL_SWFRENDER_GOLDEN) / "solid.txt") + " --frame 1", 1},  // not a movie
   };
   for (const Case& c : cases) EXPECT_EQ(swfrender(c.args).status, c.status) << c.args;

@@ -27,8 +27,8 @@ int run(const swfrun::Options& options) {
   }
   std::error_code ec;
   const std::string url = "file://" + std::filesystem::absolute(options.movie, ec).string();
-  auto decoded =
-      SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), url);
+  auto decoded = SwfMovie::from_data(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
+                                     url);
   if (!decoded) {
     fmt::print(stderr, "swfrun: {}: not a movie that can be read: {}\n", options.movie, decoded.error().message());
     return 1;

@@ -2,42 +2,41 @@
 
 #include <fmt/format.h>
 
-
 namespace swfrun {
 
 std::string usage() {
   static const char* const head =
-    "usage: swfrun MOVIE [--frames N] [--now T] [--tz ZONE] [--seed S] [--script-limit SECONDS]\n"
-    "              [--no-optimize]\n"
-    "\n"
-    "Runs a movie headless and prints what its scripts trace, one line per\n"
-    "trace, on standard output.\n"
-    "\n"
-    "The movie plays in a player without a window and without drawing. In\n"
-    "ActionScript 1 and 2 movies DoInitAction blocks run as the movie is read,\n"
-    "clips play their timelines, frame code runs at the end of each frame\n"
-    "through the player's action queue, and script timers fire as the clock\n"
-    "moves. In ActionScript 3 movies each frame's ABC loads when the frame is\n"
-    "reached, the document class is constructed on the first frame, and frame\n"
-    "scripts and frame events run in the player's frame phases; errors no\n"
-    "script caught are logged on standard error as they happen, and their\n"
-    "number ends the run there (\"uncaught errors: N\").\n"
-    "\n"
-    "The clock is virtual, so runs repeat exactly: it starts at --now and moves\n"
-    "by one frame's duration between frames and by a fixed step at every reading\n"
-    "during a frame, so a script that never ends meets the time limit after a\n"
-    "fixed number of actions (100 million a second of the limit) and stops the\n"
-    "movie's scripts.\n"
-    "\n"
-    "  --frames N   frames to run (default: the movie's frame count)\n"
-    "";
+      "usage: swfrun MOVIE [--frames N] [--now T] [--tz ZONE] [--seed S] [--script-limit SECONDS]\n"
+      "              [--no-optimize]\n"
+      "\n"
+      "Runs a movie headless and prints what its scripts trace, one line per\n"
+      "trace, on standard output.\n"
+      "\n"
+      "The movie plays in a player without a window and without drawing. In\n"
+      "ActionScript 1 and 2 movies DoInitAction blocks run as the movie is read,\n"
+      "clips play their timelines, frame code runs at the end of each frame\n"
+      "through the player's action queue, and script timers fire as the clock\n"
+      "moves. In ActionScript 3 movies each frame's ABC loads when the frame is\n"
+      "reached, the document class is constructed on the first frame, and frame\n"
+      "scripts and frame events run in the player's frame phases; errors no\n"
+      "script caught are logged on standard error as they happen, and their\n"
+      "number ends the run there (\"uncaught errors: N\").\n"
+      "\n"
+      "The clock is virtual, so runs repeat exactly: it starts at --now and moves\n"
+      "by one frame's duration between frames and by a fixed step at every reading\n"
+      "during a frame, so a script that never ends meets the time limit after a\n"
+      "fixed number of actions (100 million a second of the limit) and stops the\n"
+      "movie's scripts.\n"
+      "\n"
+      "  --frames N   frames to run (default: the movie's frame count)\n"
+      "";
   static const char* const tail =
-    "  --script-limit SECONDS\n"
-    "               the time a frame's scripts may take on the virtual clock (default 15)\n"
-    "  --no-optimize\n"
-    "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
-    "\n"
-    "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
+      "  --script-limit SECONDS\n"
+      "               the time a frame's scripts may take on the virtual clock (default 15)\n"
+      "  --no-optimize\n"
+      "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
+      "\n"
+      "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
   return std::string(head) + tool_support::kClockUsage + tail;
 }
 

@@ -42,13 +42,14 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_engine_hooks(std::move(hooks))
       .with_load_mode(LoadMode::Blocking)
       .with_avm2_optimizer_enabled(options.optimize)
-      .with_script_time_limit(std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::duration<double>(options.script_limit_s)));
+      .with_script_time_limit(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(options.script_limit_s)));
   const PlayerHandle handle = builder.build();
   auto player = lock_player_or_die(*handle);
   if (options.clock.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
 
-  const std::uint32_t frame_count = options.frames.value_or(std::max<std::uint32_t>(1, movie->header.header.num_frames));
+  const std::uint32_t frame_count = options.frames.value_or(
+      std::max<std::uint32_t>(1, movie->header.header.num_frames));
   const auto step = frame_duration(*movie);
   const double step_ms = static_cast<double>(step.count()) / 1000.0;
   for (std::uint32_t k = 0; k < frame_count; ++k) {

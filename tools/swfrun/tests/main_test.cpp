@@ -99,9 +99,10 @@ std::string read_text(const fs::path& path) {
 TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
   const fs::path golden = OSTREL_SWFRUN_GOLDEN_DIR;
-  for (const auto& [movie, expected] : {std::pair{"as2/as2.swf", "as2.txt"},
-                                        std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"},
-                                        std::pair{"exporting/as2_class/exporting_as2_class.swf", "exporting_as2_class.txt"}}) {
+  for (const auto& [movie, expected] :
+       {std::pair{"as2/as2.swf", "as2.txt"},
+        std::pair{"as2_definefunc_regs/as2_definefunc_regs.swf", "as2_definefunc_regs.txt"},
+        std::pair{"exporting/as2_class/exporting_as2_class.swf", "exporting_as2_class.txt"}}) {
     const ToolRun run = run_swfrun("--frames 300 " + quoted(real / movie));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(golden / expected)) << movie;
@@ -113,17 +114,16 @@ TEST(Swfrun, TracesOfTheAs2MoviesMatchTheirGoldens) {
 TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
-  for (const auto& [movie, text] : {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
-                                    std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"},
-                                    std::pair{"Reflection", "Reflection"}, std::pair{"JsonClass", "JsonClass"},
-                                    // Vector's non-index names and concat's order change from SWF 11 on.
-                                    std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"},
-                                    std::pair{"Vectors10", "Vectors10"},
-                                    // Proxy, Dictionary, error objects; the Array rules at four versions
-                                    // (numeric order up to 10, compare results up to 12).
-                                    std::pair{"ProxyDictionary", "ProxyDictionary"}, std::pair{"Arrays10", "Arrays10"},
-                                    std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"},
-                                    std::pair{"Arrays13", "Arrays13"}}) {
+  for (const auto& [movie, text] :
+       {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
+        std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}, std::pair{"Reflection", "Reflection"},
+        std::pair{"JsonClass", "JsonClass"},
+        // Vector's non-index names and concat's order change from SWF 11 on.
+        std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"}, std::pair{"Vectors10", "Vectors10"},
+        // Proxy, Dictionary, error objects; the Array rules at four versions
+        // (numeric order up to 10, compare results up to 12).
+        std::pair{"ProxyDictionary", "ProxyDictionary"}, std::pair{"Arrays10", "Arrays10"},
+        std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"}, std::pair{"Arrays13", "Arrays13"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
@@ -136,8 +136,8 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
 TEST(Swfrun, TracesOfTheStringAndNumberMoviesMatchTheirExpectedText) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
-  for (const char* movie : {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers", "PrototypeFunctions",
-                            "TopLevel"}) {
+  for (const char* movie :
+       {"StringNatives", "StringNatives10", "RegExps", "Patterns", "Numbers", "PrototypeFunctions", "TopLevel"}) {
     const ToolRun run = run_swfrun("--seed 7 " + quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
@@ -194,7 +194,8 @@ TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.
 TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
   for (const std::string version : {"10", "11"}) {
-    const ToolRun run = run_swfrun("--frames 2 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
+    const ToolRun run = run_swfrun("--frames 2 " +
+                                   quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / ("gotos" + version + ".swf")));
     EXPECT_EQ(run.status, 0) << version;
     EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("gotos" + version + ".txt"))) << version;
   }
@@ -248,8 +249,8 @@ TEST(Swfrun, TheDateMovieMatchesItsExpectedTextInEachZone) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
   for (const char* zone : {"+0100", "-0500"}) {
-    const ToolRun run =
-        run_swfrun(std::string("--now 1231164187250 --tz ") + zone + " " + quoted(movies / "Dates.swf"));
+    const ToolRun run = run_swfrun(std::string("--now 1231164187250 --tz ") + zone + " " +
+                                   quoted(movies / "Dates.swf"));
     EXPECT_EQ(run.status, 0) << zone;
     EXPECT_EQ(run.out, read_text(expected / (std::string("Dates") + zone + ".txt"))) << zone;
   }

@@ -59,7 +59,8 @@ int main() {
   instance_info.enabledExtensionCount = extension_count;
   instance_info.ppEnabledExtensionNames = extensions.data();
   VkInstance instance = VK_NULL_HANDLE;
-  if (VkResult r = vkCreateInstance(&instance_info, nullptr, &instance); r != VK_SUCCESS) return fail("vkCreateInstance", r);
+  if (VkResult r = vkCreateInstance(&instance_info, nullptr, &instance); r != VK_SUCCESS)
+    return fail("vkCreateInstance", r);
   VkSurfaceKHR surface = VK_NULL_HANDLE;
   if (!SDL_Vulkan_CreateSurface(window, instance, &surface)) return fail("SDL_Vulkan_CreateSurface");
 
@@ -96,7 +97,8 @@ int main() {
   device_info.enabledExtensionCount = 1;
   device_info.ppEnabledExtensionNames = &swapchain_extension;
   VkDevice device = VK_NULL_HANDLE;
-  if (VkResult r = vkCreateDevice(physical, &device_info, nullptr, &device); r != VK_SUCCESS) return fail("vkCreateDevice", r);
+  if (VkResult r = vkCreateDevice(physical, &device_info, nullptr, &device); r != VK_SUCCESS)
+    return fail("vkCreateDevice", r);
   VkQueue queue = VK_NULL_HANDLE;
   vkGetDeviceQueue(device, family, 0, &queue);
 
@@ -172,8 +174,8 @@ int main() {
   to_present.dstAccessMask = 0;
   to_present.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
   to_present.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
-                       0, nullptr, 1, &to_present);
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0,
+                       nullptr, 1, &to_present);
   vkEndCommandBuffer(commands);
   const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_TRANSFER_BIT;
   VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};

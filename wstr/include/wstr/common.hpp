@@ -61,7 +61,7 @@ inline std::uint32_t checked(std::uint64_t len) {
 // One step of decoding a string as UTF-16: a character, or the unit of an
 // unpaired surrogate.
 struct DecodedChar {
-  char32_t value;       // the character, or the surrogate unit when `unpaired`
+  char32_t value;  // the character, or the surrogate unit when `unpaired`
   bool unpaired;
 
   friend constexpr bool operator==(const DecodedChar&, const DecodedChar&) = default;
@@ -93,9 +93,7 @@ public:
   // ----- construction -----
   constexpr WStr() = default;
   // Views over existing storage; a length above MAX_LEN is fatal.
-  static WStr from_latin1(std::string_view bytes) {
-    return WStr(bytes.data(), length_word::checked(bytes.size()));
-  }
+  static WStr from_latin1(std::string_view bytes) { return WStr(bytes.data(), length_word::checked(bytes.size())); }
   static WStr from_bytes(std::span<const std::uint8_t> bytes) {
     return WStr(bytes.data(), length_word::checked(bytes.size()));
   }
@@ -106,9 +104,7 @@ public:
     return WStr(units.data(), length_word::checked(units.size()) | length_word::WIDE_FLAG);
   }
   // A view from a pointer and a length word (as stored by an owning type).
-  static constexpr WStr from_raw_parts(const void* data, std::uint32_t len_word) {
-    return WStr(data, len_word);
-  }
+  static constexpr WStr from_raw_parts(const void* data, std::uint32_t len_word) { return WStr(data, len_word); }
 
   // ----- representation -----
   constexpr std::uint32_t len() const { return length_word::len(len_word_); }
@@ -155,16 +151,35 @@ public:
 
     constexpr iterator() = default;
     std::uint16_t operator*() const {
-      return wide_ ? static_cast<const std::uint16_t*>(base_)[pos_]
-                   : static_cast<const std::uint8_t*>(base_)[pos_];
+      return wide_ ? static_cast<const std::uint16_t*>(base_)[pos_] : static_cast<const std::uint8_t*>(base_)[pos_];
     }
     std::uint16_t operator[](difference_type n) const { return *(*this + n); }
-    iterator& operator++() { ++pos_; return *this; }
-    iterator operator++(int) { auto t = *this; ++pos_; return t; }
-    iterator& operator--() { --pos_; return *this; }
-    iterator operator--(int) { auto t = *this; --pos_; return t; }
-    iterator& operator+=(difference_type n) { pos_ += n; return *this; }
-    iterator& operator-=(difference_type n) { pos_ -= n; return *this; }
+    iterator& operator++() {
+      ++pos_;
+      return *this;
+    }
+    iterator operator++(int) {
+      auto t = *this;
+      ++pos_;
+      return t;
+    }
+    iterator& operator--() {
+      --pos_;
+      return *this;
+    }
+    iterator operator--(int) {
+      auto t = *this;
+      --pos_;
+      return t;
+    }
+    iterator& operator+=(difference_type n) {
+      pos_ += n;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) {
+      pos_ -= n;
+      return *this;
+    }
     friend iterator operator+(iterator it, difference_type n) { return it += n; }
     friend iterator operator+(difference_type n, iterator it) { return it += n; }
     friend iterator operator-(iterator it, difference_type n) { return it -= n; }
@@ -263,8 +278,7 @@ public:
 
   // Units without a bounds check (for loops that already know the index is valid).
   std::uint16_t unit(std::uint32_t i) const {
-    return is_wide() ? static_cast<const std::uint16_t*>(data_)[i]
-                     : static_cast<const std::uint8_t*>(data_)[i];
+    return is_wide() ? static_cast<const std::uint16_t*>(data_)[i] : static_cast<const std::uint8_t*>(data_)[i];
   }
 
 private:
@@ -307,15 +321,25 @@ public:
 
     iterator() = default;
     DecodedChar operator*() const { return current_; }
-    iterator& operator++() { advance(); return *this; }
-    iterator operator++(int) { auto t = *this; advance(); return t; }
+    iterator& operator++() {
+      advance();
+      return *this;
+    }
+    iterator operator++(int) {
+      auto t = *this;
+      advance();
+      return t;
+    }
     friend bool operator==(const iterator& a, const iterator& b) { return a.pos_ == b.pos_; }
 
   private:
     friend class Chars;
     iterator(WStr s, std::uint32_t pos) : s_(s), pos_(pos) { decode(); }
     void decode();
-    void advance() { pos_ = next_; decode(); }
+    void advance() {
+      pos_ = next_;
+      decode();
+    }
     WStr s_;
     std::uint32_t pos_ = 0;
     std::uint32_t next_ = 0;

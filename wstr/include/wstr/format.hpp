@@ -23,10 +23,8 @@ struct fmt::formatter<wstr::WStr> {
   template <class FormatContext>
   auto format(wstr::WStr s, FormatContext& ctx) const {
     std::string text;
-    if (debug)
-      s.write_debug(text);
-    else
-      s.write_display(text);
+    if (debug) s.write_debug(text);
+    else s.write_display(text);
     return std::copy(text.begin(), text.end(), ctx.out());
   }
 };

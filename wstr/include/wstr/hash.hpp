@@ -120,7 +120,9 @@ inline std::uint64_t load_tail(const std::uint8_t* p, std::size_t n) {
   if (n >= 4) return load32(p) | (std::uint64_t{load32(p + n - 4)} << (8 * (n - 4)));
   return std::uint64_t{p[0]} | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) | (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
 }
-inline std::uint64_t word_step(std::uint64_t h, std::uint64_t w) { return (std::rotl(h, 5) ^ w) * 0x517cc1b727220a95ull; }
+inline std::uint64_t word_step(std::uint64_t h, std::uint64_t w) {
+  return (std::rotl(h, 5) ^ w) * 0x517cc1b727220a95ull;
+}
 
 // Two independent lanes over 16-byte blocks, so the multiply chains overlap.
 struct HashLanes {

@@ -23,7 +23,8 @@ std::optional<std::uint32_t> WStr::find(Pattern pattern) const {
       if (u >= 256 || n == 0) return std::nullopt;
       const void* hit = std::memchr(data_, u, n);
       if (!hit) return std::nullopt;
-      return static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - static_cast<const std::uint8_t*>(data_));
+      return static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) -
+                                        static_cast<const std::uint8_t*>(data_));
     }
     const std::uint32_t i = pattern::detail::find_unit(static_cast<const std::uint16_t*>(data_), 0, n, u);
     if (i >= n) return std::nullopt;
@@ -63,9 +64,18 @@ public:
 
     iterator() = default;
     WStr operator*() const { return current_; }
-    iterator& operator++() { advance(); return *this; }
-    iterator operator++(int) { auto t = *this; advance(); return t; }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.done_ == b.done_ && (a.done_ || a.start_ == b.start_); }
+    iterator& operator++() {
+      advance();
+      return *this;
+    }
+    iterator operator++(int) {
+      auto t = *this;
+      advance();
+      return t;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.done_ == b.done_ && (a.done_ || a.start_ == b.start_);
+    }
 
   private:
     friend class Split;

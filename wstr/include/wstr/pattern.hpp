@@ -67,10 +67,8 @@ namespace detail {
 
 template <class T>
 const T* units_of(WStr s) {
-  if constexpr (sizeof(T) == 1)
-    return s.narrow().data();
-  else
-    return s.wide().data();
+  if constexpr (sizeof(T) == 1) return s.narrow().data();
+  else return s.wide().data();
 }
 
 // First index in [from, to) whose unit equals u, or `to`.
@@ -158,10 +156,8 @@ public:
       back_ = hlen + 1;
       return;
     }
-    if (haystack.is_wide() == needle.is_wide())
-      kind_ = haystack.is_wide() ? Kind::Wide : Kind::Narrow;
-    else
-      kind_ = Kind::Mixed;
+    if (haystack.is_wide() == needle.is_wide()) kind_ = haystack.is_wide() ? Kind::Wide : Kind::Narrow;
+    else kind_ = Kind::Mixed;
     if (nlen > hlen) {
       exhaust();
       return;
@@ -194,7 +190,10 @@ private:
   enum class Kind : std::uint8_t { Empty, Narrow, Wide, Mixed };
   bool matches_at(std::uint32_t pos) const;
   std::optional<Range> next_match_by_steps();
-  void exhaust() { front_ = 1; back_ = 0; }
+  void exhaust() {
+    front_ = 1;
+    back_ = 0;
+  }
 
   WStr haystack_;
   WStr needle_;
@@ -256,8 +255,7 @@ private:
 template <class Test>
 class UnitTestSearcher {
 public:
-  UnitTestSearcher(WStr haystack, Test test)
-      : haystack_(haystack), test_(std::move(test)), back_(haystack.len()) {}
+  UnitTestSearcher(WStr haystack, Test test) : haystack_(haystack), test_(std::move(test)), back_(haystack.len()) {}
 
   SearchStep next() {
     if (front_ >= back_) return SearchStep::done();
@@ -333,8 +331,7 @@ public:
 template <class Predicate>
 class PredicateSearcher : private UnitTestSearcher<Predicate> {
 public:
-  PredicateSearcher(WStr haystack, Predicate predicate)
-      : UnitTestSearcher<Predicate>(haystack, std::move(predicate)) {}
+  PredicateSearcher(WStr haystack, Predicate predicate) : UnitTestSearcher<Predicate>(haystack, std::move(predicate)) {}
   using UnitTestSearcher<Predicate>::next;
   using UnitTestSearcher<Predicate>::next_match;
   using UnitTestSearcher<Predicate>::next_reject;

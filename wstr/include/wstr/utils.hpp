@@ -39,8 +39,7 @@ inline std::uint16_t to_upper_unit(std::uint16_t unit) {
 std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> split_ascii_prefix(
     std::span<const std::uint8_t> bytes);
 inline std::pair<std::string_view, std::string_view> split_ascii_prefix(std::string_view text) {
-  auto [prefix, rest] =
-      split_ascii_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto [prefix, rest] = split_ascii_prefix(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   return {text.substr(0, prefix.size()), text.substr(prefix.size())};
 }
 

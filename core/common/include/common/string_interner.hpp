@@ -71,7 +71,7 @@ private:
 
   std::vector<Entry> entries_;  // open addressing, linear probing; size a power of two
   std::size_t count_ = 0;
-  CommonStrings common_;        // made after the table, which it fills
+  CommonStrings common_;  // made after the table, which it fills
 };
 
 // What string operations that may hand out common strings need: the mutation

@@ -104,8 +104,8 @@ enum class ControlFlow : std::uint8_t { Continue, Exit };
 // Whether the handler stopped the walk.
 enum class DecodeResult : std::uint8_t { Complete, Stopped };
 
-using TagHandler = std::function<swf::Result<ControlFlow>(swf::read::Reader& body, std::uint16_t code,
-                                                          std::uint32_t length)>;
+using TagHandler =
+    std::function<swf::Result<ControlFlow>(swf::read::Reader& body, std::uint16_t code, std::uint32_t length)>;
 
 // Reads tag headers one by one and hands each named tag (its body in a reader
 // of its own) to the handler; unnamed codes are skipped with a log record. A
@@ -117,7 +117,6 @@ swf::Result<DecodeResult> decode_tags(swf::read::Reader& reader, const TagHandle
 
 // The DoAction bodies of one frame (counted from 1) of a clip whose tag stream
 // is `clip_tags` and whose frame count is `frame_count`, in tag order.
-std::vector<SwfSlice> actions_on_frame(const SwfSlice& clip_tags, std::uint16_t frame_count,
-                                                  std::uint16_t frame);
+std::vector<SwfSlice> actions_on_frame(const SwfSlice& clip_tags, std::uint16_t frame_count, std::uint16_t frame);
 
 }  // namespace kestrune

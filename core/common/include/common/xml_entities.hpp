@@ -42,7 +42,8 @@ public:
   std::optional<Match> find(std::string_view text, std::size_t from) const;
 
 private:
-  explicit constexpr EntityPattern(bool ampersand_ends_candidate) : ampersand_ends_candidate_(ampersand_ends_candidate) {}
+  explicit constexpr EntityPattern(bool ampersand_ends_candidate)
+      : ampersand_ends_candidate_(ampersand_ends_candidate) {}
   bool ampersand_ends_candidate_;
 };
 
@@ -51,7 +52,8 @@ private:
 // "&amp;", "&apos;", "&quot;", "&#" decimal digits ";" and "&#x" hexadecimal
 // digits ";". Other matches (unknown names, malformed numbers, numbers that
 // are not characters: 0, surrogates, past U+10FFFF) are copied unchanged.
-[[nodiscard]] base::Result<std::string, Utf8Error> unescape_entities(std::string_view bytes, const EntityPattern& pattern);
+[[nodiscard]] base::Result<std::string, Utf8Error> unescape_entities(std::string_view bytes,
+                                                                     const EntityPattern& pattern);
 
 [[nodiscard]] inline base::Result<std::string, Utf8Error> unescape_avm1(std::string_view bytes) {
   return unescape_entities(bytes, EntityPattern::avm1());

@@ -11,17 +11,17 @@
 namespace kestrune::avm1 {
 
 // One line per kind: name and message template (in this order).
-#define OSTREL_AVM1_ERRORS(X)                                                                            \
-  X(PrototypeRecursionLimit, "Prototype recursion limit has been exceeded")                              \
-  X(ExecutionTimeout, "A script in this movie has taken too long to execute and has been terminated.") \
-  X(FunctionRecursionLimit,                                                                              \
+#define OSTREL_AVM1_ERRORS(X)                                                                               \
+  X(PrototypeRecursionLimit, "Prototype recursion limit has been exceeded")                                 \
+  X(ExecutionTimeout, "A script in this movie has taken too long to execute and has been terminated.")      \
+  X(FunctionRecursionLimit,                                                                                 \
     "{} levels of function recursion were exceeded in one action list. This is probably an infinite loop.") \
-  X(SpecialRecursionLimit,                                                                               \
-    "66 levels of special recursion were exceeded in one action list. This is probably an infinite loop.") \
-  X(PropertyRecursionLimit, "Property recursion limit has been hit.")                                    \
-  X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                     \
-  X(ThrownValue, "A script has thrown a custom error.")                                                  \
-  X(StringTooLong, "A script made a string longer than the engine allows.")                            \
+  X(SpecialRecursionLimit,                                                                                  \
+    "66 levels of special recursion were exceeded in one action list. This is probably an infinite loop.")  \
+  X(PropertyRecursionLimit, "Property recursion limit has been hit.")                                       \
+  X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                        \
+  X(ThrownValue, "A script has thrown a custom error.")                                                     \
+  X(StringTooLong, "A script made a string longer than the engine allows.")                                 \
   X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")
 
 class Error {

@@ -58,8 +58,7 @@ private:
 
 class FunctionData final : public gc::Object {
 public:
-  FunctionData(Executable call, std::optional<NativeFunction> constructor)
-      : call(call), constructor(constructor) {}
+  FunctionData(Executable call, std::optional<NativeFunction> constructor) : call(call), constructor(constructor) {}
   void trace(gc::Tracer& tracer) const override { tracer.trace(call); }
 
   Executable call;
@@ -76,8 +75,8 @@ namespace function_object {
 // (DONT_ENUM | DONT_DELETE), in that order.
 Object make(StringContext& sc, Executable call, Value function_proto, std::optional<Object> prototype = {});
 // A built-in class's function (no __proto__ at first), then its four links.
-Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor, Value function_proto,
-                   Object prototype, Value constructor_value, bool links_first);
+Object constructor(StringContext& sc, Executable call, std::optional<NativeFunction> native_constructor,
+                   Value function_proto, Object prototype, Value constructor_value, bool links_first);
 }  // namespace function_object
 
 // The function payload of an object, when it is a function object.

@@ -153,9 +153,7 @@ public:
     if (frame == 0 || frame > root_frames.size()) return {};
     return root_frames[frame - 1];
   }
-  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle, wstr::WStr) const override {
-    return std::nullopt;
-  }
+  std::optional<std::uint16_t> frame_label_to_number(DisplayHandle, wstr::WStr) const override { return std::nullopt; }
 
   // The level-0 clip, when the run made one.
   std::optional<DisplayHandle> root;

@@ -15,7 +15,6 @@
 
 namespace kestrune::avm1 {
 
-
 struct MovieClipPath {
   std::int32_t level;
   std::vector<AvmString> path_segments;

@@ -189,18 +189,17 @@ constexpr std::array<NativeKind, sizeof...(I)> kinds_by_position(std::index_sequ
 
 class NativeObject {
 public:
-  using Payload = std::variant<native::None, native::Super, native::Boolean, native::Number, native::String,
-                               native::Array, native::Function, native::MovieClip, native::Button,
-                               native::TextField, native::Video, native::Date, native::TextFormat,
-                               native::ColorTransform, native::Transform, native::BlurFilter, native::BevelFilter,
-                               native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
-                               native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
-                               native::TextSnapshot, native::Sound>;
+  using Payload =
+      std::variant<native::None, native::Super, native::Boolean, native::Number, native::String, native::Array,
+                   native::Function, native::MovieClip, native::Button, native::TextField, native::Video, native::Date,
+                   native::TextFormat, native::ColorTransform, native::Transform, native::BlurFilter,
+                   native::BevelFilter, native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
+                   native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
+                   native::TextSnapshot, native::Sound>;
 
   NativeObject() = default;
   template <class P>
-    requires std::is_constructible_v<Payload, P>
-  NativeObject(P payload) : payload_(std::move(payload)) {}
+  requires std::is_constructible_v<Payload, P> NativeObject(P payload) : payload_(std::move(payload)) {}
 
   // Read on every property access: a table by the variant's position rather
   // than a visit through the variant's jump table.

@@ -96,8 +96,8 @@ public:
   Result<std::optional<Value>> lookup(Activation& activation, AvmString name, bool allow_resolve) const;
   Result<Value> get_stored_on_chain(Activation& activation, AvmString name) const;
   Result<void> set(Activation& activation, AvmString name, Value value) const;
-  Result<Value> call_method(Activation& activation, AvmString name, std::span<const Value> args,
-                            ExecutionReason reason, std::uint32_t property_id = 0) const;
+  Result<Value> call_method(Activation& activation, AvmString name, std::span<const Value> args, ExecutionReason reason,
+                            std::uint32_t property_id = 0) const;
   // Calls this object as a function.
   Result<Value> call(Activation& activation, AvmString name, Value this_value, std::span<const Value> args) const;
   Result<Value> construct(Activation& activation, std::span<const Value> args) const;

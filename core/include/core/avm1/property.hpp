@@ -23,7 +23,9 @@ constexpr Attribute operator&(Attribute a, Attribute b) {
   return static_cast<Attribute>(static_cast<std::uint16_t>(a) & static_cast<std::uint16_t>(b));
 }
 constexpr Attribute operator~(Attribute a) { return static_cast<Attribute>(~static_cast<std::uint16_t>(a)); }
-constexpr bool has(Attribute set, Attribute bit) { return (static_cast<std::uint16_t>(set) & static_cast<std::uint16_t>(bit)) != 0; }
+constexpr bool has(Attribute set, Attribute bit) {
+  return (static_cast<std::uint16_t>(set) & static_cast<std::uint16_t>(bit)) != 0;
+}
 constexpr std::uint16_t bits(Attribute a) { return static_cast<std::uint16_t>(a); }
 constexpr Attribute attribute_bits(std::uint16_t bits) { return static_cast<Attribute>(bits); }
 

@@ -23,8 +23,7 @@ namespace globals::movie_clip {
 // the path names. The scene bias is added, saturating; a result below 1,
 // a path that names no movie clip and an unknown label do nothing. Errors of
 // the text conversion and of the path's reads are returned.
-Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame, bool stop,
-                        std::uint16_t scene_bias);
+Result<void> goto_frame(Activation& activation, DisplayHandle clip, Value frame, bool stop, std::uint16_t scene_bias);
 
 }  // namespace globals::movie_clip
 

@@ -23,7 +23,15 @@ using Result = std::expected<T, Error>;
 class Value {
 public:
   // In this order; the numbers are part of the value's identity in messages.
-  enum class Tag : std::uint8_t { Undefined = 0, Null = 1, Bool = 2, Number = 3, String = 4, Object = 5, MovieClip = 6 };
+  enum class Tag : std::uint8_t {
+    Undefined = 0,
+    Null = 1,
+    Bool = 2,
+    Number = 3,
+    String = 4,
+    Object = 5,
+    MovieClip = 6
+  };
 
   constexpr Value() : number_(0), tag_(Tag::Undefined) {}
   static Value undefined() { return Value(); }

@@ -101,7 +101,8 @@ public:
   // run, or none when the tag's lazy flag (bit 0) is set.
   static Result<std::optional<gc::Gc<Script>>> do_abc(Context& cx, std::span<const std::uint8_t> bytes,
                                                       std::uint32_t flags, gc::Gc<Domain> domain);
-  static Result<std::optional<gc::Gc<Script>>> load_abc(Context& cx, std::shared_ptr<const swf::avm2::types::AbcFile> abc,
+  static Result<std::optional<gc::Gc<Script>>> load_abc(Context& cx,
+                                                        std::shared_ptr<const swf::avm2::types::AbcFile> abc,
                                                         std::uint32_t flags, gc::Gc<Domain> domain);
 
   void trace(gc::Tracer& tracer) const;

@@ -41,7 +41,9 @@ public:
   std::uint64_t hash() const;
   friend bool operator==(const DynamicKey& a, const DynamicKey& b);
 
-  void trace(gc::Tracer& tracer) const { std::visit([&](const auto& x) { tracer.trace(x); }, v_); }
+  void trace(gc::Tracer& tracer) const {
+    std::visit([&](const auto& x) { tracer.trace(x); }, v_);
+  }
 
 private:
   explicit DynamicKey(AvmString s) : v_(s) {}
@@ -106,7 +108,8 @@ public:
   void remove_object_keys_if(Dead&& dead) {
     std::vector<DynamicKey> doomed;
     for (const auto& slot : slots_)
-      if (slot && slot->key.form() == DynamicKey::Form::Object && dead(slot->key.as_object())) doomed.push_back(slot->key);
+      if (slot && slot->key.form() == DynamicKey::Form::Object && dead(slot->key.as_object()))
+        doomed.push_back(slot->key);
     for (const DynamicKey& key : doomed) remove(key);
   }
 

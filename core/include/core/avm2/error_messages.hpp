@@ -44,7 +44,8 @@ enum class ReferenceErrorKind : std::uint8_t {
   PropertyNotFoundNamespaceSet,  // 1081
   DeleteProperty,                // 1120
 };
-[[gnu::cold]] Error make_reference_error(Context& cx, ReferenceErrorKind kind, const Multiname& name, gc::Gc<Class> cls);
+[[gnu::cold]] Error make_reference_error(Context& cx, ReferenceErrorKind kind, const Multiname& name,
+                                         gc::Gc<Class> cls);
 
 // TypeError 1009 (null) or 1010 (undefined), with " (accessing field: x)"
 // when the name is known.
@@ -60,7 +61,8 @@ enum class ReferenceErrorKind : std::uint8_t {
 [[gnu::cold]] Error make_error_1033(Context& cx);
 [[gnu::cold]] Error make_error_1034(Context& cx, const Value& value, gc::Gc<Class> target);
 [[gnu::cold]] Error make_error_1050(Context& cx, const Value& value);
-[[gnu::cold]] Error make_error_1063(Context& cx, std::string_view method_name, std::uint32_t expected, std::uint32_t got);
+[[gnu::cold]] Error make_error_1063(Context& cx, std::string_view method_name, std::uint32_t expected,
+                                    std::uint32_t got);
 [[gnu::cold]] Error make_error_1064(Context& cx, std::string_view method_name);
 [[gnu::cold]] Error make_error_1065(Context& cx, const Multiname& name);
 [[gnu::cold]] Error make_error_1070(Context& cx, const Multiname& name, gc::Gc<Class> cls);

@@ -52,7 +52,9 @@ public:
   // Whether a stored namespace matches any requested member.
   bool matched_by(const std::optional<Namespace>& stored) const;
 
-  void trace(gc::Tracer& tracer) const { std::visit([&](const auto& x) { tracer.trace(x); }, v_); }
+  void trace(gc::Tracer& tracer) const {
+    std::visit([&](const auto& x) { tracer.trace(x); }, v_);
+  }
 
 private:
   explicit NamespaceSet(std::optional<Namespace> ns) : v_(ns) {}
@@ -75,7 +77,9 @@ public:
   Multiname(NamespaceSet ns, std::optional<AvmString> name, std::uint8_t flags = 0)
       : ns_(std::move(ns)), name_(name), flags_(flags) {}
   // A qualified name in one namespace.
-  static Multiname qualified(Namespace ns, AvmString name) { return Multiname(NamespaceSet::single(ns), name, IS_QNAME); }
+  static Multiname qualified(Namespace ns, AvmString name) {
+    return Multiname(NamespaceSet::single(ns), name, IS_QNAME);
+  }
   // Any namespace, with a name.
   static Multiname any_namespace(AvmString name) { return Multiname(NamespaceSet::any(), name, 0); }
 

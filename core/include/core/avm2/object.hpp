@@ -358,12 +358,14 @@ public:
   }
   static void set_vtable(gc::Mutation& mc, Object o, gc::Gc<VTable> vtable);
   // A record of a kind that has no data of its own yet.
-  static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls, std::optional<avm2::Object> prototype);
+  static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls,
+                             std::optional<avm2::Object> prototype);
 
   // The dynamic-property read with the prototype walk: own map (when given),
   // then each prototype's map (and an Array prototype's elements).
   static Result<std::optional<Value>> get_dynamic_by_multiname(Context& cx, const Multiname& name,
-                                                               std::optional<avm2::Object> own, std::optional<avm2::Object> prototype,
+                                                               std::optional<avm2::Object> own,
+                                                               std::optional<avm2::Object> prototype,
                                                                gc::Gc<Class> class_for_errors);
   static bool has_own_dynamic_property(Object o, const Multiname& name);
   // String-named write and delete, for natives filling objects of dynamic classes.

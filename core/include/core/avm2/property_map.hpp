@@ -67,7 +67,9 @@ public:
     if (it == map_.end()) return nullptr;
     return it->second.find(name.ns());
   }
-  bool contains_qname(AvmString local_name, Namespace ns) const { return get_for_qname(QName(ns, local_name)) != nullptr; }
+  bool contains_qname(AvmString local_name, Namespace ns) const {
+    return get_for_qname(QName(ns, local_name)) != nullptr;
+  }
 
   // Replaces the value of an entry the new namespace matches (keeping the
   // entry's namespace) and returns the old value, or appends a new entry.

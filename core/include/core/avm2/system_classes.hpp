@@ -201,7 +201,9 @@ struct SystemClasses {
   const ClassObject& at(std::size_t i) const { return const_cast<SystemClasses*>(this)->at(i); }
   // The entry of an error class the runtime raises.
   ClassObject& error_class(ErrorClassRole role);
-  const ClassObject& error_class(ErrorClassRole role) const { return const_cast<SystemClasses*>(this)->error_class(role); }
+  const ClassObject& error_class(ErrorClassRole role) const {
+    return const_cast<SystemClasses*>(this)->error_class(role);
+  }
   // The entry, or none while it still holds the placeholder (during start-up,
   // or in a runtime without the library).
   std::optional<ClassObject> filled(ClassObject SystemClasses::*entry) const {

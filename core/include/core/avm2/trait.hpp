@@ -27,9 +27,9 @@ struct Context;
 struct PropertyClass {
   enum class Kind : std::uint8_t { Any, Number, Int, Uint, Boolean, String, Class, Name };
   Kind kind = Kind::Any;
-  std::optional<gc::Gc<avm2::Class>> cls;             // Kind::Class
-  std::optional<gc::Gc<MultinameRecord>> name;        // Kind::Name
-  std::optional<gc::Gc<Domain>> domain;               // Kind::Name
+  std::optional<gc::Gc<avm2::Class>> cls;       // Kind::Class
+  std::optional<gc::Gc<MultinameRecord>> name;  // Kind::Name
+  std::optional<gc::Gc<Domain>> domain;         // Kind::Name
 
   static PropertyClass any() { return {}; }
   static PropertyClass of(Kind k) { return {k, {}, {}, {}}; }
@@ -56,8 +56,9 @@ struct Metadata {
   }
   // The metadata records of a list of metadata indices; #1107 for an index
   // past the table, #1032 for a record without a name.
-  static Result<std::vector<Metadata>> from_abc(Context& cx, gc::Gc<TranslationUnit> tu,
-                                                std::span<const swf::avm2::types::Index<swf::avm2::types::Metadata>> indices);
+  static Result<std::vector<Metadata>> from_abc(
+      Context& cx, gc::Gc<TranslationUnit> tu,
+      std::span<const swf::avm2::types::Index<swf::avm2::types::Metadata>> indices);
 };
 
 enum class TraitKind : std::uint8_t { Slot, Const, Method, Getter, Setter, Class };
@@ -69,8 +70,8 @@ struct Trait {
   QName name;
   // Slot id (Slot, Const, Class) or the file's dispatch id (unused for numbering).
   std::uint32_t id = 0;
-  PropertyClass type;                       // Slot, Const
-  Value default_value;                      // Slot, Const
+  PropertyClass type;                          // Slot, Const
+  Value default_value;                         // Slot, Const
   std::optional<gc::Gc<avm2::Method>> method;  // Method, Getter, Setter
   std::optional<gc::Gc<avm2::Class>> cls;      // Class (the instance half)
   std::vector<Metadata> metadata;

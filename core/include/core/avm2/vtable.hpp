@@ -104,7 +104,8 @@ public:
   // interfaces' methods they implement.
   static std::optional<gc::Gc<VTable>> from_instance_traits(Context& cx, gc::Gc<Class> defining,
                                                             std::optional<gc::Gc<ClassObjectData>> class_object,
-                                                            std::optional<ScopeChain> scope, const VTable* super_vtable);
+                                                            std::optional<ScopeChain> scope,
+                                                            const VTable* super_vtable);
 
   // ----- building by hand (before the vtable is shared) -----
   std::uint32_t add_slot(AvmString name, Namespace ns, PropertyClass type, Value initial, bool is_const = false);
@@ -147,8 +148,11 @@ class Class final : public gc::Object {
 public:
   // A definition made by the engine, with its vtable.
   Class(QName name, std::optional<gc::Gc<Class>> super_class, gc::Gc<VTable> instance_vtable, bool sealed)
-      : name_(name), super_class_(super_class), vtable_(instance_vtable),
-        attributes_(sealed ? CLASS_SEALED : 0), all_interfaces_(std::vector<gc::Gc<Class>>()) {}
+      : name_(name),
+        super_class_(super_class),
+        vtable_(instance_vtable),
+        attributes_(sealed ? CLASS_SEALED : 0),
+        all_interfaces_(std::vector<gc::Gc<Class>>()) {}
   // A definition being loaded: traits, interfaces and vtable come later.
   Class(QName name, std::optional<gc::Gc<Class>> super_class, std::uint8_t attributes)
       : name_(name), super_class_(super_class), attributes_(attributes) {}
@@ -220,7 +224,8 @@ public:
   static Result<void> validate_signatures(Context& cx, gc::Gc<Class> cls);
   // A definition made by the engine (null, void, script globals).
   static gc::Gc<Class> custom_new(Context& cx, QName name, std::optional<gc::Gc<Class>> super_class,
-                                  std::optional<gc::Gc<Method>> init, std::vector<Trait> traits, std::uint8_t attributes);
+                                  std::optional<gc::Gc<Method>> init, std::vector<Trait> traits,
+                                  std::uint8_t attributes);
   static Result<gc::Gc<Class>> for_script_global(Context& cx, gc::Gc<Method> init, std::vector<Trait> traits);
   // The classes of null and undefined: final, sealed, without members.
   static gc::Gc<Class> create_null_class(Context& cx);

@@ -26,11 +26,23 @@ struct PerspectiveProjection {
   bool operator==(const PerspectiveProjection&) const = default;
 };
 
-
 // 0 Normal, 1 Layer ... 13 HardLight, 14 Shader.
 enum class DisplayBlendMode : std::uint8_t {
-  Normal = 0, Layer, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract, Invert, Alpha, Erase,
-  Overlay, HardLight, Shader,
+  Normal = 0,
+  Layer,
+  Multiply,
+  Screen,
+  Lighten,
+  Darken,
+  Difference,
+  Add,
+  Subtract,
+  Invert,
+  Alpha,
+  Erase,
+  Overlay,
+  HardLight,
+  Shader,
 };
 // SWF codes 0 and 1 are Normal, 2..14 Layer..HardLight; others are Normal.
 DisplayBlendMode blend_mode_from_swf(std::uint8_t code);
@@ -65,6 +77,7 @@ public:
     Read(const Read&) = delete;
     Read& operator=(const Read&) = delete;
     const Data* operator->() const { return &cell_.data_; }
+
   private:
     const FilterCell& cell_;
   };
@@ -75,6 +88,7 @@ public:
     Write(const Write&) = delete;
     Write& operator=(const Write&) = delete;
     Data* operator->() const { return &cell_.data_; }
+
   private:
     FilterCell& cell_;
   };

@@ -62,13 +62,13 @@ public:
   DisplayObjectKind kind;
   DisplayObjectBase base;
   std::shared_ptr<const SwfMovie> movie;
-  std::optional<ChildContainer> children;  // the container kinds only
-  std::optional<StageRecord> stage;        // the stage only
-  std::optional<GraphicData> graphic;          // Graphic only
-  std::optional<MorphShapeData> morph_shape;   // MorphShape only
-  std::optional<BitmapDisplayData> bitmap;     // Bitmap only
-  std::optional<gc::Gc<MovieClipData>> clip;  // the movie clip only: its timeline state
-  std::optional<TextPayload> text;         // static text only
+  std::optional<ChildContainer> children;         // the container kinds only
+  std::optional<StageRecord> stage;               // the stage only
+  std::optional<GraphicData> graphic;             // Graphic only
+  std::optional<MorphShapeData> morph_shape;      // MorphShape only
+  std::optional<BitmapDisplayData> bitmap;        // Bitmap only
+  std::optional<gc::Gc<MovieClipData>> clip;      // the movie clip only: its timeline state
+  std::optional<TextPayload> text;                // static text only
   std::optional<gc::Gc<EditTextData>> edit_text;  // EditText only: the field's own record
 
   // What the object draws in its own space, strokes included and excluded
@@ -84,7 +84,7 @@ public:
   bool has_avm2_object = false;
   bool has_avm1_object = false;
   bool avm1_object_has_on_unload = false;  // "onUnload" found on the AVM1 object
-  bool has_unload_clip_action = false;      // a PlaceObject clip action for Unload
+  bool has_unload_clip_action = false;     // a PlaceObject clip action for Unload
   bool has_focus = false;
   // An interactive object's place in the tab order, when a script gave one.
   std::optional<std::uint32_t> tab_index;
@@ -202,12 +202,10 @@ struct DisplayHooks {
                      Instantiator instantiated_by, bool run_frame)>
       construct_avm1_clip;
   // A clip-event handler's code, queued at normal priority for the clip.
-  std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code, bool is_unload)>
-      queue_avm1_clip_action;
+  std::function<void(DisplayContext&, DisplayObject clip, const SwfSlice& code, bool is_unload)> queue_avm1_clip_action;
   // A method of the clip's AVM1 object ("onLoad"), queued at normal priority;
   // nothing when the clip has no AVM1 object.
-  std::function<void(DisplayContext&, DisplayObject clip, std::string_view method, bool is_unload)>
-      queue_avm1_method;
+  std::function<void(DisplayContext&, DisplayObject clip, std::string_view method, bool is_unload)> queue_avm1_method;
   // Whether the clip's AVM1 object has one of the button methods.
   std::function<bool(DisplayContext&, DisplayObject clip)> avm1_has_mouse_methods;
 
@@ -330,8 +328,7 @@ void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle
 // The text fields bound to variables of the object's AVM1 object: buttons
 // always; text fields, videos and clips only while they have an AVM1 object.
 std::optional<BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object);
-std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc,
-                                                                                   DisplayObject object);
+std::optional<BorrowCell<TextFieldBindings>::RefMut> text_field_bindings_mut(gc::Mutation& mc, DisplayObject object);
 
 // ----- properties -----
 swf::Twips x(DisplayObject object);
@@ -406,7 +403,8 @@ std::optional<DisplayObject> replace_at_depth(DisplayContext& ctx, DisplayObject
 void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::int32_t depth);
 // Depth-list edits of the timeline and of loaded movies: the link only, no
 // parent-change effects.
-void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth, DisplayObject child);
+void insert_child_into_depth_list(DisplayContext& ctx, DisplayObject container, std::int32_t depth,
+                                  DisplayObject child);
 void remove_child_from_depth_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
 bool remove_child_from_render_list(DisplayContext& ctx, DisplayObject container, DisplayObject child);
 void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject child, std::size_t index);

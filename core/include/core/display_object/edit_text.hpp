@@ -116,13 +116,13 @@ public:
   std::optional<html::StyleSheet> style_sheet;
   EditTextRestrict restrict;
   std::optional<std::pair<std::uint32_t, std::uint8_t>> last_click;  // position, click count
-  std::optional<wstr::WString> html_source;  // the HTML last given while a style sheet applied
+  std::optional<wstr::WString> html_source;                          // the HTML last given while a style sheet applied
   std::optional<EditTextPreedit> preedit;
   swf::Color background_color{0xFF, 0xFF, 0xFF, 0xFF};
   swf::Color border_color{0, 0, 0, 0xFF};
   std::optional<TextSelection> selection;
   TextRenderSettings render_settings;
-  double hscroll = 0.0;     // pixels
+  double hscroll = 0.0;      // pixels
   std::uint32_t scroll = 1;  // the first visible line, from 1
   std::int32_t max_chars = 0;
   AutoSizeMode autosize = AutoSizeMode::None;
@@ -357,8 +357,7 @@ public:
   // Device fonts: a rectangle rounded to whole pixels on the stage and four
   // border lines, in absolute matrices.
   static void draw_device_background_and_border(RenderContext& context, const swf::Rectangle& bounds,
-                                                std::optional<swf::Color> background,
-                                                std::optional<swf::Color> border);
+                                                std::optional<swf::Color> background, std::optional<swf::Color> border);
 
   // ----- restrict -----
   void set_restrict(gc::Mutation& mc, std::optional<wstr::WStr> pattern) const;

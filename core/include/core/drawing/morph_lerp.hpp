@@ -36,8 +36,8 @@ std::vector<swf::FillStyle> lerp_fills(std::span<const swf::FillStyle> s, std::s
 std::vector<swf::LineStyle> lerp_line_styles(std::span<const swf::LineStyle> s, std::span<const swf::LineStyle> e,
                                              MorphWeights w);
 // The two record lists walked together, up to the end of the shorter one.
-std::vector<swf::ShapeRecord> lerp_records(std::span<const swf::ShapeRecord> s,
-                                           std::span<const swf::ShapeRecord> e, MorphWeights w);
+std::vector<swf::ShapeRecord> lerp_records(std::span<const swf::ShapeRecord> s, std::span<const swf::ShapeRecord> e,
+                                           MorphWeights w);
 
 // A fill style in one line, for log records.
 std::string describe_fill_style(const swf::FillStyle& fill);

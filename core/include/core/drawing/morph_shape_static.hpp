@@ -33,7 +33,7 @@ struct MorphFrame {
 
 // The frame of two states at a ratio, without caching.
 swf::DefineShape interpolate_morph(const swf::MorphShapeState& start, const swf::MorphShapeState& end,
-                             std::uint16_t ratio);
+                                   std::uint16_t ratio);
 
 class MorphShapeStatic {
 public:
@@ -49,8 +49,7 @@ public:
   const MorphFrame& frame_at_ratio(std::uint16_t ratio);
   // The frame's shape handle, registered on first need with the library as the
   // bitmap source.
-  render::ShapeHandle render_handle(std::uint16_t ratio, render::RenderBackend& backend,
-                                    render::BitmapSource& library);
+  render::ShapeHandle render_handle(std::uint16_t ratio, render::RenderBackend& backend, render::BitmapSource& library);
   // For hit tests, which never build a new ratio: the cached frame, a dropped
   // one rebuilt, or none (with the warning "Missing ratio for morph shape")
   // for a ratio never built.

@@ -52,10 +52,10 @@ struct FontDescriptor {
 };
 
 struct FontMetrics {
-  float scale = 1.0f;       // the EM square in font units
-  std::int32_t ascent = 0;  // above the baseline
-  std::int32_t descent = 0; // below the baseline, positive downwards
-  std::int16_t leading = 0; // between lines
+  float scale = 1.0f;        // the EM square in font units
+  std::int32_t ascent = 0;   // above the baseline
+  std::int32_t descent = 0;  // below the baseline, positive downwards
+  std::int16_t leading = 0;  // between lines
   friend bool operator==(const FontMetrics&, const FontMetrics&) = default;
 };
 

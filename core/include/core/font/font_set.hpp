@@ -34,7 +34,7 @@ struct CharReader {
 };
 std::int32_t saturate(float value);
 std::int32_t saturating_add(std::int32_t a, std::int32_t b);
-std::int32_t device_advance(std::int32_t scaled);   // whole pixels, half away from zero
+std::int32_t device_advance(std::int32_t scaled);         // whole pixels, half away from zero
 std::int32_t pixel_letter_spacing(std::int32_t spacing);  // whole pixels, ties to even
 const Glyph& empty_glyph(char32_t character);
 // Calls the glyph function; false when it asks to stop.
@@ -107,7 +107,8 @@ void FontSet::evaluate(wstr::WStr text, render::Transform transform, const EvalP
         return;
     } else {
       std::int32_t advance = glyph->advance;
-      if (kerning && following) advance = detail::saturating_add(advance, main.get_kerning_offset(character, following->first));
+      if (kerning && following)
+        advance = detail::saturating_add(advance, main.get_kerning_offset(character, following->first));
       const float glyph_scale = height / font->scale();
       const std::int32_t scaled = detail::saturate(static_cast<float>(advance) * glyph_scale);
       std::int32_t used;
@@ -136,12 +137,12 @@ void FontSet::evaluate(wstr::WStr text, render::Transform transform, const EvalP
 struct DrawGlyphs {
   GlyphRenderContext& context;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> selection;  // character indices, either order
-  std::uint32_t run_start = 0;  // of the run within the field's text
-  std::optional<std::uint32_t> caret;  // within the run
+  std::uint32_t run_start = 0;                                       // of the run within the field's text
+  std::optional<std::uint32_t> caret;                                // within the run
   std::optional<std::int32_t>* caret_x = nullptr;
 
-  void operator()(std::uint32_t position, const render::Transform& transform, const Glyph& glyph,
-                  std::int32_t advance, std::int32_t x) const;
+  void operator()(std::uint32_t position, const render::Transform& transform, const Glyph& glyph, std::int32_t advance,
+                  std::int32_t x) const;
 };
 
 // The character boundary nearest to a target x: the last glyph at or left of
@@ -151,8 +152,8 @@ struct XToIndex {
   std::uint32_t* result = nullptr;
   wstr::WStr text;  // the run, for the next boundary
 
-  void operator()(std::uint32_t position, const render::Transform& transform, const Glyph& glyph,
-                  std::int32_t advance, std::int32_t x) const;
+  void operator()(std::uint32_t position, const render::Transform& transform, const Glyph& glyph, std::int32_t advance,
+                  std::int32_t x) const;
 };
 
 // Appends the pen's x after each character.

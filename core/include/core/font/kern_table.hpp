@@ -30,7 +30,7 @@ private:
     std::size_t start = 0;   // of the subtable's data, after its header
     std::size_t length = 0;  // of that data, within the table
     std::size_t header_length = 0;
-    std::uint32_t pairs = 0;  // format 0
+    std::uint32_t pairs = 0;     // format 0
     std::size_t first_pair = 0;  // format 0: into keys_ and values_
   };
   std::optional<std::int16_t> lookup_format0(const Subtable& subtable, std::uint32_t key) const;

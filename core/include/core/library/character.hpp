@@ -77,9 +77,9 @@ struct Character {
   std::optional<DisplayObject> prototype = {};   // the display characters but bitmaps
   std::shared_ptr<BitmapCharacter> bitmap = {};  // Bitmap
   std::optional<FontDescriptor> font = {};       // Font
-  std::optional<font::Font> font_object = {};     // Font: its glyphs, metrics and kerning
-  std::optional<swf::DefineSound> sound = {};          // Sound (the audio backend registers it)
-  std::optional<SoundHandle> sound_handle = {};        // Sound: the audio backend's handle, once registered
+  std::optional<font::Font> font_object = {};    // Font: its glyphs, metrics and kerning
+  std::optional<swf::DefineSound> sound = {};    // Sound (the audio backend registers it)
+  std::optional<SoundHandle> sound_handle = {};  // Sound: the audio backend's handle, once registered
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {

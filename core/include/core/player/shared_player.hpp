@@ -34,8 +34,7 @@ public:
 
   private:
     friend class PoisonMutex;
-    explicit Guard(PoisonMutex& owner)
-        : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+    explicit Guard(PoisonMutex& owner) : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
     PoisonMutex* owner_;
     std::unique_lock<std::mutex> lock_;
     int exceptions_;

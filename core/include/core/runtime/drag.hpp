@@ -32,7 +32,7 @@ struct DragState {
 };
 
 struct DragStep {
-  TwipsPoint position;         // where the object goes
+  TwipsPoint position;          // where the object goes
   TwipsPoint remembered_point;  // the new remembered point
 };
 

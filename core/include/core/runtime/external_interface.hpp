@@ -17,8 +17,7 @@ public:
 
 class ExternalInterface {
 public:
-  ExternalInterface(std::unique_ptr<FsCommandProvider> fs_commands,
-                    std::shared_ptr<ExternalInterfaceProvider> provider)
+  ExternalInterface(std::unique_ptr<FsCommandProvider> fs_commands, std::shared_ptr<ExternalInterfaceProvider> provider)
       : fs_commands_(std::move(fs_commands)), provider_(std::move(provider)) {}
 
   // Hands the command to the host; an unhandled one is logged. The texts reach

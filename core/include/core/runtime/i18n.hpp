@@ -24,10 +24,11 @@ struct LanguageIdentifier {
 };
 
 // The numbers scripts see; 0 is never produced.
-#define OSTREL_LANGUAGES(X)                                                                                     \
-  X(Danish, 1) X(Dutch, 2) X(English, 3) X(Finnish, 4) X(French, 5) X(German, 6) X(Hungarian, 7) X(Italian, 8) \
-  X(Japanese, 9) X(Korean, 10) X(Norwegian, 11) X(Undetermined, 12) X(Polish, 13) X(Portuguese, 14)            \
-  X(Russian, 15) X(SimplifiedChinese, 16) X(Spanish, 17) X(Swedish, 18) X(TraditionalChinese, 19) X(Turkish, 20)
+#define OSTREL_LANGUAGES(X)                                                                                      \
+  X(Danish, 1)                                                                                                   \
+  X(Dutch, 2) X(English, 3) X(Finnish, 4) X(French, 5) X(German, 6) X(Hungarian, 7) X(Italian, 8) X(Japanese, 9) \
+      X(Korean, 10) X(Norwegian, 11) X(Undetermined, 12) X(Polish, 13) X(Portuguese, 14) X(Russian, 15)          \
+          X(SimplifiedChinese, 16) X(Spanish, 17) X(Swedish, 18) X(TraditionalChinese, 19) X(Turkish, 20)
 
 enum class Language : std::uint8_t {
   Unknown = 0,

@@ -51,7 +51,9 @@ struct Stub {
   static Stub avm1_method(StubText cls, StubText method, std::optional<StubText> detail = std::nullopt) {
     return Stub{StubKind::Avm1Method, std::move(cls), std::move(method), std::move(detail)};
   }
-  static Stub avm1_constructor(StubText cls) { return Stub{StubKind::Avm1Constructor, std::move(cls), std::string_view(), std::nullopt}; }
+  static Stub avm1_constructor(StubText cls) {
+    return Stub{StubKind::Avm1Constructor, std::move(cls), std::string_view(), std::nullopt};
+  }
   static Stub avm2_method(StubText cls, StubText method, std::optional<StubText> detail = std::nullopt) {
     return Stub{StubKind::Avm2Method, std::move(cls), std::move(method), std::move(detail)};
   }

@@ -11,9 +11,26 @@ enum class Manufacturer : std::uint8_t { Windows, Macintosh, Linux, Other };
 
 // Bit numbers of SystemInfo::capabilities.
 enum class Capability : std::uint8_t {
-  AvHardwareAllowed = 0, Accessibility, Audio, AudioEncoder, EmbeddedVideo, Ime, Mp3, Printing,
-  ScreenBroadcast, ScreenPlayback, StreamingAudio, StreamingVideo, VideoEncoder, Debugger,
-  LocalFileReadAllowed, Process64Bit, Process32Bit, AcrobatEmbedded, Tls, WindowlessAllowed,
+  AvHardwareAllowed = 0,
+  Accessibility,
+  Audio,
+  AudioEncoder,
+  EmbeddedVideo,
+  Ime,
+  Mp3,
+  Printing,
+  ScreenBroadcast,
+  ScreenPlayback,
+  StreamingAudio,
+  StreamingVideo,
+  VideoEncoder,
+  Debugger,
+  LocalFileReadAllowed,
+  Process64Bit,
+  Process32Bit,
+  AcrobatEmbedded,
+  Tls,
+  WindowlessAllowed,
 };
 
 struct SystemInfo {

@@ -23,11 +23,11 @@
 namespace kestrune::xml {
 
 // One table of the parser's syntax errors: kind and message.
-#define OSTREL_XML_SYNTAX_ERRORS(X)                                    \
-  X(UnclosedTag, "tag is not closed with '>'")                         \
-  X(UnclosedComment, "comment is not closed with '-->'")               \
-  X(UnclosedCdata, "CDATA section is not closed with ']]>'")           \
-  X(UnclosedDeclaration, "declaration is not closed with '>'")         \
+#define OSTREL_XML_SYNTAX_ERRORS(X)                            \
+  X(UnclosedTag, "tag is not closed with '>'")                 \
+  X(UnclosedComment, "comment is not closed with '-->'")       \
+  X(UnclosedCdata, "CDATA section is not closed with ']]>'")   \
+  X(UnclosedDeclaration, "declaration is not closed with '>'") \
   X(UnclosedProcessingInstruction, "processing instruction is not closed with '?>'")
 
 enum class SyntaxErrorKind : std::uint8_t {
@@ -45,10 +45,10 @@ struct SyntaxError {
 };
 
 // Errors in a start tag's attribute list.
-#define OSTREL_XML_ATTRIBUTE_ERRORS(X)                           \
-  X(MissingName, "attribute has no name before '='")             \
-  X(MissingEquals, "attribute name is not followed by '='")      \
-  X(UnquotedValue, "attribute value is not in quotes")           \
+#define OSTREL_XML_ATTRIBUTE_ERRORS(X)                      \
+  X(MissingName, "attribute has no name before '='")        \
+  X(MissingEquals, "attribute name is not followed by '='") \
+  X(UnquotedValue, "attribute value is not in quotes")      \
   X(UnclosedValue, "attribute value has no closing quote")
 
 enum class AttributeErrorKind : std::uint8_t {

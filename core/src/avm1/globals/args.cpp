@@ -31,8 +31,8 @@ bool absent(std::span<const Value> args, std::size_t i, bool undefined_given) {
 }
 }  // namespace
 
-Result<std::optional<std::uint8_t>> get_optional_int(Activation& activation, std::span<const Value> args,
-                                                     std::size_t i, bool undefined_given) {
+Result<std::optional<std::uint8_t>> get_optional_int(Activation& activation, std::span<const Value> args, std::size_t i,
+                                                     bool undefined_given) {
   if (absent(args, i, undefined_given)) return std::optional<std::uint8_t>();
   return std::optional<std::uint8_t>(static_cast<std::uint8_t>(to_uint32(OSTREL_TRY(args[i].to_number(activation)))));
 }

@@ -197,7 +197,8 @@ Result<Value> concat(Activation& activation, Object self, std::span<const Value>
 // Moves element `from` to `to` when it exists, else deletes `to`.
 Result<void> shift_element(Activation& activation, Object self, std::int32_t from, std::int32_t to) {
   OSTREL_TRY(count_step(activation));
-  if (has_element(activation, self, from)) return set_element(activation, self, to, get_element(activation, self, from));
+  if (has_element(activation, self, from))
+    return set_element(activation, self, to, get_element(activation, self, from));
   delete_element(activation, self, to);
   return {};
 }
@@ -222,10 +223,12 @@ Result<Value> splice(Activation& activation, Object self, std::span<const Value>
   const std::int64_t c = removed_count;
   if (m > c) {
     for (std::int64_t j = std::int64_t{length} - 1; j >= start + c; --j)
-      OSTREL_TRY(shift_element(activation, self, static_cast<std::int32_t>(j), add(static_cast<std::int32_t>(j), m - c)));
+      OSTREL_TRY(
+          shift_element(activation, self, static_cast<std::int32_t>(j), add(static_cast<std::int32_t>(j), m - c)));
   } else {
     for (std::int64_t i = start + c; i < length; ++i)
-      OSTREL_TRY(shift_element(activation, self, static_cast<std::int32_t>(i), add(static_cast<std::int32_t>(i), m - c)));
+      OSTREL_TRY(
+          shift_element(activation, self, static_cast<std::int32_t>(i), add(static_cast<std::int32_t>(i), m - c)));
   }
   for (std::size_t k = 0; k < items.size(); ++k)
     OSTREL_TRY(set_element(activation, self, add(start, static_cast<std::int64_t>(k)), items[k]));
@@ -234,8 +237,8 @@ Result<Value> splice(Activation& activation, Object self, std::span<const Value>
 }
 
 // ASnative 252 by index.
-constexpr NativeFunction kByIndex[] = {call,  push,    pop,  concat,    shift, unshift, slice,
-                                       join,  splice,  to_string, sort, reverse, sort_on};
+constexpr NativeFunction kByIndex[] = {call, push,   pop,       concat, shift,   unshift, slice,
+                                       join, splice, to_string, sort,   reverse, sort_on};
 
 }  // namespace
 
@@ -258,12 +261,12 @@ Result<Value> native(Activation& activation, Object self, std::span<const Value>
 
 std::span<const Declaration> prototype_declarations() {
   static const Declaration table[] = {
-      decl::method("push", push, DE_DD),       decl::method("pop", pop, DE_DD),
-      decl::method("concat", concat, DE_DD),   decl::method("shift", shift, DE_DD),
-      decl::method("unshift", unshift, DE_DD), decl::method("slice", slice, DE_DD),
-      decl::method("join", join, DE_DD),       decl::method("splice", splice, DE_DD),
+      decl::method("push", push, DE_DD),          decl::method("pop", pop, DE_DD),
+      decl::method("concat", concat, DE_DD),      decl::method("shift", shift, DE_DD),
+      decl::method("unshift", unshift, DE_DD),    decl::method("slice", slice, DE_DD),
+      decl::method("join", join, DE_DD),          decl::method("splice", splice, DE_DD),
       decl::method("toString", to_string, DE_DD), decl::method("sort", sort, DE_DD),
-      decl::method("reverse", reverse, DE_DD), decl::method("sortOn", sort_on, DE_DD),
+      decl::method("reverse", reverse, DE_DD),    decl::method("sortOn", sort_on, DE_DD),
   };
   static_assert(std::size(table) == 12);
   return table;

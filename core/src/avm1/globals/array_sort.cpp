@@ -179,8 +179,7 @@ Result<Value> sort(Activation& activation, Object self, std::span<const Value> a
   if (!args.empty()) {
     const Value first = args[0];
     if (first.is_object()) {
-      compare = Comparison::by_function(first.as_object_unchecked(),
-                                        AvmString::new_utf8(activation.mc(), "[Compare]"));
+      compare = Comparison::by_function(first.as_object_unchecked(), AvmString::new_utf8(activation.mc(), "[Compare]"));
       if (args.size() >= 2 && args[1].is_number()) options = options_of_number(args[1].as_number_unchecked());
     } else if (first.is_number()) {
       const Value source = args.size() >= 2 && args[1].is_number() ? args[1] : first;
@@ -204,8 +203,7 @@ Result<Value> sort_on(Activation& activation, Object self, std::span<const Value
     const Object names_array = first.as_object_unchecked();
     const std::int32_t n = OSTREL_TRY(avm1::length(activation, names_array));
     if (n <= 0) return Value(self);
-    for (const AvmString name : OSTREL_TRY(collect_names(activation, names_array, 0, n)))
-      fields.push_back({name, 0});
+    for (const AvmString name : OSTREL_TRY(collect_names(activation, names_array, 0, n))) fields.push_back({name, 0});
     if (second.is_object()) {
       const Object options_array = second.as_object_unchecked();
       if (options_array.native_is(NativeKind::Array) && OSTREL_TRY(avm1::length(activation, options_array)) == n) {

@@ -36,13 +36,26 @@ struct Category {
 
 // Not constexpr: the filter natives come from the filter classes' records.
 const Category kCategories[] = {
-    {2, call_kind},      {4, set_native},    {100, global_function}, {101, object::method}, {103, date::native},
-    {200, math::native},    {252, array::native},   {1101, bitmap_filter::drop_shadow_filter.native},
-    {1102, bitmap_filter::blur_filter.native},        {1103, bitmap_filter::glow_filter.native},
-    {1106, not_built},   {1107, bitmap_filter::bevel_filter.native},  {1108, bitmap_filter::gradient_glow_filter.native},
-    {1109, bitmap_filter::convolution_filter.native}, {1110, bitmap_filter::color_matrix_filter.native},
-    {1111, not_built},   {1999, unimplemented::accessibility},  {2102, camera::method},
-    {2700, unimplemented::stage_capture},  {2800, unimplemented::action_generator},
+    {2, call_kind},
+    {4, set_native},
+    {100, global_function},
+    {101, object::method},
+    {103, date::native},
+    {200, math::native},
+    {252, array::native},
+    {1101, bitmap_filter::drop_shadow_filter.native},
+    {1102, bitmap_filter::blur_filter.native},
+    {1103, bitmap_filter::glow_filter.native},
+    {1106, not_built},
+    {1107, bitmap_filter::bevel_filter.native},
+    {1108, bitmap_filter::gradient_glow_filter.native},
+    {1109, bitmap_filter::convolution_filter.native},
+    {1110, bitmap_filter::color_matrix_filter.native},
+    {1111, not_built},
+    {1999, unimplemented::accessibility},
+    {2102, camera::method},
+    {2700, unimplemented::stage_capture},
+    {2800, unimplemented::action_generator},
     {2900, unimplemented::configuration},
 };
 
@@ -61,8 +74,9 @@ std::pair<Attribute, std::uint32_t> version_prefix(wstr::WStr name) {
     case '7': return {VERSION_7, 1};
     case '8': return {VERSION_8, 1};
     case '9': return {VERSION_9, 1};
-    case '1': return name.get(1) == std::optional<std::uint16_t>('0') ? std::pair{VERSION_10, 2u}
-                                                                      : std::pair{Attribute::None, 1u};
+    case '1':
+      return name.get(1) == std::optional<std::uint16_t>('0') ? std::pair{VERSION_10, 2u}
+                                                              : std::pair{Attribute::None, 1u};
     default: return {Attribute::None, 0};
   }
 }

@@ -24,8 +24,8 @@ SoundTransform combine(const SoundTransform& inner, const SoundTransform& outer)
   t.left_to_left = add(mul(inner.left_to_left, outer.left_to_left), mul(inner.right_to_left, outer.left_to_right));
   t.left_to_right = add(mul(inner.left_to_right, outer.left_to_left), mul(inner.right_to_right, outer.left_to_right));
   t.right_to_left = add(mul(inner.left_to_left, outer.right_to_left), mul(inner.right_to_left, outer.right_to_right));
-  t.right_to_right =
-      add(mul(inner.left_to_right, outer.right_to_left), mul(inner.right_to_right, outer.right_to_right));
+  t.right_to_right = add(mul(inner.left_to_right, outer.right_to_left),
+                         mul(inner.right_to_right, outer.right_to_right));
   return t;
 }
 

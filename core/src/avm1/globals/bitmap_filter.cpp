@@ -60,9 +60,15 @@ render::Filter to_engine(const avm1::BlurFilter& r) {
 }
 render::Filter to_engine(const avm1::DropShadowFilter& r) {
   return render::DropShadowFilter{
-      r.color, fixed(r.blur_x), fixed(r.blur_y), fixed(r.angle), fixed(r.distance), strength_to_engine(r.strength),
+      r.color,
+      fixed(r.blur_x),
+      fixed(r.blur_y),
+      fixed(r.angle),
+      fixed(r.distance),
+      strength_to_engine(r.strength),
       static_cast<std::uint8_t>(bit(r.inner, flags::INNER_SHADOW) + bit(r.knockout, flags::KNOCKOUT) +
-                                bit(!r.hide_object, flags::COMPOSITE_SOURCE) + (r.quality & flags::DROP_SHADOW_PASSES))};
+                                bit(!r.hide_object, flags::COMPOSITE_SOURCE) +
+                                (r.quality & flags::DROP_SHADOW_PASSES))};
 }
 render::Filter to_engine(const avm1::GlowFilter& r) {
   return render::GlowFilter{
@@ -71,9 +77,14 @@ render::Filter to_engine(const avm1::GlowFilter& r) {
                                 flags::COMPOSITE_SOURCE + (r.quality & flags::GLOW_PASSES))};
 }
 render::Filter to_engine(const avm1::BevelFilter& r) {
-  return render::BevelFilter{r.shadow,          r.highlight,      fixed(r.blur_x),
-                             fixed(r.blur_y),   fixed(r.angle),   fixed(r.distance),
-                             strength_to_engine(r.strength), bevel_flags(r.quality, r.type, r.knockout)};
+  return render::BevelFilter{r.shadow,
+                             r.highlight,
+                             fixed(r.blur_x),
+                             fixed(r.blur_y),
+                             fixed(r.angle),
+                             fixed(r.distance),
+                             strength_to_engine(r.strength),
+                             bevel_flags(r.quality, r.type, r.knockout)};
 }
 render::GradientFilter gradient_to_engine(const avm1::GradientFilter& r) {
   const std::size_t n = std::min<std::size_t>(r.count, avm1::GradientFilter::kMaxEntries);
@@ -240,8 +251,7 @@ Object filter_to_avm1(Activation& activation, const render::Filter& filter) {
         else if constexpr (std::is_same_v<F, render::DisplacementMapFilter>)
           // The class's payload is not built yet: the object has only its prototype.
           return {protos.displacement_map_filter, NativeObject()};
-        else
-          base::fatal("There should be no way for a ShaderFilter to exist in AVM1-reachable world");
+        else base::fatal("There should be no way for a ShaderFilter to exist in AVM1-reachable world");
       },
       static_cast<const render::FilterVariant&>(filter));
   return Object::make(activation.strings(), Value(proto), native);

@@ -12,8 +12,7 @@ namespace {
 template <class Payload, const auto& Table, const auto& Positions>
 struct SimpleClass {
   using R = typename Payload::RecordType;
-  static Result<Value> native(Activation& activation, Object self, std::span<const Value> args,
-                              std::uint16_t index) {
+  static Result<Value> native(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index) {
     if (index == 0) return construct(activation, self, args);
     return dispatch_property<R>(activation, self, args, index, Table);
   }
@@ -47,11 +46,11 @@ constexpr std::array<std::uint8_t, 8> kGlowArgs = {0, 1, 5, 6, 7, 2, 3, 4};
 
 using D = avm1::DropShadowFilter;
 constexpr std::array<Property<D>, 11> kDropShadow = {
-    member<&D::distance, kind::Distance>("distance"), member<&D::angle, kind::Angle>("angle"),
-    member<&D::color, kind::Color>("color"),          member<&D::color, kind::Alpha>("alpha"),
-    member<&D::quality, kind::Quality>("quality"),    member<&D::inner, kind::Bool>("inner"),
-    member<&D::knockout, kind::Bool>("knockout"),     member<&D::blur_x, kind::Blur>("blurX"),
-    member<&D::blur_y, kind::Blur>("blurY"),          member<&D::strength, kind::Strength>("strength"),
+    member<&D::distance, kind::Distance>("distance"),  member<&D::angle, kind::Angle>("angle"),
+    member<&D::color, kind::Color>("color"),           member<&D::color, kind::Alpha>("alpha"),
+    member<&D::quality, kind::Quality>("quality"),     member<&D::inner, kind::Bool>("inner"),
+    member<&D::knockout, kind::Bool>("knockout"),      member<&D::blur_x, kind::Blur>("blurX"),
+    member<&D::blur_y, kind::Blur>("blurY"),           member<&D::strength, kind::Strength>("strength"),
     member<&D::hide_object, kind::Bool>("hideObject"),
 };
 // distance, angle, color, alpha, blurX, blurY, strength, quality, inner, knockout, hideObject
@@ -59,12 +58,18 @@ constexpr std::array<std::uint8_t, 11> kDropShadowArgs = {0, 1, 2, 3, 7, 8, 9, 4
 
 using V = avm1::BevelFilter;
 constexpr std::array<Property<V>, 12> kBevel = {
-    member<&V::distance, kind::Distance>("distance"),    member<&V::angle, kind::Angle>("angle"),
-    member<&V::highlight, kind::Color>("highlightColor"), member<&V::highlight, kind::Alpha>("highlightAlpha"),
-    member<&V::shadow, kind::Color>("shadowColor"),       member<&V::shadow, kind::Alpha>("shadowAlpha"),
-    member<&V::quality, kind::Quality>("quality"),        member<&V::strength, kind::Strength>("strength"),
-    member<&V::knockout, kind::Bool>("knockout"),         member<&V::blur_x, kind::Blur>("blurX"),
-    member<&V::blur_y, kind::Blur>("blurY"),              member<&V::type, kind::Type>("type"),
+    member<&V::distance, kind::Distance>("distance"),
+    member<&V::angle, kind::Angle>("angle"),
+    member<&V::highlight, kind::Color>("highlightColor"),
+    member<&V::highlight, kind::Alpha>("highlightAlpha"),
+    member<&V::shadow, kind::Color>("shadowColor"),
+    member<&V::shadow, kind::Alpha>("shadowAlpha"),
+    member<&V::quality, kind::Quality>("quality"),
+    member<&V::strength, kind::Strength>("strength"),
+    member<&V::knockout, kind::Bool>("knockout"),
+    member<&V::blur_x, kind::Blur>("blurX"),
+    member<&V::blur_y, kind::Blur>("blurY"),
+    member<&V::type, kind::Type>("type"),
 };
 // distance, angle, highlightColor, highlightAlpha, shadowColor, shadowAlpha, blurX, blurY,
 // strength, quality, type, knockout

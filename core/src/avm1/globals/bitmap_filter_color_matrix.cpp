@@ -15,7 +15,8 @@ using M = avm1::ColorMatrixFilter;
 Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
   M record;
   OSTREL_TRY(read_number_array(activation, args::at(args, 0), record.matrix));
-  self.set_native(activation.mc(), NativeObject(native::ColorMatrixFilter{gc::GcCell<M>::make(activation.mc(), record)}));
+  self.set_native(activation.mc(),
+                  NativeObject(native::ColorMatrixFilter{gc::GcCell<M>::make(activation.mc(), record)}));
   return Value(self);
 }
 

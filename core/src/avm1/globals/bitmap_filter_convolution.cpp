@@ -53,7 +53,8 @@ Result<void> set_matrix(Activation& activation, gc::GcCell<C> cell, Value value)
     const double n = OSTREL_TRY(avm1::get_element(activation, list, i).to_number(activation));
     // The element's valueOf may have replaced the list meanwhile.
     auto record = cell.borrow_mut(activation.mc());
-    if (static_cast<std::size_t>(i) < record->matrix.size()) record->matrix[static_cast<std::size_t>(i)] = static_cast<float>(n);
+    if (static_cast<std::size_t>(i) < record->matrix.size())
+      record->matrix[static_cast<std::size_t>(i)] = static_cast<float>(n);
   }
   grow(*cell.borrow_mut(activation.mc()));
   return {};

@@ -62,8 +62,8 @@ Result<void> set_alphas(Activation& activation, gc::GcCell<F> cell, Value value)
   for (std::size_t i = 0; i < current_count(cell); ++i) {
     std::uint8_t alpha = 255;
     if (static_cast<std::int32_t>(i) < length) {
-      const double n =
-          OSTREL_TRY(avm1::get_element(activation, *list, static_cast<std::int32_t>(i)).to_number(activation));
+      const double n = OSTREL_TRY(
+          avm1::get_element(activation, *list, static_cast<std::int32_t>(i)).to_number(activation));
       if (std::isfinite(n)) alpha = static_cast<std::uint8_t>(std::clamp(n * 255.0 + 0.5, 0.0, 255.0));
     }
     cell.borrow_mut(activation.mc())->entries[i].color.a = alpha;
@@ -81,9 +81,10 @@ Result<void> set_ratios(Activation& activation, gc::GcCell<F> cell, Value value)
     record->count = static_cast<std::uint8_t>(std::min<std::int32_t>(record->count, length));
   }
   for (std::size_t i = 0; i < current_count(cell); ++i) {
-    const double n =
-        OSTREL_TRY(avm1::get_element(activation, *list, static_cast<std::int32_t>(i)).to_number(activation));
-    cell.borrow_mut(activation.mc())->entries[i].ratio = static_cast<std::uint8_t>(std::clamp(args::to_int32(n), 0, 255));
+    const double n = OSTREL_TRY(
+        avm1::get_element(activation, *list, static_cast<std::int32_t>(i)).to_number(activation));
+    cell.borrow_mut(activation.mc())->entries[i].ratio = static_cast<std::uint8_t>(
+        std::clamp(args::to_int32(n), 0, 255));
   }
   return {};
 }

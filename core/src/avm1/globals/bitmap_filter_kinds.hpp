@@ -145,8 +145,8 @@ std::optional<gc::GcCell<R>> record_of(Object object) {
 // index names. A wrong receiver or an index past the table answers undefined;
 // a setter without an argument changes nothing.
 template <class R>
-Result<Value> dispatch_property(Activation& activation, Object self, std::span<const Value> args,
-                                std::uint16_t index, std::span<const Property<R>> table) {
+Result<Value> dispatch_property(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index,
+                                std::span<const Property<R>> table) {
   const auto cell = record_of<R>(self);
   if (!cell || index == 0 || index > 2 * table.size()) return Value();
   const Property<R>& p = table[(index - 1) / 2];

@@ -70,7 +70,9 @@ std::string float_text(float f) { return fmt::format("{}", f); }
 Result<Value> pixel_aspect_ratio(Activation& a, Object, std::span<const Value>) {
   return Value(static_cast<double>(snapshot(a).info.pixel_aspect_ratio));
 }
-Result<Value> screen_color(Activation& a, Object, std::span<const Value>) { return text(a, snapshot(a).info.screen_color); }
+Result<Value> screen_color(Activation& a, Object, std::span<const Value>) {
+  return text(a, snapshot(a).info.screen_color);
+}
 Result<Value> screen_dpi(Activation& a, Object, std::span<const Value>) {
   return Value(static_cast<double>(snapshot(a).info.screen_dpi));
 }
@@ -90,8 +92,12 @@ Result<Value> version(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
   return text(a, stage::version_string(stage::os_code(s.info.manufacturer), s.version));
 }
-Result<Value> player_type(Activation& a, Object, std::span<const Value>) { return text(a, snapshot(a).info.player_type); }
-Result<Value> max_level_idc(Activation& a, Object, std::span<const Value>) { return text(a, snapshot(a).info.h264_level); }
+Result<Value> player_type(Activation& a, Object, std::span<const Value>) {
+  return text(a, snapshot(a).info.player_type);
+}
+Result<Value> max_level_idc(Activation& a, Object, std::span<const Value>) {
+  return text(a, snapshot(a).info.h264_level);
+}
 Result<Value> manufacturer(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
   return text(a, manufacturer_text(s.info, s.version));
@@ -110,9 +116,9 @@ std::string manufacturer_text(const SystemInfo& info, std::uint32_t player_versi
 }
 
 std::string language_code(Language language, std::uint32_t player_version) {
-  static constexpr std::array<std::string_view, 21> codes = {
-      "cs", "da", "nl", "", "fi", "fr", "de", "hu", "it", "ja", "ko",
-      "no", "xu", "pl", "pt", "ru", "zh-CN", "es", "sv", "zh-TW", "tr"};
+  static constexpr std::array<std::string_view, 21> codes = {"cs", "da", "nl",    "",   "fi", "fr",    "de",
+                                                             "hu", "it", "ja",    "ko", "no", "xu",    "pl",
+                                                             "pt", "ru", "zh-CN", "es", "sv", "zh-TW", "tr"};
   const auto index = static_cast<std::size_t>(language);
   if (language == Language::English || index >= codes.size()) return player_version < 7 ? "en-US" : "en";
   return std::string(codes[index]);

@@ -40,7 +40,8 @@ Result<Value> get_rgb(Activation&, Object self, std::span<const Value>) {
   const auto cell = cell_of(self);
   if (!cell) return Value();
   const Channels& c = *cell->borrow();
-  const std::uint32_t rgb = (f64_to_wrapping_u32(c[RedOff]) << 16) + (f64_to_wrapping_u32(c[GreenOff]) << 8) + f64_to_wrapping_u32(c[BlueOff]);
+  const std::uint32_t rgb = (f64_to_wrapping_u32(c[RedOff]) << 16) + (f64_to_wrapping_u32(c[GreenOff]) << 8) +
+                            f64_to_wrapping_u32(c[BlueOff]);
   return Value(static_cast<double>(rgb));
 }
 
@@ -72,9 +73,8 @@ Result<Value> concat(Activation& activation, Object self, std::span<const Value>
 }
 
 Result<Value> to_string(Activation& activation, Object self, std::span<const Value>) {
-  static constexpr std::string_view names[] = {"redMultiplier", "greenMultiplier", "blueMultiplier",
-                                               "alphaMultiplier", "redOffset", "greenOffset",
-                                               "blueOffset", "alphaOffset"};
+  static constexpr std::string_view names[] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier",
+                                               "redOffset",     "greenOffset",     "blueOffset",     "alphaOffset"};
   std::array<Value, 8> values;
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = OSTREL_TRY(geometry::read(activation, self, names[i]));
   return Value(OSTREL_TRY(geometry::format_fields(activation, names, values)));
@@ -111,16 +111,11 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
 
 std::span<const Declaration> prototype_declarations() {
   static const Declaration t[] = {
-      channel<AlphaMul>("alphaMultiplier"),
-      channel<RedMul>("redMultiplier"),
-      channel<GreenMul>("greenMultiplier"),
-      channel<BlueMul>("blueMultiplier"),
-      channel<AlphaOff>("alphaOffset"),
-      channel<RedOff>("redOffset"),
-      channel<GreenOff>("greenOffset"),
-      channel<BlueOff>("blueOffset"),
-      decl::property("rgb", get_rgb, set_rgb),
-      decl::method("concat", concat),
+      channel<AlphaMul>("alphaMultiplier"),    channel<RedMul>("redMultiplier"),
+      channel<GreenMul>("greenMultiplier"),    channel<BlueMul>("blueMultiplier"),
+      channel<AlphaOff>("alphaOffset"),        channel<RedOff>("redOffset"),
+      channel<GreenOff>("greenOffset"),        channel<BlueOff>("blueOffset"),
+      decl::property("rgb", get_rgb, set_rgb), decl::method("concat", concat),
       decl::method("toString", to_string),
   };
   static_assert(std::size(t) == 11);

@@ -19,7 +19,8 @@ using geometry::write;
 constexpr std::array<std::string_view, 8> kBuiltIns = {"print", "forward_back", "rewind", "loop",
                                                        "play",  "quality",      "zoom",   "save"};
 // hideBuiltInItems turns off all but "save", in this order.
-constexpr std::array<std::string_view, 7> kHidden = {"zoom", "quality", "play", "loop", "rewind", "forward_back", "print"};
+constexpr std::array<std::string_view, 7> kHidden = {"zoom",   "quality",      "play", "loop",
+                                                     "rewind", "forward_back", "print"};
 // copy reads and writes them in this order.
 constexpr std::array<std::string_view, 8> kCopied = {"save", "zoom",   "quality",      "play",
                                                      "loop", "rewind", "forward_back", "print"};
@@ -49,8 +50,7 @@ Result<Value> copy(Activation& a, Object self, std::span<const Value>) {
   const Object items = OSTREL_TRY(read_object(a, self, "customItems"));
   const Object list = OSTREL_TRY(read_object(a, result, "customItems"));
   const std::int32_t count = OSTREL_TRY(avm1::length(a, items));
-  for (std::int32_t i = 0; i < count; ++i)
-    OSTREL_TRY(set_element(a, list, i, get_element(a, items, i)));
+  for (std::int32_t i = 0; i < count; ++i) OSTREL_TRY(set_element(a, list, i, get_element(a, items, i)));
   return Value(result);
 }
 

@@ -28,8 +28,7 @@ std::int32_t to_int(double v) {
 bool is_leap(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 double day_from_year(double y) {
-  return (y - 1970) * 365 + std::floor((y - 1969) * 0.25) - std::floor((y - 1901) / 100) +
-         std::floor((y - 1601) / 400);
+  return (y - 1970) * 365 + std::floor((y - 1969) * 0.25) - std::floor((y - 1901) / 100) + std::floor((y - 1601) / 400);
 }
 double time_from_year(double y) { return day_from_year(y) * kMsPerDay; }
 
@@ -95,8 +94,8 @@ double make_date(std::array<double, 7> f) {
   double year = f[0];
   if (year < 100) year += 1900;
   const double day = make_day(year, f[1], f[2]);
-  return std::floor(f[6]) +
-         (std::floor(f[5]) * 1000 + (std::floor(f[4]) * 60000 + std::floor(f[3]) * 3600000)) + day * kMsPerDay;
+  return std::floor(f[6]) + (std::floor(f[5]) * 1000 + (std::floor(f[4]) * 60000 + std::floor(f[3]) * 3600000)) +
+         day * kMsPerDay;
 }
 
 // x mod n as the field getters take it: the remainder with the sign of x,
@@ -142,9 +141,27 @@ std::string format_local(const Activation& activation, double t) {
 }
 
 enum Index : std::uint16_t {
-  FullYear = 0, Year, Month, Date, Day, Hours, Minutes, Seconds, Milliseconds,
-  SetFullYear, SetMonth, SetDate, SetHours, SetMinutes, SetSeconds, SetMilliseconds,
-  GetTime, SetTime, TimezoneOffset, ToString, SetYear,
+  FullYear = 0,
+  Year,
+  Month,
+  Date,
+  Day,
+  Hours,
+  Minutes,
+  Seconds,
+  Milliseconds,
+  SetFullYear,
+  SetMonth,
+  SetDate,
+  SetHours,
+  SetMinutes,
+  SetSeconds,
+  SetMilliseconds,
+  GetTime,
+  SetTime,
+  TimezoneOffset,
+  ToString,
+  SetYear,
 };
 constexpr std::uint16_t kUtc = 128;
 
@@ -277,13 +294,11 @@ Result<Value> native(Activation& activation, Object self, std::span<const Value>
     case SetFullYear:
     case SetYear:
     case SetMonth:
-    case SetDate:
-      return store(mc, *cell, clip(set_date_fields(activation, member, numbers, t) - shift));
+    case SetDate: return store(mc, *cell, clip(set_date_fields(activation, member, numbers, t) - shift));
     case SetHours:
     case SetMinutes:
     case SetSeconds:
-    case SetMilliseconds:
-      return store(mc, *cell, clip(set_time_fields(member, numbers, t) - shift));
+    case SetMilliseconds: return store(mc, *cell, clip(set_time_fields(member, numbers, t) - shift));
     default:
       if (std::isnan(stored)) return Value(kNaN);
       return Value(getter(member, t));
@@ -295,7 +310,8 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
 }
 
 Result<Value> call(Activation& activation, Object, std::span<const Value>) {
-  return Value(AvmString::new_utf8(activation.mc(), format_local(activation, now_ms(activation) + offset_ms(activation))));
+  return Value(
+      AvmString::new_utf8(activation.mc(), format_local(activation, now_ms(activation) + offset_ms(activation))));
 }
 
 std::span<const Declaration> prototype_declarations() {

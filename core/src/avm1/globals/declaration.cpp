@@ -50,21 +50,13 @@ Value define_declaration(const GlobalsBuilder& b, Object object, const Declarati
       return Value();
     }
     case DeclarationKind::IndexedMethod:
-    case DeclarationKind::IndexedFunction:
-      value = Value(function_of(b, Executable(d.indexed, d.index_a)));
-      break;
-    case DeclarationKind::NativeMethod:
-      value = Value(function_of(b, Executable(d.native)));
-      break;
+    case DeclarationKind::IndexedFunction: value = Value(function_of(b, Executable(d.indexed, d.index_a))); break;
+    case DeclarationKind::NativeMethod: value = Value(function_of(b, Executable(d.native))); break;
     case DeclarationKind::NativeFunction:
       value = Value(function_object::make(b.sc, Executable(d.native), Value(b.function_proto), b.function_proto));
       break;
-    case DeclarationKind::StringConstant:
-      value = Value(intern(b.sc, d.text));
-      break;
-    case DeclarationKind::ValueConstant:
-      value = d.value;
-      break;
+    case DeclarationKind::StringConstant: value = Value(intern(b.sc, d.text)); break;
+    case DeclarationKind::ValueConstant: value = d.value; break;
   }
   object.define_value(mc, name, value, d.attributes);
   return value;

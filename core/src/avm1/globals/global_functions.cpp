@@ -19,8 +19,8 @@ constexpr std::string_view kTarget = "kestrune_core::avm1::globals";
 std::string utf8_of(AvmString s) { return s.as_wstr().to_utf8_lossy().into_string(); }
 
 AvmString from_bytes(Activation& activation, std::string_view bytes) {
-  return AvmString::new_utf8_bytes(activation.mc(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                              bytes.size()));
+  return AvmString::new_utf8_bytes(activation.mc(),
+                                   std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool is_hex_lower_or_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -141,8 +141,7 @@ double parse_int(wstr::WStr s, std::optional<double> radix_arg) {
   } else if (unit(0) == '0' && (unit(1) == 'x' || unit(1) == 'X')) {
     pos = 2;
     base = radix.value_or(16);
-  } else if (!radix && (unit(0) == '0' || ((unit(0) == '+' || unit(0) == '-') && unit(1) == '0')) &&
-             is_octal_tail(s)) {
+  } else if (!radix && (unit(0) == '0' || ((unit(0) == '+' || unit(0) == '-') && unit(1) == '0')) && is_octal_tail(s)) {
     base = 8;
   } else {
     base = radix.value_or(10);
@@ -169,10 +168,8 @@ Result<Value> global_function(Activation& activation, Object, std::span<const Va
   if (args.empty() && index != 4) return Value();
   const Value arg = args::at(args, 0);
   switch (index) {
-    case 0:
-      return Value(from_bytes(activation, escape_bytes(utf8_of(OSTREL_TRY(arg.to_string(activation))))));
-    case 1:
-      return Value(from_bytes(activation, unescape_bytes(utf8_of(OSTREL_TRY(arg.to_string(activation))))));
+    case 0: return Value(from_bytes(activation, escape_bytes(utf8_of(OSTREL_TRY(arg.to_string(activation))))));
+    case 1: return Value(from_bytes(activation, unescape_bytes(utf8_of(OSTREL_TRY(arg.to_string(activation))))));
     case 2: {
       std::optional<double> radix;
       if (args.size() > 1) radix = OSTREL_TRY(args[1].to_number(activation));

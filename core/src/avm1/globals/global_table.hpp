@@ -156,8 +156,7 @@ inline constexpr GlobalRow kRows[] = {
     native_class("StyleSheet", pending_construct, nullptr, DE | VERSION_7)
         .in("TextField")
         .with_prototype(pending::style_sheet_prototype),
-    native_class("TextFormat", text_format::construct, nullptr, DE)
-        .with_prototype(text_format::prototype_declarations),
+    native_class("TextFormat", text_format::construct, nullptr, DE).with_prototype(text_format::prototype_declarations),
     plain_object("Stage", DE, stage::declarations).as_broadcaster(),
     plain_class("Video", DE).with_prototype(pending::video_prototype),
     plain_object("Accessibility", DE, un::accessibility_declarations),
@@ -193,9 +192,7 @@ inline constexpr GlobalRow kRows[] = {
     filter_class("GradientBevelFilter", bf::gradient_bevel_filter)
         .in("flash.filters")
         .extends("flash.filters.BitmapFilter"),
-    filter_class("ConvolutionFilter", bf::convolution_filter)
-        .in("flash.filters")
-        .extends("flash.filters.BitmapFilter"),
+    filter_class("ConvolutionFilter", bf::convolution_filter).in("flash.filters").extends("flash.filters.BitmapFilter"),
     filter_class("ColorMatrixFilter", bf::color_matrix_filter)
         .in("flash.filters")
         .extends("flash.filters.BitmapFilter"),
@@ -230,8 +227,10 @@ inline constexpr GlobalRow kRows[] = {
         .linking_first()
         .with_prototype(pending::file_reference_list_prototype)
         .as_broadcaster(),
-    plain_class("ExternalInterface").in("flash.external").linking_first().with_statics(
-        pending::external_interface_constructor),
+    plain_class("ExternalInterface")
+        .in("flash.external")
+        .linking_first()
+        .with_statics(pending::external_interface_constructor),
     native_class("StageCapture", un::stage_capture_construct)
         .in("flash.automation")
         .with_prototype(un::stage_capture_prototype_declarations),
@@ -244,14 +243,12 @@ inline constexpr GlobalRow kRows[] = {
         .linking_first()
         .with_prototype(un::configuration_prototype_declarations),
     alias("textRenderer", "flash.text.TextRenderer"),
-    native_class("LocalConnection", pending_construct, nullptr, DE)
-        .with_prototype(pending::local_connection_prototype),
+    native_class("LocalConnection", pending_construct, nullptr, DE).with_prototype(pending::local_connection_prototype),
     function_class("MovieClipLoader", movie_clip_loader::construct, DE)
         .with_prototype(movie_clip_loader::prototype_declarations)
         .as_broadcaster(),
     plain_class("PrintJob", DE).with_prototype(un::print_job_prototype_declarations),
-    function_class("TextSnapshot", text_snapshot::construct, DE)
-        .with_prototype(text_snapshot::prototype_declarations),
+    function_class("TextSnapshot", text_snapshot::construct, DE).with_prototype(text_snapshot::prototype_declarations),
 };
 // GCC cannot compare function addresses in a constant expression while it
 // instruments null checks (the sanitizer build), so the table is checked in

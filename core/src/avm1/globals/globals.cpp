@@ -107,15 +107,15 @@ private:
     const GlobalRow& object_row = kRows[row_of("Object")];
     const GlobalRow& function_row = kRows[row_of("Function")];
 
-    const Object object_ctor =
-        function_object::constructor(sc, Executable(object_row.call), object_row.construct, Value(function_proto),
-                                     object_proto, Value(object_proto), object_row.links_first);
+    const Object object_ctor = function_object::constructor(sc, Executable(object_row.call), object_row.construct,
+                                                            Value(function_proto), object_proto, Value(object_proto),
+                                                            object_row.links_first);
     table(object_proto, object_row.prototype);
     table(object_ctor, object_row.statics);
 
-    const Object function_ctor =
-        function_object::constructor(sc, Executable(function_row.call), function_row.construct, Value(function_proto),
-                                     function_proto, Value(object_proto), function_row.links_first);
+    const Object function_ctor = function_object::constructor(sc, Executable(function_row.call), function_row.construct,
+                                                              Value(function_proto), function_proto,
+                                                              Value(object_proto), function_row.links_first);
     table(function_proto, function_row.prototype);
     table(function_ctor, function_row.statics);
     b_.constructor = Value(function_ctor);
@@ -130,11 +130,8 @@ private:
   void make_row(std::size_t i) {
     const GlobalRow& row = kRows[i];
     switch (row.kind) {
-      case RowKind::Members:
-        table(global_, row.statics);
-        return;
-      case RowKind::Root:
-        break;
+      case RowKind::Members: table(global_, row.statics); return;
+      case RowKind::Root: break;
       case RowKind::Object: {
         const Object o = Object::make(b_.sc, Value(b_.object_proto));
         if (row.broadcaster) make_broadcaster(o);
@@ -144,19 +141,15 @@ private:
       }
       case RowKind::Class: {
         const ClassPair pair = make_class(row, kLinks[i].super);
-        table(pair.prototype, row.construction == Construction::Filter ? row.filter->prototype_declarations
-                                                                        : row.prototype);
+        table(pair.prototype,
+              row.construction == Construction::Filter ? row.filter->prototype_declarations : row.prototype);
         if (row.broadcaster) make_broadcaster(pair.prototype);
-        if (row.gives_broadcaster_functions)
-          take_broadcaster_functions(pair.constructor, row.statics);
-        else
-          table(pair.constructor, row.statics);
+        if (row.gives_broadcaster_functions) take_broadcaster_functions(pair.constructor, row.statics);
+        else table(pair.constructor, row.statics);
         made_[i] = Made{pair.constructor, pair.prototype};
         break;
       }
-      case RowKind::Alias:
-        made_[i] = made_[kLinks[i].alias_of];
-        break;
+      case RowKind::Alias: made_[i] = made_[kLinks[i].alias_of]; break;
     }
     if (i == row_of("Array")) array_proto_ = *made_[i].prototype;
     const std::size_t holder = kLinks[i].holder;
@@ -168,12 +161,9 @@ private:
     const Object super = super_row == kNoRow ? b_.object_proto : *made_[super_row].prototype;
     const std::optional<NativeFunction> call = row.call ? std::optional(row.call) : std::nullopt;
     switch (row.construction) {
-      case Construction::Plain:
-        return class_maker::new_class(b_, super, row.links_first);
-      case Construction::Function:
-        return class_maker::new_function_class(b_, row.construct, super, row.links_first);
-      case Construction::Native:
-        return class_maker::new_native_class(b_, row.construct, call, super, row.links_first);
+      case Construction::Plain: return class_maker::new_class(b_, super, row.links_first);
+      case Construction::Function: return class_maker::new_function_class(b_, row.construct, super, row.links_first);
+      case Construction::Native: return class_maker::new_native_class(b_, row.construct, call, super, row.links_first);
       case Construction::Filter:
         return class_maker::new_native_class(b_, row.filter->construct, std::nullopt, super, row.links_first);
     }

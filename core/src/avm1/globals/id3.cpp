@@ -41,8 +41,8 @@ Result<void> apply_id3(Activation& a, Object sound, std::span<const std::uint8_t
       case FrameKind::Text: value = Value(AvmString::new_utf8(a.mc(), frame.text)); break;
       case FrameKind::Comment: {
         const Value existing = OSTREL_TRY(id3.get(a, key));
-        const Object list =
-            existing.is_object() ? existing.as_object_unchecked() : array_object::empty(a.strings(), a.prototypes().array);
+        const Object list = existing.is_object() ? existing.as_object_unchecked()
+                                                 : array_object::empty(a.strings(), a.prototypes().array);
         const std::int32_t length = OSTREL_TRY(avm1::length(a, list));
         OSTREL_TRY(set_element(a, list, length, Value(AvmString::new_utf8(a.mc(), frame.text))));
         OSTREL_TRY(array_object::set_length(a, list, length + 1));

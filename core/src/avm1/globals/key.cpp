@@ -7,7 +7,8 @@ namespace kestrune::avm1::globals::key {
 
 namespace {
 
-Result<bool> contains(Activation& a, std::span<const Value> args, std::unordered_set<std::uint32_t> InputManager::*set) {
+Result<bool> contains(Activation& a, std::span<const Value> args,
+                      std::unordered_set<std::uint32_t> InputManager::*set) {
   const double n = OSTREL_TRY(args::at(args, 0).to_number(a));
   const auto code = static_cast<std::uint32_t>(args::to_int32(n));
   SystemHost* host = system_host(a);
@@ -37,11 +38,25 @@ Declaration constant(std::string_view name, int code) { return decl::value(name,
 
 std::span<const Declaration> declarations() {
   static const Declaration t[] = {
-      constant("CAPSLOCK", 20),  constant("BACKSPACE", 8),  constant("DELETEKEY", 46), constant("INSERT", 45),
-      constant("ESCAPE", 27),    constant("SHIFT", 16),     constant("CONTROL", 17),   constant("TAB", 9),
-      constant("END", 35),       constant("HOME", 36),      constant("PGDN", 34),      constant("PGUP", 33),
-      constant("RIGHT", 39),     constant("LEFT", 37),      constant("DOWN", 40),      constant("UP", 38),
-      constant("SPACE", 32),     constant("ENTER", 13),     constant("ALT", 18),
+      constant("CAPSLOCK", 20),
+      constant("BACKSPACE", 8),
+      constant("DELETEKEY", 46),
+      constant("INSERT", 45),
+      constant("ESCAPE", 27),
+      constant("SHIFT", 16),
+      constant("CONTROL", 17),
+      constant("TAB", 9),
+      constant("END", 35),
+      constant("HOME", 36),
+      constant("PGDN", 34),
+      constant("PGUP", 33),
+      constant("RIGHT", 39),
+      constant("LEFT", 37),
+      constant("DOWN", 40),
+      constant("UP", 38),
+      constant("SPACE", 32),
+      constant("ENTER", 13),
+      constant("ALT", 18),
       decl::method("getAscii", get_ascii, DE_DD_RO),
       decl::method("getCode", get_code, DE_DD_RO),
       decl::method("isDown", is_down, DE_DD_RO),

@@ -11,7 +11,24 @@ namespace kestrune::avm1::globals::math {
 namespace {
 
 enum Index : std::uint16_t {
-  Abs = 0, Min, Max, Sin, Cos, Atan2, Tan, Exp, Log, Sqrt, Round, Random, Floor, Ceil, Atan, Asin, Acos, Pow,
+  Abs = 0,
+  Min,
+  Max,
+  Sin,
+  Cos,
+  Atan2,
+  Tan,
+  Exp,
+  Log,
+  Sqrt,
+  Round,
+  Random,
+  Floor,
+  Ceil,
+  Atan,
+  Asin,
+  Acos,
+  Pow,
 };
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

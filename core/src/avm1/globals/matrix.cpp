@@ -26,7 +26,7 @@ constexpr float kGradientUnit = 1638.4f;
 
 render::Matrix from_numbers(const std::array<double, 6>& n) {
   return render::Matrix{static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-                        static_cast<float>(n[3]), pixels_to_twips(n[4]), pixels_to_twips(n[5])};
+                        static_cast<float>(n[3]), pixels_to_twips(n[4]),    pixels_to_twips(n[5])};
 }
 
 Result<std::array<Value, 6>> read_raw(Activation& activation, Object object) {
@@ -45,9 +45,8 @@ render::Matrix gradient_box(double width, double height, double rotation, swf::T
   const float sin = std::sin(angle);
   const swf::Twips half_w = pixels_to_twips(static_cast<double>(w * 0.5f));
   const swf::Twips half_h = pixels_to_twips(static_cast<double>(h * 0.5f));
-  return render::Matrix{cos * (w / kGradientUnit), sin * (h / kGradientUnit), -sin * (w / kGradientUnit),
-                        cos * (h / kGradientUnit), render::wrapping_add(half_w, tx),
-                        render::wrapping_add(half_h, ty)};
+  return render::Matrix{cos * (w / kGradientUnit), sin * (h / kGradientUnit),        -sin * (w / kGradientUnit),
+                        cos * (h / kGradientUnit), render::wrapping_add(half_w, tx), render::wrapping_add(half_h, ty)};
 }
 
 // Reads this as a matrix, puts `by` after it and writes the product back.
@@ -59,7 +58,7 @@ Result<Value> premultiply(Activation& activation, Object self, const render::Mat
 
 Result<Value> identity(Activation& activation, Object self, std::span<const Value>) {
   // The order scripts' watchers see.
-  static constexpr std::pair<std::string_view, int> steps[] = {{"d", 1}, {"a", 1}, {"c", 0},
+  static constexpr std::pair<std::string_view, int> steps[] = {{"d", 1}, {"a", 1},  {"c", 0},
                                                                {"b", 0}, {"ty", 0}, {"tx", 0}};
   for (const auto& [name, v] : steps) OSTREL_TRY(write(activation, self, name, Value(v)));
   return Value();
@@ -116,8 +115,7 @@ Result<Value> create_box(Activation& activation, Object self, std::span<const Va
   const float sin = std::sin(angle);
   const float fx = static_cast<float>(sx);
   const float fy = static_cast<float>(sy);
-  OSTREL_TRY(apply_matrix_to_object(activation, render::Matrix{fx * cos, fy * sin, -fx * sin, fy * cos, tx, ty},
-                                    self));
+  OSTREL_TRY(apply_matrix_to_object(activation, render::Matrix{fx * cos, fy * sin, -fx * sin, fy * cos, tx, ty}, self));
   return Value();
 }
 
@@ -141,9 +139,9 @@ Result<Value> rotate(Activation& activation, Object self, std::span<const Value>
 Result<Value> scale(Activation& activation, Object self, std::span<const Value> args) {
   const double sx = OSTREL_TRY(arg(args, 0).to_number(activation));
   const double sy = OSTREL_TRY(arg(args, 1).to_number(activation));
-  return premultiply(activation, self,
-                     render::Matrix::create_box(static_cast<float>(sx), static_cast<float>(sy), swf::Twips(0),
-                                                swf::Twips(0)));
+  return premultiply(
+      activation, self,
+      render::Matrix::create_box(static_cast<float>(sx), static_cast<float>(sy), swf::Twips(0), swf::Twips(0)));
 }
 
 Result<Value> translate(Activation& activation, Object self, std::span<const Value> args) {
@@ -203,7 +201,8 @@ Result<render::Matrix> gradient_object_to_matrix(Activation& activation, Object 
   if (text.as_wstr() != wstr::WStr::from_latin1("box")) return object_to_matrix(activation, object);
   static constexpr std::string_view box_fields[] = {"w", "h", "r", "x", "y"};
   std::array<double, 5> n{};
-  for (std::size_t i = 0; i < n.size(); ++i) n[i] = OSTREL_TRY(geometry::read_number(activation, object, box_fields[i]));
+  for (std::size_t i = 0; i < n.size(); ++i)
+    n[i] = OSTREL_TRY(geometry::read_number(activation, object, box_fields[i]));
   return gradient_box(n[0], n[1], n[2], pixels_to_twips(n[3]), pixels_to_twips(n[4]));
 }
 

@@ -49,8 +49,8 @@ void call_on_construct(Activation& activation, DisplayObject clip) {
   if (!object) return;
   activation.run_with_child_frame_for_display_object(
       "[onConstruct]", handle_of(clip), display_object::swf_version(clip), [&](Activation& child) {
-        const auto result =
-            object->call_method(child, AvmString::new_static(child.mc(), "onConstruct"), {}, ExecutionReason::Special);
+        const auto result = object->call_method(child, AvmString::new_static(child.mc(), "onConstruct"), {},
+                                                ExecutionReason::Special);
         if (!result) Activation::handle_error(child, result.error());
       });
 }
@@ -141,8 +141,8 @@ Result<Value> create_text_field(Activation& activation, Object self, std::span<c
   name_object(activation.mc(), object, name);
   // Unlike the other natives, the depth saturates rather than wraps.
   const std::int32_t saturated = std::isnan(depth) ? 0 : f64_to_saturating_i32(depth);
-  const auto internal =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(saturated) + static_cast<std::uint32_t>(kDepthBias));
+  const auto internal = static_cast<std::int32_t>(static_cast<std::uint32_t>(saturated) +
+                                                  static_cast<std::uint32_t>(kDepthBias));
   display_object::replace_at_depth(access->display, access->object(), object, internal);
   if (!object.get().avm1_object) field.construct_avm1_object(access->display);
   if (activation.swf_version() < 8) return Value();
@@ -243,8 +243,8 @@ Result<Value> set_mask(Activation& activation, Object self, std::span<const Valu
   if (!access || args.empty()) return Value();
   std::optional<DisplayObject> mask;
   if (!args[0].is_nullish()) {
-    const DisplayHandle start =
-        activation.target_clip().value_or(handle_of(display_object::avm1_root(display_object_of(activation.base_clip()))));
+    const DisplayHandle start = activation.target_clip().value_or(
+        handle_of(display_object::avm1_root(display_object_of(activation.base_clip()))));
     const auto found = OSTREL_TRY(activation.resolve_target_display_object(start, args[0], false));
     if (!found) return Value(false);
     mask = display_object_of(*found);
@@ -263,7 +263,8 @@ Result<Value> set_mask(Activation& activation, Object self, std::span<const Valu
 Result<Value> get_text_snapshot(Activation& activation, Object self, std::span<const Value>) {
   if (!clip_access(activation, self)) return Value();
   // Looked up by name, so a script's own TextSnapshot is what gets built.
-  const CallableValue found = OSTREL_TRY(activation.get_variable(AvmString::new_static(activation.mc(), "TextSnapshot")));
+  const CallableValue found = OSTREL_TRY(
+      activation.get_variable(AvmString::new_static(activation.mc(), "TextSnapshot")));
   const Object constructor = OSTREL_TRY(found.value.coerce_to_object(activation));
   if (!is_callable(constructor)) return Value();
   const Value arguments[] = {Value(self)};

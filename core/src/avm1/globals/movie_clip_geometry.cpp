@@ -86,7 +86,8 @@ Result<Value> get_bounds(Activation& activation, Object self, std::span<const Va
   Avm1& avm1 = activation.avm1();
   if (activation.swf_version() > 7 || root_movie_is_swf8(activation)) avm1.set_use_new_invalid_bounds_value(true);
 
-  const swf::Rectangle own = display_object::bounds_with_transform(object, render::Matrix::identity(), BoundsMode::Script);
+  const swf::Rectangle own = display_object::bounds_with_transform(object, render::Matrix::identity(),
+                                                                   BoundsMode::Script);
   swf::Rectangle bounds = own;
   if (target != object) {
     const render::Matrix to_stage = display_object::local_to_global_matrix(object);
@@ -134,8 +135,8 @@ Result<Value> hit_test(Activation& activation, Object self, std::span<const Valu
     const bool shape = args::get_bool(activation, args, 2);
     if (!std::isfinite(x) || !std::isfinite(y)) return Value(false);
     // The point is in the space of the movie's root.
-    const swf::Point stage_point =
-        display_object::local_to_global(root_no_lock(object), swf::Point{pixels_to_twips(x), pixels_to_twips(y)});
+    const swf::Point stage_point = display_object::local_to_global(root_no_lock(object),
+                                                                   swf::Point{pixels_to_twips(x), pixels_to_twips(y)});
     if (shape) return Value(display_object::hit_test_shape(object, stage_point, hit_test_options::skip_mask));
     return Value(display_object::hit_test_bounds(object, stage_point, 0));
   }

@@ -51,8 +51,8 @@ Result<Value> load_clip(Activation& activation, Object this_object, std::span<co
   const Target target = OSTREL_TRY(resolve_target(activation, args[1], true));
   if (!target.accepted || !target.object) return Value(false);
   const std::string url = args[0].as_string_unchecked().as_wstr().to_utf8_lossy().into_string();
-  activation.context().player.load_movie_into_clip(*target.object, Request{.url = url},
-                                                   PlayerServices::LoadBroadcaster{this_object, activation.base_clip()});
+  activation.context().player.load_movie_into_clip(
+      *target.object, Request{.url = url}, PlayerServices::LoadBroadcaster{this_object, activation.base_clip()});
   return Value(true);
 }
 

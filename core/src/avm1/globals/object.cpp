@@ -74,17 +74,14 @@ Object without_prototype(Activation& activation) { return Object::make(activatio
 
 Result<Value> method(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index) {
   switch (index) {
-    case 0:
-      return watch(activation, self, args);
+    case 0: return watch(activation, self, args);
     case 1: {
       if (args.empty()) return Value(false);
       const AvmString name = OSTREL_TRY(args[0].to_string(activation));
       return Value(self.unwatch(activation, name));
     }
-    case 2:
-      return add_property(activation, self, args);
-    case 3:
-      return Value(self);
+    case 2: return add_property(activation, self, args);
+    case 3: return Value(self);
     case 4:
       return Value(is_callable(self) ? activation.common().str_bracket_type_Function()
                                      : activation.common().str_bracket_object_Object());
@@ -98,15 +95,12 @@ Result<Value> method(Activation& activation, Object self, std::span<const Value>
       const Object other = OSTREL_TRY(args[0].coerce_to_object(activation));
       return Value(self.is_prototype_of(activation, other));
     }
-    case 7:
-      return is_property_enumerable(activation, self, args);
-    case 8:
-      return register_class(activation, args);
+    case 7: return is_property_enumerable(activation, self, args);
+    case 8: return register_class(activation, args);
     case 9:
       if (!args.empty() && !args[0].is_nullish()) return Value(OSTREL_TRY(args[0].coerce_to_object(activation)));
       return Value(self);
-    default:
-      return Value();
+    default: return Value();
   }
 }
 

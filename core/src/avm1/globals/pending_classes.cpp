@@ -28,10 +28,14 @@ Result<Value> indexed(Activation&, Object, std::span<const Value>, std::uint16_t
 
 std::span<const Declaration> button_prototype() {
   static const Declaration t[] = {
-      decl::value("useHandCursor", Value(true)), decl::value("enabled", Value(true)),
-      m("getDepth", VERSION_6),                  p("scale9Grid", RO | VERSION_8),
-      p("filters", RO | VERSION_8),              p("cacheAsBitmap", RO | VERSION_8),
-      p("blendMode", RO | VERSION_8),            p("tabIndex", VERSION_6),
+      decl::value("useHandCursor", Value(true)),
+      decl::value("enabled", Value(true)),
+      m("getDepth", VERSION_6),
+      p("scale9Grid", RO | VERSION_8),
+      p("filters", RO | VERSION_8),
+      p("cacheAsBitmap", RO | VERSION_8),
+      p("blendMode", RO | VERSION_8),
+      p("tabIndex", VERSION_6),
   };
   static_assert(std::size(t) == 8);
   return t;
@@ -39,11 +43,16 @@ std::span<const Declaration> button_prototype() {
 
 std::span<const Declaration> load_vars_prototype() {
   static const Declaration t[] = {
-      m("load", DE_DD),          m("send", DE_DD),
-      m("sendAndLoad", DE_DD),   m("decode", DE_DD),
-      m("getBytesLoaded", DE_DD), m("getBytesTotal", DE_DD),
-      m("toString", DE_DD),      decl::string("contentType", "application/x-www-form-urlencoded", DE_DD),
-      decl::method("onLoad", empty_native, DE_DD), m("onData", DE_DD),
+      m("load", DE_DD),
+      m("send", DE_DD),
+      m("sendAndLoad", DE_DD),
+      m("decode", DE_DD),
+      m("getBytesLoaded", DE_DD),
+      m("getBytesTotal", DE_DD),
+      m("toString", DE_DD),
+      decl::string("contentType", "application/x-www-form-urlencoded", DE_DD),
+      decl::method("onLoad", empty_native, DE_DD),
+      m("onData", DE_DD),
       m("addRequestHeader", DE_DD),
   };
   static_assert(std::size(t) == 11);
@@ -59,14 +68,14 @@ std::span<const Declaration> local_connection_prototype() {
 std::span<const Declaration> external_interface_constructor() {
   constexpr Attribute A = DE_DD_RO | VERSION_8;
   static const Declaration t[] = {
-      m("_initJS", A),        m("_objectID", A),      m("_addCallback", A),
-      m("_evalJS", A),        m("_callOut", A),       m("_escapeXML", A),
-      m("_unescapeXML", A),   m("_jsQuoteString", A), m("_useSetReturnValueHack", A),
-      g("available", A),      m("addCallback", A),    m("call", DE_DD_RO),
-      m("_callIn", A),        m("_arrayToXML", A),    m("_argumentsToXML", A),
-      m("_objectToXML", A),   m("_toXML", A),         m("_objectToAS", A),
-      m("_arrayToAS", A),     m("_toAS", A),          m("_argumentsToAS", A),
-      m("_arrayToJS", A),     m("_objectToJS", A),    m("_toJS", A),
+      m("_initJS", A),      m("_objectID", A),      m("_addCallback", A),
+      m("_evalJS", A),      m("_callOut", A),       m("_escapeXML", A),
+      m("_unescapeXML", A), m("_jsQuoteString", A), m("_useSetReturnValueHack", A),
+      g("available", A),    m("addCallback", A),    m("call", DE_DD_RO),
+      m("_callIn", A),      m("_arrayToXML", A),    m("_argumentsToXML", A),
+      m("_objectToXML", A), m("_toXML", A),         m("_objectToAS", A),
+      m("_arrayToAS", A),   m("_toAS", A),          m("_argumentsToAS", A),
+      m("_arrayToJS", A),   m("_objectToJS", A),    m("_toJS", A),
   };
   static_assert(std::size(t) == 24);
   return t;
@@ -79,13 +88,27 @@ std::span<const Declaration> video_prototype() {
 
 std::span<const Declaration> net_stream_prototype() {
   static const Declaration t[] = {
-      m("publish", DE_DD),       m("play", DE_DD),         m("play2", DE_DD),
-      m("receiveAudio", DE_DD),  m("receiveVideo", DE_DD), m("pause", DE_DD),
-      m("seek", DE_DD),          m("onPeerConnect", DE_DD), m("close", DE_DD),
-      m("attachAudio", DE_DD),   m("attachVideo", DE_DD),  m("send", DE_DD),
-      m("setBufferTime", DE_DD), m("getInfo", DE_DD),      g("checkPolicyFile", DE_DD),
-      g("maxPauseBufferTime", DE_DD), g("backBufferTime", DE_DD), g("bufferLength"),
-      g("bufferTime"),           g("bytesLoaded"),         g("bytesTotal"),
+      m("publish", DE_DD),
+      m("play", DE_DD),
+      m("play2", DE_DD),
+      m("receiveAudio", DE_DD),
+      m("receiveVideo", DE_DD),
+      m("pause", DE_DD),
+      m("seek", DE_DD),
+      m("onPeerConnect", DE_DD),
+      m("close", DE_DD),
+      m("attachAudio", DE_DD),
+      m("attachVideo", DE_DD),
+      m("send", DE_DD),
+      m("setBufferTime", DE_DD),
+      m("getInfo", DE_DD),
+      g("checkPolicyFile", DE_DD),
+      g("maxPauseBufferTime", DE_DD),
+      g("backBufferTime", DE_DD),
+      g("bufferLength"),
+      g("bufferTime"),
+      g("bytesLoaded"),
+      g("bytesTotal"),
       g("time"),
   };
   static_assert(std::size(t) == 22);
@@ -93,33 +116,38 @@ std::span<const Declaration> net_stream_prototype() {
 }
 
 std::span<const Declaration> net_connection_prototype() {
-  static const Declaration t[] = {g("protocol"), m("connect", DE_DD), m("close", DE_DD), m("call", DE_DD),
-                                  m("addHeader", DE_DD), g("isConnected"), g("uri")};
+  static const Declaration t[] = {g("protocol"),         m("connect", DE_DD), m("close", DE_DD), m("call", DE_DD),
+                                  m("addHeader", DE_DD), g("isConnected"),    g("uri")};
   return t;
 }
 
 std::span<const Declaration> xml_socket_prototype() {
   static const Declaration t[] = {
-      p("timeout"), m("close"), m("connect"), m("send"),
-      decl::method("onConnect", empty_native, DE_DD), decl::method("onClose", empty_native, DE_DD),
-      m("onData", DE_DD), decl::method("onXML", empty_native, DE_DD),
+      p("timeout"),
+      m("close"),
+      m("connect"),
+      m("send"),
+      decl::method("onConnect", empty_native, DE_DD),
+      decl::method("onClose", empty_native, DE_DD),
+      m("onData", DE_DD),
+      decl::method("onXML", empty_native, DE_DD),
   };
   return t;
 }
 
 std::span<const Declaration> file_reference_prototype() {
   static const Declaration t[] = {
-      g("name", DE),     g("type", DE),    g("size", DE),     g("modificationDate", DE),
-      g("creationDate", DE), g("creator", DE), p("postData", DE), m("browse", DE),
-      m("upload", DE),   m("download", DE), m("cancel", DE),
+      g("name", DE),         g("type", DE),     g("size", DE),     g("modificationDate", DE),
+      g("creationDate", DE), g("creator", DE),  p("postData", DE), m("browse", DE),
+      m("upload", DE),       m("download", DE), m("cancel", DE),
   };
   static_assert(std::size(t) == 11);
   return t;
 }
 
 std::span<const Declaration> shared_object_prototype() {
-  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD),  m("flush", DE_DD),
-                                  m("close", DE_DD),   m("getSize", DE_DD), m("setFps", DE_DD),
+  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD),     m("flush", DE_DD),
+                                  m("close", DE_DD),   m("getSize", DE_DD),  m("setFps", DE_DD),
                                   m("clear", DE_DD),   m("onStatus", DE_DD), m("onSync", DE_DD)};
   static_assert(std::size(t) == 9);
   return t;
@@ -144,8 +172,8 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
 }  // namespace
 
 std::span<const Declaration> displacement_map_filter_prototype() {
-  static const auto t = filter_properties<9>({"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX",
-                                              "scaleY", "mode", "color", "alpha"});
+  static const auto t = filter_properties<9>(
+      {"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX", "scaleY", "mode", "color", "alpha"});
   return t;
 }
 
@@ -158,11 +186,27 @@ std::span<const Declaration> style_sheet_prototype() {
 
 std::span<const Declaration> xml_node_prototype() {
   static const Declaration t[] = {
-      m("cloneNode"),     m("removeNode"),      m("insertBefore"), m("appendChild"),     m("hasChildNodes"),
-      m("toString"),      m("getNamespaceForPrefix"), m("getPrefixForNamespace"), g("attributes"),
-      g("childNodes"),    g("firstChild"),      g("lastChild"),    g("nextSibling"),     p("nodeName"),
-      g("nodeType"),      p("nodeValue"),       g("parentNode"),   g("previousSibling"), g("prefix"),
-      g("localName"),     g("namespaceURI"),
+      m("cloneNode"),
+      m("removeNode"),
+      m("insertBefore"),
+      m("appendChild"),
+      m("hasChildNodes"),
+      m("toString"),
+      m("getNamespaceForPrefix"),
+      m("getPrefixForNamespace"),
+      g("attributes"),
+      g("childNodes"),
+      g("firstChild"),
+      g("lastChild"),
+      g("nextSibling"),
+      p("nodeName"),
+      g("nodeType"),
+      p("nodeValue"),
+      g("parentNode"),
+      g("previousSibling"),
+      g("prefix"),
+      g("localName"),
+      g("namespaceURI"),
   };
   static_assert(std::size(t) == 21);
   return t;
@@ -170,11 +214,20 @@ std::span<const Declaration> xml_node_prototype() {
 
 std::span<const Declaration> xml_prototype() {
   static const Declaration t[] = {
-      m("createElement"),  m("createTextNode"), m("parseXML"),      m("load"),
-      m("sendAndLoad"),    m("onData"),         m("getBytesLoaded"), m("getBytesTotal"),
+      m("createElement"),
+      m("createTextNode"),
+      m("parseXML"),
+      m("load"),
+      m("sendAndLoad"),
+      m("onData"),
+      m("getBytesLoaded"),
+      m("getBytesTotal"),
       decl::string("contentType", "application/x-www-form-urlencoded", RO),
-      g("docTypeDecl", RO), decl::value("ignoreWhite", Value(false)), g("status"),
-      g("xmlDecl"),        g("idMap"),
+      g("docTypeDecl", RO),
+      decl::value("ignoreWhite", Value(false)),
+      g("status"),
+      g("xmlDecl"),
+      g("idMap"),
   };
   static_assert(std::size(t) == 14);
   return t;
@@ -187,13 +240,34 @@ std::span<const Declaration> file_reference_list_prototype() {
 
 std::span<const Declaration> bitmap_data_prototype() {
   static const Declaration t[] = {
-      g("width"),          g("height"),       g("transparent"),  g("rectangle"),
-      m("getPixel"),       m("setPixel"),     m("fillRect"),     m("copyPixels"),
-      m("applyFilter"),    m("scroll"),       m("threshold"),    m("draw"),
-      m("pixelDissolve"),  m("getPixel32"),   m("setPixel32"),   m("floodFill"),
-      m("getColorBoundsRect"), m("perlinNoise"), m("colorTransform"), m("hitTest"),
-      m("paletteMap"),     m("merge"),        m("noise"),        m("copyChannel"),
-      m("clone"),          m("dispose"),      m("generateFilterRect"), m("compare"),
+      g("width"),
+      g("height"),
+      g("transparent"),
+      g("rectangle"),
+      m("getPixel"),
+      m("setPixel"),
+      m("fillRect"),
+      m("copyPixels"),
+      m("applyFilter"),
+      m("scroll"),
+      m("threshold"),
+      m("draw"),
+      m("pixelDissolve"),
+      m("getPixel32"),
+      m("setPixel32"),
+      m("floodFill"),
+      m("getColorBoundsRect"),
+      m("perlinNoise"),
+      m("colorTransform"),
+      m("hitTest"),
+      m("paletteMap"),
+      m("merge"),
+      m("noise"),
+      m("copyChannel"),
+      m("clone"),
+      m("dispose"),
+      m("generateFilterRect"),
+      m("compare"),
   };
   static_assert(std::size(t) == 28);
   return t;

@@ -78,8 +78,7 @@ Result<Value> is_empty(Activation& activation, Object self, std::span<const Valu
 // ----- the derived properties -----
 
 // left and top: the edge moves, the far edge stays.
-Result<Value> set_near_edge(Activation& activation, Object self, Value v, std::string_view pos,
-                            std::string_view size) {
+Result<Value> set_near_edge(Activation& activation, Object self, Value v, std::string_view pos, std::string_view size) {
   const double at = OSTREL_TRY(read_number(activation, self, pos));
   const double extent = OSTREL_TRY(read_number(activation, self, size));
   OSTREL_TRY(write(activation, self, pos, v));
@@ -109,9 +108,7 @@ Result<Value> set_left(Activation& a, Object self, std::span<const Value> args) 
 Result<Value> set_top(Activation& a, Object self, std::span<const Value> args) {
   return set_near_edge(a, self, arg(args, 0), "y", "height");
 }
-Result<Value> get_right(Activation& a, Object self, std::span<const Value>) {
-  return far_edge(a, self, "x", "width");
-}
+Result<Value> get_right(Activation& a, Object self, std::span<const Value>) { return far_edge(a, self, "x", "width"); }
 Result<Value> get_bottom(Activation& a, Object self, std::span<const Value>) {
   return far_edge(a, self, "y", "height");
 }

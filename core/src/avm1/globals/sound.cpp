@@ -76,9 +76,7 @@ void play(Activation& a, Object self, Cell cell, SoundPlayRequest request) {
     case SoundLoadState::NotLoaded:
       base::log::warn(kTarget, "Ignoring Sound playback, because it's not loaded.");
       return;
-    case SoundLoadState::Loading:
-      cell.borrow_mut(a.mc())->queued.push_back(request);
-      return;
+    case SoundLoadState::Loading: cell.borrow_mut(a.mc())->queued.push_back(request); return;
     case SoundLoadState::Loaded: break;
   }
   if (!host || !record.sound) return;
@@ -90,8 +88,8 @@ void play(Activation& a, Object self, Cell cell, SoundPlayRequest request) {
   swf::SoundInfo settings;
   settings.event = swf::SoundEvent::Start;
   if (request.offset_seconds > 0)
-    settings.in_sample =
-        static_cast<std::uint32_t>(std::clamp(std::trunc(request.offset_seconds * kSampleRate), 0.0, 4294967295.0));
+    settings.in_sample = static_cast<std::uint32_t>(
+        std::clamp(std::trunc(request.offset_seconds * kSampleRate), 0.0, 4294967295.0));
   settings.num_loops = request.loops;
   const auto started = audio::start_sound(manager(a), display(a), *host, *record.sound, settings, std::nullopt,
                                           owner.found ? owner.clip : std::nullopt, self);

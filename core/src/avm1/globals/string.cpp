@@ -220,7 +220,8 @@ Result<Value> call(Activation& activation, Object, std::span<const Value> args) 
 
 Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
   AvmString s = activation.common().empty_string();
-  if (!args.empty()) s = args[0].is_string() ? args[0].as_string_unchecked() : OSTREL_TRY(args[0].to_string(activation));
+  if (!args.empty())
+    s = args[0].is_string() ? args[0].as_string_unchecked() : OSTREL_TRY(args[0].to_string(activation));
   self.set_native(activation.mc(), native::String{s});
   if (!self.is_super())
     self.define_value(activation.mc(), activation.common().str_length(), Value(static_cast<double>(s.len())), DE_DD);

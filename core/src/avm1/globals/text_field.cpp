@@ -39,7 +39,9 @@ swf::Color colour_of(std::uint32_t rgb, std::uint8_t alpha) {
                     static_cast<std::uint8_t>(rgb), alpha};
 }
 
-void invalidate(gc::Mutation& mc, EditText field) { display_object::invalidate_cached_bitmap(mc, field.as_display_object()); }
+void invalidate(gc::Mutation& mc, EditText field) {
+  display_object::invalidate_cached_bitmap(mc, field.as_display_object());
+}
 
 // Runs f(field) on the receiver's field; undefined for other receivers.
 template <class F>
@@ -332,7 +334,8 @@ Result<Value> set_grid_fit_type(Activation& activation, Object self, std::span<c
   return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const AvmString text = OSTREL_TRY(value_arg(args).to_string(activation));
     for (std::uint8_t i = 0; i < std::size(kGridFitNames); ++i)
-      if (text.as_wstr() == WStr::from_latin1(kGridFitNames[i])) f.data_mut(activation.mc()).render_settings.grid_fit = i;
+      if (text.as_wstr() == WStr::from_latin1(kGridFitNames[i]))
+        f.data_mut(activation.mc()).render_settings.grid_fit = i;
     return Value();
   });
 }
@@ -354,7 +357,8 @@ Result<Value> set_anti_alias_type(Activation& activation, Object self, std::span
 
 template <float TextRenderSettings::*Member>
 Result<Value> get_render_number(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [](EditText f) { return Value(static_cast<double>(f.data().render_settings.*Member)); });
+  return on_field(activation, self,
+                  [](EditText f) { return Value(static_cast<double>(f.data().render_settings.*Member)); });
 }
 
 // Stored as a 32-bit float, without clamping.

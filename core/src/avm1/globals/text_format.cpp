@@ -102,8 +102,7 @@ Result<Value> read(Object self, F&& f) {
 // run script code and fail), and only then is the record borrowed for
 // apply(format, coerced).
 template <class Coerce, class Apply>
-Result<Value> write(Activation& activation, Object self, std::span<const Value> args, Coerce&& coerce,
-                    Apply&& apply) {
+Result<Value> write(Activation& activation, Object self, std::span<const Value> args, Coerce&& coerce, Apply&& apply) {
   const auto cell = record_of(self);
   if (!cell) return Value();
   auto coerced = OSTREL_TRY(coerce(args::at(args, 0)));
@@ -121,7 +120,8 @@ Result<Value> get_plain(Activation&, Object self, std::span<const Value>) {
 
 template <auto Member>
 Result<Value> get_text(Activation& activation, Object self, std::span<const Value>) {
-  return read(self, [&](const TextFormat& f) { return (f.*Member) ? text_value(activation, *(f.*Member)) : Value::null(); });
+  return read(self,
+              [&](const TextFormat& f) { return (f.*Member) ? text_value(activation, *(f.*Member)) : Value::null(); });
 }
 
 Result<Value> get_color(Activation&, Object self, std::span<const Value>) {
@@ -160,10 +160,10 @@ Result<Value> get_tab_stops(Activation& activation, Object self, std::span<const
 
 // How a numeric setter turns the number into the field's value.
 enum class NumberRule : std::uint8_t {
-  Size,           // SWF 8: nearest integer; older: ToInt32
-  NonNegative,    // the same, raised to 0 below SWF 8 when negative
-  Margin,         // SWF 8: negative and NaN 0, then nearest; older: ToInt32 raised to 0
-  Unchanged,      // stored as given
+  Size,         // SWF 8: nearest integer; older: ToInt32
+  NonNegative,  // the same, raised to 0 below SWF 8 when negative
+  Margin,       // SWF 8: negative and NaN 0, then nearest; older: ToInt32 raised to 0
+  Unchanged,    // stored as given
 };
 
 double apply_rule(NumberRule rule, std::uint8_t version, double n) {
@@ -337,8 +337,7 @@ std::span<const Declaration> prototype_declarations() {
       decl::property("rightMargin", get_plain<&F::right_margin>, set_number<&F::right_margin, NumberRule::Margin>),
       decl::property("indent", get_plain<&F::indent>, set_number<&F::indent, NumberRule::NonNegative>),
       decl::property("leading", get_plain<&F::leading>, set_number<&F::leading, NumberRule::NonNegative>),
-      decl::property("blockIndent", get_plain<&F::block_indent>,
-                     set_number<&F::block_indent, NumberRule::NonNegative>),
+      decl::property("blockIndent", get_plain<&F::block_indent>, set_number<&F::block_indent, NumberRule::NonNegative>),
       decl::property("tabStops", get_tab_stops, set_tab_stops),
       decl::property("bullet", get_plain<&F::bullet>, set_bool<&F::bullet>),
       decl::property("display", get_display, set_display),

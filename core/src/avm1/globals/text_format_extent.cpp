@@ -39,9 +39,8 @@ Result<Value> get_text_extent(Activation& activation, Object self, std::span<con
   const DisplayObject object = field.as_display_object();
   const PixelSize size = text_field_size(field.bounds(layout.mc), object.get().base.matrix);
   const std::pair<std::string_view, double> entries[] = {
-      {"ascent", m.ascent / 20.0},         {"descent", m.descent / 20.0},
-      {"width", m.width / 20.0},           {"height", m.height / 20.0},
-      {"textFieldHeight", size.height},    {"textFieldWidth", size.width},
+      {"ascent", m.ascent / 20.0}, {"descent", m.descent / 20.0},    {"width", m.width / 20.0},
+      {"height", m.height / 20.0}, {"textFieldHeight", size.height}, {"textFieldWidth", size.width},
   };
   for (const auto& [name, value] : entries)
     OSTREL_TRY(result.set(activation, AvmString::new_static(activation.mc(), name), Value(value)));

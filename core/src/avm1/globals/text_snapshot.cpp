@@ -48,8 +48,8 @@ Result<Value> get_text(Activation& activation, Object self, std::span<const Valu
   const std::int32_t start = OSTREL_TRY(position(activation, args, 0));
   const std::int32_t end = OSTREL_TRY(position(activation, args, 1));
   const bool line_endings = args::get_bool(activation, args, 2);
-  return Value(AvmString::from_wstring(activation.mc(),
-                                       TextSnapshot::get_text(snapshot->entries(), start, end, line_endings)));
+  return Value(
+      AvmString::from_wstring(activation.mc(), TextSnapshot::get_text(snapshot->entries(), start, end, line_endings)));
 }
 
 Result<Value> find_text(Activation& activation, Object self, std::span<const Value> args) {
@@ -58,7 +58,8 @@ Result<Value> find_text(Activation& activation, Object self, std::span<const Val
   const std::int32_t start = OSTREL_TRY(position(activation, args, 0));
   const AvmString text = OSTREL_TRY(args[1].to_string(activation));
   const bool case_sensitive = args[2].as_bool(activation.swf_version());
-  return Value(static_cast<double>(TextSnapshot::find_text(snapshot->entries(), start, text.as_wstr(), case_sensitive)));
+  return Value(
+      static_cast<double>(TextSnapshot::find_text(snapshot->entries(), start, text.as_wstr(), case_sensitive)));
 }
 
 constexpr std::array<std::string_view, 6> kStubs = {"setSelected",        "getSelected",    "getSelectedText",
@@ -89,10 +90,10 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
 
 std::span<const Declaration> prototype_declarations() {
   static const Declaration t[] = {
-      decl::method("getCount", get_count, VERSION_6),       decl::method(kStubs[0], stub<0>, VERSION_6),
-      decl::method(kStubs[1], stub<1>, VERSION_6),          decl::method("getText", get_text, VERSION_6),
-      decl::method(kStubs[2], stub<2>, VERSION_6),          decl::method(kStubs[3], stub<3>, VERSION_6),
-      decl::method("findText", find_text, VERSION_6),       decl::method(kStubs[4], stub<4>, VERSION_6),
+      decl::method("getCount", get_count, VERSION_6), decl::method(kStubs[0], stub<0>, VERSION_6),
+      decl::method(kStubs[1], stub<1>, VERSION_6),    decl::method("getText", get_text, VERSION_6),
+      decl::method(kStubs[2], stub<2>, VERSION_6),    decl::method(kStubs[3], stub<3>, VERSION_6),
+      decl::method("findText", find_text, VERSION_6), decl::method(kStubs[4], stub<4>, VERSION_6),
       decl::method(kStubs[5], stub<5>, VERSION_6),
   };
   static_assert(std::size(t) == 9);

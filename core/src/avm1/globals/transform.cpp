@@ -41,12 +41,17 @@ std::optional<DisplayHandle> clip_of(Activation& activation, Object self) {
 }
 
 std::array<std::int16_t, 8> raw_channels(const swf::ColorTransform& t) {
-  return {t.r_multiply.raw, t.g_multiply.raw, t.b_multiply.raw, t.a_multiply.raw,
-          t.r_add,          t.g_add,          t.b_add,          t.a_add};
+  return {t.r_multiply.raw, t.g_multiply.raw, t.b_multiply.raw, t.a_multiply.raw, t.r_add, t.g_add, t.b_add, t.a_add};
 }
 swf::ColorTransform from_raw(const std::array<std::int16_t, 8>& c) {
-  return swf::ColorTransform{swf::Fixed8::from_raw(c[0]), swf::Fixed8::from_raw(c[1]), swf::Fixed8::from_raw(c[2]),
-                             swf::Fixed8::from_raw(c[3]), c[4], c[5], c[6], c[7]};
+  return swf::ColorTransform{swf::Fixed8::from_raw(c[0]),
+                             swf::Fixed8::from_raw(c[1]),
+                             swf::Fixed8::from_raw(c[2]),
+                             swf::Fixed8::from_raw(c[3]),
+                             c[4],
+                             c[5],
+                             c[6],
+                             c[7]};
 }
 
 Result<Value> to_object(Activation& activation, const swf::ColorTransform& t) {
@@ -134,8 +139,7 @@ Result<Value> native(Activation& activation, Object self, std::span<const Value>
       return matrix::matrix_to_object(activation, host(activation).concatenated_matrix(*clip));
     case GetColorTransform: return to_object(activation, host(activation).color_transform(*clip));
     case SetColorTransform: return set_color_transform(activation, *clip, args);
-    case GetConcatenatedColorTransform:
-      return to_object(activation, concatenated_color_transform(activation, *clip));
+    case GetConcatenatedColorTransform: return to_object(activation, concatenated_color_transform(activation, *clip));
     case GetPixelBounds: return pixel_bounds(activation, *clip);
     default: return Value();
   }

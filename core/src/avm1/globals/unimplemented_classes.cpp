@@ -40,8 +40,8 @@ Result<Value> accessibility(Activation& a, Object, std::span<const Value>, std::
 Result<Value> stage_capture(Activation& a, Object this_object, std::span<const Value> args, std::uint16_t index) {
   if (index == kStageCaptureConstructor) return stage_capture_construct(a, this_object, args);
   static constexpr std::array<std::string_view, 9> members = {
-      "capture",     "cancel",     "getFileNameBase",       "setFileNameBase", "getClipRect",
-      "setClipRect", "listenForStageCapture", "valueOf", "toString"};
+      "capture", "cancel",  "getFileNameBase", "setFileNameBase", "getClipRect", "setClipRect", "listenForStageCapture",
+      "valueOf", "toString"};
   return indexed_stub(a, kStageCapture, members, index);
 }
 
@@ -53,8 +53,7 @@ Result<Value> action_generator(Activation& a, Object, std::span<const Value>, st
 
 Result<Value> configuration(Activation& a, Object, std::span<const Value>, std::uint16_t index) {
   static constexpr std::array<std::string_view, 6> members = {
-      "getTestAutomationConfiguration", "getDeviceConfiguration", "setDeviceConfiguration", "", "valueOf",
-      "toString"};
+      "getTestAutomationConfiguration", "getDeviceConfiguration", "setDeviceConfiguration", "", "valueOf", "toString"};
   return indexed_stub(a, "flash.automation.Configuration", members, index);
 }
 
@@ -111,8 +110,7 @@ std::span<const Declaration> asset_cache_constructor_declarations() {
 }
 
 std::span<const Declaration> remote_lso_usage_constructor_declarations() {
-  static const Declaration t[] = {
-      decl::method("getURLPageSupport", stub<"RemoteLSOUsage", "getURLPageSupport">, DE)};
+  static const Declaration t[] = {decl::method("getURLPageSupport", stub<"RemoteLSOUsage", "getURLPageSupport">, DE)};
   return t;
 }
 

@@ -102,9 +102,7 @@ std::optional<DateTime> DateTime::start_of_year(std::int64_t year, std::int32_t 
   return from_seconds(days_from_civil(year, 1, 1) * kSecondsPerDay - offset, 0);
 }
 
-std::int64_t DateTime::time_ms() const {
-  return (days_ * kSecondsPerDay + second_of_day_) * 1000 + nanos_ / 1'000'000;
-}
+std::int64_t DateTime::time_ms() const { return (days_ * kSecondsPerDay + second_of_day_) * 1000 + nanos_ / 1'000'000; }
 
 Fields DateTime::fields(std::int32_t offset) const {
   const std::int64_t shifted = second_of_day_ + static_cast<std::int64_t>(offset);
@@ -154,15 +152,14 @@ std::optional<DateTime> set_local_fields(const DateFieldChanges& changes, const 
   Span span;
   std::int64_t day_index = 0;
   const std::int64_t ms = pick(Field::Milliseconds, local.milliseconds);
-  if (__builtin_sub_overflow(pick(Field::Day, local.day), 1, &day_index) || !span.add_scaled(day_index, kSecondsPerDay) ||
-      !span.add_scaled(pick(Field::Hours, local.hours), 3600) ||
+  if (__builtin_sub_overflow(pick(Field::Day, local.day), 1, &day_index) ||
+      !span.add_scaled(day_index, kSecondsPerDay) || !span.add_scaled(pick(Field::Hours, local.hours), 3600) ||
       !span.add_scaled(pick(Field::Minutes, local.minutes), 60) || !span.add(pick(Field::Seconds, local.seconds)) ||
       !span.add(floor_div(ms, 1000)))
     return std::nullopt;
 
   if (year < kMinYear || year > kMaxYear) return std::nullopt;
-  const std::int64_t start =
-      days_from_civil(year, static_cast<std::int32_t>(month) + 1, 1) * kSecondsPerDay - offset;
+  const std::int64_t start = days_from_civil(year, static_cast<std::int32_t>(month) + 1, 1) * kSecondsPerDay - offset;
   return from_seconds(start + span.seconds(), static_cast<std::int32_t>(floor_mod(ms, 1000)) * 1'000'000);
 }
 

@@ -242,9 +242,9 @@ Result<Value> slice(Context& cx, Value receiver, std::span<const Value> args) {
   const auto array = ArrayObject::from(receiver);
   if (!array) return Value();
   const std::uint64_t length = length_of(*array);
-  const std::uint64_t start = OSTREL_TRY(relative_index(cx, args.size() > 0 ? args[0] : Value(std::int32_t{0}), length));
-  const std::uint64_t end =
-      OSTREL_TRY(relative_index(cx, args.size() > 1 ? args[1] : Value(4294967295.0), length));
+  const std::uint64_t start = OSTREL_TRY(
+      relative_index(cx, args.size() > 0 ? args[0] : Value(std::int32_t{0}), length));
+  const std::uint64_t end = OSTREL_TRY(relative_index(cx, args.size() > 1 ? args[1] : Value(4294967295.0), length));
   ArrayStorage out;
   for (std::uint64_t i = start; i < end; ++i) {
     OSTREL_TRY(poll_time_limit(cx));
@@ -265,7 +265,8 @@ Result<Value> _index_of(Context& cx, Value receiver, std::span<const Value> args
   if (!array) return Value();
   const std::int32_t from_arg = OSTREL_TRY(arg(args, 1).coerce_to_i32(cx));
   const std::int64_t from = search_from(from_arg, length_of(*array));
-  return search(cx, *array, arg(args, 0), [&](std::uint64_t i) { return static_cast<std::int64_t>(i) >= from; }, false);
+  return search(
+      cx, *array, arg(args, 0), [&](std::uint64_t i) { return static_cast<std::int64_t>(i) >= from; }, false);
 }
 
 Result<Value> _last_index_of(Context& cx, Value receiver, std::span<const Value> args) {
@@ -273,7 +274,8 @@ Result<Value> _last_index_of(Context& cx, Value receiver, std::span<const Value>
   if (!array) return Value();
   const std::int32_t from_arg = OSTREL_TRY(arg(args, 1).coerce_to_i32(cx));
   const std::int64_t from = search_from(from_arg, length_of(*array));
-  return search(cx, *array, arg(args, 0), [&](std::uint64_t i) { return static_cast<std::int64_t>(i) <= from; }, true);
+  return search(
+      cx, *array, arg(args, 0), [&](std::uint64_t i) { return static_cast<std::int64_t>(i) <= from; }, true);
 }
 
 Result<Value> init_custom_prototype(Context& cx, Value receiver, std::span<const Value>) {

@@ -27,7 +27,8 @@ Order reversed(Order o) { return o == Order::Less ? Order::Greater : o == Order:
 Order from_ordering(std::strong_ordering o) { return o < 0 ? Order::Less : o > 0 ? Order::Greater : Order::Equal; }
 
 Result<std::uint32_t> sort_options(Context& cx, const Value& v) {
-  const std::uint32_t bits = v.is_integer() ? static_cast<std::uint32_t>(v.as_integer()) : OSTREL_TRY(v.coerce_to_u32(cx));
+  const std::uint32_t bits = v.is_integer() ? static_cast<std::uint32_t>(v.as_integer())
+                                            : OSTREL_TRY(v.coerce_to_u32(cx));
   return bits & kOptionMask;
 }
 
@@ -185,8 +186,8 @@ Result<Order> compare_numeric(Context& cx, const Value& a, const Value& b) {
     const auto x = small_integer(a);
     const auto y = small_integer(b);
     if (x && y) {
-      const auto diff = static_cast<std::int32_t>(
-          (static_cast<std::uint32_t>(*x) - static_cast<std::uint32_t>(*y)) * 8u);
+      const auto diff = static_cast<std::int32_t>((static_cast<std::uint32_t>(*x) - static_cast<std::uint32_t>(*y)) *
+                                                  8u);
       return diff < 0 ? Order::Less : diff > 0 ? Order::Greater : Order::Equal;
     }
   }
@@ -199,7 +200,8 @@ Result<Order> compare_numeric(Context& cx, const Value& a, const Value& b) {
 
 Result<Order> compare_values(Context& cx, VectorSortContext& sort, const Value& a, const Value& b) {
   Order order = Order::Equal;
-  if (sort.compare_function) order = OSTREL_TRY(call_compare_function(cx, *sort.compare_function, sort.receiver, a, b, false));
+  if (sort.compare_function)
+    order = OSTREL_TRY(call_compare_function(cx, *sort.compare_function, sort.receiver, a, b, false));
   else order = OSTREL_TRY(compare_by_options(cx, sort.options, a, b));
   if (order == Order::Equal) {
     sort.all_distinct = false;
@@ -216,8 +218,7 @@ Result<Value> sort(Context& cx, Value receiver, std::span<const Value> args) {
   } else if (args.size() == 1) {
     if (args[0].is_kind(ObjectKind::FunctionObject) || args[0].is_kind(ObjectKind::ClassObject))
       sort.compare_function = args[0];
-    else
-      sort.options = OSTREL_TRY(sort_options(cx, args[0]));
+    else sort.options = OSTREL_TRY(sort_options(cx, args[0]));
   }
   return run_sort(sort, compare_elements, sort.options);
 }
@@ -238,8 +239,8 @@ Result<Value> sort_on(Context& cx, Value receiver, std::span<const Value> args) 
   } else {
     sort.field_options.push_back(OSTREL_TRY(sort_options(cx, options)));
   }
-  const std::uint32_t flags =
-      sort.field_options.empty() ? 0 : sort.field_options[0] & (kUniqueSort | kReturnIndexedArray);
+  const std::uint32_t flags = sort.field_options.empty() ? 0
+                                                         : sort.field_options[0] & (kUniqueSort | kReturnIndexedArray);
   if (!ArrayObject::from(receiver)) return Value(std::int32_t{0});
   // Fewer options than names: the last one repeats.
   const std::uint32_t last = sort.field_options.empty() ? 0 : sort.field_options.back();

@@ -124,7 +124,8 @@ Result<Value> set_fields(Context& cx, Value receiver, std::span<const Value> arg
   const std::int32_t offset = offset_for(cx, zone);
   // The full-year setters give an invalid date a start to work from, even
   // when a conversion then fails.
-  if (first == cal::Field::Year && !self.date_time()) self.set_date_time(cx.mc, cal::DateTime::start_of_year(0, offset));
+  if (first == cal::Field::Year && !self.date_time())
+    self.set_date_time(cx.mc, cal::DateTime::start_of_year(0, offset));
   cal::DateFieldChanges changes;
   OSTREL_TRY(convert_into(cx, leading_values(args, count), first, changes));
   // Read after the conversions: their valueOf may have changed the date.
@@ -144,23 +145,23 @@ Result<Value> form_of(Context& cx, Value receiver, cal::Form form) {
 
 }  // namespace
 
-#define OSTREL_DATE_GETTER(name, reading, zone)                                  \
-  Result<Value> name(Context& cx, Value receiver, std::span<const Value>) {      \
-    return read_field(cx, receiver, Reading::reading, Zone::zone);               \
+#define OSTREL_DATE_GETTER(name, reading, zone)                             \
+  Result<Value> name(Context& cx, Value receiver, std::span<const Value>) { \
+    return read_field(cx, receiver, Reading::reading, Zone::zone);          \
   }
 OSTREL_DATE_GETTERS(OSTREL_DATE_GETTER)
 #undef OSTREL_DATE_GETTER
 
-#define OSTREL_DATE_SETTER(name, zone, first, count)                                 \
-  Result<Value> name(Context& cx, Value receiver, std::span<const Value> args) {     \
-    return set_fields(cx, receiver, args, Zone::zone, cal::Field::first, count);     \
+#define OSTREL_DATE_SETTER(name, zone, first, count)                             \
+  Result<Value> name(Context& cx, Value receiver, std::span<const Value> args) { \
+    return set_fields(cx, receiver, args, Zone::zone, cal::Field::first, count); \
   }
 OSTREL_DATE_SETTERS(OSTREL_DATE_SETTER)
 #undef OSTREL_DATE_SETTER
 
-#define OSTREL_DATE_FORM(name, form)                                             \
-  Result<Value> name(Context& cx, Value receiver, std::span<const Value>) {      \
-    return form_of(cx, receiver, cal::Form::form);                               \
+#define OSTREL_DATE_FORM(name, form)                                        \
+  Result<Value> name(Context& cx, Value receiver, std::span<const Value>) { \
+    return form_of(cx, receiver, cal::Form::form);                          \
   }
 OSTREL_DATE_FORMS(OSTREL_DATE_FORM)
 #undef OSTREL_DATE_FORM

@@ -223,7 +223,9 @@ Result<Value> describe_type_json(Context& cx, Value, std::span<const Value> args
         Object a = b.object();
         b.set(a, s.str_name(), Value(t.name));
         b.set(a, s.str_access(),
-              Value(getter && setter ? s.str_readwrite() : getter ? s.str_readonly() : s.str_writeonly()));
+              Value(getter && setter ? s.str_readwrite()
+                    : getter         ? s.str_readonly()
+                                     : s.str_writeonly()));
         b.set(a, s.str_type(), Value(type));
         b.set(a, s.str_declaredBy(), Value(b.class_name_without_dollar(declaring)));
         b.set(a, s.str_uri(), b.string_or_null(t.ns.uri()));
@@ -254,7 +256,9 @@ Result<Value> describe_type_json(Context& cx, Value, std::span<const Value> args
   Value metadata = Value::null();
   if (b.has(INCLUDE_METADATA)) {
     // Class-level metadata is not kept by the class model.
-    if (cx.player) cx.player->stub_tracker().encounter(Stub::avm2_method("avm_reflect", "describeTypeJSON", "with top-level metadata"));
+    if (cx.player)
+      cx.player->stub_tracker().encounter(
+          Stub::avm2_method("avm_reflect", "describeTypeJSON", "with top-level metadata"));
     metadata = b.array({});
   }
   b.set(traits_object, s.str_metadata(), metadata);

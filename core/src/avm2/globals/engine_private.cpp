@@ -52,7 +52,8 @@ Result<Value> report_stub(Context& cx, StubNative which, std::span<const Value> 
     return Value();
   }
   std::vector<std::string> texts;
-  for (const Value& arg : args) texts.push_back(OSTREL_TRY(arg.coerce_to_string(cx)).as_wstr().to_utf8_lossy().into_string());
+  for (const Value& arg : args)
+    texts.push_back(OSTREL_TRY(arg.coerce_to_string(cx)).as_wstr().to_utf8_lossy().into_string());
   // Outside a player there is no tracker to report to.
   if (cx.player) cx.player->stub_tracker().encounter(make_stub(which, texts));
   return Value();

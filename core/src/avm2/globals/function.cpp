@@ -70,7 +70,8 @@ Result<Value> function::apply(Context& cx, Value receiver, std::span<const Value
       // A missing element is read through the array's prototype chain.
       const AvmString name = AvmString::new_utf8(cx.mc, std::to_string(i));
       std::optional<Value> inherited;
-      if (auto proto = (*array)->prototype()) inherited = OSTREL_TRY(Value(*proto).get_property(cx.public_name(name), cx));
+      if (auto proto = (*array)->prototype())
+        inherited = OSTREL_TRY(Value(*proto).get_property(cx.public_name(name), cx));
       values.push_back(inherited.value_or(Value()));
     }
   }

@@ -103,7 +103,8 @@ Result<Value> prepared(Context& cx, WriterState& state, Key&& key_of, Value v) {
 }
 
 Result<Value> prepared(Context& cx, WriterState& state, AvmString key, Value v) {
-  return prepared(cx, state, [key] { return key; }, v);
+  return prepared(
+      cx, state, [key] { return key; }, v);
 }
 
 AvmString decimal(Context& cx, std::uint64_t i) { return cx.intern(std::to_string(i)); }
@@ -117,7 +118,6 @@ Result<std::uint32_t> length_of(Context& cx, Object o) {
   if (length.is_integer()) return static_cast<std::uint32_t>(length.as_integer());
   return length.coerce_to_u32(cx);
 }
-
 
 // A member list written in the order of a property list; a name written
 // again keeps its first place and takes its new text.
@@ -135,7 +135,8 @@ Result<void> write_listed_members(Context& cx, WriterState& state, tree::Writer&
     if (is_left_out(v)) continue;
     tree::Writer text = out.fragment();
     OSTREL_TRY(write_value(cx, state, text, v));
-    auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first.as_wstr() == k.as_wstr(); });
+    auto same = std::find_if(members.begin(), members.end(),
+                             [&](const auto& m) { return m.first.as_wstr() == k.as_wstr(); });
     if (same != members.end()) {
       out.release(same->second);
       same->second = text.take();
@@ -188,7 +189,8 @@ Result<void> write_elements(Context& cx, WriterState& state, tree::Writer& out, 
     auto step = OSTREL_TRY(iter.next(cx));
     if (!step) break;
     const std::uint64_t index = step->first;
-    const Value v = OSTREL_TRY(prepared(cx, state, [&] { return decimal(cx, index); }, step->second));
+    const Value v = OSTREL_TRY(prepared(
+        cx, state, [&] { return decimal(cx, index); }, step->second));
     OSTREL_TRY(write_value(cx, state, out, v));
   }
   out.end_array();
@@ -210,10 +212,8 @@ Result<void> write_value(Context& cx, WriterState& state, tree::Writer& out, Val
   if (out.overflowed()) return std::unexpected(out_of_memory(cx));
   if (v.is_integer()) {
     const std::int32_t i = v.as_integer();
-    if (i >= -kIntegerLimit && i < kIntegerLimit)
-      out.integer(i);
-    else
-      out.number(i);
+    if (i >= -kIntegerLimit && i < kIntegerLimit) out.integer(i);
+    else out.number(i);
   } else if (v.is_number()) {
     OSTREL_TRY(write_number(out, v.as_number()));
   } else if (v.is_null_or_undefined()) {
@@ -233,7 +233,8 @@ Result<void> write_value(Context& cx, WriterState& state, tree::Writer& out, Val
         out.null();
         return {};
       }
-      if (v.is_kind(ObjectKind::ArrayObject) || v.is_kind(ObjectKind::VectorObject)) return write_elements(cx, state, out, o);
+      if (v.is_kind(ObjectKind::ArrayObject) || v.is_kind(ObjectKind::VectorObject))
+        return write_elements(cx, state, out, o);
       return write_members(cx, state, out, o);
     }();
     state.stack.pop_back();
@@ -293,10 +294,8 @@ Result<Value> deserialize_value(Context& cx, const tree::JsonValue& value, std::
             const AvmString key = key_string(cx, k);
             const Value built = OSTREL_TRY(deserialize_value(cx, member, reviver));
             const Value v = OSTREL_TRY(revived(cx, reviver, Value(key), built));
-            if (v.is_undefined())
-              ScriptObject::delete_dynamic_property(cx.mc, o, key);
-            else
-              ScriptObject::set_dynamic_property(cx.mc, o, key, v);
+            if (v.is_undefined()) ScriptObject::delete_dynamic_property(cx.mc, o, key);
+            else ScriptObject::set_dynamic_property(cx.mc, o, key, v);
           }
           return Value(o);
         } else {
@@ -325,8 +324,11 @@ Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> stringify_within(Context& cx, std::span<const Value> args, std::uint64_t max_units) {
   const Value replacer = arg(args, 1);
-  WriterState state{.out = nullptr, .replacer = FunctionObject::from(replacer),
-                    .property_list = ArrayObject::from(replacer), .stack = {}, .to_json = cx.common().str_toJSON()};
+  WriterState state{.out = nullptr,
+                    .replacer = FunctionObject::from(replacer),
+                    .property_list = ArrayObject::from(replacer),
+                    .stack = {},
+                    .to_json = cx.common().str_toJSON()};
   if (!replacer.is_null() && !state.replacer && !state.property_list)
     return std::unexpected(error::make_error(cx, ErrorId::JsonBadReplacer));
   const wstr::WString indent = indent_of(arg(args, 2));

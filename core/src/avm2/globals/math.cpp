@@ -59,10 +59,10 @@ bool total_less(double a, double b) { return order_key(a) < order_key(b); }
 
 double random_from(std::uint32_t n) { return static_cast<double>(n & 0x7FFF'FFFFu) * 0x1p-31; }
 
-#define OSTREL_MATH_DEFINE(name, expr)                                      \
-  Result<Value> name(Context&, Value, std::span<const Value> args) {       \
+#define OSTREL_MATH_DEFINE(name, expr)                                              \
+  Result<Value> name(Context&, Value, std::span<const Value> args) {                \
     const double x = number_arg(args, 0, std::numeric_limits<double>::quiet_NaN()); \
-    return Value(expr);                                                     \
+    return Value(expr);                                                             \
   }
 OSTREL_MATH_DEFINE(abs, std::fabs(x))
 OSTREL_MATH_DEFINE(acos, std::acos(x))

@@ -28,7 +28,8 @@
 namespace kestrune::avm2::globals {
 
 void report_pending_native(std::string_view name, std::atomic<bool>& reported) {
-  if (!reported.exchange(true)) base::log::warn("kestrune_core::avm2::globals", "Native {} is not implemented yet", name);
+  if (!reported.exchange(true))
+    base::log::warn("kestrune_core::avm2::globals", "Native {} is not implemented yet", name);
 }
 
 namespace {

@@ -73,7 +73,8 @@ double exact_floor_cut(double v, std::uint32_t p) {
       ++digits[i - 1];
     }
   }
-  const std::string kept = std::string(v < 0 ? "-" : "") + digits + "e" + std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+  const std::string kept = std::string(v < 0 ? "-" : "") + digits + "e" +
+                           std::to_string(exponent - static_cast<int>(digits.size()) + 1);
   double out = 0;
   std::from_chars(kept.data(), kept.data() + kept.size(), out);
   return out;
@@ -127,9 +128,7 @@ std::string radix_text(double value, std::uint32_t radix) {
 
 namespace globals {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Result<Value> number::call_handler(Context& cx, Value, std::span<const Value> args) {
   if (args.empty()) return Value(0.0);
@@ -180,7 +179,8 @@ Result<Value> number::to_precision(Context& cx, Value receiver, std::span<const 
 
 Result<Value> number::to_string(Context& cx, Value receiver, std::span<const Value> args) {
   const Value radix_value = args.empty() ? Value(10) : args[0];
-  const std::int32_t radix = radix_value.is_integer() ? radix_value.as_integer() : OSTREL_TRY(radix_value.coerce_to_i32(cx));
+  const std::int32_t radix = radix_value.is_integer() ? radix_value.as_integer()
+                                                      : OSTREL_TRY(radix_value.coerce_to_i32(cx));
   if (radix < 2 || radix > 36) return std::unexpected(error_messages::make_error_1003(cx, radix));
   if (radix == 10) return Value(OSTREL_TRY(receiver.coerce_to_string(cx)));
   const double value = receiver.is_numeric() ? receiver.expect_f64() : OSTREL_TRY(receiver.coerce_to_number(cx));

@@ -65,8 +65,8 @@ Result<Value> _set_property_is_enumerable(Context& cx, Value, std::span<const Va
   const Value name_arg = arg(args, 1);
   const AvmString name = name_arg.is_string() ? name_arg.as_string() : cx.common().str_null();
   if (target.is_primitive()) {
-    return std::unexpected(error_messages::make_reference_error(
-        cx, error_messages::ReferenceErrorKind::CreateProperty, cx.public_name(name), primitive_class(cx, target)));
+    return std::unexpected(error_messages::make_reference_error(cx, error_messages::ReferenceErrorKind::CreateProperty,
+                                                                cx.public_name(name), primitive_class(cx, target)));
   }
   tobject::set_local_property_is_enumerable(cx, target.as_object(), name, arg(args, 2).coerce_to_boolean());
   return Value();
@@ -84,7 +84,8 @@ Result<Value> construct(Context& cx, Value, std::span<const Value> args) {
 }
 
 Result<avm2::Object> refuse_instantiation(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  return std::unexpected(error_messages::make_error_2012(cx, class_object->instance_class()->name().local_name().display()));
+  return std::unexpected(
+      error_messages::make_error_2012(cx, class_object->instance_class()->name().local_name().display()));
 }
 
 }  // namespace kestrune::avm2::globals::object

@@ -41,9 +41,7 @@ gc::Gc<Class> class_of_value(const Context& cx, const Value& value) {
 
 namespace kestrune::avm2::globals::flash::utils {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Result<Value> get_qualified_class_name(Context& cx, Value, std::span<const Value> args) {
   const QName name = class_of_value(cx, arg(args, 0))->name();

@@ -7,7 +7,8 @@
 namespace kestrune::avm2::globals {
 
 Result<avm2::Object> class_::refuse_allocation(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  return std::unexpected(error_messages::make_error_1115(cx, class_object->instance_class()->name().local_name().display()));
+  return std::unexpected(
+      error_messages::make_error_1115(cx, class_object->instance_class()->name().local_name().display()));
 }
 
 Result<avm2::Object> vector::refuse_generic(Context& cx, gc::Gc<ClassObjectData>) {

@@ -109,9 +109,11 @@ Result<Value> init(Context& cx, Value receiver, std::span<const Value> args) {
   }
   // Each text is converted before the record is borrowed: a toString may
   // reach this very RegExp.
-  const AvmString source = pattern.is_undefined() ? cx.common().empty_string() : OSTREL_TRY(pattern.coerce_to_string(cx));
+  const AvmString source = pattern.is_undefined() ? cx.common().empty_string()
+                                                  : OSTREL_TRY(pattern.coerce_to_string(cx));
   self->borrow_mut(cx.mc)->set_source(source);
-  const AvmString flag_text = flags.is_undefined() ? cx.common().empty_string() : OSTREL_TRY(flags.coerce_to_string(cx));
+  const AvmString flag_text = flags.is_undefined() ? cx.common().empty_string()
+                                                   : OSTREL_TRY(flags.coerce_to_string(cx));
   self->borrow_mut(cx.mc)->set_flags(RegExpFlags::from_text(flag_text.as_wstr()));
   return Value();
 }
@@ -122,14 +124,18 @@ Result<Value> get_source(Context&, Value receiver, std::span<const Value>) {
   return Value(re->borrow()->source());
 }
 
-Result<Value> get_global(Context&, Value receiver, std::span<const Value>) { return flag(receiver, RegExpFlags::Global); }
+Result<Value> get_global(Context&, Value receiver, std::span<const Value>) {
+  return flag(receiver, RegExpFlags::Global);
+}
 Result<Value> get_ignore_case(Context&, Value receiver, std::span<const Value>) {
   return flag(receiver, RegExpFlags::IgnoreCase);
 }
 Result<Value> get_multiline(Context&, Value receiver, std::span<const Value>) {
   return flag(receiver, RegExpFlags::Multiline);
 }
-Result<Value> get_dotall(Context&, Value receiver, std::span<const Value>) { return flag(receiver, RegExpFlags::Dotall); }
+Result<Value> get_dotall(Context&, Value receiver, std::span<const Value>) {
+  return flag(receiver, RegExpFlags::Dotall);
+}
 Result<Value> get_extended(Context&, Value receiver, std::span<const Value>) {
   return flag(receiver, RegExpFlags::Extended);
 }
@@ -173,7 +179,8 @@ Result<Value> exec(Context& cx, Value receiver, std::span<const Value> args) {
     ScriptObject::set_dynamic_property(
         cx.mc, array, name, Value(group ? regexp::text_of(cx, subject, *group) : cx.common().empty_string()));
   }
-  ScriptObject::set_dynamic_property(cx.mc, array, cx.common().str_index(), Value(static_cast<double>(found->range.start)));
+  ScriptObject::set_dynamic_property(cx.mc, array, cx.common().str_index(),
+                                     Value(static_cast<double>(found->range.start)));
   ScriptObject::set_dynamic_property(cx.mc, array, cx.common().str_input(), Value(subject));
   return Value(Object(array));
 }

@@ -171,7 +171,8 @@ Result<Value> last_index_of(Context& cx, Value receiver, std::span<const Value> 
     const double t = std::trunc(from);
     const double start = std::clamp(t, -2147483648.0, 2147483647.0);
     if (start < 0) return Value(-1);
-    region = static_cast<std::uint32_t>(std::min<std::uint64_t>(s.len(), static_cast<std::uint64_t>(start) + value->len()));
+    region = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(s.len(), static_cast<std::uint64_t>(start) + value->len()));
   }
   const wstr::WStr hay = s.as_wstr().slice_to(region);
   if (value->is_empty()) return regexp::index_value(region);
@@ -209,7 +210,8 @@ Result<Value> locale_compare(Context& cx, Value receiver, std::span<const Value>
   const wstr::WStr a = s.as_wstr(), b = other.as_wstr();
   const std::uint32_t common = std::min(a.len(), b.len());
   for (std::uint32_t i = 0; i < common; ++i)
-    if (a.unit(i) != b.unit(i)) return Value(static_cast<std::int32_t>(a.unit(i)) - static_cast<std::int32_t>(b.unit(i)));
+    if (a.unit(i) != b.unit(i))
+      return Value(static_cast<std::int32_t>(a.unit(i)) - static_cast<std::int32_t>(b.unit(i)));
   return Value(a.len() < b.len() ? -1 : a.len() > b.len() ? 1 : 0);
 }
 
@@ -264,7 +266,8 @@ Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
   }
   wstr::WString out = wstr::WString::with_capacity(static_cast<std::uint32_t>(args.size()), false);
   for (const Value& v : args) {
-    const std::uint32_t code = v.is_integer() ? static_cast<std::uint32_t>(v.as_integer()) : OSTREL_TRY(v.coerce_to_u32(cx));
+    const std::uint32_t code = v.is_integer() ? static_cast<std::uint32_t>(v.as_integer())
+                                              : OSTREL_TRY(v.coerce_to_u32(cx));
     out.push_unit(static_cast<std::uint16_t>(code));
   }
   return Value(AvmString::from_wstring(cx.mc, std::move(out)));

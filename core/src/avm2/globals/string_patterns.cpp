@@ -54,7 +54,9 @@ std::vector<Value> code_point_pieces(Context& cx, AvmString subject, std::uint32
   return pieces;
 }
 
-Value new_array(Context& cx, std::vector<Value> items) { return Value(Object(ArrayObject::from_storage(cx, ArrayStorage(std::move(items))))); }
+Value new_array(Context& cx, std::vector<Value> items) {
+  return Value(Object(ArrayObject::from_storage(cx, ArrayStorage(std::move(items)))));
+}
 
 // The RegExp of search and match: the pattern itself, or one made from its text.
 Result<std::optional<RegExpObject>> pattern_regexp(Context& cx, const Value& pattern) {
@@ -239,7 +241,8 @@ Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args) 
   // A text pattern: its first occurrence, the replacement taken literally.
   const AvmString needle = OSTREL_TRY(pattern.coerce_to_string(cx));
   const wstr::WStr s = subject.as_wstr();
-  const std::optional<std::uint32_t> at = needle.is_empty() ? std::optional<std::uint32_t>(0) : s.find(needle.as_wstr());
+  const std::optional<std::uint32_t> at = needle.is_empty() ? std::optional<std::uint32_t>(0)
+                                                            : s.find(needle.as_wstr());
   if (!at) return Value(subject);
   AvmString inserted = cx.common().empty_string();
   if (is_function) {

@@ -89,7 +89,7 @@ void register_toplevel_class_defs(Context& cx) {
     return lookup_class_def(cx, package_namespace(cx, row.package), row.name);
   });
   const std::pair<gc::Gc<Class>, BuiltinType> tags[] = {
-      {defs.int_, BuiltinType::Int},       {defs.uint, BuiltinType::Uint},     {defs.number, BuiltinType::Number},
+      {defs.int_, BuiltinType::Int},        {defs.uint, BuiltinType::Uint},     {defs.number, BuiltinType::Number},
       {defs.boolean, BuiltinType::Boolean}, {defs.object, BuiltinType::Object}, {defs.string, BuiltinType::String},
       {defs.void_, BuiltinType::Void}};
   for (const auto& [cls, type] : tags) Class::set_builtin_type(cx.mc, cls, type);
@@ -115,7 +115,8 @@ void register_toplevel_classes(Context& cx) {
   });
   const Namespace vector_ns = cx.avm2.namespaces.vector_internal();
   for (const TypedVector& row : kTypedVectors) {
-    auto value = Domain::get_defined_value(cx, startup_domain(cx), QName(vector_ns, cx.intern(row.local)).to_multiname());
+    auto value = Domain::get_defined_value(cx, startup_domain(cx),
+                                           QName(vector_ns, cx.intern(row.local)).to_multiname());
     if (!value) base::fatal("Vector class should be defined");
     auto class_object = ClassObject::from(*value);
     if (!class_object) base::fatal("called `Option::unwrap()` on a `None` value");

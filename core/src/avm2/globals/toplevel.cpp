@@ -220,7 +220,8 @@ Result<Value> escape(Context& cx, Value, std::span<const Value> args) {
     } else {
       out.push_byte('%');
       out.push_byte('u');
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_byte(static_cast<std::uint8_t>(kHexDigits[u >> shift & 15]));
+      for (int shift = 12; shift >= 0; shift -= 4)
+        out.push_byte(static_cast<std::uint8_t>(kHexDigits[u >> shift & 15]));
     }
   }
   return string_value(cx, std::move(out));

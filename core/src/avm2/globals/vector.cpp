@@ -183,7 +183,8 @@ Result<Value> splice(Context& cx, Value receiver, std::span<const Value> args) {
     end = from_end < 0 ? 0 : static_cast<std::uint64_t>(from_end);
   }
   end = std::clamp(end, start, std::max(start, length));
-  const std::vector<Value> items = OSTREL_TRY(coerce_all(cx, *v, args.size() > 2 ? args.subspan(2) : args.subspan(args.size())));
+  const std::vector<Value> items = OSTREL_TRY(
+      coerce_all(cx, *v, args.size() > 2 ? args.subspan(2) : args.subspan(args.size())));
   std::optional<VectorStorage> result;
   {
     auto storage = v->storage_mut(cx);
@@ -243,8 +244,8 @@ Result<Value> call_handler(Context& cx, Value receiver, std::span<const Value> a
   // The hint is only a hint: a hostile length claims no memory up front.
   constexpr std::int32_t kMaxReserve = 1 << 16;
   if (hint > 0) out.reserve(static_cast<std::uint64_t>(std::min(hint, kMaxReserve)));
-  const std::uint32_t end =
-      OSTREL_TRY(OSTREL_TRY(given.get_property(cx.public_name(length_name), cx)).coerce_to_u32(cx));
+  const std::uint32_t end = OSTREL_TRY(
+      OSTREL_TRY(given.get_property(cx.public_name(length_name), cx)).coerce_to_u32(cx));
   ArrayIter iter(given.as_object(), 0, end);
   for (;;) {
     auto step = OSTREL_TRY(iter.next(cx));

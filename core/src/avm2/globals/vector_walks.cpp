@@ -84,7 +84,8 @@ Result<Value> concat_of(Context& cx, const Value& receiver, std::span<const Valu
     const auto source = VectorObject::from(other);
     if (!source) continue;
     // Copied first: coercing an element may run script code that changes the source.
-    const std::vector<Value> elements(source->storage_ref()->elements().begin(), source->storage_ref()->elements().end());
+    const std::vector<Value> elements(source->storage_ref()->elements().begin(),
+                                      source->storage_ref()->elements().end());
     std::uint64_t at = original_length;
     for (const Value& element : elements) {
       OSTREL_TRY(array::poll_time_limit(cx));
@@ -104,7 +105,8 @@ Result<Value> join(Context& cx, Value receiver, std::span<const Value> args) {
   const auto v = VectorObject::from(receiver);
   if (!v) return Value();
   const Value sep = arg(args, 0);
-  const AvmString separator = sep.is_null_or_undefined() ? cx.common().str_null() : OSTREL_TRY(sep.coerce_to_string(cx));
+  const AvmString separator = sep.is_null_or_undefined() ? cx.common().str_null()
+                                                         : OSTREL_TRY(sep.coerce_to_string(cx));
   const std::uint64_t length = v->length();
   // The separators alone may already be too long: refused before any work.
   if (length > 1 && (length - 1) * separator.as_wstr().len() > wstr::WStr::MAX_LEN)
@@ -114,7 +116,8 @@ Result<Value> join(Context& cx, Value receiver, std::span<const Value> args) {
     OSTREL_TRY(array::poll_time_limit(cx));
     const auto element = vector_object::get_index_property(*v, i);
     if (!element) break;
-    const AvmString text = element->is_null_or_undefined() ? cx.common().str_null() : OSTREL_TRY(element->coerce_to_string(cx));
+    const AvmString text = element->is_null_or_undefined() ? cx.common().str_null()
+                                                           : OSTREL_TRY(element->coerce_to_string(cx));
     const std::uint64_t added = std::uint64_t{text.as_wstr().len()} + (i > 0 ? separator.as_wstr().len() : 0);
     if (out.len() + added > wstr::WStr::MAX_LEN) return std::unexpected(array::out_of_memory(cx));
     if (i > 0) out.push_str(separator.as_wstr());
@@ -171,10 +174,8 @@ Result<Value> sort(Context& cx, Value receiver, std::span<const Value> args) {
   array::VectorSortContext context{receiver, std::nullopt, 0, true};
   if (behaviour.is_kind(ObjectKind::FunctionObject) || behaviour.is_kind(ObjectKind::ClassObject))
     context.compare_function = behaviour;
-  else if (behaviour.is_integer())
-    context.options = static_cast<std::uint32_t>(behaviour.as_integer()) & 0x1F;
-  else
-    context.options = OSTREL_TRY(behaviour.coerce_to_u32(cx)) & 0x1F;
+  else if (behaviour.is_integer()) context.options = static_cast<std::uint32_t>(behaviour.as_integer()) & 0x1F;
+  else context.options = OSTREL_TRY(behaviour.coerce_to_u32(cx)) & 0x1F;
   std::vector<Value> copy(v->storage_ref()->elements().begin(), v->storage_ref()->elements().end());
   auto compare = [&](const Value& a, const Value& b) -> Result<array::Order> {
     OSTREL_TRY(array::poll_time_limit(cx));

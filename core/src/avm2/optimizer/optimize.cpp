@@ -11,7 +11,6 @@ namespace kestrune::avm2::optimizer {
 
 namespace {
 
-
 bool ends_block(OpCode code) {
   return code == OpCode::Jump || code == OpCode::LookupSwitch || code == OpCode::ReturnValue ||
          code == OpCode::ReturnVoid || code == OpCode::Throw;
@@ -20,25 +19,55 @@ bool ends_block(OpCode code) {
 // The ops the analysis treats as never throwing: no handler edge before them.
 bool cannot_throw(OpCode code) {
   switch (code) {
-    case OpCode::AsType: case OpCode::Bkpt: case OpCode::BkptLine: case OpCode::CoerceO: case OpCode::Dup:
-    case OpCode::GetLocal: case OpCode::GetOuterScope: case OpCode::GetScopeObject: case OpCode::IfFalse:
-    case OpCode::IfTrue: case OpCode::IsType: case OpCode::Jump: case OpCode::Kill: case OpCode::LookupSwitch:
-    case OpCode::Nop: case OpCode::Not: case OpCode::Pop: case OpCode::PopJump: case OpCode::PopScope:
-    case OpCode::PushDouble: case OpCode::PushFalse: case OpCode::PushInt: case OpCode::PushNamespace:
-    case OpCode::PushNull: case OpCode::PushString: case OpCode::PushTrue: case OpCode::PushUint:
-    case OpCode::PushUndefined: case OpCode::ReturnVoid: case OpCode::SetLocal: case OpCode::StrictEquals:
-    case OpCode::StoreLocal: case OpCode::Swap: case OpCode::TypeOf: case OpCode::Timestamp:
-      return true;
-    default:
-      return false;
+    case OpCode::AsType:
+    case OpCode::Bkpt:
+    case OpCode::BkptLine:
+    case OpCode::CoerceO:
+    case OpCode::Dup:
+    case OpCode::GetLocal:
+    case OpCode::GetOuterScope:
+    case OpCode::GetScopeObject:
+    case OpCode::IfFalse:
+    case OpCode::IfTrue:
+    case OpCode::IsType:
+    case OpCode::Jump:
+    case OpCode::Kill:
+    case OpCode::LookupSwitch:
+    case OpCode::Nop:
+    case OpCode::Not:
+    case OpCode::Pop:
+    case OpCode::PopJump:
+    case OpCode::PopScope:
+    case OpCode::PushDouble:
+    case OpCode::PushFalse:
+    case OpCode::PushInt:
+    case OpCode::PushNamespace:
+    case OpCode::PushNull:
+    case OpCode::PushString:
+    case OpCode::PushTrue:
+    case OpCode::PushUint:
+    case OpCode::PushUndefined:
+    case OpCode::ReturnVoid:
+    case OpCode::SetLocal:
+    case OpCode::StrictEquals:
+    case OpCode::StoreLocal:
+    case OpCode::Swap:
+    case OpCode::TypeOf:
+    case OpCode::Timestamp: return true;
+    default: return false;
   }
 }
 
 }  // namespace
 
 Pass::Pass(Context& cx, gc::Gc<Method> method, OptimizerInput input)
-    : cx_(cx), method_(method), info_(input.info), is_target_(input.is_target),
-      writes_receiver_(input.writes_receiver), outer_(input.outer), known_(KnownClasses::of(cx)),
+    : cx_(cx),
+      method_(method),
+      info_(input.info),
+      is_target_(input.is_target),
+      writes_receiver_(input.writes_receiver),
+      outer_(input.outer),
+      known_(KnownClasses::of(cx)),
       rewrites_(cx.avm2.optimizer_enabled) {}
 
 AbstractState Pass::entry_state() const {
@@ -56,7 +85,8 @@ AbstractState Pass::entry_state() const {
   for (std::size_t i = 0; i < params && i + 1 < s.registers.size(); ++i)
     if (signature && i < signature->params.size() && signature->params[i])
       s.registers[i + 1] = OptValue::of(signature->params[i]->get());
-  if ((method_->flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) && params + 1 < s.registers.size())
+  if ((method_->flags() & (swf::avm2::types::NEED_ARGUMENTS | swf::avm2::types::NEED_REST)) &&
+      params + 1 < s.registers.size())
     s.registers[params + 1] = OptValue::of(known_.array, true);
   return s;
 }
@@ -122,17 +152,14 @@ Result<void> Pass::type_aware_pass(std::size_t index, PassMode mode) {
       case OpCode::IfTrue:
       case OpCode::IfFalse:
       case OpCode::Jump:
-      case OpCode::PopJump:
-        OSTREL_TRY(resolve_jump_target(op.index, s));
-        break;
+      case OpCode::PopJump: OSTREL_TRY(resolve_jump_target(op.index, s)); break;
       case OpCode::LookupSwitch: {
         const LookupTable& table = info_.tables[op.index];
         OSTREL_TRY(resolve_jump_target(table.default_target, s));
         for (std::uint64_t c : table.cases) OSTREL_TRY(resolve_jump_target(c, s));
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   if (mode == PassMode::Analyse && block.end > block.begin) {
@@ -140,8 +167,7 @@ Result<void> Pass::type_aware_pass(std::size_t index, PassMode mode) {
     const bool falls_through = !ends_block(last) && last != OpCode::PopJump;
     if (falls_through) {
       // The translation never lets a path run past the last op.
-      if (block.end >= ops.size())
-        return std::unexpected(verify_error(cx_, ErrorId::CodeFallsOffEnd));
+      if (block.end >= ops.size()) return std::unexpected(verify_error(cx_, ErrorId::CodeFallsOffEnd));
       OSTREL_TRY(resolve_jump_target(block.end, s));
     }
   }

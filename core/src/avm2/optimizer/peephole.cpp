@@ -14,11 +14,15 @@ namespace {
 // the function it makes closes over the current scopes.
 bool reads_scopes(OpCode code) {
   switch (code) {
-    case OpCode::GetScopeObject: case OpCode::FindProperty: case OpCode::FindPropStrict: case OpCode::NewClass:
-    case OpCode::NewFunction: case OpCode::PopScope: case OpCode::SetGlobalSlot: case OpCode::CallStatic:
-      return true;
-    default:
-      return false;
+    case OpCode::GetScopeObject:
+    case OpCode::FindProperty:
+    case OpCode::FindPropStrict:
+    case OpCode::NewClass:
+    case OpCode::NewFunction:
+    case OpCode::PopScope:
+    case OpCode::SetGlobalSlot:
+    case OpCode::CallStatic: return true;
+    default: return false;
   }
 }
 
@@ -31,11 +35,16 @@ bool transparent(OpCode code) {
 // A push of a value whose only cost is the push itself.
 bool plain_push(OpCode code) {
   switch (code) {
-    case OpCode::Dup: case OpCode::GetLocal: case OpCode::PushDouble: case OpCode::PushFalse: case OpCode::PushInt:
-    case OpCode::PushNull: case OpCode::PushTrue: case OpCode::PushUint: case OpCode::PushUndefined:
-      return true;
-    default:
-      return false;
+    case OpCode::Dup:
+    case OpCode::GetLocal:
+    case OpCode::PushDouble:
+    case OpCode::PushFalse:
+    case OpCode::PushInt:
+    case OpCode::PushNull:
+    case OpCode::PushTrue:
+    case OpCode::PushUint:
+    case OpCode::PushUndefined: return true;
+    default: return false;
   }
 }
 
@@ -72,15 +81,17 @@ Fused fuse(Op& prev, Op& cur) {
         prev = int_form(prev);
         cur = Op::make(OpCode::Nop);
         return {true, true};
-      case OpCode::Li8: case OpCode::Li16: case OpCode::Li32: case OpCode::Si8: case OpCode::Si16: case OpCode::Si32:
-        prev = int_form(prev);
-        return {true, false};
+      case OpCode::Li8:
+      case OpCode::Li16:
+      case OpCode::Li32:
+      case OpCode::Si8:
+      case OpCode::Si16:
+      case OpCode::Si32: prev = int_form(prev); return {true, false};
       case OpCode::SetSlotI:
         prev = int_form(prev);
         cur.code = OpCode::SetSlotNoCoerce;
         return {true, false};
-      default:
-        break;
+      default: break;
     }
   }
   if (prev.code == OpCode::Dup && cur.code == OpCode::SetLocal) {

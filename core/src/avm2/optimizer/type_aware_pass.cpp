@@ -201,24 +201,43 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
     case OpCode::Subtract:
       if (rewrite && k.int_ && in[0].cls == k.int_ && in[1].cls == k.int_) op.flag = true;
       return OptValue::of(k.number);
-    case OpCode::Divide: case OpCode::Multiply: case OpCode::Modulo: case OpCode::HasNext:
-      return OptValue::of(k.number);
-    case OpCode::AddI: case OpCode::SubtractI: case OpCode::MultiplyI: case OpCode::BitAnd: case OpCode::BitOr:
-    case OpCode::BitXor: case OpCode::LShift: case OpCode::RShift:
-      return int_value;
+    case OpCode::Divide:
+    case OpCode::Multiply:
+    case OpCode::Modulo:
+    case OpCode::HasNext: return OptValue::of(k.number);
+    case OpCode::AddI:
+    case OpCode::SubtractI:
+    case OpCode::MultiplyI:
+    case OpCode::BitAnd:
+    case OpCode::BitOr:
+    case OpCode::BitXor:
+    case OpCode::LShift:
+    case OpCode::RShift: return int_value;
     case OpCode::URShift: return OptValue::of(k.uint);
-    case OpCode::BitNot: case OpCode::DecrementI: case OpCode::IncrementI: case OpCode::NegateI: case OpCode::Li32:
-      return int_value;
-    case OpCode::Li8: case OpCode::Li16: case OpCode::Sxi1: case OpCode::Sxi8: case OpCode::Sxi16: {
+    case OpCode::BitNot:
+    case OpCode::DecrementI:
+    case OpCode::IncrementI:
+    case OpCode::NegateI:
+    case OpCode::Li32: return int_value;
+    case OpCode::Li8:
+    case OpCode::Li16:
+    case OpCode::Sxi1:
+    case OpCode::Sxi8:
+    case OpCode::Sxi16: {
       OptValue v = int_value;
       v.is_int = true;
       return v;
     }
-    case OpCode::Decrement: case OpCode::Increment: case OpCode::Negate: case OpCode::Lf32: case OpCode::Lf64:
-      return OptValue::of(k.number);
+    case OpCode::Decrement:
+    case OpCode::Increment:
+    case OpCode::Negate:
+    case OpCode::Lf32:
+    case OpCode::Lf64: return OptValue::of(k.number);
 
     // ----- conversions -----
-    case OpCode::CoerceD: case OpCode::CoerceI: case OpCode::CoerceU: {
+    case OpCode::CoerceD:
+    case OpCode::CoerceI:
+    case OpCode::CoerceU: {
       const OptValue& v = in[0];
       if (rewrite) {
         const bool needless = op.code == OpCode::CoerceD   ? k.is_numeric(v.cls)
@@ -274,17 +293,28 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       return OptValue();
     }
     case OpCode::ConvertO: return in[0];
-    case OpCode::ConvertS: case OpCode::EscXAttr: case OpCode::EscXElem: case OpCode::TypeOf:
-      return OptValue::of(k.string, true);
-    case OpCode::Equals: case OpCode::StrictEquals: case OpCode::LessThan: case OpCode::LessEquals:
-    case OpCode::GreaterThan: case OpCode::GreaterEquals: case OpCode::In: case OpCode::InstanceOf:
-    case OpCode::IsTypeLate: case OpCode::IsType: case OpCode::Not: case OpCode::DeleteProperty:
-      return OptValue::of(k.boolean);
+    case OpCode::ConvertS:
+    case OpCode::EscXAttr:
+    case OpCode::EscXElem:
+    case OpCode::TypeOf: return OptValue::of(k.string, true);
+    case OpCode::Equals:
+    case OpCode::StrictEquals:
+    case OpCode::LessThan:
+    case OpCode::LessEquals:
+    case OpCode::GreaterThan:
+    case OpCode::GreaterEquals:
+    case OpCode::In:
+    case OpCode::InstanceOf:
+    case OpCode::IsTypeLate:
+    case OpCode::IsType:
+    case OpCode::Not:
+    case OpCode::DeleteProperty: return OptValue::of(k.boolean);
 
     // ----- name-based access without facts -----
     case OpCode::CheckFilter: return OptValue();
     case OpCode::CoerceA: return {};
-    case OpCode::GetProperty: case OpCode::GetDescendants: return OptValue();
+    case OpCode::GetProperty:
+    case OpCode::GetDescendants: return OptValue();
     case OpCode::GetPropertyFast: {
       // Receiver and name; a Vector's element read is typed by its element class.
       const OptValue& receiver = in[0];
@@ -297,9 +327,15 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       }
       return OptValue();
     }
-    case OpCode::NextName: case OpCode::NextValue: case OpCode::ApplyType: case OpCode::Call: return OptValue();
-    case OpCode::SetPropertyFast: case OpCode::SetProperty: return {};
-    case OpCode::SetSuper: case OpCode::GetSuper: case OpCode::CallSuper: {
+    case OpCode::NextName:
+    case OpCode::NextValue:
+    case OpCode::ApplyType:
+    case OpCode::Call: return OptValue();
+    case OpCode::SetPropertyFast:
+    case OpCode::SetProperty: return {};
+    case OpCode::SetSuper:
+    case OpCode::GetSuper:
+    case OpCode::CallSuper: {
       const auto bound = method_->bound_class();
       if (!bound || !(*bound)->super_class())
         return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
@@ -382,8 +418,7 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       const OptValue& receiver = in[0];
       const auto bound = method_->bound_class();
       const auto super = bound ? (*bound)->super_class() : std::nullopt;
-      if (!super)
-        return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
+      if (!super) return std::unexpected(verify_error(cx_, ErrorId::IllegalSuperExpression, {method_->display_name()}));
       if (rewrite && op.a == 0 && super->get() == k.object && receiver.never_null(k)) op = Op::make(OpCode::Pop);
       return {};
     }
@@ -497,8 +532,10 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
     case OpCode::GetLocal: return reg(op.a);
     case OpCode::SetLocal: reg(op.a) = in[0]; return {};
     case OpCode::Kill: reg(op.a) = OptValue::of(k.void_); return {};
-    case OpCode::IncLocal: case OpCode::DecLocal: reg(op.a) = OptValue::of(k.number); return {};
-    case OpCode::IncLocalI: case OpCode::DecLocalI: reg(op.a) = int_value; return {};
+    case OpCode::IncLocal:
+    case OpCode::DecLocal: reg(op.a) = OptValue::of(k.number); return {};
+    case OpCode::IncLocalI:
+    case OpCode::DecLocalI: reg(op.a) = int_value; return {};
     case OpCode::HasNext2:
       reg(op.index) = OptValue::of(k.number);
       reg(op.a) = OptValue();
@@ -561,7 +598,11 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       return {};
     }
     case OpCode::SetGlobalSlot: return {};
-    case OpCode::Sf32: case OpCode::Sf64: case OpCode::Si8: case OpCode::Si16: case OpCode::Si32: return {};
+    case OpCode::Sf32:
+    case OpCode::Sf64:
+    case OpCode::Si8:
+    case OpCode::Si16:
+    case OpCode::Si32: return {};
 
     // ----- control flow -----
     case OpCode::LookupSwitch: {
@@ -588,10 +629,18 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       if (rewrite && (!op.ref.object || v.is_subtype_of(op.object_as<Class>().get(), k))) op.ref.object = nullptr;
       return {};
     }
-    case OpCode::Jump: case OpCode::ReturnVoid: case OpCode::Throw: case OpCode::DxnsLate: case OpCode::Dxns:
-    case OpCode::Debug: case OpCode::DebugFile: case OpCode::DebugLine: case OpCode::Nop: case OpCode::Bkpt:
-    case OpCode::BkptLine: case OpCode::Timestamp:
-      return {};
+    case OpCode::Jump:
+    case OpCode::ReturnVoid:
+    case OpCode::Throw:
+    case OpCode::DxnsLate:
+    case OpCode::Dxns:
+    case OpCode::Debug:
+    case OpCode::DebugFile:
+    case OpCode::DebugLine:
+    case OpCode::Nop:
+    case OpCode::Bkpt:
+    case OpCode::BkptLine:
+    case OpCode::Timestamp: return {};
 
     case OpCode::StoreLocal: base::fatal("Only the peephole optimizer emits StoreLocal");
     default: base::fatal("Custom ops should not be encountered");

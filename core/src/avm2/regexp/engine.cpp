@@ -96,8 +96,8 @@ CompiledPattern::~CompiledPattern() = default;
 
 std::optional<CompiledPattern> CompiledPattern::compile(std::string_view pattern_utf8, EngineOptions options) {
   // \C could end a match inside a character; it is refused.
-  std::uint32_t flags = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
-                        PCRE2_DOLLAR_ENDONLY;
+  std::uint32_t flags = PCRE2_UTF | PCRE2_NEVER_BACKSLASH_C | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS |
+                        PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY;
   if (options.ignore_case) flags |= PCRE2_CASELESS;
   if (options.multiline) flags |= PCRE2_MULTILINE;
   if (options.dotall) flags |= PCRE2_DOTALL;
@@ -119,7 +119,7 @@ std::optional<CompiledPattern> CompiledPattern::compile(std::string_view pattern
 }
 
 base::Result<std::optional<EngineMatch>, SearchLimit> CompiledPattern::find(std::string_view subject,
-                                                                           std::size_t offset) const {
+                                                                            std::size_t offset) const {
   EngineMatch match;
   const bool found = OSTREL_TRY(find_into(subject, offset, match));
   if (!found) return std::nullopt;

@@ -60,7 +60,8 @@ std::optional<TextMetrics> EditText::measure_text_extent() const {
       out.descent = render::trunc_saturating_i32(metrics.descent * t);
       out.leading = render::trunc_saturating_i32(*format->leading * 20.0);
       out.width = numeric::saturating_i32(std::int64_t{bounds.x_max.value} - bounds.x_min.value);
-      out.height = numeric::saturating_i32(std::int64_t{bounds.y_max.value} - bounds.y_min.value + out.leading + out.descent);
+      out.height = numeric::saturating_i32(std::int64_t{bounds.y_max.value} - bounds.y_min.value + out.leading +
+                                           out.descent);
       out.x = numeric::saturating_i32(std::int64_t{bounds.x_min.value} + GUTTER);
       return out;
     }

@@ -57,9 +57,7 @@ std::optional<TextSelection> shown_selection(const EditTextData& record, bool ha
 }
 
 // The first line drawn: line scroll - 1, or line 0.
-std::size_t first_visible_line(const EditTextData& record) {
-  return record.scroll >= 2 ? record.scroll - 1 : 0;
-}
+std::size_t first_visible_line(const EditTextData& record) { return record.scroll >= 2 ? record.scroll - 1 : 0; }
 
 void draw_highlight(RenderContext& context, const EditTextData& record, std::uint32_t lo, std::uint32_t hi,
                     swf::Color color) {
@@ -89,8 +87,8 @@ void draw_highlight(RenderContext& context, const EditTextData& record, std::uin
 
 void EditText::draw_background_and_border(RenderContext& context, const swf::Rectangle& bounds,
                                           std::optional<swf::Color> background, std::optional<swf::Color> border) {
-  const render::Matrix matrix =
-      er::snap_to_pixels(er::rectangle_matrix(context.transforms.transform().matrix, bounds), context.quality);
+  const render::Matrix matrix = er::snap_to_pixels(er::rectangle_matrix(context.transforms.transform().matrix, bounds),
+                                                   context.quality);
   if (background) context.commands.draw_rect(*background, matrix);
   if (border) context.commands.draw_line_rect(*border, matrix);
 }
@@ -105,9 +103,12 @@ void EditText::draw_device_background_and_border(RenderContext& context, const s
   const std::int32_t y = whole_pixels(on_stage.y_min.value);
   const float w_pixels = static_cast<float>(w) / 20.0f;
   const float h_pixels = static_cast<float>(h) / 20.0f;
-  const auto at = [](std::int64_t px, std::int64_t py) { return swf::Point{swf::Twips(numeric::saturating_i32(px)), swf::Twips(numeric::saturating_i32(py))}; };
+  const auto at = [](std::int64_t px, std::int64_t py) {
+    return swf::Point{swf::Twips(numeric::saturating_i32(px)), swf::Twips(numeric::saturating_i32(py))};
+  };
   if (background) {
-    context.commands.draw_rect(*background, render::Matrix{w_pixels, 0.0f, 0.0f, h_pixels, swf::Twips(x), swf::Twips(y)});
+    context.commands.draw_rect(*background,
+                               render::Matrix{w_pixels, 0.0f, 0.0f, h_pixels, swf::Twips(x), swf::Twips(y)});
   }
   if (border) {
     context.commands.draw_line(*border, er::horizontal_line(w_pixels, at(std::int64_t{x} - 10, y)));
@@ -135,10 +136,8 @@ void EditText::render_self(RenderContext& context) const {
     const auto background = has_background ? std::optional(render::transform_argb(tint, record.background_color))
                                            : std::nullopt;
     const auto border = has_border ? std::optional(render::transform_argb(tint, record.border_color)) : std::nullopt;
-    if (device)
-      draw_device_background_and_border(context, bounds, background, border);
-    else
-      draw_background_and_border(context, bounds, background, border);
+    if (device) draw_device_background_and_border(context, bounds, background, border);
+    else draw_background_and_border(context, bounds, background, border);
   }
 
   // 5. The text area's mask.
@@ -170,8 +169,8 @@ void EditText::render_self(RenderContext& context) const {
   const auto below_area = [&](std::int32_t y_min) { return std::int64_t{y_min} + GUTTER - y0 > area_height; };
   const bool caret_shown = shown && shown->from == shown->to &&
                            er::caret_visible(shown->blink_epoch, blink_epoch(context.clock));
-  const auto selection =
-      shown ? std::optional(std::pair{shown->from, shown->to}) : std::optional<std::pair<std::uint32_t, std::uint32_t>>();
+  const auto selection = shown ? std::optional(std::pair{shown->from, shown->to})
+                               : std::optional<std::pair<std::uint32_t, std::uint32_t>>();
   font::GlyphRenderContext glyphs{context.backend, context.commands, context.transforms};
   std::optional<render::Matrix> caret_line;
   std::optional<swf::Color> caret_color;
@@ -185,7 +184,8 @@ void EditText::render_self(RenderContext& context) const {
                                                 swf::ColorTransform::identity(), std::nullopt});
       if (const html::LayoutText* run = box.text()) {
         std::optional<std::uint32_t> caret;
-        if (caret_shown && run->start <= shown->from && (shown->from < run->end || run->end == record.spans().text.len()))
+        if (caret_shown && run->start <= shown->from &&
+            (shown->from < run->end || run->end == record.spans().text.len()))
           caret = shown->from - run->start;
         const std::uint32_t end = std::min(run->end, text.len());
         const std::uint32_t start = std::min(run->start, end);
@@ -198,19 +198,22 @@ void EditText::render_self(RenderContext& context) const {
             static_cast<float>(run->font.main_font().get_font_metrics().ascent) *
             (static_cast<float>(run->params.height) / run->font.main_font().get_font_metrics().scale));
         if (caret) {
-          const float height = static_cast<float>(std::int64_t{box.bounds.y_max.value} - box.bounds.y_min.value) / 20.0f;
+          const float height = static_cast<float>(std::int64_t{box.bounds.y_max.value} - box.bounds.y_min.value) /
+                               20.0f;
           caret_line = er::snap_to_pixels(
-              er::command_matrix(top, er::vertical_line(height, swf::Point{swf::Twips(caret_x.value_or(0)), swf::Twips(0)})),
+              er::command_matrix(top,
+                                 er::vertical_line(height, swf::Point{swf::Twips(caret_x.value_or(0)), swf::Twips(0)})),
               context.quality);
           caret_color = opaque(run->color);
         }
         if (run->underline) {
           const float width = static_cast<float>(std::int64_t{box.bounds.x_max.value} - box.bounds.x_min.value) / 20.0f;
           const std::int32_t y = numeric::saturating_i32(std::int64_t{ascent} + line.descent / 2);
-          context.commands.draw_line(opaque(run->color),
-                                     er::snap_to_pixels(er::command_matrix(top, er::horizontal_line(
-                                                                                    width, swf::Point{swf::Twips(0), swf::Twips(y)})),
-                                                        context.quality));
+          context.commands.draw_line(
+              opaque(run->color),
+              er::snap_to_pixels(
+                  er::command_matrix(top, er::horizontal_line(width, swf::Point{swf::Twips(0), swf::Twips(y)})),
+                  context.quality));
         }
       } else if (const html::LayoutBullet* bullet = box.bullet()) {
         static const wstr::WString BULLET = wstr::WString::from_utf8_parts("\u2022");

@@ -19,8 +19,7 @@ void EditText::set_selection(gc::Mutation& mc, std::optional<TextSelection> sele
   if (changed) display_object::invalidate_cached_bitmap(mc, object_);
 }
 
-void EditText::set_caret(gc::Mutation& mc, std::uint32_t position,
-                         std::chrono::system_clock::time_point epoch) const {
+void EditText::set_caret(gc::Mutation& mc, std::uint32_t position, std::chrono::system_clock::time_point epoch) const {
   set_selection(mc, TextSelection{position, position, epoch});
 }
 

@@ -18,8 +18,9 @@ bool is_control(char32_t c) { return (c < 32 || (c >= 127 && c <= 159)) && !is_l
 // The units of `text` that typing may still add, in signed 64-bit: the
 // limit runs from -1 (nothing) to 2^31 - 1, the text and selection to 2^31.
 std::int64_t room_for_typing(const EditTextData& record, std::uint32_t text_length) {
-  const std::int64_t selected =
-      record.selection ? std::llabs(std::int64_t{record.selection->to} - record.selection->from) : 0;
+  const std::int64_t selected = record.selection
+                                    ? std::llabs(std::int64_t{record.selection->to} - record.selection->from)
+                                    : 0;
   return std::int64_t{std::max(record.max_chars, 0)} - text_length + selected;
 }
 

@@ -23,8 +23,7 @@ std::optional<std::uint16_t> character_of(DisplayObject source) {
     case DisplayObjectKind::Graphic:
     case DisplayObjectKind::MorphShape:
     case DisplayObjectKind::MovieClip:
-    case DisplayObjectKind::Text:
-      return source.get().character_id;
+    case DisplayObjectKind::Text: return source.get().character_id;
     case DisplayObjectKind::Video: {
       // Only a video that plays its movie's own stream has a character.
       const std::uint16_t id = source.get().character_id;
@@ -32,8 +31,7 @@ std::optional<std::uint16_t> character_of(DisplayObject source) {
     }
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::TextLine:
-    case DisplayObjectKind::LoaderDisplay:
-      return std::nullopt;
+    case DisplayObjectKind::LoaderDisplay: return std::nullopt;
   }
   return std::nullopt;
 }

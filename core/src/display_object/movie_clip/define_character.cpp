@@ -88,8 +88,8 @@ struct Definer {
     static render::NullRenderer no_renderer{render::ViewportDimensions{}};
     html::LayoutContext layout{ctx.mc, ctx.library, no_device_fonts, no_renderer};
     const EditText field = EditText::from_swf_tag(layout, library.swf(), tag);
-    library.register_character(
-        tag.id, Character{.tag = CharacterTag::EditText, .prototype = field.as_display_object()});
+    library.register_character(tag.id,
+                               Character{.tag = CharacterTag::EditText, .prototype = field.as_display_object()});
   }
 
   void sound(const swf::DefineSound& record) {
@@ -168,11 +168,12 @@ struct Definer {
         [&](const auto& t) -> tag_utils::Result<void> {
           using T = std::decay_t<decltype(t)>;
           if constexpr (std::is_same_v<T, swf::DefineShape>) {
-            library.register_character(
-                t.id, Character{.tag = CharacterTag::Graphic, .prototype = graphic::from_swf_tag(ctx.mc, t, library.swf())});
+            library.register_character(t.id, Character{.tag = CharacterTag::Graphic,
+                                                       .prototype = graphic::from_swf_tag(ctx.mc, t, library.swf())});
           } else if constexpr (std::is_same_v<T, swf::DefineMorphShape>) {
-            library.register_character(t.id, Character{.tag = CharacterTag::MorphShape,
-                                                       .prototype = morph_shape::from_swf_tag(ctx.mc, t, library.swf())});
+            library.register_character(t.id,
+                                       Character{.tag = CharacterTag::MorphShape,
+                                                 .prototype = morph_shape::from_swf_tag(ctx.mc, t, library.swf())});
           } else if constexpr (std::is_same_v<T, swf::DefineText> || std::is_same_v<T, swf::DefineText2>) {
             library.register_character(
                 t.id, Character{.tag = CharacterTag::Text, .prototype = text::from_swf_tag(ctx.mc, library.swf(), t)});
@@ -181,8 +182,9 @@ struct Definer {
           } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
             const auto invalid = render::invalid_rectangle();
             library.register_character(
-                t.id, avm2() ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
-                             : prototype(CharacterTag::Avm1Button, DisplayObjectKind::Avm1Button, t.id, invalid, invalid));
+                t.id, avm2()
+                          ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
+                          : prototype(CharacterTag::Avm1Button, DisplayObjectKind::Avm1Button, t.id, invalid, invalid));
           } else if constexpr (std::is_same_v<T, swf::DefineVideoStream>) {
             auto character = prototype(CharacterTag::Video, DisplayObjectKind::Video, t.id, render::invalid_rectangle(),
                                        render::invalid_rectangle());
@@ -215,8 +217,9 @@ struct Definer {
             // The bytes as a range of the movie; bytes from anywhere else give an empty range.
             const SwfSlice whole(library.swf());
             const SwfSlice slice = whole.to_subslice(t.data);
-            library.register_character(t.id, Character{.tag = CharacterTag::BinaryData,
-                                                       .binary_data = slice.empty() ? swf::Bytes() : swf::Bytes(slice.data())});
+            library.register_character(
+                t.id, Character{.tag = CharacterTag::BinaryData,
+                                .binary_data = slice.empty() ? swf::Bytes() : swf::Bytes(slice.data())});
           } else if constexpr (std::is_same_v<T, swf::DefineButtonCxform>) {
             button_cxform(t);
           } else if constexpr (std::is_same_v<T, swf::DefineButtonSound>) {
@@ -239,18 +242,37 @@ struct Definer {
 bool is_definition_tag(swf::TagCode code) {
   using C = swf::TagCode;
   switch (code) {
-    case C::DefineShape: case C::DefineShape2: case C::DefineShape3: case C::DefineShape4:
-    case C::DefineBits: case C::DefineButton: case C::DefineButton2: case C::JpegTables:
-    case C::DefineFont: case C::DefineFont2: case C::DefineFont3: case C::DefineFont4:
-    case C::DefineText: case C::DefineText2: case C::DefineSound: case C::DefineButtonSound:
-    case C::DefineBitsLossless: case C::DefineBitsLossless2: case C::DefineBitsJpeg2:
-    case C::DefineBitsJpeg3: case C::DefineBitsJpeg4: case C::DefineButtonCxform:
-    case C::DefineEditText: case C::DefineMorphShape: case C::DefineMorphShape2:
-    case C::DefineVideoStream: case C::VideoFrame: case C::CsmTextSettings:
-    case C::DefineScalingGrid: case C::DefineBinaryData:
-      return true;
-    default:
-      return false;
+    case C::DefineShape:
+    case C::DefineShape2:
+    case C::DefineShape3:
+    case C::DefineShape4:
+    case C::DefineBits:
+    case C::DefineButton:
+    case C::DefineButton2:
+    case C::JpegTables:
+    case C::DefineFont:
+    case C::DefineFont2:
+    case C::DefineFont3:
+    case C::DefineFont4:
+    case C::DefineText:
+    case C::DefineText2:
+    case C::DefineSound:
+    case C::DefineButtonSound:
+    case C::DefineBitsLossless:
+    case C::DefineBitsLossless2:
+    case C::DefineBitsJpeg2:
+    case C::DefineBitsJpeg3:
+    case C::DefineBitsJpeg4:
+    case C::DefineButtonCxform:
+    case C::DefineEditText:
+    case C::DefineMorphShape:
+    case C::DefineMorphShape2:
+    case C::DefineVideoStream:
+    case C::VideoFrame:
+    case C::CsmTextSettings:
+    case C::DefineScalingGrid:
+    case C::DefineBinaryData: return true;
+    default: return false;
   }
 }
 

@@ -55,8 +55,8 @@ tag_utils::Result<void> fold_place(const MovieClip& clip, GotoScan& scan, swf::r
   return {};
 }
 
-tag_utils::Result<void> fold_remove(DisplayContext& ctx, const MovieClip& clip, GotoScan& scan,
-                                    swf::read::Reader& body, std::uint8_t version) {
+tag_utils::Result<void> fold_remove(DisplayContext& ctx, const MovieClip& clip, GotoScan& scan, swf::read::Reader& body,
+                                    std::uint8_t version) {
   auto record = version == 1 ? swf::read::read_remove_object_1(body) : swf::read::read_remove_object_2(body);
   if (!record) return std::unexpected(Error::invalid_swf(std::move(record).error()));
   const std::int32_t depth = record->depth;
@@ -116,8 +116,8 @@ bool rewind_should_remove(const MovieClip& clip, DisplayObject child,
   const swf::PlaceObject& place = found->second->place_object;
   const bool id = place.action.kind != Kind::Modify && place.action.character_id == child.get().character_id;
   const bool ratio = optional_matches(place.ratio, base.ratio);
-  const std::optional<std::int32_t> clip_depth =
-      place.clip_depth ? std::optional<std::int32_t>(*place.clip_depth) : std::nullopt;
+  const std::optional<std::int32_t> clip_depth = place.clip_depth ? std::optional<std::int32_t>(*place.clip_depth)
+                                                                  : std::nullopt;
   const bool clip_depth_ok = optional_matches(clip_depth, base.clip_depth);
   const bool color = optional_matches(place.color_transform, base.color_transform);
   const bool matrix = !place.matrix || render::Matrix::from_swf(*place.matrix) == base.matrix;
@@ -126,17 +126,14 @@ bool rewind_should_remove(const MovieClip& clip, DisplayObject child,
     case DisplayObjectKind::Avm1Button:
     case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::EditText:
-    case DisplayObjectKind::Video:
-      return !(id && ratio && clip_depth_ok);
+    case DisplayObjectKind::Video: return !(id && ratio && clip_depth_ok);
     case DisplayObjectKind::Graphic:
     case DisplayObjectKind::MorphShape:
-    case DisplayObjectKind::Text:
-      return !(id && ratio && clip_depth_ok && color && matrix);
+    case DisplayObjectKind::Text: return !(id && ratio && clip_depth_ok && color && matrix);
     case DisplayObjectKind::MovieClip:
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::TextLine:
-    case DisplayObjectKind::LoaderDisplay:
-      return !ratio;
+    case DisplayObjectKind::LoaderDisplay: return !ratio;
   }
   return true;
 }

@@ -47,7 +47,8 @@ std::string describe(const swf::PlaceObject& place) {
     case swf::PlaceObjectAction::Kind::Modify: action = "Modify"; break;
     case swf::PlaceObjectAction::Kind::Replace: action = fmt::format("Replace({})", place.action.character_id); break;
   }
-  std::string text = fmt::format("PlaceObject {{ version: {}, action: {}, depth: {}", place.version, action, place.depth);
+  std::string text = fmt::format("PlaceObject {{ version: {}, action: {}, depth: {}", place.version, action,
+                                 place.depth);
   if (place.matrix) {
     text += fmt::format(", matrix: [{} {} {} {} {} {}]", place.matrix->a.to_f64(), place.matrix->b.to_f64(),
                         place.matrix->c.to_f64(), place.matrix->d.to_f64(), place.matrix->tx.value,

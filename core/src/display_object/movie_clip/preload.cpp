@@ -100,7 +100,8 @@ bool imports_arrived(PreloadContext& ctx, MovieClip clip) {
   if (!progress.awaiting_imports) return true;
   if (!progress.import_wait || !progress.import_wait->finished) return false;
   if (!progress.import_wait->loaded) {
-    base::log::warn(movie_clip_target, "Movie clip {}: the movie imported from \"{}\" did not load; going on without it",
+    base::log::warn(movie_clip_target,
+                    "Movie clip {}: the movie imported from \"{}\" did not load; going on without it",
                     clip.shared()->id, progress.import_wait->url);
   }
   auto& writable = clip.shared_mut(ctx.mc).preload;
@@ -156,9 +157,7 @@ tag_utils::Result<ControlFlow> preload_tag(PreloadContext& ctx, MovieClip clip, 
   const std::size_t length = body.size();
   tag_utils::Result<void> handled;
   switch (code) {
-    case C::End:
-      clip.shared_mut(ctx.mc).preload.end_tag_seen = true;
-      return ControlFlow::Exit;
+    case C::End: clip.shared_mut(ctx.mc).preload.end_tag_seen = true; return ControlFlow::Exit;
     case C::ShowFrame: {
       auto& progress = clip.shared_mut(ctx.mc).preload;
       if (progress.next_frame < 0xFFFF) ++progress.next_frame;

@@ -21,7 +21,8 @@ using tag_utils::ControlFlow;
 using tag_utils::Error;
 
 tag_utils::Result<swf::PlaceObject> read_place(swf::read::Reader& reader, std::uint8_t version) {
-  auto place = version == 1 ? swf::read::read_place_object(reader) : swf::read::read_place_object_2_3_4(reader, version);
+  auto place = version == 1 ? swf::read::read_place_object(reader)
+                            : swf::read::read_place_object_2_3_4(reader, version);
   if (!place) return std::unexpected(Error::invalid_swf(std::move(place).error()));
   return std::move(*place);
 }
@@ -160,8 +161,7 @@ void MovieClip::run_frame_tags(DisplayContext& ctx, swf::read::Reader& reader, b
       if (!placed) return std::unexpected(std::move(placed).error());
     } else if (const std::uint8_t removal = remove_version(code); removal != 0) {
       if (!run_display_actions) return ControlFlow::Continue;
-      auto removed =
-          is_action_script_3 ? queue_remove_object(ctx, body, removal) : remove_object(ctx, body, removal);
+      auto removed = is_action_script_3 ? queue_remove_object(ctx, body, removal) : remove_object(ctx, body, removal);
       if (!removed) return std::unexpected(std::move(removed).error());
     } else if (code == swf::TagCode::SetBackgroundColor) {
       set_background(ctx, body);
@@ -183,9 +183,7 @@ tag_utils::Result<void> MovieClip::place_object(DisplayContext& ctx, swf::read::
   const std::int32_t depth = place->depth;
   const auto child = as_display_object().get().children->child_at_depth(depth);
   switch (place->action.kind) {
-    case swf::PlaceObjectAction::Kind::Place:
-      instantiate_child(ctx, place->action.character_id, depth, *place);
-      break;
+    case swf::PlaceObjectAction::Kind::Place: instantiate_child(ctx, place->action.character_id, depth, *place); break;
     case swf::PlaceObjectAction::Kind::Modify:
       if (child) display_object::apply_place_object(ctx, *child, *place);
       break;

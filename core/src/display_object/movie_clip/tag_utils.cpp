@@ -31,16 +31,16 @@ std::uint64_t offset_in(const SwfSlice& slice, const swf::read::Reader& reader) 
 }
 
 Result<bool> decode_tags(swf::read::Reader& reader, const PreloadTagHandler& handler) {
-  auto walk = decode_tags(reader, [&](swf::read::Reader& body, std::uint16_t code,
-                                      std::uint32_t) -> swf::Result<ControlFlow> {
-    // The common walk hands over named codes only.
-    const swf::TagCode tag = static_cast<swf::TagCode>(code);
-    auto flow = handler(body, tag);
-    if (flow) return *flow;
-    base::log::error(movie_clip_target, "Error running definition tag: {}, got {}", swf::tag_code_name(tag),
-                     flow.error().message());
-    return ControlFlow::Continue;
-  });
+  auto walk = decode_tags(reader,
+                          [&](swf::read::Reader& body, std::uint16_t code, std::uint32_t) -> swf::Result<ControlFlow> {
+                            // The common walk hands over named codes only.
+                            const swf::TagCode tag = static_cast<swf::TagCode>(code);
+                            auto flow = handler(body, tag);
+                            if (flow) return *flow;
+                            base::log::error(movie_clip_target, "Error running definition tag: {}, got {}",
+                                             swf::tag_code_name(tag), flow.error().message());
+                            return ControlFlow::Continue;
+                          });
   if (!walk) return std::unexpected(Error::invalid_swf(std::move(walk).error()));
   return *walk == DecodeResult::Stopped;
 }

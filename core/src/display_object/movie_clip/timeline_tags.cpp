@@ -93,7 +93,9 @@ tag_utils::Result<void> do_abc(PreloadContext& ctx, MovieClip clip, swf::read::R
   }
   const auto shared = clip.shared();
   const SwfSlice slice = shared->swf.to_subslice(body.remaining());
-  shared->timeline.borrow_mut(ctx.mc, shared)->frame_avm2_tags[current_frame_index(clip)].abc_tags.emplace_back(code, slice);
+  shared->timeline.borrow_mut(ctx.mc, shared)
+      ->frame_avm2_tags[current_frame_index(clip)]
+      .abc_tags.emplace_back(code, slice);
   return {};
 }
 

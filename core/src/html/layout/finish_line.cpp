@@ -63,17 +63,11 @@ void LayoutState::finish_line(bool end_of_text, bool paragraph_end, std::uint32_
   std::int32_t g = 0;  // the alignment shift
   std::int32_t f = 0;  // the justification step per box
   if (!line_span.bullet) {
-    const std::int32_t remaining =
-        sat(std::int64_t{width} + lx_min - lx_max - to_twips(line_span.right_margin) - h);
+    const std::int32_t remaining = sat(std::int64_t{width} + lx_min - lx_max - to_twips(line_span.right_margin) - h);
     switch (line_span.align) {
-      case TextAlign::Left:
-        break;
-      case TextAlign::Right:
-        g = at_least_one(remaining);
-        break;
-      case TextAlign::Center:
-        g = at_least_one(remaining / 2);
-        break;
+      case TextAlign::Left: break;
+      case TextAlign::Right: g = at_least_one(remaining); break;
+      case TextAlign::Center: g = at_least_one(remaining / 2); break;
       case TextAlign::Justify:
         if (!paragraph_end) {
           const std::int32_t gaps = std::max<std::int32_t>(static_cast<std::int32_t>(boxes.size()) - 1, 1);
@@ -89,13 +83,13 @@ void LayoutState::finish_line(bool end_of_text, bool paragraph_end, std::uint32_
     const char16_t bullet_unit = BULLET;
     const std::int32_t x_min = add(
         at_least_one(to_twips(line_span.block_indent + line_span.left_margin + line_span.indent)), BULLET_OFFSET);
-    const std::int32_t bullet_width =
-        run_width(bullet_font, wstr::WStr::from_wide(std::u16string_view(&bullet_unit, 1)), params);
+    const std::int32_t bullet_width = run_width(bullet_font,
+                                                wstr::WStr::from_wide(std::u16string_view(&bullet_unit, 1)), params);
     const ScaledMetrics m = scaled_metrics(bullet_font, to_twips(line_span.font.size));
     const std::uint32_t position = boxes.back().end();
-    LayoutBox box{rect(x_min, add(x_min, bullet_width), sub(cursor_y, m.ascent), add(cursor_y, m.descent)),
-                  LayoutBullet{position, line_span.get_text_format(), std::move(bullet_font), params,
-                               line_span.font.color}};
+    LayoutBox box{
+        rect(x_min, add(x_min, bullet_width), sub(cursor_y, m.ascent), add(cursor_y, m.descent)),
+        LayoutBullet{position, line_span.get_text_format(), std::move(bullet_font), params, line_span.font.color}};
     boxes.push_back(std::move(box));
   }
 

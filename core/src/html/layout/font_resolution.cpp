@@ -31,9 +31,12 @@ constexpr std::array FAMILY_NAMES = {
 // Guessing: whole names first, then names containing a marker; anything
 // else is Sans.
 constexpr std::array GUESSED_BY_NAME = {
-    FamilyName{"Arial", DefaultFont::Sans},          FamilyName{"Courier", DefaultFont::Typewriter},
-    FamilyName{"Courier New", DefaultFont::Typewriter}, FamilyName{"Consolas", DefaultFont::Typewriter},
-    FamilyName{"NSimSun", DefaultFont::Typewriter},  FamilyName{"Times New Roman", DefaultFont::Serif},
+    FamilyName{"Arial", DefaultFont::Sans},
+    FamilyName{"Courier", DefaultFont::Typewriter},
+    FamilyName{"Courier New", DefaultFont::Typewriter},
+    FamilyName{"Consolas", DefaultFont::Typewriter},
+    FamilyName{"NSimSun", DefaultFont::Typewriter},
+    FamilyName{"Times New Roman", DefaultFont::Serif},
 };
 constexpr std::array GUESSED_BY_PART = {
     FamilyName{"Ming", DefaultFont::JapaneseMincho},
@@ -98,7 +101,8 @@ font::FontSet resolve_font(LayoutContext& ctx, const std::shared_ptr<const SwfMo
   if (font_type != font::FontType::Device) {
     const auto embedded = ctx.fonts.font_registry().find_font(name, font_type, span.bold, span.italic,
                                                               ctx.fonts.movie_font_map(movie));
-    if (embedded && !std::holds_alternative<font::EmptyGlyphs>(embedded->source())) return *font::FontSet::make({*embedded});
+    if (embedded && !std::holds_alternative<font::EmptyGlyphs>(embedded->source()))
+      return *font::FontSet::make({*embedded});
   }
 
   std::uint32_t part_start = 0;
@@ -115,8 +119,8 @@ font::FontSet resolve_font(LayoutContext& ctx, const std::shared_ptr<const SwfMo
                        describe_font(span));
       return empty_font_set(ctx, span, font_type);
     }
-    auto fonts = ctx.fonts.font_registry().sorted_device_fonts(trimmed, span.bold, span.italic, ctx.ui,
-                                                                 ctx.renderer, ctx.mc);
+    auto fonts = ctx.fonts.font_registry().sorted_device_fonts(trimmed, span.bold, span.italic, ctx.ui, ctx.renderer,
+                                                               ctx.mc);
     if (auto set = font::FontSet::make(std::move(fonts))) return std::move(*set);
     part_start = part_end + 1;
   }

@@ -111,8 +111,9 @@ private:
       const std::uint32_t n = *answer;
       if (n == 0) {
         if (state_.boxes.empty())
-          base::fatal("internal error: entered unreachable code: wrap_line is supposed to return nonzero if "
-                      "is_start_of_line");
+          base::fatal(
+              "internal error: entered unreachable code: wrap_line is supposed to return nonzero if "
+              "is_start_of_line");
         end_line(r);
         continue;
       }
@@ -230,8 +231,7 @@ TextLayout lay_out_pass(LayoutContext& ctx, const FormatSpans& spans, const std:
 TextLayout lay_out_spans(LayoutContext& ctx, const FormatSpans& spans, const std::shared_ptr<const SwfMovie>& movie,
                          const LayoutOptions& options) {
   if (options.width_limit)
-    return lay_out_pass(ctx, spans, movie, *options.width_limit, options.editable, options.wrapping,
-                        options.font_type);
+    return lay_out_pass(ctx, spans, movie, *options.width_limit, options.editable, options.wrapping, options.font_type);
   const TextLayout measured = lay_out_pass(ctx, spans, movie, 0, options.editable, false, options.font_type);
   std::int32_t width = 0;
   for (const LayoutLine& line : measured.lines)

@@ -11,7 +11,12 @@ namespace kestrune::html::layout_detail {
 struct LayoutState {
   LayoutState(LayoutContext& ctx, std::shared_ptr<const SwfMovie> movie, wstr::WStr text, std::int32_t width,
               bool editable, bool wrapping, font::FontType font_type)
-      : ctx(ctx), movie(std::move(movie)), text(text), width(width), editable(editable), wrapping(wrapping),
+      : ctx(ctx),
+        movie(std::move(movie)),
+        text(text),
+        width(width),
+        editable(editable),
+        wrapping(wrapping),
         font_type(font_type) {}
 
   LayoutContext& ctx;

@@ -37,10 +37,8 @@ avm2::SymbolTarget target_of(const Character* character, const MovieClip& clip) 
     case CharacterTag::Bitmap:
     case CharacterTag::Font:
     case CharacterTag::Sound:
-    case CharacterTag::BinaryData:
-      return avm2::SymbolTarget::OtherCharacter;
-    default:
-      return avm2::SymbolTarget::DisplayCharacter;
+    case CharacterTag::BinaryData: return avm2::SymbolTarget::OtherCharacter;
+    default: return avm2::SymbolTarget::DisplayCharacter;
   }
 }
 
@@ -91,9 +89,10 @@ void bind_symbol(DisplayContext& ctx, avm2::Context& cx, MovieClip clip, MovieLi
       } else if (extends(cls, classes.bitmap_data)) {
         remember_character_class(cx, movie, id, class_object, avm2::BitmapClassMark::BitmapData);
       } else {
-        base::log::error(movie_clip_target,
-                         "Associated class {} for symbol {} must extend flash.display.Bitmap or BitmapData, does neither",
-                         class_name(), id);
+        base::log::error(
+            movie_clip_target,
+            "Associated class {} for symbol {} must extend flash.display.Bitmap or BitmapData, does neither",
+            class_name(), id);
       }
       break;
     }
@@ -105,8 +104,7 @@ void bind_symbol(DisplayContext& ctx, avm2::Context& cx, MovieClip clip, MovieLi
       break;
     case CharacterTag::Font:
     case CharacterTag::Sound:
-    case CharacterTag::BinaryData:
-      break;
+    case CharacterTag::BinaryData: break;
   }
 }
 

@@ -59,7 +59,8 @@ void construct_registered(Context& context, DisplayContext& display, MovieClip c
   if (!prototype) return;
   auto prototype_object = prototype->coerce_to_object(activation);
   if (!prototype_object) return;
-  const Object object = Object::make(context.strings, Value(*prototype_object), NativeObject(native::MovieClip{handle}));
+  const Object object = Object::make(context.strings, Value(*prototype_object),
+                                     NativeObject(native::MovieClip{handle}));
   DisplayObjectNode& node = self.write(context.mc);
   node.avm1_object = object;
   node.has_avm1_object = true;
@@ -135,8 +136,8 @@ bool has_mouse_methods(DisplayContext& display, DisplayObject clip) {
   bool found = false;
   with_script_context(display, [&](Context& context, DisplayContext&) {
     const DisplayObject root = display_object::avm1_root(clip);
-    Activation activation =
-        clip_activation(context, "[Mouse Pick]", handle_of(root), display_object::swf_version(root));
+    Activation activation = clip_activation(context, "[Mouse Pick]", handle_of(root),
+                                            display_object::swf_version(root));
     for (const std::string_view method : kMouseMethods) {
       if (object->has_property(activation, AvmString::new_static(context.mc, method))) {
         found = true;

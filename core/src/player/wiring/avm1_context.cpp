@@ -17,10 +17,8 @@ void UpdateServices::end_drag() {
 void UpdateServices::toggle_quality() {
   const StageQuality quality = context_.stage.quality;
   StageQuality next;
-  if (quality == StageQuality::High || quality == StageQuality::Best)
-    next = StageQuality::Low;
-  else
-    next = context_.stage.use_bitmap_downsampling ? StageQuality::Best : StageQuality::High;
+  if (quality == StageQuality::High || quality == StageQuality::Best) next = StageQuality::Low;
+  else next = context_.stage.use_bitmap_downsampling ? StageQuality::Best : StageQuality::High;
   // The second quality flag keeps its value, so that toggling back from low
   // returns to the quality of before.
   context_.stage.quality = next;
@@ -31,15 +29,12 @@ const MovieLibrary* UpdateServices::library_for_movie(const std::shared_ptr<cons
   return context_.library.library_for_movie(movie);
 }
 
-
 DisplayHandle UpdateServices::stage() { return handle_of(*context_.display_stage); }
 
 void UpdateServices::encounter_stub(std::string_view class_name, std::string_view member) {
   // A class without a member is the class's constructor.
-  if (member.empty())
-    context_.stub_tracker.encounter(Stub::avm1_constructor(StubText(class_name)));
-  else
-    context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
+  if (member.empty()) context_.stub_tracker.encounter(Stub::avm1_constructor(StubText(class_name)));
+  else context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
 }
 
 void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {
@@ -50,7 +45,8 @@ void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request,
                                           std::optional<LoadBroadcaster> broadcaster) {
   if (!context_.hooks.load_manager) return;
   std::optional<LoadManager::Avm1Broadcaster> avm1;
-  if (broadcaster) avm1 = LoadManager::Avm1Broadcaster{broadcaster->loader, display_object_of(broadcaster->caller_clip)};
+  if (broadcaster)
+    avm1 = LoadManager::Avm1Broadcaster{broadcaster->loader, display_object_of(broadcaster->caller_clip)};
   if (LocalTask task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
                                                                          std::move(request), std::move(avm1)))
     context_.navigator.spawn_future(std::move(task));

@@ -97,8 +97,8 @@ Activation root_activation(Context& cx, std::string name, DisplayObject object) 
   const DisplayHandle root = handle_of(display_object::avm1_root(object));
   const std::uint8_t version = cx.display.swf_version(root);
   Environment& env = cx.avm1.environment(version);
-  return Activation(cx, ActivationIdentifier::root(std::move(name)), version, env.global_scope,
-                    cx.avm1.constant_pool(), root, Value(env.global()));
+  return Activation(cx, ActivationIdentifier::root(std::move(name)), version, env.global_scope, cx.avm1.constant_pool(),
+                    root, Value(env.global()));
 }
 
 // A clip's property as a switch ("enabled", "tabChildren"), read with the

@@ -108,7 +108,8 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.run_queued_frame_script) hooks.run_queued_frame_script = run_queued_frame_script;
   if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;
   if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
-  if (!hooks.display.run_abc_and_symbol_class) hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
+  if (!hooks.display.run_abc_and_symbol_class)
+    hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;
   if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
   install_display_hooks(hooks.display);

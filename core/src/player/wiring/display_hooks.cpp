@@ -18,14 +18,11 @@ namespace kestrune::display_object {
 
 DisplayContext display_context(UpdateContext& context) {
   if (!context.display_stage) base::fatal("the player has no stage");
-  return DisplayContext(context.mc, *context.display_stage, context.display, context.instance_count,
-                        context.hooks.display, swf::Twips(context.mouse_position.x),
-                        swf::Twips(context.mouse_position.y), &context,
-                        DisplayServices{.library = context.library,
-                                        .stage = context.stage,
-                                        .audio = context.audio,
-                                        .log = context.log},
-                        &context.avm2_services);
+  return DisplayContext(
+      context.mc, *context.display_stage, context.display, context.instance_count, context.hooks.display,
+      swf::Twips(context.mouse_position.x), swf::Twips(context.mouse_position.y), &context,
+      DisplayServices{.library = context.library, .stage = context.stage, .audio = context.audio, .log = context.log},
+      &context.avm2_services);
 }
 
 namespace {
@@ -116,8 +113,8 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
 }
 
-RenderSeam render_seam(render::RenderBackend& backend,
-                       std::function<void(RenderContext&, DisplayObject)> render_base, FrameInspector inspect) {
+RenderSeam render_seam(render::RenderBackend& backend, std::function<void(RenderContext&, DisplayObject)> render_base,
+                       FrameInspector inspect) {
   RenderSeam seam;
   if (!render_base)
     render_base = [](RenderContext& context, DisplayObject object) { display_object::render_base(object, context); };

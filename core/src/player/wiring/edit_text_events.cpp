@@ -48,9 +48,9 @@ void call_asfunction(UpdateContext& context, EditText field, wstr::WStr url, wst
   avm1::Environment& env = cx.avm1.environment(version);
   // Names resolve as in the parent's own code: its variables, then the globals.
   const auto parent_object = avm1::Object::from_handle(parent->get().avm1_object);
-  const auto scope = parent_object ? context.mc.make<avm1::Scope>(*parent_object, env.global_scope,
-                                                                 avm1::ScopeClass::Target)
-                                   : env.global_scope;
+  const auto scope = parent_object
+                         ? context.mc.make<avm1::Scope>(*parent_object, env.global_scope, avm1::ScopeClass::Target)
+                         : env.global_scope;
   const avm1::Value this_value = parent_object ? avm1::Value(*parent_object) : avm1::Value();
   avm1::Activation activation(cx, avm1::ActivationIdentifier::root("[EditText URL]"), version, scope,
                               cx.avm1.constant_pool(), avm1::handle_of(*parent), this_value);

@@ -39,8 +39,8 @@ void load_start(UpdateContext& context, const Broadcaster& broadcaster, DisplayO
   broadcast(context, broadcaster, "onLoadStart", target, {});
 }
 
-void load_progress(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target,
-                   std::uint64_t loaded, std::uint64_t total) {
+void load_progress(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target, std::uint64_t loaded,
+                   std::uint64_t total) {
   broadcast(context, broadcaster, "onLoadProgress", target,
             {Value(static_cast<double>(loaded)), Value(static_cast<double>(total))});
 }
@@ -60,7 +60,8 @@ void queue_load_init(UpdateContext& context, const Broadcaster& broadcaster, Dis
 }
 
 void load_error(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target) {
-  broadcast(context, broadcaster, "onLoadError", target, {Value(AvmString::new_static(context.mc, kLoadNeverCompleted))});
+  broadcast(context, broadcaster, "onLoadError", target,
+            {Value(AvmString::new_static(context.mc, kLoadNeverCompleted))});
 }
 
 }  // namespace kestrune::avm1::movie_clip_loader_events

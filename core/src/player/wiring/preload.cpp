@@ -26,7 +26,8 @@ std::shared_ptr<const SwfMovie> fetch_movie(const FetchTask& fetch, const std::s
     base::log::warn(movie_clip_target, "Unsupported content type for ImportAssets: {}", response.error().message);
     return nullptr;
   }
-  auto bytes = response->body ? read_whole_body(*response->body) : base::Result<std::vector<std::uint8_t>, std::string>{};
+  auto bytes = response->body ? read_whole_body(*response->body)
+                              : base::Result<std::vector<std::uint8_t>, std::string>{};
   auto movie = bytes ? SwfMovie::from_data(*bytes, response->url.empty() ? url : response->url)
                      : swf::Result<SwfMovie>(std::unexpected(swf::Error::eof()));
   if (!movie) {
@@ -51,7 +52,8 @@ void load_asset_movie(UpdateContext& context, const Request& request, MovieClip 
     if (!movie) return;
     auto player = lock_player_or_die(*handles->player);
     player->with_context([&](UpdateContext& update) {
-      const DisplayObject importer_object{DisplayObjectKind::MovieClip, update.dynamic_roots.fetch(update.mc, handles->target)};
+      const DisplayObject importer_object{DisplayObjectKind::MovieClip,
+                                          update.dynamic_roots.fetch(update.mc, handles->target)};
       const auto importer = MovieClip::from(importer_object);
       if (!importer) return;
       base::log::debug(movie_clip_target, "Preloading swf to run exports {}", url);

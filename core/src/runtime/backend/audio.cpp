@@ -9,10 +9,9 @@ base::Result<SoundHandle, AudioError> NullAudioBackend::register_sound(const swf
     return std::unexpected(AudioError{AudioErrorKind::InvalidData, "MP3 sound data is shorter than 2 bytes"});
   }
   const std::size_t size = sound.data.size() - (is_mp3 ? 2 : 0);
-  const double duration_ms =
-      sound.format.sample_rate == 0
-          ? 0.0
-          : static_cast<double>(sound.num_samples) * 1000.0 / static_cast<double>(sound.format.sample_rate);
+  const double duration_ms = sound.format.sample_rate == 0 ? 0.0
+                                                           : static_cast<double>(sound.num_samples) * 1000.0 /
+                                                                 static_cast<double>(sound.format.sample_rate);
   const auto size32 = static_cast<std::uint32_t>(std::min<std::size_t>(size, 0xFFFF'FFFFu));
   return SoundHandle{sounds_.insert(Registered{duration_ms, size32, sound.format})};
 }
@@ -26,8 +25,7 @@ base::Result<SoundInstanceHandle, AudioError> NullAudioBackend::start_sound(Soun
   return std::unexpected(AudioError{AudioErrorKind::Unsupported, "the null audio backend plays no sound"});
 }
 
-base::Result<SoundInstanceHandle, AudioError> NullAudioBackend::start_stream(SwfSlice,
-                                                                             const swf::SoundStreamHead&) {
+base::Result<SoundInstanceHandle, AudioError> NullAudioBackend::start_stream(SwfSlice, const swf::SoundStreamHead&) {
   return std::unexpected(AudioError{AudioErrorKind::Unsupported, "the null audio backend plays no stream"});
 }
 

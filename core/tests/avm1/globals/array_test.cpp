@@ -46,8 +46,8 @@ struct Case {
   List receiver;
   std::string_view method;
   std::vector<Arg> args;
-  std::string_view result;    // as `show` prints it
-  std::string_view after;     // the receiver afterwards
+  std::string_view result;  // as `show` prints it
+  std::string_view after;   // the receiver afterwards
   std::uint8_t version = 7;
 };
 
@@ -189,9 +189,9 @@ TEST(ArraySort, CompareFunctionAndFieldOptions) {
       for (int i = 0; i < 2; ++i) out += field(get(act, sorted, std::to_string(i)), "n") + " ";
       return out;
     };
-    EXPECT_EQ(ns(call_method(act, records({record({{"n", Value(2)}}), record({{"n", Value(10)}})}), "sortOn",
-                             {s(act, "n")})),
-              "10 2 ");
+    EXPECT_EQ(
+        ns(call_method(act, records({record({{"n", Value(2)}}), record({{"n", Value(10)}})}), "sortOn", {s(act, "n")})),
+        "10 2 ");
     EXPECT_EQ(ns(call_method(act, records({record({{"n", Value(10)}}), record({{"n", Value(2)}})}), "sortOn",
                              {s(act, "n"), Value(16)})),
               "2 10 ");
@@ -250,8 +250,7 @@ TEST(ListConversions, TabStopsNamesSizesAndHtmlStops) {
   Harness h;
   h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, h, 7);
-    const Object list =
-        make_arg(act, List{2.5, 3.5, -2.5, "x", 1e10, 7.0}).as_object_unchecked();
+    const Object list = make_arg(act, List{2.5, 3.5, -2.5, "x", 1e10, 7.0}).as_object_unchecked();
     const auto stops = globals::collect_tab_stops(act, list, 0, 6);
     ASSERT_TRUE(stops.has_value());
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
@@ -262,7 +261,8 @@ TEST(ListConversions, TabStopsNamesSizesAndHtmlStops) {
     EXPECT_EQ(text((*names)[2]), "x");
   });
   const swf::Rectangle bounds{swf::Twips(0), swf::Twips(2000), swf::Twips(0), swf::Twips(400)};
-  const globals::PixelSize size = globals::text_field_size(bounds, render::Matrix::create_box(2, 1, swf::Twips(50), swf::Twips(0)));
+  const globals::PixelSize size = globals::text_field_size(
+      bounds, render::Matrix::create_box(2, 1, swf::Twips(50), swf::Twips(0)));
   EXPECT_EQ(size.width, 200);
   EXPECT_EQ(size.height, 20);
   const auto html = globals::html_tab_stops(wstr::WStr::from_latin1(" 10,x, 20.5\t,,3"));

@@ -38,7 +38,7 @@ TEST(AsNative, SetNativeNamesIndicesAndPrefixes) {
     const Value o = construct(act, global(act, "Object"), {});
     call_global(act, "ASSetNative", {o, Value(100), s(act, "a,,c"), Value(0)});
     EXPECT_EQ(text_of(act, call(act, get(act, o, "a"), Value(), {s(act, "-")})), "%2D");  // index 0: escape
-    EXPECT_EQ(text_of(act, call(act, get(act, o, "c"), Value(), {s(act, "12")})), "12");   // index 2: parseInt
+    EXPECT_EQ(text_of(act, call(act, get(act, o, "c"), Value(), {s(act, "12")})), "12");  // index 2: parseInt
     call_global(act, "ASSetNative", {o, Value(100), s(act, "7late,10ten,1one"), Value(0)});
     Activation swf6 = make_activation(cx, h, 6);
     EXPECT_TRUE(get(swf6, o, "late").is_undefined());

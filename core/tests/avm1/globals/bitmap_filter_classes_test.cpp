@@ -30,34 +30,78 @@ TEST(Avm1Filters, DefaultsAndConstructorArgumentPositions) {
     };
     const Value inner = s(act, "inner");
     check("BlurFilter", {}, {{"blurX", Value(4)}, {"blurY", Value(4)}, {"quality", Value(1)}});
-    check("BlurFilter", {Value(7), Value(8), Value(3)}, {{"blurX", Value(7)}, {"blurY", Value(8)}, {"quality", Value(3)}});
+    check("BlurFilter", {Value(7), Value(8), Value(3)},
+          {{"blurX", Value(7)}, {"blurY", Value(8)}, {"quality", Value(3)}});
     check("GlowFilter", {},
-          {{"color", Value(0xFF0000)}, {"alpha", Value(1)}, {"blurX", Value(6)}, {"blurY", Value(6)},
-           {"strength", Value(2)}, {"quality", Value(1)}, {"inner", Value(false)}, {"knockout", Value(false)}});
+          {{"color", Value(0xFF0000)},
+           {"alpha", Value(1)},
+           {"blurX", Value(6)},
+           {"blurY", Value(6)},
+           {"strength", Value(2)},
+           {"quality", Value(1)},
+           {"inner", Value(false)},
+           {"knockout", Value(false)}});
     check("GlowFilter", {Value(0x123456), Value(0), Value(7), Value(8), Value(3), Value(2), Value(true), Value(true)},
-          {{"color", Value(0x123456)}, {"alpha", Value(0)}, {"blurX", Value(7)}, {"blurY", Value(8)},
-           {"strength", Value(3)}, {"quality", Value(2)}, {"inner", Value(true)}, {"knockout", Value(true)}});
+          {{"color", Value(0x123456)},
+           {"alpha", Value(0)},
+           {"blurX", Value(7)},
+           {"blurY", Value(8)},
+           {"strength", Value(3)},
+           {"quality", Value(2)},
+           {"inner", Value(true)},
+           {"knockout", Value(true)}});
     check("DropShadowFilter", {},
-          {{"distance", Value(4)}, {"color", Value(0)}, {"alpha", Value(1)}, {"blurX", Value(4)}, {"blurY", Value(4)},
-           {"strength", Value(1)}, {"quality", Value(1)}, {"inner", Value(false)}, {"knockout", Value(false)},
+          {{"distance", Value(4)},
+           {"color", Value(0)},
+           {"alpha", Value(1)},
+           {"blurX", Value(4)},
+           {"blurY", Value(4)},
+           {"strength", Value(1)},
+           {"quality", Value(1)},
+           {"inner", Value(false)},
+           {"knockout", Value(false)},
            {"hideObject", Value(false)}});
     check("DropShadowFilter",
           {Value(9), Value(30), Value(0xABCDEF), Value(0), Value(7), Value(8), Value(3), Value(2), Value(true),
            Value(true), Value(true)},
-          {{"distance", Value(9)}, {"angle", Value(30)}, {"color", Value(0xABCDEF)}, {"alpha", Value(0)},
-           {"blurX", Value(7)}, {"blurY", Value(8)}, {"strength", Value(3)}, {"quality", Value(2)},
-           {"inner", Value(true)}, {"knockout", Value(true)}, {"hideObject", Value(true)}});
+          {{"distance", Value(9)},
+           {"angle", Value(30)},
+           {"color", Value(0xABCDEF)},
+           {"alpha", Value(0)},
+           {"blurX", Value(7)},
+           {"blurY", Value(8)},
+           {"strength", Value(3)},
+           {"quality", Value(2)},
+           {"inner", Value(true)},
+           {"knockout", Value(true)},
+           {"hideObject", Value(true)}});
     check("BevelFilter", {},
-          {{"distance", Value(4)}, {"highlightColor", Value(0xFFFFFF)}, {"highlightAlpha", Value(1)},
-           {"shadowColor", Value(0)}, {"shadowAlpha", Value(1)}, {"blurX", Value(4)}, {"blurY", Value(4)},
-           {"strength", Value(1)}, {"quality", Value(1)}, {"type", inner}, {"knockout", Value(false)}});
+          {{"distance", Value(4)},
+           {"highlightColor", Value(0xFFFFFF)},
+           {"highlightAlpha", Value(1)},
+           {"shadowColor", Value(0)},
+           {"shadowAlpha", Value(1)},
+           {"blurX", Value(4)},
+           {"blurY", Value(4)},
+           {"strength", Value(1)},
+           {"quality", Value(1)},
+           {"type", inner},
+           {"knockout", Value(false)}});
     check("BevelFilter",
           {Value(9), Value(30), Value(0x111111), Value(0), Value(0x222222), Value(0), Value(7), Value(8), Value(3),
            Value(2), s(act, "outer"), Value(true)},
-          {{"distance", Value(9)}, {"angle", Value(30)}, {"highlightColor", Value(0x111111)},
-           {"highlightAlpha", Value(0)}, {"shadowColor", Value(0x222222)}, {"shadowAlpha", Value(0)},
-           {"blurX", Value(7)}, {"blurY", Value(8)}, {"strength", Value(3)}, {"quality", Value(2)},
-           {"type", s(act, "outer")}, {"knockout", Value(true)}});
+          {{"distance", Value(9)},
+           {"angle", Value(30)},
+           {"highlightColor", Value(0x111111)},
+           {"highlightAlpha", Value(0)},
+           {"shadowColor", Value(0x222222)},
+           {"shadowAlpha", Value(0)},
+           {"blurX", Value(7)},
+           {"blurY", Value(8)},
+           {"strength", Value(3)},
+           {"quality", Value(2)},
+           {"type", s(act, "outer")},
+           {"knockout", Value(true)}});
   });
 }
 
@@ -71,9 +115,7 @@ TEST(Avm1Filters, CoercionKindsClampAndRound) {
     EXPECT_TRUE(std::isnan(built_blur_x(Value(kNaN)).as_number_unchecked()));
 
     const Value blur = make_filter(act, "BlurFilter");
-    const struct {
-      double in, out;
-    } qualities[] = {{20, 15}, {-1, 0}, {3.9, 3}, {4294967296.0 + 2, 2}, {kNaN, 0}};
+    const struct { double in, out; } qualities[] = {{20, 15}, {-1, 0}, {3.9, 3}, {4294967296.0 + 2, 2}, {kNaN, 0}};
     for (const auto& q : qualities)
       EXPECT_EQ(assign_read(act, blur, "quality", Value(q.in)).as_number_unchecked(), q.out) << q.in;
 

@@ -42,8 +42,8 @@ TEST(Avm1ConvolutionFilter, ConstructionSizesTheMatrixAndSumsTheDivisor) {
     EXPECT_EQ(show(act, get(act, convolution(act, {Value(3), Value(3), ones(act, 9), Value(2)}), "divisor")), "2");
 
     // The colour argument makes the colour opaque; a ninth argument decides.
-    std::vector<Value> eight = {Value(1), Value(1), ones(act, 1), Value(1), Value(0), Value(false), Value(false),
-                                Value(0x112233)};
+    std::vector<Value> eight = {Value(1), Value(1),     ones(act, 1), Value(1),
+                                Value(0), Value(false), Value(false), Value(0x112233)};
     const Value opaque = convolution(act, eight);
     EXPECT_EQ(show(act, get(act, opaque, "alpha")), "1");
     EXPECT_EQ(show(act, get(act, opaque, "color")), std::to_string(0x112233));

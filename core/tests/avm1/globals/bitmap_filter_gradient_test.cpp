@@ -35,7 +35,8 @@ TEST(Avm1GradientFilters, DefaultsAreTheSameForBothClasses) {
       EXPECT_EQ(show(act, get(act, f, "strength")), "1") << cls;
       EXPECT_EQ(show(act, get(act, f, "quality")), "1") << cls;
     }
-    EXPECT_TRUE(make_filter(act, "GradientBevelFilter").as_object_unchecked().native().is(NativeKind::GradientBevelFilter));
+    EXPECT_TRUE(
+        make_filter(act, "GradientBevelFilter").as_object_unchecked().native().is(NativeKind::GradientBevelFilter));
     EXPECT_TRUE(gradient_glow(act).as_object_unchecked().native().is(NativeKind::GradientGlowFilter));
   });
 }
@@ -53,8 +54,8 @@ TEST(Avm1GradientFilters, ParallelArraysReconcileTheirLengths) {
                                             numbers_array(act, {0, 1}), numbers_array(act, {10, 20, 300})});
     EXPECT_EQ(list(act, three, "alphas"), (Numbers{0, 1, 1}));
     EXPECT_EQ(list(act, three, "ratios"), (Numbers{10, 20, 255}));
-    const Value cut = gradient_glow(act, {Value(4), Value(45), numbers_array(act, {1, 2, 3}), Value(),
-                                          numbers_array(act, {10, 20})});
+    const Value cut = gradient_glow(
+        act, {Value(4), Value(45), numbers_array(act, {1, 2, 3}), Value(), numbers_array(act, {10, 20})});
     EXPECT_EQ(list(act, cut, "colors"), (Numbers{1, 2}));
 
     assign_read(act, f, "colors", numbers_array(act, Numbers(20, 7)));

@@ -52,15 +52,16 @@ TEST(Avm1FilterConversion, FlagBytesOfEachKind) {
   h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, h, 8);
     // inner 0x80, knockout 0x40, composite source 0x20 (hideObject clears it), quality low bits.
-    const Value shadow = make_filter(act, "DropShadowFilter", {Value(4), Value(45), Value(0), Value(1), Value(4),
-                                                               Value(4), Value(1), Value(3), Value(true), Value(false),
-                                                               Value(true)});
+    const Value shadow = make_filter(act, "DropShadowFilter",
+                                     {Value(4), Value(45), Value(0), Value(1), Value(4), Value(4), Value(1), Value(3),
+                                      Value(true), Value(false), Value(true)});
     EXPECT_EQ(engine_of<render::DropShadowFilter>(shadow).flags, 0x80 + 3);
-    const Value glow = make_filter(act, "GlowFilter", {Value(0), Value(1), Value(4), Value(4), Value(1), Value(5),
-                                                       Value(false), Value(true)});
+    const Value glow = make_filter(
+        act, "GlowFilter", {Value(0), Value(1), Value(4), Value(4), Value(1), Value(5), Value(false), Value(true)});
     EXPECT_EQ(engine_of<render::GlowFilter>(glow).flags, 0x40 + 0x20 + 5);
-    const Value convolution = make_filter(act, "ConvolutionFilter", {Value(1), Value(1), array_of(act, {Value(2)}),
-                                                                     Value(1), Value(0), Value(false), Value(true)});
+    const Value convolution = make_filter(
+        act, "ConvolutionFilter",
+        {Value(1), Value(1), array_of(act, {Value(2)}), Value(1), Value(0), Value(false), Value(true)});
     const auto conv = engine_of<render::ConvolutionFilter>(convolution);
     EXPECT_EQ(conv.flags, 0x02);
     EXPECT_EQ(conv.matrix, std::vector<float>{2});
@@ -89,9 +90,9 @@ TEST(Avm1FilterConversion, BevelAndGradientRoundTrips) {
   Harness h;
   h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, h, 8);
-    const Value bevel = make_filter(act, "BevelFilter", {Value(5), Value(30), Value(0x102030), Value(0.5),
-                                                         Value(0x405060), Value(1), Value(4), Value(4), Value(1),
-                                                         Value(2), s(act, "full"), Value(true)});
+    const Value bevel = make_filter(act, "BevelFilter",
+                                    {Value(5), Value(30), Value(0x102030), Value(0.5), Value(0x405060), Value(1),
+                                     Value(4), Value(4), Value(1), Value(2), s(act, "full"), Value(true)});
     const auto e = engine_of<render::BevelFilter>(bevel);
     EXPECT_EQ(e.highlight_color, (swf::Color{0x10, 0x20, 0x30, 127}));
     EXPECT_EQ(e.shadow_color, (swf::Color{0x40, 0x50, 0x60, 255}));
@@ -152,8 +153,8 @@ TEST(Avm1FilterConversion, CloneCopiesThePayloadAndKeepsTheStoredPrototype) {
     assign_read(act, conv_copy, "matrix", array_of(act, {Value(6)}));
     EXPECT_EQ(show(act, get(act, convolution, "matrix")), "[5]");
 
-    EXPECT_TRUE(call(act, get(act, Value(act.prototypes().blur_filter), "clone"), object_with(act, {}), {})
-                    .is_undefined());
+    EXPECT_TRUE(
+        call(act, get(act, Value(act.prototypes().blur_filter), "clone"), object_with(act, {}), {}).is_undefined());
   });
 }
 

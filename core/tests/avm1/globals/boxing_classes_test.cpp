@@ -21,9 +21,9 @@ TEST(NumberClass, RadixText) {
       double radix;
       std::string_view text;
     };
-    for (const Case c : {Case{255, 16, "ff"}, Case{-255, 2, "-11111111"}, Case{1.9, 16, "1"}, Case{1.9, 10, "1.9"},
-                         Case{std::nan(""), 16, "-80000000"}, Case{0, 2, "0"}, Case{255, 37, "255"},
-                         Case{1e10, 16, "-80000000"}}) {
+    for (const Case c :
+         {Case{255, 16, "ff"}, Case{-255, 2, "-11111111"}, Case{1.9, 16, "1"}, Case{1.9, 10, "1.9"},
+          Case{std::nan(""), 16, "-80000000"}, Case{0, 2, "0"}, Case{255, 37, "255"}, Case{1e10, 16, "-80000000"}}) {
       const Value n = construct(act, global(act, "Number"), {Value(c.number)});
       EXPECT_EQ(text_of(act, call_method(act, n, "toString", {Value(c.radix)})), c.text) << c.number;
     }
@@ -53,9 +53,9 @@ TEST(BooleanClass, TruthByVersion) {
     Activation act = make_activation(cx, h, 7);
     EXPECT_TRUE(call_global(act, "Boolean", {}).is_undefined());
     EXPECT_FALSE(call_method(act, construct(act, global(act, "Boolean"), {}), "valueOf", {}).as_bool_unchecked());
-    EXPECT_EQ(text_of(act, call_method(act, construct(act, global(act, "Boolean"), {Value(std::nan(""))}),
-                                       "toString", {})),
-              "false");
+    EXPECT_EQ(
+        text_of(act, call_method(act, construct(act, global(act, "Boolean"), {Value(std::nan(""))}), "toString", {})),
+        "false");
     const Value o = construct(act, global(act, "Object"), {});
     EXPECT_TRUE(call(act, path(act, "Boolean.prototype.toString"), o, {}).is_undefined());
   });
@@ -90,8 +90,7 @@ TEST(FunctionClass, CallAndApply) {
     EXPECT_EQ(get(act, applied, "length").as_number_unchecked(), 3);
     EXPECT_EQ(text_of(act, get(act, applied, "1")), "a");
     EXPECT_TRUE(get(act, applied, "2").is_undefined());
-    EXPECT_EQ(get(act, call_method(act, f, "apply", {Value::null(), s(act, "ab")}), "length").as_number_unchecked(),
-              1);
+    EXPECT_EQ(get(act, call_method(act, f, "apply", {Value::null(), s(act, "ab")}), "length").as_number_unchecked(), 1);
 
     // A hostile length reads no more than the cap.
     EXPECT_TRUE(like.as_object_unchecked().set(act, interned(cx, "length"), Value(2147483647.0)).has_value());

@@ -17,7 +17,9 @@ inline Value get(Activation& act, Value base, std::string_view name) {
   EXPECT_TRUE(v.has_value());
   return v.value_or(Value());
 }
-inline Value global(Activation& act, std::string_view name) { return get(act, Value(act.environment().global()), name); }
+inline Value global(Activation& act, std::string_view name) {
+  return get(act, Value(act.environment().global()), name);
+}
 
 // A dotted path from the global object: "flash.geom.Point".
 inline Value path(Activation& act, std::string_view dotted) {

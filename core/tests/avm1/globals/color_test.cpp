@@ -9,7 +9,9 @@ using namespace testing;
 
 const PlainDisplayState& state_of(gc::Gc<FakeClip> clip) { return clip->state; }
 
-Value new_color(Activation& act, std::vector<Value> args) { return construct(act, global(act, "Color"), std::move(args)); }
+Value new_color(Activation& act, std::vector<Value> args) {
+  return construct(act, global(act, "Color"), std::move(args));
+}
 Value transform_object(Activation& act, std::vector<std::pair<std::string_view, Value>> fields) {
   return object_with(act, std::move(fields));
 }

@@ -29,8 +29,8 @@ TEST(ColorTransformClass, ConstructionAndText) {
       std::vector<Value> args(n, Value(3));
       EXPECT_EQ(printed(act, color_transform(act, args)), defaults) << n << " arguments";
     }
-    const Value full = color_transform(act, {Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7),
-                                             Value(8), Value(9)});
+    const Value full = color_transform(
+        act, {Value(1), Value(2), Value(3), Value(4), Value(5), Value(6), Value(7), Value(8), Value(9)});
     EXPECT_EQ(printed(act, full),
               "(redMultiplier=1, greenMultiplier=2, blueMultiplier=3, alphaMultiplier=4, redOffset=5, "
               "greenOffset=6, blueOffset=7, alphaOffset=8)");
@@ -60,10 +60,10 @@ TEST(ColorTransformClass, RgbAndConcat) {
     assign(act, r, "redOffset", Value(-1));
     EXPECT_EQ(show(act, get(act, r, "rgb")), "4294901760");
 
-    const Value a = color_transform(act, {Value(2), Value(1), Value(1), Value(1), Value(10), Value(0), Value(0),
-                                          Value(0)});
-    const Value b = color_transform(act, {Value(1), Value(1), Value(1), Value(1), Value(5), Value(0), Value(0),
-                                          Value(0)});
+    const Value a = color_transform(act,
+                                    {Value(2), Value(1), Value(1), Value(1), Value(10), Value(0), Value(0), Value(0)});
+    const Value b = color_transform(act,
+                                    {Value(1), Value(1), Value(1), Value(1), Value(5), Value(0), Value(0), Value(0)});
     call_method(act, a, "concat", {b});
     EXPECT_EQ(number(act, a, "redOffset"), 20);
     EXPECT_EQ(number(act, a, "redMultiplier"), 2);

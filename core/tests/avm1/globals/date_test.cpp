@@ -14,7 +14,9 @@ using namespace testing;
 constexpr double kHour = 3600000;
 constexpr double kDay = 86400000;
 
-Value new_date(Activation& act, std::vector<Value> args) { return construct(act, global(act, "Date"), std::move(args)); }
+Value new_date(Activation& act, std::vector<Value> args) {
+  return construct(act, global(act, "Date"), std::move(args));
+}
 double number(Value v) { return v.is_number() ? v.as_number_unchecked() : -12345.678; }
 double method(Activation& act, Value date, std::string_view name, std::vector<Value> args = {}) {
   return number(call_method(act, date, name, std::move(args)));
@@ -71,8 +73,8 @@ TEST_P(DateZones, FieldsSettersAndText) {
       double year;
       double full_year;
     };
-    for (const YearCase c : {YearCase{"setYear", 5, 1905}, YearCase{"setFullYear", 5, 5},
-                             YearCase{"setYear", 100, 100}, YearCase{"setYear", 99, 1999}}) {
+    for (const YearCase c : {YearCase{"setYear", 5, 1905}, YearCase{"setFullYear", 5, 5}, YearCase{"setYear", 100, 100},
+                             YearCase{"setYear", 99, 1999}}) {
       const Value d = new_date(act, {Value(2000), Value(6), Value(1)});
       method(act, d, c.setter, {Value(c.year)});
       EXPECT_EQ(method(act, d, "getFullYear"), c.full_year) << c.setter << " " << c.year;
@@ -93,9 +95,15 @@ TEST_P(DateZones, FieldsSettersAndText) {
     // The local fields come back as given, whatever the zone.
     const Value local = new_date(act, {Value(2021), Value(1), Value(2), Value(9), Value(5), Value(7), Value(250)});
     EXPECT_EQ(method(act, local, "getTime"), 1612256707250.0 - offset_ms);
-    for (const auto& [getter, expected] : std::vector<std::pair<std::string_view, double>>{
-             {"getFullYear", 2021}, {"getYear", 121}, {"getMonth", 1}, {"getDate", 2}, {"getDay", 2},
-             {"getHours", 9}, {"getMinutes", 5}, {"getSeconds", 7}, {"getMilliseconds", 250}})
+    for (const auto& [getter, expected] : std::vector<std::pair<std::string_view, double>>{{"getFullYear", 2021},
+                                                                                           {"getYear", 121},
+                                                                                           {"getMonth", 1},
+                                                                                           {"getDate", 2},
+                                                                                           {"getDay", 2},
+                                                                                           {"getHours", 9},
+                                                                                           {"getMinutes", 5},
+                                                                                           {"getSeconds", 7},
+                                                                                           {"getMilliseconds", 250}})
       EXPECT_EQ(method(act, local, getter), expected) << getter;
     EXPECT_EQ(text_of(act, call_method(act, local, "toString", {})),
               fmt::format("Tue Feb 2 09:05:07 GMT{} 2021", GetParam().shown));

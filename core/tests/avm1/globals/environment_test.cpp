@@ -19,8 +19,8 @@ TEST(GlobalEnvironment, TheTwoEnvironmentsShareNoObject) {
     for (std::string_view name : {"Object", "Array", "AsBroadcaster", "Math", "Key", "escape", "ASnative"})
       EXPECT_FALSE(same(global(a6, name), global(a7, name))) << name;
     EXPECT_FALSE(Object::ptr_eq(a6.prototypes().function, a7.prototypes().function));
-    EXPECT_FALSE(Object::ptr_eq(a6.environment().broadcasters.add_listener,
-                                a7.environment().broadcasters.add_listener));
+    EXPECT_FALSE(
+        Object::ptr_eq(a6.environment().broadcasters.add_listener, a7.environment().broadcasters.add_listener));
   });
 }
 
@@ -96,8 +96,7 @@ TEST(GlobalEnvironment, BuiltInBroadcastersHaveTheEnvironmentsFunctions) {
   h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, h, 8);
     for (std::string_view name : {"Mouse", "Key", "Stage", "Selection", "MovieClipLoader.prototype"}) {
-      EXPECT_TRUE(same(path(act, std::string(name) + ".addListener"), path(act, "AsBroadcaster.addListener")))
-          << name;
+      EXPECT_TRUE(same(path(act, std::string(name) + ".addListener"), path(act, "AsBroadcaster.addListener"))) << name;
       EXPECT_TRUE(path(act, std::string(name) + "._listeners").is_object()) << name;
     }
   });
@@ -125,40 +124,72 @@ TEST(GlobalEnvironment, ClassTablesHaveTheirSizesInBothEnvironments) {
     std::size_t links;     // __proto__, constructor and prototype stored beside it
   };
   const std::vector<Case> cases = {
-      {"MovieClip.prototype", 54, 2},         {"TextField.prototype", 43, 2},
-      {"TextFormat.prototype", 20, 2},        {"Button.prototype", 8, 2},
-      {"Array.prototype", 12, 2},             {"Array", 5, 3},
-      {"Date.prototype", 38, 2},              {"Date", 1, 3},
-      {"String.prototype", 13, 2},            {"String", 1, 3},
-      {"Math", 26, 1},                        {"Error.prototype", 3, 2},
-      {"Color.prototype", 4, 2},              {"LoadVars.prototype", 11, 2},
-      {"LocalConnection.prototype", 5, 2},    {"flash.geom.ColorTransform.prototype", 11, 2},
-      {"flash.external.ExternalInterface", 24, 3}, {"Video.prototype", 1, 2},
-      {"NetStream.prototype", 22, 2},         {"NetConnection.prototype", 7, 2},
-      {"XMLSocket.prototype", 8, 2},          {"flash.geom.Transform.prototype", 5, 2},
+      {"MovieClip.prototype", 54, 2},
+      {"TextField.prototype", 43, 2},
+      {"TextFormat.prototype", 20, 2},
+      {"Button.prototype", 8, 2},
+      {"Array.prototype", 12, 2},
+      {"Array", 5, 3},
+      {"Date.prototype", 38, 2},
+      {"Date", 1, 3},
+      {"String.prototype", 13, 2},
+      {"String", 1, 3},
+      {"Math", 26, 1},
+      {"Error.prototype", 3, 2},
+      {"Color.prototype", 4, 2},
+      {"LoadVars.prototype", 11, 2},
+      {"LocalConnection.prototype", 5, 2},
+      {"flash.geom.ColorTransform.prototype", 11, 2},
+      {"flash.external.ExternalInterface", 24, 3},
+      {"Video.prototype", 1, 2},
+      {"NetStream.prototype", 22, 2},
+      {"NetConnection.prototype", 7, 2},
+      {"XMLSocket.prototype", 8, 2},
+      {"flash.geom.Transform.prototype", 5, 2},
       {"flash.net.FileReference.prototype", 11, 6},  // and the broadcaster's four {"SharedObject.prototype", 9, 2},
-      {"SharedObject", 4, 3},                 {"TextSnapshot.prototype", 9, 2},
-      {"flash.geom.Matrix.prototype", 12, 2}, {"flash.geom.Point.prototype", 8, 2},
-      {"flash.geom.Point", 3, 3},             {"flash.geom.Rectangle.prototype", 22, 2},
-      {"flash.filters.BitmapFilter.prototype", 1, 2}, {"flash.filters.BlurFilter.prototype", 3, 2},
-      {"flash.filters.BevelFilter.prototype", 12, 2}, {"flash.filters.GlowFilter.prototype", 8, 2},
-      {"flash.filters.DropShadowFilter.prototype", 11, 2}, {"flash.filters.ColorMatrixFilter.prototype", 1, 2},
-      {"flash.filters.DisplacementMapFilter.prototype", 9, 2}, {"flash.filters.ConvolutionFilter.prototype", 9, 2},
-      {"flash.filters.GradientBevelFilter.prototype", 11, 2}, {"flash.filters.GradientGlowFilter.prototype", 11, 2},
+      {"SharedObject", 4, 3},
+      {"TextSnapshot.prototype", 9, 2},
+      {"flash.geom.Matrix.prototype", 12, 2},
+      {"flash.geom.Point.prototype", 8, 2},
+      {"flash.geom.Point", 3, 3},
+      {"flash.geom.Rectangle.prototype", 22, 2},
+      {"flash.filters.BitmapFilter.prototype", 1, 2},
+      {"flash.filters.BlurFilter.prototype", 3, 2},
+      {"flash.filters.BevelFilter.prototype", 12, 2},
+      {"flash.filters.GlowFilter.prototype", 8, 2},
+      {"flash.filters.DropShadowFilter.prototype", 11, 2},
+      {"flash.filters.ColorMatrixFilter.prototype", 1, 2},
+      {"flash.filters.DisplacementMapFilter.prototype", 9, 2},
+      {"flash.filters.ConvolutionFilter.prototype", 9, 2},
+      {"flash.filters.GradientBevelFilter.prototype", 11, 2},
+      {"flash.filters.GradientGlowFilter.prototype", 11, 2},
       {"System", 5 + 4, 1},  // and its four namespaces
-      {"System.security", 7, 1},              {"System.capabilities", 33, 1},
-      {"System.IME", 15, 5},                  {"System.Product.prototype", 6, 2},
-      {"Mouse", 5, 5},                        {"Accessibility", 3, 1},
-      {"Microphone.prototype", 7, 2},         {"Microphone", 2, 3},
-      {"PrintJob.prototype", 8, 2},           {"AssetCache", 2, 3},
-      {"RemoteLSOUsage", 1, 3},               {"flash.automation.StageCapture.prototype", 9, 2},
-      {"flash.automation.ActionGenerator.prototype", 4, 2}, {"flash.automation.Configuration.prototype", 5, 2},
-      {"Sound.prototype", 16, 2},             {"TextField.StyleSheet.prototype", 8, 2},
-      {"XMLNode.prototype", 21, 2},           {"XML.prototype", 14, 2},
-      {"Selection", 6, 5},                    {"Stage", 6, 5},
-      {"ContextMenu.prototype", 2, 2},        {"ContextMenuItem.prototype", 1, 2},
-      {"flash.net.FileReferenceList.prototype", 1, 6}, {"Key", 23, 5},
-      {"flash.display.BitmapData.prototype", 28, 2}, {"flash.display.BitmapData", 5, 3},
+      {"System.security", 7, 1},
+      {"System.capabilities", 33, 1},
+      {"System.IME", 15, 5},
+      {"System.Product.prototype", 6, 2},
+      {"Mouse", 5, 5},
+      {"Accessibility", 3, 1},
+      {"Microphone.prototype", 7, 2},
+      {"Microphone", 2, 3},
+      {"PrintJob.prototype", 8, 2},
+      {"AssetCache", 2, 3},
+      {"RemoteLSOUsage", 1, 3},
+      {"flash.automation.StageCapture.prototype", 9, 2},
+      {"flash.automation.ActionGenerator.prototype", 4, 2},
+      {"flash.automation.Configuration.prototype", 5, 2},
+      {"Sound.prototype", 16, 2},
+      {"TextField.StyleSheet.prototype", 8, 2},
+      {"XMLNode.prototype", 21, 2},
+      {"XML.prototype", 14, 2},
+      {"Selection", 6, 5},
+      {"Stage", 6, 5},
+      {"ContextMenu.prototype", 2, 2},
+      {"ContextMenuItem.prototype", 1, 2},
+      {"flash.net.FileReferenceList.prototype", 1, 6},
+      {"Key", 23, 5},
+      {"flash.display.BitmapData.prototype", 28, 2},
+      {"flash.display.BitmapData", 5, 3},
   };
   h.mutate([&](Context& cx, TestRoot&) {
     for (std::uint8_t version : {6, 8}) {

@@ -55,11 +55,20 @@ TEST(GlobalFunctions, ParseInt) {
       double expected;
     };
     for (const Case c : {
-             Case{"0x1F", {}, 31},        Case{"0x1F", 10, 1},         Case{"-0x10", {}, nan},
-             Case{"-0x10", 36, 42804},    Case{"0777", {}, 511},       Case{"0779", {}, 779},
-             Case{"  12abc", {}, 12},     Case{"0x  -100", {}, -256},  Case{"  0x100", {}, 0},
-             Case{"12", 1, nan},          Case{"12", 37, nan},         Case{"zz", 36, 1295},
-             Case{"-012", {}, -10},       Case{"12", nan, nan},
+             Case{"0x1F", {}, 31},
+             Case{"0x1F", 10, 1},
+             Case{"-0x10", {}, nan},
+             Case{"-0x10", 36, 42804},
+             Case{"0777", {}, 511},
+             Case{"0779", {}, 779},
+             Case{"  12abc", {}, 12},
+             Case{"0x  -100", {}, -256},
+             Case{"  0x100", {}, 0},
+             Case{"12", 1, nan},
+             Case{"12", 37, nan},
+             Case{"zz", 36, 1295},
+             Case{"-012", {}, -10},
+             Case{"12", nan, nan},
          }) {
       std::vector<Value> args{s(act, c.text)};
       if (c.radix) args.push_back(Value(*c.radix));
@@ -128,8 +137,8 @@ TEST(GlobalFunctions, TimersOnTheQueue) {
   base::log::Capture log;
   h.mutate([&](Context& base_cx, TestRoot&) {
     player.stage_handle = base_cx.player.stage();
-    Context cx{base_cx.mc, base_cx.strings, base_cx.avm1, base_cx.clock, base_cx.timing, base_cx.rng,
-               base_cx.display, player};
+    Context cx{base_cx.mc,     base_cx.strings, base_cx.avm1,    base_cx.clock,
+               base_cx.timing, base_cx.rng,     base_cx.display, player};
     Activation act = make_activation(cx, h, 8);
     const Value f = global(act, "escape");
     const Value o(Object::make(cx.strings, std::nullopt));
@@ -158,10 +167,10 @@ TEST(GlobalFunctions, TimersOnTheQueue) {
     EXPECT_TRUE(player.queue.peek()->is_timeout);
     call_global(act, "clearTimeout", {Value(99)});
   });
-  EXPECT_TRUE(log.contains("kestrune_core::avm1::globals", base::log::Level::Info,
-                           "clearInterval: Timer 99 does not exist"));
-  EXPECT_FALSE(log.contains("kestrune_core::avm1::globals", base::log::Level::Info,
-                            "clearInterval: Timer 1 does not exist"));
+  EXPECT_TRUE(
+      log.contains("kestrune_core::avm1::globals", base::log::Level::Info, "clearInterval: Timer 99 does not exist"));
+  EXPECT_FALSE(
+      log.contains("kestrune_core::avm1::globals", base::log::Level::Info, "clearInterval: Timer 1 does not exist"));
 }
 
 }  // namespace

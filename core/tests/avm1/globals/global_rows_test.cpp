@@ -39,8 +39,8 @@ TEST(GlobalRows, ATableWithABrokenReferenceIsRejected) {
       {"super that is no class", {plain_object("Math"), plain_class("X").extends("Math")}},
       {"alias of a later row", {alias("textRenderer", "TextRenderer"), plain_class("TextRenderer")}},
       {"two rows with one path", {plain_object("Key"), plain_class("Key")}},
-      {"filter class without its record", {GlobalRow{.kind = RowKind::Class, .name = "F",
-                                                     .construction = Construction::Filter}}},
+      {"filter class without its record",
+       {GlobalRow{.kind = RowKind::Class, .name = "F", .construction = Construction::Filter}}},
       {"members without a table", {GlobalRow{.kind = RowKind::Members}}},
       {"a nameless class", {plain_class("")}},
   };

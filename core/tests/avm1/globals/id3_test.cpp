@@ -18,7 +18,9 @@ Result<Value> record_id3(Activation& act, Object, std::span<const Value> args) {
 
 Value sound_with_handler(Activation& act) {
   const Value sound = construct(act, global(act, "Sound"), {});
-  sound.as_object_unchecked().set(act, interned(act.context(), "onID3"), Value(native_fn(act.context(), record_id3))).value();
+  sound.as_object_unchecked()
+      .set(act, interned(act.context(), "onID3"), Value(native_fn(act.context(), record_id3)))
+      .value();
   return sound;
 }
 
@@ -63,9 +65,10 @@ TEST(Id3Object, NoTagOrABrokenOneAddsNothing) {
   auto oversized = Id3TagBuilder().text("TIT2", "Tick").bytes();
   oversized[6] = 0x7F;  // a size far past the bytes
   // A compressed frame declaring 2.4 GB of decoded text.
-  const std::vector<std::uint8_t> inflating = {
-      'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0x1a, 'T', 'I', 'T', '2', 0, 0, 0, 0x10, 0, 0x80, 0x90, 0, 0, 0xc9, 0x78,
-      0x9c, 0x63, 0x70, 0x1c, 0x26, 0, 0, 0xf1, 0x6a, 0x32, 0xc9, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  const std::vector<std::uint8_t> inflating = {'I',  'D',  '3',  3,    0,    0,    0,    0,    0,    0x1a, 'T',
+                                               'I',  'T',  '2',  0,    0,    0,    0x10, 0,    0x80, 0x90, 0,
+                                               0,    0xc9, 0x78, 0x9c, 0x63, 0x70, 0x1c, 0x26, 0,    0,    0xf1,
+                                               0x6a, 0x32, 0xc9, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
   const auto picture_only = Id3TagBuilder().frame("APIC", std::string("\0image/png\0\x03\0", 13)).bytes();
   for (const auto& file : {plain, truncated, oversized, inflating, std::vector<std::uint8_t>{}}) {
     EXPECT_FALSE(id3::read_tag(file).has_value());

@@ -97,8 +97,8 @@ TEST(MathObject, ConstantsAreFixed) {
     int calls = 0;
     static int* counted = nullptr;
     counted = &calls;
-    counter.set_local_value(act, interned(cx, "valueOf"), Value(native_fn(cx, [](Activation&, Object,
-                                                                                 std::span<const Value>) {
+    counter.set_local_value(act, interned(cx, "valueOf"),
+                            Value(native_fn(cx, [](Activation&, Object, std::span<const Value>) {
                               ++*counted;
                               return Result<Value>(Value(1));
                             })));

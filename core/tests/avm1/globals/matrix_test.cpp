@@ -70,11 +70,16 @@ TEST(MatrixClass, MethodsOnTheEngineMatrix) {
       {"translate", {1, 0, 0, 1, 0, 0}, {10.07, 0}, {1, 0, 0, 1, 10.05, 0}},
       {"invert", {1, 2, 2, 4, 0, 0}, {}, {1, 0, 0, 1, 0, 0}},
       {"invert", {2, 0, 0, 2, 10, 20}, {}, {0.5, 0, 0, 0.5, -5, -10}},
-      {"rotate", {1, 0, 0, 1, 0, 0}, {pi / 2}, {static_cast<double>(std::cos(static_cast<float>(pi / 2))), 1, -1,
-                                                 static_cast<double>(std::cos(static_cast<float>(pi / 2))), 0, 0}},
+      {"rotate",
+       {1, 0, 0, 1, 0, 0},
+       {pi / 2},
+       {static_cast<double>(std::cos(static_cast<float>(pi / 2))), 1, -1,
+        static_cast<double>(std::cos(static_cast<float>(pi / 2))), 0, 0}},
       {"scale", {0.1, 0, 0, 1, 0, 0}, {1, 1}, {static_cast<double>(0.1f), 0, 0, 1, 0, 0}},
       {"scale", {1, 0, 0, 1, 10, 5}, {2, 3}, {2, 0, 0, 3, 20, 15}},
-      {"createGradientBox", {1, 0, 0, 1, 0, 0}, {100, 50},
+      {"createGradientBox",
+       {1, 0, 0, 1, 0, 0},
+       {100, 50},
        {static_cast<double>(100.0f / 1638.4f), 0, -0.0, static_cast<double>(50.0f / 1638.4f), 50, 25}},
       {"createBox", {1, 0, 0, 1, 0, 0}, {2, 3, 0, 4, 5}, {2, 0, -0.0, 3, 4, 5}},
       // A product reaching 2^31 twips becomes -2^31 twips.
@@ -160,22 +165,31 @@ TEST(MatrixConversions, GradientBoxAndOwnValues) {
   Harness h;
   h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, h, 8);
-    const Value box = object_with(act, {{"matrixType", s(act, "box")}, {"w", Value(100)}, {"h", Value(50)},
-                                        {"r", Value(0)}, {"x", Value(10)}, {"y", Value(0)}});
+    const Value box = object_with(act, {{"matrixType", s(act, "box")},
+                                        {"w", Value(100)},
+                                        {"h", Value(50)},
+                                        {"r", Value(0)},
+                                        {"x", Value(10)},
+                                        {"y", Value(0)}});
     const auto g = globals::matrix::gradient_object_to_matrix(act, box.as_object_unchecked());
     ASSERT_TRUE(g.has_value());
     EXPECT_FLOAT_EQ(g->a, 100.0f / 1638.4f);
     EXPECT_EQ(g->tx.value, 1000 + 200);
-    const Value capital = object_with(act, {{"matrixType", s(act, "Box")}, {"a", Value(2)}, {"b", Value(0)},
-                                            {"c", Value(0)}, {"d", Value(2)}, {"tx", Value(1)}, {"ty", Value(0)},
+    const Value capital = object_with(act, {{"matrixType", s(act, "Box")},
+                                            {"a", Value(2)},
+                                            {"b", Value(0)},
+                                            {"c", Value(0)},
+                                            {"d", Value(2)},
+                                            {"tx", Value(1)},
+                                            {"ty", Value(0)},
                                             {"w", Value(100)}});
     const auto plain = globals::matrix::gradient_object_to_matrix(act, capital.as_object_unchecked());
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(plain->a, 2.0f);
     EXPECT_EQ(plain->tx.value, 20);
 
-    const Value lacking = object_with(act, {{"a", Value(2)}, {"b", Value(0)}, {"c", Value(0)}, {"d", Value(2)},
-                                            {"tx", Value(5)}});
+    const Value lacking = object_with(
+        act, {{"a", Value(2)}, {"b", Value(0)}, {"c", Value(0)}, {"d", Value(2)}, {"tx", Value(5)}});
     const auto id = globals::matrix::object_to_matrix_or_identity(act, lacking.as_object_unchecked());
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, render::Matrix::identity());
@@ -192,8 +206,7 @@ TEST(MatrixConversions, ResultsUseTheEnvironmentsConstructor) {
     Activation act = make_activation(cx, h, 8);
     const Value geom = path(act, "flash.geom");
     geom.as_object_unchecked().set_local_value(act, interned(cx, "Matrix"), Value(7));
-    const auto made = globals::matrix::matrix_to_object(
-        act, render::Matrix{2, 0, 0, 2, swf::Twips(30), swf::Twips(0)});
+    const auto made = globals::matrix::matrix_to_object(act, render::Matrix{2, 0, 0, 2, swf::Twips(30), swf::Twips(0)});
     ASSERT_TRUE(made.has_value());
     EXPECT_EQ(printed(act, *made), "(a=2, b=0, c=0, d=2, tx=1.5, ty=0)");
     const Value clone = call_method(act, *made, "clone", {});

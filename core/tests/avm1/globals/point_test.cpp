@@ -47,8 +47,7 @@ TEST(PointClass, ConstructorFunctions) {
     const Value cls = point_class(act);
     EXPECT_TRUE(std::isnan(call_method(act, cls, "distance", {pt(act, 0, 0)}).as_number_unchecked()));
     EXPECT_EQ(show(act, call_method(act, cls, "distance", {pt(act, 0, 0), pt(act, 3, 4)})), "5");
-    EXPECT_EQ(printed(act, call_method(act, cls, "interpolate", {pt(act, 0, 0), pt(act, 10, 10)})),
-              "(x=NaN, y=NaN)");
+    EXPECT_EQ(printed(act, call_method(act, cls, "interpolate", {pt(act, 0, 0), pt(act, 10, 10)})), "(x=NaN, y=NaN)");
     EXPECT_EQ(printed(act, call_method(act, cls, "interpolate", {pt(act, 0, 0), pt(act, 10, 10), Value(0.25)})),
               "(x=7.5, y=7.5)");
     const Value polar = call_method(act, cls, "polar", {Value(2), Value(0)});
@@ -67,9 +66,9 @@ TEST(PointClass, MethodsAndValueEquality) {
     EXPECT_EQ(show(act, call_method(act, pt(act, 1, 2), "equals", {pt(act, 1, 2)})), "true");
     EXPECT_EQ(show(act, call_method(act, pt(act, kNaN, kNaN), "equals", {pt(act, kNaN, kNaN)})), "true");
     EXPECT_EQ(show(act, call_method(act, pt(act, 1, 2), "equals", {})), "false");
-    EXPECT_EQ(show(act, call_method(act, pt(act, 1, 2), "equals",
-                                    {object_with(act, {{"x", s(act, "1")}, {"y", Value(2)}})})),
-              "false");
+    EXPECT_EQ(
+        show(act, call_method(act, pt(act, 1, 2), "equals", {object_with(act, {{"x", s(act, "1")}, {"y", Value(2)}})})),
+        "false");
 
     EXPECT_EQ(printed(act, call_method(act, pt(act, 1, 2), "add", {Value(5)})), "(x=NaN, y=NaN)");
     EXPECT_EQ(printed(act, call_method(act, pt(act, 1, 2), "subtract", {pt(act, 3, 5)})), "(x=-2, y=-3)");
@@ -103,8 +102,8 @@ TEST(PointClass, ThrowingGetterKeepsEarlierWrites) {
     EXPECT_EQ(printed(act, p), "(x=1, y=1)");
     // normalize writes x, then fails writing y through a throwing setter: x stays written.
     const Value q = pt(act, 3, 0);
-    q.as_object_unchecked().add_property(act.mc(), interned(cx, "y"), native_fn(cx, four),
-                                         native_fn(cx, throw_error), Attribute::None);
+    q.as_object_unchecked().add_property(act.mc(), interned(cx, "y"), native_fn(cx, four), native_fn(cx, throw_error),
+                                         Attribute::None);
     EXPECT_TRUE(throws(act, q, "normalize", {Value(10)}));
     EXPECT_EQ(number(act, q, "x"), 6);
   });

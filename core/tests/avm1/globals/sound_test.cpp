@@ -47,7 +47,8 @@ TEST(SoundClass, PanAndTransform) {
     Activation act = make_activation(cx, f.h, 8);
     const Value sound = new_sound(act);
     const Value fresh = call_method(act, sound, "getTransform", {});
-    const Value in_order = object_with(act, {{"ll", Value(100)}, {"lr", Value(0)}, {"rr", Value(100)}, {"rl", Value(0)}});
+    const Value in_order = object_with(act,
+                                       {{"ll", Value(100)}, {"lr", Value(0)}, {"rr", Value(100)}, {"rl", Value(0)}});
     const auto keys = fresh.as_object_unchecked().get_keys(act, false);
     const auto expected = in_order.as_object_unchecked().get_keys(act, false);
     ASSERT_EQ(keys.size(), 4u);
@@ -115,7 +116,8 @@ TEST(SoundClass, ThirtyThirdStartIsRefusedQuietlyAndBackendFailuresAreLogged) {
     EXPECT_EQ(f.host.audio_backend.stop_alls, 1);
     f.host.audio_backend.start_error = "no device";
     call_method(act, sound, "start", {});
-    EXPECT_TRUE(capture.contains("kestrune_core::backend::audio", base::log::Level::Warn, "Cannot start sound: no device"));
+    EXPECT_TRUE(
+        capture.contains("kestrune_core::backend::audio", base::log::Level::Warn, "Cannot start sound: no device"));
     EXPECT_TRUE(cx.avm1.audio_manager().playing.empty());
   });
 }
@@ -149,8 +151,8 @@ TEST(SoundClass, Swf5HidesTheLaterMembers) {
   f.h.mutate([&](Context& cx, TestRoot&) {
     Activation act = make_activation(cx, f.h, 5);
     const Value proto = path(act, "Sound.prototype");
-    for (const char* name : {"getDuration", "setDuration", "getPosition", "setPosition", "loadSound",
-                             "getBytesLoaded", "getBytesTotal"})
+    for (const char* name :
+         {"getDuration", "setDuration", "getPosition", "setPosition", "loadSound", "getBytesLoaded", "getBytesTotal"})
       EXPECT_TRUE(get(act, proto, name).is_undefined()) << name;
     EXPECT_TRUE(get(act, proto, "start").is_object());
     Activation act8 = make_activation(cx, f.h, 8);

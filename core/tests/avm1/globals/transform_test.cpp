@@ -21,7 +21,9 @@ std::string printed(Activation& act, Value v) { return text_of(act, call_method(
 void assign(Activation& act, Value object, std::string_view name, Value v) {
   ASSERT_TRUE(object.as_object_unchecked().set(act, interned(act.context(), name), v).has_value());
 }
-void set_state(Context& cx, gc::Gc<FakeClip> clip, auto&& change) { change(gc::Gc<FakeClip>::write(cx.mc, clip).state); }
+void set_state(Context& cx, gc::Gc<FakeClip> clip, auto&& change) {
+  change(gc::Gc<FakeClip>::write(cx.mc, clip).state);
+}
 
 TEST(TransformClass, MatrixReadAndWrite) {
   Harness h;
@@ -29,11 +31,12 @@ TEST(TransformClass, MatrixReadAndWrite) {
     const auto clip = h.new_clip(cx, root, "a", h.level0(), 8);
     Activation act = make_activation(cx, h, 8);
     const Value t = new_transform(act, clip);
-    set_state(cx, clip, [](PlainDisplayState& s) { s.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(30), swf::Twips(0)}; });
+    set_state(cx, clip,
+              [](PlainDisplayState& s) { s.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(30), swf::Twips(0)}; });
     EXPECT_EQ(printed(act, get(act, t, "matrix")), "(a=2, b=0, c=0, d=2, tx=1.5, ty=0)");
 
-    const Value lacking = object_with(act, {{"a", Value(1)}, {"b", Value(0)}, {"c", Value(0)}, {"d", Value(1)},
-                                            {"tx", Value(5)}});
+    const Value lacking = object_with(
+        act, {{"a", Value(1)}, {"b", Value(0)}, {"c", Value(0)}, {"d", Value(1)}, {"tx", Value(5)}});
     assign(act, t, "matrix", lacking);
     EXPECT_EQ(clip->state.matrix.tx.value, 30);
     EXPECT_FALSE(clip->state.transformed_by_script);
@@ -46,7 +49,8 @@ TEST(TransformClass, MatrixReadAndWrite) {
     EXPECT_TRUE(clip->state.transformed_by_script);
 
     // The parent's matrix comes first in the concatenated one.
-    set_state(cx, h.level0(), [](PlainDisplayState& s) { s.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(20), swf::Twips(0)}; });
+    set_state(cx, h.level0(),
+              [](PlainDisplayState& s) { s.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(20), swf::Twips(0)}; });
     EXPECT_EQ(printed(act, get(act, t, "concatenatedMatrix")), "(a=2, b=0, c=0, d=2, tx=4, ty=0)");
   });
 }
@@ -59,7 +63,10 @@ TEST(TransformClass, ColorTransformSaturatesAndConcatenates) {
     std::int16_t offset;
   };
   const std::vector<Case> cases = {
-      {200, 0, 32767, 0}, {1, -40000, 256, -32768}, {kNaN, kNaN, 0, 0}, {0.3, 1.9, 76, 1},
+      {200, 0, 32767, 0},
+      {1, -40000, 256, -32768},
+      {kNaN, kNaN, 0, 0},
+      {0.3, 1.9, 76, 1},
   };
   Harness h;
   h.mutate([&](Context& cx, TestRoot& root) {
@@ -104,8 +111,8 @@ TEST(TransformClass, BoundsRemovedClipsAndVersions) {
     auto& parent = gc::Gc<FakeClip>::write(cx.mc, h.level0());
     parent.children.clear();
     gc::Gc<FakeClip>::write(cx.mc, clip).removed = true;
-    for (std::string_view name : {"matrix", "concatenatedMatrix", "colorTransform", "concatenatedColorTransform",
-                                  "pixelBounds"})
+    for (std::string_view name :
+         {"matrix", "concatenatedMatrix", "colorTransform", "concatenatedColorTransform", "pixelBounds"})
       EXPECT_TRUE(get(act, t, name).is_undefined()) << name;
 
     // Not for movies of SWF 7.

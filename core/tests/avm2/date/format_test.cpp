@@ -43,12 +43,9 @@ TEST(Avm2DateFormat, MarkersYearsAndOffsets) {
     const char* date;
   };
   const Year years[] = {
-      {-62'009'366'400'000.0, "Sat Jan 1 5"},
-      {327'403'382'400'000.0, "Mon Jan 1 +12345"},
-      {-62'198'755'200'000.0, "Fri Jan 1 -1"},
-      {-62'167'219'200'000.0, "Sat Jan 1 0"},
-      {253'370'764'800'000.0, "Fri Jan 1 9999"},
-      {253'402'300'800'000.0, "Sat Jan 1 +10000"},
+      {-62'009'366'400'000.0, "Sat Jan 1 5"},    {327'403'382'400'000.0, "Mon Jan 1 +12345"},
+      {-62'198'755'200'000.0, "Fri Jan 1 -1"},   {-62'167'219'200'000.0, "Sat Jan 1 0"},
+      {253'370'764'800'000.0, "Fri Jan 1 9999"}, {253'402'300'800'000.0, "Sat Jan 1 +10000"},
   };
   for (const Year& y : years) EXPECT_EQ(format(Form::DateString, at(y.ms), 0), y.date) << y.ms;
 
@@ -57,8 +54,8 @@ TEST(Avm2DateFormat, MarkersYearsAndOffsets) {
     std::int32_t seconds;
     const char* text;
   };
-  const Offset offsets[] = {{0, "00:00:00 GMT+0000"},   {-19'800, "18:30:00 GMT-0530"}, {3630, "01:00:30 GMT+0101"},
-                            {29, "00:00:29 GMT+0000"},   {-29, "23:59:31 GMT+0000"},    {-31, "23:59:29 GMT-0001"},
+  const Offset offsets[] = {{0, "00:00:00 GMT+0000"},     {-19'800, "18:30:00 GMT-0530"}, {3630, "01:00:30 GMT+0101"},
+                            {29, "00:00:29 GMT+0000"},    {-29, "23:59:31 GMT+0000"},     {-31, "23:59:29 GMT-0001"},
                             {50'400, "14:00:00 GMT+1400"}};
   for (const Offset& o : offsets) EXPECT_EQ(format(Form::TimeString, at(midnight), o.seconds), o.text) << o.seconds;
 }

@@ -208,7 +208,8 @@ TEST_F(JsonNatives, TheReplacerMustBeAFunctionOrAnArray) {
 TEST_F(JsonNatives, APropertyListOrdersAndFiltersTheMembers) {
   run([](Context& cx, TestRoot&) {
     const Value o = object_of(cx, {{"a", Value(std::int32_t{1})}, {"b", Value(std::int32_t{2})}, {"c", Value(3.5)}});
-    const Value list = array_of(cx, {Value(str(cx, "b")), Value(str(cx, "a")), Value(str(cx, "b")), Value(str(cx, "zz"))});
+    const Value list = array_of(cx,
+                                {Value(str(cx, "b")), Value(str(cx, "a")), Value(str(cx, "b")), Value(str(cx, "zz"))});
     EXPECT_EQ(stringify(cx, o, list), R"({"b":2,"a":1})");
     // The list does not apply to array elements, only to their objects.
     EXPECT_EQ(stringify(cx, array_of(cx, {o, Value(std::int32_t{7})}), list), R"([{"b":2,"a":1},7])");
@@ -224,8 +225,8 @@ TEST_F(JsonNatives, TheReplacerFunctionSeesEveryKeyAndMayDropMembers) {
       if (args[1].is_integer()) return Value(args[1].as_integer() * 10);
       return args[1];
     };
-    const Value doc = object_of(cx, {{"a", Value(std::int32_t{1})}, {"drop", Value(true)},
-                                     {"list", array_of(cx, {Value(std::int32_t{2})})}});
+    const Value doc = object_of(
+        cx, {{"a", Value(std::int32_t{1})}, {"drop", Value(true)}, {"list", array_of(cx, {Value(std::int32_t{2})})}});
     EXPECT_EQ(stringify(cx, doc, script_function(cx)), R"({"a":10,"list":[20]})");
     const std::vector<std::string> expected = {"", "a", "drop", "list", "0"};
     EXPECT_EQ(g_calls, expected);

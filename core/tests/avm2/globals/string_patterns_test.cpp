@@ -36,7 +36,8 @@ TEST_F(Avm2Test, AMillionMatchReplaceEndsAtTheTimeLimit) {
     auto replaced = globals::string::replace(cx, subject, args);
     ASSERT_FALSE(replaced);
     EXPECT_TRUE(replaced.error().is_internal());
-    EXPECT_EQ(message_of(replaced.error()), "A script in this movie has taken too long to execute and has been terminated.");
+    EXPECT_EQ(message_of(replaced.error()),
+              "A script in this movie has taken too long to execute and has been terminated.");
     // The same loops under a fresh limit finish.
     cx.avm2.time_limit.begin_update();
     const Value split_args[] = {Value(Object(re)), Value(3)};

@@ -62,16 +62,17 @@ TEST_F(Avm2Test, CodingsOfMegabytesGiveResultsInProportion) {
 TEST_F(Avm2Test, AMillionDigitsParseToInfinity) {
   run([&](Context& cx, testing::TestRoot&) {
     globals::load_builtins(cx);
-    for (const std::string& digits : {std::string(1'000'000, '9'), "0x" + std::string(1'000'000, 'f'),
-                                      "-" + std::string(1'000'000, '1')}) {
+    for (const std::string& digits :
+         {std::string(1'000'000, '9'), "0x" + std::string(1'000'000, 'f'), "-" + std::string(1'000'000, '1')}) {
       const Value args[] = {Value(str(cx, digits)), Value(0)};
       const double n = globals::toplevel::parse_int(cx, Value(), args).value().expect_f64();
       EXPECT_TRUE(std::isinf(n)) << digits.substr(0, 3);
       EXPECT_EQ(n > 0, digits[0] != '-');
     }
     const Value float_arg(str(cx, std::string(1'000'000, '7') + "e-999990"));
-    EXPECT_DOUBLE_EQ(globals::toplevel::parse_float(cx, Value(), std::span<const Value>(&float_arg, 1)).value().expect_f64(),
-                     7.777777777777777e9);
+    EXPECT_DOUBLE_EQ(
+        globals::toplevel::parse_float(cx, Value(), std::span<const Value>(&float_arg, 1)).value().expect_f64(),
+        7.777777777777777e9);
   });
 }
 

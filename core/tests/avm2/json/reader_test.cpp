@@ -60,7 +60,7 @@ TEST(JsonReader, StringsAreUtf8WithTheirEscapesResolved) {
 TEST(JsonReader, AHundredAndTwentySevenLevelsAreReadAndOneMoreIsRefused) {
   EXPECT_TRUE(read(nested_arrays(kMaxNesting)));
   EXPECT_FALSE(read(nested_arrays(kMaxNesting + 1)));
-  EXPECT_FALSE(read(std::string(kMaxNesting + 1, '[') + "{}" ));
+  EXPECT_FALSE(read(std::string(kMaxNesting + 1, '[') + "{}"));
 }
 
 // A million open brackets end at the nesting limit, without recursion.
@@ -72,9 +72,33 @@ TEST(JsonReader, HostileNestingIsRefusedCheaply) {
 }
 
 TEST(JsonReader, RefusesWhatIsNotOneJsonValue) {
-  for (const char* text : {"", " ", "1 2", "[1,]", "{\"a\" 1}", "tru", "nul", "[1", "\"abc", "'a'", "01", "1.",
-                           "+1", "NaN", "Infinity", "1e400", "-1e400", "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800x\"",
-                           "\"a\x01\"", "\"tab\there\"", "[1]\f", "\xEF\xBB\xBF" "1", "/* c */ 1", "{\"a\":1}}"}) {
+  for (const char* text : {"",
+                           " ",
+                           "1 2",
+                           "[1,]",
+                           "{\"a\" 1}",
+                           "tru",
+                           "nul",
+                           "[1",
+                           "\"abc",
+                           "'a'",
+                           "01",
+                           "1.",
+                           "+1",
+                           "NaN",
+                           "Infinity",
+                           "1e400",
+                           "-1e400",
+                           "\"\\ud800\"",
+                           "\"\\udc00\"",
+                           "\"\\ud800x\"",
+                           "\"a\x01\"",
+                           "\"tab\there\"",
+                           "[1]\f",
+                           "\xEF\xBB\xBF"
+                           "1",
+                           "/* c */ 1",
+                           "{\"a\":1}}"}) {
     EXPECT_FALSE(read(text)) << text;
   }
 }

@@ -10,12 +10,25 @@ namespace {
 std::string utf8(const wstr::WString& s) { return s.as_wstr().to_utf8_lossy().into_string(); }
 
 TEST(JsonWriter, FloatTextIsTheShortestFormLaidOutByItsExponent) {
-  const std::pair<double, const char*> cases[] = {
-      {0.0, "0.0"}, {-0.0, "-0.0"}, {1.5, "1.5"}, {-1.5, "-1.5"}, {268435456.0, "268435456.0"},
-      {300000000.0, "300000000.0"}, {1e15, "1000000000000000.0"}, {1e16, "1e+16"}, {1e21, "1e+21"},
-      {123.45, "123.45"}, {0.00001, "0.00001"}, {0.000015, "0.000015"}, {0.000001, "1e-6"}, {1.5e-7, "1.5e-7"},
-      {0.1, "0.1"}, {1.7976931348623157e308, "1.7976931348623157e+308"}, {5e-324, "5e-324"},
-      {123456789012345680.0, "1.2345678901234568e+17"}, {-2.5e-10, "-2.5e-10"}};
+  const std::pair<double, const char*> cases[] = {{0.0, "0.0"},
+                                                  {-0.0, "-0.0"},
+                                                  {1.5, "1.5"},
+                                                  {-1.5, "-1.5"},
+                                                  {268435456.0, "268435456.0"},
+                                                  {300000000.0, "300000000.0"},
+                                                  {1e15, "1000000000000000.0"},
+                                                  {1e16, "1e+16"},
+                                                  {1e21, "1e+21"},
+                                                  {123.45, "123.45"},
+                                                  {0.00001, "0.00001"},
+                                                  {0.000015, "0.000015"},
+                                                  {0.000001, "1e-6"},
+                                                  {1.5e-7, "1.5e-7"},
+                                                  {0.1, "0.1"},
+                                                  {1.7976931348623157e308, "1.7976931348623157e+308"},
+                                                  {5e-324, "5e-324"},
+                                                  {123456789012345680.0, "1.2345678901234568e+17"},
+                                                  {-2.5e-10, "-2.5e-10"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(float_text(value), text) << value;
 }
 
@@ -24,7 +37,8 @@ TEST(JsonWriter, StringsEscapeQuotesBackslashesAndControlCharacters) {
   const wstr::WString none;
   Writer w(none, budget);
   wstr::WString s;
-  for (char32_t c : {U'"', U'\\', U'\n', U'\x01', U'\b', U'\f', U'\r', U'\t', U'\x1f', U'/', U'é', U'\u20ac'}) s.push_char(c);
+  for (char32_t c : {U'"', U'\\', U'\n', U'\x01', U'\b', U'\f', U'\r', U'\t', U'\x1f', U'/', U'é', U'\u20ac'})
+    s.push_char(c);
   w.string(s);
   EXPECT_EQ(utf8(w.take()), "\"\\\"\\\\\\n\\u0001\\b\\f\\r\\t\\u001f/é€\"");
 }

@@ -24,9 +24,7 @@ std::uint32_t runtime_qname(Program& p) {
 }
 
 // A lookupswitch with one case, both to the op after it.
-void lookup_switch_to_next(Code& c) {
-  c.op(OpKind::LookupSwitch).s24(8).u30(0).s24(8);
-}
+void lookup_switch_to_next(Code& c) { c.op(OpKind::LookupSwitch).s24(8).u30(0).s24(8); }
 
 class AnalysisTest : public Avm2Test {};
 
@@ -165,8 +163,7 @@ TEST_F(AnalysisTest, RefusesBodiesWithTheVerifyErrorsOfTheAnalysis) {
         BodySpec body;
         c.build(p, body);
         const std::uint32_t m = p.add_method(std::move(body), "act");
-        EXPECT_EQ(verified_ops(cx, load_program(cx, p), m, c.outer),
-                  c.message)
+        EXPECT_EQ(verified_ops(cx, load_program(cx, p), m, c.outer), c.message)
             << c.what << (optimize ? "" : " (optimizer off)");
       });
     }

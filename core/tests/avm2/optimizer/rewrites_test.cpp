@@ -56,7 +56,9 @@ TEST_F(RewritesTest, OpListsWithTheRewritesOnAndOff) {
        },
        "ReturnVoid\n", "PushTrue\nIfTrue -> 4\nPushString \"skipped\"\nReturnValue\nReturnVoid\n"},
       {"pushstring, pop",
-       [](Program& p, BodySpec& s) { s.code.op(OpKind::PushString, p.str("kept")).op(OpKind::Pop).op(OpKind::ReturnVoid); },
+       [](Program& p, BodySpec& s) {
+         s.code.op(OpKind::PushString, p.str("kept")).op(OpKind::Pop).op(OpKind::ReturnVoid);
+       },
        "PushString \"kept\"\nPop\nReturnVoid\n", "PushString \"kept\"\nPop\nReturnVoid\n"},
       {"setlocal 1, getlocal 1",
        [](Program&, BodySpec& s) {
@@ -76,9 +78,7 @@ TEST_F(RewritesTest, OpListsWithTheRewritesOnAndOff) {
        "PushInt 3\nSetLocal 1\nGetLocal 1\nIfTrue -> 2\nReturnVoid\n",
        "PushInt 3\nSetLocal 1\nGetLocal 1\nIfTrue -> 2\nReturnVoid\n"},
       {"a non-null pushscope nothing reads",
-       [](Program&, BodySpec& s) {
-         s.code.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid);
-       },
+       [](Program&, BodySpec& s) { s.code.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::ReturnVoid); },
        "ReturnVoid\n", "GetLocal 0\nPushScope\nReturnVoid\n"},
       {"a forward jump over a branch target",
        [](Program&, BodySpec& s) {
@@ -149,7 +149,8 @@ protected:
     });
   }
   // The op list and the result of the method `build` makes, called with `arg`.
-  std::pair<std::string, std::string> verify_and_call(bool optimize, const std::function<void(Program&, BodySpec&)>& build,
+  std::pair<std::string, std::string> verify_and_call(bool optimize,
+                                                      const std::function<void(Program&, BodySpec&)>& build,
                                                       Value arg) {
     std::pair<std::string, std::string> out;
     with_library(optimize, [&](Context& cx, const ScopeChain& outer) {
@@ -170,7 +171,8 @@ protected:
       }
       out.first = print_ops(**info, cx.mc);
       const Value args[] = {arg};
-      auto r = function::exec(cx, BoundMethod{method, std::nullopt, outer, std::nullopt, std::nullopt}, Value::null(), args);
+      auto r = function::exec(cx, BoundMethod{method, std::nullopt, outer, std::nullopt, std::nullopt}, Value::null(),
+                              args);
       out.second = r ? describe_value(cx, *r) : message_of(r.error());
     });
     return out;
@@ -209,12 +211,16 @@ TEST_F(LibraryRewritesTest, AFastNativeGetterOfAFinalClassIsCallNative) {
 TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {
   param_type_ = "String";
   const std::function<void(Program&, BodySpec&)> bodies[] = {
-      [](Program& p, BodySpec& s) { s.code.op(OpKind::GetLocal, 1).op(OpKind::GetProperty, p.name("length")).op(OpKind::ReturnValue); },
+      [](Program& p, BodySpec& s) {
+        s.code.op(OpKind::GetLocal, 1).op(OpKind::GetProperty, p.name("length")).op(OpKind::ReturnValue);
+      },
       [](Program& p, BodySpec& s) {
         // charAt is a method of the built-in namespace; the public one is a
         // prototype function, which no rewrite reaches.
         const std::uint32_t builtin = p.b.ns(abc::NamespaceKind::Namespace, "http://adobe.com/AS3/2006/builtin");
-        s.code.op(OpKind::GetLocal, 1).op(OpKind::CallProperty, p.b.qname(builtin, "charAt"), 0).op(OpKind::ReturnValue);
+        s.code.op(OpKind::GetLocal, 1)
+            .op(OpKind::CallProperty, p.b.qname(builtin, "charAt"), 0)
+            .op(OpKind::ReturnValue);
       },
   };
   const char* rewritten[] = {"GetLocal 1\nCallMethod", "GetLocal 1\nCallMethod"};

@@ -56,12 +56,12 @@ TEST(EditTextGeometryTest, LineAndCharacterUnderAPoint) {
       std::optional<std::uint32_t> line, index;
     };
     const Case cases[] = {
-        {40, 300, 1, 4},                     // x exactly 40: the line's first character
-        {41, 300, 1, 4},                     // inside "d"
-        {40 + 130, 50, 0, 1},                // inside "b"
-        {40 + 240, 50, 0, 1},                // the right edge belongs to the character
-        {40 + 1500, 50, 0, std::nullopt},    // past the line's text
-        {40, 1900, 2, 8},                    // below the last line: the last line
+        {40, 300, 1, 4},                       // x exactly 40: the line's first character
+        {41, 300, 1, 4},                       // inside "d"
+        {40 + 130, 50, 0, 1},                  // inside "b"
+        {40 + 240, 50, 0, 1},                  // the right edge belongs to the character
+        {40 + 1500, 50, 0, std::nullopt},      // past the line's text
+        {40, 1900, 2, 8},                      // below the last line: the last line
         {39, 50, std::nullopt, std::nullopt},  // in the gutter
         {100, 1961, std::nullopt, std::nullopt},
     };

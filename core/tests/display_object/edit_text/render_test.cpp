@@ -137,14 +137,15 @@ TEST(EditTextRenderTest, DeviceBorderLinesAreRoundedAndOffsetByHalfAPixel) {
 
 TEST(EditTextRenderTest, AFocusedEditableFieldDrawsInItsOrder) {
   RenderedField r;
-  const auto lines = r.draw(test::field_tag(EditTextFlag::BORDER, "ab"), {}, [&](html::LayoutContext& ctx, EditText field) {
-    html::TextFormat underline;
-    underline.underline = true;
-    field.set_text_format(ctx, 0, 2, underline);
-    focus_with_caret(ctx.mc, field, 1, EPOCH);
-  });
-  const std::vector<std::string> expected{"DrawRect",    "DrawLineRect", "PushMask",       "DrawRect",
-                                          "RenderShape", "RenderShape",  "DrawLine",       "DeactivateMask",
+  const auto lines = r.draw(test::field_tag(EditTextFlag::BORDER, "ab"), {},
+                            [&](html::LayoutContext& ctx, EditText field) {
+                              html::TextFormat underline;
+                              underline.underline = true;
+                              field.set_text_format(ctx, 0, 2, underline);
+                              focus_with_caret(ctx.mc, field, 1, EPOCH);
+                            });
+  const std::vector<std::string> expected{"DrawRect",    "DrawLineRect", "PushMask", "DrawRect",
+                                          "RenderShape", "RenderShape",  "DrawLine", "DeactivateMask",
                                           "DrawRect",    "PopMask",      "DrawLine"};
   // The mask opens after the border; the glyphs and underline sit inside it.
   auto got = kinds(lines);
@@ -191,9 +192,9 @@ TEST(EditTextRenderTest, ASelectionShowsWithFocusOrWhenAlwaysShown) {
 
 TEST(EditTextRenderTest, NoCaretInAReadOnlyField) {
   RenderedField r;
-  const auto lines = r.draw(test::field_tag(EditTextFlag::READ_ONLY, "ab"), {}, [&](html::LayoutContext& ctx, EditText field) {
-    focus_with_caret(ctx.mc, field, 1, EPOCH);
-  });
+  const auto lines = r.draw(
+      test::field_tag(EditTextFlag::READ_ONLY, "ab"), {},
+      [&](html::LayoutContext& ctx, EditText field) { focus_with_caret(ctx.mc, field, 1, EPOCH); });
   EXPECT_EQ(kinds(lines).back(), "PopMask");
   EXPECT_TRUE(matching(lines, "DrawLine ").empty());
 }
@@ -255,9 +256,9 @@ TEST(EditTextRenderTest, InsideNestedMaskDefinitionsNothingIsAddedNotEvenTheCare
   RenderedField r;
   r.commands.push_mask();
   r.commands.push_mask();
-  const auto lines = r.draw(test::field_tag(EditTextFlag::BORDER, "ab"), {}, [&](html::LayoutContext& ctx, EditText field) {
-    focus_with_caret(ctx.mc, field, 1, EPOCH);
-  });
+  const auto lines = r.draw(
+      test::field_tag(EditTextFlag::BORDER, "ab"), {},
+      [&](html::LayoutContext& ctx, EditText field) { focus_with_caret(ctx.mc, field, 1, EPOCH); });
   EXPECT_EQ(lines, std::vector<std::string>{"PushMask"});
 }
 
@@ -266,8 +267,8 @@ TEST(EditTextRenderTest, AFieldOutsideTheViewIsCulledTouchingEdgesDraw) {
     RenderedField r;
     const render::Matrix placed = render::Matrix::translate(swf::Twips(x), swf::Twips(0));
     return !r.draw(test::field_tag(EditTextFlag::BORDER, "a"), placed, [&](html::LayoutContext& ctx, EditText field) {
-      field.as_display_object().write(ctx.mc).base.matrix = placed;
-    }).empty();
+               field.as_display_object().write(ctx.mc).base.matrix = placed;
+             }).empty();
   };
   EXPECT_FALSE(drawn_at(11001));
   EXPECT_TRUE(drawn_at(11000)) << "touching the view's edge";
@@ -283,15 +284,13 @@ TEST(EditTextRenderTest, PixelSnapping) {
     std::int32_t snapped_tx;
   };
   const Case cases[] = {
-      {render::StageQuality::Low, 10.5f, 31, 10.5f, 40},
-      {render::StageQuality::Low, 10.5f, 29, 10.5f, 20},
-      {render::StageQuality::High, 10.5f, 31, 10.0f, 20},
-      {render::StageQuality::High, 10.9f, 38, 11.0f, 40},
+      {render::StageQuality::Low, 10.5f, 31, 10.5f, 40},    {render::StageQuality::Low, 10.5f, 29, 10.5f, 20},
+      {render::StageQuality::High, 10.5f, 31, 10.0f, 20},   {render::StageQuality::High, 10.9f, 38, 11.0f, 40},
       {render::StageQuality::High, 10.9f, -25, 11.0f, -20},
   };
   for (const Case& c : cases) {
-    const render::Matrix snapped =
-        er::snap_to_pixels(er::command_matrix({}, er::horizontal_line(c.length, {swf::Twips(c.tx), swf::Twips(0)})), c.quality);
+    const render::Matrix snapped = er::snap_to_pixels(
+        er::command_matrix({}, er::horizontal_line(c.length, {swf::Twips(c.tx), swf::Twips(0)})), c.quality);
     EXPECT_EQ(snapped.a, c.snapped_length) << c.length << " " << c.tx;
     EXPECT_EQ(snapped.tx.value, c.snapped_tx) << c.length << " " << c.tx;
     EXPECT_EQ(snapped.d, 1.0f);
@@ -301,8 +300,9 @@ TEST(EditTextRenderTest, PixelSnapping) {
 TEST(EditTextRenderTest, HostileMatricesSaturate) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const render::Matrix top{nan, 0.0f, 0.0f, 3e38f, swf::Twips(0), swf::Twips(0)};
-  const render::Matrix m =
-      er::rectangle_matrix(top, swf::Rectangle{swf::Twips(-2'000'000'000), swf::Twips(2'000'000'000), swf::Twips(0), swf::Twips(2'000'000'000)});
+  const render::Matrix m = er::rectangle_matrix(
+      top,
+      swf::Rectangle{swf::Twips(-2'000'000'000), swf::Twips(2'000'000'000), swf::Twips(0), swf::Twips(2'000'000'000)});
   EXPECT_EQ(m.a, 0.0f);
   EXPECT_EQ(m.d, std::numeric_limits<float>::max());
   EXPECT_EQ(m.ty.value, 0) << "a NaN product rounds to no translation";

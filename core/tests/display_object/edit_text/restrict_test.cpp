@@ -37,7 +37,7 @@ TEST(EditTextRestrictTest, EveryPatternForm) {
       {"a^b^c", "a"},  // a and c only
       {"\\-", "-"},
       {"z-a", "z"},
-      {"-z", "AMZamz09-^\\ !"},  // everything from 0 up to z
+      {"-z", "AMZamz09-^\\ !"},   // everything from 0 up to z
       {"a-c-e", "AMZa09-^\\ !"},  // "-e" after a range starts at 0: up to e
       {"", ""},
       {std::nullopt, "AMZamz09-^\\ !"},

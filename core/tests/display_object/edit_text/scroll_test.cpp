@@ -34,8 +34,15 @@ TEST(EditTextScrollTest, RequestsBecomeALineNumberWithinTheLimit) {
       std::uint32_t stored;
     };
     const Case cases[] = {
-        {2.0, 2},   {0.5, 1},   {-3.0, 1},           {1e300, 1}, {std::nan(""), 1},
-        {4.9, 4},   {99.0, 5},  {767100486418432.0, 5}, {767100486418433.0, 1},
+        {2.0, 2},
+        {0.5, 1},
+        {-3.0, 1},
+        {1e300, 1},
+        {std::nan(""), 1},
+        {4.9, 4},
+        {99.0, 5},
+        {767100486418432.0, 5},
+        {767100486418433.0, 1},
         {std::numeric_limits<double>::infinity(), 1},
     };
     for (const Case& c : cases) {

@@ -48,9 +48,8 @@ TEST(EditTextPositionsTest, WordEndsAndStartsInHelloWorld) {
       std::uint32_t end, start;
     };
     const Case cases[] = {
-        {1, false, 5, 0}, {5, true, 5, 0}, {5, false, 11, 0}, {6, true, 11, 6},
-        {8, false, 11, 6}, {0, false, 5, 0}, {11, false, 11, 6},
-        {99, false, 11, 6},  // past the text: taken as its end
+        {1, false, 5, 0},  {5, true, 5, 0},  {5, false, 11, 0},  {6, true, 11, 6},
+        {8, false, 11, 6}, {0, false, 5, 0}, {11, false, 11, 6}, {99, false, 11, 6},  // past the text: taken as its end
         {99, true, 11, 6},
     };
     for (const Case& c : cases) {
@@ -78,10 +77,10 @@ TEST(WordBreakTest, BoundariesOfTheWordRules) {
       {"a.", B{0, 1, 2}},
       {"a\r\nb", B{0, 1, 3, 4}},
       {"   x", B{0, 3, 4}},
-      {"e\xCC\x81t", B{0, 3}},                       // a combining accent glues to its letter
+      {"e\xCC\x81t", B{0, 3}},  // a combining accent glues to its letter
       {"snake_case", B{0, 10}},
-      {"\xE6\x97\xA5\xE6\x9C\xAC", B{0, 2}},         // ideographs group by the dictionary into words
-      {"na\xC3\xAFve caf\xC3\xA9", B{0, 5, 6, 10}},     // Latin-1 letters, narrow text widened in place
+      {"\xE6\x97\xA5\xE6\x9C\xAC", B{0, 2}},              // ideographs group by the dictionary into words
+      {"na\xC3\xAFve caf\xC3\xA9", B{0, 5, 6, 10}},       // Latin-1 letters, narrow text widened in place
       {"\xE3\x82\xAB\xE3\x82\xBF\xE3\x82\xAB", B{0, 3}},  // katakana holds together
       {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", B{0, 4, 8}},  // two flags
       {"1,000.5", B{0, 7}},

@@ -44,7 +44,8 @@ const Character* character(test::PreloadArena& fx, std::uint16_t id) {
 TEST(MovieClipDefinitions, DefineBitsWithoutUsableTablesKeepsItsData) {
   // No tables, empty tables (never stored) and one byte (too short to glue).
   using Tables = std::optional<std::vector<std::uint8_t>>;
-  for (const Tables& tables : {Tables(), Tables(std::vector<std::uint8_t>{}), Tables(std::vector<std::uint8_t>{0xFF})}) {
+  for (const Tables& tables :
+       {Tables(), Tables(std::vector<std::uint8_t>{}), Tables(std::vector<std::uint8_t>{0xFF})}) {
     Tags tags;
     if (tables) tags.tag(8, Tags().raw(*tables));
     tags.tag(6, Tags().u16(1).raw(red_png())).show_frame().end();
@@ -107,7 +108,9 @@ TEST(MovieClipDefinitions, VideoFrameIntoAShapeFailsWithItsId) {
 TEST(MovieClipDefinitions, CsmTextSettingsWithoutAdvancedRenderingIsPixelFitted) {
   test::PreloadArena fx;
   std::vector<TextRenderSettings> applied;
-  fx.hooks.set_render_settings = [&](PreloadContext&, DisplayObject, const TextRenderSettings& s) { applied.push_back(s); };
+  fx.hooks.set_render_settings = [&](PreloadContext&, DisplayObject, const TextRenderSettings& s) {
+    applied.push_back(s);
+  };
   // DefineText: id, empty bounds, identity matrix, 0 glyph and advance bits, end.
   const Tags text = Tags().u16(3).u8(0).u8(0).u8(0).u8(0).u8(0);
   // Flags: advanced off with sub-pixel grid fit (0x10), then thickness 2.0, sharpness 3.0.
@@ -138,9 +141,9 @@ TEST(MovieClipDefinitions, ModifierTagsOnTheWrongCharacterWarn) {
                              {.as3 = true}));
   ASSERT_TRUE(fx.preload_all());
   EXPECT_EQ(character(fx, 2)->tag, CharacterTag::Avm2Button);
-  for (const char* text : {"DefineButtonCxform: Tried to apply on non-button ID 2",
-                           "DefineButtonCxform: Character ID 77 doesn't exist", "DefineScalingGrid for invalid ID 9",
-                           "Tried to apply CSMTextSettings to non-text character ID 9"}) {
+  for (const char* text :
+       {"DefineButtonCxform: Tried to apply on non-button ID 2", "DefineButtonCxform: Character ID 77 doesn't exist",
+        "DefineScalingGrid for invalid ID 9", "Tried to apply CSMTextSettings to non-text character ID 9"}) {
     EXPECT_TRUE(capture.contains(target, base::log::Level::Warn, text)) << text;
   }
   EXPECT_FALSE(capture.contains(target, base::log::Level::Warn, "DefineButtonSound"));
@@ -148,8 +151,12 @@ TEST(MovieClipDefinitions, ModifierTagsOnTheWrongCharacterWarn) {
 
 TEST(MovieClipDefinitions, SpriteWithATakenIdStopsTheChunkAndIsNotPreloaded) {
   test::PreloadArena fx;
-  fx.add_root(test::movie_of(
-      Tags().define_shape(5).define_sprite(5, 1, Tags().define_shape(6).show_frame().end()).define_shape(7).show_frame().end()));
+  fx.add_root(test::movie_of(Tags()
+                                 .define_shape(5)
+                                 .define_sprite(5, 1, Tags().define_shape(6).show_frame().end())
+                                 .define_shape(7)
+                                 .show_frame()
+                                 .end()));
   PreloadBudget budget = PreloadBudget::unlimited();
   EXPECT_FALSE(fx.preload(budget));
   EXPECT_EQ(character(fx, 5)->tag, CharacterTag::Graphic);
@@ -188,7 +195,8 @@ TEST(MovieClipDefinitions, RefusedSoundIsLoggedAndNotRegistered) {
   fx.add_root(test::movie_of(Tags().tag(14, Tags().u16(4).u8(0x00).u32(1).u8(0)).show_frame().end()));
   ASSERT_TRUE(fx.preload_all());
   EXPECT_EQ(character(fx, 4), nullptr);
-  EXPECT_TRUE(capture.contains(target, base::log::Level::Error, "MovieClip::define_sound: Unable to register sound ID 4"));
+  EXPECT_TRUE(
+      capture.contains(target, base::log::Level::Error, "MovieClip::define_sound: Unable to register sound ID 4"));
 }
 
 }  // namespace

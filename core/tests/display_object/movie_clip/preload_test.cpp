@@ -40,7 +40,8 @@ TEST(MovieClipPreload, TagPastTheDataIsNotHandled) {
   test::PreloadArena fx;
   fx.add_root(test::movie_of(tags));
   EXPECT_TRUE(fx.preload_all());
-  EXPECT_TRUE(capture.contains("kestrune_common::tag_utils", base::log::Level::Error, "Unexpected EOF when reading tag"));
+  EXPECT_TRUE(
+      capture.contains("kestrune_common::tag_utils", base::log::Level::Error, "Unexpected EOF when reading tag"));
   fx.run([&](PreloadContext& ctx, test::PreloadRoot& root) {
     auto& library = ctx.library.library_for_movie_mut(root.kept[0].get().movie);
     EXPECT_NE(library.character_by_id(1), nullptr);
@@ -131,7 +132,8 @@ TEST(MovieClipPreload, OverBudgetSpriteResumesInsideItselfFirst) {
   EXPECT_TRUE(has(5));
   EXPECT_TRUE(has(12));
   EXPECT_FALSE(has(13));
-  EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.preload.pending_sprite; }), std::optional<std::uint16_t>(5));
+  EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.preload.pending_sprite; }),
+            std::optional<std::uint16_t>(5));
   fx.arena.collect_all();
   EXPECT_FALSE(chunk());  // three more inside the sprite, none of the parent's
   EXPECT_TRUE(has(15));
@@ -191,9 +193,9 @@ TEST(MovieClipPreload, EveryBudgetLoadsTheSameDefinitions) {
   ASSERT_TRUE(reference.preload_all());
   const auto expected = test::summary(reference);
   ASSERT_GT(expected.size(), 8u);
-  for (const std::optional<std::uint32_t> count : {std::optional<std::uint32_t>(1), std::optional<std::uint32_t>(7),
-                                                   std::optional<std::uint32_t>(100), std::optional<std::uint32_t>(10'000),
-                                                   std::optional<std::uint32_t>()}) {
+  for (const std::optional<std::uint32_t> count :
+       {std::optional<std::uint32_t>(1), std::optional<std::uint32_t>(7), std::optional<std::uint32_t>(100),
+        std::optional<std::uint32_t>(10'000), std::optional<std::uint32_t>()}) {
     test::PreloadArena fx;
     fx.add_root(test::movie_of(tags, {.frames = 3}));
     fx.clock.advance(1s);

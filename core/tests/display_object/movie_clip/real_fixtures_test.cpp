@@ -41,7 +41,8 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
     const auto expected = test::summary(whole);
     for (const auto& record : capture.records()) {
       if (record.level != base::log::Level::Error) continue;
-      EXPECT_EQ(record.message.find("Error running definition tag"), std::string::npos) << path << ": " << record.message;
+      EXPECT_EQ(record.message.find("Error running definition tag"), std::string::npos)
+          << path << ": " << record.message;
       EXPECT_EQ(record.message.find("Unexpected EOF"), std::string::npos) << path;
     }
 
@@ -61,9 +62,8 @@ TEST(MovieClipRealFixtures, EveryMoviePreloadsAlikeAtOnceAndInChunks) {
     ASSERT_TRUE(done) << path;
     EXPECT_EQ(test::summary(chunked), expected) << path;
     ++preloaded;
-    characters += std::count_if(expected.begin(), expected.end(), [](const auto& line) {
-      return line.find(" kind ") != std::string::npos;
-    });
+    characters += std::count_if(expected.begin(), expected.end(),
+                                [](const auto& line) { return line.find(" kind ") != std::string::npos; });
   }
   EXPECT_LE(refused, 2u);
   EXPECT_GT(preloaded, 60u);
@@ -81,7 +81,8 @@ TEST(MovieClipRealFixtures, ScenesAndLabelsOfTheScenesMovie) {
     EXPECT_EQ(shared.total_frames, 40);
     EXPECT_EQ(shared.frames_loaded(), 40);
     const auto timeline = shared.timeline.borrow();
-    EXPECT_EQ(timeline->scenes, (std::vector<Scene>{{test::w("My first scene"), 1, 20}, {test::w("My second scene"), 21, 20}}));
+    EXPECT_EQ(timeline->scenes,
+              (std::vector<Scene>{{test::w("My first scene"), 1, 20}, {test::w("My second scene"), 21, 20}}));
     EXPECT_EQ(timeline->frame_label_index.at(test::w("S1 MiddleFrame")), 10);
     EXPECT_EQ(timeline->frame_label_index.at(test::w("S2 MiddleFrame")), 30);
   });

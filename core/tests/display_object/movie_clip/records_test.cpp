@@ -68,9 +68,9 @@ TEST(MovieClipRecords, KeyCodesOfKeyPressEvents) {
     std::uint8_t swf;
     std::optional<std::uint8_t> key;
   };
-  for (const Case c : {Case{0, 0}, Case{6, 6}, Case{7, {}}, Case{8, 8}, Case{9, {}}, Case{12, {}}, Case{13, 13},
-                       Case{19, 19}, Case{20, {}}, Case{31, {}}, Case{32, 32}, Case{126, 126}, Case{127, {}},
-                       Case{255, {}}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{6, 6}, Case{7, {}}, Case{8, 8}, Case{9, {}}, Case{12, {}}, Case{13, 13}, Case{19, 19},
+        Case{20, {}}, Case{31, {}}, Case{32, 32}, Case{126, 126}, Case{127, {}}, Case{255, {}}}) {
     EXPECT_EQ(ClipEventHandler::key_code_from_swf(c.swf), c.key) << int(c.swf);
   }
 }

@@ -11,7 +11,15 @@ using test::w;
 constexpr std::string_view target = "kestrune_core::display_object::movie_clip";
 
 Tags labels_start_and_start() {
-  return Tags().show_frame().frame_label("Start").show_frame().show_frame().show_frame().frame_label("start").show_frame().end();
+  return Tags()
+      .show_frame()
+      .frame_label("Start")
+      .show_frame()
+      .show_frame()
+      .show_frame()
+      .frame_label("start")
+      .show_frame()
+      .end();
 }
 
 TEST(MovieClipLabels, Avm1LabelsFoldCaseAndTheFirstFrameWins) {
@@ -77,7 +85,8 @@ TEST(MovieClipLabels, FrameLabelAfterScenesIsIgnoredAndSceneLabelsKeepCase) {
   base::log::Capture capture;
   test::PreloadArena fx;
   fx.add_root(test::movie_of(
-      scene_data({{0, "S"}, {0, "S"}}, {{1, "Mid"}}).frame_label("later").show_frame().show_frame().end(), {.frames = 2}));
+      scene_data({{0, "S"}, {0, "S"}}, {{1, "Mid"}}).frame_label("later").show_frame().show_frame().end(),
+      {.frames = 2}));
   ASSERT_TRUE(fx.preload_all());
   fx.with_shared([&](const MovieClipShared& shared) {
     EXPECT_EQ(test::labels_of(shared), (std::vector<std::string>{"2:Mid"}));
@@ -89,7 +98,14 @@ TEST(MovieClipLabels, FrameLabelAfterScenesIsIgnoredAndSceneLabelsKeepCase) {
 
 TEST(MovieClipAvm2Tags, AbcTagsAreRecordedForTheirFrameIndex) {
   const Tags abc = Tags().u8(1).u8(2).u8(3);
-  const Tags tags = Tags().tag(72, abc).show_frame().show_frame().show_frame().tag(82, Tags().u32(1).str("n").u8(9)).show_frame().end();
+  const Tags tags = Tags()
+                        .tag(72, abc)
+                        .show_frame()
+                        .show_frame()
+                        .show_frame()
+                        .tag(82, Tags().u32(1).str("n").u8(9))
+                        .show_frame()
+                        .end();
   test::PreloadArena fx;
   fx.add_root(test::movie_of(tags, {.as3 = true, .frames = 4}));
   ASSERT_TRUE(fx.preload_all());
@@ -132,8 +148,12 @@ TEST(MovieClipScripts, ScriptLimitsSetTheRecursionDepth) {
   test::PreloadArena fx;
   std::vector<std::uint16_t> depths;
   fx.hooks.set_max_recursion_depth = [&](PreloadContext&, std::uint16_t depth) { depths.push_back(depth); };
-  fx.add_root(test::movie_of(
-      Tags().tag(65, Tags().u16(1000).u16(60)).tag(65, Tags().u16(65535).u16(1)).tag(65, Tags().u16(5)).show_frame().end()));
+  fx.add_root(test::movie_of(Tags()
+                                 .tag(65, Tags().u16(1000).u16(60))
+                                 .tag(65, Tags().u16(65535).u16(1))
+                                 .tag(65, Tags().u16(5))
+                                 .show_frame()
+                                 .end()));
   ASSERT_TRUE(fx.preload_all());
   EXPECT_EQ(depths, (std::vector<std::uint16_t>{1000, 65535}));
 }
@@ -162,7 +182,8 @@ TEST(MovieClipAssets, EmptyImportUrlEndsTheChunkWithoutALoad) {
   test::PreloadArena fx;
   int loads = 0;
   fx.hooks.load_asset_movie = [&](PreloadContext&, Request, MovieClip, std::shared_ptr<ImportWait>) { ++loads; };
-  fx.add_root(test::movie_of(Tags().tag(57, Tags().str("").u16(1).u16(3).str("Thing")).define_shape(1).show_frame().end()));
+  fx.add_root(
+      test::movie_of(Tags().tag(57, Tags().str("").u16(1).u16(3).str("Thing")).define_shape(1).show_frame().end()));
   PreloadBudget budget = PreloadBudget::unlimited();
   EXPECT_FALSE(fx.preload(budget));
   EXPECT_EQ(loads, 0);
@@ -182,7 +203,8 @@ TEST(MovieClipAssets, ImportThatNeverLoadsStopsWaitingWithAWarning) {
     EXPECT_EQ(request.url, "lib.swf");
     pending = std::move(wait);
   };
-  fx.add_root(test::movie_of(Tags().tag(57, Tags().str("lib.swf").u16(1).u16(3).str("Thing")).define_shape(1).show_frame().end()));
+  fx.add_root(test::movie_of(
+      Tags().tag(57, Tags().str("lib.swf").u16(1).u16(3).str("Thing")).define_shape(1).show_frame().end()));
   EXPECT_FALSE(fx.preload_all());
   EXPECT_FALSE(fx.preload_all());  // still waiting
   ASSERT_TRUE(pending);
@@ -199,12 +221,13 @@ TEST(MovieClipAssets, ExportsOfAnImportedMovieFillBothLibraries) {
                                                  .tag(57, Tags().str("lib.swf").u16(1).u16(12).str("Box"))
                                                  .show_frame()
                                                  .end());
-  const auto source_movie = test::movie_of(Tags()
-                                               .define_shape(3)
-                                               .define_sprite(4, 1, Tags().show_frame().end())
-                                               .tag(56, Tags().u16(3).u16(3).str("Box").u16(4).str("Clip").u16(99).str("Gone"))
-                                               .show_frame()
-                                               .end());
+  const auto source_movie = test::movie_of(
+      Tags()
+          .define_shape(3)
+          .define_sprite(4, 1, Tags().show_frame().end())
+          .tag(56, Tags().u16(3).u16(3).str("Box").u16(4).str("Clip").u16(99).str("Gone"))
+          .show_frame()
+          .end());
   base::log::Capture capture;
   fx.hooks.load_asset_movie = test::import_loader([&](const Request&) { return source_movie; });
   fx.add_root(importer_movie);

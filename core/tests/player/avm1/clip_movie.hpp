@@ -15,8 +15,8 @@
 
 namespace kestrune::avm1::testing {
 
-using swf::avm1::ActionCode;
 using kestrune::test::Tags;
+using swf::avm1::ActionCode;
 
 inline std::vector<std::uint8_t> cstr(std::string_view s) {
   std::vector<std::uint8_t> out(s.begin(), s.end());

@@ -38,9 +38,7 @@ struct TestPlayer {
   void with_context(F&& f) {
     lock()->with_context([&](UpdateContext& context) { f(context); });
   }
-  DisplayObject root(UpdateContext& context) const {
-    return *context.display_stage->get().children->child_at_depth(0);
-  }
+  DisplayObject root(UpdateContext& context) const { return *context.display_stage->get().children->child_at_depth(0); }
   // Queues the code as the root clip's frame code, as the timeline does.
   void queue_on_root(const Code& code) {
     with_context([&](UpdateContext& context) {
@@ -104,10 +102,10 @@ TEST(Avm1Player, RemovedClipsActionIsSkippedUnlessUnloadMarked) {
   player.with_context([&](UpdateContext& context) {
     const DisplayObject child = place_child(context, player.root(context), "gone", 1);
     child.write(context.mc).base.set(display_flags::avm1_removed, true);
-    context.action_queue.queue_action(handle_of(child), action_type::Normal{Code().push_str("normal").op(Op::Trace).slice(8)},
-                                      false);
-    context.action_queue.queue_action(handle_of(child), action_type::Normal{Code().push_str("unload").op(Op::Trace).slice(8)},
-                                      true);
+    context.action_queue.queue_action(handle_of(child),
+                                      action_type::Normal{Code().push_str("normal").op(Op::Trace).slice(8)}, false);
+    context.action_queue.queue_action(handle_of(child),
+                                      action_type::Normal{Code().push_str("unload").op(Op::Trace).slice(8)}, true);
   });
   player.run_frame();
   EXPECT_EQ(player.log->traces, std::vector<std::string>{"unload"});
@@ -133,8 +131,8 @@ TEST(Avm1Player, SetIntervalFiresThroughThePlayersTimers) {
   EXPECT_EQ(player.log->traces.size(), 2u);
 
   // clearInterval(id) ends it.
-  player.queue_on_root(Code().push_str("id").op(Op::GetVariable).push_int(1).push_str("clearInterval")
-                           .op(Op::CallFunction).op(Op::Pop));
+  player.queue_on_root(
+      Code().push_str("id").op(Op::GetVariable).push_int(1).push_str("clearInterval").op(Op::CallFunction).op(Op::Pop));
   player.run_frame();
   player.lock()->update_timers(500.0);
   EXPECT_EQ(player.log->traces.size(), 2u);
@@ -148,8 +146,14 @@ TEST(Avm1Player, MethodTimerOfAnUnloadedClipIsDropped) {
   body.push_str("method").op(Op::Trace);
   Code code;
   code.push_str("clip").op(Op::GetVariable).push_str("tick").define_function("", {}, body).op(Op::SetMember);
-  code.push_int(20).push_str("tick").push_str("clip").op(Op::GetVariable).push_int(3).push_str("setInterval")
-      .op(Op::CallFunction).op(Op::Pop);
+  code.push_int(20)
+      .push_str("tick")
+      .push_str("clip")
+      .op(Op::GetVariable)
+      .push_int(3)
+      .push_str("setInterval")
+      .op(Op::CallFunction)
+      .op(Op::Pop);
   player.queue_on_root(code);
   player.run_frame();
   player.lock()->update_timers(30.0);
@@ -185,8 +189,7 @@ TEST(Avm1Player, PathsAndPropertiesReachTheRealDisplayObjects) {
   code.push_str("HAND").op(Op::GetVariable).op(Op::TypeOf).op(Op::Trace);
   player.queue_on_root(code);
   player.run_frame();
-  EXPECT_EQ(player.log->traces,
-            (std::vector<std::string>{"true", "_level0.hand.tip", "/hand/tip", "15", "undefined"}));
+  EXPECT_EQ(player.log->traces, (std::vector<std::string>{"true", "_level0.hand.tip", "/hand/tip", "15", "undefined"}));
   player.with_context([&](UpdateContext& context) {
     const DisplayObject hand = *player.root(context).get().children->child_at_depth(1);
     EXPECT_DOUBLE_EQ(display_object::rotation(context.mc, hand), 90.0);
@@ -250,7 +253,12 @@ TEST(Avm1Player, ScriptObjectsGetTheClassPrototypeOfTheirEnvironment) {
     // trace(_root.__proto__ == MovieClip.prototype); trace(_root instanceof Object)
     Code code;
     code.push_str("_root").op(Op::GetVariable).push_str("__proto__").op(Op::GetMember);
-    code.push_str("MovieClip").op(Op::GetVariable).push_str("prototype").op(Op::GetMember).op(Op::Equals2).op(Op::Trace);
+    code.push_str("MovieClip")
+        .op(Op::GetVariable)
+        .push_str("prototype")
+        .op(Op::GetMember)
+        .op(Op::Equals2)
+        .op(Op::Trace);
     player.queue_on_root(code);
     player.run_frame();
     EXPECT_EQ(player.log->traces, std::vector<std::string>{"true"}) << int(version);
@@ -325,17 +333,38 @@ TEST(Avm1Player, ListenerNotificationsReachAGlobalBroadcasterEvenWhenHalted) {
   listener_body.push_str("hi ").push_str("x").op(Op::GetVariable).op(Op::Add2).op(Op::Trace);
   Code code;
   // _global.B = new Object(); AsBroadcaster.initialize(_global.B)
-  code.push_str("_global").op(Op::GetVariable).push_str("B").push_int(0).push_str("Object").op(Op::NewObject)
+  code.push_str("_global")
+      .op(Op::GetVariable)
+      .push_str("B")
+      .push_int(0)
+      .push_str("Object")
+      .op(Op::NewObject)
       .op(Op::SetMember);
-  code.push_str("_global").op(Op::GetVariable).push_str("B").op(Op::GetMember).push_int(1).push_str("AsBroadcaster")
-      .op(Op::GetVariable).push_str("initialize").op(Op::CallMethod).op(Op::Pop);
+  code.push_str("_global")
+      .op(Op::GetVariable)
+      .push_str("B")
+      .op(Op::GetMember)
+      .push_int(1)
+      .push_str("AsBroadcaster")
+      .op(Op::GetVariable)
+      .push_str("initialize")
+      .op(Op::CallMethod)
+      .op(Op::Pop);
   // l = new Object(); l.hi = function (x) { trace("hi " + x) }
   code.push_str("l").push_int(0).push_str("Object").op(Op::NewObject).op(Op::SetVariable);
   code.push_str("l").op(Op::GetVariable).push_str("hi").define_function("", {"x"}, listener_body).op(Op::SetMember);
   // Array.prototype.push is not built yet, so addListener cannot add: the listener goes into
   // _global.B._listeners[0] directly.
-  code.push_str("_global").op(Op::GetVariable).push_str("B").op(Op::GetMember).push_str("_listeners")
-      .op(Op::GetMember).push_int(0).push_str("l").op(Op::GetVariable).op(Op::SetMember);
+  code.push_str("_global")
+      .op(Op::GetVariable)
+      .push_str("B")
+      .op(Op::GetMember)
+      .push_str("_listeners")
+      .op(Op::GetMember)
+      .push_int(0)
+      .push_str("l")
+      .op(Op::GetVariable)
+      .op(Op::SetMember);
   player.queue_on_root(code);
   player.run_frame();
   player.with_context([&](UpdateContext& context) {

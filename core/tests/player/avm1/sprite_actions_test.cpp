@@ -38,7 +38,8 @@ TEST(SpriteActions, RemoveSpriteRemovesOnlyScriptDepths) {
 TEST(SpriteActions, RemovingTheOwnTargetGoesOnWithTheBaseClip) {
   base::log::Capture log("warn");
   // Afterwards GotoFrame addresses the root, not the removed clip.
-  const Outcome out = run_first_frame(8, code([](Code& c) { goto_frame(set_target(c, "dyn").push_str("").op(Op::RemoveSprite), 4); }));
+  const Outcome out = run_first_frame(
+      8, code([](Code& c) { goto_frame(set_target(c, "dyn").push_str("").op(Op::RemoveSprite), 4); }));
   EXPECT_FALSE(out.dyn_present);
   EXPECT_EQ(out.root_frame, 5);
   EXPECT_TRUE(log.records().empty());
@@ -71,14 +72,22 @@ TEST(SpriteActions, StartDragOperands) {
     std::array<std::int32_t, 4> rect;  // x_min, x_max, y_min, y_max
   };
   const std::vector<DragCase> cases = {
-      {"constrain 2 pops no rectangle", start_drag("clip2", 0, 2, std::nullopt).op(Op::Trace), {"kept"}, false,
+      {"constrain 2 pops no rectangle",
+       start_drag("clip2", 0, 2, std::nullopt).op(Op::Trace),
+       {"kept"},
+       false,
        {kNone, kNone, kNone, kNone}},
       {"lock 1.5 is on", start_drag("clip2", 1.5, 0, std::nullopt), {}, true, {kNone, kNone, kNone, kNone}},
       {"lock 2 is off", start_drag("clip2", 2, 0, std::nullopt), {}, false, {kNone, kNone, kNone, kNone}},
-      {"the rectangle is normalised", start_drag("clip2", 0, 1, std::array{100.0, 5.0, 10.0, 50.0}).op(Op::Trace),
-       {"kept"}, false, {200, 2000, 100, 1000}},
+      {"the rectangle is normalised",
+       start_drag("clip2", 0, 1, std::array{100.0, 5.0, 10.0, 50.0}).op(Op::Trace),
+       {"kept"},
+       false,
+       {200, 2000, 100, 1000}},
       {"infinite and NaN edges are 0, huge ones saturate",
-       start_drag("clip2", 0, 1, std::array{kInf, std::nan(""), 1e300, -1e300}), {}, false,
+       start_drag("clip2", 0, 1, std::array{kInf, std::nan(""), 1e300, -1e300}),
+       {},
+       false,
        {0, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(), 0}},
   };
   for (const DragCase& c : cases) {
@@ -172,11 +181,10 @@ TEST(SpriteActions, ThrowingOperandsEndTheActionList) {
 }
 
 TEST(SpriteActions, SetPropertyWritesThroughTheTable) {
-  const Outcome out = run_first_frame(
-      8, code([](Code& c) {
-        c.push_str("clip2").push_num(0).push_num(42).op(Op::SetProperty);
-        c.push_str("clip2").push_num(0).op(Op::GetProperty).op(Op::Trace);
-      }));
+  const Outcome out = run_first_frame(8, code([](Code& c) {
+                                        c.push_str("clip2").push_num(0).push_num(42).op(Op::SetProperty);
+                                        c.push_str("clip2").push_num(0).op(Op::GetProperty).op(Op::Trace);
+                                      }));
   EXPECT_EQ(out.traces, std::vector<std::string>{"42"});
 }
 

@@ -122,14 +122,13 @@ TEST(UrlActions, MovieLoadRequestsCarryTheVariables) {
   };
   const std::vector<Case> cases = {
       {"GET without variables ends in ?",
-       in_function([](Code& c) { get_url2(c, "m.swf", "clip2", kLoadTarget | kGet); }), "m.swf?",
-       NavigationMethod::Get, "<none>"},
+       in_function([](Code& c) { get_url2(c, "m.swf", "clip2", kLoadTarget | kGet); }), "m.swf?", NavigationMethod::Get,
+       "<none>"},
       {"GET on a URL with a query appends &",
        in_function([](Code& c) { get_url2(set_b(c), "page?a=1", "clip2", kLoadTarget | kGet); }), "page?a=1&b=x+y",
        NavigationMethod::Get, "<none>"},
-      {"POST sends a form body",
-       in_function([](Code& c) { get_url2(set_b(c), "page", "clip2", kLoadTarget | kPost); }), "page",
-       NavigationMethod::Post, "b=x+y | application/x-www-form-urlencoded"},
+      {"POST sends a form body", in_function([](Code& c) { get_url2(set_b(c), "page", "clip2", kLoadTarget | kPost); }),
+       "page", NavigationMethod::Post, "b=x+y | application/x-www-form-urlencoded"},
       {"no method sends nothing", in_function([](Code& c) { get_url2(set_b(c), "page", "clip2", kLoadTarget); }),
        "page", NavigationMethod::Get, "<none>"},
       {"bytes outside the unreserved set are escaped", in_function([](Code& c) {

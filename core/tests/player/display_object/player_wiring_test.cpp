@@ -28,9 +28,8 @@ TEST(PlayerWiringTest, TheBuiltPlayerHasItsRootClipAndLayout) {
   });
   EXPECT_EQ(player.lock()->frame_rate(), 30.0);
   player.lock()->set_viewport_dimensions({550, 400, 1.0});
-  player.lock()->with_context([](UpdateContext& context) {
-    EXPECT_EQ(context.display_stage->get().stage->stage_matrix.tx.value, 0);
-  });
+  player.lock()->with_context(
+      [](UpdateContext& context) { EXPECT_EQ(context.display_stage->get().stage->stage_matrix.tx.value, 0); });
 }
 
 TEST(PlayerWiringTest, APendingRemovalLeavesAtTheNextFrameAndTheStateOutlivesTheContext) {

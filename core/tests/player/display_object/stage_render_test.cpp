@@ -27,7 +27,8 @@ struct StageRenderTest : ::testing::Test {
   Library library;
 
   RenderContext context_for(DisplayContext& ctx, render::CommandList& commands, render::TransformStack& transforms) {
-    return RenderContext{.commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
+    return RenderContext{
+        .commands = commands, .backend = backend, .transforms = transforms, .library = &library, .stage = ctx.stage};
   }
 };
 

@@ -40,7 +40,9 @@ struct BindingPlayer {
   void with_context(F&& f) {
     lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { f(context); });
   }
-  static DisplayObject root(UpdateContext& context) { return *context.display_stage->get().children->child_at_depth(0); }
+  static DisplayObject root(UpdateContext& context) {
+    return *context.display_stage->get().children->child_at_depth(0);
+  }
 
   // Runs the code on the root at the end of a frame.
   void run(const Code& code) {
@@ -172,8 +174,8 @@ TEST(EditTextBindingTest, AFieldInsideAButtonBindsToTheButtonsClip) {
   std::optional<DisplayObject> field;
   p.with_context([&](UpdateContext& c) {
     DisplayContext display = display_object::display_context(c);
-    const DisplayObject button =
-        display_object::make(c.mc, DisplayObjectKind::Avm1Button, BindingPlayer::root(c).get().movie);
+    const DisplayObject button = display_object::make(c.mc, DisplayObjectKind::Avm1Button,
+                                                      BindingPlayer::root(c).get().movie);
     button.write(c.mc).base.name = wstr::WString::from_utf8_parts("btn");
     display_object::replace_at_depth(display, BindingPlayer::root(c), button, 1);
     field = place_field(c, button, "tf", "x", "in button", 1);
@@ -213,8 +215,14 @@ TEST(EditTextBindingTest, TypingBroadcastsOnChangedToTheFieldFirst) {
   // tf.onChanged = function (t) { trace("own " + (t == tf)); };
   // tf.addListener({onChanged: function () { trace("listener"); }});
   Code own_body;
-  own_body.push_str("own ").push_str("t").op(Op::GetVariable).push_str("tf").op(Op::GetVariable).op(Op::Equals2)
-      .op(Op::Add2).op(Op::Trace);
+  own_body.push_str("own ")
+      .push_str("t")
+      .op(Op::GetVariable)
+      .push_str("tf")
+      .op(Op::GetVariable)
+      .op(Op::Equals2)
+      .op(Op::Add2)
+      .op(Op::Trace);
   Code listener_body;
   listener_body.push_str("listener").op(Op::Trace);
   Code code;
@@ -235,8 +243,14 @@ TEST(EditTextBindingTest, AFieldIsTheFirstOfItsOwnListeners) {
   // trace(tf._listeners.length); trace(tf._listeners[0] == tf);
   Code code;
   code.push_str("tf._listeners").op(Op::GetVariable).push_str("length").op(Op::GetMember).op(Op::Trace);
-  code.push_str("tf._listeners").op(Op::GetVariable).push_int(0).op(Op::GetMember).push_str("tf").op(Op::GetVariable)
-      .op(Op::Equals2).op(Op::Trace);
+  code.push_str("tf._listeners")
+      .op(Op::GetVariable)
+      .push_int(0)
+      .op(Op::GetMember)
+      .push_str("tf")
+      .op(Op::GetVariable)
+      .op(Op::Equals2)
+      .op(Op::Trace);
   p.run(code);
   EXPECT_EQ(p.take_traces(), (std::vector<std::string>{"1", "true"}));
 }
@@ -251,9 +265,8 @@ TEST(EditTextBindingTest, ANewVariableResetsTheTextThenBinds) {
     avm1::PlayerContext player(c);
     avm1::Context& cx = player.get();
     avm1::Environment& env = cx.avm1.environment(BindingPlayer::VERSION);
-    avm1::Activation activation(cx, avm1::ActivationIdentifier::root("test"), BindingPlayer::VERSION,
-                                env.global_scope, cx.avm1.constant_pool(), avm1::handle_of(*field),
-                                avm1::Value(env.global()));
+    avm1::Activation activation(cx, avm1::ActivationIdentifier::root("test"), BindingPlayer::VERSION, env.global_scope,
+                                cx.avm1.constant_pool(), avm1::handle_of(*field), avm1::Value(env.global()));
     const wstr::WString b = wstr::WString::from_utf8_parts("b");
     avm1::set_text_field_variable(activation, EditText::expect(*field), b.as_wstr());
     EXPECT_EQ(text_of(*field), "initial");

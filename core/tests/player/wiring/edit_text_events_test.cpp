@@ -61,7 +61,9 @@ struct FieldPlayer {
   void with_context(F&& f) {
     lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { f(context); });
   }
-  static DisplayObject root(UpdateContext& context) { return *context.display_stage->get().children->child_at_depth(0); }
+  static DisplayObject root(UpdateContext& context) {
+    return *context.display_stage->get().children->child_at_depth(0);
+  }
 
   void run(const Code& code) {
     with_context([&](UpdateContext& context) {
@@ -82,10 +84,9 @@ struct FieldPlayer {
       if (!library.character_by_id(test::FIELD_FONT_ID)) {
         const font::Font font = font::Font::from_swf_tag(c.mc, test::fixed_font_tag(test::FIELD_FONT_ID, "Fixed"),
                                                          parent.get().movie->encoding, font::FontType::Embedded);
-        library.register_character(test::FIELD_FONT_ID,
-                                   Character{.tag = CharacterTag::Font,
-                                             .font = FontDescriptor{"Fixed", false, false},
-                                             .font_object = font});
+        library.register_character(
+            test::FIELD_FONT_ID,
+            Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
       }
       html::LayoutContext layout = edit_text_player::layout_context(c);
       const EditText prototype = EditText::from_swf_tag(layout, parent.get().movie, test::field_tag(flags, text));
@@ -133,10 +134,12 @@ TEST(EditTextEventsTest, TheClipsMousePickFindsASelectableFieldInside) {
   FieldPlayer p;
   const EditText f = p.place("hello");
   p.with_context([&](UpdateContext& c) {
-    const auto found = movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(100), swf::Twips(100)}, false);
+    const auto found = movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(100), swf::Twips(100)},
+                                                   false);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->as_display_object(), f.as_display_object());
-    EXPECT_FALSE(movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(5000), swf::Twips(100)}, false));
+    EXPECT_FALSE(
+        movie_clip::mouse_pick_avm1(FieldPlayer::root(c), swf::Point{swf::Twips(5000), swf::Twips(100)}, false));
   });
 }
 
@@ -151,7 +154,8 @@ TEST(EditTextEventsTest, APressWithoutACharacterPutsACaretAtTheEndEvenWithoutSel
 
 TEST(EditTextEventsTest, AsfunctionLinksCallAvm1FunctionsOnTheParent) {
   FieldPlayer p;
-  const Code show = Code().push_str("a").op(Op::GetVariable).op(Op::Trace).push_str("this").op(Op::GetVariable).op(Op::Trace);
+  const Code show =
+      Code().push_str("a").op(Op::GetVariable).op(Op::Trace).push_str("this").op(Op::GetVariable).op(Op::Trace);
   p.run(Code().define_function("go", {"a"}, show).define_function("bad", {}, Code().push_str("no").op(Op::Throw)));
   const EditText f = p.place(
       "<a href=\"asfunction:_root.go,7\">ab</a><a href=\"asfunction:go\">cd</a><a href=\"asfunction:bad\">ef</a>"

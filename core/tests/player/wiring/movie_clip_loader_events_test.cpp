@@ -64,9 +64,10 @@ TEST(MovieClipLoaderEvents, ASucceedingLoadSendsStartProgressCompleteThenInit) {
     events::load_complete(context, *loader, target, 200);
     events::queue_load_init(context, *loader, target);
   });
-  EXPECT_EQ(new_traces(scene, seen),
-            (Traces{"loader onLoadStart|_level0.clip2|undefined|undefined", "onLoadStart|_level0.clip2|undefined|undefined",
-                    "onLoadProgress|_level0.clip2|10|100", "onLoadComplete|_level0.clip2|200|undefined"}));
+  EXPECT_EQ(
+      new_traces(scene, seen),
+      (Traces{"loader onLoadStart|_level0.clip2|undefined|undefined", "onLoadStart|_level0.clip2|undefined|undefined",
+              "onLoadProgress|_level0.clip2|10|100", "onLoadComplete|_level0.clip2|200|undefined"}));
   // The init event runs with the frame's queued actions.
   scene.player().step();
   EXPECT_EQ(new_traces(scene, seen), (Traces{"onLoadInit|_level0.clip2|undefined|undefined"}));

@@ -9,7 +9,8 @@
 namespace kestrune {
 namespace {
 
-swf::DefineSound sound(swf::AudioCompression compression, std::uint32_t samples, const std::vector<std::uint8_t>& data) {
+swf::DefineSound sound(swf::AudioCompression compression, std::uint32_t samples,
+                       const std::vector<std::uint8_t>& data) {
   return swf::DefineSound{1, swf::SoundFormat{compression, 44100, false, false}, samples, data};
 }
 

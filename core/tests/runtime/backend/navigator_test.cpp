@@ -72,9 +72,9 @@ TEST_F(NullNavigatorFiles, RelativeUrlReadsTheFileBelowTheBase) {
 
 TEST_F(NullNavigatorFiles, FilesOutsideTheBaseAreRefused) {
   NullNavigatorBackend navigator(base());
-  for (const std::string& url : {std::string("../secret.txt"), std::string("sub/../../secret.txt"),
-                                "file://" + (root_ / "secret.txt").string(), std::string("file:///etc/passwd"),
-                                std::string("%2e%2e/secret.txt")}) {
+  for (const std::string& url :
+       {std::string("../secret.txt"), std::string("sub/../../secret.txt"), "file://" + (root_ / "secret.txt").string(),
+        std::string("file:///etc/passwd"), std::string("%2e%2e/secret.txt")}) {
     auto result = navigator.fetch(get_request(url))();
     if (result) {
       // A percent-encoded dot stays a name, so the file is not found.

@@ -30,8 +30,7 @@ public:
 class FakeAudioBackend final : public NullAudioBackend {
 public:
   // Succeeds with a new instance unless `start_error` is set.
-  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound,
-                                                            const swf::SoundInfo& settings) override;
+  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound, const swf::SoundInfo& settings) override;
   void stop_sound(SoundInstanceHandle instance) override { stopped.push_back(instance); }
   void stop_all_sounds() override { ++stop_alls; }
   std::optional<double> sound_duration(SoundHandle sound) const override;

@@ -19,8 +19,8 @@ struct BackendLog {
   std::vector<double> frame_rates;  // every AudioBackend::set_frame_rate
   int pauses = 0;
   int audio_ticks = 0;
-  std::vector<std::string> traces;    // LogBackend::avm_trace
-  std::vector<std::string> warnings;  // LogBackend::avm_warning
+  std::vector<std::string> traces;      // LogBackend::avm_trace
+  std::vector<std::string> warnings;    // LogBackend::avm_warning
   std::vector<swf::Color> backgrounds;  // every submitted frame
   std::vector<StageQuality> qualities;
 };

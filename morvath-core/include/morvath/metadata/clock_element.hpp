@@ -20,9 +20,9 @@ using FadeDuration = std::chrono::duration<std::uint64_t, std::milli>;
 
 // Where the digits of a glyph sprite come from and where they go.
 struct GlyphPlacement {
-  std::string prefix;              // glyph groups are prefix + "_" + digit
-  std::string marker;              // id of the element whose centre is the glyph position
-  std::optional<Point> position;   // the marker's centre, once resolved
+  std::string prefix;             // glyph groups are prefix + "_" + digit
+  std::string marker;             // id of the element whose centre is the glyph position
+  std::optional<Point> position;  // the marker's centre, once resolved
   std::optional<FadeDuration> fade;
   bool operator==(const GlyphPlacement&) const = default;
 };

@@ -74,8 +74,8 @@ public:
   // Any variant converts implicitly, so that trees read as they are written:
   // Expression e = Divide{ExpressionBox(TimeField{"minute"}), 10};
   template <class T>
-    requires(!std::same_as<std::remove_cvref_t<T>, Expression> && std::constructible_from<Node, T &&>)
-  Expression(T&& node) : node_(std::forward<T>(node)) {}  // NOLINT(google-explicit-constructor)
+  requires(!std::same_as<std::remove_cvref_t<T>, Expression> && std::constructible_from<Node, T&&>) Expression(T&& node)
+      : node_(std::forward<T>(node)) {}  // NOLINT(google-explicit-constructor)
 
   // Reads the metadata syntax; never fails (text it does not cover is a Formula).
   static Expression parse(std::string_view text);

@@ -31,8 +31,7 @@ struct FaceMetadata {
 // text) is an error only when an element names a marker. Incomplete elements
 // and options are skipped (some with a warning); a missing marker, or more than
 // kMaxClockElements elements, is an error text.
-[[nodiscard]] Result<FaceMetadata> read_metadata(
-    const svg::SourceIndex& index, const Result<svg::Drawing>& drawing);
+[[nodiscard]] Result<FaceMetadata> read_metadata(const svg::SourceIndex& index, const Result<svg::Drawing>& drawing);
 
 // The clock elements in document order, read from text; broken XML, an
 // unparsable drawing or a missing marker is an error text.

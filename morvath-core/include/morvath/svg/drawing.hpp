@@ -35,8 +35,7 @@ public:
   // source limits of SourceIndex.
   [[nodiscard]] static Result<Drawing> parse(std::string_view text);
   // The same on an index already read from `text`, which the drawing shares.
-  [[nodiscard]] static Result<Drawing> from_index(std::string_view text,
-                                                  std::shared_ptr<const SourceIndex> source);
+  [[nodiscard]] static Result<Drawing> from_index(std::string_view text, std::shared_ptr<const SourceIndex> source);
 
   Drawing(Drawing&&) noexcept;
   Drawing& operator=(Drawing&&) noexcept;
@@ -74,7 +73,7 @@ private:
   Drawing(Handle handle, std::string text, std::shared_ptr<const SourceIndex> source, float width, float height);
 
   Handle handle_;
-  std::string text_;  // the source, kept for isolating elements
+  std::string text_;                                            // the source, kept for isolating elements
   mutable std::unordered_map<std::uint32_t, Handle> isolated_;  // by parent index
   std::shared_ptr<const SourceIndex> source_;
   float width_ = 0;

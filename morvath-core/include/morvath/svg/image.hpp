@@ -22,7 +22,9 @@ struct Image {
   // A fully transparent image; an error for a side of 0 or beyond the limits.
   [[nodiscard]] static Result<Image> create(std::uint32_t width, std::uint32_t height);
 
-  const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const { return &pixels[(std::size_t{y} * width + x) * 4]; }
+  const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const {
+    return &pixels[(std::size_t{y} * width + x) * 4];
+  }
 };
 
 }  // namespace morvath::svg

@@ -14,10 +14,10 @@
 namespace morvath::svg {
 
 struct ElementRaster {
-  Image image;                      // the group alone, cropped to its layer box
-  metadata::Point origin;           // top-left corner of the layer box, canvas units
-  metadata::Point content_min;      // top-left corner of the visible pixels
-  metadata::Point content_max;      // bottom-right corner (exclusive) of the visible pixels
+  Image image;                  // the group alone, cropped to its layer box
+  metadata::Point origin;       // top-left corner of the layer box, canvas units
+  metadata::Point content_min;  // top-left corner of the visible pixels
+  metadata::Point content_max;  // bottom-right corner (exclusive) of the visible pixels
 };
 
 namespace raster {
@@ -48,13 +48,12 @@ std::pair<std::uint32_t, std::uint32_t> fitted_size(const Drawing& drawing, std:
 // The group `id` alone, in its place, in a width by height image whose top-left
 // corner is the canvas point `origin`, at `scale` pixels per canvas unit.
 [[nodiscard]] Result<Image> rasterize_element_region(const Drawing& drawing, std::string_view id,
-                                                     metadata::Point origin, float scale,
-                                                     std::uint32_t width, std::uint32_t height);
+                                                     metadata::Point origin, float scale, std::uint32_t width,
+                                                     std::uint32_t height);
 
 // The group `id` alone, cropped to its layer box at `scale` pixels per canvas unit,
 // with the bounds of its visible pixels (alpha 16 and above).
-[[nodiscard]] Result<ElementRaster> rasterize_element_cropped(const Drawing& drawing, std::string_view id,
-                                                              float scale);
+[[nodiscard]] Result<ElementRaster> rasterize_element_cropped(const Drawing& drawing, std::string_view id, float scale);
 
 }  // namespace raster
 }  // namespace morvath::svg

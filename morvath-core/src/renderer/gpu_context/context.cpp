@@ -15,38 +15,43 @@ gpu::Instance create_instance(gpu::Backends backends) {
 RendererResult<void> probe_adapter(const gpu::Instance& instance) {
   // Default power preference, no forced fallback, no surface: any adapter will do.
   auto adapter = instance.request_adapter(gpu::RequestAdapterOptions{});
-  if (!adapter) return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
+  if (!adapter)
+    return std::unexpected(
+        RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
   return {};
 }
 
 RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
-                                                           const std::shared_ptr<platform::Window>& window) {
+                                            const std::shared_ptr<platform::Window>& window) {
   SDL_Window* toolkit_window = window ? window->sdl_window() : nullptr;
   auto surface = instance.create_surface(toolkit_window, window);
   if (!surface) {
-    return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", surface.error()));
+    return std::unexpected(
+        RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to create surface", surface.error()));
   }
   return std::move(*surface);
 }
 
-RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
-                                                            const gpu::Surface& surface) {
+RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance, const gpu::Surface& surface) {
   gpu::RequestAdapterOptions options;
   options.compatible_surface = &surface;
   auto adapter = instance.request_adapter(options);
-  if (!adapter) return std::unexpected(RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
+  if (!adapter)
+    return std::unexpected(
+        RendererError::from_gpu(RendererError::Kind::NoAdapter, "Failed to find adapter", adapter.error()));
   return std::move(*adapter);
 }
 
 RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter, const gpu::Limits& required_limits,
                                               std::string cache_folder) {
   auto device = adapter.request_device({"", gpu::Features::None, required_limits, std::move(cache_folder)});
-  if (!device) return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Failed to create device", device.error()));
+  if (!device)
+    return std::unexpected(
+        RendererError::from_gpu(RendererError::Kind::Other, "Failed to create device", device.error()));
   return DeviceAndQueue{std::move(device->first), std::move(device->second)};
 }
 
-RendererResult<GpuContext> create_context(gpu::Backends backends,
-                                                       const std::shared_ptr<platform::Window>& window) {
+RendererResult<GpuContext> create_context(gpu::Backends backends, const std::shared_ptr<platform::Window>& window) {
   gpu::Instance instance = create_instance(backends);
   // A machine without any adapter fails before a surface is made on its window.
   OSTREL_TRY(probe_adapter(instance));

@@ -15,10 +15,8 @@ gpu::BindGroupLayoutDescriptor texture_bind_group_layout_descriptor() {
   return descriptor;
 }
 
-RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device,
-                                                                     const gpu::Queue& queue,
-                                                                     const morvath::svg::Image& image,
-                                                                     std::string_view label) {
+RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device, const gpu::Queue& queue,
+                                                         const morvath::svg::Image& image, std::string_view label) {
   const gpu::Extent3d size{image.width, image.height, 1};
   gpu::TextureDescriptor texture_descriptor;
   texture_descriptor.label = std::string(label);
@@ -56,8 +54,10 @@ RendererResult<TextureBinding> bind_texture(const gpu::Device& device, gpu::Text
   gpu::Sampler sampler = OSTREL_TRY(device.create_sampler(sampler_descriptor));
 
   // A layout of its own for each call; the bind group keeps it alive.
-  gpu::BindGroupLayout layout_object = OSTREL_TRY(device.create_bind_group_layout(texture_bind_group_layout_descriptor()));
-  gpu::BindGroupDescriptor group_descriptor{std::string(kTextureBindGroupLabel), layout_object, {{0, view}, {1, sampler}}};
+  gpu::BindGroupLayout layout_object = OSTREL_TRY(
+      device.create_bind_group_layout(texture_bind_group_layout_descriptor()));
+  gpu::BindGroupDescriptor group_descriptor{
+      std::string(kTextureBindGroupLabel), layout_object, {{0, view}, {1, sampler}}};
   gpu::BindGroup bind_group = OSTREL_TRY(device.create_bind_group(group_descriptor));
 
   const std::uint32_t width = texture.width();

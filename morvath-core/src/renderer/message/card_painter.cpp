@@ -38,8 +38,8 @@ std::string take_message(GError* error, std::string_view otherwise) {
 
 // A premultiplied RGBA image as a cairo surface (native-endian premultiplied ARGB words).
 Surface surface_from_image(const morvath::svg::Image& image) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width),
-                                             static_cast<int>(image.height)));
+  Surface surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(image.width), static_cast<int>(image.height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -59,7 +59,8 @@ void draw_logo(cairo_t* cr, const CardLayout& layout) {
   RendererResult<morvath::svg::Image> logo = decode_logo();
   Surface source = logo ? surface_from_image(*logo) : nullptr;
   if (!source) {
-    base::log::warn(kCardPainterLog, "Could not decode the logo: {}", logo ? std::string("no memory for the logo") : logo.error().message);
+    base::log::warn(kCardPainterLog, "Could not decode the logo: {}",
+                    logo ? std::string("no memory for the logo") : logo.error().message);
     return;
   }
   double scale = layout.logo_side / static_cast<double>(logo->height);
@@ -97,21 +98,23 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
   cairo_translate(cr, -layout.centre_x, -layout.title_baseline);
   bool drawn = rsvg_handle_render_document(drawing->handle(), cr, &viewport, &error);
   cairo_restore(cr);
-  if (!drawn) base::log::warn(kCardPainterLog, "Could not lay out the message: {}", take_message(error, "the text was not drawn"));
+  if (!drawn)
+    base::log::warn(kCardPainterLog, "Could not lay out the message: {}",
+                    take_message(error, "the text was not drawn"));
 }
 
 }  // namespace
 
-RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height,
-                                                                 std::string_view title,
-                                                                 std::span<const std::string> details) {
+RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height, std::string_view title,
+                                                      std::span<const std::string> details) {
   if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) {
     return std::unexpected(RendererError::other(fmt::format("cannot make a card of {}x{} pixels", width, height)));
   }
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    return std::unexpected(RendererError::other(fmt::format("cannot make a card of {}x{} pixels: {}", width, height,
-                                                            cairo_status_to_string(cairo_surface_status(surface.get())))));
+    return std::unexpected(
+        RendererError::other(fmt::format("cannot make a card of {}x{} pixels: {}", width, height,
+                                         cairo_status_to_string(cairo_surface_status(surface.get())))));
   }
   Context cr(cairo_create(surface.get()));
   cairo_set_source_rgb(cr.get(), 0, 0, 0);

@@ -4,7 +4,8 @@
 namespace morvath::renderer::message {
 
 std::string_view logo_svg() {
-  static constexpr char kText[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">
+  static constexpr char kText[] =
+      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">
   <defs>
     <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
       <stop offset="0" stop-color="#2f6f9f"/>

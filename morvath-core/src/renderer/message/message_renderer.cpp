@@ -67,14 +67,16 @@ RendererResult<void> MessageRenderer::render(const ClockTime&) {
 
 RendererResult<void> MessageRenderer::show() {
   auto buffer = presenter_->buffer();
-  if (!buffer) return std::unexpected(RendererError::other(fmt::format("Could not show the message: {}", buffer.error().message)));
+  if (!buffer)
+    return std::unexpected(RendererError::other(fmt::format("Could not show the message: {}", buffer.error().message)));
   if (buffer->size() != pixels_.size()) {
     return std::unexpected(RendererError::other(fmt::format(
         "Could not show the message: the surface holds {} pixels, the card {}", buffer->size(), pixels_.size())));
   }
   std::copy(pixels_.begin(), pixels_.end(), buffer->begin());
   if (auto presented = presenter_->present(); !presented) {
-    return std::unexpected(RendererError::other(fmt::format("Could not show the message: {}", presented.error().message)));
+    return std::unexpected(
+        RendererError::other(fmt::format("Could not show the message: {}", presented.error().message)));
   }
   return {};
 }

@@ -98,14 +98,14 @@ RendererResult<void> LoadingIndicator::encode(const gpu::TextureView& target) {
                                    static_cast<float>(image.width) / static_cast<float>(image.height));
   OSTREL_TRY(queue_.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))));
   // Made anew each frame and released after it: the logo changes every frame.
-  gpu_context::TextureBinding texture =
-      OSTREL_TRY(gpu_context::create_texture_bind_group(device_, queue_, image, "Loading Indicator"));
+  gpu_context::TextureBinding texture = OSTREL_TRY(
+      gpu_context::create_texture_bind_group(device_, queue_, image, "Loading Indicator"));
   gpu::CommandEncoder encoder = OSTREL_TRY(device_.create_command_encoder("Loading Encoder"));
   {
     gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
         {"Loading Render Pass",
-         {gpu::RenderPassColorAttachment{target, std::nullopt, gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0},
-                                         gpu::StoreOp::Store}},
+         {gpu::RenderPassColorAttachment{
+             target, std::nullopt, gpu::LoadOp::Clear, {0.008, 0.008, 0.01, 1.0}, gpu::StoreOp::Store}},
          std::nullopt}));
     pass.set_vertex_buffer(0, pipelines_->vertex_buffer);
     pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);

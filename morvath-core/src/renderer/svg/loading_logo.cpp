@@ -9,7 +9,8 @@ namespace morvath::renderer::svg {
 // Two open rings with gaps and a central arc, drawn about the canvas centre
 // (650, 650): the group is moved by (447.92, 475.03), so the rings turn about
 // (202.08, 174.97) in its own units.
-const std::string_view kLoadingLogoSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1300" height="1300" viewBox="0 0 1300 1300">
+const std::string_view kLoadingLogoSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="1300" height="1300" viewBox="0 0 1300 1300">
   <g transform="translate(447.92 475.03)" fill-rule="evenodd">
     <g transform="rotate({MIDDLE} 202.08 174.97)">
       <path fill="#0F98B7" d="M 202.08 -155.03 A 330 330 0 1 1 -127.92 174.97 L -67.92 174.97 A 270 270 0 1 0 202.08 -95.03 Z"/>

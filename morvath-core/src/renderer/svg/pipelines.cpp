@@ -31,8 +31,7 @@ gpu::VertexBufferLayout vertex_layout() {
           {{gpu::VertexFormat::Float32x3, 0, 0}, {gpu::VertexFormat::Float32x2, 12, 1}}};
 }
 
-RendererResult<gpu::ShaderModule> shader(const gpu::Device& device, std::string label,
-                                                      const char* source) {
+RendererResult<gpu::ShaderModule> shader(const gpu::Device& device, std::string label, const char* source) {
   gpu::ShaderModuleDescriptor descriptor{
       label, source, {{gpu::ShaderStage::Vertex, "vs_main"}, {gpu::ShaderStage::Fragment, "fs_main"}}};
   return named(device.create_shader_module(descriptor), label);
@@ -41,22 +40,21 @@ RendererResult<gpu::ShaderModule> shader(const gpu::Device& device, std::string 
 // Premultiplied "over", back faces culled, one sample, no depth: the same state for
 // all three pipelines.
 RendererResult<gpu::RenderPipeline> make_pipeline(const gpu::Device& device, std::string label,
-                                                          const gpu::PipelineLayout& layout,
-                                                          const gpu::ShaderModule& module,
-                                                          gpu::TextureFormat format) {
+                                                  const gpu::PipelineLayout& layout, const gpu::ShaderModule& module,
+                                                  gpu::TextureFormat format) {
   gpu::RenderPipelineDescriptor descriptor{
       label,
       layout,
       gpu::VertexState{module, "vs_main", {}, {vertex_layout()}},
-      gpu::PrimitiveState{gpu::PrimitiveTopology::TriangleList, std::nullopt, gpu::FrontFace::Ccw,
-                            gpu::CullMode::Back, false},
+      gpu::PrimitiveState{gpu::PrimitiveTopology::TriangleList, std::nullopt, gpu::FrontFace::Ccw, gpu::CullMode::Back,
+                          false},
       std::nullopt,
       gpu::MultisampleState{1, ~std::uint64_t{0}, false},
-      gpu::FragmentState{module,
-                           "fs_main",
-                           {},
-                           {gpu::ColorTargetState{format, gpu::BlendState::premultiplied_alpha_blending(),
-                                                    gpu::ColorWrites::All}}}};
+      gpu::FragmentState{
+          module,
+          "fs_main",
+          {},
+          {gpu::ColorTargetState{format, gpu::BlendState::premultiplied_alpha_blending(), gpu::ColorWrites::All}}}};
   return named(device.create_render_pipeline(descriptor), label);
 }
 
@@ -87,23 +85,22 @@ Quad pixel_rect_quad(std::int32_t x, std::int32_t y, std::uint32_t width, std::u
           Vertex{left, top, 0, 0, 0}};
 }
 
-RendererResult<FadePipeline> FadePipeline::create(const gpu::Device& device,
-                                                             gpu::TextureFormat format) {
+RendererResult<FadePipeline> FadePipeline::create(const gpu::Device& device, gpu::TextureFormat format) {
   gpu::ShaderModule module = OSTREL_TRY(shader(device, "Fade Shader", kFadeShader));
-  gpu::BindGroupLayout digits = OSTREL_TRY(named(
-      device.create_bind_group_layout({"Fade Digits Layout",
-                                       {{0, gpu::ShaderStages::Fragment, float_texture()},
-                                        {1, gpu::ShaderStages::Fragment, float_texture()},
-                                        {2, gpu::ShaderStages::Fragment,
-                                         gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}}}}),
-      "Fade Digits Layout"));
+  gpu::BindGroupLayout digits = OSTREL_TRY(
+      named(device.create_bind_group_layout(
+                {"Fade Digits Layout",
+                 {{0, gpu::ShaderStages::Fragment, float_texture()},
+                  {1, gpu::ShaderStages::Fragment, float_texture()},
+                  {2, gpu::ShaderStages::Fragment, gpu::SamplerBindingLayout{gpu::SamplerBindingType::Filtering}}}}),
+            "Fade Digits Layout"));
   gpu::BindGroupLayout uniform = OSTREL_TRY(
       named(device.create_bind_group_layout(
                 {"Fade Uniform Layout",
                  {{0, gpu::ShaderStages::Fragment, gpu::BufferBindingLayout{gpu::BufferBindingType::Uniform}}}}),
             "Fade Uniform Layout"));
-  gpu::PipelineLayout layout =
-      OSTREL_TRY(named(device.create_pipeline_layout({"Fade Pipeline Layout", {digits, uniform}}), "Fade Pipeline Layout"));
+  gpu::PipelineLayout layout = OSTREL_TRY(
+      named(device.create_pipeline_layout({"Fade Pipeline Layout", {digits, uniform}}), "Fade Pipeline Layout"));
   gpu::RenderPipeline fade = OSTREL_TRY(make_pipeline(device, "Fade Pipeline", layout, module, format));
   gpu::SamplerDescriptor sampler_descriptor;
   sampler_descriptor.label = "Fade Sampler";
@@ -115,31 +112,32 @@ RendererResult<FadePipeline> FadePipeline::create(const gpu::Device& device,
 }
 
 RendererResult<std::shared_ptr<const SvgPipelines>> SvgPipelines::create(const gpu::Device& device,
-                                                                                     gpu::TextureFormat format) {
+                                                                         gpu::TextureFormat format) {
   gpu::ShaderModule static_module = OSTREL_TRY(shader(device, "Static Shader", kStaticShader));
   gpu::ShaderModule dynamic_module = OSTREL_TRY(shader(device, "Dynamic Shader", kDynamicShader));
-  gpu::BindGroupLayout texture_layout = OSTREL_TRY(named(
-      device.create_bind_group_layout(gpu_context::texture_bind_group_layout_descriptor()), "texture_bind_group_layout"));
-  gpu::BindGroupLayout transform_layout = OSTREL_TRY(named(
-      device.create_bind_group_layout(
-          {"transform_bind_group_layout",
-           {{0, gpu::ShaderStages::Vertex, gpu::BufferBindingLayout{gpu::BufferBindingType::Uniform}}}}),
-      "transform_bind_group_layout"));
+  gpu::BindGroupLayout texture_layout = OSTREL_TRY(
+      named(device.create_bind_group_layout(gpu_context::texture_bind_group_layout_descriptor()),
+            "texture_bind_group_layout"));
+  gpu::BindGroupLayout transform_layout = OSTREL_TRY(
+      named(device.create_bind_group_layout(
+                {"transform_bind_group_layout",
+                 {{0, gpu::ShaderStages::Vertex, gpu::BufferBindingLayout{gpu::BufferBindingType::Uniform}}}}),
+            "transform_bind_group_layout"));
   gpu::PipelineLayout static_layout = OSTREL_TRY(
       named(device.create_pipeline_layout({"Static Pipeline Layout", {texture_layout}}), "Static Pipeline Layout"));
-  gpu::PipelineLayout dynamic_layout =
-      OSTREL_TRY(named(device.create_pipeline_layout({"Dynamic Pipeline Layout", {texture_layout, transform_layout}}),
-                       "Dynamic Pipeline Layout"));
-  gpu::RenderPipeline static_pipeline =
-      OSTREL_TRY(make_pipeline(device, "Static Pipeline", static_layout, static_module, format));
-  gpu::RenderPipeline dynamic_pipeline =
-      OSTREL_TRY(make_pipeline(device, "Dynamic Pipeline", dynamic_layout, dynamic_module, format));
+  gpu::PipelineLayout dynamic_layout = OSTREL_TRY(
+      named(device.create_pipeline_layout({"Dynamic Pipeline Layout", {texture_layout, transform_layout}}),
+            "Dynamic Pipeline Layout"));
+  gpu::RenderPipeline static_pipeline = OSTREL_TRY(
+      make_pipeline(device, "Static Pipeline", static_layout, static_module, format));
+  gpu::RenderPipeline dynamic_pipeline = OSTREL_TRY(
+      make_pipeline(device, "Dynamic Pipeline", dynamic_layout, dynamic_module, format));
 
   const Quad full = centred_quad(1.0f, 1.0f);
-  gpu::Buffer vertex_buffer = OSTREL_TRY(named(
-      device.create_buffer_init({"Vertex Buffer", std::as_bytes(std::span(full)),
-                                 gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst}),
-      "Vertex Buffer"));
+  gpu::Buffer vertex_buffer = OSTREL_TRY(
+      named(device.create_buffer_init({"Vertex Buffer", std::as_bytes(std::span(full)),
+                                       gpu::BufferUsage::Vertex | gpu::BufferUsage::CopyDst}),
+            "Vertex Buffer"));
   gpu::Buffer index_buffer = OSTREL_TRY(named(
       device.create_buffer_init({"Index Buffer", std::as_bytes(std::span(kQuadIndices)), gpu::BufferUsage::Index}),
       "Index Buffer"));
@@ -152,12 +150,9 @@ RendererResult<std::shared_ptr<const SvgPipelines>> SvgPipelines::create(const g
 
 const gpu::RenderPipeline& SvgPipelines::pipeline(std::uint8_t kind) const {
   switch (static_cast<PipelineKind>(kind)) {
-    case PipelineKind::Dynamic:
-      return dynamic_pipeline;
-    case PipelineKind::Fade:
-      return fade->pipeline;
-    default:
-      return static_pipeline;
+    case PipelineKind::Dynamic: return dynamic_pipeline;
+    case PipelineKind::Fade: return fade->pipeline;
+    default: return static_pipeline;
   }
 }
 

@@ -22,7 +22,8 @@ void full_background_worker(Sender<PreviewMessage> sender, std::string backgroun
   PreviewMessage message = image ? PreviewMessage(FullSize{std::move(*image)})
                                  : PreviewMessage(RendererError(image.error()));
   // A receiver dropped by a resize no longer wants this size; the image is freed here.
-  if (!sender.send(std::move(message))) base::log::debug(kSvgClockRendererLog, "Full size background dropped after a resize");
+  if (!sender.send(std::move(message)))
+    base::log::debug(kSvgClockRendererLog, "Full size background dropped after a resize");
 }
 
 }  // namespace
@@ -58,7 +59,8 @@ void SvgClockRenderer::start_frame() {
   workers_.reap();
   if (full_size_wanted_) {
     full_size_wanted_ = false;
-    base::log::debug(kSvgClockRendererLog, "Rendering full size background {}x{}...", configuration_.width, configuration_.height);
+    base::log::debug(kSvgClockRendererLog, "Rendering full size background {}x{}...", configuration_.width,
+                     configuration_.height);
     auto [sender, receiver] = channel<PreviewMessage>();
     const std::uint32_t width = configuration_.width;
     const std::uint32_t height = configuration_.height;
@@ -103,8 +105,8 @@ RendererResult<void> SvgClockRenderer::render(const ClockTime& time) {
   if (!frame) {
     // The surface changed under us or was lost: configure it again and skip the frame.
     if (auto configured = surface_->configure(device_, configuration_); !configured) {
-      return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Failed to configure the surface",
-                                                     configured.error()));
+      return std::unexpected(
+          RendererError::from_gpu(RendererError::Kind::Other, "Failed to configure the surface", configured.error()));
     }
     return std::unexpected(RendererError::from_gpu(RendererError::Kind::Other, "Frame skipped", frame.error()));
   }
@@ -155,24 +157,23 @@ RendererResult<void> SvgClockRenderer::hold_layers_below(const ClockTime& time, 
                          held_->binding.height == configuration_.height;
   if (same_size && held_->time == time && held_->below == animating && held_->generation == generation_) return {};
   if (!same_size) {
-    gpu::Texture texture = OSTREL_TRY(device_.create_texture({"Held Layers",
-                                                              {configuration_.width, configuration_.height, 1},
-                                                              1,
-                                                              1,
-                                                              gpu::TextureDimension::D2,
-                                                              configuration_.format,
-                                                              gpu::TextureUsage::RenderAttachment |
-                                                                  gpu::TextureUsage::TextureBinding |
-                                                                  gpu::TextureUsage::CopySrc,
-                                                              {}}));
+    gpu::Texture texture = OSTREL_TRY(device_.create_texture(
+        {"Held Layers",
+         {configuration_.width, configuration_.height, 1},
+         1,
+         1,
+         gpu::TextureDimension::D2,
+         configuration_.format,
+         gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::TextureBinding | gpu::TextureUsage::CopySrc,
+         {}}));
     const Quad whole = centred_quad(1.0f, 1.0f);
-    gpu::Buffer quad = OSTREL_TRY(device_.create_buffer_init(
-        {"Held Layers Quad", std::as_bytes(std::span(whole)), gpu::BufferUsage::Vertex}));
+    gpu::Buffer quad = OSTREL_TRY(
+        device_.create_buffer_init({"Held Layers Quad", std::as_bytes(std::span(whole)), gpu::BufferUsage::Vertex}));
     held_ = HeldLayers{OSTREL_TRY(gpu_context::bind_texture(device_, std::move(texture))), std::move(quad)};
   }
   held_->time.reset();
-  OSTREL_TRY(draw_pass(held_->binding.view,
-                       [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, animating, true); }));
+  OSTREL_TRY(
+      draw_pass(held_->binding.view, [&](gpu::RenderPass& pass) { record_layers(pass, time, 0, animating, true); }));
   held_->time = time;
   held_->below = animating;
   held_->generation = generation_;
@@ -180,8 +181,8 @@ RendererResult<void> SvgClockRenderer::hold_layers_below(const ClockTime& time, 
   return {};
 }
 
-void SvgClockRenderer::record_layers(gpu::RenderPass& pass, const ClockTime& time, std::size_t first,
-                                     std::size_t last, bool background) {
+void SvgClockRenderer::record_layers(gpu::RenderPass& pass, const ClockTime& time, std::size_t first, std::size_t last,
+                                     bool background) {
   pass.set_index_buffer(pipelines_->index_buffer, gpu::IndexFormat::Uint16);
   if (background) {
     pass.set_pipeline(pipelines_->static_pipeline);
@@ -239,7 +240,8 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
   if (surface_) {
     if (auto configured = surface_->configure(device_, configuration_); !configured) {
       // The next frame configures it again when it cannot get a window image.
-      base::log::warn(kSvgClockRendererLog, "Failed to configure the surface on resize: {}", configured.error().message);
+      base::log::warn(kSvgClockRendererLog, "Failed to configure the surface on resize: {}",
+                      configured.error().message);
     }
   }
   // The element renderers are prepared with the pipelines they will be drawn with.
@@ -266,8 +268,8 @@ void SvgClockRenderer::resize(std::uint32_t width, std::uint32_t height) {
     write_background_quad();
     timing.phase("background preview");
   };
-  const FaceAtSize face{background_drawing_, face_,  face_svg_, device_,  queue_, *pipelines_,
-                        width,               height, centre_x_, centre_y_};
+  const FaceAtSize face{background_drawing_, face_, face_svg_, device_,   queue_,
+                        *pipelines_,         width, height,    centre_x_, centre_y_};
   if (auto prepared = prepare_for_size(face, renderers_, {}, OnFailure::WarnAndGoOn, background_ready, *clock_);
       !prepared) {
     base::log::warn(kSvgClockRendererLog, "Failed to re-prepare renderer on resize: {}", prepared.error().message);

@@ -41,7 +41,8 @@ struct PreviewWork {
 
 void send(Sender<PreviewMessage>& sender, PreviewMessage message) {
   // A receiver that has gone no longer wants the result; the message is freed here.
-  if (!sender.send(std::move(message))) base::log::debug(kSvgPreparationLog, "Preparation result dropped: nobody waits for it");
+  if (!sender.send(std::move(message)))
+    base::log::debug(kSvgPreparationLog, "Preparation result dropped: nobody waits for it");
 }
 
 void preview_worker(PreviewWork work) {
@@ -59,16 +60,16 @@ void preview_worker(PreviewWork work) {
   }
   // The face's drawing was made on the main thread without the fonts its text may need.
   morvath::svg::raster::load_fonts_for(work.face_svg);
-  const FaceAtSize face{*background, *work.face_drawing, work.face_svg, work.device, work.queue, *work.pipelines,
-                        work.width,  work.height,        work.centre_x, work.centre_y};
+  const FaceAtSize face{*background,     *work.face_drawing, work.face_svg, work.device,   work.queue,
+                        *work.pipelines, work.width,         work.height,   work.centre_x, work.centre_y};
   auto prepared = prepare_for_size(face, renderers, work.elements, OnFailure::Stop, sized_background, *work.clock,
                                    work.stop.get());
   if (!prepared) {
     send(work.sender, std::move(prepared.error()));
     return;
   }
-  send(work.sender, Preview{std::move(*sized->preview), std::move(renderers), sized->fitted_width,
-                            sized->fitted_height, std::move(*work.face_drawing), std::move(*background)});
+  send(work.sender, Preview{std::move(*sized->preview), std::move(renderers), sized->fitted_width, sized->fitted_height,
+                            std::move(*work.face_drawing), std::move(*background)});
 }
 
 gpu::TextureFormat pick_format(const std::vector<gpu::TextureFormat>& formats) {
@@ -171,8 +172,8 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
                                       const std::function<void(SizedBackground&)>& background_ready,
                                       const base::Clock& clock, const std::atomic<bool>* stop) {
   SizedBackground sized;
-  std::tie(sized.fitted_width, sized.fitted_height) =
-      morvath::svg::raster::fitted_size(face.background, face.width, face.height);
+  std::tie(sized.fitted_width, sized.fitted_height) = morvath::svg::raster::fitted_size(face.background, face.width,
+                                                                                        face.height);
   base::log::debug(kSvgPreparationLog, "Rendering preview background...");
   auto preview = morvath::svg::raster::rasterize(face.background, std::max<std::uint32_t>(face.width / 3, 1),
                                                  std::max<std::uint32_t>(face.height / 3, 1));
@@ -187,18 +188,11 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
   background_ready(sized);
 
   base::log::debug(kSvgPreparationLog, "Creating element renderers...");
-  const element::ElementPrepareContext context{face.device,
-                                               face.queue,
-                                               &face.pipelines,
-                                               &face.face_svg,
-                                               &face.face,
-                                               std::make_shared<element::GlyphSetCache>(),
-                                               face.width,
-                                               face.height,
-                                               sized.fitted_width,
-                                               sized.fitted_height,
-                                               face.centre_x,
-                                               face.centre_y};
+  const element::ElementPrepareContext context{
+      face.device,         face.queue,    &face.pipelines,
+      &face.face_svg,      &face.face,    std::make_shared<element::GlyphSetCache>(),
+      face.width,          face.height,   sized.fitted_width,
+      sized.fitted_height, face.centre_x, face.centre_y};
   auto prepare = [&](element::ElementRenderer& renderer) -> RendererResult<void> {
     auto prepared = renderer.prepare(context);
     if (prepared || on_failure == OnFailure::Stop) return prepared;
@@ -214,7 +208,8 @@ RendererResult<void> prepare_for_size(const FaceAtSize& face,
     auto renderer = OSTREL_TRY(element::create_element_renderer(element, clock));
     OSTREL_TRY(prepare(*renderer));
     renderers.push_back(std::move(renderer));
-    base::log::debug(kSvgPreparationLog, "  Element '{}' prepared in {}", element.id, format_duration(clock.now() - started));
+    base::log::debug(kSvgPreparationLog, "  Element '{}' prepared in {}", element.id,
+                     format_duration(clock.now() - started));
   }
   if (create.empty()) {
     for (auto& renderer : renderers) OSTREL_TRY(prepare(*renderer));
@@ -240,7 +235,8 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
   face.hidden = hidden_option_ids(face.document.metadata.options, settings);
   if (settings.background_color) {
     // SVG faces draw their own background; say so rather than ignore the setting silently.
-    base::log::info(kSvgPreparationLog, "The background color setting applies to SWF faces; this SVG face keeps its own background");
+    base::log::info(kSvgPreparationLog,
+                    "The background color setting applies to SWF faces; this SVG face keeps its own background");
   }
   timing.phase("metadata parse");
   const auto& elements = face.document.metadata.elements;
@@ -256,8 +252,8 @@ RendererResult<SvgPreparation::ShownFace> SvgPreparation::read_face(std::string 
 }
 
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::string face_svg, const Settings& settings,
-                                                                       const std::shared_ptr<platform::Window>& window,
-                                                                       const base::Clock& clock) {
+                                                                      const std::shared_ptr<platform::Window>& window,
+                                                                      const base::Clock& clock) {
   base::log::debug(kSvgPreparationLog, "Using SVG content: {} bytes", face_svg.size());
   Timing timing("Startup", clock);
   ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
@@ -274,9 +270,8 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
   });
 
   gpu_context::GpuContext context = OSTREL_TRY(gpu_context::create_context(gpu::Backends::all(), window));
-  gpu_context::DeviceAndQueue device =
-      OSTREL_TRY(gpu_context::request_device(context.adapter, gpu::Limits::defaults(),
-                                             gpu_context::cache_folder()));
+  gpu_context::DeviceAndQueue device = OSTREL_TRY(
+      gpu_context::request_device(context.adapter, gpu::Limits::defaults(), gpu_context::cache_folder()));
   const platform::PhysicalSize size = window->inner_size();
   gpu::SurfaceCapabilities capabilities = context.surface.capabilities(context.adapter);
   gpu::SurfaceConfiguration configuration;
@@ -302,19 +297,19 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start(std::strin
                std::move(timing), clock, std::move(still));
 }
 
-RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::string face_svg,
-                                                                          const Settings& settings, FaceGpu gpu,
-                                                                          const base::Clock& clock) {
+RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::start_on(std::string face_svg, const Settings& settings,
+                                                                         FaceGpu gpu, const base::Clock& clock) {
   Timing timing("Startup", clock);
   ShownFace face = OSTREL_TRY(read_face(std::move(face_svg), settings, timing));
   return begin(std::move(face), std::move(gpu), std::move(timing), clock);
 }
 
 RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace face, FaceGpu gpu, Timing timing,
-                                                                       const base::Clock& clock,
-                                                                       std::optional<LoadingLogo> still) {
+                                                                      const base::Clock& clock,
+                                                                      std::optional<LoadingLogo> still) {
   base::log::debug(kSvgPreparationLog, "Creating render pipeline...");
-  std::shared_ptr<const SvgPipelines> pipelines = OSTREL_TRY(SvgPipelines::create(gpu.device, gpu.configuration.format));
+  std::shared_ptr<const SvgPipelines> pipelines = OSTREL_TRY(
+      SvgPipelines::create(gpu.device, gpu.configuration.format));
   base::log::debug(kSvgPreparationLog, "Pipeline created");
   timing.phase("pipeline creation");
 
@@ -338,11 +333,10 @@ RendererResult<std::unique_ptr<SvgPreparation>> SvgPreparation::begin(ShownFace 
   auto [sender, receiver] = channel<PreviewMessage>();
   // The work is held by a shared pointer: the drawing it owns cannot be copied,
   // and a thread's function must be.
-  auto work = std::make_shared<PreviewWork>(PreviewWork{std::move(sender), self.background_svg_,
-                                                        std::move(face.document.text), std::move(face.document.drawing),
-                                                        self.elements_, width, height, self.centre_x_,
-                                                        self.centre_y_, self.gpu_.device, self.gpu_.queue,
-                                                        self.pipelines_, &clock, self.stop_});
+  auto work = std::make_shared<PreviewWork>(
+      PreviewWork{std::move(sender), self.background_svg_, std::move(face.document.text),
+                  std::move(face.document.drawing), self.elements_, width, height, self.centre_x_, self.centre_y_,
+                  self.gpu_.device, self.gpu_.queue, self.pipelines_, &clock, self.stop_});
   if (!self.workers_.spawn([work] { preview_worker(std::move(*work)); })) {
     return std::unexpected(RendererError::other("Failed to start the SVG preparation thread"));
   }
@@ -384,7 +378,8 @@ FacePreparation::Poll SvgPreparation::poll() {
   timing_.total();
   const Quad quad = letterbox_quad(
       static_cast<float>(gpu_.configuration.width) / static_cast<float>(gpu_.configuration.height),
-      static_cast<float>(preview->fitted_width) / static_cast<float>(std::max<std::uint32_t>(preview->fitted_height, 1)));
+      static_cast<float>(preview->fitted_width) /
+          static_cast<float>(std::max<std::uint32_t>(preview->fitted_height, 1)));
   if (auto written = gpu_.queue.write_buffer(pipelines_->vertex_buffer, 0, std::as_bytes(std::span(quad))); !written) {
     base::log::warn(kSvgPreparationLog, "Failed to place the background: {}", written.error().message);
   }

@@ -20,8 +20,7 @@ public:
     return {};
   }
 
-  Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width,
-                                                                std::uint32_t height) override {
+  Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width, std::uint32_t height) override {
     if (!device_) return std::unexpected(Error{ErrorKind::Gpu, "no device"});
     auto target = render::gpu::SwapChainTarget::create(context_.surface, context_.adapter, width, height,
                                                        device_->device);
@@ -31,7 +30,8 @@ public:
     auto backend = render::gpu::GpuRenderBackend::create(
         std::move(*descriptors), std::make_unique<render::gpu::SwapChainTarget>(std::move(*target)));
     if (!backend) return std::unexpected(Error{ErrorKind::Gpu, std::move(backend.error())});
-    if (context_.adapter.info().device_type == gpu::DeviceType::Cpu) (*backend)->set_high_quality_samples(kCpuDeviceSamples);
+    if (context_.adapter.info().device_type == gpu::DeviceType::Cpu)
+      (*backend)->set_high_quality_samples(kCpuDeviceSamples);
     return std::unique_ptr<render::RenderBackend>(std::move(*backend));
   }
 

@@ -41,16 +41,20 @@ Result<kestrune::SwfMovie> load_file(const std::string& path) {
   // No movie the engine plays is larger than its decompressed limit, and a
   // plain (uncompressed) file is its own decompressed size.
   auto bytes = base::read_file_bounded(path, ::swf::read::MAX_DECOMPRESSED_LEN);
-  if (!bytes) return std::unexpected(Error{ErrorKind::Io, fmt::format("Failed to read SWF: {}", bytes.error().message)});
+  if (!bytes)
+    return std::unexpected(Error{ErrorKind::Io, fmt::format("Failed to read SWF: {}", bytes.error().message)});
   auto movie = kestrune::SwfMovie::from_data(as_bytes(*bytes), file_movie_url(path));
-  if (!movie) return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {}", movie.error().message())});
+  if (!movie)
+    return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load SWF: {}", movie.error().message())});
   return std::move(*movie);
 }
 
 Result<kestrune::SwfMovie> load_embedded(std::span<const std::uint8_t> bytes) {
   base::log::info(kPlayerLog, "Loading embedded SWF: {} bytes", bytes.size());
   auto movie = kestrune::SwfMovie::from_data(bytes, std::string(kEmbeddedMovieUrl));
-  if (!movie) return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", movie.error().message())});
+  if (!movie)
+    return std::unexpected(
+        Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", movie.error().message())});
   return std::move(*movie);
 }
 
@@ -97,7 +101,8 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
       .with_viewport_dimensions(viewport.width, viewport.height, viewport.scale_factor);
   kestrune::PlayerHandle player = builder.build();
   if (const auto& color = settings.background_color) {
-    kestrune::lock_player_or_die(*player)->set_background_color(::swf::Color{color->red, color->green, color->blue, 255});
+    kestrune::lock_player_or_die(*player)->set_background_color(
+        ::swf::Color{color->red, color->green, color->blue, 255});
   }
   return player;
 }

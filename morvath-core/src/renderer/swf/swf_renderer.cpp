@@ -63,7 +63,8 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
   OSTREL_TRY(context->request_device());
   auto backend = context->create_backend(viewport.width, viewport.height);
   if (!backend) {
-    return std::unexpected(RendererError::other(fmt::format("Failed to create Kestrune renderer: {}", backend.error())));
+    return std::unexpected(
+        RendererError::other(fmt::format("Failed to create Kestrune renderer: {}", backend.error())));
   }
   timing.phase("gpu init");
 
@@ -96,7 +97,8 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   (*player)->tick(static_cast<double>(elapsed.count()) / 1e6);
   // The wait is at most one frame of the slowest rate the engine plays (a few
   // minutes), so the sum cannot overflow.
-  next_frame_time_ = now + std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
+  next_frame_time_ = now +
+                     std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
   // The first call draws while the window is still hidden, and the window is
   // shown right after it: the second call draws again for the shown window
   // even when nothing has changed.

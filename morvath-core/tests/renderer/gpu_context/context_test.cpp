@@ -76,7 +76,8 @@ TEST(GpuContextWithoutAdapter, ProbeFailsBeforeAnySurfaceIsMade) {
 
   // A window no surface can be made for: had the surface come first, this would
   // say "Failed to create surface".
-  auto context = renderer::gpu_context::create_context(gpu::Backends(gpu::Backend::Gl), std::make_shared<PlainWindow>());
+  auto context = renderer::gpu_context::create_context(gpu::Backends(gpu::Backend::Gl),
+                                                       std::make_shared<PlainWindow>());
   ASSERT_FALSE(context);
   EXPECT_EQ(context.error().kind, RendererError::Kind::NoAdapter);
   EXPECT_TRUE(context.error().message.starts_with("Failed to find adapter: ")) << context.error().message;
@@ -124,21 +125,31 @@ std::vector<std::uint8_t> sample(const gpu::Device& device, const gpu::Queue& qu
     return std::move(result).value();
   };
   gpu::ShaderModule module = check(device.create_shader_module({"sample", kSampleShader, {}}));
-  gpu::BindGroupLayout group_layout =
-      check(device.create_bind_group_layout(renderer::gpu_context::texture_bind_group_layout_descriptor()));
+  gpu::BindGroupLayout group_layout = check(
+      device.create_bind_group_layout(renderer::gpu_context::texture_bind_group_layout_descriptor()));
   gpu::PipelineLayout layout = check(device.create_pipeline_layout({"sample", {group_layout}}));
   gpu::RenderPipeline pipeline = check(device.create_render_pipeline(
-      {"sample", layout, {module, "main_vertex", {}, {}}, {}, {}, {},
+      {"sample",
+       layout,
+       {module, "main_vertex", {}, {}},
+       {},
+       {},
+       {},
        gpu::FragmentState{module, "main_fragment", {}, {gpu::ColorTargetState{gpu::TextureFormat::Rgba8Unorm}}}}));
-  gpu::Texture target = check(device.create_texture(
-      {"target", {binding.width, binding.height, 1}, 1, 1, gpu::TextureDimension::D2, gpu::TextureFormat::Rgba8Unorm,
-       gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc, {}}));
+  gpu::Texture target = check(device.create_texture({"target",
+                                                     {binding.width, binding.height, 1},
+                                                     1,
+                                                     1,
+                                                     gpu::TextureDimension::D2,
+                                                     gpu::TextureFormat::Rgba8Unorm,
+                                                     gpu::TextureUsage::RenderAttachment | gpu::TextureUsage::CopySrc,
+                                                     {}}));
   gpu::TextureView target_view = check(target.create_view());
   std::uint32_t row = binding.width * 4;
   std::uint32_t padded = (row + gpu::kCopyBytesPerRowAlignment - 1) / gpu::kCopyBytesPerRowAlignment *
                          gpu::kCopyBytesPerRowAlignment;
   gpu::Buffer read_back = check(device.create_buffer({"read-back", std::uint64_t{padded} * binding.height,
-                                                        gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst, false}));
+                                                      gpu::BufferUsage::MapRead | gpu::BufferUsage::CopyDst, false}));
   gpu::CommandEncoder encoder = check(device.create_command_encoder());
   {
     gpu::RenderPass pass = check(encoder.begin_render_pass(

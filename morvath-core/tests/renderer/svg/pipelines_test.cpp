@@ -14,7 +14,8 @@ namespace {
 
 morvath::svg::Image solid(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
   morvath::svg::Image image = *morvath::svg::Image::create(width, height);
-  for (std::size_t i = 0; i < image.pixels.size(); i += 4) std::copy(rgba.begin(), rgba.end(), image.pixels.begin() + i);
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+    std::copy(rgba.begin(), rgba.end(), image.pixels.begin() + i);
   return image;
 }
 
@@ -35,8 +36,8 @@ protected:
     return *binding;
   }
   gpu::BindGroup transform(const element::HandUniform& uniform) {
-    auto buffer = device().create_buffer_init({"transform", std::as_bytes(std::span(&uniform, 1)),
-                                               gpu::BufferUsage::Uniform});
+    auto buffer = device().create_buffer_init(
+        {"transform", std::as_bytes(std::span(&uniform, 1)), gpu::BufferUsage::Uniform});
     EXPECT_TRUE(buffer);
     auto group = device().create_bind_group(
         {"transform", pipelines().transform_layout, {{0, gpu::BufferBinding{*buffer, 0, 0}}}});
@@ -118,9 +119,8 @@ TEST_F(ShadersTest, FadeShaderMixesTwoGlyphsAtTheirRectangles) {
   morvath::svg::Image hollow = solid(4, 4, {0, 0, 255, 255});
   fill(hollow, 1, 1, 3, 3, {0, 0, 0, 0});
   gpu_context::TextureBinding blue = texture(hollow);
-  auto digits = device().create_bind_group({"digits",
-                                            pipelines().fade->digits_layout,
-                                            {{0, red.view}, {1, blue.view}, {2, pipelines().fade->sampler}}});
+  auto digits = device().create_bind_group(
+      {"digits", pipelines().fade->digits_layout, {{0, red.view}, {1, blue.view}, {2, pipelines().fade->sampler}}});
   ASSERT_TRUE(digits);
 
   struct Case {
@@ -134,7 +134,8 @@ TEST_F(ShadersTest, FadeShaderMixesTwoGlyphsAtTheirRectangles) {
   };
   for (const Case& c : cases) {
     element::FadeUniform uniform{{2, 2, 4, 4}, {10, 4, 4, 4}, c.progress, {0, 0, 0}};
-    auto buffer = device().create_buffer_init({"fade", std::as_bytes(std::span(&uniform, 1)), gpu::BufferUsage::Uniform});
+    auto buffer = device().create_buffer_init(
+        {"fade", std::as_bytes(std::span(&uniform, 1)), gpu::BufferUsage::Uniform});
     ASSERT_TRUE(buffer);
     auto group = device().create_bind_group(
         {"fade", pipelines().fade->uniform_layout, {{0, gpu::BufferBinding{*buffer, 0, 0}}}});

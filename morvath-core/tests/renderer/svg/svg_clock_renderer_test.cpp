@@ -92,7 +92,8 @@ TEST_F(SvgFaceTest, FaceAtTenPastTenMatchesItsGolden) {
   base::log::Capture capture;
   morvath::svg::Image frame = full_size_frame(*renderer, ClockTime{10, 8, 37, 0});
   EXPECT_EQ(renderer->full_size_swaps(), 1u);
-  EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info, "Full size background ready"));
+  EXPECT_TRUE(
+      capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info, "Full size background ready"));
   EXPECT_TRUE(matches_golden(frame, "renderer/svg/data/face_10_08_37.png"));
   // Letterboxed: the bars beside the square face are the clear colour.
   EXPECT_TRUE(near(at(frame, 5, 60), {0, 0, 0, 255}, 0)) << describe(at(frame, 5, 60));
@@ -175,8 +176,9 @@ TEST_F(SvgFaceTest, FramesOfAFadeStartFromLayersDrawnOnceAndShowWhatDrawingAllWo
 
 TEST_F(SvgFaceTest, FaceWithoutClockElementsIsDrawnAsAStaticPicture) {
   base::log::Capture capture;
-  auto made = prepare(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#ff0000"/></svg>)",
-                      Settings{}, 20, 20);
+  auto made = prepare(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#ff0000"/></svg>)",
+      Settings{}, 20, 20);
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SvgClockRenderer>>(made)) << std::get<std::string>(made);
   EXPECT_TRUE(capture.contains("morvath_core::renderer::svg::renderer", base::log::Level::Info,
                                "No clock elements found in metadata - rendering as static SVG"));
@@ -261,7 +263,8 @@ TEST_F(SvgFaceTest, DroppingAPreparationMidWayJoinsItsWorker) {
     return device().shared().use_count() == handles;
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!released() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!released() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(device().shared().use_count(), handles);
 }
 

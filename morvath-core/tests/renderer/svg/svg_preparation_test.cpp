@@ -21,18 +21,16 @@ TEST(ViewBoxCentreTest, IsHalfTheViewBoxSizeOrThreeHundred) {
     std::pair<float, float> centre;
   };
   const Case cases[] = {
-      {R"(<svg viewBox="0 0 600 400">)", {300, 200}},
-      {R"(<svg viewBox="10 10 120 80">)", {60, 40}},
-      {R"(<svg viewBox="0,0,600,400">)", {300, 300}},
-      {R"(<svg width="50">)", {300, 300}},
-      {R"(<svg viewBox="0 0 600 x">)", {300, 300}},
-      {R"(<svg viewBox="0 0 600)", {300, 300}},
+      {R"(<svg viewBox="0 0 600 400">)", {300, 200}}, {R"(<svg viewBox="10 10 120 80">)", {60, 40}},
+      {R"(<svg viewBox="0,0,600,400">)", {300, 300}}, {R"(<svg width="50">)", {300, 300}},
+      {R"(<svg viewBox="0 0 600 x">)", {300, 300}},   {R"(<svg viewBox="0 0 600)", {300, 300}},
   };
   for (const Case& c : cases) EXPECT_EQ(view_box_centre(c.svg), c.centre) << c.svg;
 }
 
 TEST(HiddenOptionIdsTest, OnlyExplicitlyOffSettingsHide) {
-  std::vector<metadata::ClockOption> options{{"seconds", {"second_hand", "ticks"}}, {"glass", {"glass"}}, {"other", {"x"}}};
+  std::vector<metadata::ClockOption> options{
+      {"seconds", {"second_hand", "ticks"}}, {"glass", {"glass"}}, {"other", {"x"}}};
   Settings unset;
   EXPECT_TRUE(hidden_option_ids(options, unset).empty());
   Settings on;
@@ -83,7 +81,8 @@ TEST(BackgroundSvgTest, LeavesOutClockElementsAndHiddenIds) {
   EXPECT_EQ(background.centre_y, 200);
 
   std::vector<metadata::ClockElement> kept = remove_hidden_elements(
-      {metadata::ClockElement{"glass", metadata::Text{metadata::Expression::parse("minute")}}, elements->front()}, hidden);
+      {metadata::ClockElement{"glass", metadata::Text{metadata::Expression::parse("minute")}}, elements->front()},
+      hidden);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept.front().id, "h");
 }
@@ -129,7 +128,8 @@ TEST(FittedSizeTest, KeepsTheDrawingsProportions) {
   auto drawing = morvath::svg::raster::parse_svg(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000" height="1000"><rect width="1" height="1"/></svg>)");
   ASSERT_TRUE(drawing);
-  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 1920, 1080), (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
+  EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 1920, 1080),
+            (std::pair<std::uint32_t, std::uint32_t>{1080, 1080}));
   EXPECT_EQ(morvath::svg::raster::fitted_size(*drawing, 2, 2), (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 }
 

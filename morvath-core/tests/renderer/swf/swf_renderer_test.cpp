@@ -47,8 +47,9 @@ TEST_F(SwfRendererTest, SetUpLogsTheMovieAndEachPhaseInOrder) {
   std::vector<std::string> messages;
   for (const auto& record : capture.records()) messages.push_back(record.message);
   const std::vector<std::string> prefixes = {
-      "Loading embedded SWF: ",          "SWF loaded: 550x400 at 50 fps, version 7", "Startup: swf parse took ",
-      "Startup: gpu init took ",         "Startup: player build took ",            "Startup: total ",
+      "Loading embedded SWF: ",      "SWF loaded: 550x400 at 50 fps, version 7",
+      "Startup: swf parse took ",    "Startup: gpu init took ",
+      "Startup: player build took ", "Startup: total ",
   };
   ASSERT_EQ(messages.size(), prefixes.size()) << ::testing::PrintToString(messages);
   for (std::size_t i = 0; i < prefixes.size(); ++i) {
@@ -64,7 +65,7 @@ TEST_F(SwfRendererTest, SettingsBecomeMovieParameters) {
   ASSERT_TRUE(renderer) << renderer.error().message;
   const auto& parameters = kestrune::lock_player_or_die(*(*renderer)->player())->root_movie()->parameters;
   EXPECT_EQ(parameters, (std::vector<std::pair<std::string, std::string>>{{"seconds_visible", "false"},
-                                                                         {"glass_visible", "true"}}));
+                                                                          {"glass_visible", "true"}}));
   auto plain = create();
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(kestrune::lock_player_or_die(*(*plain)->player())->root_movie()->parameters.empty());
@@ -172,7 +173,8 @@ TEST_F(SwfRendererTest, TheNextFrameTimeIsWhenThePlayersNextFrameIsDue) {
   ASSERT_TRUE((*renderer)->render({}));
   const double remaining = 1000.0 - accumulated(**renderer);
   ASSERT_TRUE((*renderer)->next_frame_time().has_value());
-  EXPECT_EQ(*(*renderer)->next_frame_time(), drawn + std::chrono::nanoseconds(static_cast<std::int64_t>(remaining * 1e6)));
+  EXPECT_EQ(*(*renderer)->next_frame_time(),
+            drawn + std::chrono::nanoseconds(static_cast<std::int64_t>(remaining * 1e6)));
 }
 
 TEST_F(SwfRendererTest, HostileHeadersNeitherFailNorKeepTheLoopAwake) {

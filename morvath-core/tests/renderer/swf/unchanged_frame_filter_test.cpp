@@ -74,8 +74,7 @@ TEST_F(UnchangedFrameFilterTest, OnlyAChangedFrameReachesTheBackend) {
       {"the same frame", shapes(20), shapes(20), white, false},
       {"a hand moved", shapes(20), shapes(40), white, true},
       {"another background", shapes(20), shapes(20), {0, 0, 0, 255}, true},
-      {"the same shapes in another order",
-       shapes(0),
+      {"the same shapes in another order", shapes(0),
        [](render::CommandList& l, const render::ShapeHandle& hand, const render::ShapeHandle& dial) {
          l.render_shape(hand, moved(0));
          l.render_shape(dial, moved(0));
@@ -110,12 +109,15 @@ TEST_F(UnchangedFrameFilterTest, OnlyAChangedFrameReachesTheBackend) {
 TEST_F(UnchangedFrameFilterTest, ChangesBehindUnchangedCommandsLetTheNextFrameThrough) {
   const auto frame = [&](render::CommandList& l) { l.render_shape(hand_, moved(0)); };
   const std::function<void()> changes[] = {
-      [&] { filter_->set_viewport_dimensions({640, 480, 1.0}); },
+      [&] {
+        filter_->set_viewport_dimensions({640, 480, 1.0});
+      },
       [&] { filter_->set_quality(render::StageQuality::Low); },
       [&] {
         auto bitmap = filter_->create_empty_texture(4, 4);
         ASSERT_TRUE(bitmap);
-        ASSERT_TRUE(filter_->update_texture(*bitmap, render::Bitmap::make(4, 4, render::BitmapFormat::Rgba, {}), {0, 0, 4, 4}));
+        ASSERT_TRUE(
+            filter_->update_texture(*bitmap, render::Bitmap::make(4, 4, render::BitmapFormat::Rgba, {}), {0, 0, 4, 4}));
       },
   };
   submit(frame);

@@ -22,7 +22,7 @@ BevelUniform bevel_uniform(const BevelFilter& filter) {
   u.shadow_color = premultiplied(filter.shadow_color);
   u.strength = filter.strength.to_f32();
   // On top draws both sides whatever the inner bit says.
-  u.bevel_type = (filter.flags & flags::ON_TOP)        ? BevelType::Full
+  u.bevel_type = (filter.flags & flags::ON_TOP)         ? BevelType::Full
                  : (filter.flags & flags::INNER_SHADOW) ? BevelType::Inner
                                                         : BevelType::Outer;
   u.knockout = (filter.flags & flags::KNOCKOUT) != 0;
@@ -51,14 +51,15 @@ std::array<BevelVertex, 4> bevel_vertices(const FilterInput& input, FilterPoint 
 }
 
 base::Result<BevelProgram, ::gpu::Error> BevelProgram::create(const ::gpu::Device& device, const Shaders& shaders) {
-  return BevelProgram{OSTREL_TRY(FilterProgram::create(
-      device, shaders,
-      {"bevel filter", ShaderId::bevel_filter, filters::blurred_alpha_entries(sizeof(BevelUniform)), 4,
-       sizeof(BevelUniform)}))};
+  return BevelProgram{OSTREL_TRY(
+      FilterProgram::create(device, shaders,
+                            {"bevel filter", ShaderId::bevel_filter,
+                             filters::blurred_alpha_entries(sizeof(BevelUniform)), 4, sizeof(BevelUniform)}))};
 }
 
 base::Result<CommandTarget, ::gpu::Error> BevelProgram::apply(FilterContext& context, const FilterInput& input,
-                                                              const BevelFilter& filter, const BlurProgram& blur) const {
+                                                              const BevelFilter& filter,
+                                                              const BlurProgram& blur) const {
   const auto uniform = bevel_uniform(filter);
   return filters::blurred_alpha_pass(context, input, program, blur, bevel_blur(filter), filter_bytes(uniform),
                                      [&](bool is_region) {

@@ -52,7 +52,8 @@ base::Result<BlurProgram, ::gpu::Error> BlurProgram::create(const ::gpu::Device&
 base::Result<std::optional<CommandTarget>, ::gpu::Error> BlurProgram::apply(FilterContext& context,
                                                                             const FilterInput& input,
                                                                             const BlurFilter& filter) const {
-  const ::gpu::RenderPipeline* pipeline = OSTREL_TRY(program.pipeline(context.descriptors, input.texture.sample_count()));
+  const ::gpu::RenderPipeline* pipeline = OSTREL_TRY(
+      program.pipeline(context.descriptors, input.texture.sample_count()));
   const std::vector<BlurPass> passes = blur_passes(filter);
   if (passes.empty()) return std::nullopt;
 

@@ -60,12 +60,12 @@ base::Result<std::optional<CommandTarget>, ::gpu::Error> DisplacementMapProgram:
   OSTREL_TRY(program.write_uniform(context, filter_bytes(displacement_map_uniform(filter, input.texture, map))));
   OSTREL_TRY(program.write_vertices(context, filter_bytes(input_vertices(input))));
   const ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group({"displacement map filter",
-                                                                       program.bind_group_layout,
-                                                                       {{0, input_view},
-                                                                        {1, map_view},
-                                                                        {2, d.bitmap_samplers.samplers[0]},
-                                                                        {3, d.bitmap_samplers.clamp_nearest()},
-                                                                        {4, filters::uniform_binding(program)}}}));
+                                                                        program.bind_group_layout,
+                                                                        {{0, input_view},
+                                                                         {1, map_view},
+                                                                         {2, d.bitmap_samplers.samplers[0]},
+                                                                         {3, d.bitmap_samplers.clamp_nearest()},
+                                                                         {4, filters::uniform_binding(program)}}}));
   OSTREL_TRY(filters::draw_pass(context, output, *pipeline, group, program.vertex_buffer));
   return std::optional<CommandTarget>(std::move(output));
 }

@@ -32,7 +32,9 @@ base::Result<CommandTarget, ::gpu::Error> FilterPrograms::apply(FilterContext& c
           [&](const DropShadowFilter& f) {
             return some(glow.apply(context, input, glow_of_drop_shadow(f), blur, drop_shadow_offset(f)));
           },
-          [&](const GlowFilter& f) { return some(glow.apply(context, input, f, blur, {0, 0})); },
+          [&](const GlowFilter& f) {
+            return some(glow.apply(context, input, f, blur, {0, 0}));
+          },
           [&](const ShaderFilter& f) { return shader.apply(context, input, f); },
           [&](const auto&) -> Drawn {
             report_unsupported_filter(filter);

@@ -40,10 +40,10 @@ std::array<GlowVertex, 4> glow_vertices(const FilterInput& input, FilterPoint of
 }
 
 base::Result<GlowProgram, ::gpu::Error> GlowProgram::create(const ::gpu::Device& device, const Shaders& shaders) {
-  return GlowProgram{OSTREL_TRY(FilterProgram::create(
-      device, shaders,
-      {"glow filter", ShaderId::glow_filter, filters::blurred_alpha_entries(sizeof(GlowUniform)), 3,
-       sizeof(GlowUniform)}))};
+  return GlowProgram{
+      OSTREL_TRY(FilterProgram::create(device, shaders,
+                                       {"glow filter", ShaderId::glow_filter,
+                                        filters::blurred_alpha_entries(sizeof(GlowUniform)), 3, sizeof(GlowUniform)}))};
 }
 
 base::Result<CommandTarget, ::gpu::Error> GlowProgram::apply(FilterContext& context, const FilterInput& input,

@@ -11,8 +11,8 @@ base::Result<CommandTarget, ::gpu::Error> output_target(FilterContext& context, 
 base::Result<void, ::gpu::Error> draw_pass(FilterContext& context, CommandTarget& target,
                                            const ::gpu::RenderPipeline& pipeline, const ::gpu::BindGroup& group,
                                            const ::gpu::Buffer& vertices) {
-  ::gpu::RenderPass pass =
-      OSTREL_TRY(context.encoder.begin_render_pass({"filter", {target.color_attachment()}, std::nullopt}));
+  ::gpu::RenderPass pass = OSTREL_TRY(
+      context.encoder.begin_render_pass({"filter", {target.color_attachment()}, std::nullopt}));
   pass.set_pipeline(pipeline);
   pass.set_bind_group(0, group);
   pass.set_vertex_buffer(0, vertices);
@@ -25,11 +25,11 @@ base::Result<void, ::gpu::Error> draw_pass(FilterContext& context, CommandTarget
 std::vector<::gpu::BindGroupLayoutEntry> blurred_alpha_entries(std::uint64_t uniform_size) {
   using ::gpu::ShaderStages;
   const ::gpu::TextureBindingLayout unfiltered{::gpu::TextureSampleType::FloatNonFilterable};
-  return {{0, ShaderStages::Fragment, unfiltered},
-          {1, ShaderStages::Fragment, ::gpu::SamplerBindingLayout{::gpu::SamplerBindingType::NonFiltering}},
-          {2, ShaderStages::Fragment,
-           ::gpu::BufferBindingLayout{::gpu::BufferBindingType::Uniform, false, uniform_size}},
-          {3, ShaderStages::Fragment, unfiltered}};
+  return {
+      {0, ShaderStages::Fragment, unfiltered},
+      {1, ShaderStages::Fragment, ::gpu::SamplerBindingLayout{::gpu::SamplerBindingType::NonFiltering}},
+      {2, ShaderStages::Fragment, ::gpu::BufferBindingLayout{::gpu::BufferBindingType::Uniform, false, uniform_size}},
+      {3, ShaderStages::Fragment, unfiltered}};
 }
 
 base::Result<CommandTarget, ::gpu::Error> blurred_alpha_pass(
@@ -47,12 +47,10 @@ base::Result<CommandTarget, ::gpu::Error> blurred_alpha_pass(
   CommandTarget output = OSTREL_TRY(output_target(context, input));
   OSTREL_TRY(program.write_uniform(context, uniform));
   OSTREL_TRY(write_vertices(blurred.is_region()));
-  const ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group({std::string(program.layout().label),
-                                                                       program.bind_group_layout,
-                                                                       {{0, input_view},
-                                                                        {1, d.bitmap_samplers.clamp_nearest()},
-                                                                        {2, uniform_binding(program)},
-                                                                        {3, blurred.view}}}));
+  const ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group(
+      {std::string(program.layout().label),
+       program.bind_group_layout,
+       {{0, input_view}, {1, d.bitmap_samplers.clamp_nearest()}, {2, uniform_binding(program)}, {3, blurred.view}}}));
   OSTREL_TRY(draw_pass(context, output, *pipeline, group, program.vertex_buffer));
   return output;
 }

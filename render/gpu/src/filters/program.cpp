@@ -42,8 +42,9 @@ std::size_t filter_pipeline_slot(std::uint32_t sample_count) {
   return static_cast<std::size_t>(std::countr_zero(sample_count));
 }
 
-FilterProgram::FilterProgram(FilterProgramLayout layout, ::gpu::ShaderModule module, ::gpu::BindGroupLayout group_layout,
-                             ::gpu::PipelineLayout pipeline_layout_, ::gpu::Buffer vertices, ::gpu::Buffer uniforms)
+FilterProgram::FilterProgram(FilterProgramLayout layout, ::gpu::ShaderModule module,
+                             ::gpu::BindGroupLayout group_layout, ::gpu::PipelineLayout pipeline_layout_,
+                             ::gpu::Buffer vertices, ::gpu::Buffer uniforms)
     : bind_group_layout(std::move(group_layout)),
       pipeline_layout(std::move(pipeline_layout_)),
       vertex_buffer(std::move(vertices)),
@@ -69,7 +70,7 @@ base::Result<FilterProgram, ::gpu::Error> FilterProgram::create(const ::gpu::Dev
 }
 
 base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> FilterProgram::pipeline(const Descriptors& descriptors,
-                                                                                std::uint32_t sample_count) const {
+                                                                                 std::uint32_t sample_count) const {
   const std::size_t slot = filter_pipeline_slot(sample_count);
   std::lock_guard lock(slots_->mutex);
   std::optional<::gpu::RenderPipeline>& cell = slots_->pipelines[slot];
@@ -104,8 +105,8 @@ namespace {
 base::Result<void, ::gpu::Error> write_whole(FilterContext& context, const ::gpu::Buffer& buffer, std::uint64_t size,
                                              std::span<const std::byte> bytes) {
   if (bytes.size() != size) base::fatal("A filter upload must fill its whole buffer");
-  std::span<std::byte> room =
-      OSTREL_TRY(context.belt.write_buffer(context.encoder, buffer, 0, size, context.descriptors.device));
+  std::span<std::byte> room = OSTREL_TRY(
+      context.belt.write_buffer(context.encoder, buffer, 0, size, context.descriptors.device));
   std::memcpy(room.data(), bytes.data(), bytes.size());
   return {};
 }

@@ -14,7 +14,7 @@ namespace render::gpu {
 namespace {
 
 constexpr std::array<std::string_view, 10> kKindNames = {
-    "BevelFilter",  "BlurFilter", "ColorMatrixFilter",   "ConvolutionFilter",  "DisplacementMapFilter",
+    "BevelFilter",      "BlurFilter", "ColorMatrixFilter",   "ConvolutionFilter",  "DisplacementMapFilter",
     "DropShadowFilter", "GlowFilter", "GradientBevelFilter", "GradientGlowFilter", "ShaderFilter"};
 static_assert(kKindNames.size() == std::variant_size_v<FilterVariant>);
 

@@ -7,8 +7,7 @@
 
 namespace render::gpu {
 
-base::Result<std::optional<CommandTarget>, ::gpu::Error> ShaderFilterProgram::apply(FilterContext&,
-                                                                                    const FilterInput&,
+base::Result<std::optional<CommandTarget>, ::gpu::Error> ShaderFilterProgram::apply(FilterContext&, const FilterInput&,
                                                                                     const ShaderFilter&) const {
   if (first_filter_report("ShaderFilter")) {
     base::log::warn(LOG_TARGET_FILTERS, "Shader filter not drawn: Pixel Bender shaders do not run on the GPU yet");

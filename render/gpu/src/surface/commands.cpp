@@ -27,8 +27,22 @@ void log_failure(std::string_view what, const ::gpu::Error& error) {
 }  // namespace
 
 std::array<float, 16> world_matrix(const Matrix& m) {
-  return {m.a, m.b, 0, 0, m.c, m.d, 0, 0, 0, 0, 1, 0,
-          static_cast<float>(m.tx.value) / 20.0f, static_cast<float>(m.ty.value) / 20.0f, 0, 1};
+  return {m.a,
+          m.b,
+          0,
+          0,
+          m.c,
+          m.d,
+          0,
+          0,
+          0,
+          0,
+          1,
+          0,
+          static_cast<float>(m.tx.value) / 20.0f,
+          static_cast<float>(m.ty.value) / 20.0f,
+          0,
+          1};
 }
 
 TransformsRecord transforms_record(const Matrix& matrix, const swf::ColorTransform& c) {
@@ -95,8 +109,11 @@ void push_line_as_rect(CommandList& list, swf::Color color, std::int32_t x0, std
   const double c = std::cos(theta);
   const std::int32_t ox = round_even(10.0 * s);
   const std::int32_t oy = round_even(-10.0 * c);
-  Matrix m{static_cast<float>(c * length), static_cast<float>(s * length), static_cast<float>(-s),
-           static_cast<float>(c), swf::Twips(round_even(static_cast<double>(x0) + ox + 10)),
+  Matrix m{static_cast<float>(c * length),
+           static_cast<float>(s * length),
+           static_cast<float>(-s),
+           static_cast<float>(c),
+           swf::Twips(round_even(static_cast<double>(x0) + ox + 10)),
            swf::Twips(round_even(static_cast<double>(y0) + oy + 10))};
   list.draw_rect(color, m);
 }
@@ -128,8 +145,8 @@ std::uint32_t CommandRecorder::add_transform(const TransformsRecord& record) {
 base::Result<TextureSlot, ::gpu::Error> CommandRecorder::draw_nested(CommandList commands, LayerParent parent) {
   Surface surface = OSTREL_TRY(Surface::create(context_.descriptors, settings_.quality, settings_.width,
                                                settings_.height, ::gpu::TextureFormat::Rgba8Unorm));
-  CommandTarget target = OSTREL_TRY(surface.draw_commands(FreshWithColor{::gpu::Color::transparent()}, context_,
-                                                          std::move(commands), parent));
+  CommandTarget target = OSTREL_TRY(
+      surface.draw_commands(FreshWithColor{::gpu::Color::transparent()}, context_, std::move(commands), parent));
   return std::move(target).take_color();
 }
 
@@ -175,7 +192,8 @@ void CommandRecorder::render_stage3d(RenderStage3D command) {
 void CommandRecorder::render_shape(RenderShape command) {
   downcast_handle<Mesh>(*command.shape);
   auto mesh = std::static_pointer_cast<const Mesh>(command.shape);
-  const std::uint32_t offset = add_transform(transforms_record(command.transform.matrix, command.transform.color_transform));
+  const std::uint32_t offset = add_transform(
+      transforms_record(command.transform.matrix, command.transform.color_transform));
   draws_.emplace_back(recorded::RenderShape{std::move(mesh), offset});
 }
 
@@ -188,7 +206,8 @@ void CommandRecorder::draw_rect(const DrawRect& command) {
 
 void CommandRecorder::lines_as_rects(const swf::Color& color, const std::vector<std::array<swf::Point, 2>>& lines) {
   CommandList list;
-  for (const auto& [from, to] : lines) push_line_as_rect(list, color, from.x.value, from.y.value, to.x.value, to.y.value);
+  for (const auto& [from, to] : lines)
+    push_line_as_rect(list, color, from.x.value, from.y.value, to.x.value, to.y.value);
   execute_command_list(std::move(list), *this);
 }
 
@@ -196,12 +215,14 @@ void CommandRecorder::draw_line(const DrawLine& command) {
   const Matrix& m = command.matrix;
   if (settings_.lines_as_rects) {
     const swf::Point start{m.tx, m.ty};
-    const swf::Point end{swf::Twips(m.tx.value + round_even(20.0 * m.a)), swf::Twips(m.ty.value + round_even(20.0 * m.b))};
+    const swf::Point end{swf::Twips(m.tx.value + round_even(20.0 * m.a)),
+                         swf::Twips(m.ty.value + round_even(20.0 * m.b))};
     lines_as_rects(command.color, {{start, end}});
     return;
   }
   TransformsRecord record;
-  record.world_matrix = world_matrix(Matrix{m.a, m.b, m.c, m.d, swf::Twips(m.tx.value + 10), swf::Twips(m.ty.value + 10)});
+  record.world_matrix = world_matrix(
+      Matrix{m.a, m.b, m.c, m.d, swf::Twips(m.tx.value + 10), swf::Twips(m.ty.value + 10)});
   record.mult_color = color_multiplier(command.color);
   draws_.emplace_back(recorded::DrawLine{add_transform(record)});
 }
@@ -219,7 +240,8 @@ void CommandRecorder::draw_line_rect(const DrawLineRect& command) {
     return;
   }
   TransformsRecord record;
-  record.world_matrix = world_matrix(Matrix{m.a, m.b, m.c, m.d, swf::Twips(m.tx.value + 10), swf::Twips(m.ty.value + 10)});
+  record.world_matrix = world_matrix(
+      Matrix{m.a, m.b, m.c, m.d, swf::Twips(m.tx.value + 10), swf::Twips(m.ty.value + 10)});
   record.mult_color = color_multiplier(command.color);
   draws_.emplace_back(recorded::DrawLineRect{add_transform(record)});
 }
@@ -246,7 +268,8 @@ void CommandRecorder::blend(Blend command) {
     return;
   }
   const std::uint32_t offset = add_transform(whole_target_record(settings_.width, settings_.height));
-  draws_.emplace_back(recorded::RenderTexture{std::move(*nested), std::move(*group), offset, std::get<PipelineBlend>(kind)});
+  draws_.emplace_back(
+      recorded::RenderTexture{std::move(*nested), std::move(*group), offset, std::get<PipelineBlend>(kind)});
 }
 
 void CommandRecorder::render_alpha_mask(RenderAlphaMask command) {

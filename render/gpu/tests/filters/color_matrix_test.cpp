@@ -28,8 +28,8 @@ TEST_F(ColorMatrixTest, AnAlphaOffsetAloneMakesEveryPixelOpaqueBlack) {
 }
 
 TEST_F(ColorMatrixTest, PixelsMatchAMatrixThatMixesEveryChannel) {
-  const std::array<float, 20> matrix = {0.3f, 0.59f, 0.11f, 0,    10,   -0.5f, 1.2f, 0.4f,  0,   -20,
-                                        0.2f, 0.2f,  0.2f,  0.5f, 30,   0,     0,    0,     0.8f, 25};
+  const std::array<float, 20> matrix = {0.3f, 0.59f, 0.11f, 0,    10, -0.5f, 1.2f, 0.4f, 0,    -20,
+                                        0.2f, 0.2f,  0.2f,  0.5f, 30, 0,     0,    0,    0.8f, 25};
   const std::vector<Rgba> pixels = ref::noise(12, 10, 9);
   const auto out = filtered(whole(texture(12, 10, pixels)), Filter{ColorMatrixFilter{matrix}});
   ref::expect_near(out, ref::bytes_of(ref::color_matrix(ref::image_of(12, 10, pixels), matrix)), 12, 1, "matrix");

@@ -63,7 +63,7 @@ TEST_F(FilterProgramsTest, APipelineIsMadeOncePerSampleCountOnFirstUse) {
   ASSERT_TRUE(single);
   EXPECT_NE(*single, *first);
   OSTREL_EXPECT_FATAL(program.pipeline(descriptors(), 3),
-               "internal error: entered unreachable code: Sample counts must be powers of two between 1..=16");
+                      "internal error: entered unreachable code: Sample counts must be powers of two between 1..=16");
 }
 
 TEST_F(FilterProgramsTest, ARegionReadsItsCornersOfTheTextureIntoATargetOfItsSize) {

@@ -16,8 +16,7 @@ using testing::fixed;
 namespace flags = swf::filter_flags;
 
 GlowFilter glow_of(swf::Color color, double blur, double strength, std::uint8_t flag_bits) {
-  return {color, fixed(blur), fixed(blur), swf::Fixed8::from_raw(static_cast<std::int16_t>(strength * 256)),
-          flag_bits};
+  return {color, fixed(blur), fixed(blur), swf::Fixed8::from_raw(static_cast<std::int16_t>(strength * 256)), flag_bits};
 }
 
 DropShadowFilter shadow_of(swf::Color color, double blur, double angle, double distance, std::uint8_t flag_bits) {
@@ -37,7 +36,8 @@ std::vector<Rgba> square(std::uint32_t size, std::uint32_t margin) {
 }
 
 TEST(GlowUniform, ColourStrengthAndFlagsAsTheShaderReadsThem) {
-  const GlowUniform u = glow_uniform(glow_of({255, 51, 0, 128}, 4, 1.5, flags::INNER_GLOW | flags::COMPOSITE_SOURCE | 3));
+  const GlowUniform u = glow_uniform(
+      glow_of({255, 51, 0, 128}, 4, 1.5, flags::INNER_GLOW | flags::COMPOSITE_SOURCE | 3));
   EXPECT_EQ(u.color, (std::array<float, 4>{1.0f, 0.2f, 0.0f, 128.0f / 255.0f}));
   EXPECT_EQ(u.strength, 1.5f);
   EXPECT_EQ(u.inner, 1u);
@@ -110,8 +110,8 @@ TEST_F(GlowTest, PixelsMatchTheGlowForEveryCombinationOfFlags) {
 TEST_F(GlowTest, WithoutABlurTheInputsOwnAlphaIsRead) {
   const std::vector<Rgba> pixels = square(8, 2);
   const ::gpu::Texture source = texture(8, 8, pixels);
-  for (const GlowFilter& filter : {glow_of({255, 0, 0, 255}, 0, 1, flags::INNER_GLOW | 2),
-                                   glow_of({255, 0, 0, 255}, 6, 1, flags::INNER_GLOW)}) {
+  for (const GlowFilter& filter :
+       {glow_of({255, 0, 0, 255}, 0, 1, flags::INNER_GLOW | 2), glow_of({255, 0, 0, 255}, 6, 1, flags::INNER_GLOW)}) {
     const auto out = filtered(whole(source), filter);
     // Inner, not composed: the inside is lit by 1 - alpha, the rim half, the core not at all.
     EXPECT_EQ(out[2 * 8 + 2], (Rgba{64, 0, 0, 64}));
@@ -129,12 +129,13 @@ TEST_F(GlowTest, ADropShadowWithoutTheObjectDrawsOnlyTheShadowBelowRight) {
   EXPECT_EQ(out[8 * 16 + 10], (Rgba{0, 0, 0, 255}));  // on the object: shadow, no orange
   EXPECT_EQ(out[8 * 16 + 14], (Rgba{0, 0, 0, 128}));  // the rim's shadow, four pixels on
   EXPECT_EQ(out[8 * 16 + 8], (Rgba{0, 0, 0, 0}));     // left of the shadow
-  ref::expect_near(out,
-                   ref::bytes_of(ref::glow(ref::image_of(16, 16, pixels), glow_of_drop_shadow(shadow),
-                                           drop_shadow_offset(shadow))),
-                   16, 1, "shadow");
+  ref::expect_near(
+      out,
+      ref::bytes_of(ref::glow(ref::image_of(16, 16, pixels), glow_of_drop_shadow(shadow), drop_shadow_offset(shadow))),
+      16, 1, "shadow");
   // With the object: the orange stays on top.
-  const auto composed = filtered(whole(source), Filter{shadow_of({0, 0, 0, 255}, 3, 0, 4, flags::COMPOSITE_SOURCE | 1)});
+  const auto composed = filtered(whole(source),
+                                 Filter{shadow_of({0, 0, 0, 255}, 3, 0, 4, flags::COMPOSITE_SOURCE | 1)});
   EXPECT_EQ(composed[8 * 16 + 7], (Rgba{255, 128, 0, 255}));
 }
 

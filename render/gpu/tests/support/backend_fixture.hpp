@@ -14,7 +14,8 @@ namespace render::gpu::testing {
 
 inline Transform translated(double x, double y) {
   Transform t;
-  t.matrix = Matrix::translate(swf::Twips(static_cast<std::int32_t>(x * 20)), swf::Twips(static_cast<std::int32_t>(y * 20)));
+  t.matrix = Matrix::translate(swf::Twips(static_cast<std::int32_t>(x * 20)),
+                               swf::Twips(static_cast<std::int32_t>(y * 20)));
   return t;
 }
 

@@ -31,8 +31,8 @@ protected:
   ::gpu::Texture texture(std::uint32_t width, std::uint32_t height, const std::vector<Rgba>& pixels) {
     ::gpu::Texture made = OSTREL_GPU_OK(create_bitmap_texture(device(), width, height));
     OSTREL_GPU_OK(queue().write_texture({made, 0, {0, 0, 0}, ::gpu::TextureAspect::All},
-                                 std::as_bytes(std::span<const Rgba>(pixels)), {0, width * 4, std::nullopt},
-                                 {width, height, 1}));
+                                        std::as_bytes(std::span<const Rgba>(pixels)), {0, width * 4, std::nullopt},
+                                        {width, height, 1}));
     return made;
   }
   FilterInput whole(const ::gpu::Texture& texture) { return {texture, 0, 0, texture.width(), texture.height()}; }

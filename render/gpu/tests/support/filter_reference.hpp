@@ -209,8 +209,8 @@ inline Image displacement_map(const Image& input, const Image& map, const Displa
       const double mx = (px - filter.map_point_x) / filter.viewscale_x;
       const double my = (py - filter.map_point_y) / filter.viewscale_y;
       const bool in_map = mx >= 0 && my >= 0 && mx <= map.width && my <= map.height;
-      const Pixel m =
-          in_map ? map.at(static_cast<std::int64_t>(mx), static_cast<std::int64_t>(my)) : Pixel{0.5, 0.5, 0.5, 0.5};
+      const Pixel m = in_map ? map.at(static_cast<std::int64_t>(mx), static_cast<std::int64_t>(my))
+                             : Pixel{0.5, 0.5, 0.5, 0.5};
       double qx = px + (channel(m, filter.component_x) - 128.0) * filter.viewscale_x * filter.scale_x / 256.0;
       double qy = py + (channel(m, filter.component_y) - 128.0) * filter.viewscale_y * filter.scale_y / 256.0;
       const bool outside = qx < 0 || qy < 0 || qx > w || qy > h;
@@ -226,8 +226,9 @@ inline Image displacement_map(const Image& input, const Image& map, const Displa
           break;
         case DisplacementMapFilterMode::Color: {
           const double a = filter.color.a / 255.0;
-          result = outside ? Pixel{filter.color.r / 255.0 * a, filter.color.g / 255.0 * a, filter.color.b / 255.0 * a, a}
-                           : sample_repeat(input, qx, qy);
+          result = outside
+                       ? Pixel{filter.color.r / 255.0 * a, filter.color.g / 255.0 * a, filter.color.b / 255.0 * a, a}
+                       : sample_repeat(input, qx, qy);
           break;
         }
         case DisplacementMapFilterMode::Wrap: result = sample_repeat(input, qx, qy); break;

@@ -29,14 +29,14 @@ public:
       return std::unexpected(::gpu::Error(::gpu::ErrorKind::Surface, "the window image is out of date"));
     }
     if (!texture_) {
-      texture_.emplace(OSTREL_TRY(TextureTarget::create(*shared_device().device, width_, height_,
-                                                       ::gpu::remove_srgb(format_), true)));
+      texture_.emplace(OSTREL_TRY(
+          TextureTarget::create(*shared_device().device, width_, height_, ::gpu::remove_srgb(format_), true)));
     }
     return texture_->get_next_texture();
   }
   base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device, const ::gpu::Queue& queue,
-                                                           std::vector<::gpu::CommandBuffer> buffers,
-                                                           RenderTargetFrame frame) override {
+                                                            std::vector<::gpu::CommandBuffer> buffers,
+                                                            RenderTargetFrame frame) override {
     ++submits;
     return texture_->submit(device, queue, std::move(buffers), std::move(frame));
   }
@@ -50,7 +50,8 @@ public:
     auto read = utils::read_buffer(*shared_device().device, buffer, dimensions, std::nullopt,
                                    [&](std::span<const std::uint8_t> bytes, std::uint32_t padded) {
                                      for (std::size_t y = 0; y < dimensions.height; ++y) {
-                                       out.insert(out.end(), bytes.begin() + y * padded, bytes.begin() + y * padded + row);
+                                       out.insert(out.end(), bytes.begin() + y * padded,
+                                                  bytes.begin() + y * padded + row);
                                      }
                                    });
     return read ? out : std::vector<std::uint8_t>{};

@@ -43,8 +43,10 @@ protected:
     auto mesh = std::make_shared<Mesh>();
     const std::vector<float> vertices(36, 0.0f);
     const std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
-    mesh->vertex_buffer = OSTREL_GPU_OK(device().create_buffer_init({"v", ::gpu::testing::bytes_of(vertices), ::gpu::BufferUsage::Vertex}));
-    mesh->index_buffer = OSTREL_GPU_OK(device().create_buffer_init({"i", ::gpu::testing::bytes_of(indices), ::gpu::BufferUsage::Index}));
+    mesh->vertex_buffer = OSTREL_GPU_OK(
+        device().create_buffer_init({"v", ::gpu::testing::bytes_of(vertices), ::gpu::BufferUsage::Vertex}));
+    mesh->index_buffer = OSTREL_GPU_OK(
+        device().create_buffer_init({"i", ::gpu::testing::bytes_of(indices), ::gpu::BufferUsage::Index}));
     mesh->draws.push_back(Draw{draw_type::Color{}, {0, 96}, {0, 24}, 6, 0, std::nullopt, std::nullopt});
     return mesh;
   }
@@ -120,7 +122,8 @@ TEST_F(CommandRendererTest, ShapesWithoutMaskIndicesAreSkippedWhileDrawingMaskGe
 
 TEST_F(CommandRendererTest, OpaqueBitmapsUnderAStencilTakeTheDummyStencilPipeline) {
   auto texture = std::static_pointer_cast<const Texture>(rgba_bitmap(2, 2, std::vector<std::uint8_t>(16, 255)));
-  renderer(true, 1, MaskState::DrawMaskedContent).execute(recorded::RenderBitmap{texture, 0, PipelineBlend::Normal, false, true});
+  renderer(true, 1, MaskState::DrawMaskedContent)
+      .execute(recorded::RenderBitmap{texture, 0, PipelineBlend::Normal, false, true});
   renderer(false).execute(recorded::RenderBitmap{texture, 0, PipelineBlend::Normal, false, true});
   ASSERT_EQ(pass_.pipelines.size(), 2u);
   EXPECT_EQ(pass_.pipelines[0], *OSTREL_GPU_OK(pipelines_->bitmap_opaque_dummy_stencil()));

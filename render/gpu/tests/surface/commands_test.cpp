@@ -18,8 +18,7 @@ TEST(TransformPacking, TranslationInPixelsMultipliersAndAdditionsScaled) {
   color.g_add = 255;
   color.b_add = -51;
   const TransformsRecord record = transforms_record(Matrix{2, 0.5f, -1, 3, swf::Twips(30), swf::Twips(-50)}, color);
-  EXPECT_EQ(record.world_matrix,
-            (std::array<float, 16>{2, 0.5f, 0, 0, -1, 3, 0, 0, 0, 0, 1, 0, 1.5f, -2.5f, 0, 1}));
+  EXPECT_EQ(record.world_matrix, (std::array<float, 16>{2, 0.5f, 0, 0, -1, 3, 0, 0, 0, 0, 1, 0, 1.5f, -2.5f, 0, 1}));
   EXPECT_EQ(record.mult_color, (std::array<float, 4>{0.5f, 1, 1, 2}));
   EXPECT_EQ(record.add_color, (std::array<float, 4>{0, 1, -0.2f, 0}));
 }
@@ -32,8 +31,8 @@ TEST(PixelSnapping, HalvesRoundAwayFromZero) {
   struct Case {
     std::int32_t twips, snapped;
   };
-  for (const Case c : {Case{30, 40}, Case{-30, -40}, Case{29, 20}, Case{-9, 0}, Case{0, 0},
-                       Case{INT32_MAX, INT32_MAX - 7}}) {
+  for (const Case c :
+       {Case{30, 40}, Case{-30, -40}, Case{29, 20}, Case{-9, 0}, Case{0, 0}, Case{INT32_MAX, INT32_MAX - 7}}) {
     EXPECT_EQ(snap_to_pixel(c.twips), c.snapped) << c.twips;
   }
 }

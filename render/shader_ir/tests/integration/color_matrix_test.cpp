@@ -25,9 +25,10 @@ FilterTypes add_filter_vertex(Module& m) {
   t.vec2 = m.add_type(types::vec(2));
   t.vec3 = m.add_type(types::vec(3));
   t.vec4 = m.add_type(types::vec(4));
-  t.input = m.add_type(types::structure("filter__VertexInput", {{"position", t.vec2, Location{0}}, {"uv", t.vec2, Location{1}}}));
-  t.output = m.add_type(
-      types::structure("filter__VertexOutput", {{"position", t.vec4, BuiltIn::ClipPosition}, {"uv", t.vec2, Location{0}}}));
+  t.input = m.add_type(
+      types::structure("filter__VertexInput", {{"position", t.vec2, Location{0}}, {"uv", t.vec2, Location{1}}}));
+  t.output = m.add_type(types::structure("filter__VertexOutput",
+                                         {{"position", t.vec4, BuiltIn::ClipPosition}, {"uv", t.vec2, Location{0}}}));
   Function main_vertex{.name = "filter__main_vertex",
                        .arguments = {{"v", t.input, std::nullopt}},
                        .result = FunctionResult{t.output, std::nullopt}};
@@ -37,9 +38,11 @@ FilterTypes add_filter_vertex(Module& m) {
     const ExprHandle p = b.push_expression(AccessIndex{v, 0});
     const ExprHandle two = b.add(literal(2.0f)), one = b.add(literal(1.0f)), zero = b.add(literal(0.0f));
     const ExprHandle x = b.push_expression(
-        Binary{BinaryOp::Subtract, b.push_expression(Binary{BinaryOp::Multiply, b.push_expression(AccessIndex{p, 0}), two}), one});
+        Binary{BinaryOp::Subtract,
+               b.push_expression(Binary{BinaryOp::Multiply, b.push_expression(AccessIndex{p, 0}), two}), one});
     const ExprHandle y = b.push_expression(
-        Binary{BinaryOp::Subtract, one, b.push_expression(Binary{BinaryOp::Multiply, b.push_expression(AccessIndex{p, 1}), two})});
+        Binary{BinaryOp::Subtract, one,
+               b.push_expression(Binary{BinaryOp::Multiply, b.push_expression(AccessIndex{p, 1}), two})});
     const ExprHandle position = b.push_expression(Compose{t.vec4, {x, y, zero, one}});
     b.ret(b.push_expression(Compose{t.output, {position, b.push_expression(AccessIndex{v, 1})}}));
     b.finish();
@@ -75,7 +78,8 @@ Module color_matrix_module() {
   auto push = [&](Expression e) { return b.push_expression(std::move(e)); };
   auto bin = [&](BinaryOp op, ExprHandle l, ExprHandle r) { return push(Binary{op, l, r}); };
   const ExprHandle zero = b.add(literal(0.0f)), one = b.add(literal(1.0f));
-  const ExprHandle s = push(ImageSample{b.add(GlobalVariable{texture}), b.add(GlobalVariable{smp}), b.add(FunctionArgument{0})});
+  const ExprHandle s = push(
+      ImageSample{b.add(GlobalVariable{texture}), b.add(GlobalVariable{smp}), b.add(FunctionArgument{0})});
   const ExprHandle alpha = push(AccessIndex{s, 3});
   const ExprHandle rgb = push(Swizzle{3, s, {0, 1, 2, 0}});
   const ExprHandle straight = bin(BinaryOp::Divide, rgb, push(Splat{3, alpha}));
@@ -86,7 +90,8 @@ Module color_matrix_module() {
   ExprHandle channels[4];
   for (std::uint32_t row = 0; row < 4; ++row) {
     ExprHandle sum = bin(BinaryOp::Divide, arg(row * 5 + 4), b.add(literal(255.0f)));
-    for (std::uint32_t k = 0; k < 4; ++k) sum = bin(BinaryOp::Add, bin(BinaryOp::Multiply, arg(row * 5 + k), push(AccessIndex{c, k})), sum);
+    for (std::uint32_t k = 0; k < 4; ++k)
+      sum = bin(BinaryOp::Add, bin(BinaryOp::Multiply, arg(row * 5 + k), push(AccessIndex{c, k})), sum);
     channels[row] = push(Math{MathFunction::Clamp, {sum, zero, one}});
   }
   const ExprHandle a = channels[3];
@@ -128,40 +133,57 @@ std::vector<Bitmap> test_image_bitmaps() {
 
 class ColorMatrixModuleTest : public ::gpu::testing::GpuTest {
 protected:
-  std::vector<::gpu::testing::Rgba> draw(const Bitmap& bitmap, const ::gpu::ShaderModule& vertex, const std::string& vertex_entry,
-                                       const ::gpu::ShaderModule& fragment, const std::string& fragment_entry) {
+  std::vector<::gpu::testing::Rgba> draw(const Bitmap& bitmap, const ::gpu::ShaderModule& vertex,
+                                         const std::string& vertex_entry, const ::gpu::ShaderModule& fragment,
+                                         const std::string& fragment_entry) {
     using namespace ::gpu;
     const std::vector<float> sepia = {0.393f, 0.769f, 0.189f, 0, 0, 0.349f, 0.686f, 0.168f, 0, 0,
                                       0.272f, 0.534f, 0.131f, 0, 0, 0,      0,      0,      1, 0};
     const std::vector<float> quad = {0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 1, 0, 1};
     const std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
-    BindGroupLayout group_layout = OSTREL_GPU_OK(device().create_bind_group_layout(
-        {"filter",
-         {{0, ShaderStages::Fragment, TextureBindingLayout{}},
-          {1, ShaderStages::Fragment, SamplerBindingLayout{}},
-          {2, ShaderStages::VertexFragment, BufferBindingLayout{}}}}));
-    Texture source = OSTREL_GPU_OK(device().create_texture_with_data(
-        queue(), {"source", {bitmap.width(), bitmap.height(), 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm,
-                  TextureUsage::TextureBinding | TextureUsage::CopyDst, {}},
-        std::as_bytes(bitmap.data())));
-    Buffer matrix = OSTREL_GPU_OK(device().create_buffer_init({"matrix", ::gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
-    Buffer vertices = OSTREL_GPU_OK(device().create_buffer_init({"quad", ::gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
-    Buffer index_buffer = OSTREL_GPU_OK(device().create_buffer_init({"indices", ::gpu::testing::bytes_of(indices), BufferUsage::Index}));
+    BindGroupLayout group_layout = OSTREL_GPU_OK(
+        device().create_bind_group_layout({"filter",
+                                           {{0, ShaderStages::Fragment, TextureBindingLayout{}},
+                                            {1, ShaderStages::Fragment, SamplerBindingLayout{}},
+                                            {2, ShaderStages::VertexFragment, BufferBindingLayout{}}}}));
+    Texture source = OSTREL_GPU_OK(
+        device().create_texture_with_data(queue(),
+                                          {"source",
+                                           {bitmap.width(), bitmap.height(), 1},
+                                           1,
+                                           1,
+                                           TextureDimension::D2,
+                                           TextureFormat::Rgba8Unorm,
+                                           TextureUsage::TextureBinding | TextureUsage::CopyDst,
+                                           {}},
+                                          std::as_bytes(bitmap.data())));
+    Buffer matrix = OSTREL_GPU_OK(
+        device().create_buffer_init({"matrix", ::gpu::testing::bytes_of(sepia), BufferUsage::Uniform}));
+    Buffer vertices = OSTREL_GPU_OK(
+        device().create_buffer_init({"quad", ::gpu::testing::bytes_of(quad), BufferUsage::Vertex}));
+    Buffer index_buffer = OSTREL_GPU_OK(
+        device().create_buffer_init({"indices", ::gpu::testing::bytes_of(indices), BufferUsage::Index}));
     ::gpu::Sampler sampler = OSTREL_GPU_OK(device().create_sampler({}));
     BindGroup group = OSTREL_GPU_OK(device().create_bind_group(
-        {"filter", group_layout, {{0, OSTREL_GPU_OK(source.create_view())}, {1, sampler}, {2, BufferBinding{matrix, 0, 80}}}}));
+        {"filter",
+         group_layout,
+         {{0, OSTREL_GPU_OK(source.create_view())}, {1, sampler}, {2, BufferBinding{matrix, 0, 80}}}}));
     PipelineLayout layout = OSTREL_GPU_OK(device().create_pipeline_layout({"filter", {group_layout}}));
     RenderPipelineDescriptor d{.layout = layout,
                                .vertex = {.module = vertex, .entry_point = vertex_entry},
                                .fragment = FragmentState{.module = fragment, .entry_point = fragment_entry}};
-    d.vertex.buffers.push_back({16, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}}});
+    d.vertex.buffers.push_back(
+        {16, VertexStepMode::Vertex, {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}}});
     d.fragment->targets.push_back(ColorTargetState{TextureFormat::Rgba8Unorm, std::nullopt, ColorWrites::All});
     RenderPipeline pipeline = OSTREL_GPU_OK(device().create_render_pipeline(d));
     Texture out = target(bitmap.width(), bitmap.height());
     CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
     {
-      RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
-          {"filter", {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()), std::nullopt, LoadOp::Clear, Color::transparent()}}, {}}));
+      RenderPass pass = OSTREL_GPU_OK(
+          encoder.begin_render_pass({"filter",
+                                     {RenderPassColorAttachment{OSTREL_GPU_OK(out.create_view()), std::nullopt,
+                                                                LoadOp::Clear, Color::transparent()}},
+                                     {}}));
       pass.set_pipeline(pipeline);
       pass.set_bind_group(0, group);
       pass.set_vertex_buffer(0, vertices);
@@ -182,7 +204,8 @@ TEST_F(ColorMatrixModuleTest, ASepiaMatrixGivesTheHandWrittenFiltersPixels) {
       {"color matrix filter", render::gpu::shader_source(render::gpu::ShaderId::color_matrix_filter), {}}));
   for (const Bitmap& bitmap : bitmaps) {
     const auto expected = draw(bitmap, hand_written, "main_vertex", hand_written, "main_fragment");
-    const auto actual = draw(bitmap, compiled->module, compiled->entry_point("filter__vertex_entry_point", ::gpu::ShaderStage::Vertex),
+    const auto actual = draw(bitmap, compiled->module,
+                             compiled->entry_point("filter__vertex_entry_point", ::gpu::ShaderStage::Vertex),
                              compiled->module, compiled->entry_point("main_fragment", ::gpu::ShaderStage::Fragment));
     ASSERT_EQ(actual.size(), expected.size());
     std::size_t differing = 0, coloured = 0;

@@ -24,12 +24,13 @@ public:
     fragment_ = chance(2);
     add_module_items();
     EntryPoint ep{"main", fragment_ ? Stage::Fragment : Stage::Vertex, fragment_ && chance(4), {}};
-    ep.function.result = FunctionResult{fragment_ ? type(vec(4)) : output_struct_, fragment_ ? std::optional<Binding>(Location{0})
-                                                                                           : std::nullopt};
+    ep.function.result = FunctionResult{fragment_ ? type(vec(4)) : output_struct_,
+                                        fragment_ ? std::optional<Binding>(Location{0}) : std::nullopt};
     if (fragment_) {
       ep.function.arguments.push_back({"position", type(vec(4)), BuiltIn::FragmentPosition});
       ep.function.arguments.push_back({"uv", type(vec(2)), Location{0, Interpolation::Perspective, Sampling::Center}});
-      ep.function.arguments.push_back({"id", type(ValueType::scalar(ScalarKind::I32)), Location{1, Interpolation::Flat, {}}});
+      ep.function.arguments.push_back(
+          {"id", type(ValueType::scalar(ScalarKind::I32)), Location{1, Interpolation::Flat, {}}});
     } else {
       ep.function.arguments.push_back({"position", type(vec(2)), Location{0}});
       ep.function.arguments.push_back({"id", type(ValueType::scalar(ScalarKind::U32)), Location{1}});
@@ -73,23 +74,31 @@ private:
   void add_module_items() {
     const TypeHandle vec4 = type(vec(4));
     const TypeHandle constants = module_.add_type(types::array(vec4, 1 + pick(128), 16));
-    const TypeHandle params = module_.add_type(types::structure(
-        "Params", {{"transform", type(ValueType::matrix(4, 4)), {}}, {"tint", vec4, {}}, {"index", type(ValueType::scalar(ScalarKind::I32)), {}}}));
-    output_struct_ = module_.add_type(
-        types::structure("VertexOutput", {{"position", vec4, BuiltIn::ClipPosition}, {"uv", type(vec(2)), Location{0}}}));
+    const TypeHandle params = module_.add_type(
+        types::structure("Params", {{"transform", type(ValueType::matrix(4, 4)), {}},
+                                    {"tint", vec4, {}},
+                                    {"index", type(ValueType::scalar(ScalarKind::I32)), {}}}));
+    output_struct_ = module_.add_type(types::structure(
+        "VertexOutput", {{"position", vec4, BuiltIn::ClipPosition}, {"uv", type(vec(2)), Location{0}}}));
     constants_ = module_.add_global({"constant_registers", AddressSpace::Uniform, ResourceBinding{0, 0}, constants});
     params_ = module_.add_global({"params", AddressSpace::Uniform, ResourceBinding{0, 1}, params});
-    texture_ = module_.add_global({"texture", AddressSpace::Handle, ResourceBinding{0, 2}, module_.add_type(types::image(ImageDim::D2))});
-    cube_ = module_.add_global({"main", AddressSpace::Handle, ResourceBinding{0, 3}, module_.add_type(types::image(ImageDim::Cube))});
-    sampler_ = module_.add_global({"sampler", AddressSpace::Handle, ResourceBinding{1, 0}, module_.add_type(types::sampler())});
+    texture_ = module_.add_global(
+        {"texture", AddressSpace::Handle, ResourceBinding{0, 2}, module_.add_type(types::image(ImageDim::D2))});
+    cube_ = module_.add_global(
+        {"main", AddressSpace::Handle, ResourceBinding{0, 3}, module_.add_type(types::image(ImageDim::Cube))});
+    sampler_ = module_.add_global(
+        {"sampler", AddressSpace::Handle, ResourceBinding{1, 0}, module_.add_type(types::sampler())});
     private_ = module_.add_global({"state", AddressSpace::Private, std::nullopt, vec4});
     // A sampling wrapper with opaque arguments, and helpers of random bodies.
     Function wrapper{.name = "sampler_wrapper",
-                     .arguments = {{"image", module_.globals[texture_.index].type, {}}, {"sampler", module_.globals[sampler_.index].type, {}}, {"coord", type(vec(2)), {}}},
+                     .arguments = {{"image", module_.globals[texture_.index].type, {}},
+                                   {"sampler", module_.globals[sampler_.index].type, {}},
+                                   {"coord", type(vec(2)), {}}},
                      .result = FunctionResult{vec4, std::nullopt}};
     {
       FunctionBuilder b(wrapper);
-      b.ret(b.push_expression(ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
+      b.ret(b.push_expression(
+          ImageSample{b.add(FunctionArgument{0}), b.add(FunctionArgument{1}), b.add(FunctionArgument{2})}));
       b.finish();
     }
     wrapper_ = module_.add_function(std::move(wrapper));
@@ -97,7 +106,8 @@ private:
     for (std::size_t i = 0; i < helpers; ++i) {
       const ValueType arg = random_type();
       const ValueType result = random_type();
-      Function helper{.name = "texture", .arguments = {{"sampler", type(arg), {}}}, .result = FunctionResult{type(result), {}}};
+      Function helper{
+          .name = "texture", .arguments = {{"sampler", type(arg), {}}}, .result = FunctionResult{type(result), {}}};
       in_helper_ = true;
       body(helper, 10 + pick(30), [&](FunctionBuilder& b) { b.ret(value_of(b, result).handle); });
       in_helper_ = false;
@@ -146,8 +156,19 @@ private:
       switch (t.kind) {
         case ScalarKind::F32: {
           // Extremes too: the back end must spell every float the compiler takes.
-          const float values[] = {0.0f, 1.0f, -2.5f, 0.5f, 1e10f, -7.0f, 3.0f, -0.0f, 1e-45f, 3.4028235e38f,
-                                  -1.17549435e-38f, 0.1f, std::numeric_limits<float>::infinity(),
+          const float values[] = {0.0f,
+                                  1.0f,
+                                  -2.5f,
+                                  0.5f,
+                                  1e10f,
+                                  -7.0f,
+                                  3.0f,
+                                  -0.0f,
+                                  1e-45f,
+                                  3.4028235e38f,
+                                  -1.17549435e-38f,
+                                  0.1f,
+                                  std::numeric_limits<float>::infinity(),
                                   std::numeric_limits<float>::quiet_NaN()};
           h = b.add(literal(values[pick(std::size(values))]));
           break;
@@ -172,7 +193,9 @@ private:
       std::vector<ExprHandle> parts;
       std::uint8_t left = t.size;
       while (left > 0) {
-        const std::uint8_t w = left > 1 && chance(2) ? static_cast<std::uint8_t>(1 + pick(std::min<std::size_t>(left, t.size - 1))) : 1;
+        const std::uint8_t w = left > 1 && chance(2)
+                                   ? static_cast<std::uint8_t>(1 + pick(std::min<std::size_t>(left, t.size - 1)))
+                                   : 1;
         parts.push_back(value_of(b, w == 1 ? ValueType::scalar(t.kind) : vec(w, t.kind)).handle);
         left -= w;
       }
@@ -197,7 +220,8 @@ private:
       case 0: {  // arithmetic
         const ValueType t = chance(2) ? ValueType::scalar(numeric[pick(3)])
                                       : vec(static_cast<std::uint8_t>(2 + pick(3)), numeric[pick(3)]);
-        const BinaryOp ops[] = {BinaryOp::Add, BinaryOp::Subtract, BinaryOp::Multiply, BinaryOp::Divide, BinaryOp::Remainder};
+        const BinaryOp ops[] = {BinaryOp::Add, BinaryOp::Subtract, BinaryOp::Multiply, BinaryOp::Divide,
+                                BinaryOp::Remainder};
         push(Binary{ops[pick(5)], value_of(b, t).handle, value_of(b, t).handle}, t);
         break;
       }
@@ -214,9 +238,16 @@ private:
         const ValueType boolean = ValueType::scalar(ScalarKind::Bool);
         const ValueType bvec = vec(static_cast<std::uint8_t>(2 + pick(3)), ScalarKind::Bool);
         switch (pick(4)) {
-          case 0: push(Binary{chance(2) ? BinaryOp::LogicalAnd : BinaryOp::LogicalOr, value_of(b, boolean).handle, value_of(b, boolean).handle}, boolean); break;
+          case 0:
+            push(Binary{chance(2) ? BinaryOp::LogicalAnd : BinaryOp::LogicalOr, value_of(b, boolean).handle,
+                        value_of(b, boolean).handle},
+                 boolean);
+            break;
           case 1: push(Unary{UnaryOp::LogicalNot, value_of(b, bvec).handle}, bvec); break;
-          case 2: push(Relational{chance(2) ? RelationalFunction::Any : RelationalFunction::All, value_of(b, bvec).handle}, boolean); break;
+          case 2:
+            push(Relational{chance(2) ? RelationalFunction::Any : RelationalFunction::All, value_of(b, bvec).handle},
+                 boolean);
+            break;
           default: {
             ValueType t = random_type();
             push(Select{value_of(b, boolean).handle, value_of(b, t).handle, value_of(b, t).handle}, t);
@@ -232,13 +263,21 @@ private:
         ValueType t = vec(static_cast<std::uint8_t>(2 + pick(3)));
         ValueType r = t;
         switch (info.rule) {
-          case MathRule::FloatSame: if (chance(3)) t = r = ValueType::scalar(ScalarKind::F32); break;
-          case MathRule::NumericSame: t.kind = info.unsigned_ok ? numeric[pick(3)] : numeric[pick(2)]; r = t; break;
+          case MathRule::FloatSame:
+            if (chance(3)) t = r = ValueType::scalar(ScalarKind::F32);
+            break;
+          case MathRule::NumericSame:
+            t.kind = info.unsigned_ok ? numeric[pick(3)] : numeric[pick(2)];
+            r = t;
+            break;
           case MathRule::FloatVector: break;
           case MathRule::FloatToScalar: r = ValueType::scalar(ScalarKind::F32); break;
           case MathRule::VectorToScalar: r = ValueType::scalar(ScalarKind::F32); break;
           case MathRule::Cross: t = r = vec(3); break;
-          case MathRule::Transpose: { std::uint8_t n = static_cast<std::uint8_t>(2 + pick(3)); t = r = ValueType::matrix(n, n); } break;
+          case MathRule::Transpose: {
+            std::uint8_t n = static_cast<std::uint8_t>(2 + pick(3));
+            t = r = ValueType::matrix(n, n);
+          } break;
         }
         Math m{fun, {}};
         for (std::size_t i = 0; i < info.arity; ++i) m.args[i] = value_of(b, t).handle;
@@ -280,8 +319,11 @@ private:
       case 7: {  // uniforms, by constant and computed index
         const ExprHandle constants = b.add(GlobalVariable{constants_});
         const std::uint32_t size = std::get<Array>(module_.types[module_.globals[constants_.index].type].inner).size;
-        ExprHandle p = chance(2) ? b.push_expression(AccessIndex{constants, static_cast<std::uint32_t>(pick(size))})
-                                 : b.push_expression(Access{constants, value_of(b, ValueType::scalar(chance(2) ? ScalarKind::I32 : ScalarKind::U32)).handle});
+        ExprHandle p = chance(2)
+                           ? b.push_expression(AccessIndex{constants, static_cast<std::uint32_t>(pick(size))})
+                           : b.push_expression(Access{
+                                 constants,
+                                 value_of(b, ValueType::scalar(chance(2) ? ScalarKind::I32 : ScalarKind::U32)).handle});
         push(Load{p}, vec(4));
         const ExprHandle params = b.add(GlobalVariable{params_});
         const std::uint32_t member = static_cast<std::uint32_t>(pick(3));
@@ -295,7 +337,8 @@ private:
         LocalHandle local;
         if (found == locals_.end()) {
           std::optional<ExprHandle> init;
-          if (chance(2) && t.shape == Shape::Vector) init = b.add(Splat{t.size, make(b, ValueType::scalar(t.kind)).handle});
+          if (chance(2) && t.shape == Shape::Vector)
+            init = b.add(Splat{t.size, make(b, ValueType::scalar(t.kind)).handle});
           local = b.add_local({"local", type(t), init});
           locals_.push_back({local, t});
         } else {
@@ -321,9 +364,14 @@ private:
           push(ImageSize{b.add(GlobalVariable{texture_})}, vec(2, ScalarKind::U32));
           break;
         }
-        push(ImageSample{b.add(GlobalVariable{texture_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(2)).handle}, vec(4));
-        push(ImageSample{b.add(GlobalVariable{cube_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(3)).handle}, vec(4));
-        if (auto r = b.call(wrapper_, {b.add(GlobalVariable{texture_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(2)).handle}, true)) remember(*r, vec(4));
+        push(ImageSample{b.add(GlobalVariable{texture_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(2)).handle},
+             vec(4));
+        push(ImageSample{b.add(GlobalVariable{cube_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(3)).handle},
+             vec(4));
+        if (auto r = b.call(
+                wrapper_,
+                {b.add(GlobalVariable{texture_}), b.add(GlobalVariable{sampler_}), value_of(b, vec(2)).handle}, true))
+          remember(*r, vec(4));
         break;
       }
       case 11: {  // helper calls
@@ -359,8 +407,7 @@ private:
         b.push_statement({BlockStatement{std::move(block)}});
         break;
       }
-      default:
-        random_value(b);
+      default: random_value(b);
     }
   }
 

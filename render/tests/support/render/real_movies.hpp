@@ -21,9 +21,9 @@ struct RealBitmap {
   std::uint16_t id = 0;
   BitmapTagKind kind = BitmapTagKind::DefineBits;
   std::vector<std::uint8_t> data;
-  std::vector<std::uint8_t> alpha;                 // DefineBitsJpeg3 only
+  std::vector<std::uint8_t> alpha;                  // DefineBitsJpeg3 only
   std::optional<std::vector<std::uint8_t>> tables;  // DefineBits: the movie's JPEGTables
-  swf::DefineBitsLossless lossless;                // DefineBitsLossless: data points into `data`
+  swf::DefineBitsLossless lossless;                 // DefineBitsLossless: data points into `data`
 };
 
 struct RealShape {

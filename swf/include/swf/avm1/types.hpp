@@ -181,8 +181,8 @@ struct Unknown {
 };
 
 using ActionPayload = std::variant<std::monostate, GotoFrame, GetUrl, StoreRegister, ConstantPool, WaitForFrame,
-                                   SetTarget, GotoLabel, WaitForFrame2, DefineFunction2, Try, With, Push, Jump,
-                                   GetUrl2, DefineFunction, If, GotoFrame2, Unknown>;
+                                   SetTarget, GotoLabel, WaitForFrame2, DefineFunction2, Try, With, Push, Jump, GetUrl2,
+                                   DefineFunction, If, GotoFrame2, Unknown>;
 
 struct Action {
   ActionKind kind = ActionKind::End;
@@ -192,13 +192,12 @@ struct Action {
   template <class T>
   const T& as() const {
     const T* p = std::get_if<T>(&payload);
-    if (p == nullptr) [[unlikely]] base::fatal("AVM1 action payload of another kind");
+    if (p == nullptr) [[unlikely]]
+      base::fatal("AVM1 action payload of another kind");
     return *p;
   }
   // The code byte this action was read from.
-  std::uint8_t code() const {
-    return kind == ActionKind::Unknown ? as<Unknown>().code : action_kind_code(kind);
-  }
+  std::uint8_t code() const { return kind == ActionKind::Unknown ? as<Unknown>().code : action_kind_code(kind); }
 };
 
 }  // namespace swf::avm1::types

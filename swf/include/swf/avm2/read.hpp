@@ -100,13 +100,15 @@ public:
   // byte, lowest first, at most five bytes, the fifth shifted by 28 whole.
   Result<std::uint32_t> read_u30() {
     // Fast path for the one-byte form that most counts and indexes use.
-    if (pos_ < data_.size() && data_[pos_] < 0x80) [[likely]] return data_[pos_++];
+    if (pos_ < data_.size() && data_[pos_] < 0x80) [[likely]]
+      return data_[pos_++];
     return read_u30_slow();
   }
   // Three bytes, little-endian, sign-extended from bit 23.
   Result<std::int32_t> read_i24();
   Result<std::uint8_t> read_u8() {
-    if (pos_ >= data_.size()) [[unlikely]] return std::unexpected(Error::unexpected_eof());
+    if (pos_ >= data_.size()) [[unlikely]]
+      return std::unexpected(Error::unexpected_eof());
     return data_[pos_++];
   }
   Result<std::uint16_t> read_u16();

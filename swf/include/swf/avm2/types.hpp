@@ -158,7 +158,15 @@ struct Metadata {
   std::vector<MetadataItem> items;
 };
 
-enum class TraitKind : std::uint8_t { Slot = 0, Method = 1, Getter = 2, Setter = 3, Class = 4, Function = 5, Const = 6 };
+enum class TraitKind : std::uint8_t {
+  Slot = 0,
+  Method = 1,
+  Getter = 2,
+  Setter = 3,
+  Class = 4,
+  Function = 5,
+  Const = 6
+};
 
 // One trait. `id` is the slot id (Slot, Const, Class, Function) or the
 // dispatch id (Method, Getter, Setter). Which index is meaningful depends on

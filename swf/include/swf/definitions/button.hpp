@@ -44,7 +44,9 @@ struct ButtonActionCondition {
   static constexpr std::uint16_t IDLE_TO_OVER_DOWN = 0x0080;
   static constexpr std::uint16_t OVER_DOWN_TO_IDLE = 0x0100;
   // The key code of a key-press condition sits in bits 9 to 15.
-  static constexpr std::uint8_t key_code(std::uint16_t conditions) { return static_cast<std::uint8_t>(conditions >> 9); }
+  static constexpr std::uint8_t key_code(std::uint16_t conditions) {
+    return static_cast<std::uint8_t>(conditions >> 9);
+  }
 };
 
 struct ButtonAction {
@@ -86,8 +88,7 @@ namespace read {
 [[nodiscard]] base::Result<DefineButton, Error> read_define_button_1(Reader& reader);
 [[nodiscard]] base::Result<DefineButton, Error> read_define_button_2(Reader& reader);
 // Absent at the end marker.
-[[nodiscard]] base::Result<std::optional<ButtonRecord>, Error> read_button_record(Reader& reader,
-                                                                                  std::uint8_t version);
+[[nodiscard]] base::Result<std::optional<ButtonRecord>, Error> read_button_record(Reader& reader, std::uint8_t version);
 [[nodiscard]] base::Result<DefineButtonCxform, Error> read_define_button_cxform(Reader& reader);
 [[nodiscard]] base::Result<DefineButtonSound, Error> read_define_button_sound(Reader& reader);
 

@@ -152,16 +152,18 @@ namespace read {
 
 }  // namespace read
 
-[[nodiscard]] base::Result<DefineFont, Error> read_define_font(std::span<const std::uint8_t> body, std::uint8_t swf_version);
+[[nodiscard]] base::Result<DefineFont, Error> read_define_font(std::span<const std::uint8_t> body,
+                                                               std::uint8_t swf_version);
 // DefineFont2 (version 2) and DefineFont3 (version 3).
 [[nodiscard]] base::Result<DefineFont2, Error> read_define_font_2(std::span<const std::uint8_t> body,
-                                                           std::uint8_t swf_version, std::uint8_t font_version);
+                                                                  std::uint8_t swf_version, std::uint8_t font_version);
 [[nodiscard]] base::Result<DefineFont4, Error> read_define_font_4(std::span<const std::uint8_t> body);
 // DefineFontInfo (version 1) and DefineFontInfo2 (version 2).
 [[nodiscard]] base::Result<DefineFontInfo, Error> read_define_font_info(std::span<const std::uint8_t> body,
-                                                                  std::uint8_t info_version);
+                                                                        std::uint8_t info_version);
 [[nodiscard]] base::Result<DefineFontName, Error> read_define_font_name(std::span<const std::uint8_t> body);
-[[nodiscard]] base::Result<DefineFontAlignZones, Error> read_define_font_align_zones(std::span<const std::uint8_t> body);
+[[nodiscard]] base::Result<DefineFontAlignZones, Error> read_define_font_align_zones(
+    std::span<const std::uint8_t> body);
 [[nodiscard]] base::Result<CsmTextSettings, Error> read_csm_text_settings(std::span<const std::uint8_t> body);
 
 }  // namespace swf

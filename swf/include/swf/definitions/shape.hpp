@@ -164,7 +164,7 @@ std::uint16_t clean_line_style_flags(std::uint16_t flags);
 
 // The tag body of DefineShape (version 1), DefineShape2 (2), DefineShape3 (3) or
 // DefineShape4 (4), in a movie of the given SWF version.
-[[nodiscard]] base::Result<DefineShape, Error> read_define_shape(std::span<const std::uint8_t> body, std::uint8_t swf_version,
-                                                           std::uint8_t shape_version);
+[[nodiscard]] base::Result<DefineShape, Error> read_define_shape(std::span<const std::uint8_t> body,
+                                                                 std::uint8_t swf_version, std::uint8_t shape_version);
 
 }  // namespace swf

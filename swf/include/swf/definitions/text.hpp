@@ -90,7 +90,8 @@ namespace read {
 }  // namespace read
 
 // DefineText (version 1) and DefineText2 (version 2).
-[[nodiscard]] base::Result<DefineText, Error> read_define_text(std::span<const std::uint8_t> body, std::uint8_t text_version);
+[[nodiscard]] base::Result<DefineText, Error> read_define_text(std::span<const std::uint8_t> body,
+                                                               std::uint8_t text_version);
 [[nodiscard]] base::Result<DefineEditText, Error> read_define_edit_text(std::span<const std::uint8_t> body);
 
 }  // namespace swf

@@ -23,10 +23,10 @@ inline constexpr std::uint8_t NATIVE_FLAG = 0x20;
 
 // The metadata the library's sources use to talk to the packer. None of it
 // survives into the packed file.
-inline constexpr std::string_view META_NATIVE = "Native";        // [Native("cpp::function")]
-inline constexpr std::string_view META_FAST_CALL = "FastCall";   // [FastCall]
-inline constexpr std::string_view META_HOOKS = "NativeHooks";    // [NativeHooks(instance_allocator="…", …)]
-inline constexpr std::string_view META_API = "API";              // [API("SWF_12")]
+inline constexpr std::string_view META_NATIVE = "Native";       // [Native("cpp::function")]
+inline constexpr std::string_view META_FAST_CALL = "FastCall";  // [FastCall]
+inline constexpr std::string_view META_HOOKS = "NativeHooks";   // [NativeHooks(instance_allocator="…", …)]
+inline constexpr std::string_view META_API = "API";             // [API("SWF_12")]
 
 struct NativeMethod {
   std::uint32_t method_index = 0;
@@ -48,10 +48,10 @@ struct ClassHook {
 struct PrivateSlot {
   std::uint32_t class_index = 0;
   std::string class_name;
-  std::string name;        // the AS3 name: "_dispatchList"
-  bool is_static = false;  // a slot of the class object rather than of instances
+  std::string name;              // the AS3 name: "_dispatchList"
+  bool is_static = false;        // a slot of the class object rather than of instances
   std::uint32_t slot_index = 0;  // the engine's slot index (slot id - 1)
-  std::string constant;    // C++ path of the generated constant
+  std::string constant;          // C++ path of the generated constant
 };
 
 struct PackedLibrary {

@@ -45,6 +45,7 @@ private:
 };
 
 // The metadata of a trait with this name, if any.
-std::optional<abc::Index<abc::Metadata>> find_metadata(const Pool& pool, const abc::Trait& trait, std::string_view name);
+std::optional<abc::Index<abc::Metadata>> find_metadata(const Pool& pool, const abc::Trait& trait,
+                                                       std::string_view name);
 
 }  // namespace as3pack

@@ -15,8 +15,8 @@ inline Value at(std::span<const Value> args, std::size_t i) { return i < args.si
 Result<Object> get_object(Activation& activation, std::span<const Value> args, std::size_t i);
 Result<std::uint32_t> get_u32(Activation& activation, std::span<const Value> args, std::size_t i);
 bool get_bool(Activation& activation, std::span<const Value> args, std::size_t i);
-Result<std::optional<std::uint8_t>> get_optional_int(Activation& activation, std::span<const Value> args,
-                                                     std::size_t i, bool undefined_given);
+Result<std::optional<std::uint8_t>> get_optional_int(Activation& activation, std::span<const Value> args, std::size_t i,
+                                                     bool undefined_given);
 Result<std::optional<std::uint32_t>> get_optional_number(Activation& activation, std::span<const Value> args,
                                                          std::size_t i, bool undefined_given);
 std::optional<bool> get_optional_bool(Activation& activation, std::span<const Value> args, std::size_t i,

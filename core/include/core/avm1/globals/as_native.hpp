@@ -13,7 +13,6 @@ std::optional<NativeMethod> category_native(std::int32_t category);
 
 Result<Value> as_native(Activation& activation, Object this_object, std::span<const Value> args);
 // Index 0 ASSetNative, 1 ASSetNativeAccessor.
-Result<Value> set_native(Activation& activation, Object this_object, std::span<const Value> args,
-                         std::uint16_t index);
+Result<Value> set_native(Activation& activation, Object this_object, std::span<const Value> args, std::uint16_t index);
 
 }  // namespace kestrune::avm1::globals::as_native

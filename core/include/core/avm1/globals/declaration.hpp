@@ -66,11 +66,13 @@ inline Declaration indexed_property(std::string_view name, NativeMethod m, std::
 }
 inline Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
                             Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::AccessorProperty, .attributes = attributes, .native = get, .setter = set};
+  return {
+      .name = name, .kind = DeclarationKind::AccessorProperty, .attributes = attributes, .native = get, .setter = set};
 }
 inline Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
                                   Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index};
+  return {
+      .name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index};
 }
 inline Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
   return {.name = name, .kind = DeclarationKind::NativeMethod, .attributes = attributes, .native = f};

@@ -80,8 +80,8 @@ struct GlobalRow {
   constexpr bool has_path(std::string_view path) const {
     if (kind == RowKind::Members) return false;
     if (holder.empty()) return path == name;
-    return path.size() == holder.size() + 1 + name.size() && path.starts_with(holder) &&
-           path[holder.size()] == '.' && path.ends_with(name);
+    return path.size() == holder.size() + 1 + name.size() && path.starts_with(holder) && path[holder.size()] == '.' &&
+           path.ends_with(name);
   }
   constexpr bool makes_object() const {
     return kind == RowKind::Object || kind == RowKind::Class || kind == RowKind::Root;
@@ -137,7 +137,7 @@ constexpr GlobalRow root(std::string_view name, NativeFunction call, NativeFunct
   return {.kind = RowKind::Root, .name = name, .attributes = attributes, .construct = construct, .call = call};
 }
 constexpr GlobalRow plain_object(std::string_view name, Attribute attributes = Attribute::None,
-                           DeclarationTable statics = nullptr) {
+                                 DeclarationTable statics = nullptr) {
   return {.kind = RowKind::Object, .name = name, .attributes = attributes, .statics = statics};
 }
 constexpr GlobalRow plain_class(std::string_view name, Attribute attributes = Attribute::None) {

@@ -12,7 +12,7 @@ namespace kestrune::avm1::id3 {
 enum class FrameKind : std::uint8_t { Text, Comment, Other };
 
 struct Frame {
-  std::string id;    // the four-character frame id
+  std::string id;  // the four-character frame id
   FrameKind kind = FrameKind::Other;
   std::string text;  // UTF-8; the text, or the comment's text
 };

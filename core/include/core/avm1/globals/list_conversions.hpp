@@ -18,8 +18,7 @@ namespace kestrune::avm1::globals {
 Result<std::vector<std::int32_t>> collect_tab_stops(Activation& activation, Object object, std::int32_t from,
                                                     std::int32_t to);
 // Elements [from, to) converted to strings, in order.
-Result<std::vector<AvmString>> collect_names(Activation& activation, Object object, std::int32_t from,
-                                             std::int32_t to);
+Result<std::vector<AvmString>> collect_names(Activation& activation, Object object, std::int32_t from, std::int32_t to);
 
 struct PixelSize {
   double width;

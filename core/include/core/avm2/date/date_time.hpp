@@ -30,8 +30,8 @@ inline constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "
 // The calendar fields of a date-time read in some zone.
 struct Fields {
   std::int64_t year;
-  std::int32_t month;  // 0 for January
-  std::int32_t day;    // 1 to 31
+  std::int32_t month;    // 0 for January
+  std::int32_t day;      // 1 to 31
   std::int32_t weekday;  // 0 for Sunday
   std::int32_t hours, minutes, seconds, milliseconds;
   friend bool operator==(const Fields&, const Fields&) = default;

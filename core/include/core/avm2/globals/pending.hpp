@@ -55,15 +55,15 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(xml, allocate) X(xml_list, allocate)
 // clang-format on
 
-#define OSTREL_PENDING_NATIVE(ns, fn) \
-  namespace ns {                      \
+#define OSTREL_PENDING_NATIVE(ns, fn)                               \
+  namespace ns {                                                    \
   inline constexpr NativeMethod fn = &pending_native<#ns "::" #fn>; \
   }
 OSTREL_PENDING_NATIVES(OSTREL_PENDING_NATIVE)
 #undef OSTREL_PENDING_NATIVE
 
-#define OSTREL_PENDING_ALLOCATOR(ns, fn) \
-  namespace ns {                         \
+#define OSTREL_PENDING_ALLOCATOR(ns, fn)                            \
+  namespace ns {                                                    \
   inline constexpr Allocator fn = &pending_allocator<#ns "::" #fn>; \
   }
 OSTREL_PENDING_ALLOCATORS(OSTREL_PENDING_ALLOCATOR)

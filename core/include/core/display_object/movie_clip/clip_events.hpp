@@ -36,9 +36,9 @@ enum class ClipEvent : std::uint8_t {
 };
 
 struct ClipEventInfo {
-  std::uint32_t flag = 0;           // the swf::ClipEventFlag bit of its handlers
-  std::string_view method;          // the AVM1 method called (SWF 6 and later); empty for none
-  std::string_view button_label;    // the frame label a button-like clip shows; empty for none
+  std::uint32_t flag = 0;         // the swf::ClipEventFlag bit of its handlers
+  std::string_view method;        // the AVM1 method called (SWF 6 and later); empty for none
+  std::string_view button_label;  // the frame label a button-like clip shows; empty for none
 };
 
 const ClipEventInfo& clip_event_info(ClipEvent event);

@@ -24,7 +24,14 @@ namespace kestrune::tag_utils {
 //   non-video character {}", IOError "IO Error: {}", InvalidSwfUrl "Invalid SWF url".
 class Error {
 public:
-  enum class Kind : std::uint8_t { InvalidSwf, InvalidBitmap, InvalidFont, PreloadVideoIntoInvalidCharacter, IOError, InvalidSwfUrl };
+  enum class Kind : std::uint8_t {
+    InvalidSwf,
+    InvalidBitmap,
+    InvalidFont,
+    PreloadVideoIntoInvalidCharacter,
+    IOError,
+    InvalidSwfUrl
+  };
 
   static Error invalid_swf(swf::Error error) { return Error(Kind::InvalidSwf, std::move(error)); }
   static Error invalid_bitmap(render::Error error) { return Error(Kind::InvalidBitmap, std::move(error)); }

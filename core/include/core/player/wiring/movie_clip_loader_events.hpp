@@ -25,8 +25,8 @@ inline constexpr std::string_view kLoadNeverCompleted = "LoadNeverCompleted";
 // onLoadStart (target), once the fetch has begun.
 void load_start(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target);
 // onLoadProgress (target, bytes loaded, bytes total), for each report.
-void load_progress(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target,
-                   std::uint64_t loaded, std::uint64_t total);
+void load_progress(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target, std::uint64_t loaded,
+                   std::uint64_t total);
 // onLoadComplete (target, HTTP status), once the content is installed.
 void load_complete(UpdateContext& context, const Broadcaster& broadcaster, DisplayObject target,
                    std::uint16_t http_status);

@@ -100,8 +100,7 @@ public:
   base::Result<SoundHandle, AudioError> register_mp3(std::span<const std::uint8_t> data) override;
   // Starts nothing: an instance handle would stand for a sound that never ends,
   // and two entries of the player's sound list would share the null handle.
-  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound,
-                                                            const swf::SoundInfo& settings) override;
+  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound, const swf::SoundInfo& settings) override;
   // Gives no stream, so that the stream-skew rule never holds the frame clock
   // back waiting for a stream position that never moves.
   base::Result<SoundInstanceHandle, AudioError> start_stream(SwfSlice stream_data,

@@ -82,7 +82,8 @@ public:
   std::vector<FontQuery> list_device_fonts(const FontQuery&, const DeviceFontRegistration&) override { return {}; }
   std::optional<FileDialogTask> display_file_open_dialog(const std::vector<FileFilter>&) override;
   std::optional<FileDialogTask> display_file_list_dialog(const std::vector<FileFilter>&) override;
-  std::optional<FileDialogTask> display_file_save_dialog(const std::string&, const std::vector<std::uint8_t>&) override {
+  std::optional<FileDialogTask> display_file_save_dialog(const std::string&,
+                                                         const std::vector<std::uint8_t>&) override {
     return std::nullopt;
   }
 };

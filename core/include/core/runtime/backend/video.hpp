@@ -58,8 +58,8 @@ public:
   struct Decoder {
     std::string message;
   };
-  using Kind = std::variant<SeekToOmittedFrame, UnsupportedCodec, StreamNotRegistered, BitmapCreationFailed,
-                            NoDecoder, Decoder>;
+  using Kind =
+      std::variant<SeekToOmittedFrame, UnsupportedCodec, StreamNotRegistered, BitmapCreationFailed, NoDecoder, Decoder>;
 
   VideoError(Kind kind) : kind_(std::move(kind)) {}
   const Kind& kind() const { return kind_; }
@@ -72,32 +72,35 @@ private:
 class VideoBackend {
 public:
   virtual ~VideoBackend() = default;
-  virtual base::Result<VideoStreamHandle, VideoError> register_video_stream(std::uint32_t num_frames,
-                                                                           std::pair<std::uint16_t, std::uint16_t> size,
-                                                                           VideoCodec codec,
-                                                                           VideoDeblocking deblocking) = 0;
+  virtual base::Result<VideoStreamHandle, VideoError> register_video_stream(
+      std::uint32_t num_frames, std::pair<std::uint16_t, std::uint16_t> size, VideoCodec codec,
+      VideoDeblocking deblocking) = 0;
   virtual base::Result<void, VideoError> configure_video_stream_decoder(VideoStreamHandle stream,
                                                                         std::span<const std::uint8_t> config) = 0;
   virtual base::Result<FrameDependency, VideoError> preload_video_stream_frame(VideoStreamHandle stream,
-                                                                              const EncodedFrame& frame) = 0;
-  virtual base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle stream,
                                                                                const EncodedFrame& frame) = 0;
+  virtual base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle stream,
+                                                                                const EncodedFrame& frame) = 0;
 };
 
 // Accepts every stream and decodes nothing: every frame counts as a keyframe.
 class NullVideoBackend : public VideoBackend {
 public:
-  base::Result<VideoStreamHandle, VideoError> register_video_stream(std::uint32_t, std::pair<std::uint16_t, std::uint16_t>,
-                                                                   VideoCodec, VideoDeblocking) override {
+  base::Result<VideoStreamHandle, VideoError> register_video_stream(std::uint32_t,
+                                                                    std::pair<std::uint16_t, std::uint16_t>, VideoCodec,
+                                                                    VideoDeblocking) override {
     return VideoStreamHandle{streams_.insert(Empty{})};
   }
-  base::Result<void, VideoError> configure_video_stream_decoder(VideoStreamHandle, std::span<const std::uint8_t>) override {
+  base::Result<void, VideoError> configure_video_stream_decoder(VideoStreamHandle,
+                                                                std::span<const std::uint8_t>) override {
     return {};
   }
-  base::Result<FrameDependency, VideoError> preload_video_stream_frame(VideoStreamHandle, const EncodedFrame&) override {
+  base::Result<FrameDependency, VideoError> preload_video_stream_frame(VideoStreamHandle,
+                                                                       const EncodedFrame&) override {
     return FrameDependency::None;
   }
-  base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle, const EncodedFrame&) override {
+  base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle,
+                                                                        const EncodedFrame&) override {
     return std::unexpected(VideoError(VideoError::NoDecoder{}));
   }
 

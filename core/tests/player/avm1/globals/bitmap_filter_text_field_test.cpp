@@ -12,8 +12,8 @@ TEST(Avm1TextFieldFilters, ListKeepsFiltersInOrderAndSkipsOtherValues) {
   TextScene scene;
   scene.place();
   scene.run([](Activation& act, Value tf) {
-    const Value list = array_of(act, {make_filter(act, "BlurFilter", {Value(3)}), Value(5),
-                                      make_filter(act, "GlowFilter", {Value(0x00FF00)})});
+    const Value list = array_of(
+        act, {make_filter(act, "BlurFilter", {Value(3)}), Value(5), make_filter(act, "GlowFilter", {Value(0x00FF00)})});
     put(act, tf, "filters", list);
     const Value read = get(act, tf, "filters");
     ASSERT_EQ(show(act, get(act, read, "length")), "2");

@@ -131,7 +131,8 @@ TEST(MovieClipDepths, SwapDepthsWithTargets) {
     trace(c, depth_of("a"));
   });
   EXPECT_EQ(out, (Traces{"-16383", "5", "-16383"}));
-  EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, "MovieClip.swapDepths: Objects do not have the same parent"));
+  EXPECT_TRUE(
+      log.contains(kTarget, base::log::Level::Warn, "MovieClip.swapDepths: Objects do not have the same parent"));
   EXPECT_TRUE(log.contains(kTarget, base::log::Level::Warn, "MovieClip.swapDepths: Invalid target"));
 }
 

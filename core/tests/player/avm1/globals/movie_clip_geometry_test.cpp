@@ -85,9 +85,7 @@ TEST(MovieClipGeometry, TheShapeFormOfHitTestIgnoresMaskClips) {
 
 TEST(MovieClipGeometry, DragsAreNormalisedAndStoppedFromAnyClip) {
   ClipScene scene;
-  scene.run([](Code& c) {
-    run(c, call(var("clip2"), "startDrag", {b(true), n(100), n(0), n(10), n(50)}));
-  });
+  scene.run([](Code& c) { run(c, call(var("clip2"), "startDrag", {b(true), n(100), n(0), n(10), n(50)})); });
   scene.player().with([](UpdateContext& context) {
     ASSERT_TRUE(context.drag);
     EXPECT_TRUE(context.drag->lock_center);

@@ -19,12 +19,12 @@ TEST(MovieClipTimeline, GotoFramesByNumberTextAndLabel) {
   ClipScene scene;
   const Traces out = scene.run([](Code& c) {
     go(c, "gotoAndStop", n(3));
-    go(c, "gotoAndStop", n(0));              // nothing
-    go(c, "gotoAndStop", n(-2));             // nothing
-    go(c, "gotoAndStop", n(4294967297.0));   // 2^32 + 1 is frame 1
+    go(c, "gotoAndStop", n(0));             // nothing
+    go(c, "gotoAndStop", n(-2));            // nothing
+    go(c, "gotoAndStop", n(4294967297.0));  // 2^32 + 1 is frame 1
     go(c, "gotoAndStop", n(6));
-    go(c, "gotoAndStop", n(2.5));            // text: the clip at path "2" does not exist
-    go(c, "gotoAndStop", s("MIDDLE"));       // labels compare without case
+    go(c, "gotoAndStop", n(2.5));       // text: the clip at path "2" does not exist
+    go(c, "gotoAndStop", s("MIDDLE"));  // labels compare without case
     go(c, "gotoAndStop", s("7"));
     go(c, "gotoAndStop", s("nowhere"));
     go(c, "gotoAndPlay", s("_root.clip2:2"));

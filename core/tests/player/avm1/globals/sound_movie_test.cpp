@@ -17,8 +17,9 @@ TEST(SoundMovie, SoundsMoviePlaysThreeHundredFramesOnTheFakeAudioBackend) {
   for (int frame = 0; frame < 300; ++frame) player.lock()->run_frame();
   auto& audio = dynamic_cast<testing::FakeAudioBackend&>(player.lock()->audio());
   EXPECT_GT(audio.registrations, 0);
-  EXPECT_LE(player.lock()->with_context([](UpdateContext& context) { return context.avm1.audio_manager().playing.size(); }),
-            avm1::AudioManager::kMaxSounds);
+  EXPECT_LE(
+      player.lock()->with_context([](UpdateContext& context) { return context.avm1.audio_manager().playing.size(); }),
+      avm1::AudioManager::kMaxSounds);
 }
 
 }  // namespace

@@ -42,8 +42,7 @@ struct FieldSpec {
 class TextScene {
 public:
   explicit TextScene(std::uint8_t version = 8)
-      : version_(version),
-        player_(kestrune::testing::make_test_player([&](PlayerBuilder& b) {
+      : version_(version), player_(kestrune::testing::make_test_player([&](PlayerBuilder& b) {
           b.with_movie(kestrune::testing::one_frame_movie(12.0, version));
         })) {
     with_update([&](UpdateContext& context) {
@@ -51,8 +50,8 @@ public:
       const auto tag = test::fixed_font_tag(kFixedFontId, "Fixed");
       const font::Font font = font::Font::from_swf_tag(context.mc, tag, movie->encoding, font::FontType::Embedded);
       context.library.library_for_movie_mut(movie).register_character(
-          kFixedFontId, Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false},
-                                  .font_object = font});
+          kFixedFontId,
+          Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
       // The same font as a device font, for fields without embedded fonts.
       context.library.register_device_font(context.mc, renderer_, font::SwfTagFontDefinition{tag, movie->encoding});
       for (const auto family : {font::DefaultFont::Sans, font::DefaultFont::Serif, font::DefaultFont::Typewriter})

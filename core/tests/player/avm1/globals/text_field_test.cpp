@@ -82,7 +82,8 @@ TEST(Avm1TextField, AnUnknownTypeIsLoggedAndKept) {
   base::log::Capture log;
   TextScene scene;
   scene.place(FieldSpec().editable(true));
-  scene.run([](Activation& act, Value tf) { EXPECT_EQ(assign_and_read(act, tf, "type", s(act, "static")), "'input'"); });
+  scene.run(
+      [](Activation& act, Value tf) { EXPECT_EQ(assign_and_read(act, tf, "type", s(act, "static")), "'input'"); });
   bool logged = false;
   for (const auto& record : log.records())
     if (record.message == "Invalid TextField.type: static") logged = true;
@@ -111,7 +112,8 @@ TEST(Avm1TextField, SelectableTakesTheVersionsBooleanOfAString) {
     scene.place();
     scene.run([&](Activation& act, Value tf) { put(act, tf, "selectable", s(act, c.value)); });
     scene.with_field([&](EditText f, UpdateContext&) {
-      EXPECT_EQ(!f.data().has(EditTextFlag::NO_SELECT), c.selectable) << "'" << c.value << "' in SWF " << int(c.version);
+      EXPECT_EQ(!f.data().has(EditTextFlag::NO_SELECT), c.selectable)
+          << "'" << c.value << "' in SWF " << int(c.version);
     });
   }
 }
@@ -155,9 +157,7 @@ TEST(Avm1TextField, ScrollingOverSeveralLines) {
   TextScene scene;
   // Lines of 200 twips each in a view of 1000 - 80 twips: four lines fit.
   scene.place(FieldSpec().width(200).height(50).text("a\rb\rc\rd\re\rf"));
-  scene.with_field([](EditText f, UpdateContext& context) {
-    f.data_mut(context.mc).flags |= EditTextFlag::MULTILINE;
-  });
+  scene.with_field([](EditText f, UpdateContext& context) { f.data_mut(context.mc).flags |= EditTextFlag::MULTILINE; });
   scene.run([](Activation& act, Value tf) {
     put(act, tf, "multiline", Value(true));
     // 1200 twips of text: line 3 (y 400) is the first to start past 1200 - 920.
@@ -236,11 +236,27 @@ TEST(Avm1TextField, SetTextFormatByItsNumberOfArguments) {
     std::function<std::vector<Value>(Value)> args;
     std::string_view bold;
   } cases[] = {
-      {"(5, f)", [](Value f) { return std::vector<Value>{Value(5), f}; }, "00000100"},
+      {"(5, f)",
+       [](Value f) {
+         return std::vector<Value>{Value(5), f};
+       },
+       "00000100"},
       {"(f)", [](Value f) { return std::vector<Value>{f}; }, "11111111"},
-      {"(f, 3)", [](Value f) { return std::vector<Value>{f, Value(3)}; }, "00000000"},
-      {"(2, 4, f)", [](Value f) { return std::vector<Value>{Value(2), Value(4), f}; }, "00110000"},
-      {"(2, 4, f, 9)", [](Value f) { return std::vector<Value>{Value(2), Value(4), f, Value(9)}; }, "00110000"},
+      {"(f, 3)",
+       [](Value f) {
+         return std::vector<Value>{f, Value(3)};
+       },
+       "00000000"},
+      {"(2, 4, f)",
+       [](Value f) {
+         return std::vector<Value>{Value(2), Value(4), f};
+       },
+       "00110000"},
+      {"(2, 4, f, 9)",
+       [](Value f) {
+         return std::vector<Value>{Value(2), Value(4), f, Value(9)};
+       },
+       "00110000"},
       {"()", [](Value) { return std::vector<Value>{}; }, "00000000"},
   };
   for (const auto& c : cases) {
@@ -330,9 +346,8 @@ TEST(Avm1TextField, MembersAreHiddenByVersionAndAnswerUndefinedOnOtherObjects) {
     std::uint8_t version;
     std::string_view member;
     bool visible;
-  } cases[] = {{5, "replaceSel", false}, {6, "replaceSel", true}, {6, "replaceText", false},
-               {7, "replaceText", true}, {7, "gridFitType", false}, {8, "filters", true},
-               {5, "text", true}};
+  } cases[] = {{5, "replaceSel", false},  {6, "replaceSel", true}, {6, "replaceText", false}, {7, "replaceText", true},
+               {7, "gridFitType", false}, {8, "filters", true},    {5, "text", true}};
   for (const auto& c : cases) {
     TextScene scene(c.version);
     scene.place(FieldSpec().text("t"));
@@ -360,17 +375,19 @@ TEST(Avm1TextField, MembersAreHiddenByVersionAndAnswerUndefinedOnOtherObjects) {
 // Every setter takes a value of every kind without error.
 TEST(Avm1TextField, EverySetterCoercesEveryKindOfValue) {
   constexpr std::string_view kSetters[] = {
-      "gridFitType", "antiAliasType", "thickness", "sharpness", "filters", "scroll", "borderColor",
-      "backgroundColor", "textColor", "tabIndex", "autoSize", "text", "type", "htmlText", "variable",
-      "hscroll", "maxChars", "embedFonts", "html", "border", "background", "wordWrap", "password",
-      "multiline", "selectable", "restrict", "condenseWhite", "mouseWheelEnabled", "styleSheet",
-      "maxscroll", "length", "bottomScroll", "textWidth", "textHeight", "maxhscroll",
+      "gridFitType", "antiAliasType",   "thickness",     "sharpness",         "filters",    "scroll",
+      "borderColor", "backgroundColor", "textColor",     "tabIndex",          "autoSize",   "text",
+      "type",        "htmlText",        "variable",      "hscroll",           "maxChars",   "embedFonts",
+      "html",        "border",          "background",    "wordWrap",          "password",   "multiline",
+      "selectable",  "restrict",        "condenseWhite", "mouseWheelEnabled", "styleSheet", "maxscroll",
+      "length",      "bottomScroll",    "textWidth",     "textHeight",        "maxhscroll",
   };
   TextScene scene;
   scene.place(FieldSpec().text("abc"));
   scene.run([&](Activation& act, Value tf) {
-    const Value values[] = {Value(),       Value::null(), Value(true), Value(-1.5), Value(kNaN), s(act, "7"),
-                            new_format(act), construct(act, global(act, "Array"), {Value(1), Value(2)})};
+    const Value values[] = {
+        Value(),     Value::null(), Value(true),     Value(-1.5),
+        Value(kNaN), s(act, "7"),   new_format(act), construct(act, global(act, "Array"), {Value(1), Value(2)})};
     for (const auto name : kSetters)
       for (const Value& v : values) {
         const auto r = tf.as_object_unchecked().set(act, interned(act.context(), name), v);
@@ -387,14 +404,14 @@ TEST(Avm1TextField, AThrowingCoercionLeavesTheFieldAsItWas) {
     const Value bad = Value(Object::make(act.strings(), Value(act.prototypes().object)));
     put(act, bad, "valueOf", Value(native_fn(act.context(), throwing)));
     put(act, bad, "toString", Value(native_fn(act.context(), throwing)));
-    for (const auto name : {"text", "htmlText", "maxChars", "borderColor", "textColor", "autoSize", "type",
-                            "restrict", "hscroll", "tabIndex"}) {
+    for (const auto name : {"text", "htmlText", "maxChars", "borderColor", "textColor", "autoSize", "type", "restrict",
+                            "hscroll", "tabIndex"}) {
       const auto r = tf.as_object_unchecked().set(act, interned(act.context(), name), bad);
       EXPECT_FALSE(r.has_value()) << name;
     }
     const Value replace_args[] = {Value(0), bad, s(act, "x")};
-    const auto r = get(act, tf, "replaceText").as_object_unchecked().call(act, act.common().empty_string(), tf,
-                                                                          replace_args);
+    const auto r =
+        get(act, tf, "replaceText").as_object_unchecked().call(act, act.common().empty_string(), tf, replace_args);
     EXPECT_FALSE(r.has_value());
     EXPECT_EQ(show(act, get(act, tf, "text")), "'keep'");
     EXPECT_EQ(show(act, get(act, tf, "maxChars")), "null");

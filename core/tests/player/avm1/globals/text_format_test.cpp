@@ -14,9 +14,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 constexpr std::string_view kProperties[] = {
-    "font",   "size",       "color",       "url",    "target",  "bold",        "italic",
-    "underline", "align",   "leftMargin",  "rightMargin", "indent", "leading", "blockIndent",
-    "tabStops", "bullet",   "display",     "kerning", "letterSpacing",
+    "font",      "size",   "color",      "url",         "target",        "bold",    "italic",
+    "underline", "align",  "leftMargin", "rightMargin", "indent",        "leading", "blockIndent",
+    "tabStops",  "bullet", "display",    "kerning",     "letterSpacing",
 };
 
 Value new_format(Activation& act, std::vector<Value> args = {}) {
@@ -49,17 +49,18 @@ TEST(Avm1TextFormat, TheConstructorCoercesItsThirteenArguments) {
   TextScene scene(7);
   scene.run([](Activation& act, Value) {
     const std::string long_name(70, 'f');
-    const Value f = new_format(act, {s(act, long_name), Value(12.9), Value(4278190335.0), s(act, "x"), Value(0),
-                                     Value::null(), s(act, ""), Value(5), s(act, "CENTER"), Value(-3.5),
-                                     Value(kNaN), Value(2.5), Value(4294967298.0)});
+    const Value f = new_format(
+        act, {s(act, long_name), Value(12.9), Value(4278190335.0), s(act, "x"), Value(0), Value::null(), s(act, ""),
+              Value(5), s(act, "CENTER"), Value(-3.5), Value(kNaN), Value(2.5), Value(4294967298.0)});
     EXPECT_EQ(describe(act, f),
               "font='" + std::string(64, 'f') +
                   "' size=12 color=4278190335 url='' target='5' bold=true italic=false underline=null "
                   "align='center' leftMargin=-3 rightMargin=0 indent=2 leading=2 blockIndent=null tabStops=null "
                   "bullet=null display='block' kerning=null letterSpacing=null");
     EXPECT_EQ(show(act, get(act, new_format(act, {Value(), Value(-3.5)}), "size")), "-3");
-    EXPECT_EQ(show(act, get(act, new_format(act, {Value(), Value(), Value(), Value(), Value(), Value(), Value(),
-                                                  Value(), s(act, "middle")}),
+    EXPECT_EQ(show(act, get(act,
+                            new_format(act, {Value(), Value(), Value(), Value(), Value(), Value(), Value(), Value(),
+                                             s(act, "middle")}),
                             "align")),
               "null");
   });

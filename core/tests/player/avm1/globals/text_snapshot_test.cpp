@@ -32,7 +32,8 @@ void add_texts(ClipScene& scene) {
     const auto tag = kestrune::test::fixed_font_tag(kFont, "Fixed");
     const font::Font font = font::Font::from_swf_tag(context.mc, tag, movie->encoding, font::FontType::Embedded);
     context.library.library_for_movie_mut(movie).register_character(
-        kFont, Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
+        kFont,
+        Character{.tag = CharacterTag::Font, .font = FontDescriptor{"Fixed", false, false}, .font_object = font});
     const DisplayObject clip2 = *root.get().children->child_at_depth(1);
     DisplayContext display = display_object::display_context(context);
     display_object::replace_at_depth(display, clip2, static_text(context, movie, "Hello"), 20);

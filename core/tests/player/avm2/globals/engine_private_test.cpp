@@ -22,8 +22,8 @@ constexpr std::string_view kStubTarget = "kestrune_core::stub";
 // Calls a function of the library's private package by name.
 Result<Value> call_private(Context& cx, std::string_view name, std::vector<Value> args) {
   const Namespace package = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern("__kestrune__"), kMaxApiVersion);
-  const Value function =
-      OSTREL_TRY(Domain::get_defined_value(cx, *cx.avm2.builtins_domain, Multiname::qualified(package, cx.intern(name))));
+  const Value function = OSTREL_TRY(
+      Domain::get_defined_value(cx, *cx.avm2.builtins_domain, Multiname::qualified(package, cx.intern(name))));
   return function.call(Value::null(), args, cx);
 }
 
@@ -76,8 +76,12 @@ TEST_F(EnginePrivateTest, AWrongArgumentCountWarnsWithTheFixedTextAndReportsNoth
       std::string_view name;
       std::vector<Value> args;
     };
-    const Case cases[] = {{"stub_getter", {a, a, a}}, {"stub_setter", {a}}, {"stub_method", {a}},
-                          {"stub_method", {a, a, a, a}}, {"stub_constructor", {}}, {"stub_constructor", {a, a, a}},
+    const Case cases[] = {{"stub_getter", {a, a, a}},
+                          {"stub_setter", {a}},
+                          {"stub_method", {a}},
+                          {"stub_method", {a, a, a, a}},
+                          {"stub_constructor", {}},
+                          {"stub_constructor", {a, a, a}},
                           {"log_warn", {}}};
     for (const Case& c : cases) {
       const Result<Value> result = call_private(cx, c.name, c.args);
@@ -85,13 +89,13 @@ TEST_F(EnginePrivateTest, AWrongArgumentCountWarnsWithTheFixedTextAndReportsNoth
       EXPECT_TRUE(result->is_undefined()) << c.name;
     }
   });
-  EXPECT_EQ(messages(capture, kTarget), (std::vector<std::string>{"(__kestrune__.stub_getter called with wrong args)",
-                                                                  "(__kestrune__.stub_setter called with wrong args)",
-                                                                  "(__kestrune__.stub_method called with wrong args)",
-                                                                  "(__kestrune__.stub_method called with wrong args)",
-                                                                  "(__kestrune__.stub_constructor called with wrong args)",
-                                                                  "(__kestrune__.stub_constructor called with wrong args)",
-                                                                  "(__kestrune__.log_warn called with no arg)"}));
+  EXPECT_EQ(
+      messages(capture, kTarget),
+      (std::vector<std::string>{
+          "(__kestrune__.stub_getter called with wrong args)", "(__kestrune__.stub_setter called with wrong args)",
+          "(__kestrune__.stub_method called with wrong args)", "(__kestrune__.stub_method called with wrong args)",
+          "(__kestrune__.stub_constructor called with wrong args)",
+          "(__kestrune__.stub_constructor called with wrong args)", "(__kestrune__.log_warn called with no arg)"}));
   EXPECT_TRUE(messages(capture, kStubTarget).empty());
 }
 
@@ -139,8 +143,9 @@ TEST_F(EnginePrivateTest, DescribingMetadataReportsItsStubOnce) {
       ASSERT_TRUE(d && d->is_object());
     }
   });
-  EXPECT_EQ(messages(capture, kStubTarget),
-            (std::vector<std::string>{"Encountered stub: AVM2 avm_reflect.describeTypeJSON() with top-level metadata"}));
+  EXPECT_EQ(
+      messages(capture, kStubTarget),
+      (std::vector<std::string>{"Encountered stub: AVM2 avm_reflect.describeTypeJSON() with top-level metadata"}));
 }
 
 }  // namespace

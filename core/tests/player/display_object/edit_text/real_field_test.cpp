@@ -57,7 +57,8 @@ TEST(EditTextRealFieldTest, TheClockFaceShowsTheDateAndItsNameOn14March) {
   ASSERT_TRUE(parsed);
   const auto movie = std::make_shared<const SwfMovie>(std::move(*parsed));
   // 2026-03-14 12:00 UTC, in a zone at UTC.
-  auto clock = std::make_shared<base::ManualClock>(std::chrono::system_clock::time_point{std::chrono::milliseconds(1'773'489'600'000)});
+  auto clock = std::make_shared<base::ManualClock>(
+      std::chrono::system_clock::time_point{std::chrono::milliseconds(1'773'489'600'000)});
   render::testing::RecordingRenderBackend backend({550, 400, 1.0});
   auto player = testing::make_test_player(
       [&](PlayerBuilder& b) {

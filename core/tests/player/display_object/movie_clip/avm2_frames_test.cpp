@@ -159,8 +159,8 @@ TEST(Avm2FramesTest, BitmapClassesAreMarkedAndMorphShapesTakeNone) {
   define_lossless(tags, 1);
   define_lossless(tags, 2);
   test::define_morph_shape(tags, 3);
-  tags.tag(76, symbol_classes({{1, "flash.display.BitmapData"}, {2, "flash.display.Bitmap"},
-                               {3, "flash.display.MovieClip"}}));
+  tags.tag(76, symbol_classes(
+                   {{1, "flash.display.BitmapData"}, {2, "flash.display.Bitmap"}, {3, "flash.display.MovieClip"}}));
   tags.show_frame().end();
   base::log::Capture capture("warn");
   test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true}));

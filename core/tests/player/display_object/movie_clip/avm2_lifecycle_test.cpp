@@ -18,10 +18,10 @@
 namespace kestrune {
 namespace avm2_lifecycle_test {
 
-using test::Tags;
 using avm2::NativeMethod;
 using avm2::Result;
 using avm2::Value;
+using test::Tags;
 
 Tags symbol_classes(std::initializer_list<std::pair<std::uint16_t, std::string_view>> entries) {
   Tags body;
@@ -60,7 +60,8 @@ TEST(Avm2LifecycleTest, AClipWithFramesGetsNoObjectBeforeItsFirstFrameIsLoaded) 
   // Once the first frame is read, the next construct step makes the object.
   loading = false;
   player.step();
-  EXPECT_TRUE(player.with([](UpdateContext& context) { return has_object(test::root_of(context).as_display_object()); }));
+  EXPECT_TRUE(
+      player.with([](UpdateContext& context) { return has_object(test::root_of(context).as_display_object()); }));
 }
 
 TEST(Avm2LifecycleTest, ASpriteDocumentClassLeavesTheRootPlaying) {
@@ -69,7 +70,8 @@ TEST(Avm2LifecycleTest, ASpriteDocumentClassLeavesTheRootPlaying) {
   tags.show_frame().show_frame().end();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 10, .as3 = true, .frames = 2}));
   player.step();
-  EXPECT_TRUE(player.with([](UpdateContext& context) { return has_object(test::root_of(context).as_display_object()); }));
+  EXPECT_TRUE(
+      player.with([](UpdateContext& context) { return has_object(test::root_of(context).as_display_object()); }));
   EXPECT_TRUE(player.playing());
   player.step();
   EXPECT_EQ(player.frame(), 2);
@@ -194,7 +196,9 @@ TEST(Avm2LifecycleTest, AFrameOfANamedSceneCountsFromTheScenesStart) {
       Value frame;
       const char* scene;
       std::uint16_t expected;
-    } cases[] = {{Value(std::int32_t{3}), "B", 13}, {Value(cx.intern("3")), "B", 13}, {Value(std::int32_t{3}), "A", 3},
+    } cases[] = {{Value(std::int32_t{3}), "B", 13},
+                 {Value(cx.intern("3")), "B", 13},
+                 {Value(std::int32_t{3}), "A", 3},
                  {Value(std::int32_t{15}), "B", 20}};
     for (const auto& c : cases) {
       ASSERT_TRUE(avm2::goto_frame_avm2(cx, ctx, root, c.frame, cx.intern(c.scene), true)) << c.scene;
@@ -218,7 +222,8 @@ TEST(Avm2LifecycleTest, AClassWhoseSymbolIsMissingThrowsWhenMade) {
     ASSERT_FALSE(made);
     const Value thrown = made.error().value();
     EXPECT_EQ(thrown.coerce_to_string(cx)->display(), "Error: Error #2136: The SWF file  contains invalid data.");
-    EXPECT_TRUE(avm2::ClassObject::construct(cx, movie_clip, {})) << "without the binding the class makes an empty clip";
+    EXPECT_TRUE(avm2::ClassObject::construct(cx, movie_clip, {}))
+        << "without the binding the class makes an empty clip";
   });
 }
 

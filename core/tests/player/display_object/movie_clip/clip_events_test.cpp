@@ -51,8 +51,8 @@ TEST(ClipEventsTest, LoadRunsAtThePlaceObjectAmongTheFramesCodeAndEnterFrameOnLa
   EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"initialize", "before", "load", "after"}));
   player.step();
   player.step();
-  EXPECT_EQ(player.player.log->traces, (std::vector<std::string>{"initialize", "before", "load", "after",
-                                                                 "enterFrame", "enterFrame"}));
+  EXPECT_EQ(player.player.log->traces,
+            (std::vector<std::string>{"initialize", "before", "load", "after", "enterFrame", "enterFrame"}));
 }
 
 TEST(ClipEventsTest, TheLoadHandlerRunsFromTheQueueAfterTheClipsFirstFrameWasEntered) {
@@ -116,8 +116,8 @@ TEST(ClipEventsTest, HandlerListMasksEventsAndMapsKeyCodes) {
 TEST(ClipEventsTest, KeyPressHandlersRunForTheirOwnKeyOnly) {
   Tags tags;
   tags.define_sprite(2, 1, sprite_frames(1, false));
-  place_with_handlers(tags, 1, 2,
-                      {{F::KEY_PRESS, Actions().trace("A").done(), 65}, {F::KEY_PRESS, Actions().trace("B").done(), 66}});
+  place_with_handlers(
+      tags, 1, 2, {{F::KEY_PRESS, Actions().trace("A").done(), 65}, {F::KEY_PRESS, Actions().trace("B").done(), 66}});
   tags.show_frame().end();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
   player.step();
@@ -224,7 +224,8 @@ std::vector<std::string> traces_of_registered_placement(std::uint8_t version, st
   Tags tags;
   tags.define_sprite(2, 1, sprite_frames(1, false));
   export_asset(tags, 2, "foo");
-  test::do_action(tags, Actions().define_function("Foo", Actions().trace("constructed")).register_class(registered, "Foo").done());
+  test::do_action(
+      tags, Actions().define_function("Foo", Actions().trace("constructed")).register_class(registered, "Foo").done());
   tags.show_frame();
   place_with_handlers(tags, 1, 2, {{F::CONSTRUCT, Actions().trace("construct event").done()}});
   tags.show_frame();
@@ -273,8 +274,8 @@ ScriptMade script_made_with_init_object(bool registered) {
   ScriptMade out;
   player.with([&](UpdateContext& c) {
     auto display = display_object::display_context(c);
-    const auto made = c.library.library_for_movie(test::root_of(c).movie())->instantiate_by_export_name(
-        c.mc, wstr::WStr::from_latin1("foo"));
+    const auto made = c.library.library_for_movie(test::root_of(c).movie())
+                          ->instantiate_by_export_name(c.mc, wstr::WStr::from_latin1("foo"));
     ASSERT_TRUE(made);
     display_object::replace_at_depth(display, test::root_of(c).as_display_object(), *made, 16384);
     std::optional<avm1::Object> init;

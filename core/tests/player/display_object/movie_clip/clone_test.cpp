@@ -62,8 +62,7 @@ TEST(CloneTest, CloneSpriteRefusesWhatItCannotCopy) {
   };
   for (const Case& c : {Case{"src", -1, "depth -1 is 4,294,967,295"},
                         Case{"src", static_cast<std::int32_t>(movie_clip::max_script_depth + 1), "past the last depth"},
-                        Case{"", 16384, "the root: its parent is the stage"},
-                        Case{"nothing", 16384, "no such clip"}}) {
+                        Case{"", 16384, "the root: its parent is the stage"}, Case{"nothing", 16384, "no such clip"}}) {
     test::TimelinePlayer player = clone_player(c.source, "copy", c.depth);
     player.step();
     EXPECT_EQ(player.dump(), "1:2") << c.why;

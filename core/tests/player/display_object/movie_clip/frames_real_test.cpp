@@ -14,8 +14,8 @@
 namespace kestrune {
 namespace {
 
-const std::filesystem::path golden_dir =
-    std::string(OSTREL_TEST_DATA_DIR) + "/player/display_object/movie_clip/frames_golden";
+const std::filesystem::path golden_dir = std::string(OSTREL_TEST_DATA_DIR) +
+                                         "/player/display_object/movie_clip/frames_golden";
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -58,8 +58,8 @@ TEST(ClockFaceFramesTest, TheClockSpriteLoopsItsTwoFramesAndKeepsItsChildren) {
     });
   }
   const std::string list = "1:1 2:2 3:3 4:4 5:30 6:8 7:9 8:21 9:22 10:23 11:40 12:41 13:14 14:42 15:43";
-  EXPECT_EQ(frames, (std::vector<std::string>{"1 " + list, "2 " + list, "1 " + list, "2 " + list, "1 " + list,
-                                               "2 " + list}));
+  EXPECT_EQ(frames,
+            (std::vector<std::string>{"1 " + list, "2 " + list, "1 " + list, "2 " + list, "1 " + list, "2 " + list}));
   EXPECT_EQ(action_frames, (std::vector<std::uint16_t>{1, 1, 1})) << "the script runs every other frame";
   EXPECT_EQ(player.dump(), "1:50");
   EXPECT_FALSE(player.playing()) << "the one-frame root stops";

@@ -21,9 +21,9 @@ test::TimelinePlayer player_of(const Tags& tags, std::uint16_t frames, Recorded&
   hooks.display.queue_avm1_action = [&recorded](DisplayContext&, DisplayObject clip, const SwfSlice&) {
     recorded.actions.push_back("frame " + std::to_string(MovieClip::expect(clip).current_frame()));
   };
-  return test::TimelinePlayer(test::movie_of(tags, {.version = static_cast<std::uint8_t>(as3 ? 10 : 8), .as3 = as3,
-                                                    .frames = frames}),
-                              [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
+  return test::TimelinePlayer(
+      test::movie_of(tags, {.version = static_cast<std::uint8_t>(as3 ? 10 : 8), .as3 = as3, .frames = frames}),
+      [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
 }
 
 void seek(test::TimelinePlayer& player, std::uint16_t frame, bool stop) {
@@ -34,7 +34,8 @@ void seek(test::TimelinePlayer& player, std::uint16_t frame, bool stop) {
 }
 
 std::optional<DisplayObject> child_at(test::TimelinePlayer& player, std::int32_t depth) {
-  return player.with([&](UpdateContext& c) { return test::root_of(c).as_display_object().get().children->child_at_depth(depth); });
+  return player.with(
+      [&](UpdateContext& c) { return test::root_of(c).as_display_object().get().children->child_at_depth(depth); });
 }
 
 // Ten frames, each with a DoAction; shape 1 at depth 1 throughout.

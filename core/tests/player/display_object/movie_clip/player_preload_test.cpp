@@ -51,9 +51,8 @@ TEST(MovieClipPlayerPreload, RootClipPreloadsInFramesAndWithoutAStageThereIsNoth
     ASSERT_TRUE(movie) << test::real_fixtures / "timeline/timeline.swf";
     place_root(*player, movie);
     EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
-    const auto frames = player->with_context([](UpdateContext& context) {
-      return movie_clip::root_clip(context)->frames_loaded();
-    });
+    const auto frames = player->with_context(
+        [](UpdateContext& context) { return movie_clip::root_clip(context)->frames_loaded(); });
     EXPECT_EQ(frames, 14);
   }
 }

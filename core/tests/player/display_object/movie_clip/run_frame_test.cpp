@@ -31,7 +31,8 @@ TEST(RunFrameTest, AClipWithAnEndTagLoopsBackToFrameOne) {
   test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
   EXPECT_EQ(player.run(5), (std::vector<std::string>{"1: 1:1", "2: 1:2", "3: 1:3", "1: 1:1", "2: 1:2"}));
   EXPECT_TRUE(player.playing());
-  EXPECT_EQ(player.player.lock()->current_frame(), std::optional<std::uint16_t>(2)) << "the player reports the root's frame";
+  EXPECT_EQ(player.player.lock()->current_frame(), std::optional<std::uint16_t>(2))
+      << "the player reports the root's frame";
 }
 
 TEST(RunFrameTest, AOneFrameClipStopsOnItsFrame) {
@@ -87,7 +88,8 @@ TEST(RunFrameTest, ModifyAndReplaceChangeTheChildInPlace) {
   test::place2(tags, {.depth = 3, .id = 2, .move = true}).show_frame();
   test::TimelinePlayer player(test::movie_of(tags, {.version = 8, .frames = 3}));
   player.step();
-  const auto first = player.with([](UpdateContext& c) { return *test::root_of(c).as_display_object().get().children->child_at_depth(3); });
+  const auto first = player.with(
+      [](UpdateContext& c) { return *test::root_of(c).as_display_object().get().children->child_at_depth(3); });
   player.step();
   player.step();
   player.with([&](UpdateContext& c) {
@@ -130,7 +132,8 @@ TEST(RunFrameTest, DoActionIsQueuedAfterTheDisplayTagsBeforeIt) {
   hooks.display.queue_avm1_action = [&](DisplayContext&, DisplayObject clip, const SwfSlice& code) {
     seen.push_back(test::depth_dump(clip) + " / " + std::to_string(code.len()) + " bytes");
   };
-  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}), [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}),
+                              [&](PlayerBuilder& b) { b.with_engine_hooks(hooks); });
   player.step();
   EXPECT_EQ(seen, (std::vector<std::string>{"1:1 / 2 bytes"}));
   EXPECT_EQ(player.dump(), "1:1 2:2");
@@ -173,8 +176,8 @@ TEST(RunFrameTest, ASpriteThatPlacesItselfStopsAtTheNestingLimit) {
 }
 
 TEST(RunFrameTest, TagsCutShortEndTheTimelinesTagsWithoutHarm) {
-  for (const std::vector<std::uint8_t> tail : {std::vector<std::uint8_t>{0x3F, 0x06, 0x64, 0, 0, 0, 1, 2},
-                                               std::vector<std::uint8_t>{0x86}}) {
+  for (const std::vector<std::uint8_t> tail :
+       {std::vector<std::uint8_t>{0x3F, 0x06, 0x64, 0, 0, 0, 1, 2}, std::vector<std::uint8_t>{0x86}}) {
     Tags tags;
     tags.define_shape(1);
     test::place2(tags, {.depth = 1, .id = 1}).show_frame();

@@ -28,12 +28,11 @@ gpu::Instance create_instance(gpu::Backends backends);
 // A surface for the window, which it keeps alive. Failure: NoAdapter "Failed to
 // create surface: {}".
 [[nodiscard]] RendererResult<gpu::Surface> create_surface(const gpu::Instance& instance,
-                                                           const std::shared_ptr<platform::Window>& window);
+                                                          const std::shared_ptr<platform::Window>& window);
 
 // An adapter that can present to the surface. Failure: NoAdapter "Failed to find
 // adapter: {}".
-[[nodiscard]] RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance,
-                                                            const gpu::Surface& surface);
+[[nodiscard]] RendererResult<gpu::Adapter> request_adapter(const gpu::Instance& instance, const gpu::Surface& surface);
 
 // The per-user folder where both faces keep their compiled shaders and the
 // driver's pipeline cache, so that a second start skips their compilation;
@@ -49,8 +48,8 @@ struct DeviceAndQueue {
 // folder, its compiled shaders and pipelines are kept there. Failure: Other
 // "Failed to create device: {}".
 [[nodiscard]] RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter,
-                                                           const gpu::Limits& required_limits,
-                                                           std::string cache_folder = {});
+                                                            const gpu::Limits& required_limits,
+                                                            std::string cache_folder = {});
 
 // The instance, the window surface and the adapter that presents to it.
 struct GpuContext {
@@ -63,6 +62,6 @@ struct GpuContext {
 // compatible adapter. The caller then requests its device and configures the
 // surface for its own drawing.
 [[nodiscard]] RendererResult<GpuContext> create_context(gpu::Backends backends,
-                                                       const std::shared_ptr<platform::Window>& window);
+                                                        const std::shared_ptr<platform::Window>& window);
 
 }  // namespace morvath::renderer::gpu_context

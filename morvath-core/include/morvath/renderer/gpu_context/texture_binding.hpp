@@ -42,8 +42,8 @@ struct TextureBinding {
 // bytes; an image that breaks this, or a device that fails, gives the GPU layer's
 // error.
 [[nodiscard]] RendererResult<TextureBinding> create_texture_bind_group(const gpu::Device& device,
-                                                                     const gpu::Queue& queue,
-                                                                     const morvath::svg::Image& image,
-                                                                     std::string_view label);
+                                                                       const gpu::Queue& queue,
+                                                                       const morvath::svg::Image& image,
+                                                                       std::string_view label);
 
 }  // namespace morvath::renderer::gpu_context

@@ -17,7 +17,7 @@ namespace morvath::renderer::message {
 // cannot be drawn is logged and left out; an error only when the card's image
 // itself cannot be made.
 [[nodiscard]] RendererResult<std::vector<std::uint32_t>> paint_card(std::uint32_t width, std::uint32_t height,
-                                                                 std::string_view title,
-                                                                 std::span<const std::string> details);
+                                                                    std::string_view title,
+                                                                    std::span<const std::string> details);
 
 }  // namespace morvath::renderer::message

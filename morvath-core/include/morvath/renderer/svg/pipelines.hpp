@@ -64,7 +64,7 @@ struct SvgPipelines {
   // The shaders are ours and fixed, so a failure here means the device cannot do
   // what every face needs; the text says which object failed.
   [[nodiscard]] static RendererResult<std::shared_ptr<const SvgPipelines>> create(const gpu::Device& device,
-                                                                                gpu::TextureFormat format);
+                                                                                  gpu::TextureFormat format);
 
   // The pipeline for an element renderer's kind (a kind beyond Fade counts as static).
   const gpu::RenderPipeline& pipeline(std::uint8_t kind) const;

@@ -32,7 +32,7 @@ struct SvgClockParts {
   std::shared_ptr<const SvgPipelines> pipelines;
   std::string face_svg;
   std::string background_svg;
-  morvath::svg::Drawing face;        // parsed once from face_svg
+  morvath::svg::Drawing face;                // parsed once from face_svg
   morvath::svg::Drawing background_drawing;  // parsed once from background_svg
   float centre_x = 300;
   float centre_y = 300;
@@ -86,7 +86,7 @@ private:
   // of the window's size and each frame starts from that.
   struct HeldLayers {
     gpu_context::TextureBinding binding;
-    gpu::Buffer quad;  // the whole window
+    gpu::Buffer quad;               // the whole window
     std::optional<ClockTime> time;  // what they show; nothing when they must be drawn again
     std::size_t below = 0;
     std::uint64_t generation = 0;

@@ -106,16 +106,18 @@ enum class OnFailure { Stop, WarnAndGoOn };
 // prepared for the size. Renderers for `create` are made first, one before each
 // preparation, and appended to `renderers`; otherwise the renderers there are
 // prepared again. `stop` ends the work early when the result is no longer wanted.
-[[nodiscard]] RendererResult<void> prepare_for_size(const FaceAtSize& face, std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
-                                      std::span<const metadata::ClockElement> create, OnFailure on_failure,
-                                      const std::function<void(SizedBackground&)>& background_ready,
-                                      const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
+[[nodiscard]] RendererResult<void> prepare_for_size(const FaceAtSize& face,
+                                                    std::vector<std::unique_ptr<element::ElementRenderer>>& renderers,
+                                                    std::span<const metadata::ClockElement> create,
+                                                    OnFailure on_failure,
+                                                    const std::function<void(SizedBackground&)>& background_ready,
+                                                    const base::Clock& clock, const std::atomic<bool>* stop = nullptr);
 
 // The device, queue and window surface a face draws with.
 struct FaceGpu {
   gpu::Device device;
   gpu::Queue queue;
-  std::optional<gpu::Surface> surface;  // none: headless, drawn only through draw_to
+  std::optional<gpu::Surface> surface;      // none: headless, drawn only through draw_to
   gpu::SurfaceConfiguration configuration;  // its width and height are the window's size
 };
 
@@ -143,7 +145,8 @@ private:
     FaceDocument document;
     std::vector<std::string> hidden;
   };
-  [[nodiscard]] static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings, Timing& timing);
+  [[nodiscard]] static RendererResult<ShownFace> read_face(std::string face_svg, const Settings& settings,
+                                                           Timing& timing);
   [[nodiscard]] static RendererResult<std::unique_ptr<SvgPreparation>> begin(
       ShownFace face, FaceGpu gpu, Timing timing, const base::Clock& clock,
       std::optional<LoadingLogo> still = std::nullopt);

@@ -33,8 +33,8 @@ public:
   // The engine's render backend drawing into the window surface at this size,
   // at kCpuDeviceSamples on a CPU device. Failure: the engine's own text. Only
   // after request_device succeeded.
-  [[nodiscard]] virtual Result<std::unique_ptr<render::RenderBackend>> create_backend(
-      std::uint32_t width, std::uint32_t height) = 0;
+  [[nodiscard]] virtual Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width,
+                                                                                      std::uint32_t height) = 0;
 };
 
 class GpuContextFactory {

@@ -54,8 +54,8 @@ struct Viewport {
 // receives the player's filter, which lives as long as the player.
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
-                                    const base::Clock& clock = base::SystemClock::instance(),
-                                    RunEndCheck run_end = {}, UnchangedFrameFilter** filter = nullptr);
+                                    const base::Clock& clock = base::SystemClock::instance(), RunEndCheck run_end = {},
+                                    UnchangedFrameFilter** filter = nullptr);
 
 // Far beyond what a frame of a movie that plays takes, so that its frames never
 // pay for the question; soon enough for the user.

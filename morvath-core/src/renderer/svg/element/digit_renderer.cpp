@@ -36,7 +36,8 @@ RendererResult<void> DigitRenderer::prepare(const ElementPrepareContext& context
 RendererResult<void> DigitRenderer::make_texture(std::uint32_t value) {
   std::string text = morvath::svg::processor::replace_text(svg_text_, element_.id, fmt::format("{}", value));
   morvath::svg::Image image = OSTREL_TRY(morvath::svg::raster::rasterize(text, window_width_, window_height_));
-  auto texture = gpu_context::create_texture_bind_group(*device_, *queue_, image, fmt::format("{} Texture", element_.id));
+  auto texture = gpu_context::create_texture_bind_group(*device_, *queue_, image,
+                                                        fmt::format("{} Texture", element_.id));
   if (!texture) return std::unexpected(std::move(texture.error()));
   texture_ = std::move(*texture);
   shown_value_ = value;

@@ -36,14 +36,17 @@ Quad CanvasPlacement::quad(metadata::Point origin, std::uint32_t width, std::uin
 }
 
 RendererResult<void> take_canvas_texture(const ElementPrepareContext& context, std::string_view label) {
-  auto [width, height] = morvath::svg::raster::fitted_size(*context.drawing, context.window_width, context.window_height);
+  auto [width, height] = morvath::svg::raster::fitted_size(*context.drawing, context.window_width,
+                                                           context.window_height);
   return context.budget->take(width, height, label);
 }
 
 RendererResult<std::unique_ptr<ElementRenderer>> create_element_renderer(metadata::ClockElement element,
-                                                                                    const base::Clock& clock) {
-  if (std::holds_alternative<metadata::Rotate>(element.transform)) return boxed(HandRenderer::create(std::move(element)));
-  if (std::holds_alternative<metadata::Text>(element.transform)) return boxed(DigitRenderer::create(std::move(element)));
+                                                                         const base::Clock& clock) {
+  if (std::holds_alternative<metadata::Rotate>(element.transform))
+    return boxed(HandRenderer::create(std::move(element)));
+  if (std::holds_alternative<metadata::Text>(element.transform))
+    return boxed(DigitRenderer::create(std::move(element)));
   if (const auto* sprite = std::get_if<metadata::Sprite>(&element.transform)) {
     if (sprite->glyphs) return boxed(GlyphRenderer::create(std::move(element), clock));
     return boxed(SpriteRenderer::create(std::move(element)));

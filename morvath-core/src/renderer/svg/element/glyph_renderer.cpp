@@ -33,15 +33,16 @@ float fade_progress(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds d
 }
 
 RendererResult<std::unique_ptr<GlyphRenderer>> GlyphRenderer::create(metadata::ClockElement element,
-                                                                                 const base::Clock& clock) {
+                                                                     const base::Clock& clock) {
   const auto* sprite = std::get_if<metadata::Sprite>(&element.transform);
   if (sprite == nullptr || !sprite->glyphs) {
-    return std::unexpected(RendererError::other(fmt::format("GlyphRenderer requires Sprite transform with glyphs, got {}",
-                                                            metadata::debug_text(element.transform))));
+    return std::unexpected(RendererError::other(fmt::format(
+        "GlyphRenderer requires Sprite transform with glyphs, got {}", metadata::debug_text(element.transform))));
   }
   const metadata::GlyphPlacement& placement = *sprite->glyphs;
   if (!placement.position) {
-    return std::unexpected(RendererError::other(fmt::format("Marker '{}' of element '{}' was not resolved", placement.marker, element.id)));
+    return std::unexpected(RendererError::other(
+        fmt::format("Marker '{}' of element '{}' was not resolved", placement.marker, element.id)));
   }
   metadata::GlyphPlacement copy = placement;
   metadata::Point position = *placement.position;
@@ -59,7 +60,8 @@ GlyphRenderer::GlyphRenderer(metadata::ClockElement element, metadata::GlyphPlac
       value_(std::move(value)),
       clock_(&clock) {
   if (placement.fade) {
-    fade_duration_ = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(placement.fade->count(), kLongestFadeMs)));
+    fade_duration_ = std::chrono::milliseconds(
+        static_cast<std::int64_t>(std::min(placement.fade->count(), kLongestFadeMs)));
   }
 }
 
@@ -82,8 +84,8 @@ RendererResult<void> GlyphRenderer::prepare(const ElementPrepareContext& context
   for (std::size_t i = 0; i < set->glyphs.size(); ++i) {
     GlyphRect rect = glyph_rect(*set, set->glyphs[i], position_);
     Quad quad = pixel_rect_quad(rect.x, rect.y, rect.width, rect.height, context.window_width, context.window_height);
-    auto buffer = context.device.create_buffer_init(
-        {fmt::format("{} Glyph {} Vertices", element_.id, i), std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
+    auto buffer = context.device.create_buffer_init({fmt::format("{} Glyph {} Vertices", element_.id, i),
+                                                     std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
     if (!buffer) return std::unexpected(std::move(buffer.error()));
     rects.push_back(rect);
     buffers.push_back(std::move(*buffer));

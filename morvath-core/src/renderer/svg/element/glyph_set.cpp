@@ -10,7 +10,7 @@
 namespace morvath::renderer::svg::element {
 
 RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
-                                                                          const ElementPrepareContext& context) {
+                                                                const ElementPrepareContext& context) {
   const morvath::svg::Drawing& drawing = *context.drawing;
   const CanvasPlacement canvas = canvas_placement(context);
   const float scale = canvas.scale;
@@ -21,8 +21,8 @@ RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::strin
   std::vector<morvath::svg::ElementRaster> rasters;
   rasters.reserve(10);
   for (int digit = 0; digit < 10; ++digit) {
-    rasters.push_back(
-        OSTREL_TRY(morvath::svg::raster::rasterize_element_cropped(drawing, fmt::format("{}_{}", prefix, digit), scale)));
+    rasters.push_back(OSTREL_TRY(
+        morvath::svg::raster::rasterize_element_cropped(drawing, fmt::format("{}_{}", prefix, digit), scale)));
   }
   float top = INFINITY;
   float bottom = -INFINITY;
@@ -43,10 +43,11 @@ RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::strin
   set->fade_groups.reserve(set->glyphs.size() * set->glyphs.size());
   for (std::size_t from = 0; from < set->glyphs.size(); ++from) {
     for (std::size_t to = 0; to < set->glyphs.size(); ++to) {
-      auto group = context.device.create_bind_group(
-          {fmt::format("{} Fade {} to {}", prefix, from, to),
-           context.pipelines->fade->digits_layout,
-           {{0, set->glyphs[from].texture.view}, {1, set->glyphs[to].texture.view}, {2, context.pipelines->fade->sampler}}});
+      auto group = context.device.create_bind_group({fmt::format("{} Fade {} to {}", prefix, from, to),
+                                                     context.pipelines->fade->digits_layout,
+                                                     {{0, set->glyphs[from].texture.view},
+                                                      {1, set->glyphs[to].texture.view},
+                                                      {2, context.pipelines->fade->sampler}}});
       if (!group) return std::unexpected(std::move(group.error()));
       set->fade_groups.push_back(std::move(*group));
     }

@@ -50,7 +50,7 @@ namespace {
 struct SweptSquare {
   std::int32_t x = 0, y = 0;  // top-left corner, window pixels
   std::uint32_t side = 0;
-  metadata::Point origin;       // the same corner in canvas units
+  metadata::Point origin;         // the same corner in canvas units
   std::pair<float, float> pivot;  // the centre in the square's texture coordinates
 };
 
@@ -66,7 +66,8 @@ std::optional<SweptSquare> swept_square(const ElementPrepareContext& context, co
   const float centre_x = cx * canvas.scale + canvas.offset.first;
   const float centre_y = cy * canvas.scale + canvas.offset.second;
   const float half = std::ceil(radius * canvas.scale) + 1;
-  if (!std::isfinite(centre_x) || !std::isfinite(centre_y) || !(half < static_cast<float>(morvath::svg::Image::kMaxSide) / 2)) {
+  if (!std::isfinite(centre_x) || !std::isfinite(centre_y) ||
+      !(half < static_cast<float>(morvath::svg::Image::kMaxSide) / 2)) {
     return std::nullopt;
   }
   SweptSquare square;
@@ -93,9 +94,8 @@ RendererResult<void> HandRenderer::prepare(const ElementPrepareContext& context)
   }
   if (square) {
     OSTREL_TRY(context.budget->take(square->side, square->side, label));
-    image = OSTREL_TRY(morvath::svg::raster::rasterize_element_region(*context.drawing, element_.id, square->origin,
-                                                                      canvas_placement(context).scale, square->side,
-                                                                      square->side));
+    image = OSTREL_TRY(morvath::svg::raster::rasterize_element_region(
+        *context.drawing, element_.id, square->origin, canvas_placement(context).scale, square->side, square->side));
     const Quad quad = pixel_rect_quad(square->x, square->y, square->side, square->side, context.window_width,
                                       context.window_height);
     auto buffer = context.device.create_buffer_init(

@@ -35,28 +35,31 @@ RendererResult<void> SpriteRenderer::prepare(const ElementPrepareContext& contex
     const std::string label = fmt::format("{} Sprite {} Texture", element_.id, digit);
     const std::string id = fmt::format("{}_{}", element_.id, digit);
     auto fail = [&](const Error& detail) {
-      return std::unexpected(RendererError::other(fmt::format("Failed to create sprite texture for digit {}: {}", digit, detail)));
+      return std::unexpected(
+          RendererError::other(fmt::format("Failed to create sprite texture for digit {}: {}", digit, detail)));
     };
     std::optional<gpu::Buffer> place;
     morvath::svg::Image image;
     if (auto cropped = morvath::svg::raster::rasterize_element_cropped(*context.drawing, id, canvas.scale)) {
       OSTREL_TRY(context.budget->take(cropped->image.width, cropped->image.height, label));
       const Quad quad = canvas.quad(cropped->origin, cropped->image.width, cropped->image.height, context);
-      auto buffer = context.device.create_buffer_init(
-          {fmt::format("{} Sprite {} Vertices", element_.id, digit), std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
+      auto buffer = context.device.create_buffer_init({fmt::format("{} Sprite {} Vertices", element_.id, digit),
+                                                       std::as_bytes(std::span(quad)), gpu::BufferUsage::Vertex});
       if (!buffer) return std::unexpected(std::move(buffer.error()));
       place = std::move(*buffer);
       image = std::move(cropped->image);
     } else {
       // Nothing visible to crop to (or no such group: the error below says which).
       OSTREL_TRY(take_canvas_texture(context, label));
-      auto whole = morvath::svg::raster::rasterize_element(*context.drawing, id, context.window_width, context.window_height);
+      auto whole = morvath::svg::raster::rasterize_element(*context.drawing, id, context.window_width,
+                                                           context.window_height);
       if (!whole) return fail(whole.error());
       image = std::move(*whole);
     }
     auto texture = gpu_context::create_texture_bind_group(context.device, context.queue, image, label);
     if (!texture) {
-      return std::unexpected(texture.error().within(fmt::format("Failed to create sprite texture for digit {}", digit)));
+      return std::unexpected(
+          texture.error().within(fmt::format("Failed to create sprite texture for digit {}", digit)));
     }
     frames_[digit] = Frame{std::move(*texture), std::move(place)};
   }

@@ -11,9 +11,8 @@ RendererResult<void> TextureBudget::take(std::uint32_t width, std::uint32_t heig
   std::uint64_t used = used_.load(std::memory_order_relaxed);
   do {
     if (bytes > limit_ - used) {
-      return std::unexpected(RendererError::other(
-          fmt::format("The face's element textures need more than {} MiB (at \"{}\"); it is not played",
-                      limit_ >> 20, label)));
+      return std::unexpected(RendererError::other(fmt::format(
+          "The face's element textures need more than {} MiB (at \"{}\"); it is not played", limit_ >> 20, label)));
     }
   } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
   return {};

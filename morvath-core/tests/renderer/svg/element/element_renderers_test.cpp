@@ -19,7 +19,8 @@ namespace {
 using element::ElementRenderer;
 
 // A 60 by 60 face whose hand points straight up from the pivot at (30, 30).
-constexpr std::string_view kHandFace = R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="0 0 60 60">
+constexpr std::string_view kHandFace =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="60" viewBox="0 0 60 60">
   <morvath><element id="hand" type="rotate" angle="minute * 6" pivot="pin"/></morvath>
   <circle id="pin" cx="30" cy="30" r="1" fill="none"/>
   <g id="hand"><rect x="28" y="4" width="4" height="27" fill="#ffffff"/></g>
@@ -53,7 +54,8 @@ TEST(HandUniformTest, PivotIsTheCentreAsAFractionOfTheViewBox) {
     std::optional<metadata::Point> centre;
     std::pair<float, float> pivot;
   };
-  const Case cases[] = {{std::nullopt, {0.5f, 0.5f}}, {metadata::Point{150, 150}, {0.5f, 0.5f}},
+  const Case cases[] = {{std::nullopt, {0.5f, 0.5f}},
+                        {metadata::Point{150, 150}, {0.5f, 0.5f}},
                         {metadata::Point{75, 150}, {0.25f, 0.5f}}};
   for (const Case& c : cases) EXPECT_EQ(element::hand_pivot(c.centre, 150, 150), c.pivot);
 }
@@ -87,8 +89,8 @@ TEST_F(ElementRenderersTest, MinuteHandAtQuarterPastPointsRightAboutItsPivot) {
     std::pair<int, int> lit, dark;
   };
   // Tip region 20 units from the pivot; the opposite side stays dark.
-  const Case cases[] = {{0, {30, 10}, {50, 30}}, {15, {50, 30}, {30, 10}}, {30, {30, 50}, {30, 10}},
-                        {45, {10, 30}, {50, 30}}};
+  const Case cases[] = {
+      {0, {30, 10}, {50, 30}}, {15, {50, 30}, {30, 10}}, {30, {30, 50}, {30, 10}}, {45, {10, 30}, {50, 30}}};
   for (const Case& c : cases) {
     ClockTime time{0, c.minute, 0, 0};
     hand->update(queue(), time, 30, 30);
@@ -122,7 +124,8 @@ TEST_F(ElementRenderersTest, ANonFiniteAngleDrawsTheHandUprightAndWarnsOnceNamin
   EXPECT_EQ(uniform->matrix[1], 0.0f);
   std::size_t warnings = 0;
   for (const auto& record : capture.records()) {
-    warnings += record.level == base::log::Level::Warn && record.message.find("Element 'hand': angle is not finite") != std::string::npos;
+    warnings += record.level == base::log::Level::Warn &&
+                record.message.find("Element 'hand': angle is not finite") != std::string::npos;
   }
   EXPECT_EQ(warnings, 1u);
 }
@@ -180,7 +183,8 @@ TEST_F(ElementRenderersTest, TextDigitIsRasterisedOnlyWhenItsValueChanges) {
   ASSERT_TRUE(digit.prepare(context(svg, *drawing, 40, 20)));
   EXPECT_EQ(digit.shown_value(), 0u);
   EXPECT_EQ(digit.textures_made(), 1u);
-  for (std::uint32_t second = 0; second < 30; ++second) ASSERT_TRUE(digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10));
+  for (std::uint32_t second = 0; second < 30; ++second)
+    ASSERT_TRUE(digit.update(queue(), ClockTime{0, 7, second, 0}, 20, 10));
   EXPECT_EQ(digit.shown_value(), 7u);
   EXPECT_EQ(digit.textures_made(), 2u);
   EXPECT_TRUE(digit.update(queue(), ClockTime{0, 8, 0, 0}, 20, 10));

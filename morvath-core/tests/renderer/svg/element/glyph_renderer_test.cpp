@@ -162,8 +162,9 @@ TEST_F(GlyphRendererTest, AZeroFadeShowsTheNewGlyphWithFullProgressThenEnds) {
 }
 
 TEST_F(GlyphRendererTest, ValuesAreClampedToTheTenGlyphs) {
-  metadata::ClockElement element{"big", metadata::Sprite{metadata::Expression::parse("minute"),
-                                                         metadata::GlyphPlacement{"digit", "ones_slot", metadata::Point{161, 210}, {}}}};
+  metadata::ClockElement element{
+      "big", metadata::Sprite{metadata::Expression::parse("minute"),
+                              metadata::GlyphPlacement{"digit", "ones_slot", metadata::Point{161, 210}, {}}}};
   auto made = GlyphRenderer::create(element, clock_);
   ASSERT_TRUE(made);
   EXPECT_TRUE((*made)->update(queue(), ClockTime{0, 23, 0, 0}, 150, 150));
@@ -201,8 +202,9 @@ TEST_F(GlyphRendererTest, NarrowAndWideGlyphsShareTheMarkerButNotTheirWidths) {
 }
 
 TEST_F(GlyphRendererTest, MissingGlyphFailsThePreparation) {
-  metadata::ClockElement element{"x", metadata::Sprite{metadata::Expression::parse("second"),
-                                                       metadata::GlyphPlacement{"nothing", "ones_slot", metadata::Point{1, 1}, {}}}};
+  metadata::ClockElement element{
+      "x", metadata::Sprite{metadata::Expression::parse("second"),
+                            metadata::GlyphPlacement{"nothing", "ones_slot", metadata::Point{1, 1}, {}}}};
   auto made = GlyphRenderer::create(element, clock_);
   ASSERT_TRUE(made);
   element::ElementPrepareContext ctx = context(svg_, *drawing_, 300, 300);

@@ -68,8 +68,8 @@ public:
 
   // A NotCopied handle over the area, or, when the target carries a read-back
   // buffer, an AlreadyCopied one holding it.
-  SyncHandle make_sync_handle(TextureTarget& target, std::optional<::gpu::SubmissionIndex> index,
-                              BitmapHandle handle, PixelRegion copy_area);
+  SyncHandle make_sync_handle(TextureTarget& target, std::optional<::gpu::SubmissionIndex> index, BitmapHandle handle,
+                              PixelRegion copy_area);
   // Copies a filter's result onto the destination at (dx, dy), clipped to it;
   // none when nothing of it lands there.
   std::optional<SyncHandle> copy_filter_result(const ::gpu::Texture& result, BitmapHandle destination,

@@ -100,7 +100,9 @@ public:
   PoolEntry(Item item, Description description, std::weak_ptr<Available> pool)
       : item_(std::move(item)), description_(std::move(description)), pool_(std::move(pool)) {}
   PoolEntry(PoolEntry&& other) noexcept
-      : item_(std::exchange(other.item_, std::nullopt)), description_(other.description_), pool_(std::move(other.pool_)) {}
+      : item_(std::exchange(other.item_, std::nullopt)),
+        description_(other.description_),
+        pool_(std::move(other.pool_)) {}
   PoolEntry& operator=(PoolEntry&& other) noexcept {
     if (this != &other) {
       release();
@@ -143,8 +145,7 @@ public:
 
   explicit BufferPool(Constructor constructor,
                       std::uint64_t free_byte_limit = std::numeric_limits<std::uint64_t>::max())
-      : available_(std::make_shared<detail::PoolAvailable<Item, Description>>()),
-        constructor_(std::move(constructor)) {
+      : available_(std::make_shared<detail::PoolAvailable<Item, Description>>()), constructor_(std::move(constructor)) {
     available_->free_byte_limit = free_byte_limit;
   }
 
@@ -238,13 +239,14 @@ public:
                                                    ::gpu::TextureUsage usage, ::gpu::TextureFormat format,
                                                    std::uint32_t sample_count);
   base::Result<std::shared_ptr<const ViewportGlobals>, ::gpu::Error> globals(const Descriptors& descriptors,
-                                                                            std::uint32_t width, std::uint32_t height);
+                                                                             std::uint32_t width, std::uint32_t height);
 
   std::size_t key_count() const { return pools_.size(); }
 
 private:
   std::unordered_map<TextureKey, BufferPool<TextureAndView, AnyFit>, TextureKeyHash> pools_;
-  std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ViewportGlobals>, SizeHash> globals_;
+  std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const ViewportGlobals>, SizeHash>
+      globals_;
 };
 
 // The frame or resolve texture of a render target: pooled, or someone else's.

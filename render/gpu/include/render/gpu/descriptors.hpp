@@ -68,13 +68,13 @@ struct Quad {
 class Descriptors {
 public:
   static base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> create(::gpu::Adapter adapter, ::gpu::Device device,
-                                                                        ::gpu::Queue queue);
+                                                                         ::gpu::Queue queue);
 
   // The set for the key, built on first request and shared afterwards.
   base::Result<std::shared_ptr<const Pipelines>, ::gpu::Error> pipelines(std::uint32_t sample_count,
-                                                                        ::gpu::TextureFormat format);
+                                                                         ::gpu::TextureFormat format);
   base::Result<std::shared_ptr<const ::gpu::RenderPipeline>, ::gpu::Error> copy_pipeline(::gpu::TextureFormat format,
-                                                                                        std::uint32_t sample_count);
+                                                                                         std::uint32_t sample_count);
 
   ::gpu::Adapter adapter;
   ::gpu::Device device;

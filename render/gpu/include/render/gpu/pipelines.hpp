@@ -26,7 +26,17 @@ inline constexpr std::size_t kPipelineBlendCount = 4;
 ::gpu::BlendState pipeline_blend_state(PipelineBlend blend);
 
 // Blend modes done by a shader; the value indexes the blend modules.
-enum class ComplexBlend : std::uint8_t { Multiply, Lighten, Darken, Difference, Invert, Alpha, Erase, Overlay, HardLight };
+enum class ComplexBlend : std::uint8_t {
+  Multiply,
+  Lighten,
+  Darken,
+  Difference,
+  Invert,
+  Alpha,
+  Erase,
+  Overlay,
+  HardLight
+};
 static_assert(kComplexBlendCount == static_cast<std::size_t>(ComplexBlend::HardLight) + 1);
 
 // Vertex buffers of the pipelines: 8-byte positions, and 24-byte positions with colours.
@@ -59,9 +69,10 @@ struct MaskedPipeline {
 
 // The families of a set, each built whole on its first use, so that start-up
 // does not pay for the pipelines of blend modes and masks a movie never uses.
-#define OSTREL_RENDER_GPU_PIPELINE_FAMILIES(X) \
-  X(Color) X(Lines) X(BitmapOpaque) X(BitmapNormal) X(BitmapAdd) X(BitmapSubtract) X(BitmapScreen) X(Gradient) \
-  X(Multiply) X(Lighten) X(Darken) X(Difference) X(Invert) X(Alpha) X(Erase) X(Overlay) X(HardLight) X(AlphaMask)
+#define OSTREL_RENDER_GPU_PIPELINE_FAMILIES(X)                                                                    \
+  X(Color)                                                                                                        \
+  X(Lines) X(BitmapOpaque) X(BitmapNormal) X(BitmapAdd) X(BitmapSubtract) X(BitmapScreen) X(Gradient) X(Multiply) \
+      X(Lighten) X(Darken) X(Difference) X(Invert) X(Alpha) X(Erase) X(Overlay) X(HardLight) X(AlphaMask)
 
 enum class PipelineFamily : std::uint8_t {
 #define OSTREL_RENDER_GPU_FAMILY_ENUM(name) name,
@@ -123,9 +134,9 @@ private:
 
 // The plain texture copy: copy shader, replace blending, no stencil.
 base::Result<::gpu::RenderPipeline, ::gpu::Error> create_copy_pipeline(const ::gpu::Device& device,
-                                                                      const Shaders& shaders,
-                                                                      const BindLayouts& layouts,
-                                                                      ::gpu::TextureFormat format,
-                                                                      std::uint32_t sample_count);
+                                                                       const Shaders& shaders,
+                                                                       const BindLayouts& layouts,
+                                                                       ::gpu::TextureFormat format,
+                                                                       std::uint32_t sample_count);
 
 }  // namespace render::gpu

@@ -16,25 +16,25 @@ enum class ShaderPrefix : std::uint8_t { Common, Filter };
 
 // X(member, label, prefix), in the order Shaders holds them. The nine blend
 // modules follow ComplexBlend's order.
-#define OSTREL_RENDER_GPU_SHADERS(X)                          \
-  X(color, "color", Common)                                   \
-  X(bitmap, "bitmap", Common)                                 \
-  X(gradient, "gradient", Common)                             \
-  X(copy, "copy", Common)                                     \
-  X(alpha_mask, "alpha mask", Common)                         \
-  X(blend_multiply, "blend multiply", Common)                 \
-  X(blend_lighten, "blend lighten", Common)                   \
-  X(blend_darken, "blend darken", Common)                     \
-  X(blend_difference, "blend difference", Common)             \
-  X(blend_invert, "blend invert", Common)                     \
-  X(blend_alpha, "blend alpha", Common)                       \
-  X(blend_erase, "blend erase", Common)                       \
-  X(blend_overlay, "blend overlay", Common)                   \
-  X(blend_hardlight, "blend hardlight", Common)               \
-  X(color_matrix_filter, "color matrix filter", Filter)       \
-  X(blur_filter, "blur filter", Filter)                       \
-  X(glow_filter, "glow filter", Filter)                       \
-  X(bevel_filter, "bevel filter", Filter)                     \
+#define OSTREL_RENDER_GPU_SHADERS(X)                    \
+  X(color, "color", Common)                             \
+  X(bitmap, "bitmap", Common)                           \
+  X(gradient, "gradient", Common)                       \
+  X(copy, "copy", Common)                               \
+  X(alpha_mask, "alpha mask", Common)                   \
+  X(blend_multiply, "blend multiply", Common)           \
+  X(blend_lighten, "blend lighten", Common)             \
+  X(blend_darken, "blend darken", Common)               \
+  X(blend_difference, "blend difference", Common)       \
+  X(blend_invert, "blend invert", Common)               \
+  X(blend_alpha, "blend alpha", Common)                 \
+  X(blend_erase, "blend erase", Common)                 \
+  X(blend_overlay, "blend overlay", Common)             \
+  X(blend_hardlight, "blend hardlight", Common)         \
+  X(color_matrix_filter, "color matrix filter", Filter) \
+  X(blur_filter, "blur filter", Filter)                 \
+  X(glow_filter, "glow filter", Filter)                 \
+  X(bevel_filter, "bevel filter", Filter)               \
   X(displacement_map_filter, "displacement map filter", Filter)
 
 enum class ShaderId : std::uint8_t {

@@ -94,9 +94,8 @@ private:
 
 class Surface {
 public:
-  static base::Result<Surface, ::gpu::Error> create(Descriptors& descriptors, StageQuality quality,
-                                                    std::uint32_t width, std::uint32_t height,
-                                                    ::gpu::TextureFormat format,
+  static base::Result<Surface, ::gpu::Error> create(Descriptors& descriptors, StageQuality quality, std::uint32_t width,
+                                                    std::uint32_t height, ::gpu::TextureFormat format,
                                                     std::optional<std::uint32_t> high_samples = std::nullopt);
 
   // With an area, only its pixels are cleared and drawn; the rest of an
@@ -118,13 +117,17 @@ public:
 private:
   Surface(std::shared_ptr<const Pipelines> pipelines, ::gpu::TextureFormat format, ::gpu::Extent3d size,
           std::uint32_t sample_count, StageQuality quality)
-      : pipelines_(std::move(pipelines)), format_(format), size_(size), sample_count_(sample_count), quality_(quality) {}
+      : pipelines_(std::move(pipelines)),
+        format_(format),
+        size_(size),
+        sample_count_(sample_count),
+        quality_(quality) {}
 
   base::Result<void, ::gpu::Error> run_draw_chunk(CommandTarget& target, DrawContext& context, DrawChunk chunk,
                                                   std::uint32_t& num_masks, MaskState& mask_state) const;
-  base::Result<void, ::gpu::Error> run_blend_chunk(CommandTarget& target, DrawContext& context,
-                                                   const BlendChunk& chunk, const LayerParent& layer_parent,
-                                                   std::uint32_t num_masks, MaskState mask_state) const;
+  base::Result<void, ::gpu::Error> run_blend_chunk(CommandTarget& target, DrawContext& context, const BlendChunk& chunk,
+                                                   const LayerParent& layer_parent, std::uint32_t num_masks,
+                                                   MaskState mask_state) const;
 
   std::shared_ptr<const Pipelines> pipelines_;
   ::gpu::TextureFormat format_;

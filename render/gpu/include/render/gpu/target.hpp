@@ -31,9 +31,9 @@ public:
   virtual base::Result<RenderTargetFrame, ::gpu::Error> get_next_texture() = 0;
   // Submits the buffers (and whatever the target adds) and shows the frame.
   virtual base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device,
-                                                                   const ::gpu::Queue& queue,
-                                                                   std::vector<::gpu::CommandBuffer> buffers,
-                                                                   RenderTargetFrame frame) = 0;
+                                                                    const ::gpu::Queue& queue,
+                                                                    std::vector<::gpu::CommandBuffer> buffers,
+                                                                    RenderTargetFrame frame) = 0;
 };
 
 // The window's configuration for these capabilities: rgba8unorm or bgra8unorm
@@ -56,8 +56,8 @@ public:
                                           std::uint32_t height) override;
   base::Result<RenderTargetFrame, ::gpu::Error> get_next_texture() override;
   base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device, const ::gpu::Queue& queue,
-                                                           std::vector<::gpu::CommandBuffer> buffers,
-                                                           RenderTargetFrame frame) override;
+                                                            std::vector<::gpu::CommandBuffer> buffers,
+                                                            RenderTargetFrame frame) override;
 
 private:
   SwapChainTarget(::gpu::Surface window, ::gpu::SurfaceConfiguration configuration)
@@ -94,8 +94,8 @@ public:
                                           std::uint32_t height) override;
   base::Result<RenderTargetFrame, ::gpu::Error> get_next_texture() override;
   base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device, const ::gpu::Queue& queue,
-                                                           std::vector<::gpu::CommandBuffer> buffers,
-                                                           RenderTargetFrame frame) override;
+                                                            std::vector<::gpu::CommandBuffer> buffers,
+                                                            RenderTargetFrame frame) override;
 
   const ::gpu::Texture& texture() const { return texture_; }
   const std::optional<BufferSlot>& buffer() const { return buffer_; }

@@ -14,9 +14,9 @@ namespace render::gpu {
 class Descriptors;
 
 // Copy source and destination, sampled and rendered to.
-inline constexpr ::gpu::TextureUsage kBitmapTextureUsage =
-    ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst | ::gpu::TextureUsage::TextureBinding |
-    ::gpu::TextureUsage::RenderAttachment;
+inline constexpr ::gpu::TextureUsage kBitmapTextureUsage = ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst |
+                                                           ::gpu::TextureUsage::TextureBinding |
+                                                           ::gpu::TextureUsage::RenderAttachment;
 
 class Texture final : public TypedHandle<Texture, BitmapHandleImpl> {
 public:

@@ -17,8 +17,8 @@ static_assert(sizeof(TransformsRecord) == 96);
 // The unit quad scaled to width x height, colour unchanged.
 inline TransformsRecord whole_target_record(std::uint32_t width, std::uint32_t height) {
   TransformsRecord record;
-  record.world_matrix = {static_cast<float>(width), 0, 0, 0, 0, static_cast<float>(height), 0, 0,
-                         0, 0, 1, 0, 0, 0, 0, 1};
+  record.world_matrix = {
+      static_cast<float>(width), 0, 0, 0, 0, static_cast<float>(height), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   record.mult_color = {1, 1, 1, 1};
   return record;
 }

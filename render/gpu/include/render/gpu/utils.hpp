@@ -21,8 +21,7 @@ inline ::gpu::ImageCopyTexture copy_at(const ::gpu::Texture& texture, std::uint3
 // it with replace blending. `transforms` scales the unit quad to the target.
 base::Result<void, ::gpu::Error> run_copy_pipeline(Descriptors& descriptors, ::gpu::TextureFormat format,
                                                    const ::gpu::TextureView& destination,
-                                                   const ::gpu::TextureView& source,
-                                                   const ::gpu::BindGroup& transforms,
+                                                   const ::gpu::TextureView& source, const ::gpu::BindGroup& transforms,
                                                    const ::gpu::BindGroup& globals, std::uint32_t sample_count,
                                                    ::gpu::CommandEncoder& encoder);
 
@@ -37,7 +36,9 @@ using ReadCallback = std::function<void(std::span<const std::uint8_t> bytes, std
 // Waits for the submission, maps the buffer and hands its bytes to the consumer
 // once. An empty area cannot be mapped: the consumer gets no bytes. Fails when
 // the buffer cannot be mapped.
-base::Result<void, ::gpu::Error> read_buffer(const ::gpu::Device& device, const ::gpu::Buffer& buffer, const BufferDimensions& dimensions,
-                 std::optional<::gpu::SubmissionIndex> submission, const ReadCallback& consumer);
+base::Result<void, ::gpu::Error> read_buffer(const ::gpu::Device& device, const ::gpu::Buffer& buffer,
+                                             const BufferDimensions& dimensions,
+                                             std::optional<::gpu::SubmissionIndex> submission,
+                                             const ReadCallback& consumer);
 
 }  // namespace render::gpu::utils

@@ -31,6 +31,6 @@ struct CompiledModule {
 };
 
 base::Result<CompiledModule, CompileError> compile(const ::gpu::Device& device, const Module& module,
-                                                    const std::string& label);
+                                                   const std::string& label);
 
 }  // namespace render::shader_ir

@@ -104,9 +104,9 @@ struct CallResult {
   FunctionHandle function;
 };
 
-using Expression = std::variant<Literal, ZeroValue, Compose, Splat, Swizzle, AccessIndex, Access, FunctionArgument,
-                                GlobalVariable, LocalVariable, Load, ImageSample, ImageSize, Unary, Binary, Select,
-                                Relational, Math, As, CallResult>;
+using Expression =
+    std::variant<Literal, ZeroValue, Compose, Splat, Swizzle, AccessIndex, Access, FunctionArgument, GlobalVariable,
+                 LocalVariable, Load, ImageSample, ImageSize, Unary, Binary, Select, Relational, Math, As, CallResult>;
 
 // False for the expressions that have a value without being evaluated.
 inline bool needs_emit(const Expression& e) {

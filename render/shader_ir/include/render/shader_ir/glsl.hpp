@@ -17,7 +17,7 @@
 namespace render::shader_ir {
 
 struct GlslEntryPoint {
-  std::string name;   // the module's name
+  std::string name;  // the module's name
   ::gpu::ShaderStage stage;
   std::string glsl_name;  // the function name to compile (ShaderEntryPoint::name)
 };

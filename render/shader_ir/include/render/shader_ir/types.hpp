@@ -82,9 +82,7 @@ public:
   // The handle of the equal type already held, or of `type` appended.
   TypeHandle add(Type type);
   // Null for a handle the arena does not hold.
-  const Type* get(TypeHandle handle) const {
-    return handle.index < types_.size() ? &types_[handle.index] : nullptr;
-  }
+  const Type* get(TypeHandle handle) const { return handle.index < types_.size() ? &types_[handle.index] : nullptr; }
   const Type& operator[](TypeHandle handle) const { return types_.at(handle.index); }
   std::size_t size() const { return types_.size(); }
   std::span<const Type> all() const { return types_; }

@@ -47,7 +47,7 @@ struct ExprType {
 
 // What validation learnt, for the back end.
 struct FunctionInfo {
-  std::vector<ExprType> types;  // one per expression
+  std::vector<ExprType> types;     // one per expression
   std::uint64_t entry_points = 0;  // bit i: entry point i reaches this function
   bool uses_kill = false;          // itself or through its calls
   bool uses_derivatives = false;
@@ -58,23 +58,23 @@ struct ModuleInfo {
 };
 
 // X(kind, debug name)
-#define OSTREL_SHADER_IR_VALIDATION_ERRORS(X)  \
-  X(InvalidHandle, "invalid handle")          \
-  X(InvalidType, "invalid type")              \
-  X(InvalidGlobal, "invalid global")          \
-  X(InvalidOperand, "invalid operand")        \
-  X(NotEmitted, "used before it is evaluated") \
-  X(EmittedTwice, "evaluated twice")          \
-  X(InvalidStore, "invalid store")            \
-  X(InvalidCondition, "invalid condition")    \
-  X(InvalidCall, "invalid call")              \
-  X(InvalidReturn, "invalid return")          \
-  X(InvalidLocal, "invalid local")            \
-  X(DuplicateBinding, "duplicate binding")    \
-  X(DuplicateLocation, "duplicate location")  \
-  X(InvalidBuiltIn, "invalid built-in")       \
-  X(InvalidEntryPoint, "invalid entry point") \
-  X(InvalidLayout, "invalid uniform layout")  \
+#define OSTREL_SHADER_IR_VALIDATION_ERRORS(X)   \
+  X(InvalidHandle, "invalid handle")            \
+  X(InvalidType, "invalid type")                \
+  X(InvalidGlobal, "invalid global")            \
+  X(InvalidOperand, "invalid operand")          \
+  X(NotEmitted, "used before it is evaluated")  \
+  X(EmittedTwice, "evaluated twice")            \
+  X(InvalidStore, "invalid store")              \
+  X(InvalidCondition, "invalid condition")      \
+  X(InvalidCall, "invalid call")                \
+  X(InvalidReturn, "invalid return")            \
+  X(InvalidLocal, "invalid local")              \
+  X(DuplicateBinding, "duplicate binding")      \
+  X(DuplicateLocation, "duplicate location")    \
+  X(InvalidBuiltIn, "invalid built-in")         \
+  X(InvalidEntryPoint, "invalid entry point")   \
+  X(InvalidLayout, "invalid uniform layout")    \
   X(StageMismatch, "not allowed in this stage") \
   X(NestingTooDeep, "blocks nested too deeply") \
   X(TooManyExpressions, "too many expressions")

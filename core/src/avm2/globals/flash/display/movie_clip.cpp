@@ -57,8 +57,8 @@ Result<Value> add_frame_script(Context& cx, Value receiver, std::span<const Valu
   if (!cx.player) return Value();
   DisplayContext ctx = cx.player->display_context();
   for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    const std::uint32_t index =
-        args[i].is_integer() ? static_cast<std::uint32_t>(args[i].as_integer()) : OSTREL_TRY(args[i].coerce_to_u32(cx));
+    const std::uint32_t index = args[i].is_integer() ? static_cast<std::uint32_t>(args[i].as_integer())
+                                                     : OSTREL_TRY(args[i].coerce_to_u32(cx));
     const auto frame = static_cast<std::uint16_t>(index + 1u);
     register_frame_script(ctx, *clip, frame, args[i + 1].object());
   }

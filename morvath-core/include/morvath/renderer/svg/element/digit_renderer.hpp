@@ -13,7 +13,8 @@ public:
   [[nodiscard]] static RendererResult<std::unique_ptr<DigitRenderer>> create(metadata::ClockElement element);
 
   [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
-  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
+                                            float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }

@@ -34,8 +34,8 @@ struct GlyphSetCache {
 struct ElementPrepareContext {
   gpu::Device device;
   gpu::Queue queue;
-  const SvgPipelines* pipelines = nullptr;  // borrowed for the preparation
-  const std::string* svg_text = nullptr;    // the face's SVG
+  const SvgPipelines* pipelines = nullptr;         // borrowed for the preparation
+  const std::string* svg_text = nullptr;           // the face's SVG
   const morvath::svg::Drawing* drawing = nullptr;  // parsed from it
   std::shared_ptr<GlyphSetCache> glyph_sets = std::make_shared<GlyphSetCache>();
   std::uint32_t window_width = 0;
@@ -76,7 +76,8 @@ struct CanvasPlacement {
   metadata::Point offset{0, 0};  // the fitted face's top-left corner in the window, pixels
   // The quad of an image of width by height pixels whose top-left corner is the
   // canvas point `origin`, on whole window pixels.
-  Quad quad(metadata::Point origin, std::uint32_t width, std::uint32_t height, const ElementPrepareContext& context) const;
+  Quad quad(metadata::Point origin, std::uint32_t width, std::uint32_t height,
+            const ElementPrepareContext& context) const;
 };
 CanvasPlacement canvas_placement(const ElementPrepareContext& context);
 

@@ -30,7 +30,8 @@ public:
       metadata::ClockElement element, const base::Clock& clock = base::SystemClock::instance());
 
   [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
-  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
+                                            float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return fade_.has_value(); }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Static); }

@@ -17,8 +17,8 @@ namespace morvath::renderer::svg::element {
 struct Glyph {
   metadata::Point content_min;  // visible pixels, canvas units
   metadata::Point content_max;
-  metadata::Point origin;       // top-left corner of the layer box, canvas units
-  std::uint32_t width = 0;      // the glyph image, pixels
+  metadata::Point origin;   // top-left corner of the layer box, canvas units
+  std::uint32_t width = 0;  // the glyph image, pixels
   std::uint32_t height = 0;
   gpu_context::TextureBinding texture;
 };
@@ -28,13 +28,13 @@ struct Glyph {
 struct GlyphSet {
   std::vector<Glyph> glyphs;
   std::vector<gpu::BindGroup> fade_groups;  // "{prefix} Fade {from} to {to}", index from * 10 + to
-  float centre_y = 0;  // the middle of all glyphs' visible pixels, canvas units
-  metadata::Point offset;  // the fitted drawing's top-left corner in the window, pixels
-  float scale = 1;         // window pixels per canvas unit
+  float centre_y = 0;                       // the middle of all glyphs' visible pixels, canvas units
+  metadata::Point offset;                   // the fitted drawing's top-left corner in the window, pixels
+  float scale = 1;                          // window pixels per canvas unit
 };
 
 [[nodiscard]] RendererResult<std::shared_ptr<const GlyphSet>> build_glyph_set(const std::string& prefix,
-                                                                          const ElementPrepareContext& context);
+                                                                              const ElementPrepareContext& context);
 
 // Window-pixel rectangle, y downwards.
 struct GlyphRect {

@@ -30,7 +30,8 @@ public:
   [[nodiscard]] static RendererResult<std::unique_ptr<HandRenderer>> create(metadata::ClockElement element);
 
   [[nodiscard]] RendererResult<void> prepare(const ElementPrepareContext& context) override;
-  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x, float centre_y) override;
+  [[nodiscard]] RendererResult<void> update(const gpu::Queue& queue, const ClockTime& time, float centre_x,
+                                            float centre_y) override;
   void render(gpu::RenderPass& pass, const ClockTime& time) override;
   bool is_animating() const override { return false; }
   std::uint8_t pipeline_kind() const override { return static_cast<std::uint8_t>(PipelineKind::Dynamic); }
@@ -49,7 +50,7 @@ private:
   std::optional<metadata::Point> centre_;
   float aspect_ = 1.0f;
   std::optional<HandUniform> last_uniform_;
-  std::optional<gpu::Buffer> place_;            // the swept square in the window
+  std::optional<gpu::Buffer> place_;              // the swept square in the window
   std::optional<std::pair<float, float>> pivot_;  // the centre in that square's texture coordinates
   bool warned_not_finite_ = false;
 };

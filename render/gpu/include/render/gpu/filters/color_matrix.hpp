@@ -15,7 +15,7 @@ struct ColorMatrixUniform {
 static_assert(sizeof(ColorMatrixUniform) == 80);
 
 inline constexpr std::array<float, 20> kIdentityColorMatrix = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-                                                                0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+                                                               0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
 
 class ColorMatrixProgram {
 public:

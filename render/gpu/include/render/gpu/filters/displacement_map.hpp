@@ -29,8 +29,7 @@ DisplacementMapUniform displacement_map_uniform(const DisplacementMapFilter& fil
 
 class DisplacementMapProgram {
 public:
-  static base::Result<DisplacementMapProgram, ::gpu::Error> create(const ::gpu::Device& device,
-                                                                    const Shaders& shaders);
+  static base::Result<DisplacementMapProgram, ::gpu::Error> create(const ::gpu::Device& device, const Shaders& shaders);
 
   // None when the filter has no map bitmap. A map of another backend is a
   // programming error.

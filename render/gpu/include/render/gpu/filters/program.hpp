@@ -98,7 +98,7 @@ public:
   // The pipeline for the sample count, made by the first request and then kept;
   // concurrent first requests wait for the one creation.
   base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> pipeline(const Descriptors& descriptors,
-                                                                   std::uint32_t sample_count) const;
+                                                                    std::uint32_t sample_count) const;
   bool has_pipeline(std::uint32_t sample_count) const;
 
   // Uploads through the belt; the value's size must be the buffer's.
