@@ -159,30 +159,54 @@ void join_areas(std::vector<::gpu::PixelRect>& areas) {
 
 }  // namespace
 
-CommandList copy_command_list(const CommandList& list) {
+namespace {
+
+// A copy of the list with the top-level draws that `keep` refuses left out;
+// nested lists (alpha masks, blends) and mask markers are copied whole.
+template <typename Keep>
+CommandList copy_commands_where(const CommandList& list, const Keep& keep) {
   CommandList copy;
   for (const Command& command : list.commands()) {
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, RenderBitmap>)
-            copy.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
-          else if constexpr (std::is_same_v<T, RenderStage3D>) copy.render_stage3d(c.bitmap, c.transform);
-          else if constexpr (std::is_same_v<T, RenderShape>) copy.render_shape(c.shape, c.transform);
-          else if constexpr (std::is_same_v<T, RenderAlphaMask>)
+          if constexpr (std::is_same_v<T, RenderBitmap>) {
+            if (keep({.kind = command_kind<T>(), .handle = c.bitmap.get(), .transform = c.transform}))
+              copy.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
+          } else if constexpr (std::is_same_v<T, RenderStage3D>) {
+            copy.render_stage3d(c.bitmap, c.transform);
+          } else if constexpr (std::is_same_v<T, RenderShape>) {
+            if (keep({.kind = command_kind<T>(), .handle = c.shape.get(), .transform = c.transform}))
+              copy.render_shape(c.shape, c.transform);
+          } else if constexpr (std::is_same_v<T, RenderAlphaMask>) {
             copy.render_alpha_mask(copy_command_list(c.maskee), copy_command_list(c.masker));
-          else if constexpr (std::is_same_v<T, DrawRect>) copy.draw_rect(c.color, c.matrix);
-          else if constexpr (std::is_same_v<T, DrawLine>) copy.draw_line(c.color, c.matrix);
-          else if constexpr (std::is_same_v<T, DrawLineRect>) copy.draw_line_rect(c.color, c.matrix);
-          else if constexpr (std::is_same_v<T, PushMask>) copy.push_mask();
-          else if constexpr (std::is_same_v<T, ActivateMask>) copy.activate_mask();
-          else if constexpr (std::is_same_v<T, DeactivateMask>) copy.deactivate_mask();
-          else if constexpr (std::is_same_v<T, PopMask>) copy.pop_mask();
-          else if constexpr (std::is_same_v<T, Blend>) copy.blend(copy_command_list(c.commands), c.mode);
+          } else if constexpr (std::is_same_v<T, DrawRect>) {
+            if (keep({.kind = command_kind<T>(), .matrix = c.matrix})) copy.draw_rect(c.color, c.matrix);
+          } else if constexpr (std::is_same_v<T, DrawLine>) {
+            if (keep({.kind = command_kind<T>(), .matrix = c.matrix})) copy.draw_line(c.color, c.matrix);
+          } else if constexpr (std::is_same_v<T, DrawLineRect>) {
+            if (keep({.kind = command_kind<T>(), .matrix = c.matrix})) copy.draw_line_rect(c.color, c.matrix);
+          } else if constexpr (std::is_same_v<T, PushMask>) {
+            copy.push_mask();
+          } else if constexpr (std::is_same_v<T, ActivateMask>) {
+            copy.activate_mask();
+          } else if constexpr (std::is_same_v<T, DeactivateMask>) {
+            copy.deactivate_mask();
+          } else if constexpr (std::is_same_v<T, PopMask>) {
+            copy.pop_mask();
+          } else if constexpr (std::is_same_v<T, Blend>) {
+            copy.blend(copy_command_list(c.commands), c.mode);
+          }
         },
         static_cast<const CommandVariant&>(command));
   }
   return copy;
+}
+
+}  // namespace
+
+CommandList copy_command_list(const CommandList& list) {
+  return copy_commands_where(list, [](const FrameRecord::Entry&) { return true; });
 }
 
 CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area) {
@@ -191,49 +215,13 @@ CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect&
   // A draw whose box, grown by the margin, misses the area leaves every pixel
   // and stencil value inside the scissored area as it was: it is dropped. The
   // rest, nested lists and mask markers among them, are kept as they are.
-  auto misses = [&](const FrameRecord::Entry& entry) {
+  return copy_commands_where(list, [&](const FrameRecord::Entry& entry) {
     const std::optional<Box> box = entry_bounds(entry);
-    if (!box) return true;
+    if (!box) return false;
     const Box reach = grown(*box, kDamageMargin);
-    return reach.x_max <= kept_box.x_min || reach.x_min >= kept_box.x_max || reach.y_max <= kept_box.y_min ||
-           reach.y_min >= kept_box.y_max;
-  };
-  CommandList within;
-  for (const Command& command : list.commands()) {
-    std::visit(
-        [&](const auto& c) {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, RenderBitmap>) {
-            if (!misses({.kind = command_kind<T>(), .handle = c.bitmap.get(), .transform = c.transform}))
-              within.render_bitmap(c.bitmap, c.transform, c.smoothing, c.pixel_snapping);
-          } else if constexpr (std::is_same_v<T, RenderStage3D>) {
-            within.render_stage3d(c.bitmap, c.transform);
-          } else if constexpr (std::is_same_v<T, RenderShape>) {
-            if (!misses({.kind = command_kind<T>(), .handle = c.shape.get(), .transform = c.transform}))
-              within.render_shape(c.shape, c.transform);
-          } else if constexpr (std::is_same_v<T, RenderAlphaMask>) {
-            within.render_alpha_mask(copy_command_list(c.maskee), copy_command_list(c.masker));
-          } else if constexpr (std::is_same_v<T, DrawRect>) {
-            if (!misses({.kind = command_kind<T>(), .matrix = c.matrix})) within.draw_rect(c.color, c.matrix);
-          } else if constexpr (std::is_same_v<T, DrawLine>) {
-            if (!misses({.kind = command_kind<T>(), .matrix = c.matrix})) within.draw_line(c.color, c.matrix);
-          } else if constexpr (std::is_same_v<T, DrawLineRect>) {
-            if (!misses({.kind = command_kind<T>(), .matrix = c.matrix})) within.draw_line_rect(c.color, c.matrix);
-          } else if constexpr (std::is_same_v<T, PushMask>) {
-            within.push_mask();
-          } else if constexpr (std::is_same_v<T, ActivateMask>) {
-            within.activate_mask();
-          } else if constexpr (std::is_same_v<T, DeactivateMask>) {
-            within.deactivate_mask();
-          } else if constexpr (std::is_same_v<T, PopMask>) {
-            within.pop_mask();
-          } else if constexpr (std::is_same_v<T, Blend>) {
-            within.blend(copy_command_list(c.commands), c.mode);
-          }
-        },
-        static_cast<const CommandVariant&>(command));
-  }
-  return within;
+    return !(reach.x_max <= kept_box.x_min || reach.x_min >= kept_box.x_max || reach.y_max <= kept_box.y_min ||
+             reach.y_min >= kept_box.y_max);
+  });
 }
 
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
