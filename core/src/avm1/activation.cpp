@@ -138,12 +138,12 @@ Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCach
   }
 }
 
-Result<FrameControl> Activation::run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code) {
+Result<FrameControl> Activation::run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code) {
   const std::uint8_t version = context_.display.swf_version(clip);
   Environment& env = context_.avm1.environment(version);
   const Object object = avm1_object_or_new(context_, clip);
   const auto scope = context_.mc.make<Scope>(object, env.global_scope, ScopeClass::Target);
-  Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), clip,
+  Activation child(context_, id_.child(name), version, scope, context_.avm1.constant_pool(), clip,
                    Value(object));
   return child.run_actions(code);
 }
