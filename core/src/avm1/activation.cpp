@@ -6,6 +6,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
+#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
 #include "core/avm1/value_debug.hpp"
@@ -79,6 +80,7 @@ Result<void> Activation::check_time() {
   ScriptTiming& timing = context_.timing;
   if (timing.timed_out) return std::unexpected(Error::execution_timeout());
   timing.action_count = 0;
+  OSTREL_TRY(check_memory_budget(context_));
   if (timing.must_stop(context_.clock.now() - timing.update_started)) {
     timing.timed_out = true;
     return std::unexpected(Error::execution_timeout());

@@ -113,6 +113,8 @@ PlayerHandle PlayerBuilder::build() {
                       std::move(avm2)};
   });
 
+  arena->set_budget(memory_budget_);
+
   const bool frame_rate_forced = frame_rate_.has_value();
   // 7. Every field into the cell.
   cell->emplace(PlayerParts{

@@ -46,8 +46,8 @@ struct WeakSlot {
 struct Metrics {
   std::size_t live_bytes = 0;  // bytes held by live objects (allocator sizes)
   std::size_t live_objects = 0;
-  std::size_t debt_bytes = 0;       // allocated since the last collection (with external bytes)
-  std::size_t external_bytes = 0;   // outside memory counted against the budget
+  std::size_t debt_bytes = 0;      // allocated since the last collection (with external bytes)
+  std::size_t external_bytes = 0;  // outside memory counted against the budget
   std::size_t budget_bytes = Budget::kUnlimited;
   std::size_t threshold_bytes = 0;  // debt at which collect_debt collects
   std::size_t collections = 0;
