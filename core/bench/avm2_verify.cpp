@@ -75,6 +75,10 @@ std::vector<std::unique_ptr<VerifyArena>> load_movies() {
         if (!file->scripts.empty())
           if (auto script = TranslationUnit::load_script(cx, tu, static_cast<std::uint32_t>(file->scripts.size() - 1)))
             (void)Script::run_initializer(cx, *script);
+        // Methods know their class by their first call: bind those of the
+        // classes the entry script did not make.
+        for (std::uint32_t i = 0; i < file->instances.size(); ++i)
+          if (auto cls = TranslationUnit::load_class(cx, tu, i)) (void)ClassObject::bind_methods(cx, *cls);
         for (std::uint32_t i = 0; i < file->methods.size(); ++i) {
           if (!file->methods[i].body) continue;
           auto method = TranslationUnit::load_method(cx, tu, i);

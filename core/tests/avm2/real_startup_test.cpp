@@ -75,6 +75,15 @@ MovieOutcome run_movie(const swf::testing::RealFixture& fixture, const std::vect
       }
       ++out.loaded;
       auto tu = mc.make<TranslationUnit>(file, false, stage);
+      // A method is first verified when it is first called, by which time
+      // its class object exists and the method knows its class: each class
+      // binds its methods, made or not.
+      for (std::uint32_t i = 0; i < file->instances.size(); ++i) {
+        auto cls = TranslationUnit::load_class(cx, tu, i);
+        Result<void> bound = cls ? ClassObject::bind_methods(cx, *cls)
+                                 : Result<void>(std::unexpected(std::move(cls).error()));
+        if (!bound) ++out.failures["class: " + outcome(bound.error())];
+      }
       for (std::uint32_t i = 0; i < file->methods.size(); ++i) {
         if (!file->methods[i].body) continue;
         auto method = TranslationUnit::load_method(cx, tu, i);
