@@ -479,9 +479,13 @@ TEST_F(SwfFaceDisplayTest, AResizedWindowIsRedrawnWhole) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const std::size_t whole_before = occurrences(process->output(), kWhole);
     ASSERT_TRUE(x().xdotool({"windowsize", std::to_string(window->id), std::to_string(width), std::to_string(height)}));
+    // The window shows its old picture until the whole redraw is presented;
+    // on a loaded machine that can outlast the settling wait, so wait for the
+    // redraw's record first.
+    ASSERT_TRUE(wait_until([&] { return occurrences(process->output(), kWhole) > whole_before; }, 60s))
+        << process->output();
     auto resized = settled_picture(window->id, width, height);
     ASSERT_TRUE(resized.has_value()) << process->output();
-    EXPECT_GT(occurrences(process->output(), kWhole), whole_before) << process->output();
     if (width == first->width) EXPECT_TRUE(same_picture(*resized, *first, 10));
   }
   end_with_key(*process);
