@@ -118,7 +118,8 @@ template <>
 Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
   const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
   const Value count = activation.pop();
-  const CallArguments args = OSTREL_TRY(activation.pop_call_arguments(count));
+  CallArguments args;
+  OSTREL_TRY(activation.pop_call_arguments(count, args));
   const CallableValue found = OSTREL_TRY(activation.get_variable(name));
   Value result;
   if (auto function = found.value.as_object()) {
@@ -136,22 +137,29 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
 
 template <>
 Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, const Action&, CodeCursor&) {
-  PoppedMethodCall popped = OSTREL_TRY(pop_method_call(activation));
+  // The operands stay where they are popped (pop_method_operands would copy
+  // the arguments on their way out).
+  const Value method = activation.pop();
+  const Value receiver = activation.pop();
+  const Value count = activation.pop();
+  CallArguments args;
+  OSTREL_TRY(activation.pop_call_arguments(count, args));
   // A string method called by name on a string value, as string code does
   // all the time: no box when the box's method is a built-in one.
-  if (popped.receiver.is_string() && popped.method.is_string()) {
-    if (const auto result = OSTREL_TRY(call_unboxed_string_method(activation, popped.receiver.as_string_unchecked(),
-                                                                  popped.method.as_string_unchecked(), popped.args))) {
+  if (receiver.is_string() && method.is_string()) {
+    if (const auto result = OSTREL_TRY(call_unboxed_string_method(activation, receiver.as_string_unchecked(),
+                                                                  method.as_string_unchecked(), args))) {
       activation.push(activation.clip_value(*result));
       return after_call(activation);
     }
   }
-  const std::optional<MethodOperands> operands = OSTREL_TRY(method_operands(activation, std::move(popped)));
-  if (!operands) {
+  if (receiver.is_nullish()) {
     activation.push(Value());
     return FrameControl::next();
   }
-  const auto& [object, name, args] = *operands;
+  const Object object = OSTREL_TRY(receiver.coerce_to_object(activation));
+  const AvmString name = method.is_undefined() ? activation.common().empty_string()
+                                               : OSTREL_TRY(method.to_string(activation));
   Value result;
   if (name.is_empty()) {
     result = OSTREL_TRY(object.call(activation, name, Value(), args));

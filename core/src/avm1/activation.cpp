@@ -17,11 +17,11 @@ namespace {
 constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
 }
 
-Activation::Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
+Activation::Activation(Context& context, const ActivationIdentifier& id, std::uint8_t swf_version, gc::Gc<Scope> scope,
                        ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
                        std::optional<Object> callee, std::span<Value> local_registers)
     : context_(context),
-      id_(std::move(id)),
+      id_(id),
       swf_version_(swf_version),
       scope_(scope),
       constant_pool_(constant_pool),

@@ -28,19 +28,20 @@ AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
                                                            decode_swf_string(bytes.bytes(), activation.swf_version()));
 }
 
-// The identifier of the new frame, or the limit the call would pass.
-Result<ActivationIdentifier> callee_identifier(const Activation& caller, ExecutionReason reason,
-                                               std::uint32_t property_id) {
+// The identifier of the new frame into `id`, or the limit the call would
+// pass.
+Result<void> callee_identifier(const Activation& caller, ExecutionReason reason, std::uint32_t property_id,
+                               ActivationIdentifier& id) {
   const ActivationIdentifier& parent = caller.id();
   const std::uint16_t limit = caller.avm1().max_recursion_depth();
-  ActivationIdentifier id = parent.child("[Anonymous]");
+  id = parent.child("[Anonymous]");
   id.reason = reason;
   id.property_id = property_id;
   if (reason == ExecutionReason::Special) {
     if (parent.special_count == kSpecialRecursionLimit) return std::unexpected(Error::special_recursion_limit());
     if (parent.function_count >= limit) return std::unexpected(Error::function_recursion_limit(limit));
     id.special_count = static_cast<std::uint8_t>(parent.special_count + 1);
-    return id;
+    return {};
   }
   if (reason == ExecutionReason::Accessor) {
     // The same property's accessor nested too often in the recent frames.
@@ -53,7 +54,7 @@ Result<ActivationIdentifier> callee_identifier(const Activation& caller, Executi
   }
   if (parent.function_count + 1 >= limit) return std::unexpected(Error::function_recursion_limit(limit));
   id.function_count = static_cast<std::uint16_t>(parent.function_count + 1);
-  return id;
+  return {};
 }
 
 }  // namespace
@@ -125,7 +126,8 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     registers = heap_registers;
   }
 
-  ActivationIdentifier id = OSTREL_TRY(callee_identifier(caller, reason, property_id));
+  ActivationIdentifier id;
+  OSTREL_TRY(callee_identifier(caller, reason, property_id, id));
 
   // Preloads fill registers from 1 in a fixed order; one whose register is
   // past the count is dropped but still takes its number.
@@ -147,8 +149,10 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     if (has(Flags::PRELOAD_ARGUMENTS)) preload(Value(arguments));
     else define_local(cx.common().str_arguments(), Value(arguments));
   }
-  if (auto this_object = this_value.as_object(); this_object && !has(Flags::SUPPRESS_SUPER)) {
-    const Value super(super_object::make(cx.strings, *this_object, depth));
+  std::optional<avm1::Object> super_this;
+  if (!has(Flags::SUPPRESS_SUPER)) super_this = this_value.as_object();
+  if (super_this) {
+    const Value super(super_object::make(cx.strings, *super_this, depth));
     if (has(Flags::PRELOAD_SUPER)) preload(super);
     else define_local(cx.common().str_super(), super);
   } else if (has(Flags::PRELOAD_SUPER)) {
@@ -177,7 +181,7 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   }
 
   const gc::Gc<Scope> frame_scope = locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
-  Activation frame(cx, std::move(id), version, frame_scope, constant_pool, base, frame_this, callee, registers);
+  Activation frame(cx, id, version, frame_scope, constant_pool, base, frame_this, callee, registers);
   if (!locals) frame.defer_local_scope();
   const FrameControl control = OSTREL_TRY(frame.run_actions(body, decoded_body));
   if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;

@@ -71,12 +71,12 @@ void run_top_level(Activation& activation, const SwfSlice& code) {
   activation.avm1().bound_stack();
 }
 
-void run_on_clip(Context& context, DisplayHandle clip, std::string name, const SwfSlice& code) {
+void run_on_clip(Context& context, DisplayHandle clip, std::string_view name, const SwfSlice& code) {
   const std::uint8_t version = context.display.swf_version(clip);
   Environment& env = context.avm1.environment(version);
   const Object object = avm1_object_or_new(context, clip);
   const auto scope = context.mc.make<Scope>(object, env.global_scope, ScopeClass::Target);
-  Activation activation(context, ActivationIdentifier::root(std::move(name)), version, scope,
+  Activation activation(context, ActivationIdentifier::root(name), version, scope,
                         context.avm1.constant_pool(), clip, Value(object));
   run_top_level(activation, code);
 }
@@ -85,7 +85,7 @@ void run_on_clip(Context& context, DisplayHandle clip, std::string name, const S
 
 void run_stack_frame_for_action(Context& context, DisplayHandle clip, std::string_view name, const SwfSlice& code) {
   if (context.avm1.halted()) return;
-  run_on_clip(context, clip, std::string(name), code);
+  run_on_clip(context, clip, name, code);
 }
 
 void run_stack_frame_for_init_action(Context& context, DisplayHandle clip, const SwfSlice& code) {
@@ -99,7 +99,8 @@ void run_stack_frame_for_method(Context& context, DisplayHandle clip, Object obj
   if (context.avm1.halted()) return;
   const std::uint8_t version = context.display.swf_version(clip);
   Environment& env = context.avm1.environment(version);
-  Activation activation(context, ActivationIdentifier::root(name.as_wstr().to_utf8_lossy().into_string()), version,
+  const std::string frame_name = name.as_wstr().to_utf8_lossy().into_string();
+  Activation activation(context, ActivationIdentifier::root(frame_name), version,
                         env.global_scope, context.avm1.constant_pool(), clip, Value(env.global()));
   // The result and any error are dropped without a log.
   (void)object.call_method(activation, name, args, ExecutionReason::Special);

@@ -5,17 +5,22 @@
 namespace kestrune::avm1 {
 
 Result<CallArguments> Activation::pop_call_arguments(Value count) {
-  const double n = OSTREL_TRY(count.to_number(*this));
-  const std::size_t wanted = std::min<std::size_t>(f64_to_wrapping_u32(n), context_.avm1.stack_len());
   CallArguments args;
-  args.reserve(wanted);
+  OSTREL_TRY(pop_call_arguments(count, args));
+  return args;
+}
+
+Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
+  const double n = count.is_number() ? count.as_number_unchecked() : OSTREL_TRY(count.to_number(*this));
+  const std::size_t wanted = std::min<std::size_t>(f64_to_wrapping_u32(n), context_.avm1.stack_len());
+  args.resize(wanted);
   for (std::size_t i = 0; i < wanted; ++i) {
     Value arg = pop();
     if (arg.is_movie_clip())
       if (auto resolved = arg.as_clip_unchecked().resolve(*this)) arg = Value(resolved->object);
-    args.push_back(arg);
+    args[i] = arg;
   }
-  return args;
+  return {};
 }
 
 Value Activation::clip_value(Value value) {

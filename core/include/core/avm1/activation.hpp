@@ -27,38 +27,30 @@ namespace kestrune::avm1 {
 using CallArguments = absl::InlinedVector<Value, 8>;
 
 // The chain of running frames, for the recursion limits and diagnostics. A
-// frame's name is kept for diagnostics only: a child frame names itself by a
-// literal, so making one (every function call does) copies no text.
+// frame's name is for diagnostics only and is not copied: it must outlive
+// the frame (a literal, or a text the frame's maker keeps), so making the
+// identifier of a call copies no text.
 struct ActivationIdentifier {
   ExecutionReason reason = ExecutionReason::Special;
   std::uint32_t property_id = 0;
+  std::string_view name;
   const ActivationIdentifier* parent = nullptr;
   std::uint16_t depth = 0;
   std::uint16_t function_count = 0;
   std::uint8_t special_count = 0;
 
-  static ActivationIdentifier root(std::string name) {
+  static ActivationIdentifier root(std::string_view name) {
     ActivationIdentifier id;
-    id.root_name_ = std::move(name);
+    id.name = name;
     return id;
   }
-  // `child_name` must outlive the frame (a literal).
   ActivationIdentifier child(std::string_view child_name) const {
-    ActivationIdentifier id;
-    id.reason = reason;
-    id.property_id = property_id;
+    ActivationIdentifier id = *this;
+    id.name = child_name;
     id.parent = this;
     id.depth = static_cast<std::uint16_t>(depth + 1);
-    id.function_count = function_count;
-    id.special_count = special_count;
-    id.child_name_ = child_name;
     return id;
   }
-  std::string_view name() const { return parent == nullptr ? std::string_view(root_name_) : child_name_; }
-
-private:
-  std::string root_name_;
-  std::string_view child_name_;
 };
 
 // What an action answers: go on, or return (implicitly at the end of the
@@ -82,7 +74,7 @@ struct CodeCursor {
 
 class Activation {
 public:
-  Activation(Context& context, ActivationIdentifier id, std::uint8_t swf_version, gc::Gc<Scope> scope,
+  Activation(Context& context, const ActivationIdentifier& id, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
              std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {});
   Activation(const Activation&) = delete;
@@ -166,6 +158,8 @@ public:
   // `count` (a number, limited to the stack) arguments, the first popped
   // first; a clip value that resolves becomes its script object.
   Result<CallArguments> pop_call_arguments(Value count);
+  // The same, into `args` (empty), which the caller keeps.
+  Result<void> pop_call_arguments(Value count, CallArguments& args);
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
   Value clip_value(Value value);

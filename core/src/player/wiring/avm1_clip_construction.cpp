@@ -30,9 +30,9 @@ void with_script_context(DisplayContext& display, Work&& work) {
   work(player.get(), player.host().display());
 }
 
-Activation clip_activation(Context& context, std::string name, DisplayHandle clip, std::uint8_t version) {
+Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version) {
   Environment& env = context.avm1.environment(version);
-  return Activation(context, ActivationIdentifier::root(std::move(name)), version, env.global_scope,
+  return Activation(context, ActivationIdentifier::root(name), version, env.global_scope,
                     context.avm1.constant_pool(), clip, Value(env.global()));
 }
 

@@ -93,11 +93,11 @@ void define_root_value(DisplayContext& display, DisplayObject root, std::string_
 
 // An activation on the object's AVM1 root, in the environment of the root's
 // version, for the display list's reads and writes of script properties.
-Activation root_activation(Context& cx, std::string name, DisplayObject object) {
+Activation root_activation(Context& cx, std::string_view name, DisplayObject object) {
   const DisplayHandle root = handle_of(display_object::avm1_root(object));
   const std::uint8_t version = cx.display.swf_version(root);
   Environment& env = cx.avm1.environment(version);
-  return Activation(cx, ActivationIdentifier::root(std::move(name)), version, env.global_scope, cx.avm1.constant_pool(),
+  return Activation(cx, ActivationIdentifier::root(name), version, env.global_scope, cx.avm1.constant_pool(),
                     root, Value(env.global()));
 }
 
