@@ -32,6 +32,7 @@ private:
 RunEndCheck App::run_end_check() const {
   return [slot = in_call_] {
     if (slot->loop == nullptr) return false;
+    slot->app->show_window_if_overdue();
     // Only input and close events are handed over: their handlers never reach
     // the view, which is busy in the call that asks.
     slot->loop->deliver_waiting_input(*slot->app);
@@ -170,13 +171,8 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
 void App::about_to_wait(platform::ActiveEventLoop& loop) {
   const InCall in_call(*this, loop);
   auto now = clock_->now();
-  if (window_ && !window_shown_) {
-    if (now - start_ > kShowWindowAfter) {
-      show_window();
-    } else {
-      loop.set_wait_until(now + kHiddenPoll);
-    }
-  }
+  show_window_if_overdue();
+  if (window_ && !window_shown_) loop.set_wait_until(now + kHiddenPoll);
   if (!view_) return;
   if (view_->preparing()) {
     auto last = view_->last_indicator_frame();
@@ -200,6 +196,10 @@ void App::about_to_wait(platform::ActiveEventLoop& loop) {
   } else if (window_) {
     window_->request_redraw();
   }
+}
+
+void App::show_window_if_overdue() {
+  if (window_ && !window_shown_ && clock_->now() - start_ > kShowWindowAfter) show_window();
 }
 
 void App::show_window() {

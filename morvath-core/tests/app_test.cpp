@@ -233,6 +233,22 @@ TEST_F(AppTest, HiddenWindowPollsEvery100MsAndIsShownAfterThreeSeconds) {
   EXPECT_FALSE(loop_.wait_until.has_value());
 }
 
+TEST_F(AppTest, AScriptHoldingTheFirstFrameShowsTheWindowAfterThreeSecondsSoInputCanReachIt) {
+  App app = make_app(true);
+  std::vector<bool> shown_during;
+  factories_.swf_log->during_frame = [&] {
+    // The face's script asks whether to stop, 3 s and then 3.001 s after the start.
+    for (auto step : {3000ms, 1ms}) {
+      clock_.advance(step);
+      ASSERT_TRUE(factories_.run_end);
+      EXPECT_FALSE(factories_.run_end());
+      shown_during.push_back(loop_.window->visible);
+    }
+  };
+  app.resumed(loop_);
+  EXPECT_EQ(shown_during, (std::vector<bool>{false, true}));
+}
+
 TEST_F(AppTest, PreparationFailureOnRedrawEndsTheRun) {
   App app(Content{content::SvgText{"<svg/>"}}, 1000, clock_, factories_.make());
   app.resumed(loop_);

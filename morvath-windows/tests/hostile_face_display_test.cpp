@@ -86,7 +86,9 @@ protected:
                                                       {"ASAN_OPTIONS", "detect_leaks=0"}};
     auto process = ChildProcess::start(OSTREL_EXECUTABLE, {movie.string()}, environment);
     ASSERT_TRUE(process.has_value());
-    ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, 60s))
+    // From the moment the movie starts to play: a script that holds the first
+    // frame must not keep the key from being answered either.
+    ASSERT_TRUE(wait_until([&] { return process->output().find("Startup: total") != std::string::npos; }, 60s))
         << process->output();
     std::this_thread::sleep_for(playing);
     ASSERT_TRUE(process->running()) << process->output();

@@ -60,6 +60,10 @@ public:
                     const platform::WindowEvent& event) override;
   void about_to_wait(platform::ActiveEventLoop& loop) override;
   void show_window();
+  // The fallback of showing the window once 3 seconds have passed without a
+  // first frame. Also reached from a long script's checks, so that input can
+  // reach a window whose first frame a script holds.
+  void show_window_if_overdue();
 
   // Why the run ended in failure (no window, no renderer, a failed preparation);
   // nothing when it ended as the user wanted.

@@ -143,6 +143,12 @@ Result<Drawing> Drawing::from_index(std::string_view text, std::shared_ptr<const
           Error{ErrorKind::Svg, fmt::format("the drawing has no usable size (viewBox \"{}\")", *view_box)});
     }
   }
+  const auto drawn = static_cast<std::size_t>(
+      std::count_if(source.nodes().begin(), source.nodes().end(), [](const SourceNode& n) { return !n.in_metadata; }));
+  if (drawn > kMaxDrawingNodes) {
+    return std::unexpected(
+        Error{ErrorKind::Svg, fmt::format("the drawing has {} nodes; at most {} are drawn", drawn, kMaxDrawingNodes)});
+  }
   std::vector<Edit> edits;
   remove_metadata(source, edits);
   Handle handle = OSTREL_TRY(load(apply_edits(text, std::move(edits))));

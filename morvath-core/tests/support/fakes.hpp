@@ -57,6 +57,8 @@ struct RendererLog {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> resizes;
   std::optional<base::Clock::Monotonic> next_frame;
   std::optional<RendererError> frame_error;  // every frame fails with it while set
+  // Called inside each frame, as a long script of the face would be.
+  std::function<void()> during_frame;
 };
 
 class FakeRenderer final : public ClockRenderer {
@@ -64,6 +66,7 @@ public:
   explicit FakeRenderer(std::shared_ptr<RendererLog> log) : log_(std::move(log)) {}
   RendererResult<void> render(const ClockTime& time) override {
     log_->frames.push_back(time);
+    if (log_->during_frame) log_->during_frame();
     if (log_->frame_error) return std::unexpected(*log_->frame_error);
     return {};
   }
@@ -106,11 +109,13 @@ struct FakeFactories {
   std::optional<std::string> last_svg_text;
   std::optional<std::string> message_title;
   std::vector<std::string> message_details;
+  RunEndCheck run_end;  // as the SWF face was given it
 
   RendererFactories make() {
     RendererFactories f;
     f.swf = [this](const SwfInput&, const RendererFactories::Window&, const Settings&,
-                   const RunEndCheck&) -> RendererResult<std::unique_ptr<ClockRenderer>> {
+                   const RunEndCheck& check) -> RendererResult<std::unique_ptr<ClockRenderer>> {
+      run_end = check;
       if (swf_error) return std::unexpected(*swf_error);
       return std::make_unique<FakeRenderer>(swf_log);
     };

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "support/golden.hpp"
+#include "morvath/svg/drawing.hpp"
 #include "morvath/svg/processor.hpp"
 
 namespace morvath::svg {
@@ -56,6 +57,20 @@ TEST(DrawingTest, SmallInternalEntitiesAreExpanded) {
       R"(<svg xmlns="&ns;" width="10" height="10"><g id="a"><rect width="5" height="5"/></g></svg>)");
   ASSERT_TRUE(drawing.has_value()) << drawing.error().message;
   EXPECT_EQ(drawing->object_box("a"), (Box{0, 0, 5, 5}));
+}
+
+TEST(DrawingSizeTest, ADrawingOfTooManyNodesIsRefusedBeforeItIsBuilt) {
+  // Nodes of the clock metadata are no part of the drawing and do not count.
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><morvath>)";
+  for (std::size_t i = 0; i < kMaxDrawingNodes; ++i) text += "<option/>";
+  text += "</morvath>";
+  for (std::size_t i = 0; i + 2 < kMaxDrawingNodes; ++i) text += "<g/>";
+  auto fits = Drawing::parse(text + "</svg>");
+  EXPECT_TRUE(fits.has_value()) << fits.error().message;
+  auto refused = Drawing::parse(text + "<g/><g/></svg>");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message,
+            fmt::format("the drawing has {} nodes; at most {} are drawn", kMaxDrawingNodes + 1, kMaxDrawingNodes));
 }
 
 TEST(DrawingSizeTest, EmptySizesAreErrors) {

@@ -27,12 +27,19 @@ struct Box {
 };
 
 // A drawing is used by one thread at a time; it may move between threads.
+// The most nodes (elements and texts, the clock metadata left out) a drawing
+// may have. The rasteriser's tree costs some 2.3 KB and 30 us a node, and a
+// face keeps two or three trees of its drawing (the face, its background, its
+// isolated groups): 450,000 nodes took 1 GB and 15 s a tree. Real faces hold
+// a few thousand.
+inline constexpr std::size_t kMaxDrawingNodes = 25'000;
+
 class Drawing {
 public:
   // Reads `text`. The drawing's size is its width and height; a percentage (or a
   // missing one, which is 100%) is taken of the viewBox, or of 100 by 100 units
   // without one. A size that is not positive and finite is an error, as are the
-  // source limits of SourceIndex.
+  // source limits of SourceIndex and a drawing of more than kMaxDrawingNodes.
   [[nodiscard]] static Result<Drawing> parse(std::string_view text);
   // The same on an index already read from `text`, which the drawing shares.
   [[nodiscard]] static Result<Drawing> from_index(std::string_view text, std::shared_ptr<const SourceIndex> source);
