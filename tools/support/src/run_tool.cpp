@@ -38,8 +38,10 @@ LimitedRun run_tool_limited(const std::string& program, const std::string& args,
     return run;
   }
   if (child == 0) {
-    const rlimit cap{address_space_bytes, address_space_bytes};
-    ::setrlimit(RLIMIT_AS, &cap);
+    if (address_space_bytes != 0) {
+      const rlimit cap{address_space_bytes, address_space_bytes};
+      ::setrlimit(RLIMIT_AS, &cap);
+    }
     ::dup2(fds[1], STDOUT_FILENO);
     ::dup2(fds[1], STDERR_FILENO);
     ::close(fds[0]);

@@ -21,8 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer maps terabytes of shadow memory: no cap can hold it,
+// and its own memory triples what a run keeps resident.
+constexpr std::uint64_t kAddressSpace = 0;
+constexpr std::uint64_t kResidentScale = 3;
+#else
 // The cap on every run's address space.
 constexpr std::uint64_t kAddressSpace = 4096 * kMiB;
+constexpr std::uint64_t kResidentScale = 1;
+#endif
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -228,7 +236,7 @@ struct TempFile {
 // Instrumented builds run several times slower: the deep cases are made
 // shallower there, still far past any limit of the native stack.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint32_t kDeepChain = 20000;
+constexpr std::uint32_t kDeepChain = 10000;
 #else
 constexpr std::uint32_t kDeepChain = 100000;
 #endif
@@ -248,7 +256,7 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with(std::to_string(kDeepChain) + "\nuncaught errors: 0\n")) << run.out.substr(0, 2000);
   EXPECT_LT(run.wall_seconds, 2 * kLimit);
-  EXPECT_LT(run.peak_resident_bytes, 1536 * kMiB);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1536 * kMiB);
 }
 
 // new Array(n) keeps the length it is given, with no elements behind it:
@@ -257,7 +265,7 @@ TEST(HostileAs3, ArraysOfHugeLengthKeepTheLengthOnly) {
   const auto run = run_hostile(movie("HugeArray"), "--frames 3");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "length 4294967296\nlength 4294967295\nlast last 4294967295\nnegative 1005\nuncaught errors: 0\n");
-  EXPECT_LT(run.peak_resident_bytes, 256 * kMiB);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
 }
 
 // A million levels of JSON text are refused by the reader as any text past
@@ -269,7 +277,17 @@ TEST(HostileAs3, DeepJsonIsRefusedOnReadingAndStoppedOnWriting) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "text 2097152\nparse 1132\nstringify 1023\nstringify 1023\nuncaught errors: 0\n");
   EXPECT_LT(run.wall_seconds, 60.0);
-  EXPECT_LT(run.peak_resident_bytes, 1024 * kMiB);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1024 * kMiB);
+}
+
+// Text of arrays nested a million deep (and vectors a hundred thousand):
+// each level's conversion is a call, so the call depth limit ends it.
+TEST(HostileAs3, TheTextOfDeeplyNestedArraysStopsAtTheCallDepthLimit) {
+  const auto run = run_hostile(movie("DeepNesting"), "--frames 2 --script-limit 60");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "string 1023\njoin 1023\nvector 1023\nshallow 291\nuncaught errors: 0\n");
+  EXPECT_LT(run.wall_seconds, 60.0);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1024 * kMiB);
 }
 
 // Patterns that backtrack without end on 65,536 letters: each search ends
@@ -282,7 +300,7 @@ TEST(HostileAs3, CatastrophicBacktrackingEndsAtTheEnginesLimits) {
             "(a+)+b false\n(a|aa)+$ 1099\n^(a*)*$ true\n(a|a?)+b false\n((a+)*)+c false\nreplace 65536\n"
             "uncaught errors: 0\n");
   EXPECT_LT(run.wall_seconds, 40.0);
-  EXPECT_LT(run.peak_resident_bytes, 256 * kMiB);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
 }
 
 // A document constructor and a frame script that never return are ended by
@@ -294,7 +312,7 @@ TEST(HostileAs3, EndlessConstructorsAndFrameScriptsEndAtTheTimeLimit) {
     EXPECT_TRUE(has(run.out, "A script in this movie has taken too long to execute and has been terminated."))
         << name << ": " << run.out;
     EXPECT_TRUE(has(run.out, "uncaught errors: 1\n")) << name << ": " << run.out;
-    EXPECT_LT(run.peak_resident_bytes, 256 * kMiB) << name;
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB) << name;
   }
 }
 

@@ -23,9 +23,9 @@ struct LimitedRun : ToolRun {
 };
 
 // Runs `program` with the arguments (quoted for the shell), its address space
-// capped at `address_space_bytes` so that a run that goes wrong cannot take
-// the machine's memory, and both of its output streams mixed. A run still
-// going after `timeout_seconds` is killed (status -1, timed_out set).
+// capped at `address_space_bytes` (0: no cap) so that a run that goes wrong
+// cannot take the machine's memory, and both of its output streams mixed. A
+// run still going after `timeout_seconds` is killed (status -1, timed_out set).
 LimitedRun run_tool_limited(const std::string& program, const std::string& args, std::uint64_t address_space_bytes,
                             double timeout_seconds);
 
