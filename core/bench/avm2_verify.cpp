@@ -70,11 +70,15 @@ std::vector<std::unique_ptr<VerifyArena>> load_movies() {
         auto parsed = swf::avm2::read::read_abc(swf::Bytes(bytes.data(), bytes.size()));
         if (!parsed) continue;
         const auto file = std::make_shared<const abc::AbcFile>(std::move(*parsed));
-        if (!Avm2::load_abc(cx, file, 1, stage)) continue;
-        auto tu = mc.make<TranslationUnit>(file, false, stage);
-        if (!file->scripts.empty())
-          if (auto script = TranslationUnit::load_script(cx, tu, static_cast<std::uint32_t>(file->scripts.size() - 1)))
-            (void)Script::run_initializer(cx, *script);
+        // The entry script comes back whatever the block's lazy flag says.
+        auto entry = Avm2::load_abc(cx, file, 0, stage);
+        if (!entry || !*entry) continue;
+        const gc::Gc<TranslationUnit> tu = (**entry)->translation_unit();
+        (void)Script::run_initializer(cx, **entry);
+        // Methods know their class by their first call: bind those of the
+        // classes the entry script did not make.
+        for (std::uint32_t i = 0; i < file->instances.size(); ++i)
+          if (auto cls = TranslationUnit::load_class(cx, tu, i)) (void)ClassObject::bind_methods(cx, *cls);
         for (std::uint32_t i = 0; i < file->methods.size(); ++i) {
           if (!file->methods[i].body) continue;
           auto method = TranslationUnit::load_method(cx, tu, i);

@@ -67,13 +67,15 @@ void Heap::release_weak_slot(detail::WeakSlot* slot) {
 
 void Heap::collect_with(void (*trace_roots)(const void*, Tracer&), const void* context) {
   phase_ = Phase::Marking;
-  Tracer tracer(gray_);
+  std::size_t external = 0;
+  Tracer tracer(gray_, external);
   trace_roots(context, tracer);
   while (!gray_.empty()) {
     const Object* object = gray_.back();
     gray_.pop_back();
     object->trace(tracer);
   }
+  budget_.recount_external(external);
   std::erase_if(weak_sweepers_, [](const auto& entry) {
     if (!is_marked(*entry.first)) return true;
     entry.second(*entry.first);
@@ -131,6 +133,8 @@ Metrics Heap::metrics() const {
       .live_bytes = live_bytes_,
       .live_objects = live_objects_,
       .debt_bytes = debt_,
+      .external_bytes = budget_.external_bytes(),
+      .budget_bytes = budget_.limit(),
       .threshold_bytes = threshold_,
       .collections = collections_,
       .freed_objects = freed_objects_,

@@ -106,6 +106,13 @@ RendererResult<View> View::finish(RendererResult<std::unique_ptr<ClockRenderer>>
     made = factories.message(window, std::string(kNoGpuTitle),
                              {std::string(kNoGpuDetail1), std::string(kNoGpuDetail2)});
     always_render_ = false;
+  } else if (!made && made.error().kind == RendererError::Kind::Unreadable) {
+    // Ending the run would leave the screen to the desktop with the reason
+    // only in the log; the user is told on the screen instead.
+    base::log::error(kViewLog, "Face unreadable, showing a message instead of the clock: {}", made.error().message);
+    made = factories.message(window, std::string(kUnreadableFaceTitle),
+                             {made.error().message, std::string(kUnreadableFaceDetail)});
+    always_render_ = false;
   }
   renderer_ = OSTREL_TRY(std::move(made));
   return std::move(*this);

@@ -141,10 +141,25 @@ TEST(ContentTest, AFileNameGivesTheFaceWithItsPath) {
 }
 
 TEST_F(ViewTest, DefaultFactoriesHandTheMovieToTheEngine) {
-  auto view = View::create(Content{content::SwfBytes{bytes_}}, window_, {}, 1000, clock_, default_renderer_factories());
-  ASSERT_FALSE(view.has_value());
-  EXPECT_EQ(view.error().kind, RendererError::Kind::Other);
-  EXPECT_TRUE(view.error().message.starts_with("Failed to load embedded SWF: ")) << view.error().message;
+  const RendererFactories factories = default_renderer_factories();
+  auto made = factories.swf(SwfInput(std::span<const std::uint8_t>(bytes_)), window_, {}, {});
+  ASSERT_FALSE(made.has_value());
+  EXPECT_EQ(made.error().kind, RendererError::Kind::Unreadable);
+  EXPECT_TRUE(made.error().message.starts_with("Failed to load embedded SWF: ")) << made.error().message;
+}
+
+TEST_F(ViewTest, AnUnreadableBuiltInFaceShowsTheMessageCardNamingWhy) {
+  base::log::Capture capture("error");
+  factories_.swf_error = RendererError::unreadable("Failed to load embedded SWF: the movie ends inside a tag");
+  auto view = make(Content{content::SwfBytes{bytes_}});
+  ASSERT_TRUE(view.has_value());
+  EXPECT_FALSE(view->always_render());
+  EXPECT_EQ(factories_.message_title, "The clock face cannot be shown");
+  EXPECT_EQ(factories_.message_details,
+            (std::vector<std::string>{"Failed to load embedded SWF: the movie ends inside a tag",
+                                      "Installing the screensaver again mends it."}));
+  EXPECT_TRUE(capture.contains("morvath_core::view", base::log::Level::Error,
+                               "Face unreadable, showing a message instead of the clock: Failed to load embedded SWF"));
 }
 
 TEST_F(ViewTest, NoAdapterShowsTheMessageCard) {

@@ -55,10 +55,15 @@ Result<void> run_preview(std::span<const std::string> arguments, const BuiltInCo
   const std::string& handle_text = arguments[1];
   std::optional<PreviewParent> parent;
   if (auto handle = parse_window_handle(handle_text)) {
-    if (auto size = platform::native_window_client_size(platform::NativeWindowHandle{*handle})) {
-      parent = PreviewParent{platform::NativeWindowHandle{*handle}, std::max<std::uint32_t>(size->width, 1),
-                             std::max<std::uint32_t>(size->height, 1)};
+    auto size = platform::native_window_client_size(platform::NativeWindowHandle{*handle});
+    if (!size) {
+      // The host's window is gone (or never was): a window of our own would
+      // be one that nobody asked for and that input does not close.
+      base::log::error(kShellLog, "Invalid preview window handle: {}", handle_text);
+      return std::unexpected(Error{ErrorKind::Platform, fmt::format("No window has the handle {}", handle_text)});
     }
+    parent = PreviewParent{platform::NativeWindowHandle{*handle}, std::max<std::uint32_t>(size->width, 1),
+                           std::max<std::uint32_t>(size->height, 1)};
   }
   if (!parent) base::log::error(kShellLog, "Invalid preview window handle: {}", handle_text);
   app.set_preview_parent(parent);

@@ -141,6 +141,23 @@ TEST_F(DisplayTest, InvalidPreviewHandleRunsInItsOwnWindowUntilClosed) {
   EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
 }
 
+TEST_F(DisplayTest, PreviewForAWindowThatDoesNotExistEndsWithStatusOne) {
+  Display* display = x().display();
+  ::Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  auto process = host({"/p", std::to_string(gone)});
+  ASSERT_TRUE(process.has_value());
+  auto status = process->wait(10s);
+  ASSERT_TRUE(status.has_value()) << process->output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(process->output().find("Invalid preview window handle: " + std::to_string(gone)), std::string::npos)
+      << process->output();
+  EXPECT_NE(process->output().find("Error: No window has the handle " + std::to_string(gone)), std::string::npos)
+      << process->output();
+  EXPECT_FALSE(find_window(display, "Morvath").has_value());
+}
+
 TEST_F(DisplayTest, UnsupportedFaceFileFails) {
   auto face = config_home_ / "face.png";
   { std::ofstream(face) << "x"; }

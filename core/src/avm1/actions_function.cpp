@@ -27,9 +27,9 @@ Result<FrameControl> nested_body(Activation& activation, Body&& body) {
 // Runs work(child) in a frame like this one but for its name, scope and
 // target, sharing its local registers.
 template <class Work>
-Result<FrameControl> run_in_child(Activation& activation, std::string name, gc::Gc<Scope> scope,
+Result<FrameControl> run_in_child(Activation& activation, std::string_view name, gc::Gc<Scope> scope,
                                   std::optional<DisplayHandle> target, Work&& work) {
-  Activation child(activation.context(), activation.id().child(std::move(name)), activation.swf_version(), scope,
+  Activation child(activation.context(), activation.id().child(name), activation.swf_version(), scope,
                    activation.constant_pool(), activation.base_clip(), activation.this_value(), activation.callee(),
                    activation.local_registers());
   child.set_target_clip(target);

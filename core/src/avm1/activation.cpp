@@ -6,6 +6,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
+#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
 #include "core/avm1/value_debug.hpp"
@@ -79,6 +80,7 @@ Result<void> Activation::check_time() {
   ScriptTiming& timing = context_.timing;
   if (timing.timed_out) return std::unexpected(Error::execution_timeout());
   timing.action_count = 0;
+  OSTREL_TRY(check_memory_budget(context_));
   if (timing.must_stop(context_.clock.now() - timing.update_started)) {
     timing.timed_out = true;
     return std::unexpected(Error::execution_timeout());
@@ -138,12 +140,12 @@ Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCach
   }
 }
 
-Result<FrameControl> Activation::run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code) {
+Result<FrameControl> Activation::run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code) {
   const std::uint8_t version = context_.display.swf_version(clip);
   Environment& env = context_.avm1.environment(version);
   const Object object = avm1_object_or_new(context_, clip);
   const auto scope = context_.mc.make<Scope>(object, env.global_scope, ScopeClass::Target);
-  Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), clip,
+  Activation child(context_, id_.child(name), version, scope, context_.avm1.constant_pool(), clip,
                    Value(object));
   return child.run_actions(code);
 }

@@ -75,13 +75,18 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   Context& cx = caller.context();
   DisplayHost& display = cx.display;
 
-  // The clip the body runs on.
-  DisplayHandle base = caller.target_clip_or_root();
-  if (auto this_object = this_value.as_object())
-    if (auto shown = this_object->as_display_object()) base = *shown;
+  // The clip the body runs on: the function's own clip when it still
+  // resolves, else a clip called on, else the caller's target. (Only the
+  // first can have an effect, so the others are looked at only when it
+  // gives nothing.)
+  std::optional<DisplayHandle> own_clip;
   if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
     if (base_clip)
-      if (auto resolved = base_clip->resolve(caller)) base = resolved->display;
+      if (auto resolved = base_clip->resolve(caller)) own_clip = resolved->display;
+  DisplayHandle base = own_clip ? *own_clip : caller.target_clip_or_root();
+  if (!own_clip)
+    if (auto this_object = this_value.as_object())
+      if (auto shown = this_object->as_display_object()) base = *shown;
 
   // Old callers run the body over the clip it is called on, not the one the
   // function was defined on.

@@ -155,7 +155,7 @@ Result<AvmString> Value::to_string(Activation& activation) const {
     case Tag::MovieClip: return clip_.to_path_string(activation);
     case Tag::Object: break;
   }
-  const NativeObject native = object_.native();
+  const NativeObject& native = object_.native();
   if (auto* s = native.get<native::String>()) return s->value;
   if (auto display = native.display_object()) return activation.context().display.path(activation.mc(), *display);
   const Value text = OSTREL_TRY(object_.call_method(activation, common.str_toString(), {}, ExecutionReason::Special));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/avm1/value_debug.hpp"
+#include "core/runtime/memory_budget.hpp"
 
 namespace kestrune::avm1 {
 
@@ -24,6 +25,7 @@ const ErrorText& text_of(Error::Kind kind) { return kErrorTexts[static_cast<std:
 
 std::string Error::message() const {
   if (kind_ == Kind::FunctionRecursionLimit) return fmt::format(fmt::runtime(text_of(kind_).message), limit_);
+  if (kind_ == Kind::MemoryBudget) return memory_budget_message(budget_bytes_);
   return std::string(text_of(kind_).message);
 }
 
@@ -31,6 +33,7 @@ std::string Error::debug() const {
   const std::string_view name = text_of(kind_).name;
   switch (kind_) {
     case Kind::FunctionRecursionLimit: return fmt::format("{}({})", name, limit_);
+    case Kind::MemoryBudget: return fmt::format("{}({})", name, budget_bytes_ >> 20);
     case Kind::InvalidBytecode: return fmt::format("{}({})", name, detail_);
     case Kind::ThrownValue: return fmt::format("{}({})", name, value_debug(thrown_));
     default: return std::string(name);

@@ -56,7 +56,8 @@ Result<Value> call_accessor(Activation& activation, Object function, Object rece
 // A function object, a super object, or nothing that can be called.
 Result<Value> call_callable(Activation& activation, Object callee, Value this_value, std::uint8_t depth,
                             std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id) {
-  if (is_callable(callee)) return exec_function(activation, callee, this_value, depth, args, reason, property_id);
+  if (auto data = as_function(callee))
+    return (*data)->call.exec(activation, this_value, depth, args, reason, property_id, callee);
   if (callee.is_super()) return super_object::call(activation, callee, args);
   return Value();
 }

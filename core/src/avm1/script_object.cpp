@@ -198,7 +198,7 @@ std::vector<std::pair<AvmString, Value>> enumerable_stored_pairs(const PropertyM
   return pairs;
 }
 
-NativeObject Object::native() const { return followed().cell_.borrow()->native; }
+const NativeObject& Object::native() const { return followed().cell_.borrow()->native; }
 
 NativeKind Object::native_kind() const {
   const NativeKind kind = cell_.borrow()->native.kind();

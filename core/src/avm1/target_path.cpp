@@ -99,7 +99,7 @@ Result<std::optional<Object>> Activation::resolve_target_path(DisplayHandle root
     } else if (auto level = first ? resolve_level_name(*this, segment) : std::nullopt) {
       value = *level;
     } else {
-      const NativeObject native = current.native();
+      const NativeObject& native = current.native();
       if (native.is(NativeKind::MovieClip) || native.is(NativeKind::Button)) {
         const DisplayHandle container = *native.display_object();
         if (auto child = host.child_by_name(container, segment, is_case_sensitive())) {

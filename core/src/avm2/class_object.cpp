@@ -123,7 +123,10 @@ ClassObject ClassObject::create_and_link(Context& cx, gc::Gc<Class> i_class, std
 }
 
 Result<void> ClassObject::bind_methods(Context& cx, ClassObject class_object) {
-  const gc::Gc<Class> i_class = class_object->inner_class();
+  return bind_methods(cx, class_object->inner_class());
+}
+
+Result<void> ClassObject::bind_methods(Context& cx, gc::Gc<Class> i_class) {
   const gc::Gc<Class> c_class = c_class_of(i_class);
   OSTREL_TRY(bind_traits(cx, i_class));
   OSTREL_TRY(bind_traits(cx, c_class));

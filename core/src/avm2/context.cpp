@@ -2,6 +2,9 @@
 #include "core/avm2/context.hpp"
 
 #include "base/fatal.hpp"
+#include "common/swf_movie.hpp"
+#include "core/avm2/method.hpp"
+#include "core/avm2/translation_unit.hpp"
 
 namespace kestrune::avm2 {
 
@@ -24,6 +27,25 @@ std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias)
   for (const auto& [name, class_object] : avm2.alias_to_class_map)
     if (name.as_wstr() == alias.as_wstr()) return class_object;
   return std::nullopt;
+}
+
+std::uint8_t method_swf_version(const Avm2& avm2, const Method& method) {
+  if (const std::optional<gc::Gc<TranslationUnit>> tu = method.translation_unit())
+    if (const auto& movie = (*tu)->movie()) return movie->version();
+  return avm2.root_swf_version;
+}
+
+std::shared_ptr<const SwfMovie> calling_movie(const Avm2& avm2) {
+  for (auto it = avm2.call_stack.rbegin(); it != avm2.call_stack.rend(); ++it) {
+    const std::optional<gc::Gc<TranslationUnit>> tu = (*it)->translation_unit();
+    if (tu && !(*tu)->is_builtins()) return (*tu)->movie();
+  }
+  return nullptr;
+}
+
+std::uint8_t calling_swf_version(const Avm2& avm2) {
+  if (const auto movie = calling_movie(avm2)) return movie->version();
+  return avm2.root_swf_version;
 }
 
 gc::Gc<Domain> movie_domain(const Avm2& avm2, const std::shared_ptr<const SwfMovie>& movie) {

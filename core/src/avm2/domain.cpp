@@ -205,7 +205,8 @@ Result<Value> Domain::get_definition_by_name(Context& cx, gc::Gc<Domain> domain,
 }
 
 Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const std::uint8_t> bytes,
-                                                   std::uint32_t flags, gc::Gc<Domain> domain) {
+                                                   std::uint32_t flags, gc::Gc<Domain> domain,
+                                                   std::shared_ptr<const SwfMovie> movie) {
   auto parsed = swf::avm2::read::read_abc(bytes);
   if (!parsed) {
     const auto& e = parsed.error();
@@ -215,17 +216,18 @@ Result<std::optional<gc::Gc<Script>>> Avm2::do_abc(Context& cx, std::span<const 
     }
     return std::unexpected(corrupt(cx));
   }
-  return load_abc(cx, std::make_shared<const abc::AbcFile>(std::move(*parsed)), flags, domain);
+  return load_abc(cx, std::make_shared<const abc::AbcFile>(std::move(*parsed)), flags, domain, std::move(movie));
 }
 
 Result<std::optional<gc::Gc<Script>>> Avm2::load_abc(Context& cx, std::shared_ptr<const abc::AbcFile> file,
-                                                     std::uint32_t flags, gc::Gc<Domain> domain) {
+                                                     std::uint32_t flags, gc::Gc<Domain> domain,
+                                                     std::shared_ptr<const SwfMovie> movie) {
   constexpr std::uint32_t kLazyInitialize = 1;
   if (file->scripts.empty()) return std::unexpected(error::make_error(cx, ErrorId::NoEntryPoint));
   const bool builtins = cx.avm2.builtins_domain && cx.avm2.builtins_domain->get() == domain.get();
   const std::size_t class_count = file->instances.size();
   const std::size_t script_count = file->scripts.size();
-  auto tu = cx.mc.make<TranslationUnit>(std::move(file), builtins, domain);
+  auto tu = cx.mc.make<TranslationUnit>(std::move(file), builtins, domain, std::move(movie));
   const auto saved_domain = cx.domain;
   cx.domain = domain;
   auto load = [&]() -> Result<gc::Gc<Script>> {

@@ -63,7 +63,7 @@ Result<std::optional<Value>> primitive_lookup(const Value& v, const Multiname& n
 Result<Value> construct_fetched(Context& cx, const Value& callee, std::span<const Value> args, bool from_slot) {
   if (auto class_object = ClassObject::from(callee)) return ClassObject::construct(cx, *class_object, args);
   if (callee.is_kind(ObjectKind::FunctionObject)) return callee.construct(args, cx);
-  if (from_slot && cx.avm2.root_swf_version <= 10 && cx.in_initializer)
+  if (from_slot && cx.in_initializer && calling_swf_version(cx.avm2) <= 10)
     return std::unexpected(error_messages::make_error_1115(cx, "value"));
   return std::unexpected(error::make_error(cx, ErrorId::ConstructOfNonConstructor));
 }

@@ -24,11 +24,6 @@ std::optional<std::int64_t> exact_frame_number(const Value& frame) {
   return std::nullopt;
 }
 
-std::uint8_t caller_swf_version(Context& cx) {
-  if (cx.player && cx.player->root_movie()) return cx.player->root_movie()->version();
-  return cx.avm2.root_swf_version;
-}
-
 Error label_not_found(Context& cx, AvmString label, AvmString scene) {
   const error_messages::ErrorArg args[] = {label, scene};
   return error::make_error_with(cx, ErrorId::FrameLabelNotFound, args);
@@ -73,7 +68,7 @@ Result<void> goto_frame_avm2(Context& cx, DisplayContext& ctx, MovieClip clip, c
       }
       if (const auto labelled = clip.frame_label_to_number(text.as_wstr())) {
         target = *labelled;
-      } else if (caller_swf_version(cx) <= 10) {
+      } else if (calling_swf_version(cx.avm2) <= 10) {
         target = 0;
       } else {
         return std::unexpected(label_not_found(cx, text, scene_name));

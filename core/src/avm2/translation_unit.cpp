@@ -59,10 +59,11 @@ struct PoolLoader {
 };
 
 TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins,
-                                 std::optional<gc::Gc<Domain>> domain)
+                                 std::optional<gc::Gc<Domain>> domain, std::shared_ptr<const SwfMovie> movie)
     : abc_(std::move(abc)),
       builtins_(builtins),
       domain_(domain),
+      movie_(std::move(movie)),
       methods_(abc_->methods.size()),
       classes_(abc_->instances.size()),
       scripts_(abc_->scripts.size()),

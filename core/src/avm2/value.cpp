@@ -46,7 +46,7 @@ Result<double> Value::coerce_to_number(Context& cx) const {
     case ValueTag::Number: return n_;
     case ValueTag::Integer: return static_cast<double>(i_);
     case ValueTag::String: {
-      if (auto n = value::string_to_f64(s_.as_wstr(), cx.avm2.root_swf_version, true)) return *n;
+      if (auto n = value::string_to_f64(s_.as_wstr(), calling_swf_version(cx.avm2), true)) return *n;
       return value::string_to_int(s_.as_wstr(), 0, true);
     }
     default: {

@@ -43,7 +43,7 @@ Error out_of_range(Context& cx, double index, std::uint64_t length) {
 
 }  // namespace
 
-std::uint8_t running_swf_version(const Context& cx) { return cx.avm2.root_swf_version; }
+std::uint8_t running_swf_version(const Context& cx) { return calling_swf_version(cx.avm2); }
 
 NameIndex index_of_name(const Multiname& name) {
   if (!name.is_public_plain_name()) return {NameIndex::Kind::Ordinary};

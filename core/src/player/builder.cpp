@@ -113,6 +113,8 @@ PlayerHandle PlayerBuilder::build() {
                       std::move(avm2)};
   });
 
+  arena->set_budget(memory_budget_);
+
   const bool frame_rate_forced = frame_rate_.has_value();
   // 7. Every field into the cell.
   cell->emplace(PlayerParts{
@@ -149,7 +151,10 @@ PlayerHandle PlayerBuilder::build() {
   // 8. Built-in libraries and the stage's set-up.
   player.with_context([&](UpdateContext& context) {
     if (!avm2_optimizer_enabled_) {
-      base::log::warn(kBuilderLog, "AVM2 optimizer disabled, some bytecode verification will be missing");
+      // Verification and the type analysis run either way; only the rewrites
+      // of the analysed operations are left out.
+      base::log::warn(kBuilderLog,
+                      "AVM2 optimizer disabled: bytecode is verified in full, its operations run without rewrites");
     }
     run_hook(context.hooks.load_builtins_avm1, context);
     run_hook(context.hooks.load_builtins_avm2, context);

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/timer_updates.hpp"
+#include "core/runtime/memory_budget.hpp"
 #include "core/runtime/trace_span.hpp"
 
 namespace kestrune {
@@ -112,11 +113,31 @@ void Player::run_step(const EngineHooks::Step& step) {
 }
 
 void Player::pay_collection_debt() {
+  if (arena_->over_budget()) [[unlikely]] {
+    // Once: a movie whose surviving objects alone pass the budget would
+    // otherwise be collected in full after every update.
+    if (!stopped_over_budget_) stop_scripts_over_budget();
+    arena_->clear_over_budget();
+  }
   if (arena_borrow_ != 0) [[unlikely]]
     base::fatal("arena already borrowed");
   arena_borrow_ = -1;
   arena_->collect_debt();
   arena_borrow_ = 0;
+}
+
+void Player::stop_scripts_over_budget() {
+  // A script that met the refusal has already logged the budget's line and
+  // halted AVM1; memory passed some other way (objects made by the timeline,
+  // by AVM2) stops AVM1 here with the same line.
+  with_context([&](UpdateContext& context) {
+    if (context.avm1.halted()) return;
+    base::log::error(kTarget, "{}", memory_budget_message(arena_->budget()));
+    context.avm1.halt();
+  });
+  // What the stopped scripts held is given back now, not at the next pacing.
+  collect_all();
+  stopped_over_budget_ = true;
 }
 
 void Player::collect_all() {

@@ -150,6 +150,30 @@ TEST(ObjectStorage, SetNativeOnce) {
   });
 }
 
+
+// A payload pointer is kept past the statement that took it, as natives do
+// when they check the kind and read the payload later; under ASan a payload
+// handed out by value makes this a read of a dead temporary.
+TEST(ObjectStorage, PayloadPointersOutliveTheStatementThatTookThem) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object number = Object::make(cx.strings, std::nullopt, native::Number{2.5});
+    const Object text = Object::make(cx.strings, std::nullopt, native::String{str(cx, "kept")});
+    const native::Number* n = number.native().get<native::Number>();
+    const native::String* s = text.native().get<native::String>();
+    ASSERT_NE(n, nullptr);
+    ASSERT_NE(s, nullptr);
+    number.set_local_value(act, str(cx, "x"), Value(1));
+    text.set_local_value(act, str(cx, "y"), Value(2));
+    EXPECT_EQ(n->value, 2.5);
+    EXPECT_EQ(testing::text(s->value), "kept");
+    // The same storage each time, through a super object too.
+    EXPECT_EQ(n, number.native().get<native::Number>());
+    const Object super = Object::make(cx.strings, std::nullopt, native::Super{number, 0});
+    EXPECT_EQ(super.native().get<native::Number>(), n);
+  });
+}
 TEST(PropertyAccess, EnumerationOrderAndShadowing) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

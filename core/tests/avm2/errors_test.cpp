@@ -38,8 +38,24 @@ TEST(Avm2ErrorTable, CoversTheStandardIds) {
   EXPECT_FALSE(error_messages::message_template(999));
   EXPECT_EQ(*error_messages::message_template(1009), "Cannot access a property or method of a null object reference.");
   // Ids whose text is not known here read as their number.
-  EXPECT_FALSE(error_messages::has_standard_text(3000));
-  EXPECT_EQ(*error_messages::message_template(3000), "Error #3000");
+  EXPECT_FALSE(error_messages::has_standard_text(3300));
+  EXPECT_EQ(*error_messages::message_template(3300), "Error #3300");
+}
+
+TEST(Avm2ErrorTable, TextsOfIdsNoCodeRaisesTakeTheirArguments) {
+  const auto formatted = [](std::uint32_t id, std::span<const ErrorArg> args) {
+    EXPECT_TRUE(error_messages::has_standard_text(id)) << id;
+    return format_error(id, *error_messages::message_template(id), args);
+  };
+  const ErrorArg unbound[] = {std::string_view("Foo/bar()"), std::string_view("Foo/baz()")};
+  EXPECT_EQ(formatted(1109, unbound),
+            "Error #1109: Attempt to directly call unbound function Foo/bar() from method Foo/baz().");
+  const ErrorArg setter[] = {std::string_view("app:/main.swf"), std::string_view("parameters")};
+  EXPECT_EQ(formatted(3206, setter), "Error #3206: Caller app:/main.swf cannot set LoaderInfo property parameters.");
+  const ErrorArg stream[] = {std::int64_t{3}};
+  EXPECT_EQ(formatted(3611, stream),
+            "Error #3611: Stream 3 is read by the current vertex program but not set.");
+  EXPECT_EQ(formatted(3003, {}), "Error #3003: File or directory does not exist.");
 }
 
 TEST_F(Avm2Test, NullAndUndefinedReceivers) {

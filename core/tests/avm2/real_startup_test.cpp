@@ -68,13 +68,24 @@ MovieOutcome run_movie(const swf::testing::RealFixture& fixture, const std::vect
       }
       const auto file = std::make_shared<const swf::avm2::types::AbcFile>(std::move(*parsed));
       root.avm2.time_limit.begin_update();
-      auto entry = Avm2::load_abc(cx, file, 1, stage);
+      // The entry script comes back whatever the block's lazy flag says.
+      auto entry = Avm2::load_abc(cx, file, 0, stage);
       if (!entry) {
         ++out.failures["load: " + outcome(entry.error())];
         continue;
       }
       ++out.loaded;
-      auto tu = mc.make<TranslationUnit>(file, false, stage);
+      const gc::Gc<Script> script = **entry;
+      const gc::Gc<TranslationUnit> tu = script->translation_unit();
+      // A method is first verified when it is first called, by which time
+      // its class object exists and the method knows its class: each class
+      // binds its methods, made or not.
+      for (std::uint32_t i = 0; i < file->instances.size(); ++i) {
+        auto cls = TranslationUnit::load_class(cx, tu, i);
+        Result<void> bound = cls ? ClassObject::bind_methods(cx, *cls)
+                                 : Result<void>(std::unexpected(std::move(cls).error()));
+        if (!bound) ++out.failures["class: " + outcome(bound.error())];
+      }
       for (std::uint32_t i = 0; i < file->methods.size(); ++i) {
         if (!file->methods[i].body) continue;
         auto method = TranslationUnit::load_method(cx, tu, i);
@@ -89,10 +100,8 @@ MovieOutcome run_movie(const swf::testing::RealFixture& fixture, const std::vect
       }
       // The entry script (the last), lazy blocks' too: a player runs theirs
       // when their classes are first used.
-      auto script = TranslationUnit::load_script(cx, tu, static_cast<std::uint32_t>(file->scripts.size() - 1));
-      if (!script) continue;
       root.avm2.time_limit.begin_update();
-      if (auto ran = Script::run_initializer(cx, *script)) ++out.initialised;
+      if (auto ran = Script::run_initializer(cx, script)) ++out.initialised;
       else ++out.failures["init: " + outcome(ran.error())];
     }
   });

@@ -122,7 +122,8 @@ TEST(PlayerBuilder, DisabledOptimizerIsWarnedAbout) {
   base::log::Capture capture("warn");
   auto test = make_test_player([](PlayerBuilder& b) { b.with_avm2_optimizer_enabled(false); });
   EXPECT_TRUE(capture.contains("kestrune_core::player", base::log::Level::Warn,
-                               "AVM2 optimizer disabled, some bytecode verification will be missing"));
+                               "AVM2 optimizer disabled: bytecode is verified in full, its operations run without "
+                               "rewrites"));
 }
 
 TEST(PlayerBuilder, LanguageComesFromTheUiBackend) {

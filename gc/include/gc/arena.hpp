@@ -82,6 +82,13 @@ public:
 
   Metrics metrics() const { return heap_.metrics(); }
 
+  // The memory budget (gc/budget.hpp): unlimited until set.
+  void set_budget(std::size_t bytes) { heap_.set_budget(bytes); }
+  std::size_t budget() const { return heap_.budget(); }
+  bool over_budget() const { return heap_.over_budget(); }
+  // Forgets a refused request, once the owner has stopped what made it.
+  void clear_over_budget() { heap_.clear_over_budget(); }
+
 private:
   struct MutationScope {
     explicit MutationScope(Heap& heap) : heap(heap) { heap.set_mutating(true); }

@@ -54,8 +54,18 @@ public:
 
   // Counts memory an object holds outside the arena (a string buffer, pixels)
   // towards the next collection, so that big outside buffers are collected in
-  // time.
+  // time, and against the budget.
   void add_external_debt(std::size_t bytes) { heap_.add_external_debt(bytes); }
+
+  // The arena's memory budget (gc/budget.hpp). reserve: may `bytes` more of
+  // outside memory be taken? Ask before allocating anything whose size a
+  // script or a movie chose; on false allocate nothing and turn the refusal
+  // into the script's error or a stop.
+  [[nodiscard]] bool reserve(std::size_t bytes) { return heap_.reserve(bytes); }
+  // Whether a request was refused, or the arena's objects alone have passed
+  // the budget (loops making many small objects are caught by polling this).
+  bool over_budget() const { return heap_.over_budget(); }
+  std::size_t budget() const { return heap_.budget(); }
 
   // Registers an object whose weak references are pruned at each collection
   // (Heap::add_weak_sweeper).

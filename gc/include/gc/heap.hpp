@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "gc/budget.hpp"
 #include "gc/object.hpp"
 #include "gc/tracer.hpp"
 
@@ -45,7 +46,9 @@ struct WeakSlot {
 struct Metrics {
   std::size_t live_bytes = 0;  // bytes held by live objects (allocator sizes)
   std::size_t live_objects = 0;
-  std::size_t debt_bytes = 0;       // allocated since the last collection (with external bytes)
+  std::size_t debt_bytes = 0;      // allocated since the last collection (with external bytes)
+  std::size_t external_bytes = 0;  // outside memory counted against the budget
+  std::size_t budget_bytes = Budget::kUnlimited;
   std::size_t threshold_bytes = 0;  // debt at which collect_debt collects
   std::size_t collections = 0;
   std::size_t freed_objects = 0;  // in total, over every collection
@@ -94,13 +97,30 @@ public:
   void release_unadopted(void* memory, std::size_t size, std::size_t align);
 
   // Memory an object holds outside the arena (string buffers and the like)
-  // counts towards the next collection.
-  void add_external_debt(std::size_t bytes) { debt_ += bytes; }
+  // counts towards the next collection and against the budget.
+  void add_external_debt(std::size_t bytes) {
+    debt_ += bytes;
+    budget_.add_external(bytes);
+  }
 
-  // Runs a collection when the debt has reached the threshold.
+  // ----- the memory budget (gc/budget.hpp) -----
+  void set_budget(std::size_t bytes) { budget_.set_limit(bytes); }
+  std::size_t budget() const { return budget_.limit(); }
+  std::size_t used_bytes() const { return budget_.used(live_bytes_); }
+  // Whether `bytes` more of outside memory may be taken; counted if so.
+  bool reserve(std::size_t bytes) {
+    if (!budget_.reserve(live_bytes_, bytes)) return false;
+    debt_ += bytes;
+    return true;
+  }
+  bool over_budget() const { return budget_.exceeded(live_bytes_); }
+  void clear_over_budget() { budget_.clear_refusal(); }
+
+  // Runs a collection when the debt has reached the threshold, or sooner when
+  // the arena is close to its budget, so garbage is not what exhausts it.
   template <class TraceRoots>
   void collect_debt(const TraceRoots& trace_roots) {
-    if (debt_ >= threshold_) collect(trace_roots);
+    if (debt_ >= threshold_ || near_budget()) collect(trace_roots);
   }
   template <class TraceRoots>
   void collect(const TraceRoots& trace_roots) {
@@ -162,6 +182,10 @@ private:
     return pooled(size, align) ? (size_class(size) + 1) * kPoolAlign : size;
   }
 
+  bool near_budget() const {
+    const std::size_t limit = budget_.limit();
+    return limit != Budget::kUnlimited && used_bytes() > limit - limit / 4 && debt_ >= limit / 16;
+  }
   void* allocate_pooled_slow(std::size_t cls);
   void collect_with(void (*trace_roots)(const void*, Tracer&), const void* context);
   void sweep();
@@ -181,6 +205,7 @@ private:
   std::size_t live_objects_ = 0;
   std::size_t debt_ = 0;
   std::size_t threshold_ = kMinThreshold;
+  Budget budget_;
   std::size_t collections_ = 0;
   std::size_t freed_objects_ = 0;
   Phase phase_ = Phase::Idle;

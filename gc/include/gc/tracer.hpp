@@ -22,6 +22,7 @@
 // Marking never recurses on the C++ stack: visiting a handle only marks the
 // object and pushes it on the collector's gray stack, so a list a million links
 // long is as safe to trace as a single object.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -102,10 +103,16 @@ public:
     }
   }
 
+  // Reports memory the object being traced owns outside the arena (its string
+  // units, its element storage), which then counts against the arena's budget
+  // until the next collection. Each owner reports its own buffers once.
+  void count_external(std::size_t bytes) { *external_ += bytes; }
+
 private:
   friend class Heap;
-  explicit Tracer(std::vector<const Object*>& gray) : gray_(&gray) {}
+  Tracer(std::vector<const Object*>& gray, std::size_t& external) : gray_(&gray), external_(&external) {}
   std::vector<const Object*>* gray_;
+  std::size_t* external_;
 };
 
 namespace detail {

@@ -15,8 +15,9 @@ namespace morvath {
 // that came from the GPU layer keeps that layer's own kind.
 struct RendererError {
   enum class Kind {
-    NoAdapter,  // no usable graphics adapter or window surface: the message card replaces the clock
-    Other,      // anything else: the run ends
+    NoAdapter,   // no usable graphics adapter or window surface: the message card replaces the clock
+    Unreadable,  // the built-in face is damaged: the message card, naming why, replaces the clock
+    Other,       // anything else: the run ends
   };
   Kind kind = Kind::Other;
   std::string message;
@@ -32,6 +33,7 @@ struct RendererError {
 
   static RendererError no_adapter(std::string message) { return {Kind::NoAdapter, std::move(message)}; }
   static RendererError other(std::string message) { return {Kind::Other, std::move(message)}; }
+  static RendererError unreadable(std::string message) { return {Kind::Unreadable, std::move(message)}; }
   // `what` followed by the GPU layer's description: "{what}: {message}".
   static RendererError from_gpu(Kind kind, std::string_view what, const gpu::Error& error);
   // The same failure with `what` put before its text: "{what}: {message}".

@@ -36,6 +36,9 @@ std::uint64_t local_seconds_since_midnight(base::Clock::Wall wall);
 inline constexpr std::string_view kNoGpuTitle = "The screensaver cannot run on this computer";
 inline constexpr std::string_view kNoGpuDetail1 = "No graphics card is available through Vulkan, Metal or Direct3D 12.";
 inline constexpr std::string_view kNoGpuDetail2 = "This is usual in a virtual machine.";
+// The card of a damaged built-in face: the title, then why, then this line.
+inline constexpr std::string_view kUnreadableFaceTitle = "The clock face cannot be shown";
+inline constexpr std::string_view kUnreadableFaceDetail = "Installing the screensaver again mends it.";
 
 class View {
 public:

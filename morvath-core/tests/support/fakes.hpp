@@ -105,6 +105,7 @@ struct FakeFactories {
   std::optional<RendererError> swf_error;
   std::optional<std::string> last_svg_text;
   std::optional<std::string> message_title;
+  std::vector<std::string> message_details;
 
   RendererFactories make() {
     RendererFactories f;
@@ -119,8 +120,9 @@ struct FakeFactories {
       return std::make_unique<FakePreparation>(preparation);
     };
     f.message = [this](const RendererFactories::Window&, std::string title,
-                       std::vector<std::string>) -> RendererResult<std::unique_ptr<ClockRenderer>> {
+                       std::vector<std::string> details) -> RendererResult<std::unique_ptr<ClockRenderer>> {
       message_title = title;
+      message_details = std::move(details);
       return std::make_unique<FakeRenderer>(message_log);
     };
     return f;

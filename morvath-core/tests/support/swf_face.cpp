@@ -40,6 +40,7 @@ std::vector<std::uint8_t> write_movie(const MovieSpec& wanted) {
   header.num_frames = wanted.frames;
   std::vector<::swf::Tag> tags;
   if (wanted.background) tags.emplace_back(::swf::SetBackgroundColor{*wanted.background});
+  tags.insert(tags.end(), wanted.first_frame_tags.begin(), wanted.first_frame_tags.end());
   if (!wanted.first_frame_actions.empty()) tags.emplace_back(::swf::DoAction{wanted.first_frame_actions});
   for (std::uint16_t i = 0; i < wanted.frames; ++i) tags.emplace_back(::swf::ShowFrame{});
   tags.emplace_back(::swf::End{});

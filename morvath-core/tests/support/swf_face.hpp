@@ -11,6 +11,7 @@
 #include "morvath/renderer/swf/gpu_setup.hpp"
 #include "platform/window.hpp"
 #include "render/recording_backend.hpp"
+#include "swf/tag.hpp"
 #include "swf/types.hpp"
 
 namespace morvath::testing {
@@ -24,6 +25,8 @@ struct MovieSpec {
   std::uint16_t frames = 1;
   // Actions of the first frame (DoAction), when not empty.
   std::vector<std::uint8_t> first_frame_actions;
+  // Tags of the first frame before its actions (definitions, placements).
+  std::vector<::swf::Tag> first_frame_tags;
 };
 // A plain (uncompressed) SWF file.
 std::vector<std::uint8_t> write_movie(const MovieSpec& wanted);

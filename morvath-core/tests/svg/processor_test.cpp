@@ -148,7 +148,7 @@ TEST(SourceIndexTest, DefaultNodeLimitStopsAMillionElements) {
   huge += "</svg>";
   auto result = SourceIndex::read(huge);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), (Error{ErrorKind::Svg, "more than 500000 nodes"}));
+  EXPECT_EQ(result.error(), (Error{ErrorKind::Svg, "more than 100000 nodes"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -76,9 +77,26 @@ struct Mesh {
 // not flatten one curve into millions of segments.
 inline constexpr float MIN_TOLERANCE = 0.001f;
 
+// The work one shape's fills may give the fill tessellator, whose time grows
+// with the square of the edges its sweep meets at once. A fill of more than
+// `cell_edges` edges is cut into cells of at most that many (the area filled
+// stays the same; only the triangles differ), cutting at most `max_split_depth`
+// times; a cell that still holds more than `max_cell_edges` is left out. Once
+// `shape_edges` edges of a shape have been tessellated its remaining fills are
+// left out, with one log line for the shape.
+struct Polyline;
+struct GeometrySink;
+
+struct FillLimits {
+  std::size_t cell_edges = 1024;
+  int max_split_depth = 24;
+  std::size_t max_cell_edges = 4096;
+  std::size_t shape_edges = 150000;
+};
+
 class ShapeTessellator {
 public:
-  ShapeTessellator();
+  explicit ShapeTessellator(FillLimits limits = {});
   ~ShapeTessellator();
   ShapeTessellator(const ShapeTessellator&) = delete;
   ShapeTessellator& operator=(const ShapeTessellator&) = delete;
@@ -91,8 +109,13 @@ private:
   enum class PathKind : std::uint8_t { Fill, Stroke };
 
   void flush_draw(DrawType draw_type);
+  // Failure text, or none; a fill left out for the budget is no failure.
+  std::optional<std::string> fill_path(std::vector<Polyline> lines, FillRule rule, GeometrySink& sink);
   std::uint32_t add_gradient(Gradient gradient);
 
+  FillLimits limits_;
+  std::size_t edges_left_ = 0;  // of the current shape's budget
+  bool budget_spent_ = false;   // some fill of the current shape was left out
   std::unique_ptr<FillKit> fill_kit_;
   std::vector<Draw> draws_;
   std::vector<Gradient> gradients_;

@@ -18,7 +18,7 @@ struct ShapeTessellator::FillKit {
 };
 
 // Made here, where the kit is complete; one GLU tessellator serves every shape.
-ShapeTessellator::ShapeTessellator() : fill_kit_(std::make_unique<FillKit>()) {
+ShapeTessellator::ShapeTessellator(FillLimits limits) : limits_(limits), fill_kit_(std::make_unique<FillKit>()) {
   vertices_.reserve(512);
   indices_.reserve(1024);
 }
@@ -73,7 +73,6 @@ using Callback = void(GLAPIENTRY*)();
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink) {
   if (!kit.tess) return "the GLU tessellator could not be created";
-  if (exceeds_crossing_budget(polylines, CrossingBudget{})) return "the fill crosses itself too often";
   GLUtesselator* tess = kit.tess;
   gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(on_begin));
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(on_edge_flag));

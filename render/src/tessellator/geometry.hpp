@@ -61,7 +61,15 @@ struct CrossingBudget {
 // more often than `budget` allows.
 bool exceeds_crossing_budget(const std::vector<Polyline>& polylines, const CrossingBudget& budget);
 
-// Failure text, or none. A fill past the crossing budget is refused.
+// Edges of a fill's contours (those of fewer than three points are left out).
+std::size_t fill_edge_count(const std::vector<Polyline>& polylines);
+
+// A fill's contours cut into cells of at most `limits.cell_edges` edges each,
+// as far as `limits.max_split_depth` cuts allow; together the cells fill what
+// the contours fill, under either fill rule.
+std::vector<std::vector<Polyline>> split_fill(std::vector<Polyline> polylines, const FillLimits& limits);
+
+// Failure text, or none.
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink);
 std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,

@@ -126,6 +126,32 @@ void ShapeTessellator::flush_draw(DrawType draw_type) {
   mask_index_count_.reset();
 }
 
+std::optional<std::string> ShapeTessellator::fill_path(std::vector<Polyline> lines, FillRule rule,
+                                                      GeometrySink& sink) {
+  if (fill_edge_count(lines) <= limits_.cell_edges) {
+    const std::size_t edges = fill_edge_count(lines);
+    if (edges > edges_left_) {
+      budget_spent_ = true;
+      return std::nullopt;
+    }
+    edges_left_ -= edges;
+    if (exceeds_crossing_budget(lines, CrossingBudget{})) return "the fill crosses itself too often";
+    return fill_polylines(*fill_kit_, lines, rule, sink);
+  }
+  if (exceeds_crossing_budget(lines, CrossingBudget{})) return "the fill crosses itself too often";
+  // Cells are drawn while the budget lasts; the fill is drawn in part after that.
+  for (const std::vector<Polyline>& cell : split_fill(std::move(lines), limits_)) {
+    const std::size_t edges = fill_edge_count(cell);
+    if (edges > limits_.max_cell_edges || edges > edges_left_) {
+      budget_spent_ = true;
+      continue;
+    }
+    edges_left_ -= edges;
+    if (std::optional<std::string> failure = fill_polylines(*fill_kit_, cell, rule, sink)) return failure;
+  }
+  return std::nullopt;
+}
+
 Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, const BitmapSource& bitmap_source,
                                                    float scale) {
   draws_.clear();
@@ -135,6 +161,8 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
   indices_.clear();
   mask_index_count_.reset();
   last_kind_ = PathKind::Fill;
+  edges_left_ = limits_.shape_edges;
+  budget_spent_ = false;
 
   // Both follow the pixels on screen; a scale of 0, negative, NaN or infinite is
   // read as 1, and the tolerance never drops below its floor.
@@ -195,8 +223,7 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
       const std::vector<Polyline> lines = flatten_path(commands, tolerance, false, stroke.is_closed);
       failure = stroke_polylines(lines, stroke_options(*stroke.style, min_width, tolerance), sink);
     } else {
-      const std::vector<Polyline> lines = flatten_path(commands, tolerance, true, true);
-      failure = fill_polylines(*fill_kit_, lines, std::get<FillPath>(path).winding_rule, sink);
+      failure = fill_path(flatten_path(commands, tolerance, true, true), std::get<FillPath>(path).winding_rule, sink);
     }
     if (failure) {
       base::log::error(LOG_TARGET_TESSELLATOR, "Tessellation failure: {}", *failure);
@@ -209,6 +236,10 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
   }
 
   flush_draw(ColorDraw{});
+  if (budget_spent_) {
+    base::log::warn(LOG_TARGET_TESSELLATOR,
+                    "Tessellation budget of {} edges spent: the shape is drawn in part", limits_.shape_edges);
+  }
   Mesh mesh{std::move(draws_), std::move(gradients_)};
   draws_ = {};
   gradients_ = {};

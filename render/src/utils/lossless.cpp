@@ -1,12 +1,24 @@
 // DefineBitsLossless and DefineBitsLossless2: zlib-compressed palette images,
 // 15-bit and 32-bit pixels, rows padded to 32 bits. Data that ends early is never
 // read past; the pixels it lacks stay transparent black.
+#include "base/log.hpp"
+#include "render/log_targets.hpp"
 #include "render/utils.hpp"
 
 namespace render::utils {
 namespace {
 
 using swf::BitmapFormatKind;
+
+// A large image with little data is drawn mostly transparent; without a word
+// in the log that looks like a fault of the renderer. (32-bit images get the
+// bitmap's own size warning.)
+void warn_if_short(const swf::DefineBitsLossless& tag, std::size_t got, std::size_t needed) {
+  if (got >= needed) return;
+  base::log::warn(LOG_TARGET_BITMAP,
+                  "DefineBitsLossless image {} of {}x{} has {} of its {} bytes of data; the rest is transparent",
+                  tag.id, tag.width, tag.height, got, needed);
+}
 
 std::uint8_t scale_5_bits(unsigned v) { return static_cast<std::uint8_t>((v * 255 + 15) / 31); }
 
@@ -86,7 +98,9 @@ base::Result<Bitmap, Error> decode_define_bits_lossless(const swf::DefineBitsLos
       return rgb32_image(tag, std::move(data));
     }
     case BitmapFormatKind::Rgb15: {
-      const std::vector<std::uint8_t> data = OSTREL_TRY(decompress_zlib(tag.data, (w + (w & 1)) * 2 * h));
+      const std::size_t limit = (w + (w & 1)) * 2 * h;
+      const std::vector<std::uint8_t> data = OSTREL_TRY(decompress_zlib(tag.data, limit));
+      warn_if_short(tag, data.size(), limit);
       return rgb15_image(tag, data);
     }
     case BitmapFormatKind::ColorMap8: {
@@ -94,6 +108,7 @@ base::Result<Bitmap, Error> decode_define_bits_lossless(const swf::DefineBitsLos
       const std::size_t limit = (std::size_t{tag.format.num_colors} + 1) * entry_bytes +
                                 ((w + 3) & ~std::size_t{3}) * h;
       const std::vector<std::uint8_t> data = OSTREL_TRY(decompress_zlib(tag.data, limit));
+      warn_if_short(tag, data.size(), limit);
       return palette_image(tag, data);
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
 #include "encoders.hpp"
 #include "render/utils.hpp"
 
@@ -60,6 +61,26 @@ TEST(DecodeLossless, DataEndingEarlyLeavesTransparentPixels) {
   auto empty = decode(no_palette);
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(pixels_of(*empty), Bytes(4, 0));
+}
+
+TEST(DecodeLossless, AnImageLargerThanItsDataSaysSoOnce) {
+  struct Case {
+    swf::BitmapFormat format;
+    const char* text;
+  };
+  // 8000 x 8000 from 4 KB of data.
+  for (const Case& c : {Case{{BitmapFormatKind::ColorMap8, 0}, "has 4096 of its 64000003 bytes of data"},
+                        Case{{BitmapFormatKind::Rgb15, 0}, "has 4096 of its 128000000 bytes of data"},
+                        Case{{BitmapFormatKind::Rgb32, 0}, "expected 256000000 bytes, got 4096"}}) {
+    base::log::Capture capture("warn");
+    Lossless l = make(1, c.format, 8000, 8000, Bytes(4096, 0));
+    l.tag.id = 7;
+    auto bitmap = decode(l);
+    ASSERT_TRUE(bitmap.has_value()) << c.text;
+    EXPECT_EQ(bitmap->width(), 8000u);
+    ASSERT_EQ(capture.records().size(), 1u) << c.text;
+    EXPECT_NE(capture.records()[0].message.find(c.text), std::string::npos) << capture.records()[0].message;
+  }
 }
 
 TEST(DecodeLossless, FifteenBitPixels) {

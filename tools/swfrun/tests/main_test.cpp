@@ -213,14 +213,20 @@ TEST(Swfrun, FrameTimeAbcBlocksAndScriptMadeDisplayObjectsMatchTheirGolden) {
 
 // Frame scripts of frames 1 and 2 of a SWF 10 movie jump to each other: the
 // nested goto phases meet the call depth limit, the error is logged once,
-// and the movie plays on to the end of the run.
+// and the movie plays on to the end of the run. The error's description
+// names the method that met the limit, with the optimizer's rewrites and
+// without them.
 TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
-  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred."),
-            std::string::npos)
-      << run.out;
-  EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << run.out;
+  for (const std::string options : {"", "--no-optimize "}) {
+    const ToolRun run =
+        run_swfrun("--frames 5 " + options + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred.\n"
+                           "\tat PingPong/two()\n"),
+              std::string::npos)
+        << options << run.out;
+    EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << options << run.out;
+  }
 }
 
 // A thrown number travels as itself, with the call stack of the throw, into

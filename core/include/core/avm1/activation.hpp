@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <absl/container/inlined_vector.h>
@@ -25,11 +26,12 @@ namespace kestrune::avm1 {
 // heap.
 using CallArguments = absl::InlinedVector<Value, 8>;
 
-// The chain of running frames, for the recursion limits and diagnostics.
+// The chain of running frames, for the recursion limits and diagnostics. A
+// frame's name is kept for diagnostics only: a child frame names itself by a
+// literal, so making one (every function call does) copies no text.
 struct ActivationIdentifier {
   ExecutionReason reason = ExecutionReason::Special;
   std::uint32_t property_id = 0;
-  std::string name;
   const ActivationIdentifier* parent = nullptr;
   std::uint16_t depth = 0;
   std::uint16_t function_count = 0;
@@ -37,16 +39,26 @@ struct ActivationIdentifier {
 
   static ActivationIdentifier root(std::string name) {
     ActivationIdentifier id;
-    id.name = std::move(name);
+    id.root_name_ = std::move(name);
     return id;
   }
-  ActivationIdentifier child(std::string child_name) const {
-    ActivationIdentifier id = *this;
-    id.name = std::move(child_name);
+  // `child_name` must outlive the frame (a literal).
+  ActivationIdentifier child(std::string_view child_name) const {
+    ActivationIdentifier id;
+    id.reason = reason;
+    id.property_id = property_id;
     id.parent = this;
     id.depth = static_cast<std::uint16_t>(depth + 1);
+    id.function_count = function_count;
+    id.special_count = special_count;
+    id.child_name_ = child_name;
     return id;
   }
+  std::string_view name() const { return parent == nullptr ? std::string_view(root_name_) : child_name_; }
+
+private:
+  std::string root_name_;
+  std::string_view child_name_;
 };
 
 // What an action answers: go on, or return (implicitly at the end of the
@@ -165,19 +177,19 @@ public:
   // The same, for a slice whose decoded form the slot remembers.
   Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot);
   // The slice in a nested activation over a clip (construct events, Call).
-  Result<FrameControl> run_child_frame(std::string name, DisplayHandle clip, const SwfSlice& code);
+  Result<FrameControl> run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code);
 
   // Runs work(child) in a nested activation on a display object, its script
   // object as `this` and as the values of a new target scope; nothing runs
   // when the object has no script object.
   template <class Work>
-  void run_with_child_frame_for_display_object(std::string name, DisplayHandle object, std::uint8_t version,
+  void run_with_child_frame_for_display_object(std::string_view name, DisplayHandle object, std::uint8_t version,
                                                Work&& work) {
     auto script_object = context_.display.avm1_object(object);
     if (!script_object) return;
     Environment& env = context_.avm1.environment(version);
     const auto scope = context_.mc.make<Scope>(*script_object, env.global_scope, ScopeClass::Target);
-    Activation child(context_, id_.child(std::move(name)), version, scope, context_.avm1.constant_pool(), object,
+    Activation child(context_, id_.child(name), version, scope, context_.avm1.constant_pool(), object,
                      Value(*script_object));
     work(child);
   }

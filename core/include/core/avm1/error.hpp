@@ -2,6 +2,7 @@
 // avm1::Error: the failure of every AVM1 operation. Only ThrownValue is a
 // script exception (Try can catch it); every other kind unwinds to the runner,
 // which logs it and stops the player's scripts.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -22,7 +23,8 @@ namespace kestrune::avm1 {
   X(InvalidBytecode, "Couldn't parse AVM1 bytecode")                                                        \
   X(ThrownValue, "A script has thrown a custom error.")                                                     \
   X(StringTooLong, "A script made a string longer than the engine allows.")                                 \
-  X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")
+  X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")  \
+  X(MemoryBudget, "A script in this movie used more than {} MiB and has been terminated.")
 
 class Error {
 public:
@@ -53,6 +55,12 @@ public:
   }
   static Error string_too_long() { return Error(Kind::StringTooLong); }
   static Error nesting_limit() { return Error(Kind::NestingLimit); }
+  // The player's memory budget refused a request, or its objects passed it.
+  static Error memory_budget(std::size_t budget_bytes) {
+    Error e(Kind::MemoryBudget);
+    e.budget_bytes_ = budget_bytes;
+    return e;
+  }
 
   Kind kind() const { return kind_; }
   bool is(Kind kind) const { return kind_ == kind; }
@@ -61,6 +69,7 @@ public:
   // The action reader's message of InvalidBytecode.
   const std::string& reader_error() const { return detail_; }
   std::uint16_t limit() const { return limit_; }
+  std::size_t budget_bytes() const { return budget_bytes_; }
 
   // The display form ("Prototype recursion limit has been exceeded", ...).
   std::string message() const;
@@ -73,6 +82,7 @@ private:
   explicit Error(Kind kind) : kind_(kind) {}
   Kind kind_;
   std::uint16_t limit_ = 0;
+  std::size_t budget_bytes_ = 0;
   Value thrown_;
   std::string detail_;
 };

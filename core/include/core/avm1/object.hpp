@@ -80,7 +80,9 @@ public:
 
   // Attaches a payload once; None is a broken invariant.
   void set_native(gc::Mutation& mc, NativeObject native) const;
-  NativeObject native() const;
+  // The payload in place. It is attached once and never replaced, so the
+  // reference, and a pointer taken from it, hold while the object lives.
+  const NativeObject& native() const;
   // The payload's kind, read in place (no copy of the payload).
   NativeKind native_kind() const;
   bool native_is(NativeKind kind) const { return native_kind() == kind; }

@@ -96,14 +96,16 @@ public:
 
   Namespace public_namespace() const { return namespaces.public_namespace(root_api_version); }
 
-  // Loads an ABC block of a DoAbc/DoAbc2 tag into a domain: every class, then
-  // every script. The entry script (the last) is returned for the caller to
-  // run, or none when the tag's lazy flag (bit 0) is set.
+  // Loads an ABC block of a DoAbc/DoAbc2 tag of `movie` into a domain: every
+  // class, then every script. The entry script (the last) is returned for
+  // the caller to run, or none when the tag's lazy flag (bit 0) is set.
   static Result<std::optional<gc::Gc<Script>>> do_abc(Context& cx, std::span<const std::uint8_t> bytes,
-                                                      std::uint32_t flags, gc::Gc<Domain> domain);
+                                                      std::uint32_t flags, gc::Gc<Domain> domain,
+                                                      std::shared_ptr<const SwfMovie> movie = nullptr);
   static Result<std::optional<gc::Gc<Script>>> load_abc(Context& cx,
                                                         std::shared_ptr<const swf::avm2::types::AbcFile> abc,
-                                                        std::uint32_t flags, gc::Gc<Domain> domain);
+                                                        std::uint32_t flags, gc::Gc<Domain> domain,
+                                                        std::shared_ptr<const SwfMovie> movie = nullptr);
 
   void trace(gc::Tracer& tracer) const;
 };
@@ -114,6 +116,16 @@ std::optional<ClassObject> class_alias_lookup(const Avm2& avm2, AvmString alias)
 // The domain of the movie's library: its own once one is recorded, else the
 // stage domain (the root movie's).
 gc::Gc<Domain> movie_domain(const Avm2& avm2, const std::shared_ptr<const SwfMovie>& movie);
+
+// The movie that loaded the innermost running method outside the built-in
+// library (whose natives and prototype functions act for their caller); none
+// when no such method runs or its file came without a movie.
+std::shared_ptr<const SwfMovie> calling_movie(const Avm2& avm2);
+// The SWF version whose rules the running code follows: the calling movie's,
+// else the root movie's.
+std::uint8_t calling_swf_version(const Avm2& avm2);
+// The version whose rules a method's own code follows.
+std::uint8_t method_swf_version(const Avm2& avm2, const Method& method);
 
 struct Context {
   gc::Mutation& mc;

@@ -115,10 +115,12 @@
   X(1104, XmlDuplicateAttribute,                TypeError,             "Attribute \"%1\" was already specified for element \"%2\".") \
   X(1107, CorruptAbc,                           VerifyError,           "The ABC data is corrupt, attempt to read out of bounds.") \
   X(1108, NewClassWrongBase,                    VerifyError,           "The OP_newclass opcode was used with the incorrect base class.") \
+  X(1109, UnboundFunctionCall,                  VerifyError,           "Attempt to directly call unbound function %1 from method %2.") \
   X(1110, CannotExtend,                         VerifyError,           "%1 cannot extend %2.") \
   X(1111, CannotImplement,                      VerifyError,           "%1 cannot implement %2.") \
   X(1112, CoercionArgumentCount,                ArgumentError,         "Argument count mismatch on class coercion.  Expected 1, got %1.") \
   X(1113, NewActivationWithoutFlag,             VerifyError,           "OP_newactivation used in method without NEED_ACTIVATION flag.") \
+  X(1114, GlobalSlotWithoutGlobalScope,         VerifyError,           "OP_getglobalslot or OP_setglobalslot used with no global scope.") \
   X(1115, NotAConstructor,                      TypeError,             "%1 is not a constructor.") \
   X(1116, ApplyNeedsArray,                      TypeError,             "second argument to Function.prototype.apply must be an array.") \
   X(1117, XmlInvalidName,                       TypeError,             "Invalid XML name: %1.") \
@@ -159,10 +161,10 @@
   X(2010, LocalFileSocket,                      SecurityError,         "Local-with-filesystem SWF files are not permitted to use sockets.") \
   X(2011, SocketConnectFailed,                  IOError,               "Socket connection failed to %1:%2.") \
   X(2012, CannotInstantiate,                    ArgumentError,         "%1 class cannot be instantiated.") \
-  X(2013, AuthoringOnly,                        Error,                 "Feature can only be used in Flash Authoring.") \
+  X(2013, AuthoringOnly,                        Error,                 "Feature can only be used in the authoring tool.") \
   X(2014, FeatureUnavailable,                   IllegalOperationError, "Feature is not available at this time.") \
   X(2015, InvalidBitmapData,                    ArgumentError,         "Invalid BitmapData.") \
-  X(2017, ExitNeedsTrust,                       SecurityError,         "Only trusted local files may cause the Flash Player to exit.") \
+  X(2017, ExitNeedsTrust,                       SecurityError,         "Only trusted local files may cause the player to exit.") \
   X(2019, InvalidDepth,                         RangeError,            "Depth specified is invalid.") \
   X(2020, SwapDifferentParents,                 ArgumentError,         "MovieClips objects with different parents cannot be swapped.") \
   X(2021, ObjectCreationFailed,                 Error,                 "Object creation failed.") \
@@ -212,6 +214,7 @@
   X(2074, StageTooSmall,                        Error,                 "The stage is too small to fit the download ui.") \
   X(2075, DownloadInvalid,                      Error,                 "The downloaded file is invalid.") \
   X(2077, FilterParametersInvalid,              ArgumentError,         "This filter operation cannot be performed with the specified input parameters.") \
+  X(2078, TimelineNameReadOnly,                 IllegalOperationError, "The name property of a Timeline-placed object cannot be modified.") \
   X(2079, BitmapClassWithoutBits,               ArgumentError,         "Classes derived from Bitmap can only be associated with defineBits characters (bitmaps).") \
   X(2082, AlreadyConnected,                     ArgumentError,         "Connect failed because the object is already connected.") \
   X(2083, NotConnected,                         ArgumentError,         "Close failed because the object is not connected.") \
@@ -289,6 +292,7 @@
   X(2172, ShaderJobRunning,                     IllegalOperationError, "The ShaderJob is already running or finished.") \
   X(2173, ExternalizableAlias,                  Error,                 "Unable to read object in stream.  The class %1 does not implement flash.utils.IExternalizable but is aliased to an externalizable class.") \
   X(2174, FileReferenceBusy,                    IllegalOperationError, "Only one download, upload, load or save operation can be active at a time on each FileReference.") \
+  X(2175, TextBlockNullElementFormat,           Error,                 "One or more elements of the content of the TextBlock has a null ElementFormat.") \
   X(2176, NeedsUserInteraction,                 SecurityError,         "Certain actions, such as those that display a pop-up window, may only be invoked upon user interaction, for example by a mouse click or button press.") \
   X(2177, NotASubclass,                         ArgumentError,         "The class %1 must be a subclass of %2.") \
   X(2178, UseGeneralClipboard,                  IllegalOperationError, "The Clipboard.generalClipboard object must be used instead of creating a new Clipboard.") \
@@ -299,6 +303,112 @@
   X(2184, ElementFormatLocked,                  IllegalOperationError, "The ElementFormat object is locked and cannot be modified.") \
   X(2185, FontDescriptionLocked,                IllegalOperationError, "The FontDescription object is locked and cannot be modified.") \
   X(2186, InvalidFocalLength,                   ArgumentError,         "Invalid focalLength %1.") \
+  X(2187, MatrixNotInvertible,                  ArgumentError,         "Invalid raw matrix. Matrix must be invertible.") \
+  X(2189, Matrix3DShared,                       ArgumentError,         "A Matrix3D can not be assigned to more than one DisplayObject.") \
+  X(2190, ContentDispositionAttachment,         SecurityError,         "The attempted load of %1 failed as it had a Content-Disposition of attachment set.") \
+  X(2191, ClipboardWriteOutsideInteraction,     SecurityError,         "The Clipboard.generalClipboard object may only be written to as the result of user interaction, for example by a mouse click or button press.") \
+  X(2192, UnpairedSurrogate,                    Error,                 "An unpaired Unicode surrogate was encountered in the input.") \
+  X(2194, ParameterIsLoader,                    ArgumentError,         "Parameter %1 cannot be a Loader.") \
+  X(2195, LoaderCalled,                         Error,                 "Error thrown as Loader called %1.") \
+  X(2196, ParameterStringValuesOnly,            ArgumentError,         "Parameter %1 must be an Object with only String values.") \
+  X(2201, UpdateTypeUnsupported,                Error,                 "The requested update type is not supported on this operating system.") \
+  X(2202, OneUpdaterAction,                     IllegalOperationError, "Only one SystemUpdater action is allowed at a time.") \
+  X(2203, UpdaterActionFailed,                  Error,                 "The requested SystemUpdater action cannot be completed.") \
+  X(2204, CancelWhileAwaitingUser,              IllegalOperationError, "This operation cannot be canceled because it is waiting for user interaction.") \
+  X(2205, InvalidUpdateType,                    ArgumentError,         "Invalid update type %1.") \
+  X(3000, IllegalPathName,                      IOError,               "Illegal path name.") \
+  X(3001, FileAccessDenied,                     IOError,               "File or directory access denied.") \
+  X(3002, FileExists,                           IOError,               "File or directory exists.") \
+  X(3003, FileDoesNotExist,                     IOError,               "File or directory does not exist.") \
+  X(3004, InsufficientFileSpace,                IOError,               "Insufficient file space.") \
+  X(3005, InsufficientSystemResources,          IOError,               "Insufficient system resources.") \
+  X(3006, NotAFile,                             IOError,               "Not a file.") \
+  X(3007, NotADirectory,                        IOError,               "Not a directory.") \
+  X(3008, ReadOnlyMedia,                        IOError,               "Read-only or write-protected media.") \
+  X(3009, MoveAcrossDevices,                    IOError,               "Cannot move file or directory to a different device.") \
+  X(3010, DirectoryNotEmpty,                    IOError,               "Directory is not empty.") \
+  X(3011, DestinationExists,                    IOError,               "Move or copy destination already exists.") \
+  X(3012, CannotDeleteFile,                     IOError,               "Cannot delete file or directory.") \
+  X(3013, FileInUse,                            IOError,               "File or directory is in use.") \
+  X(3014, OverwriteContainingDirectory,         IOError,               "Cannot copy or move a file or directory to overwrite a containing directory.") \
+  X(3016, NoApplicationForFile,                 Error,                 "No application was found that can open this file.") \
+  X(3104, SqlConnectionNotOpen,                 Error,                 "A SQLConnection must be open to perform this operation.") \
+  X(3105, SqlNoOpenTransaction,                 Error,                 "Operation is only allowed if a connection has an open transaction.") \
+  X(3108, SqlTextNotSet,                        Error,                 "Operation is not permitted when the SQLStatement.text property is not set.") \
+  X(3109, SqlConnectionNotSet,                  Error,                 "Operation is not permitted when the SQLStatement.sqlConnection property is not set.") \
+  X(3110, SqlStatementExecuting,                Error,                 "Operation cannot be performed while SQLStatement.executing is true.") \
+  X(3111, SqlInvalidSchemaType,                 ArgumentError,         "An invalid schema type was specified.") \
+  X(3112, SqlInvalidLockType,                   ArgumentError,         "An invalid transaction lock type was specified.") \
+  X(3113, SqlNotAFile,                          ArgumentError,         "Reference specified is not of type File.") \
+  X(3114, SqlInvalidOpenMode,                   ArgumentError,         "An invalid open mode was specified.") \
+  X(3115, SqlError,                             Error,                 "SQL Error.") \
+  X(3116, SqlInternalLogic,                     Error,                 "An internal logic error occurred.") \
+  X(3117, SqlAccessDenied,                      Error,                 "Access permission denied.") \
+  X(3118, SqlAborted,                           Error,                 "Operation aborted.") \
+  X(3119, SqlDatabaseLocked,                    Error,                 "Database file is currently locked.") \
+  X(3120, SqlTableLocked,                       Error,                 "Table is locked.") \
+  X(3121, SqlOutOfMemory,                       Error,                 "Out of memory.") \
+  X(3122, SqlReadOnlyDatabase,                  Error,                 "Attempt to write a readonly database.") \
+  X(3123, SqlMalformedImage,                    Error,                 "Database disk image is malformed.") \
+  X(3124, SqlDatabaseFull,                      Error,                 "Insertion failed due to database full.") \
+  X(3125, SqlCannotOpen,                        Error,                 "Unable to open the database file.") \
+  X(3126, SqlLockProtocol,                      Error,                 "Database lock protocol error.") \
+  X(3127, SqlSchemaChanged,                     Error,                 "Database schema changed.") \
+  X(3128, SqlRowTooBig,                         Error,                 "Too much data for one row of a table.") \
+  X(3129, SqlConstraintViolation,               Error,                 "Abort due to constraint violation.") \
+  X(3130, SqlTypeMismatch,                      Error,                 "Data type mismatch.") \
+  X(3131, SqlInternalError,                     Error,                 "An internal error occurred.") \
+  X(3132, SqlFeatureUnsupported,                Error,                 "Feature not supported on this operating system.") \
+  X(3133, SqlAuthorizationDenied,               Error,                 "Authorization denied.") \
+  X(3134, SqlAuxiliaryFormat,                   Error,                 "Auxiliary database format error.") \
+  X(3135, SqlParameterIndexOutOfRange,          RangeError,            "An index specified for a parameter was out of range.") \
+  X(3136, SqlNotADatabase,                      Error,                 "File opened is not a database file.") \
+  X(3137, SqlInvalidPageSize,                   Error,                 "The page size specified was not valid for this operation.") \
+  X(3138, SqlInvalidKeySize,                    Error,                 "The encryption key size specified was not valid for this operation. Keys must be exactly 16 bytes in length") \
+  X(3139, SqlConfigurationUnsupported,          Error,                 "The requested database configuration is not supported.") \
+  X(3200, WindowClosed,                         IllegalOperationError, "Cannot perform operation on closed window.") \
+  X(3205, ApplicationSandboxOnly,               SecurityError,         "Only application-sandbox content can access this feature.") \
+  X(3206, SetLoaderInfoProperty,                SecurityError,         "Caller %1 cannot set LoaderInfo property %2.") \
+  X(3207, NotFromApplicationSandbox,            SecurityError,         "Application-sandbox content cannot access this feature.") \
+  X(3208, InvalidClipboard,                     IllegalOperationError, "Attempt to access invalid clipboard.") \
+  X(3209, DeadClipboard,                        IllegalOperationError, "Attempt to access dead clipboard.") \
+  X(3210, UnloadedJavaScriptObject,             Error,                 "The application attempted to reference a JavaScript object in a HTML page that is no longer loaded.") \
+  X(3211, FilePromiseError,                     IOError,               "Drag and Drop File Promise error: %1") \
+  X(3212, ProcessNotRunning,                    IllegalOperationError, "Cannot perform operation on a NativeProcess that is not running.") \
+  X(3213, ProcessAlreadyRunning,                IllegalOperationError, "Cannot perform operation on a NativeProcess that is already running.") \
+  X(3214, InvalidExecutable,                    ArgumentError,         "NativeProcessStartupInfo.executable does not specify a valid executable file.") \
+  X(3215, InvalidWorkingDirectory,              ArgumentError,         "NativeProcessStartupInfo.workingDirectory does not specify a valid directory.") \
+  X(3216, ProcessReadOutput,                    IOError,               "Error while reading data from NativeProcess.standardOutput.") \
+  X(3217, ProcessReadError,                     IOError,               "Error while reading data from NativeProcess.standardError.") \
+  X(3218, ProcessWriteInput,                    IOError,               "Error while writing data to NativeProcess.standardInput.") \
+  X(3219, ProcessStartFailed,                   Error,                 "The NativeProcess could not be started. '%1'") \
+  X(3220, ActionNotAllowed,                     SecurityError,         "Action '%1' not allowed in current security context '%2'.") \
+  X(3223, DnsLookupFailed,                      Error,                 "DNS lookup error: platform error %1") \
+  X(3224, SocketMessageTooLong,                 IOError,               "Socket message too long") \
+  X(3225, SendWhileConnected,                   IllegalOperationError, "Cannot send data to a location when connected.") \
+  X(3226, CodeImportNotAllowed,                 SecurityError,         "Cannot import a SWF file when LoaderContext.allowCodeImport is false.") \
+  X(3227, LaunchFromBackground,                 Error,                 "Cannot launch another application from background.") \
+  X(3228, StageWebViewLoad,                     Error,                 "StageWebView encountered an error during the load operation.") \
+  X(3230, BrowseUnsupported,                    IllegalOperationError, "The browse operation is unsupported.") \
+  X(3400, JavaScriptFailed,                     Error,                 "An error occurred while executing JavaScript code.") \
+  X(3401, BridgeNameRegistered,                 SecurityError,         "Security sandbox violation: An object with this name has already been registered from another security domain.") \
+  X(3402, BridgeAccess,                         SecurityError,         "Security sandbox violation: Bridge caller %1 cannot access %2.") \
+  X(3500, ExtensionMethodMissing,               ArgumentError,         "The extension context does not have a method with the name %1.") \
+  X(3501, ExtensionDisposed,                    IllegalOperationError, "The extension context has already been disposed.") \
+  X(3502, ExtensionInvalidValue,                Error,                 "The extension returned an invalid value.") \
+  X(3503, ExtensionInvalidState,                IllegalOperationError, "The extension was left in an invalid state.") \
+  X(3600, NoProgramSet,                         Error,                 "No valid program set.") \
+  X(3601, NoIndexBufferSet,                     Error,                 "No valid index buffer set.") \
+  X(3602, IndexSanityCheck,                     Error,                 "Sanity check on indices failed.") \
+  X(3603, NotEnoughIndices,                     Error,                 "Not enough indices in this buffer.") \
+  X(3604, SamplerBindsRenderTarget,             Error,                 "Sampler %1 binds a texture that is also bound for render to texture.") \
+  X(3605, SamplerBindsInvalidTexture,           Error,                 "Sampler %1 binds an invalid texture.") \
+  X(3606, SamplerFormatMismatch,                Error,                 "Sampler %1 format does not match texture format.") \
+  X(3607, StreamSetNotUsed,                     Error,                 "Stream %1 is set but not used by the current vertex program.") \
+  X(3608, StreamInvalid,                        Error,                 "Stream %1 is invalid.") \
+  X(3609, StreamTooFewVertices,                 Error,                 "Stream %1 does not have enough vertices.") \
+  X(3610, StreamOffsetOutOfBounds,              Error,                 "Stream %1 vertex offset is out of bounds") \
+  X(3611, StreamReadNotSet,                     Error,                 "Stream %1 is read by the current vertex program but not set.") \
   X(3612, ProgramNotLittleEndian,               ArgumentError,         "Programs must be in little endian format.") \
   X(3615, AgalProgramTooShort,                  ArgumentError,         "AGAL validation failed: Program size below minimum length for %1 program.") \
   X(3620, AgalInvalidOpcode,                    Error,                 "AGAL validation failed: Invalid opcode, value out of range: %2 at token %3 of %1 program.") \

@@ -311,6 +311,8 @@ public:
   // Records the owning class in every method of the class (#1107 when a
   // method already belongs to another).
   static Result<void> bind_methods(Context& cx, ClassObject class_object);
+  // The same for a class that has no class object yet.
+  static Result<void> bind_methods(Context& cx, gc::Gc<Class> i_class);
   // NewClass: create, link, bind, validate and initialise.
   static Result<ClassObject> new_class(Context& cx, gc::Gc<Class> i_class, std::optional<ClassObject> superclass,
                                        const ScopeChain& scope);

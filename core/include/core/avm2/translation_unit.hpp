@@ -13,6 +13,10 @@
 #include "core/avm2/qname.hpp"
 #include "swf/avm2/types.hpp"
 
+namespace kestrune {
+class SwfMovie;
+}
+
 namespace kestrune::avm2 {
 
 struct Context;
@@ -24,14 +28,19 @@ class Script;
 class TranslationUnit final : public gc::Object {
 public:
   // `builtins`: the unit belongs to the built-in library's domain.
+  // `movie`: the movie whose tag held the file (none for the built-in
+  // library and for files made without one).
   TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile> abc, bool builtins,
-                  std::optional<gc::Gc<Domain>> domain = std::nullopt);
+                  std::optional<gc::Gc<Domain>> domain = std::nullopt,
+                  std::shared_ptr<const SwfMovie> movie = nullptr);
   void trace(gc::Tracer& tracer) const override;
 
   const swf::avm2::types::AbcFile& abc() const { return *abc_; }
   bool is_builtins() const { return builtins_; }
   // The domain the file's names resolve in and its classes are defined in.
   std::optional<gc::Gc<Domain>> domain() const { return domain_; }
+  // The movie that loaded the file; its version rules the file's code.
+  const std::shared_ptr<const SwfMovie>& movie() const { return movie_; }
 
   // The method of an index, loaded once (`is_function`: for a closure).
   static Result<gc::Gc<Method>> load_method(Context& cx, gc::Gc<TranslationUnit> tu, std::uint32_t index,
@@ -63,6 +72,7 @@ private:
   std::shared_ptr<const swf::avm2::types::AbcFile> abc_;
   bool builtins_;
   std::optional<gc::Gc<Domain>> domain_;
+  std::shared_ptr<const SwfMovie> movie_;
   std::vector<std::optional<gc::Gc<Method>>> methods_;
   std::vector<std::optional<gc::Gc<Class>>> classes_;
   std::vector<std::optional<gc::Gc<Script>>> scripts_;

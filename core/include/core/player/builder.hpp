@@ -3,6 +3,7 @@
 // arena, configures the stage and installs the movie. The result is the shared
 // cell the host keeps for the rest of the run.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "core/runtime/external_interface.hpp"
 #include "core/runtime/input_manager.hpp"
 #include "core/runtime/lifecycle.hpp"
+#include "core/runtime/memory_budget.hpp"
 #include "core/runtime/render_seam.hpp"
 #include "core/player/shared_player.hpp"
 
@@ -140,6 +142,12 @@ public:
     script_time_limit_ = limit;
     return *this;
   }
+  // The most the player's arena (objects and the buffers they own) may hold
+  // before the movie's scripts are stopped (core/runtime/memory_budget.hpp).
+  PlayerBuilder& with_memory_budget(std::size_t bytes) {
+    memory_budget_ = bytes;
+    return *this;
+  }
   PlayerBuilder& with_spoofed_url(std::string url) {
     spoofed_url_ = std::move(url);
     return *this;
@@ -206,6 +214,7 @@ private:
   StageQuality quality_ = StageQuality::High;
   ViewportDimensions viewport_;
   std::chrono::nanoseconds script_time_limit_ = std::chrono::seconds(15);
+  std::size_t memory_budget_ = kDefaultMemoryBudget;
   std::optional<std::string> spoofed_url_;
   std::optional<std::string> page_url_;
   CompatibilityRules compat_rules_;

@@ -153,11 +153,13 @@ public:
   // The collector's counters (live bytes and objects, collections so far),
   // for watching a long run's memory.
   gc::Metrics heap_metrics() const { return arena_->metrics(); }
+  std::size_t memory_budget() const { return arena_->budget(); }
 
 private:
   UpdateContext make_context(gc::Mutation& mc, PlayerRoot& root);
   void finish_context(UpdateContext& context, double rate_before);
   void pay_collection_debt();
+  void stop_scripts_over_budget();
   void run_step(const EngineHooks::Step& step);
 
   // The arena's own borrow flag: > 0 contexts open (only one can be, the
@@ -184,6 +186,7 @@ private:
   EngineHooks hooks_;
   std::unique_ptr<gc::Arena<PlayerRoot>> arena_;
   int arena_borrow_ = 0;
+  bool stopped_over_budget_ = false;
 
   std::optional<double> next_timer_delay_;
   frame_clock::FrameDurations frame_durations_;

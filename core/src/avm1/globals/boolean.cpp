@@ -8,7 +8,7 @@ namespace kestrune::avm1::globals::boolean {
 namespace {
 
 std::optional<bool> payload(Object self) {
-  const NativeObject payload = self.native();  // a copy: the pointer below points into it
+  const NativeObject& payload = self.native();
   if (const auto* p = payload.get<native::Boolean>()) return p->value;
   return std::nullopt;
 }

@@ -15,7 +15,7 @@ enum Channel : std::size_t { RedMul, GreenMul, BlueMul, AlphaMul, RedOff, GreenO
 constexpr Channels kIdentity = {1, 1, 1, 1, 0, 0, 0, 0};
 
 std::optional<gc::GcCell<Channels>> cell_of(Object object) {
-  const NativeObject native = object.native();
+  const NativeObject& native = object.native();
   if (const auto* p = native.get<native::ColorTransform>()) return p->values;
   return std::nullopt;
 }

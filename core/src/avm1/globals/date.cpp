@@ -190,7 +190,7 @@ double date_of_numbers(const Numbers& numbers) {
 }
 
 std::optional<gc::GcCell<double>> payload(Object self) {
-  const NativeObject native = self.native();
+  const NativeObject& native = self.native();
   if (const auto* d = native.get<native::Date>()) return d->time;
   return std::nullopt;
 }

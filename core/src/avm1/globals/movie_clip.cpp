@@ -62,7 +62,7 @@ DisplayListHost* display_list(Activation& activation) {
 }
 
 std::optional<ClipAccess> clip_access(Activation& activation, Object self) {
-  const NativeObject native = self.native();
+  const NativeObject& native = self.native();
   const auto* payload = native.get<native::MovieClip>();
   DisplayListHost* host = display_list(activation);
   if (!payload || !host) return std::nullopt;

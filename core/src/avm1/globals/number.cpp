@@ -11,7 +11,7 @@ namespace kestrune::avm1::globals::number {
 namespace {
 
 std::optional<double> payload(Object self) {
-  const NativeObject payload = self.native();  // a copy: the pointer below points into it
+  const NativeObject& payload = self.native();
   if (const auto* p = payload.get<native::Number>()) return p->value;
   return std::nullopt;
 }

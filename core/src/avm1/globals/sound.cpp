@@ -21,7 +21,7 @@ constexpr double kSampleRate = 44100.0;
 using Cell = gc::GcCell<SoundRecord>;
 
 std::optional<Cell> record_of(Object self) {
-  const NativeObject native = self.native();  // a copy: the payload pointer must not outlive it
+  const NativeObject& native = self.native();
   if (const auto* payload = native.get<native::Sound>()) return payload->record;
   return std::nullopt;
 }

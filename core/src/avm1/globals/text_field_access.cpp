@@ -24,7 +24,7 @@ std::optional<TextAccess> text_access(Activation& activation) {
 }
 
 std::optional<EditText> field_of(Activation& activation, Object object) {
-  const NativeObject native = object.native();
+  const NativeObject& native = object.native();
   const auto* field = native.get<native::TextField>();
   if (!field || !display_list(activation)) return std::nullopt;
   return EditText::from(display_object_of(field->object));

@@ -304,7 +304,7 @@ Cell new_cell(gc::Mutation& mc, TextFormat format) {
 }  // namespace
 
 std::optional<gc::GcCell<native::TextFormatRecord>> record_of(Object object) {
-  const NativeObject native = object.native();
+  const NativeObject& native = object.native();
   if (const auto* p = native.get<native::TextFormat>()) return p->record;
   return std::nullopt;
 }

@@ -24,7 +24,7 @@ public:
 };
 
 const TextSnapshot* snapshot_of(Object self) {
-  const NativeObject native = self.native();
+  const NativeObject& native = self.native();
   const auto* payload = native.get<native::TextSnapshot>();
   return payload ? &payload->snapshot.cast<SnapshotCell>()->snapshot : nullptr;
 }
@@ -76,7 +76,7 @@ Result<Value> stub(Activation& activation, Object, std::span<const Value>) {
 Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
   if (args.size() != 1) return Value();
   const Object source = OSTREL_TRY(args[0].coerce_to_object(activation));
-  const NativeObject native = source.native();
+  const NativeObject& native = source.native();
   const auto* clip = native.get<native::MovieClip>();
   auto* host = dynamic_cast<DisplayListHost*>(&activation.context().display);
   if (!clip || !host) return Value();

@@ -32,7 +32,7 @@ DisplayHost& host(Activation& activation) { return activation.context().display;
 
 // The live clip of a Transform, or none (no payload, no reference, gone).
 std::optional<DisplayHandle> clip_of(Activation& activation, Object self) {
-  const NativeObject native = self.native();
+  const NativeObject& native = self.native();
   const auto* payload = native.get<native::Transform>();
   if (!payload || !payload->clip) return std::nullopt;
   const auto resolved = payload->clip->resolve(activation);

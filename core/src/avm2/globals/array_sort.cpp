@@ -108,7 +108,7 @@ Result<Order> compare_elements(SortContext& sort, const Element& x, const Elemen
   if (auto order = undefined_rule(sort, a, b)) return *order;
   Order order = Order::Equal;
   if (sort.compare_function) {
-    const bool to_int32 = sort.cx.avm2.root_swf_version <= 12;
+    const bool to_int32 = calling_swf_version(sort.cx.avm2) <= 12;
     order = OSTREL_TRY(call_compare_function(sort.cx, *sort.compare_function, sort.receiver, a, b, to_int32));
   } else {
     order = OSTREL_TRY(compare_by_options(sort.cx, sort.options, a, b));
@@ -182,7 +182,7 @@ Result<Value> run_sort(SortContext& sort, Compare&& compare_fn, std::uint32_t fl
 }  // namespace
 
 Result<Order> compare_numeric(Context& cx, const Value& a, const Value& b) {
-  if (cx.avm2.root_swf_version <= 10) {
+  if (calling_swf_version(cx.avm2) <= 10) {
     const auto x = small_integer(a);
     const auto y = small_integer(b);
     if (x && y) {

@@ -14,7 +14,7 @@ constexpr std::uint8_t kFirstTraceVersion = 18;
 
 Result<Value> get_stack_trace(Context& cx, Value receiver, std::span<const Value>) {
   const Avm2& avm2 = cx.avm2;
-  const bool available = (avm2.player_version >= kFirstTraceVersion && avm2.root_swf_version >= kFirstTraceVersion) ||
+  const bool available = (avm2.player_version >= kFirstTraceVersion && calling_swf_version(avm2) >= kFirstTraceVersion) ||
                          avm2.is_debug;
   if (!available) return Value::null();
   const auto error_object = ErrorObject::from(receiver);

@@ -6,10 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "common/swf_movie.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
-#include "core/avm2/method.hpp"
 #include "core/avm2/globals/regexp.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
@@ -180,31 +178,10 @@ Result<Value> last_index_of(Context& cx, Value receiver, std::span<const Value> 
   return regexp::index_value(*found);
 }
 
-namespace {
-
-// The SWF version of the movie whose code made the call: that of the
-// innermost running method outside the built-in library (whose prototype
-// functions pass calls on), or the root movie's when there is none.
-std::uint8_t calling_swf_version(Context& cx) {
-  const auto& stack = cx.avm2.call_stack;
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    const std::optional<gc::Gc<TranslationUnit>> tu = (*it)->translation_unit();
-    if (!tu || (*tu)->is_builtins()) continue;
-    if (const std::optional<gc::Gc<Domain>> domain = (*tu)->domain())
-      for (const MovieDomain& entry : cx.avm2.movie_links.domains)
-        if (entry.domain == *domain)
-          if (const auto movie = entry.movie.lock()) return movie->version();
-    break;
-  }
-  return cx.avm2.root_swf_version;
-}
-
-}  // namespace
-
 Result<Value> locale_compare(Context& cx, Value receiver, std::span<const Value> args) {
   const AvmString s = OSTREL_TRY(receiver_string(cx, receiver));
   const Value other_value = args.empty() ? Value() : args[0];
-  if (other_value.is_null_or_undefined() && calling_swf_version(cx) <= 10) return Value(s.is_empty() ? 1 : 0);
+  if (other_value.is_null_or_undefined() && calling_swf_version(cx.avm2) <= 10) return Value(s.is_empty() ? 1 : 0);
   const AvmString other = OSTREL_TRY(other_value.coerce_to_string(cx));
   const wstr::WStr a = s.as_wstr(), b = other.as_wstr();
   const std::uint32_t common = std::min(a.len(), b.len());

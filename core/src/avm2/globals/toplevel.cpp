@@ -344,7 +344,7 @@ Result<Value> parse_int(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> parse_float(Context& cx, Value, std::span<const Value> args) {
   const AvmString text = text_arg(cx, args, 0);
-  const std::optional<double> n = value::string_to_f64(text.as_wstr(), cx.avm2.root_swf_version, false);
+  const std::optional<double> n = value::string_to_f64(text.as_wstr(), calling_swf_version(cx.avm2), false);
   return Value(n.value_or(std::numeric_limits<double>::quiet_NaN()));
 }
 

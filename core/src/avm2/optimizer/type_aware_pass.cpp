@@ -323,7 +323,7 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       if (receiver.cls && receiver.cls->param() && *receiver.cls->param() &&
           name_of(op).ns().contains_public_namespace()) {
         const Class* element = (*receiver.cls->param())->get();
-        if (k.is_numeric(element) || cx_.avm2.root_swf_version >= 14) return OptValue::of(element);
+        if (k.is_numeric(element) || method_swf_version(cx_.avm2, *method_) >= 14) return OptValue::of(element);
       }
       return OptValue();
     }

@@ -133,7 +133,7 @@ base::Result<void, std::string> run_abc_and_symbol_class(DisplayContext& ctx, Di
       flags = tag->flags;
     }
     if (bytes.empty()) continue;
-    auto loaded = avm2::Avm2::do_abc(cx, bytes, flags, domain);
+    auto loaded = avm2::Avm2::do_abc(cx, bytes, flags, domain, clip->movie());
     if (!loaded) {
       avm2::uncaught_error(cx, loaded.error(), "Error loading AVM2 ABC");
       continue;

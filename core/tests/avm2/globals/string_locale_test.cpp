@@ -20,13 +20,17 @@ TEST_F(Avm2Test, LocaleCompareWithoutArgumentFollowsTheCallingMovie) {
     cx.avm2.root_swf_version = 19;
     const auto old_movie = std::make_shared<SwfMovie>();
     old_movie->header.header.version = 10;
-    const gc::Gc<Domain> old_domain = cx.mc.make<Domain>(std::nullopt);
-    cx.avm2.movie_links.domains.push_back(MovieDomain{old_movie, old_domain});
+    const gc::Gc<Domain> domain = cx.mc.make<Domain>(std::nullopt);
 
     AbcBuilder file;
     file.method();
-    const gc::Gc<Method> movie_code = TranslationUnit::load_method(cx, file.unit(cx, old_domain), 0).value();
-    const gc::Gc<Method> library_code = TranslationUnit::load_method(cx, file.unit(cx, old_domain, true), 0).value();
+    const auto abc_file = std::make_shared<const swf::avm2::types::AbcFile>(file.file);
+    const auto unit = [&](bool builtins, std::shared_ptr<const SwfMovie> movie) {
+      return cx.mc.make<TranslationUnit>(abc_file, builtins, domain, std::move(movie));
+    };
+    const gc::Gc<Method> movie_code = TranslationUnit::load_method(cx, unit(false, old_movie), 0).value();
+    const gc::Gc<Method> library_code = TranslationUnit::load_method(cx, unit(true, nullptr), 0).value();
+    const gc::Gc<Method> movieless_code = TranslationUnit::load_method(cx, unit(false, nullptr), 0).value();
 
     const Value empty(cx.common().empty_string()), text(testing::str(cx, "abc"));
     const auto compare = [&](Value receiver) {
@@ -41,8 +45,8 @@ TEST_F(Avm2Test, LocaleCompareWithoutArgumentFollowsTheCallingMovie) {
     EXPECT_EQ(compare(text), 0);
     cx.avm2.call_stack = {movie_code, library_code};
     EXPECT_EQ(compare(text), 0);
-    // A movie the player no longer knows falls back to the root movie.
-    cx.avm2.movie_links.domains.clear();
+    // Code of a file loaded without a movie follows the root movie.
+    cx.avm2.call_stack = {movie_code, movieless_code};
     EXPECT_EQ(compare(text), 'a' - 'u');
     cx.avm2.call_stack.clear();
   });

@@ -54,6 +54,20 @@ TEST_F(AnalysisTest, RefusesBodiesWithTheVerifyErrorsOfTheAnalysis) {
          s.code.op(OpKind::ReturnVoid);
        },
        "Error #1030: Stack depth is unbalanced. 2 != 1."},
+      // Compiled code of a return inside a finally block: the block's
+      // return switch lands after the pop of its own index, where the path
+      // that falls through still holds one.
+      {"a switch case joining a path that holds one more value",
+       [](Program&, BodySpec& s) {
+         Code& c = s.code;
+         c.push_byte(7);
+         const std::uint32_t join = c.here();
+         c.op(OpKind::Label).op(OpKind::Pop).push_byte(0);
+         const std::uint32_t at = c.here();
+         c.op(OpKind::LookupSwitch).s24(8).u30(0).s24(static_cast<std::int32_t>(join) - static_cast<std::int32_t>(at));
+         c.op(OpKind::ReturnVoid);
+       },
+       "Error #1030: Stack depth is unbalanced. 0 != 1."},
       {"two paths of scope depth 1 and 2",
        [](Program&, BodySpec& s) {
          s.code.op(OpKind::GetLocal, 0).op(OpKind::PushScope).op(OpKind::PushTrue);

@@ -19,8 +19,11 @@ namespace morvath::svg {
 
 struct SourceLimits {
   // Elements plus text nodes. Real faces hold a few thousand; the index costs
-  // about a hundred bytes per node.
-  std::size_t max_nodes = 500'000;
+  // about a hundred bytes per node, but the rasteriser's tree some 2.3 KB and
+  // 30 us per element, and a face keeps two or more trees of its drawing: at
+  // this limit a face's trees stay under a few hundred MiB and are built in
+  // seconds (450,000 elements took 1 GB and 15 s a tree).
+  std::size_t max_nodes = 100'000;
   // Deeper nesting than any drawing needs; the rasteriser recurses per level.
   std::size_t max_depth = 256;
   // Expanded entity text may be at most this many times the input...

@@ -15,6 +15,7 @@
 #include "core/player/player.hpp"
 #include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 #include "swf/container.hpp"
+#include "swf/read.hpp"
 
 namespace morvath::renderer::swf {
 namespace {
@@ -23,6 +24,19 @@ constexpr std::string_view kPlayerLog = "morvath_core::renderer::swf::player";
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Why a movie's top-level tags do not run whole up to their End tag, or none.
+std::optional<std::string> tag_stream_damage(std::span<const std::uint8_t> tags) {
+  ::swf::read::Reader reader(tags, 0);
+  while (!reader.empty()) {
+    auto header = reader.read_tag_code_and_length();
+    if (!header) return "the movie ends inside a tag's header";
+    if (reader.size() < header->length) return "the movie ends inside a tag";
+    if (header->code == 0) return std::nullopt;  // End
+    (void)reader.read_sub_reader(header->length);
+  }
+  return "the movie ends before its End tag";
 }
 
 }  // namespace
@@ -55,6 +69,10 @@ Result<kestrune::SwfMovie> load_embedded(std::span<const std::uint8_t> bytes) {
   if (!movie)
     return std::unexpected(
         Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", movie.error().message())});
+  // A file given by the user plays as far as it reads; the built-in movie is
+  // ours, and one cut short would show only its background.
+  if (auto damage = tag_stream_damage(movie->data))
+    return std::unexpected(Error{ErrorKind::Movie, fmt::format("Failed to load embedded SWF: {}", *damage)});
   return std::move(*movie);
 }
 

@@ -46,7 +46,13 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
                                                                  const base::Clock& clock, RunEndCheck run_end) {
   const base::Clock::Monotonic started = clock.now();
   auto loaded = load(input);
-  if (!loaded) return std::unexpected(RendererError(loaded.error()));
+  if (!loaded) {
+    // The built-in face is part of the program: when it cannot be read the
+    // user is shown why rather than a screen that ends at once.
+    if (std::holds_alternative<std::span<const std::uint8_t>>(input))
+      return std::unexpected(RendererError::unreadable(loaded.error().message));
+    return std::unexpected(RendererError(loaded.error()));
+  }
   kestrune::SwfMovie movie = std::move(*loaded);
   Timing timing("Startup", started, clock);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +101,30 @@ TEST_F(SwfMovieFileTest, UnreadableAndInvalidMoviesFailWithTheirTexts) {
   auto embedded = load_embedded(junk);
   ASSERT_FALSE(embedded);
   EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
+}
+
+TEST_F(SwfMovieFileTest, AnEmbeddedMovieCutShortIsRefusedWhileAFileOfItPlays) {
+  // A frame script of twenty bytes that cannot be mistaken for anything else.
+  const std::vector<std::uint8_t> marker(20, 0x42);
+  const std::vector<std::uint8_t> whole = write_movie({.first_frame_actions = marker});
+  ASSERT_TRUE(load_embedded(whole));
+  const auto body = std::search(whole.begin(), whole.end(), marker.begin(), marker.end());
+  ASSERT_NE(body, whole.end());
+  const auto body_at = static_cast<std::size_t>(body - whole.begin());
+  struct Case {
+    std::size_t length;  // bytes of the movie kept
+    const char* why;
+  };
+  const Case cases[] = {{body_at + 10, "the movie ends inside a tag"},
+                        {body_at + 20, "the movie ends before its End tag"},
+                        {body_at + 21, "the movie ends inside a tag's header"}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length));
+    auto embedded = load_embedded(bytes);
+    ASSERT_FALSE(embedded) << c.why;
+    EXPECT_EQ(embedded.error().message, std::string("Failed to load embedded SWF: ") + c.why);
+    EXPECT_TRUE(load_file(write("cut.swf", bytes))) << c.why;
+  }
 }
 
 // The colour of the first frame the player hands its backend.

@@ -128,14 +128,16 @@ TEST_F(SwfRendererTest, LaterGpuFailuresEndTheRunWithTheirTexts) {
                                  "8192px on either dimension (requested 9000 x 600)"));
 }
 
-TEST_F(SwfRendererTest, BadMoviesEndTheRunWithTheLoadersText) {
+TEST_F(SwfRendererTest, BadMoviesFailWithTheLoadersText) {
+  // The built-in movie damaged: the message card names why; a file: the run ends.
   const std::vector<std::uint8_t> junk = {'F', 'W', 'S', 7, 1, 0, 0, 0};
   auto embedded = SwfRenderer::create(std::span<const std::uint8_t>(junk), window_, {}, gpu_, clock_);
   ASSERT_FALSE(embedded);
-  EXPECT_EQ(embedded.error().kind, RendererError::Kind::Other);
+  EXPECT_EQ(embedded.error().kind, RendererError::Kind::Unreadable);
   EXPECT_TRUE(embedded.error().message.starts_with("Failed to load embedded SWF: ")) << embedded.error().message;
   auto file = SwfRenderer::create(std::string("/no/such/clock.swf"), window_, {}, gpu_, clock_);
   ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().kind, RendererError::Kind::Other);
   EXPECT_TRUE(file.error().message.starts_with("Failed to read SWF: ")) << file.error().message;
   EXPECT_TRUE(gpu_.contexts.empty());
 }

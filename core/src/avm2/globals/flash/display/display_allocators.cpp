@@ -16,9 +16,10 @@ namespace kestrune::avm2::globals::flash::display {
 
 namespace {
 
-// The movie of the running code: the one whose library the code's domain
-// belongs to, else the root movie.
+// The movie of the running code; when no movie's code runs, the one whose
+// library the domain belongs to, else the root movie.
 std::shared_ptr<const SwfMovie> calling_movie(Context& cx) {
+  if (auto movie = avm2::calling_movie(cx.avm2)) return movie;
   if (cx.domain)
     for (const MovieDomain& entry : cx.avm2.movie_links.domains)
       if (entry.domain == *cx.domain)

@@ -1,0 +1,67 @@
+#pragma once
+// The memory budget of one arena: the most its objects may hold, counting both
+// the objects themselves (their allocator sizes) and the memory they own outside
+// the arena (string units, element storage, pixels).
+//
+// Memory whose size a script or a movie chooses is asked for before it is
+// allocated: `mc.reserve(n)` answers whether n more bytes fit. A refusal takes
+// nothing; the caller turns it into the script's error or stops the scripts,
+// and the budget stays exceeded (`over_budget()`) until the owner clears it,
+// so a refusal swallowed on the way still reaches whoever polls the budget.
+// Small arena objects are not asked for one by one: their bytes count as they
+// are made, and a loop that makes millions of them is caught by polling
+// `over_budget()`.
+//
+// Outside memory is counted twice over a collection's cycle: reserve() and
+// add_external() add to the count as buffers are taken, and every collection
+// replaces the count by what the surviving objects report from their trace
+// (`tracer.count_external(bytes)`), so buffers freed with their owners stop
+// counting. An owner whose trace does not report its buffer is counted only
+// until the next collection.
+#include <cstddef>
+#include <limits>
+
+namespace gc {
+
+class Budget {
+public:
+  static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
+  std::size_t limit() const { return limit_; }
+  void set_limit(std::size_t bytes) { limit_ = bytes; }
+
+  // Bytes counted now: objects plus the outside memory they own.
+  std::size_t used(std::size_t object_bytes) const { return saturating_add(object_bytes, external_); }
+  std::size_t external_bytes() const { return external_; }
+
+  // Whether `bytes` more fit on top of `object_bytes` and the outside memory;
+  // if so they are counted, if not nothing is and the budget is exceeded.
+  bool reserve(std::size_t object_bytes, std::size_t bytes) {
+    const std::size_t in_use = used(object_bytes);
+    if (in_use > limit_ || bytes > limit_ - in_use) {
+      refused_ = true;
+      return false;
+    }
+    external_ += bytes;
+    return true;
+  }
+  // Outside memory that was taken without asking (its size was not the
+  // script's choice); it counts all the same.
+  void add_external(std::size_t bytes) { external_ = saturating_add(external_, bytes); }
+  // A collection's new count of the survivors' outside memory.
+  void recount_external(std::size_t bytes) { external_ = bytes; }
+
+  // Whether a request was refused, or the objects alone have passed the limit.
+  bool exceeded(std::size_t object_bytes) const { return refused_ || used(object_bytes) > limit_; }
+  // Forgets an earlier refusal (once the scripts that made it were stopped).
+  void clear_refusal() { refused_ = false; }
+
+private:
+  static std::size_t saturating_add(std::size_t a, std::size_t b) { return b > kUnlimited - a ? kUnlimited : a + b; }
+
+  std::size_t limit_ = kUnlimited;
+  std::size_t external_ = 0;
+  bool refused_ = false;
+};
+
+}  // namespace gc

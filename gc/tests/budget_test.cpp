@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "gc/arena.hpp"
+
+namespace gc::testing {
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// An object owning an outside buffer, which it reports when traced.
+class Buffer final : public Object {
+public:
+  explicit Buffer(std::size_t size) : bytes(size) {}
+  void trace(Tracer& tracer) const override { tracer.count_external(bytes.capacity()); }
+  std::vector<char> bytes;
+};
+
+struct BufferRoot {
+  std::vector<Gc<Buffer>> buffers;
+  void trace(Tracer& tracer) const { tracer.trace(buffers); }
+};
+
+std::unique_ptr<Arena<BufferRoot>> make_buffer_arena(std::size_t budget) {
+  auto arena = std::make_unique<Arena<BufferRoot>>([](Mutation&) { return BufferRoot{}; });
+  arena->set_budget(budget);
+  return arena;
+}
+
+// Takes a buffer the way engine code does: asks first, allocates only on yes.
+std::optional<Gc<Buffer>> take(Mutation& mc, std::size_t size) {
+  if (!mc.reserve(size)) return std::nullopt;
+  return mc.make<Buffer>(size);
+}
+
+TEST(Budget, AnArenaIsUnlimitedUntilABudgetIsSet) {
+  Arena<BufferRoot> arena([](Mutation&) { return BufferRoot{}; });
+  EXPECT_EQ(arena.budget(), Budget::kUnlimited);
+  arena.mutate([](Mutation& mc, BufferRoot&) {
+    EXPECT_TRUE(mc.reserve(std::size_t{1} << 40));
+    EXPECT_FALSE(mc.over_budget());
+  });
+}
+
+TEST(Budget, RequestsThatFitAreCountedAndOneThatWouldPassIsRefused) {
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    root.buffers.push_back(*take(mc, 4 * kMiB));
+    root.buffers.push_back(*take(mc, 4 * kMiB));
+    EXPECT_FALSE(mc.over_budget());
+    EXPECT_EQ(take(mc, 4 * kMiB), std::nullopt);
+    EXPECT_TRUE(mc.over_budget());
+  });
+  // The refusal took nothing: only the two buffers count.
+  const Metrics metrics = arena->metrics();
+  EXPECT_EQ(metrics.external_bytes, 8 * kMiB);
+  EXPECT_EQ(metrics.budget_bytes, 10 * kMiB);
+  // It stays exceeded until the owner clears it, then smaller requests fit.
+  EXPECT_TRUE(arena->over_budget());
+  arena->clear_over_budget();
+  EXPECT_FALSE(arena->over_budget());
+  arena->mutate([](Mutation& mc, BufferRoot&) { EXPECT_TRUE(mc.reserve(kMiB)); });
+}
+
+TEST(Budget, RequestsNearTheLargestSizeDoNotWrapAround) {
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot&) {
+    EXPECT_TRUE(mc.reserve(kMiB));
+    EXPECT_FALSE(mc.reserve(std::numeric_limits<std::size_t>::max()));
+    EXPECT_FALSE(mc.reserve(std::numeric_limits<std::size_t>::max() - kMiB + 1));
+  });
+  EXPECT_EQ(arena->metrics().external_bytes, kMiB);
+}
+
+TEST(Budget, ObjectsAlonePassingTheBudgetExceedIt) {
+  struct Small final : Object {
+    void trace(Tracer&) const override {}
+  };
+  auto arena = make_buffer_arena(kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot&) {
+    std::size_t made = 0;
+    while (!mc.over_budget() && made < 10 * kMiB) made += (mc.make<Small>(), sizeof(Small));
+    EXPECT_TRUE(mc.over_budget());
+    EXPECT_LT(made, 2 * kMiB);
+    // No outside memory fits in an arena that is already past its budget.
+    EXPECT_FALSE(mc.reserve(1));
+  });
+  // Once the garbage is collected the arena is back under its budget.
+  arena->clear_over_budget();
+  arena->collect_all();
+  EXPECT_FALSE(arena->over_budget());
+}
+
+TEST(Budget, ACollectionCountsOnlyTheBuffersOfSurvivors) {
+  auto arena = make_buffer_arena(100 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    root.buffers.push_back(*take(mc, 3 * kMiB));
+    (void)take(mc, 5 * kMiB);           // garbage
+    EXPECT_TRUE(mc.reserve(7 * kMiB));  // taken by nothing that reports it
+  });
+  EXPECT_EQ(arena->metrics().external_bytes, 15 * kMiB);
+  arena->collect_all();
+  EXPECT_EQ(arena->metrics().external_bytes, 3 * kMiB);
+  arena->mutate([](Mutation&, BufferRoot& root) { root.buffers.clear(); });
+  arena->collect_all();
+  EXPECT_EQ(arena->metrics().external_bytes, 0u);
+}
+
+TEST(Budget, OutsideMemoryTakenWithoutAskingCountsAllTheSame) {
+  auto arena = make_buffer_arena(2 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot&) {
+    mc.add_external_debt(3 * kMiB);
+    EXPECT_TRUE(mc.over_budget());
+  });
+  arena->clear_over_budget();
+  arena->collect_all();  // nobody reported it: gone with its (missing) owner
+  EXPECT_FALSE(arena->over_budget());
+}
+
+TEST(Budget, GarbageIsCollectedBeforeItCanExhaustTheBudget) {
+  // Each mutation leaves 8 MiB of garbage; the pacing alone would wait for
+  // 1 MiB of live data to double, the budget makes it collect well before
+  // the garbage reaches 64 MiB.
+  auto arena = make_buffer_arena(64 * kMiB);
+  for (int i = 0; i < 40; ++i) {
+    arena->mutate([](Mutation& mc, BufferRoot&) { ASSERT_TRUE(take(mc, 8 * kMiB).has_value()); });
+    EXPECT_FALSE(arena->over_budget()) << "mutation " << i;
+    arena->collect_debt();
+  }
+  EXPECT_GT(arena->metrics().collections, 4u);
+}
+
+}  // namespace
+}  // namespace gc::testing

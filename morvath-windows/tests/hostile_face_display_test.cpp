@@ -1,0 +1,117 @@
+// The screensaver playing hostile movies as its face, on a private X server:
+// whatever the movie asks for, a key ends the run within a second, with exit
+// status 0, and the process stays within the engine's memory budget plus the
+// room the rest of the program takes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "support/display_harness.hpp"
+#include "support/swf_face.hpp"
+
+#include "base/testing/paths.hpp"
+
+namespace morvath::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 5.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+
+// What the program may hold besides the movie's budget: the software GPU
+// driver, the window's buffers, the engine's code and tables.
+constexpr long kRoomKib = 200 * 1024;
+// The player's default memory budget.
+constexpr long kBudgetKib = 256 * 1024;
+
+::swf::Point at_twips(int x, int y) { return ::swf::Point{::swf::Twips(x), ::swf::Twips(y)}; }
+
+// One shape of one fill whose outline is a comb of `teeth` teeth (4 edges a
+// tooth) across the stage, placed on the first frame.
+std::vector<::swf::Tag> comb_shape(int teeth) {
+  ::swf::DefineShape shape;
+  shape.version = 3;
+  shape.id = 1;
+  const int width = 550 * 20, height = 400 * 20;
+  shape.shape_bounds = ::swf::Rectangle{::swf::Twips(0), ::swf::Twips(width), ::swf::Twips(0), ::swf::Twips(height)};
+  shape.edge_bounds = shape.shape_bounds;
+  shape.styles.fill_styles.push_back(::swf::ColorFill{::swf::Color{200, 30, 30, 255}});
+  ::swf::StyleChangeData start;
+  start.move_to = at_twips(0, 0);
+  start.fill_style_1 = 1;
+  shape.shape_records.emplace_back(::swf::StyleChange(std::move(start)));
+  const auto edge = [&](int dx, int dy) {
+    shape.shape_records.emplace_back(::swf::StraightEdge{{::swf::Twips(dx), ::swf::Twips(dy)}});
+  };
+  // At least a twip wide and a twip apart; a comb wider than the stage runs
+  // past its right edge, which changes nothing for the tessellator.
+  const int pitch = std::max(2, width / teeth);
+  for (int t = 0; t < teeth; ++t) {
+    edge(0, height);
+    edge(pitch / 2, 0);
+    edge(0, -height);
+    edge(pitch - pitch / 2, 0);
+  }
+  ::swf::PlaceObject place;
+  place.version = 2;
+  place.action = ::swf::PlaceObjectAction::place(1);
+  place.depth = 1;
+  return {::swf::Tag(std::move(shape)), ::swf::Tag(std::move(place))};
+}
+
+class HostileFaceDisplayTest : public XvfbTest<320, 240> {
+protected:
+  std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path path = config_home_ / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  // Plays `movie` for `playing`, presses a key and checks how the run ends.
+  void expect_answers_a_key(const std::filesystem::path& movie, std::chrono::milliseconds playing) {
+    std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
+                                                      {"MORVATH_LOG", "info"},
+                                                      {"MORVATH_LOG_STYLE", "never"},
+                                                      {"XDG_CONFIG_HOME", config_home_.string()},
+                                                      {"XDG_CACHE_HOME", (config_home_ / "cache").string()},
+                                                      {"ASAN_OPTIONS", "detect_leaks=0"}};
+    auto process = ChildProcess::start(OSTREL_EXECUTABLE, {movie.string()}, environment);
+    ASSERT_TRUE(process.has_value());
+    ASSERT_TRUE(wait_until([&] { return find_window(x().display(), "Morvath").has_value(); }, 60s))
+        << process->output();
+    std::this_thread::sleep_for(playing);
+    ASSERT_TRUE(process->running()) << process->output();
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x().xdotool({"key", "a"}));
+    auto status = process->wait(60s);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    ASSERT_TRUE(status.has_value()) << process->output();
+    EXPECT_EQ(*status, 0) << process->output();
+    EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
+    const std::string& out = process->output();
+    const auto first = out.find("First frame rendered");
+    std::printf("%s: %s; ended %.2f s after the key, peak %ld MiB\n", movie.filename().c_str(),
+                first == std::string::npos ? "no frame" : out.substr(first, out.find('\n', first) - first).c_str(),
+                seconds, process->peak_kib().value_or(0) / 1024);
+    EXPECT_LT(seconds, 1.0 * kSlowdown) << process->output();
+    ASSERT_TRUE(process->peak_kib().has_value());
+    EXPECT_LT(*process->peak_kib(), kBudgetKib + kRoomKib);
+  }
+};
+
+TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {
+  const auto movie = write("comb.swf", write_movie({.frames = 1, .first_frame_tags = comb_shape(25000)}));
+  expect_answers_a_key(movie, 3s);
+}
+
+}  // namespace
+}  // namespace morvath::testing

@@ -1,0 +1,148 @@
+// Fills cut into cells before the fill tessellator fill what the whole fill
+// does, under both fill rules; past the shape's budget a fill is drawn in
+// part, with one log line for the shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/log.hpp"
+#include "render/log_targets.hpp"
+#include "render/tessellator.hpp"
+
+namespace render::tessellator {
+namespace {
+
+swf::Point at_twips(int x, int y) { return swf::Point{swf::Twips(x), swf::Twips(y)}; }
+
+void add_ring(std::vector<DrawCommand>& commands, std::initializer_list<swf::Point> points) {
+  bool first = true;
+  for (swf::Point p : points) {
+    if (first) {
+      commands.emplace_back(MoveTo{p});
+    } else {
+      commands.emplace_back(LineTo{p});
+    }
+    first = false;
+  }
+}
+
+// `teeth` teeth 1 x 20 pixels, 1 pixel apart, joined along y = 0: 20 square
+// pixels a tooth, 4 edges a tooth.
+std::vector<DrawCommand> comb_of(int teeth) {
+  std::vector<DrawCommand> commands;
+  commands.emplace_back(MoveTo{at_twips(0, 0)});
+  for (int t = 0; t < teeth; ++t) {
+    const int x = t * 40;
+    if (t > 0) commands.emplace_back(LineTo{at_twips(x, 0)});
+    commands.emplace_back(LineTo{at_twips(x, 400)});
+    commands.emplace_back(LineTo{at_twips(x + 20, 400)});
+    commands.emplace_back(LineTo{at_twips(x + 20, 0)});
+  }
+  return commands;
+}
+
+double filled_area(const Mesh& mesh) {
+  double area = 0;
+  for (const Draw& draw : mesh.draws) {
+    for (std::size_t i = 0; i + 2 < draw.indices.size(); i += 3) {
+      const Vertex& a = draw.vertices[draw.indices[i]];
+      const Vertex& b = draw.vertices[draw.indices[i + 1]];
+      const Vertex& c = draw.vertices[draw.indices[i + 2]];
+      area += std::abs((double(b.x) - a.x) * (double(c.y) - a.y) - (double(c.x) - a.x) * (double(b.y) - a.y)) / 2;
+    }
+  }
+  return area;
+}
+
+Mesh tessellate_with(const FillLimits& limits, std::vector<DrawCommand> commands, FillRule rule) {
+  static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&red, std::move(commands), rule});
+  ShapeTessellator tessellator(limits);
+  EmptyBitmapSource bitmaps;
+  return tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
+}
+
+TEST(FillCells, CutFillsCoverWhatTheWholeFillCovers) {
+  struct Case {
+    const char* name;
+    std::vector<DrawCommand> commands;
+    FillRule rule;
+    double area;  // square pixels
+  };
+  std::vector<Case> cases;
+  cases.push_back({"comb", comb_of(40), FillRule::NonZero, 40 * 20.0});
+  {
+    // Two squares of 20 x 20 overlapping by 10 x 10, wound the same way, and a
+    // hole wound the other way inside the first.
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(400, 0), at_twips(400, 400), at_twips(0, 400), at_twips(0, 0)});
+    add_ring(c, {at_twips(200, 200), at_twips(600, 200), at_twips(600, 600), at_twips(200, 600), at_twips(200, 200)});
+    add_ring(c, {at_twips(20, 20), at_twips(20, 120), at_twips(120, 120), at_twips(120, 20), at_twips(20, 20)});
+    cases.push_back({"overlap, non-zero", c, FillRule::NonZero, 700.0 - 25.0});
+    cases.push_back({"overlap, even-odd", c, FillRule::EvenOdd, 600.0 - 25.0});
+  }
+  {
+    // A slanted, self-crossing bow tie: two triangles of 200 square pixels.
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(200, 100), at_twips(600, 300), at_twips(800, 400), at_twips(800, 200),
+                 at_twips(800, 0), at_twips(600, 100), at_twips(200, 300), at_twips(0, 400), at_twips(0, 200),
+                 at_twips(0, 0)});
+    cases.push_back({"bow tie", c, FillRule::EvenOdd, 400.0});
+  }
+  FillLimits cut;
+  cut.cell_edges = 8;
+  FillLimits whole;
+  whole.cell_edges = 1u << 30;
+  for (const Case& c : cases) {
+    base::log::Capture capture("warn");
+    const Mesh whole_mesh = tessellate_with(whole, c.commands, c.rule);
+    const Mesh cut_mesh = tessellate_with(cut, c.commands, c.rule);
+    EXPECT_NEAR(filled_area(whole_mesh), c.area, 1e-3) << c.name;
+    EXPECT_NEAR(filled_area(cut_mesh), c.area, 1e-3) << c.name;
+    ASSERT_EQ(cut_mesh.draws.size(), 1u) << c.name;
+    // Cut into cells: other triangles than the whole fill's.
+    EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << c.name;
+    EXPECT_TRUE(capture.records().empty()) << c.name;
+  }
+}
+
+TEST(FillCells, AHugeFillIsDrawnWhole) {
+  // 100,000 edges, which the fill tessellator alone takes half a minute over.
+  base::log::Capture capture("warn");
+  const Mesh mesh = tessellate_with(FillLimits{}, comb_of(25000), FillRule::NonZero);
+  EXPECT_NEAR(filled_area(mesh), 25000 * 20.0, 1e-2);
+  EXPECT_TRUE(capture.records().empty());
+}
+
+TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
+  FillLimits limits;
+  limits.cell_edges = 16;
+  limits.shape_edges = 200;
+  base::log::Capture capture("warn");
+  static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&red, comb_of(100), FillRule::NonZero});
+  std::vector<DrawCommand> small;
+  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
+  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  ShapeTessellator tessellator(limits);
+  EmptyBitmapSource bitmaps;
+  const Mesh mesh = tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
+  const double area = filled_area(mesh);
+  EXPECT_GT(area, 20.0);        // some teeth
+  EXPECT_LT(area, 100 * 20.0);  // not all
+  EXPECT_EQ(capture.records().size(), 1u);
+  EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Warn, "Tessellation budget of 200 edges"));
+
+  // The next shape has a budget of its own.
+  capture.clear();
+  ShapePaths small_shape;
+  small_shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  const Mesh small_mesh = tessellator.tessellate_shape_with_scale(small_shape, bitmaps, 1.0f);
+  EXPECT_NEAR(filled_area(small_mesh), 25.0, 1e-3);
+  EXPECT_TRUE(capture.records().empty());
+}
+
+}  // namespace
+}  // namespace render::tessellator
