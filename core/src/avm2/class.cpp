@@ -148,6 +148,14 @@ Result<void> Class::validate_class(Context& cx, gc::Gc<Class> cls, bool allow_cl
 }
 
 Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
+  // A class that names no interface of its own implements exactly what its
+  // superclass does, in the same order: the walk below would start over at
+  // the superclass. Deep chains of such classes link in linear time.
+  if (const auto super = cls->super_class(); super && cls->direct_interfaces().empty() && (*super)->all_interfaces()) {
+    if (!init_vtable(cx, cls, *(*super)->all_interfaces()))
+      return std::unexpected(class_verify_error(cx, ErrorId::CorruptAbc, {}));
+    return {};
+  }
   std::vector<gc::Gc<Class>> stack{cls}, found;
   std::unordered_set<const Class*> seen;
   while (!stack.empty()) {

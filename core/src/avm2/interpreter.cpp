@@ -40,8 +40,6 @@ inline void copy_slot(Value& to, const Value& from) {
   std::memcpy(dst + 8, &words[1], 8);
 }
 
-constexpr std::string_view kTimeoutMessage = kScriptTimeoutMessage;
-
 [[gnu::cold]] Error stack_error(Context& cx, ErrorId id) { return error::make_error(cx, id); }
 
 // What ReturnVoid gives for a declared return type.
@@ -105,10 +103,10 @@ Result<Value> Activation::run_ops() {
       goto failed;                                \
     }                                             \
   } while (0)
-#define OSTREL_TIME_CHECK()                                              \
-  do {                                                                   \
-    if (time_limit.expired()) [[unlikely]]                               \
-      return std::unexpected(Error::internal_from_str(kTimeoutMessage)); \
+#define OSTREL_TIME_CHECK()                                                         \
+  do {                                                                              \
+    if (time_limit.expired()) [[unlikely]]                                          \
+      return std::unexpected(Error::internal_from_str(time_limit.stop_message())); \
   } while (0)
 
   for (;;) {
@@ -457,7 +455,8 @@ Result<Value> Activation::run_ops() {
 }
 
 Result<Value> Activation::run_actions() {
-  if (cx.avm2.time_limit.expired()) return std::unexpected(Error::internal_from_str(kTimeoutMessage));
+  if (cx.avm2.time_limit.expired())
+    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message()));
   // Rewrites that took facts from the saved chain hold under chains of the
   // same classes only.
   if (info_->outer_classes) [[unlikely]]

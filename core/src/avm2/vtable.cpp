@@ -32,6 +32,7 @@ void VTable::trace(gc::Tracer& tracer) const {
   tracer.trace(default_slots_);
   tracer.trace(slot_classes_);
   tracer.trace(scope_);
+  tracer.trace(slot_files_.unit);
 }
 
 const PropertyClass& VTable::slot_class(std::uint32_t slot) const {

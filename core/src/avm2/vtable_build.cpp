@@ -23,21 +23,39 @@ bool same_protected(Namespace a, Namespace b) {
   return a == b || (a.kind() == b.kind() && AvmString::ptr_eq(a.uri(), b.uri()) && a.api_version() == b.api_version());
 }
 
-// Whether an ancestor from another file already has slots: then explicit
-// slot ids of this class cannot be trusted to fit and every slot is appended.
-bool slots_cross_files(const Class& cls) {
-  const auto own = unit_of(cls);
-  for (auto c = cls.super_class(); c; c = (*c)->super_class()) {
-    const auto theirs = unit_of(**c);
-    const bool other_file = own.has_value() != theirs.has_value() || (own && own->get() != theirs->get());
-    if (other_file && (*c)->has_vtable() && (*c)->instance_vtable()->slot_count() > 0) return true;
-  }
-  return false;
+bool same_unit(const std::optional<gc::Gc<TranslationUnit>>& a, const std::optional<gc::Gc<TranslationUnit>>& b) {
+  return a.has_value() == b.has_value() && (!a || a->get() == b->get());
 }
 
 }  // namespace
 
 struct VTable::Builder {
+  static void add_slot_file(SlotFiles& files, const std::optional<gc::Gc<TranslationUnit>>& unit) {
+    if (files.count == 0) {
+      files = SlotFiles{1, unit};
+    } else if (files.count == 1 && !same_unit(files.unit, unit)) {
+      files = SlotFiles{2, std::nullopt};
+    }
+  }
+
+  // The slot files of the superclass's table: every ancestor's table that
+  // holds slots, by file.
+  static SlotFiles inherited_slot_files(const Class& cls) {
+    const auto super = cls.super_class();
+    if (!super || !(*super)->has_vtable()) return {};
+    const VTable& table = *(*super)->instance_vtable();
+    SlotFiles files = table.slot_files_;
+    // A table made by hand keeps no record: its slots are its class's.
+    if (files.count == 0 && table.slot_count() > 0) add_slot_file(files, unit_of(**super));
+    return files;
+  }
+
+  // Whether an ancestor from another file already has slots: then explicit
+  // slot ids of this class cannot be trusted to fit and every slot is appended.
+  static bool slots_cross_files(const SlotFiles& files, const std::optional<gc::Gc<TranslationUnit>>& own) {
+    return files.count > 1 || (files.count == 1 && !same_unit(files.unit, own));
+  }
+
   static bool fill(Context& cx, VTable& v, gc::Gc<Class> defining, std::optional<gc::Gc<ClassObjectData>> class_object,
                    std::optional<ScopeChain> scope, const VTable* super) {
     if (super) {
@@ -58,7 +76,9 @@ struct VTable::Builder {
       });
       for (const auto& [name, p] : aliases) v.resolved_traits_.insert(name, *v.protected_namespace_, p);
     }
-    const bool append_all = slots_cross_files(*defining);
+    const auto own_unit = unit_of(*defining);
+    v.slot_files_ = inherited_slot_files(*defining);
+    const bool append_all = slots_cross_files(v.slot_files_, own_unit);
 
     struct OwnSlot {
       Value value;
@@ -145,6 +165,7 @@ struct VTable::Builder {
       v.default_slots_.push_back(slot ? slot->value : Value::undefined());
       v.slot_classes_.push_back(slot ? std::move(slot->type) : PropertyClass::any());
     }
+    if (v.slot_count() > 0) add_slot_file(v.slot_files_, own_unit);
     v.scope_ = std::move(scope);
     (void)cx;
     return true;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <span>
@@ -83,31 +84,48 @@ private:
   std::size_t size_ = 0;
 };
 
-// The script time limit: a counter of checks, the instant the current update
-// began and the longest a script may run in one update. The clock is read at
-// most once per kChecksPerClockRead checks.
 // The uncatchable error of a script that ran past the time limit.
 inline constexpr std::string_view kScriptTimeoutMessage =
     "A script in this movie has taken too long to execute and has been terminated.";
+// The same error when the host ended the script before the limit was
+// reached (a host that must stop, say because its window is closing).
+inline constexpr std::string_view kScriptInterruptMessage =
+    "A script in this movie was stopped at the host's request.";
 
+// The script time limit: a counter of checks, the instant the current update
+// began and the longest a script may run in one update. The clock is read at
+// most once per kChecksPerClockRead checks.
 struct ScriptTimeLimit {
   static constexpr std::uint32_t kChecksPerClockRead = 10'000;
   std::uint32_t checks = 0;
   const base::Clock* clock = &base::SystemClock::instance();
   base::Clock::Monotonic update_start = base::SystemClock::instance().now();
   std::chrono::nanoseconds max_duration = std::chrono::seconds(15);
+  // The host's say in a long script (the player's engine hook), asked at each
+  // clock read with how long the update has run: true ends the script as the
+  // limit does, so a host that must stop need not wait for the limit.
+  const std::function<bool(std::chrono::nanoseconds running)>* interrupt = nullptr;
+  // Whether the last expiry was the host's rather than the limit's.
+  bool interrupted = false;
 
   void begin_update() {
     update_start = clock->now();
     checks = 0;
   }
-  // Counts one check; true when the script has run too long.
+  // Counts one check; true when the script has run too long or the host
+  // wants it ended.
   bool expired() {
     if (++checks < kChecksPerClockRead) [[likely]]
       return false;
     checks = 0;
-    return clock->now() - update_start >= max_duration;
+    const std::chrono::nanoseconds running = clock->now() - update_start;
+    interrupted = false;
+    if (running >= max_duration) return true;
+    interrupted = interrupt != nullptr && *interrupt && (*interrupt)(running);
+    return interrupted;
   }
+  // The message of the error that ends a script after expired() said so.
+  std::string_view stop_message() const { return interrupted ? kScriptInterruptMessage : kScriptTimeoutMessage; }
 };
 
 // Nested calls, natives included, are refused beyond this depth, or once

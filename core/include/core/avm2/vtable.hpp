@@ -20,6 +20,7 @@ namespace kestrune::avm2 {
 
 class Class;
 class ClassObjectData;
+class TranslationUnit;
 struct Context;
 
 struct Property {
@@ -129,6 +130,14 @@ private:
   std::vector<Value> default_slots_;
   std::vector<PropertyClass> slot_classes_;
   std::optional<ScopeChain> scope_;
+  // The files of this class and its ancestors whose tables hold slots, so
+  // that a subclass learns whether slots come from another file without a
+  // walk up its chain: none, one (kept here) or more than one.
+  struct SlotFiles {
+    std::uint8_t count = 0;
+    std::optional<gc::Gc<TranslationUnit>> unit;
+  };
+  SlotFiles slot_files_;
 };
 
 // Makes the object that `new` on a class gives before its initialiser runs

@@ -86,7 +86,7 @@ Error out_of_memory(Context& cx) { return error::make_error(cx, ErrorId::OutOfMe
 
 Result<void> poll_time_limit(Context& cx) {
   if (cx.avm2.time_limit.expired()) [[unlikely]]
-    return std::unexpected(Error::internal_from_str(kScriptTimeoutMessage));
+    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message()));
   return {};
 }
 

@@ -31,8 +31,7 @@ Result<void> append(Context& cx, wstr::WString& out, wstr::WStr units) {
 
 Result<void> poll_time_limit(Context& cx) {
   if (cx.avm2.time_limit.expired()) [[unlikely]]
-    return std::unexpected(
-        Error::internal_from_str("A script in this movie has taken too long to execute and has been terminated."));
+    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message()));
   return {};
 }
 

@@ -23,6 +23,8 @@ void load_builtins_avm2(UpdateContext& context) {
   Avm2& avm2 = context.avm2;
   LogBackend& log = context.log;
   avm2.trace_output = [&log](std::string_view line) { log.avm_trace(line); };
+  // The host's interrupt reaches long scripts as the time limit does.
+  avm2.time_limit.interrupt = &context.hooks.script_interrupt;
   avm2.time_limit.begin_update();
   Context cx{context.mc, context.strings, avm2, avm2.builtins_domain, false, false};
   globals::load_builtins(cx);

@@ -1,0 +1,319 @@
+// ActionScript 3 movies that ask for more than a player can give: each run
+// ends with status 0 and the message of the limit that stopped it, within a
+// bounded time and memory, under a cap on the address space so that a run
+// that goes wrong cannot take the machine's memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/testing/paths.hpp"
+#include "tool_support/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer maps terabytes of shadow memory: no cap can hold it,
+// and its own memory triples what a run keeps resident.
+constexpr std::uint64_t kAddressSpace = 0;
+constexpr std::uint64_t kResidentScale = 3;
+#else
+// The cap on every run's address space.
+constexpr std::uint64_t kAddressSpace = 4096 * kMiB;
+constexpr std::uint64_t kResidentScale = 1;
+#endif
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+fs::path movie(const std::string& name) { return fs::path(OSTREL_SWFRUN_HOSTILE_MOVIES) / (name + ".swf"); }
+
+// Runs swfrun on the movie with the options under the address-space cap.
+tool_support::LimitedRun run_hostile(const fs::path& swf, const std::string& options, double timeout_s = 120) {
+  return tool_support::run_tool_limited(OSTREL_SWFRUN_PATH, options + " " + quoted(swf), kAddressSpace, timeout_s);
+}
+
+bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+// ----- a hand-written ABC file: a chain of classes, each extending the last -----
+
+class AbcBytes {
+public:
+  void u8(std::uint8_t v) { bytes.push_back(v); }
+  void u16(std::uint16_t v) {
+    u8(static_cast<std::uint8_t>(v));
+    u8(static_cast<std::uint8_t>(v >> 8));
+  }
+  void u30(std::uint32_t v) {
+    do {
+      std::uint8_t b = v & 0x7F;
+      v >>= 7;
+      if (v) b |= 0x80;
+      u8(b);
+    } while (v);
+  }
+  void str(const std::string& s) {
+    u30(static_cast<std::uint32_t>(s.size()));
+    bytes.insert(bytes.end(), s.begin(), s.end());
+  }
+  void append(const AbcBytes& other) { bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end()); }
+  std::vector<std::uint8_t> bytes;
+};
+
+// Classes C0 ... C(n-1), C0 extending Object and each next one the one before;
+// the script defines them in order, then traces how many base classes the
+// class description lists for the last one.
+std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
+  // Strings 1 to 8 as below, then "C<i>" at 9 + i.
+  const std::vector<std::string> fixed = {"",      "Object", "avm_reflect", "describeTypeJSON",
+                                          "trace", "traits", "bases",       "length"};
+  constexpr std::uint32_t kFirstClassName = 7;
+  AbcBytes abc;
+  abc.u16(16);
+  abc.u16(46);
+  abc.u30(0);  // ints
+  abc.u30(0);  // uints
+  abc.u30(0);  // doubles
+  abc.u30(static_cast<std::uint32_t>(fixed.size() + n + 1));
+  for (const std::string& s : fixed) abc.str(s);
+  for (std::uint32_t i = 0; i < n; ++i) abc.str("C" + std::to_string(i));
+  // Namespaces: 1 public, 2 the reflection package's internal one.
+  abc.u30(3);
+  abc.u8(0x16);
+  abc.u30(1);
+  abc.u8(0x17);
+  abc.u30(3);
+  abc.u30(0);  // namespace sets
+  // Multinames: 1 Object, 2 describeTypeJSON, 3 trace, 4 traits, 5 bases,
+  // 6 length, then C<i> at 7 + i.
+  abc.u30(kFirstClassName + n);
+  const auto qname = [&](std::uint32_t ns, std::uint32_t name) {
+    abc.u8(0x07);
+    abc.u30(ns);
+    abc.u30(name);
+  };
+  qname(1, 2);
+  qname(2, 4);
+  for (std::uint32_t name : {5u, 6u, 7u, 8u}) qname(1, name);
+  for (std::uint32_t i = 0; i < n; ++i) qname(1, 9 + i);
+
+  // Methods: 2i the instance initialiser of C<i>, 2i + 1 its class
+  // initialiser, 2n the script's.
+  abc.u30(2 * n + 1);
+  for (std::uint32_t m = 0; m < 2 * n + 1; ++m) {
+    abc.u30(0);  // parameters
+    abc.u30(0);  // any result
+    abc.u30(0);  // no name
+    abc.u8(0);   // no flags
+  }
+  abc.u30(0);  // metadata
+  abc.u30(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    abc.u30(kFirstClassName + i);
+    abc.u30(i == 0 ? 1 : kFirstClassName + i - 1);
+    abc.u8(0x01);  // sealed
+    abc.u30(0);    // no interfaces
+    abc.u30(2 * i);
+    abc.u30(0);  // no traits
+  }
+  for (std::uint32_t i = 0; i < n; ++i) {
+    abc.u30(2 * i + 1);
+    abc.u30(0);
+  }
+  abc.u30(1);  // one script, defining every class
+  abc.u30(2 * n);
+  abc.u30(n);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    abc.u30(kFirstClassName + i);
+    abc.u8(4);  // class trait, in the next free slot
+    abc.u30(0);
+    abc.u30(i);
+  }
+
+  const auto body = [&](std::uint32_t method, std::uint32_t max_stack, std::uint32_t scopes, const AbcBytes& code) {
+    abc.u30(method);
+    abc.u30(max_stack);
+    abc.u30(1);  // locals
+    abc.u30(0);  // initial scope depth
+    abc.u30(scopes);
+    abc.u30(static_cast<std::uint32_t>(code.bytes.size()));
+    abc.append(code);
+    abc.u30(0);  // handlers
+    abc.u30(0);  // traits
+  };
+  abc.u30(2 * n + 1);
+  AbcBytes construct;  // getlocal0, constructsuper 0, returnvoid
+  construct.u8(0xD0);
+  construct.u8(0x49);
+  construct.u30(0);
+  construct.u8(0x47);
+  AbcBytes nothing;  // returnvoid
+  nothing.u8(0x47);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    body(2 * i, 1, 0, construct);
+    body(2 * i + 1, 0, 0, nothing);
+  }
+  AbcBytes script;
+  script.u8(0xD0);  // getlocal0, pushscope
+  script.u8(0x30);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    script.u8(0x65);  // getscopeobject 0
+    script.u30(0);
+    script.u8(0x60);  // getlex the base class
+    script.u30(i == 0 ? 1 : kFirstClassName + i - 1);
+    script.u8(0x58);  // newclass
+    script.u30(i);
+    script.u8(0x68);  // initproperty C<i>
+    script.u30(kFirstClassName + i);
+  }
+  script.u8(0x5D);  // findpropstrict trace
+  script.u30(3);
+  script.u8(0x5D);  // findpropstrict describeTypeJSON
+  script.u30(2);
+  script.u8(0x60);  // getlex the last class
+  script.u30(kFirstClassName + n - 1);
+  script.u8(0x25);  // pushshort: the instance side's bases, inside the traits
+  script.u30(2 | 256 | 512);
+  script.u8(0x46);  // callproperty describeTypeJSON, 2
+  script.u30(2);
+  script.u30(2);
+  for (std::uint32_t name : {4u, 5u, 6u}) {
+    script.u8(0x66);  // getproperty traits, bases, length
+    script.u30(name);
+  }
+  script.u8(0x4F);  // callpropvoid trace, 1
+  script.u30(3);
+  script.u30(1);
+  script.u8(0x47);
+  body(2 * n, 4, 2, script);
+  return abc.bytes;
+}
+
+// An uncompressed SWF 10 movie of one frame whose ABC block runs at once.
+std::vector<std::uint8_t> as3_movie(const std::vector<std::uint8_t>& abc) {
+  std::vector<std::uint8_t> body{0x00, 0x00, 24, 0x01, 0x00};  // empty stage rectangle, 24 fps, 1 frame
+  const auto tag = [&](std::uint16_t code, const std::vector<std::uint8_t>& data) {
+    const std::uint16_t header = static_cast<std::uint16_t>(code << 6 | 0x3F);
+    body.push_back(static_cast<std::uint8_t>(header));
+    body.push_back(static_cast<std::uint8_t>(header >> 8));
+    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+    body.insert(body.end(), data.begin(), data.end());
+  };
+  tag(69, {0x08, 0, 0, 0});  // FileAttributes: ActionScript 3
+  std::vector<std::uint8_t> do_abc{0, 0, 0, 0, 'c', 'h', 'a', 'i', 'n', 0};
+  do_abc.insert(do_abc.end(), abc.begin(), abc.end());
+  tag(82, do_abc);
+  tag(1, {});
+  tag(0, {});
+  std::vector<std::uint8_t> file{'F', 'W', 'S', 10};
+  const std::size_t length = body.size() + 8;
+  for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+struct TempFile {
+  fs::path path;
+  explicit TempFile(const std::vector<std::uint8_t>& bytes) {
+    std::string pattern = (fs::temp_directory_path() / "ostrel_hostile_XXXXXX.swf").string();
+    const int fd = ::mkstemps(pattern.data(), 4);
+    ::close(fd);
+    path = pattern;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~TempFile() { fs::remove(path); }
+};
+
+// Instrumented builds run several times slower: the deep cases are made
+// shallower there, still far past any limit of the native stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kDeepChain = 10000;
+#else
+constexpr std::uint32_t kDeepChain = 100000;
+#endif
+
+// Each class of a chain links against its superclass's tables, not by a walk
+// up the chain, so the chain loads in linear time.
+TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
+  // A short chain first: the hand-written file itself is sound.
+  const TempFile short_chain(as3_movie(class_chain_abc(3)));
+  const auto small = run_hostile(short_chain.path, "--frames 1");
+  EXPECT_EQ(small.status, 0);
+  EXPECT_TRUE(small.out.starts_with("3\nuncaught errors: 0\n")) << small.out;
+
+  const TempFile chain(as3_movie(class_chain_abc(kDeepChain)));
+  constexpr double kLimit = 60;
+  const auto run = run_hostile(chain.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with(std::to_string(kDeepChain) + "\nuncaught errors: 0\n")) << run.out.substr(0, 2000);
+  EXPECT_LT(run.wall_seconds, 2 * kLimit);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1536 * kMiB);
+}
+
+// new Array(n) keeps the length it is given, with no elements behind it:
+// 2^32 is a Number length as the constructor's rule says.
+TEST(HostileAs3, ArraysOfHugeLengthKeepTheLengthOnly) {
+  const auto run = run_hostile(movie("HugeArray"), "--frames 3");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "length 4294967296\nlength 4294967295\nlast last 4294967295\nnegative 1005\nuncaught errors: 0\n");
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
+}
+
+// A million levels of JSON text are refused by the reader as any text past
+// its 127 levels (SyntaxError #1132); a million nested arrays, and objects,
+// are written until the call depth limit stops the writer with a catchable
+// stack overflow (#1023) instead of the native stack's end.
+TEST(HostileAs3, DeepJsonIsRefusedOnReadingAndStoppedOnWriting) {
+  const auto run = run_hostile(movie("DeepJson"), "--frames 3 --script-limit 60");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "text 2097152\nparse 1132\nstringify 1023\nstringify 1023\nuncaught errors: 0\n");
+  EXPECT_LT(run.wall_seconds, 60.0);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1024 * kMiB);
+}
+
+// Text of arrays nested a million deep (and vectors a hundred thousand):
+// each level's conversion is a call, so the call depth limit ends it.
+TEST(HostileAs3, TheTextOfDeeplyNestedArraysStopsAtTheCallDepthLimit) {
+  const auto run = run_hostile(movie("DeepNesting"), "--frames 2 --script-limit 60");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "string 1023\njoin 1023\nvector 1023\nshallow 291\nuncaught errors: 0\n");
+  EXPECT_LT(run.wall_seconds, 60.0);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1024 * kMiB);
+}
+
+// Patterns that backtrack without end on 65,536 letters: each search ends
+// at the engine's match or depth limit with a catchable error, or sooner
+// when the engine sees that no match is possible.
+TEST(HostileAs3, CatastrophicBacktrackingEndsAtTheEnginesLimits) {
+  const auto run = run_hostile(movie("Backtracking"), "--frames 3 --script-limit 20");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "(a+)+b false\n(a|aa)+$ 1099\n^(a*)*$ true\n(a|a?)+b false\n((a+)*)+c false\nreplace 65536\n"
+            "uncaught errors: 0\n");
+  EXPECT_LT(run.wall_seconds, 40.0);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
+}
+
+// A document constructor and a frame script that never return are ended by
+// the time limit; the run goes on to its last frame.
+TEST(HostileAs3, EndlessConstructorsAndFrameScriptsEndAtTheTimeLimit) {
+  for (const char* name : {"ConstructorLoop", "FrameScriptLoop"}) {
+    const auto run = run_hostile(movie(name), "--frames 3 --script-limit 1", 30);
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_TRUE(has(run.out, "A script in this movie has taken too long to execute and has been terminated."))
+        << name << ": " << run.out;
+    EXPECT_TRUE(has(run.out, "uncaught errors: 1\n")) << name << ": " << run.out;
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB) << name;
+  }
+}
+
+}  // namespace
