@@ -57,6 +57,7 @@ struct RendererLog {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> resizes;
   std::optional<base::Clock::Monotonic> next_frame;
   std::optional<RendererError> frame_error;  // every frame fails with it while set
+  int pictures_lost = 0;
 };
 
 class FakeRenderer final : public ClockRenderer {
@@ -69,6 +70,7 @@ public:
   }
   void resize(std::uint32_t w, std::uint32_t h) override { log_->resizes.emplace_back(w, h); }
   std::optional<base::Clock::Monotonic> next_frame_time() const override { return log_->next_frame; }
+  void picture_lost() override { ++log_->pictures_lost; }
 
 private:
   std::shared_ptr<RendererLog> log_;
