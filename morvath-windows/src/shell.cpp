@@ -5,7 +5,6 @@
 
 #include "base/log.hpp"
 #include "morvath/app.hpp"
-#include "morvath/renderer/gpu_context/early_instance.hpp"
 #include "morvath/timing.hpp"
 #include "morvath_windows/command_line.hpp"
 #include "morvath_windows/config_dialog.hpp"
@@ -37,7 +36,6 @@ Result<void> run_loop(platform::EventLoop& loop, App& app) {
 
 Result<void> run_full_screen(std::span<const std::string> arguments, const BuiltInContent& built_in) {
   Timing timing("Shell");
-  const renderer::gpu_context::EarlyInstance early_gpu(gpu::Backends::primary());
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(Error::from_platform(loop.error()));
   timing.phase("event loop creation");
@@ -50,7 +48,6 @@ Result<void> run_full_screen(std::span<const std::string> arguments, const Built
 }
 
 Result<void> run_preview(std::span<const std::string> arguments, const BuiltInContent& built_in) {
-  const renderer::gpu_context::EarlyInstance early_gpu(gpu::Backends::primary());
   auto loop = platform::EventLoop::create();
   if (!loop) return std::unexpected(Error::from_platform(loop.error()));
   App app(built_in(), kUpdateIntervalMs);

@@ -1,7 +1,6 @@
 #include "morvath/renderer/gpu_context/context.hpp"
 
 #include "gpu/disk_cache.hpp"
-#include "morvath/renderer/gpu_context/early_instance.hpp"
 
 namespace morvath::renderer::gpu_context {
 
@@ -53,8 +52,7 @@ RendererResult<DeviceAndQueue> request_device(const gpu::Adapter& adapter, const
 }
 
 RendererResult<GpuContext> create_context(gpu::Backends backends, const std::shared_ptr<platform::Window>& window) {
-  std::optional<gpu::Instance> early = take_early_instance(backends);
-  gpu::Instance instance = early ? std::move(*early) : create_instance(backends);
+  gpu::Instance instance = create_instance(backends);
   // A machine without any adapter fails before a surface is made on its window.
   OSTREL_TRY(probe_adapter(instance));
   gpu::Surface surface = OSTREL_TRY(create_surface(instance, window));

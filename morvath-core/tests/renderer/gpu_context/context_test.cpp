@@ -6,7 +6,6 @@
 
 #include "gpu/gpu.hpp"
 #include "morvath/renderer/gpu_context/context.hpp"
-#include "morvath/renderer/gpu_context/early_instance.hpp"
 #include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "support/virtual_display.hpp"
 
@@ -54,22 +53,6 @@ TEST_F(GpuContextTest, SoftwareDriverGivesAContextAndADevice) {
   auto frame = context->surface.get_current_texture();
   ASSERT_TRUE(frame) << frame.error().message;
   EXPECT_EQ(frame->texture().width(), 64u);
-}
-
-TEST_F(GpuContextTest, AnEarlyInstanceServesOneContextOnItsOwnBackEnds) {
-  using renderer::gpu_context::take_early_instance;
-  EXPECT_FALSE(take_early_instance(gpu::Backends::primary())) << "none was begun";
-  {
-    const renderer::gpu_context::EarlyInstance early(gpu::Backends::primary());
-    EXPECT_FALSE(take_early_instance(gpu::Backends::all())) << "made for other back-ends";
-    auto context = renderer::gpu_context::create_context(gpu::Backends::primary(), window_);
-    ASSERT_TRUE(context) << context.error().message;
-    EXPECT_TRUE(context->adapter.is_surface_supported(context->surface));
-    EXPECT_FALSE(take_early_instance(gpu::Backends::primary())) << "the context took it";
-  }
-  // One that nobody takes is waited for and released with its scope.
-  { const renderer::gpu_context::EarlyInstance unused(gpu::Backends::primary()); }
-  EXPECT_FALSE(take_early_instance(gpu::Backends::primary()));
 }
 
 TEST_F(GpuContextTest, DeviceRequestBeyondTheAdaptersLimitsEndsTheRun) {
