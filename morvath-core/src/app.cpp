@@ -163,6 +163,10 @@ void App::window_event(platform::ActiveEventLoop& loop, platform::WindowId id, c
                    }
                    show_window();
                  },
+                 [&](const ev::Exposed&) {
+                   // The platform asks for the redraw that presents it.
+                   if (view_) view_->picture_lost();
+                 },
                  [&](const ev::Other&) {},
              },
              event);

@@ -125,6 +125,7 @@ TEST_F(AppTest, InputEndsFullScreenRunsButNeverThePreview) {
        false,
        nullptr},
       {"other", {ev::Other{}, ev::Resized{10, 10}}, false, nullptr},
+      {"exposed", {ev::Exposed{}}, false, nullptr},
   };
   for (bool full_screen : {true, false}) {
     for (const auto& c : cases) {
@@ -165,6 +166,15 @@ TEST_F(AppTest, ResizeReachesTheRenderer) {
   app.window_event(loop_, loop_.window->id(), ev::Resized{1920, 1080});
   ASSERT_EQ(factories_.swf_log->resizes.size(), 1u);
   EXPECT_EQ(factories_.swf_log->resizes[0], std::pair(1920u, 1080u));
+}
+
+TEST_F(AppTest, AnExposedWindowTellsTheRendererItsPictureIsLost) {
+  App app = make_app(true);
+  app.resumed(loop_);
+  ASSERT_EQ(factories_.swf_log->pictures_lost, 0);
+  app.window_event(loop_, loop_.window->id(), ev::Exposed{});
+  EXPECT_EQ(factories_.swf_log->pictures_lost, 1);
+  EXPECT_FALSE(loop_.exited);
 }
 
 // The message card has no frame time of its own: the loop sleeps until the next

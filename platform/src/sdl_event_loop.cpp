@@ -116,7 +116,10 @@ void dispatch(const SDL_Event& e, ApplicationHandler& handler, ActiveLoop& loop,
           return;
         case SDL_WINDOWEVENT_CLOSE: deliver(handler, loop, e.window.windowID, event::CloseRequested{}); return;
         case SDL_WINDOWEVENT_EXPOSED:
-          if (auto window = loop.window(e.window.windowID)) window->request_redraw();
+          if (auto window = loop.window(e.window.windowID)) {
+            window->request_redraw();
+            deliver(handler, loop, e.window.windowID, event::Exposed{});
+          }
           return;
         case SDL_WINDOWEVENT_FOCUS_GAINED: loop.focus_gained_at = e.window.timestamp; return;
         case SDL_WINDOWEVENT_FOCUS_LOST: loop.focus_gained_at.reset(); return;

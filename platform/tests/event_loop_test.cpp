@@ -30,6 +30,7 @@ public:
   void window_event(ActiveEventLoop& loop, WindowId, const WindowEvent& event) override {
     if (std::holds_alternative<event::RedrawRequested>(event)) trace.push_back("redraw");
     if (std::holds_alternative<event::CloseRequested>(event)) trace.push_back("close");
+    if (std::holds_alternative<event::Exposed>(event)) trace.push_back("exposed");
     if (on_event) on_event(loop, event);
   }
   void about_to_wait(ActiveEventLoop& loop) override {
@@ -78,6 +79,34 @@ TEST_F(EventLoopTest, RedrawRequestsBeforeDeliveryMakeOneRedraw) {
   EXPECT_EQ(handler.trace[0], "resumed");
   EXPECT_EQ(std::count(handler.trace.begin(), handler.trace.end(), "redraw"), 1);
   EXPECT_EQ(window->inner_size(), (PhysicalSize{800, 600}));
+}
+
+TEST_F(EventLoopTest, AnExposedWindowHearsOfItAndIsRedrawn) {
+  ScriptedHandler handler;
+  std::shared_ptr<Window> window;
+  int passes = 0;
+  handler.on_resumed = [&](ActiveEventLoop& loop) {
+    WindowAttributes attributes;
+    attributes.visible = false;
+    auto made = loop.create_window(attributes);
+    ASSERT_TRUE(made.has_value()) << made.error().message;
+    window = *made;
+  };
+  handler.on_wait = [&](ActiveEventLoop& loop) {
+    if (++passes == 1) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      e.window.windowID = static_cast<Uint32>(window->id());
+      SDL_PushEvent(&e);
+    }
+    if (passes == 3) loop.exit();
+    loop.set_wait_until(std::chrono::steady_clock::now() + 10ms);
+  };
+  ASSERT_TRUE(loop_->run(handler).has_value());
+  const std::vector<std::string> expected{"resumed", "wait", "exposed", "redraw", "wait"};
+  ASSERT_GE(handler.trace.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(handler.trace.begin(), handler.trace.begin() + 5), expected);
 }
 
 TEST_F(EventLoopTest, PastDeadlinesStillSleepTheMinimum) {

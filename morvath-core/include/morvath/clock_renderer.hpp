@@ -29,6 +29,9 @@ public:
   // When the renderer wants its next frame; nothing when it needs frames only as
   // the clock changes.
   [[nodiscard]] virtual std::optional<base::Clock::Monotonic> next_frame_time() const = 0;
+  // The window system lost the window's picture: the next frame is presented
+  // even when it shows nothing new. Renderers that present every frame ignore it.
+  virtual void picture_lost() {}
 };
 
 }  // namespace morvath

@@ -61,6 +61,10 @@ public:
   // A ready view resizes its renderer now; a preparing one keeps the size for
   // the renderer it will get.
   void resize(std::uint32_t width, std::uint32_t height);
+  // The window's picture was lost; the renderer presents its next frame whole.
+  void picture_lost() {
+    if (renderer_) renderer_->picture_lost();
+  }
 
   bool preparing() const { return preparation_ != nullptr; }
   ClockRenderer* renderer() const { return renderer_.get(); }

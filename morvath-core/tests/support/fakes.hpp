@@ -59,6 +59,7 @@ struct RendererLog {
   std::optional<RendererError> frame_error;  // every frame fails with it while set
   // Called inside each frame, as a long script of the face would be.
   std::function<void()> during_frame;
+  int pictures_lost = 0;
 };
 
 class FakeRenderer final : public ClockRenderer {
@@ -72,6 +73,7 @@ public:
   }
   void resize(std::uint32_t w, std::uint32_t h) override { log_->resizes.emplace_back(w, h); }
   std::optional<base::Clock::Monotonic> next_frame_time() const override { return log_->next_frame; }
+  void picture_lost() override { ++log_->pictures_lost; }
 
 private:
   std::shared_ptr<RendererLog> log_;

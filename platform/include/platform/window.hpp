@@ -62,12 +62,15 @@ struct MouseInput {
 };
 struct Touch {};
 struct RedrawRequested {};
+// The window system lost the window's picture (it was uncovered or shown) and
+// shows it again only once a frame is presented; a redraw follows.
+struct Exposed {};
 struct Other {};
 }  // namespace event
 
-using WindowEvent =
-    std::variant<event::Resized, event::CloseRequested, event::Destroyed, event::KeyboardInput, event::CursorMoved,
-                 event::MouseWheel, event::MouseInput, event::Touch, event::RedrawRequested, event::Other>;
+using WindowEvent = std::variant<event::Resized, event::CloseRequested, event::Destroyed, event::KeyboardInput,
+                                 event::CursorMoved, event::MouseWheel, event::MouseInput, event::Touch,
+                                 event::RedrawRequested, event::Exposed, event::Other>;
 
 class Window {
 public:

@@ -106,7 +106,7 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
     hooks.script_interrupt = script_interrupt(std::move(run_end));
     builder.with_engine_hooks(std::move(hooks));
   }
-  auto unchanged = std::make_unique<UnchangedFrameFilter>(std::move(backend), clock);
+  auto unchanged = std::make_unique<UnchangedFrameFilter>(std::move(backend));
   if (filter != nullptr) *filter = unchanged.get();
   builder.with_clock(clock)
       .with_render_backend(std::move(unchanged))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "base/log.hpp"
 #include "core/player/player.hpp"
@@ -107,9 +108,10 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
                      std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
   // The first call draws while the window is still hidden, and the window is
   // shown right after it: the second call draws again for the shown window
-  // even when nothing has changed.
-  if (++calls_ == 2 && filter_ != nullptr) filter_->submit_next();
-  if ((*player)->redraw_needed() || calls_ == 2) (*player)->render();
+  // even when nothing has changed, as after any loss of the window's picture.
+  const bool repaint = std::exchange(repaint_, ++calls_ == 1);
+  if (repaint && filter_ != nullptr) filter_->submit_next();
+  if ((*player)->redraw_needed() || repaint) (*player)->render();
   return {};
 }
 

@@ -4,14 +4,12 @@ namespace morvath::renderer::swf {
 
 void UnchangedFrameFilter::submit_frame(::swf::Color clear, render::CommandList commands,
                                         std::vector<render::BitmapCacheEntry> cache_entries) {
-  const base::Clock::Monotonic now = clock_->now();
   std::optional<FrameRecord> record = FrameRecord::of(clear, commands, cache_entries);
-  if (record && last_ && *record == *last_ && now - last_submit_ < kLongestHold) {
+  if (record && last_ && *record == *last_) {
     ++skipped_;
     return;
   }
   last_ = std::move(record);
-  last_submit_ = now;
   ++submitted_;
   inner_->submit_frame(clear, std::move(commands), std::move(cache_entries));
 }

@@ -221,15 +221,24 @@ TEST_F(SwfRendererTest, AFrameIsDrawnOnlyWhenThePlayerNeedsARedraw) {
   ASSERT_TRUE((*renderer)->render({}));
   EXPECT_EQ(gpu_.backend->frames().size(), 2u);
   // The next movie frame is drawn, but it shows what the screen already shows:
-  // the backend is not asked again until a second has passed.
+  // the backend is not asked again, however long the picture stays the same.
   clock_.advance(15ms);
   ASSERT_TRUE((*renderer)->render({}));
   EXPECT_EQ(gpu_.backend->frames().size(), 2u);
   EXPECT_FALSE(kestrune::lock_player_or_die(*(*renderer)->player())->redraw_needed());
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 150; ++i) {
     clock_.advance(20ms);
     ASSERT_TRUE((*renderer)->render({}));
   }
+  EXPECT_EQ(gpu_.backend->frames().size(), 2u);
+  // Until the window system loses the picture: the next call presents it
+  // again, even between two movie frames, and only that call.
+  (*renderer)->picture_lost();
+  clock_.advance(1ms);
+  ASSERT_TRUE((*renderer)->render({}));
+  EXPECT_EQ(gpu_.backend->frames().size(), 3u);
+  clock_.advance(19ms);
+  ASSERT_TRUE((*renderer)->render({}));
   EXPECT_EQ(gpu_.backend->frames().size(), 3u);
 }
 

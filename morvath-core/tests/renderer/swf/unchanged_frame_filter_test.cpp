@@ -1,6 +1,7 @@
 // The face's backend filter: a frame that shows what is already on the screen
 // is not submitted again; any change of commands, background or texture
-// contents, and a hold of a whole second, lets the next frame through.
+// contents, and the word that the window's picture was lost, lets the next
+// frame through.
 #include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 
 namespace morvath::renderer::swf {
 namespace {
-
-using namespace std::chrono_literals;
 
 render::Transform moved(float x_px) {
   render::Transform t;
@@ -25,7 +24,7 @@ protected:
   UnchangedFrameFilterTest() {
     auto inner = std::make_unique<render::testing::RecordingRenderBackend>();
     recording_ = inner.get();
-    filter_ = std::make_unique<UnchangedFrameFilter>(std::move(inner), clock_);
+    filter_ = std::make_unique<UnchangedFrameFilter>(std::move(inner));
     render::EmptyBitmapSource source;
     hand_ = filter_->register_shape({}, source);
     dial_ = filter_->register_shape({}, source);
@@ -38,7 +37,6 @@ protected:
   }
   std::size_t frames() const { return recording_->frames().size(); }
 
-  base::ManualClock clock_;
   render::testing::RecordingRenderBackend* recording_ = nullptr;
   std::unique_ptr<UnchangedFrameFilter> filter_;
   render::ShapeHandle hand_;
@@ -144,16 +142,17 @@ TEST_F(UnchangedFrameFilterTest, CachedBitmapsAreAlwaysRedrawn) {
   EXPECT_EQ(frames(), 2u);
 }
 
-TEST_F(UnchangedFrameFilterTest, AFrameHeldBackForASecondIsSubmittedAgain) {
+TEST_F(UnchangedFrameFilterTest, AnUnchangedFrameIsHeldBackUntilThePictureIsLost) {
   const auto frame = [&](render::CommandList& l) { l.render_shape(dial_, moved(0)); };
   submit(frame);
-  clock_.advance(999ms);
-  submit(frame);
+  for (int i = 0; i < 3; ++i) submit(frame);
   EXPECT_EQ(frames(), 1u);
-  EXPECT_EQ(filter_->skipped(), 1u);
-  clock_.advance(1ms);
+  EXPECT_EQ(filter_->skipped(), 3u);
+  filter_->submit_next();
   submit(frame);
   EXPECT_EQ(frames(), 2u);
+  submit(frame);
+  EXPECT_EQ(frames(), 2u) << "only the one frame after the loss goes through";
   EXPECT_EQ(filter_->submitted(), 2u);
 }
 

@@ -39,6 +39,7 @@ public:
   // A new viewport size with the scale factor kept; a zero side (a minimised
   // window) changes nothing.
   void resize(std::uint32_t width, std::uint32_t height) override;
+  void picture_lost() override { repaint_ = true; }
   // When the player's next frame is due; none before the first frame.
   [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override { return next_frame_time_; }
 
@@ -54,6 +55,8 @@ private:
   base::Clock::Monotonic last_tick_;
   bool first_frame_run_ = false;
   std::uint64_t calls_ = 0;
+  // The next frame is drawn and presented even when nothing changed.
+  bool repaint_ = false;
   UnchangedFrameFilter* filter_;  // the player's
 };
 

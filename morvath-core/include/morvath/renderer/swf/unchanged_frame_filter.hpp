@@ -6,15 +6,12 @@
 // costs the engine's walk of the stage but no GPU work. Anything that can
 // change the pixels behind an unchanged command list (a texture upload, an
 // offscreen render, a filter, a new viewport or quality, a Stage3D context)
-// makes the next frame go through, and so does a frame that has been held back
-// for a whole second: the window system may have lost the picture (an
-// uncovered window is repainted from the last presented frame only once one
-// arrives).
-#include <chrono>
+// makes the next frame go through, and so does the owner's word that the window
+// system lost the picture (an uncovered window is repainted from the last
+// presented frame only once one arrives).
 #include <memory>
 #include <vector>
 
-#include "base/clock.hpp"
 #include "render/backend.hpp"
 #include "render/frame_record.hpp"
 
@@ -24,10 +21,7 @@ using render::FrameRecord;
 
 class UnchangedFrameFilter final : public render::RenderBackend {
 public:
-  static constexpr std::chrono::seconds kLongestHold{1};
-  // `clock` must outlive the filter.
-  UnchangedFrameFilter(std::unique_ptr<render::RenderBackend> inner, const base::Clock& clock)
-      : inner_(std::move(inner)), clock_(&clock) {}
+  explicit UnchangedFrameFilter(std::unique_ptr<render::RenderBackend> inner) : inner_(std::move(inner)) {}
 
   // Frames given to the backend and frames held back, since creation.
   std::uint64_t submitted() const { return submitted_; }
@@ -87,10 +81,8 @@ private:
   void changed() { last_.reset(); }
 
   std::unique_ptr<render::RenderBackend> inner_;
-  const base::Clock* clock_;
   // The frame on the screen, absent when the next one must be submitted.
   std::optional<FrameRecord> last_;
-  base::Clock::Monotonic last_submit_{};
   std::uint64_t submitted_ = 0;
   std::uint64_t skipped_ = 0;
 };
