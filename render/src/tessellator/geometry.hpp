@@ -64,7 +64,8 @@ bool exceeds_crossing_budget(const std::vector<Polyline>& polylines, const Cross
 // Failure text, or none. A fill past the crossing budget is refused.
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink);
-std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,
-                                            GeometrySink& sink);
+// The union of the line's pieces, each pixel covered once.
+std::optional<std::string> stroke_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
+                                            const StrokeOptions& options, GeometrySink& sink);
 
 }  // namespace render::tessellator
