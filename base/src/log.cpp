@@ -1,4 +1,5 @@
 #include "base/log.hpp"
+#include "base/log_span.hpp"
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/pattern_formatter.h>
@@ -223,7 +224,37 @@ bool enabled(std::string_view target, Level level) {
   return active.enabled(target, level);
 }
 
+namespace {
+
+// The spans entered on this thread, innermost last.
+thread_local std::vector<std::string_view> open_spans;
+
+std::string joined_spans() {
+  std::string text;
+  for (std::string_view name : open_spans) {
+    if (!text.empty()) text += ':';
+    text += name;
+  }
+  return text;
+}
+
+}  // namespace
+
+Span::Span(std::string_view target, Level level, std::string_view name) : entered_(enabled(target, level)) {
+  if (entered_) open_spans.push_back(name);
+}
+
+Span::~Span() {
+  if (entered_) open_spans.pop_back();
+}
+
 void write(std::string_view target, Level level, std::string_view message) {
+  std::string with_spans;
+  if (!open_spans.empty()) {
+    with_spans = joined_spans() + ": ";
+    with_spans += message;
+    message = with_spans;
+  }
   Logger& state = logger();
   std::shared_ptr<Capture::State> capture;
   spdlog::sink_ptr sink;

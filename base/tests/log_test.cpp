@@ -1,4 +1,5 @@
 #include "base/log.hpp"
+#include "base/log_span.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,27 @@ TEST(Log, InnermostCaptureTakesTheRecords) {
   EXPECT_EQ(outer.records()[0].message, "outer");
 }
 
+TEST(Log, RecordsInsideAnEnteredSpanCarryItsName) {
+  base::log::Capture capture("error,render=debug");
+  {
+    base::log::Span outer("render", Level::Debug, "outer");
+    base::log::Span quiet("app", Level::Debug, "quiet");  // debug is off for app: not entered
+    EXPECT_TRUE(outer.entered());
+    EXPECT_FALSE(quiet.entered());
+    {
+      base::log::Span inner("render::mesh", Level::Debug, "inner");
+      base::log::error("app", "nested");
+    }
+    base::log::error("app", "outside the inner one");
+  }
+  base::log::error("app", "after");
+  const auto records = capture.records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].message, "outer:inner: nested");
+  EXPECT_EQ(records[1].message, "outer: outside the inner one");
+  EXPECT_EQ(records[2].message, "after");
+}
+
 TEST(Log, FileThatCannotBeCreatedReportsTheSystemError) {
   auto failure = base::log::log_to_file(::testing::TempDir() + "ostrel-missing-folder/log.txt");
   ASSERT_TRUE(failure.has_value());
@@ -119,12 +141,17 @@ TEST(Log, FileReceivesRecordsWithTarget) {
   base::log::set_filter(Filter::parse("info"));
   base::log::info("morvath_core::app", "to the file");
   base::log::debug("morvath_core::app", "filtered");
+  {
+    base::log::Span span("morvath_core::app", Level::Info, "drawing");
+    base::log::info("morvath_core::app", "inside");
+  }
   base::log::set_filter(Filter::parse("error"));
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("morvath_core::app] to the file"), std::string::npos) << text.str();
   EXPECT_EQ(text.str().find("filtered"), std::string::npos);
+  EXPECT_NE(text.str().find("morvath_core::app] drawing: inside"), std::string::npos) << text.str();
   std::remove(path.c_str());
 }
 

@@ -56,6 +56,19 @@ std::vector<std::string> instance_extensions() {
   return out;
 }
 
+// Mesa's device-selection layer, on by default, asks a Wayland compositor for
+// the default GPU. Without a runtime directory there is none to reach, and
+// libwayland says so on the console ("XDG_RUNTIME_DIR is invalid or not set")
+// for every instance. Adapters are chosen here by power preference anyway, so
+// the layer is switched off then, unless the user picks a device through it.
+void quiet_device_selection_without_runtime_dir() {
+#ifndef _WIN32
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if ((runtime_dir && *runtime_dir) || std::getenv("MESA_VK_DEVICE_SELECT")) return;
+  setenv("NODEVICE_SELECT", "1", 0);
+#endif
+}
+
 int type_rank(DeviceType type, PowerPreference preference) {
   switch (type) {
     case DeviceType::DiscreteGpu: return preference == PowerPreference::LowPower ? 1 : 0;
@@ -91,6 +104,7 @@ Instance::Instance(const InstanceDescriptor& descriptor) : shared_(std::make_sha
     return;
   }
 
+  detail::quiet_device_selection_without_runtime_dir();
   bool want_validation = contains(descriptor.flags, InstanceFlags::Validation) || detail::validation_from_env();
   const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
   bool validation = want_validation && detail::has_layer(kValidationLayer);

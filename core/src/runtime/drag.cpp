@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/runtime/numeric.hpp"
+#include "render/numeric.hpp"
 
 namespace kestrune {
 
@@ -35,8 +35,8 @@ FloatPoint map(const DragMatrix& m, float x, float y, bool translate) {
 
 // `base` plus `offset`, to the nearest whole twip.
 TwipsPoint offset_by(TwipsPoint base, FloatPoint offset) {
-  return TwipsPoint{numeric::round_to_i32_ties_even(static_cast<double>(base.x) + offset.x),
-                    numeric::round_to_i32_ties_even(static_cast<double>(base.y) + offset.y)};
+  return TwipsPoint{render::round_to_i32(static_cast<double>(base.x) + offset.x),
+                    render::round_to_i32(static_cast<double>(base.y) + offset.y)};
 }
 
 std::int32_t clamp_between(std::int32_t value, std::int32_t a, std::int32_t b) {

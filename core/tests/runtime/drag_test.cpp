@@ -63,7 +63,8 @@ TEST(Drag, HalfTwipsRoundToEven) {
 TEST(Drag, HugeMovementsDoNotOverflow) {
   const DragStep step = drag_step(std::nullopt, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MIN},
                                   drag({INT32_MIN, INT32_MAX}, false));
-  EXPECT_EQ(step.position.x, INT32_MIN);  // out of range: the smallest integer
+  // Out of range saturates: far right stays far right, never flips to the left.
+  EXPECT_EQ(step.position.x, INT32_MAX);
   EXPECT_EQ(step.position.y, INT32_MIN);
 }
 

@@ -144,14 +144,23 @@ base::Result<void, MeshFailure> fill(Mesh& mesh, const Descriptors& d, const tes
       if (!group) return std::unexpected(gpu_failure(group.error()));
       draw.draw_type = draw_type::Gradient{*group};
     } else if (const auto* b = std::get_if<tessellator::BitmapDraw>(&p.kind)) {
-      auto group = d.device.create_bind_group(
-          {"bitmap",
-           d.bind_layouts.bitmap,
-           {{0, ::gpu::BufferBinding{*uniform_buffer, *p.transforms_offset, sizeof(TextureTransforms)}},
-            {1, *p.bitmap_view},
-            {2, d.bitmap_samplers.for_fill(b->is_repeating, b->is_smoothed)}}});
+      auto bitmap_group = [&](bool smoothed) {
+        return d.device.create_bind_group(
+            {"bitmap",
+             d.bind_layouts.bitmap,
+             {{0, ::gpu::BufferBinding{*uniform_buffer, *p.transforms_offset, sizeof(TextureTransforms)}},
+              {1, *p.bitmap_view},
+              {2, d.bitmap_samplers.for_fill(b->is_repeating, smoothed)}}});
+      };
+      auto group = bitmap_group(b->is_smoothed);
       if (!group) return std::unexpected(gpu_failure(group.error()));
-      draw.draw_type = draw_type::Bitmap{BitmapBinds{*group}};
+      draw_type::Bitmap bitmap{BitmapBinds{*group}, std::nullopt};
+      if (b->is_smoothed) {
+        auto unsmoothed = bitmap_group(false);
+        if (!unsmoothed) return std::unexpected(gpu_failure(unsmoothed.error()));
+        bitmap.unsmoothed = BitmapBinds{*unsmoothed};
+      }
+      draw.draw_type = std::move(bitmap);
     }
     draws.push_back(std::move(draw));
   }

@@ -128,6 +128,17 @@ public:
     return list;
   }
 
+  // Half-transparent lines: sharp corners, a line crossing itself and one
+  // doubling back show one even tint, with no darker overlaps at the joins.
+  CommandList translucent_strokes() {
+    CommandList list;
+    list.render_shape(stroke_shape({{6, 8}, {30, 24}, {10, 30}, {58, 6}}, 6, swf::Color{0, 0, 255, 128}), Transform{});
+    list.render_shape(stroke_shape({{8, 56}, {56, 40}, {40, 36}, {24, 60}}, 5, swf::Color{255, 0, 0, 128}),
+                      Transform{});
+    list.render_shape(stroke_shape({{44, 52}, {60, 52}, {50, 52}}, 4, swf::Color{0, 128, 0, 128}), Transform{});
+    return list;
+  }
+
   CommandList nested_masks() {
     const ShapeHandle outer = solid_rect(8, 8, 56, 40, swf::Color{0, 0, 0, 255});
     const ShapeHandle inner = solid_rect(24, 0, 64, 64, swf::Color{0, 0, 0, 255});
@@ -196,6 +207,7 @@ const Scene kScenes[] = {
     {"gradients", 96, 96, swf::Color{255, 255, 255, 255}, &GoldenTest::gradients},
     {"bitmaps", 64, 64, swf::Color{0, 0, 0, 255}, &GoldenTest::bitmaps},
     {"strokes", 64, 64, swf::Color{255, 255, 255, 255}, &GoldenTest::strokes},
+    {"translucent_strokes", 64, 64, swf::Color{255, 255, 255, 255}, &GoldenTest::translucent_strokes},
     {"nested_masks", 64, 64, swf::Color{40, 40, 40, 255}, &GoldenTest::nested_masks},
     {"alpha_mask", 64, 64, swf::Color{255, 255, 255, 255}, &GoldenTest::alpha_mask},
     {"layer_blends", 64, 64, swf::Color{128, 128, 128, 255}, &GoldenTest::layer_blends},

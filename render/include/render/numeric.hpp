@@ -11,15 +11,18 @@ namespace render {
 
 // Nearest integer, ties to even. NaN and infinities give 0; values at or beyond
 // the 32-bit range saturate (2^31 and above give 2^31 - 1, so a huge positive
-// product never flips sign).
-inline std::int32_t round_to_i32(float value) {
+// product never flips sign). The one rule for twips from products, point
+// mappings and drags, in the renderer and the engine alike; f32 products
+// convert to f64 exactly, so they round as they would in f32.
+inline std::int32_t round_to_i32(double value) {
   if (!std::isfinite(value)) return 0;
-  if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  if (value < -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(std::nearbyint(value));
+  const double rounded = std::nearbyint(value);  // the default rounding mode: ties to even
+  if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(rounded);
 }
 
-inline swf::Twips round_to_twips(float value) { return swf::Twips(round_to_i32(value)); }
+inline swf::Twips round_to_twips(double value) { return swf::Twips(round_to_i32(value)); }
 
 // Truncation toward zero, saturating at the 32-bit limits, NaN giving 0.
 inline std::int32_t trunc_saturating_i32(double value) {

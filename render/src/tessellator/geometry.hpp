@@ -72,7 +72,8 @@ std::vector<std::vector<Polyline>> split_fill(std::vector<Polyline> polylines, c
 // Failure text, or none.
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink);
-std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,
-                                            GeometrySink& sink);
+// The union of the line's pieces, each pixel covered once.
+std::optional<std::string> stroke_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
+                                            const StrokeOptions& options, GeometrySink& sink);
 
 }  // namespace render::tessellator

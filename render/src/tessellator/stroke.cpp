@@ -1,7 +1,11 @@
 // Strokes: each straight piece of a polyline becomes a quad of the line's
 // width; joins fill the outer wedge at each corner (round fan, bevel triangle,
 // or a miter clipped at the limit); open ends get butt, square or round caps.
-// The pieces overlap on the inner side of corners, which a solid fill hides.
+// The pieces overlap on the inner side of corners and wherever the line
+// crosses itself, so they are not drawn as they are: all of them, turned the
+// same way round, go through the fill tessellator with the non-zero rule,
+// which gives their union, and no pixel of a half-transparent line is covered
+// twice. A line whose pieces cross too often for that is drawn piece by piece.
 #include <algorithm>
 #include <cmath>
 
@@ -22,12 +26,13 @@ struct Vec {
 
 constexpr int MAX_ARC_PIECES = 64;
 
+// Each piece is convex, so its points in order fan out from the first.
 class Stroker {
 public:
-  Stroker(const StrokeOptions& options, GeometrySink& sink)
-      : options_(options), sink_(sink), half_(options.width / 2.0) {}
+  Stroker(const StrokeOptions& options, std::vector<Polyline>& pieces)
+      : options_(options), pieces_(pieces), half_(options.width / 2.0) {}
 
-  bool stroke(const Polyline& line) {
+  void stroke(const Polyline& line) {
     std::vector<Vec> points;
     points.reserve(line.points.size());
     for (const Point2& p : line.points) {
@@ -36,27 +41,27 @@ public:
     }
     bool closed = line.closed;
     if (closed && points.size() > 2 && (points.front() - points.back()).length() <= 1e-6) points.pop_back();
-    if (points.size() < 2) return points.empty() || dot(points.front());
+    if (points.size() < 2) {
+      if (!points.empty()) dot(points.front());
+      return;
+    }
     if (points.size() == 2) closed = false;
 
     const std::size_t segments = closed ? points.size() : points.size() - 1;
-    for (std::size_t i = 0; i < segments; ++i) {
-      if (!quad(points[i], points[(i + 1) % points.size()])) return false;
-    }
+    for (std::size_t i = 0; i < segments; ++i) quad(points[i], points[(i + 1) % points.size()]);
     const std::size_t first_join = closed ? 0 : 1;
     const std::size_t last_join = closed ? points.size() : points.size() - 1;
     for (std::size_t i = first_join; i < last_join; ++i) {
       const Vec prev = points[(i + points.size() - 1) % points.size()];
       const Vec at = points[i];
       const Vec next = points[(i + 1) % points.size()];
-      if (!join(prev, at, next)) return false;
+      join(prev, at, next);
     }
     if (!closed) {
-      if (!cap(points[0], direction(points[1], points[0]), options_.start_cap)) return false;
+      cap(points[0], direction(points[1], points[0]), options_.start_cap);
       const std::size_t n = points.size();
-      if (!cap(points[n - 1], direction(points[n - 2], points[n - 1]), options_.end_cap)) return false;
+      cap(points[n - 1], direction(points[n - 2], points[n - 1]), options_.end_cap);
     }
-    return true;
   }
 
 private:
@@ -67,115 +72,126 @@ private:
   }
   Vec normal(Vec dir) const { return Vec{-dir.y, dir.x} * half_; }
 
-  std::optional<std::uint32_t> vertex(Vec p) {
-    return sink_.add_vertex(Point2{static_cast<float>(p.x), static_cast<float>(p.y)});
+  // A convex piece, every one turned the same way round; one without area
+  // adds nothing.
+  void piece(std::vector<Vec> corners) {
+    double area = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) area += corners[i].cross(corners[(i + 1) % corners.size()]);
+    if (!(std::abs(area) > 0)) return;
+    if (area > 0) std::reverse(corners.begin(), corners.end());
+    Polyline out;
+    out.closed = true;
+    out.points.reserve(corners.size());
+    for (const Vec& c : corners) out.points.push_back(Point2{static_cast<float>(c.x), static_cast<float>(c.y)});
+    pieces_.push_back(std::move(out));
   }
 
-  bool triangle(Vec a, Vec b, Vec c) {
-    const auto ia = vertex(a), ib = vertex(b), ic = vertex(c);
-    if (!ia || !ib || !ic) return false;
-    sink_.add_triangle(*ia, *ib, *ic);
-    return true;
-  }
-
-  bool quad(Vec a, Vec b) {
+  void quad(Vec a, Vec b) {
     const Vec n = normal(direction(a, b));
-    const auto i0 = vertex(a + n), i1 = vertex(a - n), i2 = vertex(b + n), i3 = vertex(b - n);
-    if (!i0 || !i1 || !i2 || !i3) return false;
-    sink_.add_triangle(*i0, *i1, *i2);
-    sink_.add_triangle(*i2, *i1, *i3);
-    return true;
+    piece({a + n, b + n, b - n, a - n});
   }
 
-  // A fan around `center` from offset `from` turning by `angle` radians.
-  bool arc(Vec center, Vec from, double angle) {
+  // The sector around `center` from offset `from` turning by `angle` radians;
+  // a whole turn is the disc without its centre.
+  void arc(Vec center, Vec from, double angle) {
     const double step_limit = 2.0 * std::acos(std::clamp(1.0 - options_.tolerance / half_, -1.0, 1.0));
     int pieces = step_limit > 0 ? static_cast<int>(std::ceil(std::abs(angle) / step_limit)) : MAX_ARC_PIECES;
     pieces = std::clamp(pieces, 1, MAX_ARC_PIECES);
-    Vec previous = from;
-    for (int i = 1; i <= pieces; ++i) {
+    const bool whole = std::abs(angle) >= 2 * M_PI - 1e-9;
+    std::vector<Vec> corners;
+    corners.reserve(static_cast<std::size_t>(pieces) + 2);
+    if (!whole) corners.push_back(center);
+    for (int i = 0; i <= (whole ? pieces - 1 : pieces); ++i) {
       const double t = angle * i / pieces;
-      const Vec next{from.x * std::cos(t) - from.y * std::sin(t), from.x * std::sin(t) + from.y * std::cos(t)};
-      if (!triangle(center, center + previous, center + next)) return false;
-      previous = next;
+      corners.push_back(center +
+                        Vec{from.x * std::cos(t) - from.y * std::sin(t), from.x * std::sin(t) + from.y * std::cos(t)});
     }
-    return true;
+    piece(std::move(corners));
   }
 
-  bool join(Vec prev, Vec at, Vec next) {
+  void join(Vec prev, Vec at, Vec next) {
     const Vec d0 = direction(prev, at), d1 = direction(at, next);
     const double turn = d0.cross(d1);
-    if (std::abs(turn) < 1e-9 && d0.dot(d1) > 0) return true;  // straight on
+    if (std::abs(turn) < 1e-9 && d0.dot(d1) > 0) return;  // straight on
     // The outer side is the one the path turns away from.
     const double side = turn > 0 ? -1.0 : 1.0;
     const Vec o0 = normal(d0) * side, o1 = normal(d1) * side;
     switch (options_.join) {
-      case LineJoin::Bevel: return triangle(at, at + o0, at + o1);
-      case LineJoin::Round: {
-        const double angle = std::atan2(o0.cross(o1), o0.dot(o1));
-        return arc(at, o0, angle);
-      }
-      case LineJoin::Miter: return miter(at, d0, d1, o0, o1);
+      case LineJoin::Bevel: piece({at, at + o0, at + o1}); return;
+      case LineJoin::Round: arc(at, o0, std::atan2(o0.cross(o1), o0.dot(o1))); return;
+      case LineJoin::Miter: miter(at, d0, d1, o0, o1); return;
     }
-    return true;
   }
 
-  bool miter(Vec at, Vec d0, Vec d1, Vec o0, Vec o1) {
+  void miter(Vec at, Vec d0, Vec d1, Vec o0, Vec o1) {
     Vec bisector = o0 + o1;
     const double blen = bisector.length();
     bisector = blen > 1e-9 ? bisector * (1.0 / blen) : d0;
     const double cos_half = (o0 * (1.0 / half_)).dot(bisector);
     const double limit = options_.miter_limit * half_;
     if (cos_half > 1e-9 && half_ / cos_half <= limit) {
-      const Vec tip = at + bisector * (half_ / cos_half);
-      return triangle(at, at + o0, tip) && triangle(at, tip, at + o1);
+      piece({at, at + o0, at + bisector * (half_ / cos_half), at + o1});
+      return;
     }
     // Clipped: the wedge is cut by the line across the bisector at the limit.
     const double along0 = d0.dot(bisector), along1 = d1.dot(bisector);
     const double reach = limit - o0.dot(bisector);
     const Vec c0 = along0 > 1e-9 ? at + o0 + d0 * (reach / along0) : at + o0 + bisector * reach;
     const Vec c1 = along1 < -1e-9 ? at + o1 - d1 * (reach / -along1) : at + o1 + bisector * reach;
-    return triangle(at, at + o0, c0) && triangle(at, c0, c1) && triangle(at, c1, at + o1);
+    piece({at, at + o0, c0, c1, at + o1});
   }
 
   // `dir` points out of the line at its end.
-  bool cap(Vec end, Vec dir, LineCap kind) {
+  void cap(Vec end, Vec dir, LineCap kind) {
     const Vec n = normal(dir);
     switch (kind) {
-      case LineCap::Butt: return true;
+      case LineCap::Butt: return;
       case LineCap::Square: {
         const Vec out = dir * half_;
-        return triangle(end + n, end - n, end + n + out) && triangle(end + n + out, end - n, end - n + out);
+        piece({end + n, end + n + out, end - n + out, end - n});
+        return;
       }
-      case LineCap::Round: return arc(end, n, -M_PI);
+      case LineCap::Round: arc(end, n, -M_PI); return;
     }
-    return true;
   }
 
   // A path of one point shows only its caps.
-  bool dot(Vec p) {
-    if (options_.start_cap == LineCap::Round) return arc(p, Vec{half_, 0}, 2 * M_PI);
-    if (options_.start_cap == LineCap::Square) {
-      const Vec a{-half_, -half_}, b{half_, -half_}, c{half_, half_}, d{-half_, half_};
-      return triangle(p + a, p + b, p + c) && triangle(p + a, p + c, p + d);
-    }
-    return true;
+  void dot(Vec p) {
+    if (options_.start_cap == LineCap::Round) arc(p, Vec{half_, 0}, 2 * M_PI);
+    if (options_.start_cap == LineCap::Square)
+      piece({p + Vec{-half_, -half_}, p + Vec{half_, -half_}, p + Vec{half_, half_}, p + Vec{-half_, half_}});
   }
 
   const StrokeOptions& options_;
-  GeometrySink& sink_;
+  std::vector<Polyline>& pieces_;
   double half_;
 };
 
-}  // namespace
-
-std::optional<std::string> stroke_polylines(const std::vector<Polyline>& polylines, const StrokeOptions& options,
-                                            GeometrySink& sink) {
-  Stroker stroker(options, sink);
-  for (const Polyline& line : polylines) {
-    if (!stroker.stroke(line)) return "too many vertices";
+// Each piece as a fan of triangles: overlaps stay.
+std::optional<std::string> draw_pieces(const std::vector<Polyline>& pieces, GeometrySink& sink) {
+  for (const Polyline& piece : pieces) {
+    std::vector<std::uint32_t> ids;
+    ids.reserve(piece.points.size());
+    for (const Point2& p : piece.points) {
+      const auto id = sink.add_vertex(p);
+      if (!id) return "too many vertices";
+      ids.push_back(*id);
+    }
+    for (std::size_t i = 2; i < ids.size(); ++i) sink.add_triangle(ids[0], ids[i - 1], ids[i]);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> stroke_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
+                                            const StrokeOptions& options, GeometrySink& sink) {
+  std::vector<Polyline> pieces;
+  Stroker stroker(options, pieces);
+  for (const Polyline& line : polylines) stroker.stroke(line);
+  if (pieces.empty()) return std::nullopt;
+  if (exceeds_crossing_budget(pieces, CrossingBudget{})) return draw_pieces(pieces, sink);
+  return fill_polylines(kit, pieces, FillRule::NonZero, sink);
 }
 
 }  // namespace render::tessellator

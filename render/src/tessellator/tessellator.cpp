@@ -6,6 +6,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "base/log_span.hpp"
 #include "geometry.hpp"
 #include "render/log_targets.hpp"
 
@@ -154,6 +155,7 @@ std::optional<std::string> ShapeTessellator::fill_path(std::vector<Polyline> lin
 
 Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, const BitmapSource& bitmap_source,
                                                    float scale) {
+  const base::log::Span span(LOG_TARGET_TESSELLATOR, base::log::Level::Debug, "tessellate_shape_with_scale");
   draws_.clear();
   gradients_.clear();
   gradient_index_.clear();
@@ -221,7 +223,7 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
     if (is_stroke) {
       const auto& stroke = std::get<StrokePath>(path);
       const std::vector<Polyline> lines = flatten_path(commands, tolerance, false, stroke.is_closed);
-      failure = stroke_polylines(lines, stroke_options(*stroke.style, min_width, tolerance), sink);
+      failure = stroke_polylines(*fill_kit_, lines, stroke_options(*stroke.style, min_width, tolerance), sink);
     } else {
       failure = fill_path(flatten_path(commands, tolerance, true, true), std::get<FillPath>(path).winding_rule, sink);
     }

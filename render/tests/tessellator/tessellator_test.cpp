@@ -238,6 +238,36 @@ TEST(ShapeTessellator, MiterJoins) {
   EXPECT_NEAR(reach, 2.0, 1e-4);
 }
 
+// Triangles that overlap show twice through a half-transparent line, so the
+// triangles' areas must add up to the area the line covers.
+TEST(ShapeTessellator, StrokeTrianglesCoverEachPointOnce) {
+  struct Case {
+    const char* name;
+    std::vector<DrawCommand> commands;
+    bool closed;
+    std::uint16_t join;
+    double area;  // square pixels
+  };
+  const Case cases[] = {
+      // 10 + 10 pixels at a right angle, 2 wide, mitred: two 20-pixel quads
+      // meeting in a 1-pixel square, and the 1-pixel miter outside.
+      {"corner", polygon({pt(0, 0), pt(200, 0), pt(200, 200)}), false, swf::LineStyleFlag::MITER, 40.0},
+      // A square loop 10 pixels on a side: a 12 x 12 square less 8 x 8.
+      {"loop", square(0, 0, 200), true, swf::LineStyleFlag::MITER, 80.0},
+      // A line that doubles back over itself covers its 10 x 2 pixels once
+      // (a bevel of a full turn has no area).
+      {"back and forth", polygon({pt(0, 0), pt(200, 0), pt(0, 0)}), false, swf::LineStyleFlag::BEVEL, 20.0},
+  };
+  for (const Case& c : cases) {
+    const swf::LineStyle style = line(40, c.join | 1 << 6 | 1 << 8, 4 << 8);  // butt caps
+    ShapePaths shape;
+    shape.paths.emplace_back(StrokePath{&style, c.closed, c.commands});
+    const Mesh mesh = tessellate(shape);
+    ASSERT_EQ(mesh.draws.size(), 1u) << c.name;
+    EXPECT_NEAR(triangle_area(mesh.draws[0], 0, mesh.draws[0].indices.size()), c.area, 1e-3) << c.name;
+  }
+}
+
 TEST(ShapeTessellator, FillAreaEqualsPolygonArea) {
   const swf::FillStyle red = solid(255, 0, 0);
   ShapePaths shape;
@@ -352,6 +382,31 @@ TEST(ShapeTessellator, FillsThatCrossThemselvesTooOftenAreRefused) {
           << c.points;
     }
   }
+}
+
+// The refusal is logged inside the span of the call when the tessellator's
+// debug records are on; a stroke along the same star is drawn, its pieces as
+// they are, with nothing logged.
+TEST(ShapeTessellator, ARefusedFillIsLoggedInTheSpanAndTheSameStrokeDraws) {
+  const swf::FillStyle red = solid(255, 0, 0);
+  const swf::LineStyle style = line(20);
+  ShapePaths fill;
+  fill.paths.emplace_back(FillPath{&red, star(401, 200), FillRule::EvenOdd});
+  {
+    base::log::Capture capture(std::string("error,") + std::string(LOG_TARGET_TESSELLATOR) + "=debug");
+    EXPECT_TRUE(tessellate(fill).draws.empty());
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].message.starts_with("tessellate_shape_with_scale: Tessellation failure: "))
+        << records[0].message;
+  }
+  ShapePaths stroke;
+  stroke.paths.emplace_back(StrokePath{&style, false, star(401, 200)});
+  base::log::Capture capture("error");
+  const Mesh mesh = tessellate(stroke);
+  ASSERT_EQ(mesh.draws.size(), 1u);
+  EXPECT_GT(mesh.draws[0].indices.size(), 401u * 6);
+  EXPECT_TRUE(capture.records().empty());
 }
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace tool_support {
 
 const char* const kClockUsage =
     "  --now T      the wall clock at the start, in milliseconds since 1970 UTC (default 0)\n"
-    "  --tz ZONE    the local time zone: an offset from UTC as +HHMM or -HHMM, or a zone\n"
-    "               name of the system's zone data such as Europe/Berlin (default UTC)\n"
+    "  --tz ZONE    the local time zone (default UTC): a fixed offset from UTC as +HHMM or\n"
+    "               -HHMM, up to 14 hours, or a zone name of the system's zone data such as\n"
+    "               Europe/Berlin, whose offset follows its summer time as the clock moves\n"
     "  --seed S     the first state of the random source (default: seeded from the clock)\n";
 
 std::optional<std::int32_t> parse_zone(std::string_view text) {

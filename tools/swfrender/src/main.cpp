@@ -16,6 +16,8 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "core/player/wiring/preload.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "gpu_frame.hpp"
 #include "options.hpp"
 #include "png_file.hpp"
@@ -108,6 +110,16 @@ int run(const swfrender::Options& options) {
   for (std::uint32_t frame = 1; frame <= options.frame; ++frame) {
     lock_player_or_die(*player)->run_frame();
     clock.advance(frame_duration(**movie));
+  }
+  if (options.goto_frame) {
+    // As a script's gotoAndStop: the root seeks the frame and stops, then the
+    // actions the goto queued run.
+    lock_player_or_die(*player)->apply_update([&](UpdateContext& context) {
+      const auto root = movie_clip::root_clip(context);
+      if (!root) return;
+      DisplayContext display = display_object::display_context(context);
+      root->seek_frame(display, *options.goto_frame, true);
+    });
   }
   lock_player_or_die(*player)->render();
   fmt::print("{}", printed);

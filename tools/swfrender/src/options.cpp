@@ -29,17 +29,21 @@ bool parse_size(std::string_view text, Options& options) {
 
 std::string usage() {
   return std::string(
-             "usage: swfrender MOVIE --frame N [--out F.png] [--size WxH] [--samples S] [--now T] [--tz ZONE] "
-             "[--seed S]\n"
+             "usage: swfrender MOVIE (--frame N | --goto N) [--out F.png] [--size WxH] [--samples S] [--now T]\n"
+             "       [--tz ZONE] [--seed S]\n"
              "\n"
              "Plays a movie headless up to frame N under a fixed clock and prints the\n"
-             "command list that frame draws: the cached bitmaps refreshed first, then\n"
-             "the frame's commands, one line each, nested lists indented. Handles are\n"
+             "command list that frame draws (with --goto, the frame it went to): the\n"
+             "cached bitmaps refreshed first, then the frame's commands, one line each,\n"
+             "nested lists indented. Handles are\n"
              "numbered in the order they first appear. With --out the frame is also\n"
              "drawn on the GPU and written as a PNG; caches are refreshed only there,\n"
              "since the command list alone draws nothing offscreen.\n"
              "\n"
-             "  --frame N    the frame to draw, from 1 (required)\n"
+             "  --frame N    play N frames, from 1, and draw the last one\n"
+             "  --goto N     then go to frame N, from 1, as a script's gotoAndStop does, and draw\n"
+             "               that (a movie that stops early still reaches it); without --frame,\n"
+             "               after the first frame\n"
              "  --out F.png  draw the frame on the GPU and write it to F.png\n"
              "  --size WxH   the picture's size in pixels (default: the movie's stage size)\n"
              "  --samples S  samples per pixel on the GPU: 1, 2 or 4 (default 4)\n") +
@@ -58,8 +62,8 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
       options.help = true;
       return options;
     }
-    const bool takes_value = arg == "--frame" || arg == "--out" || arg == "--size" || arg == "--samples" ||
-                             tool_support::is_clock_option(arg);
+    const bool takes_value = arg == "--frame" || arg == "--goto" || arg == "--out" || arg == "--size" ||
+                             arg == "--samples" || tool_support::is_clock_option(arg);
     if (takes_value) {
       if (i + 1 == args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
       const std::string_view value = args[++i];
@@ -69,6 +73,11 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
           return std::unexpected(fmt::format("--frame: not a frame number from 1 to {}: {}", kMaxFrame, value));
         options.frame = *frame;
         frame_given = true;
+      } else if (arg == "--goto") {
+        const auto frame = parse_number<std::uint16_t>(value);
+        if (!frame || *frame == 0)
+          return std::unexpected(fmt::format("--goto: not a frame number from 1 to 65535: {}", value));
+        options.goto_frame = *frame;
       } else if (arg == "--out") {
         options.out = std::string(value);
       } else if (arg == "--size") {
@@ -89,7 +98,7 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
     options.movie = std::string(arg);
   }
   if (options.movie.empty()) return std::unexpected(std::string("no movie given"));
-  if (!frame_given) return std::unexpected(std::string("--frame is required"));
+  if (!frame_given && !options.goto_frame) return std::unexpected(std::string("--frame or --goto is required"));
   return options;
 }
 

@@ -13,7 +13,9 @@ namespace swfrender {
 
 struct Options {
   std::string movie;
-  std::uint32_t frame = 1;         // the frame drawn, counted from 1
+  std::uint32_t frame = 1;  // the frames played, counted from 1
+  // After playing, go to this frame as a script's gotoAndStop does.
+  std::optional<std::uint16_t> goto_frame;
   std::optional<std::string> out;  // the PNG to write
   // The picture's size in pixels; none: the movie's stage size.
   std::optional<std::uint32_t> width;

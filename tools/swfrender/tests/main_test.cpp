@@ -4,6 +4,7 @@
 // to write the goldens afresh.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,47 @@ TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
   EXPECT_NE(drawn.out.find("RenderBitmap Bitmap#1"), std::string::npos) << drawn.out;
 }
 
+// The movie stops on frame 1 (red); frame 3 (blue) is reached by --goto only,
+// after the first frame or after --frame.
+TEST(GotoTest, AMovieThatStopsEarlyReachesTheFrameByGoto) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "stops.swf";
+  struct Case {
+    const char* args;
+    std::array<int, 3> centre;
+  };
+  const Case cases[] = {
+      {"--frame 3", {255, 0, 0}},
+      {"--goto 3", {0, 0, 255}},
+      {"--frame 2 --goto 3", {0, 0, 255}},
+      {"--goto 1", {255, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / "stops_goto.png";
+    const auto run = swfrender(quoted(movie) + " " + c.args + " --out " + quoted(out), true);
+    ASSERT_EQ(run.status, 0) << c.args << "\n" << run.out;
+    const auto picture = render::gpu::testing::read_png(out.string());
+    ASSERT_TRUE(picture) << c.args;
+    const std::size_t i = (std::size_t{20} * picture->width + 20) * 4;
+    EXPECT_EQ((std::array<int, 3>{picture->rgba[i], picture->rgba[i + 1], picture->rgba[i + 2]}), c.centre) << c.args;
+  }
+}
+
+// Without a runtime directory (as under a service or a bare terminal) no
+// library that the GPU pulls in tells the console that it is missing.
+TEST(ConsoleTest, AMissingRuntimeDirectoryIsNotReported) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path movie = fs::path(OSTREL_SWFRENDER_MOVIES) / "solid.swf";
+  const char* kept = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = kept ? kept : "";
+  ASSERT_EQ(unsetenv("XDG_RUNTIME_DIR"), 0);
+  const auto drawn = swfrender(
+      quoted(movie) + " --frame 1 --out " + quoted(fs::path(OSTREL_SWFRENDER_OUTPUT) / "console.png"), true);
+  if (kept) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  EXPECT_EQ(drawn.status, 0);
+  EXPECT_EQ(drawn.out.find("XDG_RUNTIME_DIR"), std::string::npos) << drawn.out;
+}
+
 // Without the validation layers (the loader finds none on an empty layer
 // path) the tool says so, which the silent-run checks above look for.
 TEST(ValidationTest, DrawingWithoutTheLayersIsSaid) {
@@ -183,6 +225,8 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   const Case cases[] = {
       {quoted(movie), 2},                                                           // no --frame
       {quoted(movie) + " --frame 0", 2},                                            // frames count from 1
+      {quoted(movie) + " --goto 0", 2},                                             // so do gotos
+      {quoted(movie) + " --goto 65536", 2},                                         // beyond a clip's frames
       {quoted(movie) + " --frame 1 --size 0x10", 2},                                // empty picture
       {quoted(movie) + " --frame 1 --size 10000x10", 2},                            // beyond the texture limit
       {quoted(movie) + " --frame 1 --samples 3", 2},                                // not a sample count
@@ -195,6 +239,7 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   const auto help = swfrender("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--frame N"), std::string::npos);
+  EXPECT_NE(help.out.find("--goto N"), std::string::npos);
 }
 
 }  // namespace

@@ -10,16 +10,6 @@
 
 namespace kestrune::numeric {
 
-// To the nearest whole number, ties to even; a non-finite value gives 0 and a
-// value outside the signed 32-bit range the smallest 32-bit integer. This is the
-// rule for twips produced by matrix products and point mappings.
-inline std::int32_t round_to_i32_ties_even(double value) {
-  if (!std::isfinite(value)) return 0;
-  const double rounded = std::nearbyint(value);  // the default rounding mode: ties to even
-  if (rounded < -2147483648.0 || rounded > 2147483647.0) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(rounded);
-}
-
 // Truncated towards zero; negative or NaN gives 0, too large the largest value.
 // A 64-bit integer clamped into 32 bits.
 inline std::int32_t saturating_i32(std::int64_t value) {

@@ -126,7 +126,8 @@ double clip(double v) {
   return std::floor(v);
 }
 
-std::string format_local(const Activation& activation, double t) {
+// The toString text of a local (or, for the UTC form, a UTC) time value.
+std::string date_text(const Activation& activation, double t) {
   if (!std::isfinite(t)) return "Invalid Date";
   static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -290,7 +291,7 @@ Result<Value> native(Activation& activation, Object self, std::span<const Value>
     case GetTime: return Value(stored);
     case SetTime: return store(mc, *cell, clip(numbers.get(0, kNaN)));
     case TimezoneOffset: return Value((stored - (stored + offset_ms(activation))) / 60000);
-    case ToString: return Value(AvmString::new_utf8(mc, format_local(activation, stored + offset_ms(activation))));
+    case ToString: return Value(AvmString::new_utf8(mc, date_text(activation, t)));
     case SetFullYear:
     case SetYear:
     case SetMonth:
@@ -310,8 +311,7 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
 }
 
 Result<Value> call(Activation& activation, Object, std::span<const Value>) {
-  return Value(
-      AvmString::new_utf8(activation.mc(), format_local(activation, now_ms(activation) + offset_ms(activation))));
+  return Value(AvmString::new_utf8(activation.mc(), date_text(activation, now_ms(activation) + offset_ms(activation))));
 }
 
 std::span<const Declaration> prototype_declarations() {

@@ -164,6 +164,12 @@ TEST(DateClass, ConstructorFormsUtcAndInvalidDates) {
     EXPECT_EQ(number(call(act, get_hours, new_date(act, {}), {})), 11);
     const Value unknown = call_global(act, "ASnative", {Value(103), Value(60)});
     EXPECT_TRUE(call(act, unknown, new_date(act, {}), {}).is_undefined());
+    // 147 is the UTC form of toString: the fields of the time value itself,
+    // beside the current offset.
+    const Value utc_text = call_global(act, "ASnative", {Value(103), Value(147)});
+    EXPECT_EQ(text_of(act, call(act, utc_text, new_date(act, {}), {})), "Fri Mar 15 10:08:42 GMT+0100 2024");
+    const Value local_text = call_global(act, "ASnative", {Value(103), Value(19)});
+    EXPECT_EQ(text_of(act, call(act, local_text, new_date(act, {}), {})), "Fri Mar 15 11:08:42 GMT+0100 2024");
   });
 }
 

@@ -33,6 +33,29 @@ TEST(MovieClipPreload, StreamEndsAsItMay) {
   for (const auto& c : cases) EXPECT_EQ(next_frame_after_full_preload(c.tags), c.next_frame) << c.name;
 }
 
+// A header that promises two frames over tags with no ShowFrame: the finished
+// preload counts the one frame every finished clip reports, not two, and a
+// tag stream that is empty from the start counts none.
+TEST(MovieClipPreload, FramesPromisedWithoutShowFrameLoadOne) {
+  struct Case {
+    const char* name;
+    Tags tags;
+    std::uint16_t loaded;
+  };
+  const Case cases[] = {
+      {"only End", Tags().end(), 1},
+      {"a definition, no End", Tags().define_shape(1), 1},
+      {"no tags at all", Tags(), 0},
+  };
+  for (const Case& c : cases) {
+    test::PreloadArena fx;
+    fx.add_root(test::movie_of(c.tags, {.frames = 2}));
+    EXPECT_TRUE(fx.preload_all()) << c.name;
+    EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.frames_loaded(); }), c.loaded) << c.name;
+    EXPECT_EQ(fx.with_shared([](const MovieClipShared& s) { return s.total_frames; }), 2) << c.name;
+  }
+}
+
 TEST(MovieClipPreload, TagPastTheDataIsNotHandled) {
   base::log::Capture capture;
   Tags tags = Tags().define_shape(1).show_frame();

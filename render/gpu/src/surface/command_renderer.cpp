@@ -87,7 +87,8 @@ void CommandRenderer::render_shape(const recorded::RenderShape& shape) {
                            return pipeline(pipelines_.gradient());
                          },
                          [&](const draw_type::Bitmap& b) {
-                           group = &b.binds.bind_group;
+                           group = !shape.smooth_bitmaps && b.unsmoothed ? &b.unsmoothed->bind_group
+                                                                         : &b.binds.bind_group;
                            return pipeline(pipelines_.bitmap(PipelineBlend::Normal));
                          }},
         draw.draw_type);

@@ -194,7 +194,8 @@ void CommandRecorder::render_shape(RenderShape command) {
   auto mesh = std::static_pointer_cast<const Mesh>(command.shape);
   const std::uint32_t offset = add_transform(
       transforms_record(command.transform.matrix, command.transform.color_transform));
-  draws_.emplace_back(recorded::RenderShape{std::move(mesh), offset});
+  // At low quality no bitmap fill is smoothed, whatever its flag asks.
+  draws_.emplace_back(recorded::RenderShape{std::move(mesh), offset, settings_.quality != StageQuality::Low});
 }
 
 void CommandRecorder::draw_rect(const DrawRect& command) {

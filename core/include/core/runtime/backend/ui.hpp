@@ -49,6 +49,10 @@ public:
   virtual bool has_clipboard_content() const = 0;
   virtual void set_clipboard_content(const std::string& text) = 0;
   virtual base::Result<void, FullscreenError> set_fullscreen(bool fullscreen) = 0;
+  // A message for the host to show (the flag and its text), and the end of it.
+  // The engine never calls these, nor `update`; a host may leave them empty.
+  virtual void display_message(bool flag, const std::string& text) = 0;
+  virtual void close_message() = 0;
   virtual void open_virtual_keyboard() = 0;
   virtual void close_virtual_keyboard() = 0;
   virtual LanguageIdentifier language() const = 0;
@@ -60,6 +64,7 @@ public:
   virtual std::optional<FileDialogTask> display_file_list_dialog(const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<FileDialogTask> display_file_save_dialog(const std::string& file_name,
                                                                  const std::vector<std::uint8_t>& data) = 0;
+  virtual void update() = 0;
 };
 
 // No window to talk to: everything succeeds quietly, the language is en-US,
@@ -74,6 +79,8 @@ public:
   bool has_clipboard_content() const override { return false; }
   void set_clipboard_content(const std::string&) override {}
   base::Result<void, FullscreenError> set_fullscreen(bool) override { return {}; }
+  void display_message(bool, const std::string&) override {}
+  void close_message() override {}
   void open_virtual_keyboard() override {}
   void close_virtual_keyboard() override {}
   LanguageIdentifier language() const override;
@@ -86,6 +93,7 @@ public:
                                                          const std::vector<std::uint8_t>&) override {
     return std::nullopt;
   }
+  void update() override {}
 };
 
 }  // namespace kestrune

@@ -74,6 +74,8 @@ struct Gradient {
 };
 struct Bitmap {
   BitmapBinds binds;
+  // For a smoothed fill, the same with nearest sampling, for low quality.
+  std::optional<BitmapBinds> unsmoothed;
 };
 }  // namespace draw_type
 using DrawType = std::variant<draw_type::Color, draw_type::Gradient, draw_type::Bitmap>;

@@ -80,6 +80,8 @@ struct RenderAlphaMask {
 struct RenderShape {
   std::shared_ptr<const Mesh> mesh;
   std::uint32_t transform = 0;
+  // Whether bitmap fills marked smooth are drawn smoothed.
+  bool smooth_bitmaps = true;
 };
 struct DrawRect {
   std::uint32_t transform = 0;
