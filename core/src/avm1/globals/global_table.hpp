@@ -160,7 +160,7 @@ inline constexpr GlobalRow kRows[] = {
     plain_object("Stage", DE, stage::declarations).as_broadcaster(),
     plain_class("Video", DE).with_prototype(pending::video_prototype),
     plain_object("Accessibility", DE, un::accessibility_declarations),
-    plain_object("SoundCodec", DE),
+    plain_object("SoundCodec", DE, sound::codec_declarations),
     plain_object("System", DE, system::system_declarations),
     plain_object("capabilities", Attribute::None, capabilities::declarations).in("System"),
     function_class("Product", system::product_construct)

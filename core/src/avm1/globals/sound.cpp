@@ -387,6 +387,12 @@ Result<void> load_completed(Activation& a, Object self, std::optional<SoundHandl
   return {};
 }
 
+std::span<const Declaration> codec_declarations() {
+  static const Declaration t[] = {decl::string("NELLYMOSER", "NellyMoser", DE_DD_RO),
+                                  decl::string("SPEEX", "Speex", DE_DD_RO)};
+  return t;
+}
+
 std::span<const Declaration> prototype_declarations() {
   constexpr Attribute A = DE_DD_RO;
   constexpr Attribute A6 = DE_DD_RO | VERSION_6;

@@ -21,6 +21,20 @@ Value new_sound(Activation& act, std::vector<Value> args = {}) {
   return construct(act, global(act, "Sound"), std::move(args));
 }
 
+TEST(SoundClass, SoundCodecNamesTheTwoMicrophoneCodecsAndKeepsThem) {
+  Harness h;
+  h.mutate([&](Context& cx, TestRoot&) {
+    Activation act = make_activation(cx, h, 10);
+    EXPECT_EQ(text_of(act, path(act, "SoundCodec.NELLYMOSER")), "NellyMoser");
+    EXPECT_EQ(text_of(act, path(act, "SoundCodec.SPEEX")), "Speex");
+    const Object codec = global(act, "SoundCodec").as_object_unchecked();
+    EXPECT_TRUE(codec.set(act, interned(cx, "SPEEX"), Value(1)).has_value());
+    EXPECT_FALSE(codec.delete_property(act, interned(cx, "SPEEX")));
+    EXPECT_EQ(text_of(act, path(act, "SoundCodec.SPEEX")), "Speex");
+    EXPECT_TRUE(codec.get_keys(act, false).empty());
+  });
+}
+
 TEST(SoundClass, SetVolumeActsOnGlobalOwnerOrNothing) {
   SoundFixture f;
   f.h.mutate([&](Context& cx, TestRoot& root) {

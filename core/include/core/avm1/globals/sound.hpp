@@ -13,6 +13,8 @@ namespace kestrune::avm1::globals::sound {
 
 Result<Value> construct(Activation& activation, Object this_object, std::span<const Value> args);
 std::span<const Declaration> prototype_declarations();
+// The SoundCodec object's two names for the microphone codecs.
+std::span<const Declaration> codec_declarations();
 
 // The sound became playable: loaded with the handle, the starts queued
 // while loading played in order, then `position` and `duration` defined on
