@@ -67,6 +67,18 @@ TEST(Budget, RequestsThatFitAreCountedAndOneThatWouldPassIsRefused) {
   arena->mutate([](Mutation& mc, BufferRoot&) { EXPECT_TRUE(mc.reserve(kMiB)); });
 }
 
+TEST(Budget, FitsAsksWithoutCountingAndARefusalStillExceeds) {
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot&) {
+    EXPECT_TRUE(mc.fits(9 * kMiB));
+    EXPECT_TRUE(mc.fits(9 * kMiB));  // the first answer took nothing
+    EXPECT_FALSE(mc.over_budget());
+    EXPECT_FALSE(mc.fits(11 * kMiB));
+    EXPECT_TRUE(mc.over_budget());
+  });
+  EXPECT_EQ(arena->metrics().external_bytes, 0u);
+}
+
 TEST(Budget, RequestsNearTheLargestSizeDoNotWrapAround) {
   auto arena = make_buffer_arena(10 * kMiB);
   arena->mutate([](Mutation& mc, BufferRoot&) {

@@ -2,6 +2,7 @@
 // every variant, the "MB" ones included.
 #include "action_handlers.hpp"
 #include "core/avm1/coercion.hpp"
+#include "core/avm1/memory_budget.hpp"
 
 namespace kestrune::avm1::actions {
 
@@ -68,6 +69,7 @@ Result<FrameControl> code_to_char(Activation& activation, bool replace_surrogate
 Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right) {
   if (static_cast<std::uint64_t>(left.len()) + right.len() > wstr::WStr::MAX_LEN) [[unlikely]]
     return std::unexpected(Error::string_too_long());
+  OSTREL_TRY(check_string_fits(activation.context(), std::uint64_t{left.len()} + right.len()));
   return AvmString::concat(activation.mc(), left, right);
 }
 

@@ -6,7 +6,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
-#include "core/avm1/memory_budget.hpp"
+#include "core/avm1/script_limits.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
 #include "core/avm1/value_debug.hpp"
@@ -76,17 +76,7 @@ AvmString Activation::decode_string(swf::SwfStr bytes) const {
   return {};
 }
 
-Result<void> Activation::check_time() {
-  ScriptTiming& timing = context_.timing;
-  if (timing.timed_out) return std::unexpected(Error::execution_timeout());
-  timing.action_count = 0;
-  OSTREL_TRY(check_memory_budget(context_));
-  if (timing.must_stop(context_.clock.now() - timing.update_started)) {
-    timing.timed_out = true;
-    return std::unexpected(Error::execution_timeout());
-  }
-  return {};
-}
+Result<void> Activation::check_time() { return check_script_limits(context_); }
 
 Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
   OSTREL_TRY(count_action());
@@ -163,6 +153,7 @@ void Activation::handle_error(Activation& activation, const Error& error) {
     case Error::Kind::InvalidBytecode:
       base::log::error(kLogTarget, "{}: {}", error.message(), error.reader_error());
       break;
+    case Error::Kind::HostInterrupt: base::log::info(kLogTarget, "{}", error.message()); break;
     default: base::log::error(kLogTarget, "{}", error.message()); break;
   }
   activation.avm1().halt();

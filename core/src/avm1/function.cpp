@@ -23,11 +23,20 @@ Result<Value> Executable::exec(Activation& activation, Value this_value, std::ui
                                Object callee) const {
   if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_))
     return (*f)->exec(activation, this_value, depth, args, reason, property_id, callee);
-  // Natives run in the caller's activation: no new frame, no recursion count.
+  // Natives run in the caller's activation: no new frame, but their nesting
+  // counts against the recursion limit (Avm1::native_nesting).
   const Object this_object = OSTREL_TRY(this_value.coerce_to_object(activation));
-  if (const auto* f = std::get_if<NativeFunction>(&target_)) return (*f)(activation, this_object, args);
-  const auto& m = std::get<Indexed>(target_);
-  return m.method(activation, this_object, args, m.index);
+  std::uint16_t& nesting = activation.avm1().native_nesting();
+  const std::uint16_t limit = activation.avm1().max_recursion_depth();
+  if (nesting >= limit) [[unlikely]]
+    return std::unexpected(Error::function_recursion_limit(limit));
+  ++nesting;
+  Result<Value> result = std::holds_alternative<NativeFunction>(target_)
+                             ? std::get<NativeFunction>(target_)(activation, this_object, args)
+                             : std::get<Indexed>(target_).method(activation, this_object, args,
+                                                                 std::get<Indexed>(target_).index);
+  --nesting;
+  return result;
 }
 
 Result<Value> FunctionData::exec_constructor_or_function(Activation& activation, Value this_value, std::uint8_t depth,

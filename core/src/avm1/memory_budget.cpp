@@ -15,6 +15,13 @@ Result<void> reserve_elements(Context& context, std::uint64_t count, std::size_t
   return reserve_memory(context, static_cast<std::size_t>(count) * element_size);
 }
 
+Result<void> check_string_fits(Context& context, std::uint64_t units) {
+  // Two bytes a unit, as a wide string takes; the units are below 2^31.
+  if (!context.mc.fits(static_cast<std::size_t>(units) * 2))
+    return std::unexpected(Error::memory_budget(context.mc.budget()));
+  return {};
+}
+
 Result<void> check_memory_budget(const Context& context) {
   if (context.mc.over_budget()) [[unlikely]]
     return std::unexpected(Error::memory_budget(context.mc.budget()));

@@ -76,9 +76,20 @@ Object Object::followed() const {
   }
 }
 
+namespace {
+// Inserts a property, counting the map's growth against the arena's budget: a
+// script can add properties without end.
+void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
+                    bool case_sensitive) {
+  const std::size_t before = map.storage_bytes();
+  map.insert(name, std::move(property), case_sensitive);
+  if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
+}
+}  // namespace
+
 void Object::define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const {
   if (is_super()) return;
-  cell_.borrow_mut(mc)->properties.insert(name, Property::stored(value, attributes), true);
+  insert_counted(mc, cell_.borrow_mut(mc)->properties, name, Property::stored(value, attributes), true);
 }
 
 void Object::set_local_value(Activation& activation, AvmString name, Value value) const {
@@ -87,7 +98,8 @@ void Object::set_local_value(Activation& activation, AvmString name, Value value
     p->overwrite(value);
     return;
   }
-  data->properties.insert(name, Property::stored(value, Attribute::None), activation.is_case_sensitive());
+  insert_counted(activation.mc(), data->properties, name, Property::stored(value, Attribute::None),
+                 activation.is_case_sensitive());
 }
 
 namespace {
@@ -99,7 +111,8 @@ void put_accessor(gc::Mutation& mc, gc::GcCell<ObjectData> cell, AvmString name,
     p->setter = setter;
     return;
   }
-  data->properties.insert(name, Property{Value(), getter, setter, next_property_id(), attributes}, case_sensitive);
+  insert_counted(mc, data->properties, name, Property{Value(), getter, setter, next_property_id(), attributes},
+                 case_sensitive);
 }
 }  // namespace
 

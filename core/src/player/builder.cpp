@@ -119,6 +119,7 @@ PlayerHandle PlayerBuilder::build() {
   // 7. Every field into the cell.
   cell->emplace(PlayerParts{
       .clock = &clock,
+      .script_clock = script_clock_ ? script_clock_ : &clock,
       .audio = std::move(audio_),
       .navigator = std::move(navigator_),
       .storage = std::move(storage_),
@@ -160,7 +161,7 @@ PlayerHandle PlayerBuilder::build() {
     run_hook(context.hooks.load_builtins_avm2, context);
     // Start-up runs our own library on the system clock; movies' scripts
     // are timed by the player's (a virtual clock moves with every reading).
-    context.avm2.time_limit.clock = &clock;
+    context.avm2.time_limit.clock = script_clock_ ? script_clock_ : &clock;
     StageState& stage = context.stage;
     if (!stage.forced_align) {
       stage.align = align_;

@@ -18,6 +18,7 @@ constexpr swf::Color kWhite{255, 255, 255, 255};
 
 Player::Player(PlayerParts parts)
     : clock_(parts.clock),
+      script_clock_(parts.script_clock),
       audio_(std::move(parts.audio)),
       navigator_(std::move(parts.navigator)),
       storage_(std::move(parts.storage)),
@@ -56,6 +57,8 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .update_start = clock_->now(),
       .script_time_limit = script_time_limit_,
       .clock = *clock_,
+      .script_clock = *script_clock_,
+      .script_start = script_clock_->now(),
       .mc = mc,
       .strings = root.strings,
       .stub_tracker = stubs_,

@@ -390,6 +390,7 @@ public:
     });
   }
   void collect_all() { arena_.collect_all(); }
+  void set_budget(std::size_t bytes) { arena_.set_budget(bytes); }
 
   // A clip with a script object (MovieClip payload) under a parent.
   gc::Gc<FakeClip> new_clip(Context& cx, TestRoot& root, std::string name, std::optional<gc::Gc<FakeClip>> parent,

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/avm1/array_object.hpp"
 #include "core/avm1/as_broadcaster.hpp"
 #include "core/avm1/display_natives.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/value_debug.hpp"
 #include "harness.hpp"
 
 namespace kestrune::avm1 {
@@ -46,6 +48,79 @@ TEST(StringLimit, ConcatenationPastTheLimitHaltsInsteadOfEndingTheProcess) {
   munmap(pages, kHalf);
   EXPECT_TRUE(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,
                            "A script made a string longer than the engine allows."));
+}
+
+// Arrays nested `depth` deep around an empty one, in register 0.
+void nest_arrays(Context& cx, std::size_t depth) {
+  const Object proto = cx.avm1.environment(7).prototypes.array;
+  Object nested = array_object::empty(cx.strings, proto);
+  for (std::size_t i = 0; i < depth; ++i) {
+    const Value inner(nested);
+    nested = array_object::from_values(cx.strings, proto, std::span<const Value>(&inner, 1));
+  }
+  cx.avm1.global_registers()[0] = Value(nested);
+}
+
+TEST(NativeNesting, ToStringOfDeepArraysEndsAtTheRecursionLimit) {
+  struct Case {
+    std::size_t depth;
+    bool halts;
+  };
+  // Each level is join calling toString: one native call per level.
+  for (const Case c : {Case{200, false}, Case{300, true}, Case{100'000, true}}) {
+    Harness h;
+    base::log::Capture log;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      nest_arrays(cx, c.depth);
+      testing::run_frame(cx, h, Code().push_register(0).op(Op::ToString).store_register(1), 7);
+      EXPECT_EQ(cx.avm1.halted(), c.halts) << c.depth;
+      if (!c.halts) EXPECT_EQ(value_debug(cx.avm1.global_registers()[1]), "String(\"\")");
+      EXPECT_EQ(cx.avm1.native_nesting(), 0) << "unwound";
+    });
+    EXPECT_EQ(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,
+                           "255 levels of function recursion were exceeded"),
+              c.halts)
+        << c.depth;
+  }
+}
+
+TEST(MemoryBudget, ScriptSizedStringsStopAtTheBudget) {
+  constexpr std::size_t kBudget = std::size_t{4} << 20;
+  // Appends `body` and a jump back to its start.
+  const auto forever = [](Code code, const Code& body) {
+    return code.append_code(body).jump(static_cast<std::int16_t>(-static_cast<int>(body.size()) - 5));
+  };
+  const Code start = Code().push_str("xxxxxxxx").store_register(1).op(Op::Pop);
+  // r1 = "xxxxxxxx"; while (true) r1 = r1 + r1;
+  const Code doubling =
+      forever(start, Code().push_register(1).push_register(1).op(Op::Add2).store_register(1).op(Op::Pop));
+  Code join;  // new Array(1e9).join("x")
+  join.push_str("x").push_int(1).push_num(1e9).push_int(1).push_str("Array").op(Op::NewObject);
+  join.push_str("join").op(Op::CallMethod);
+  // r1 = "xxxxxxxx"; while (true) r1 = r1.concat(r1);
+  const Code concat = forever(start, Code()
+                                         .push_register(1)
+                                         .push_int(1)
+                                         .push_register(1)
+                                         .push_str("concat")
+                                         .op(Op::CallMethod)
+                                         .store_register(1)
+                                         .op(Op::Pop));
+  for (const Code* code : std::initializer_list<const Code*>{&doubling, &join, &concat}) {
+    Harness h;
+    h.set_budget(kBudget);
+    base::log::Capture log;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      testing::run_frame(cx, h, *code, 7);
+      EXPECT_TRUE(cx.avm1.halted());
+      EXPECT_TRUE(cx.mc.over_budget());
+      cx.avm1.global_registers()[1] = Value();
+      while (cx.avm1.stack_len() > 0) cx.avm1.pop();
+    });
+    EXPECT_TRUE(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,
+                             "A script in this movie used more than 4 MiB and has been terminated."));
+    h.collect_all();
+  }
 }
 
 TEST(DisplayNatives, GetDepth) {

@@ -37,12 +37,18 @@ public:
   // Whether `bytes` more fit on top of `object_bytes` and the outside memory;
   // if so they are counted, if not nothing is and the budget is exceeded.
   bool reserve(std::size_t object_bytes, std::size_t bytes) {
+    if (!fits(object_bytes, bytes)) return false;
+    external_ += bytes;
+    return true;
+  }
+  // The same question for memory that counts itself once taken (through
+  // add_external): nothing is counted, a refusal exceeds the budget.
+  bool fits(std::size_t object_bytes, std::size_t bytes) {
     const std::size_t in_use = used(object_bytes);
     if (in_use > limit_ || bytes > limit_ - in_use) {
       refused_ = true;
       return false;
     }
-    external_ += bytes;
     return true;
   }
   // Outside memory that was taken without asking (its size was not the

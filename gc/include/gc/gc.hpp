@@ -62,6 +62,9 @@ public:
   // script or a movie chose; on false allocate nothing and turn the refusal
   // into the script's error or a stop.
   [[nodiscard]] bool reserve(std::size_t bytes) { return heap_.reserve(bytes); }
+  // The same question for memory that add_external_debt will count once it
+  // is taken (arena strings): nothing is counted here.
+  [[nodiscard]] bool fits(std::size_t bytes) { return heap_.fits(bytes); }
   // Whether a request was refused, or the arena's objects alone have passed
   // the budget (loops making many small objects are caught by polling this).
   bool over_budget() const { return heap_.over_budget(); }

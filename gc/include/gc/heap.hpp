@@ -113,6 +113,7 @@ public:
     debt_ += bytes;
     return true;
   }
+  bool fits(std::size_t bytes) { return budget_.fits(live_bytes_, bytes); }
   bool over_budget() const { return budget_.exceeded(live_bytes_); }
   void clear_over_budget() { budget_.clear_refusal(); }
 

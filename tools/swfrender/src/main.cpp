@@ -99,7 +99,10 @@ int run(const swfrender::Options& options) {
   };
   tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), options.clock.zone};
   PlayerBuilder builder;
+  // The virtual clock makes frames repeat; the script time limit still
+  // counts real time, as the player's does.
   builder.with_clock(clock)
+      .with_script_clock(base::SystemClock::instance())
       .with_movie(*movie)
       .with_viewport_dimensions(width, height, 1.0)
       .with_quality(quality_for(options.samples))

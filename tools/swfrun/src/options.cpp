@@ -24,15 +24,18 @@ std::string usage() {
       "\n"
       "The clock is virtual, so runs repeat exactly: it starts at --now and moves\n"
       "by one frame's duration between frames and by a fixed step at every reading\n"
-      "during a frame, so a script that never ends meets the time limit after a\n"
-      "fixed number of actions (100 million a second of the limit) and stops the\n"
-      "movie's scripts.\n"
+      "during a frame. The script time limit is measured in real time, as the\n"
+      "player does, so a frame whose scripts never end stops the movie's scripts\n"
+      "after --script-limit seconds however they chain.\n"
       "\n"
       "  --frames N   frames to run (default: the movie's frame count)\n"
       "";
   static const char* const tail =
       "  --script-limit SECONDS\n"
-      "               the time a frame's scripts may take on the virtual clock (default 15)\n"
+      "               the time a frame's scripts may take, in real time (default 15)\n"
+      "  --memory-budget MIB\n"
+      "               the most the movie's objects may hold before its scripts are stopped\n"
+      "               (default 256)\n"
       "  --no-optimize\n"
       "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
       "\n"
@@ -54,13 +57,18 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
       options.optimize = false;
       continue;
     }
-    const bool takes_value = arg == "--frames" || arg == "--script-limit" || tool_support::is_clock_option(arg);
+    const bool takes_value = arg == "--frames" || arg == "--script-limit" || arg == "--memory-budget" ||
+                             tool_support::is_clock_option(arg);
     if (takes_value) {
       if (i + 1 == args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
       const std::string_view value = args[++i];
       if (arg == "--frames") {
         options.frames = parse_number<std::uint32_t>(value);
         if (!options.frames) return std::unexpected(fmt::format("--frames: not a frame count: {}", value));
+      } else if (arg == "--memory-budget") {
+        options.memory_budget_mib = parse_number<std::uint32_t>(value);
+        if (!options.memory_budget_mib || *options.memory_budget_mib == 0 || *options.memory_budget_mib > 1u << 20)
+          return std::unexpected(fmt::format("--memory-budget: not a number of MiB from 1 to 1048576: {}", value));
       } else if (arg == "--script-limit") {
         const auto limit_s = parse_number<double>(value);
         if (!limit_s || !(*limit_s >= 0 && *limit_s <= 3600))

@@ -16,8 +16,10 @@ struct Options {
   // Frames to run; none: the movie's own frame count.
   std::optional<std::uint32_t> frames;
   tool_support::ClockOptions clock;
-  // The time a frame's scripts may take, in seconds of the virtual clock.
+  // The time a frame's scripts may take, in seconds of real time.
   double script_limit_s = 15.0;
+  // The player's memory budget in MiB; none: the player's default.
+  std::optional<std::uint32_t> memory_budget_mib;
   // Runs ActionScript 3 without the optimizer's rewrites (the type analysis
   // still checks every method).
   bool optimize = true;

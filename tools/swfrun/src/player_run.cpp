@@ -37,6 +37,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
   movie_clip::install_preload_hooks(hooks);
   PlayerBuilder builder;
   builder.with_clock(clock)
+      .with_script_clock(base::SystemClock::instance())
       .with_log(std::make_unique<PrintingLog>())
       .with_movie(movie)
       .with_engine_hooks(std::move(hooks))
@@ -44,6 +45,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_avm2_optimizer_enabled(options.optimize)
       .with_script_time_limit(
           std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(options.script_limit_s)));
+  if (options.memory_budget_mib) builder.with_memory_budget(std::size_t{*options.memory_budget_mib} << 20);
   const PlayerHandle handle = builder.build();
   auto player = lock_player_or_die(*handle);
   if (options.clock.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });

@@ -96,20 +96,28 @@ struct ScriptTiming {
   // at once, so no script loop (one that swallows the error in a getter, say)
   // can keep the update alive.
   bool timed_out = false;
+  // Whether it was the host's interrupt, not the time, that ended the update.
+  bool interrupted = false;
   std::uint32_t get_time_count = 0;
   std::uint32_t time_offset_ms = 0;
   base::Clock::Monotonic player_created{};
 
-  // Whether a script that has run this long in the update must end.
-  bool must_stop(std::chrono::nanoseconds running) const {
-    return running >= max_execution_duration || (interrupt != nullptr && *interrupt && (*interrupt)(running));
+  // The clock the time limit reads, when it is not the player's, and its
+  // reading when the update began.
+  const base::Clock* limit_clock = nullptr;
+  base::Clock::Monotonic limit_started{};
+  // How long the update's scripts have run by the limit's clock.
+  std::chrono::nanoseconds running(const base::Clock& player_clock) const {
+    return limit_clock ? limit_clock->now() - limit_started : player_clock.now() - update_started;
   }
+
 
   // Called when a player update begins.
   void begin_update(base::Clock::Monotonic now) {
     update_started = now;
     get_time_count = 0;
     timed_out = false;
+    interrupted = false;
   }
 };
 

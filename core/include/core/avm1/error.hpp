@@ -24,7 +24,8 @@ namespace kestrune::avm1 {
   X(ThrownValue, "A script has thrown a custom error.")                                                     \
   X(StringTooLong, "A script made a string longer than the engine allows.")                                 \
   X(NestingLimit, "Blocks were nested too deeply in one action list. This is probably an infinite loop.")  \
-  X(MemoryBudget, "A script in this movie used more than {} MiB and has been terminated.")
+  X(MemoryBudget, "A script in this movie used more than {} MiB and has been terminated.")                  \
+  X(HostInterrupt, "The movie's scripts were stopped because the player is closing.")
 
 class Error {
 public:
@@ -55,6 +56,8 @@ public:
   }
   static Error string_too_long() { return Error(Kind::StringTooLong); }
   static Error nesting_limit() { return Error(Kind::NestingLimit); }
+  // The host asked a long script to end (the run is closing).
+  static Error host_interrupt() { return Error(Kind::HostInterrupt); }
   // The player's memory budget refused a request, or its objects passed it.
   static Error memory_budget(std::size_t budget_bytes) {
     Error e(Kind::MemoryBudget);

@@ -14,6 +14,9 @@ namespace kestrune::avm1 {
 Result<void> reserve_memory(Context& context, std::size_t bytes);
 // The same for `count` elements of `element_size` bytes, with no overflow.
 Result<void> reserve_elements(Context& context, std::uint64_t count, std::size_t element_size);
+// May the script make a string of `units` code units? Asked before a string
+// buffer is grown (the buffer counts itself once made): MemoryBudget when not.
+Result<void> check_string_fits(Context& context, std::uint64_t units);
 // MemoryBudget once the budget has been passed (by a refusal, or by the
 // objects scripts made): polled with the script clock.
 Result<void> check_memory_budget(const Context& context);

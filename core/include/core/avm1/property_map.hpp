@@ -41,6 +41,10 @@ public:
   };
 
   std::size_t size() const { return entries_.size(); }
+  // The bytes of the map's own storage (its entries and index).
+  std::size_t storage_bytes() const {
+    return entries_.capacity() * sizeof(Entry) + index_.capacity() * sizeof(std::uint32_t);
+  }
   bool empty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }
   std::vector<Entry>& entries_mut() { return entries_; }
@@ -97,7 +101,11 @@ public:
     return value;
   }
 
-  void trace(gc::Tracer& tracer) const { tracer.trace(entries_); }
+  // The entries, and the storage, which counts against the arena's budget.
+  void trace(gc::Tracer& tracer) const {
+    tracer.count_external(storage_bytes());
+    tracer.trace(entries_);
+  }
 
   std::optional<std::size_t> find_hashed(wstr::WStr key, std::uint64_t hash, bool case_sensitive) const {
     const std::size_t i = position_of(key, hash, case_sensitive);

@@ -173,6 +173,11 @@ public:
   // recursion limits, so hostile nesting cannot overflow the host stack.
   static constexpr std::uint16_t kMaxBodyNesting = 255;
   std::uint16_t& body_nesting() { return body_nesting_; }
+  // Natives that call back into script values (join's toString of each
+  // element, valueOf of an operand) nest on the host stack with no frame of
+  // their own: their depth counts against the function recursion limit, so a
+  // structure nested 10^6 deep ends with that error instead of the stack.
+  std::uint16_t& native_nesting() { return native_nesting_; }
 
   // Code slices decoded once for all their runs.
   CodeCache& code_cache() { return code_cache_; }
@@ -205,6 +210,7 @@ private:
   std::uint8_t player_version_;
   std::uint16_t max_recursion_depth_ = kMaxRecursionDepth;
   std::uint16_t body_nesting_ = 0;
+  std::uint16_t native_nesting_ = 0;
   CodeCache code_cache_;
   AudioManager audio_manager_;
 };

@@ -179,6 +179,13 @@ public:
     clock_ = &clock;
     return *this;
   }
+  // The clock the script time limit is measured on, when it is not the
+  // player's own (a headless run on a virtual clock still stops scripts in
+  // real time); it must outlive the player.
+  PlayerBuilder& with_script_clock(const base::Clock& clock) {
+    script_clock_ = &clock;
+    return *this;
+  }
   // The routines of the subsystems that fill a frame (display list, scripts,
   // loaders); unset hooks do nothing.
   PlayerBuilder& with_engine_hooks(EngineHooks hooks) {
@@ -222,6 +229,7 @@ private:
   bool avm2_optimizer_enabled_ = true;
   bool trace_uncaught_errors_ = false;
   const base::Clock* clock_ = nullptr;
+  const base::Clock* script_clock_ = nullptr;
   EngineHooks hooks_;
 };
 

@@ -39,6 +39,7 @@ namespace kestrune {
 // Everything PlayerBuilder::build hands to the new player.
 struct PlayerParts {
   const base::Clock* clock;
+  const base::Clock* script_clock;
   std::unique_ptr<AudioBackend> audio;
   std::unique_ptr<NavigatorBackend> navigator;
   std::unique_ptr<StorageBackend> storage;
@@ -175,6 +176,7 @@ private:
   };
 
   const base::Clock* clock_;
+  const base::Clock* script_clock_;
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<NavigatorBackend> navigator_;
   std::unique_ptr<StorageBackend> storage_;

@@ -43,6 +43,10 @@ struct UpdateContext {
   base::Clock::Monotonic update_start;
   std::chrono::nanoseconds script_time_limit;
   const base::Clock& clock;
+  // The clock the script time limit reads (the player's own unless the host
+  // gave another) and its reading when the update began.
+  const base::Clock& script_clock;
+  base::Clock::Monotonic script_start;
   gc::Mutation& mc;
   AvmStringInterner& strings;
   StubTracker& stub_tracker;

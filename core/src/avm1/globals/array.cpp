@@ -9,6 +9,7 @@
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/array_sort.hpp"
 #include "core/avm1/globals/script_clock.hpp"
+#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/native_object.hpp"
 #include "core/avm1/property.hpp"
 #include "core/avm1/script_object.hpp"
@@ -137,6 +138,8 @@ Result<AvmString> join_with(Activation& activation, Object self, AvmString separ
     const AvmString piece = OSTREL_TRY(get_element(activation, self, i).to_string(activation));
     const std::uint64_t grown = std::uint64_t{out.len()} + piece.len() + (i > 0 ? separator.len() : 0);
     if (grown > wstr::WStr::MAX_LEN) return std::unexpected(Error::string_too_long());
+    // The buffer may double as it grows: ask for that before it does.
+    if (grown > out.capacity()) OSTREL_TRY(check_string_fits(activation.context(), 2 * grown));
     if (i > 0) out.push_str(separator.as_wstr());
     out.push_str(piece.as_wstr());
   }

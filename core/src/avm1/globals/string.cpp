@@ -8,6 +8,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/globals/args.hpp"
+#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/native_object.hpp"
 #include "core/avm1/script_object.hpp"
 #include "wstr/utils.hpp"
@@ -86,6 +87,7 @@ Result<Value> concat(Activation& activation, Value self, std::span<const Value> 
   for (const Value& v : args) {
     const AvmString piece = OSTREL_TRY(v.to_string(activation));
     if (std::uint64_t{out.len()} + piece.len() > WStr::MAX_LEN) return std::unexpected(Error::string_too_long());
+    OSTREL_TRY(check_string_fits(activation.context(), 2 * (std::uint64_t{out.len()} + piece.len())));
     out.push_str(piece.as_wstr());
   }
   return Value(AvmString::from_wstring(activation.mc(), std::move(out)));

@@ -75,6 +75,10 @@ PlayerContext::PlayerContext(UpdateContext& update)
   display_.avm1 = &context_;
   timing_.action_count = update.actions_since_time_check;
   timing_.update_started = update.update_start;
+  if (&update.script_clock != &update.clock) {
+    timing_.limit_clock = &update.script_clock;
+    timing_.limit_started = update.script_start;
+  }
   timing_.max_execution_duration = update.script_time_limit;
   timing_.interrupt = &update.hooks.script_interrupt;
   timing_.get_time_count = update.get_time_calls;

@@ -68,6 +68,11 @@ TEST(Avm1ScriptInterrupt, EndsAScriptThatNeverEndsAtTheThirdCheck) {
   EXPECT_LT(player.asked[1], player.asked[2]);
   EXPECT_LT(player.asked[2], std::chrono::seconds(15));
   EXPECT_TRUE(player.halted());
+  // A host that ends the run is not a script that ran too long.
+  EXPECT_FALSE(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,
+                            "A script in this movie has taken too long to execute and has been terminated."));
+  EXPECT_TRUE(log.contains("kestrune_core::avm1::activation", base::log::Level::Info,
+                           "The movie's scripts were stopped because the player is closing."));
 }
 
 TEST(Avm1ScriptInterrupt, AShortScriptIsNeverAsked) {

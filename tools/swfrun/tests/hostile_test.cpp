@@ -1,0 +1,97 @@
+// Movies written to take the process down, each run through the tool under a
+// 4 GiB address-space limit: every run must end normally, within twice the
+// script time limit, with the limit's message, and stay within the memory
+// budget plus 200 MiB.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/testing/paths.hpp"
+#include "tool_support/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The sanitizer's own memory (shadow, quarantine) comes on top of the
+// budget, so its builds get a smaller one.
+constexpr int kBudgetMib = kSanitized ? 32 : 64;
+constexpr double kScriptLimitS = 3.0;
+constexpr std::string_view kBudgetLine = "used more than";
+constexpr std::string_view kTimeLimitLine = "has taken too long to execute";
+constexpr std::string_view kRecursionLine = "255 levels of function recursion were exceeded";
+
+struct Measured {
+  tool_support::ToolRun run;
+  long peak_kib = -1;
+  double wall_s = -1;
+};
+
+Measured run_hostile(const std::string& movie) {
+  const fs::path usage = fs::temp_directory_path() / ("ostrel_hostile_" + movie + ".usage");
+  // The sanitizer reserves terabytes of address space for its shadow, so the
+  // address-space limit only applies to plain builds; there its quarantine is
+  // kept small instead.
+  const std::string limit = kSanitized ? "env ASAN_OPTIONS=quarantine_size_mb=16 " : "prlimit --as=4294967296 -- ";
+  const std::string args = "-f '%M %e' -o '" + usage.string() + "' " + limit + OSTREL_SWFRUN_PATH +
+                           " --frames 200 --memory-budget " + std::to_string(kBudgetMib) + " --script-limit " +
+                           std::to_string(kScriptLimitS) + " '" + OSTREL_SWFRUN_HOSTILE_DIR + "/" + movie + ".swf'";
+  Measured out;
+  out.run = tool_support::run_tool("/usr/bin/time", args, true);
+  std::ifstream(usage) >> out.peak_kib >> out.wall_s;
+  fs::remove(usage);
+  return out;
+}
+
+struct HostileCase {
+  const char* movie;
+  std::string_view message;  // what the log must say
+  // For loops whose speed decides which limit they meet first: the other
+  // limit's message, which is as good an end.
+  std::string_view or_message = {};
+  const char* trace = "";  // a trace the run must print first, if any
+};
+
+class HostileMovie : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileMovie, EndsNormallyWithinTheLimits) {
+  const HostileCase& c = GetParam();
+  const Measured m = run_hostile(c.movie);
+  EXPECT_EQ(m.run.status, 0) << m.run.out;
+  const bool said = m.run.out.find(c.message) != std::string::npos ||
+                    (!c.or_message.empty() && m.run.out.find(c.or_message) != std::string::npos);
+  EXPECT_TRUE(said) << m.run.out;
+  EXPECT_NE(m.run.out.find(c.trace), std::string::npos) << m.run.out;
+  ASSERT_GT(m.peak_kib, 0) << "no usage measured";
+  EXPECT_LE(m.peak_kib, (kBudgetMib + 200) * 1024L) << "peak resident memory";
+  EXPECT_LE(m.wall_s, 2 * kScriptLimitS) << "wall time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
+                         ::testing::Values(HostileCase{"huge_join", kBudgetLine, {}, "-2147483648"},
+                                           HostileCase{"array_growth", kBudgetLine, kTimeLimitLine},
+                                           HostileCase{"nested_arrays", kRecursionLine},
+                                           HostileCase{"string_doubling", kBudgetLine},
+                                           HostileCase{"ping_pong", kBudgetLine, kTimeLimitLine},
+                                           HostileCase{"self_attach", kBudgetLine, kTimeLimitLine},
+                                           HostileCase{"self_duplicate", kBudgetLine, kTimeLimitLine}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                           return std::string(info.param.movie);
+                         });
+
+}  // namespace
