@@ -343,11 +343,14 @@ ArrayStorage ArrayStorage::splice(std::uint64_t start, std::uint64_t count, std:
 
 void ArrayStorage::trace(gc::Tracer& tracer) const {
   if (const Dense* d = std::get_if<Dense>(&data_)) {
+    tracer.count_external(d->slots.capacity() * sizeof(std::optional<Value>));
     for (const auto& slot : d->slots)
       if (slot) tracer.trace(*slot);
     return;
   }
-  for (const auto& [index, value] : std::get<Sparse>(data_).entries) tracer.trace(value);
+  const auto& entries = std::get<Sparse>(data_).entries;
+  tracer.count_external(entries.size() * kSparseEntryBytes);
+  for (const auto& [index, value] : entries) tracer.trace(value);
 }
 
 Result<std::vector<double>> read_number_elements(Context& cx, const ArrayStorage& storage, std::uint64_t count) {

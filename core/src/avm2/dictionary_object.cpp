@@ -39,7 +39,8 @@ bool DictionaryObject::has_object_key(Object key) const {
 }
 
 void DictionaryObject::set_by_object(gc::Mutation& mc, Object key, Value value) const {
-  ptr->dynamic_values().borrow_mut(mc, ptr)->insert(DynamicKey::object(key), value);
+  if (ptr->dynamic_values().borrow_mut(mc, ptr)->insert(DynamicKey::object(key), value))
+    mc.add_external_debt(DynamicMap::kEntryBytes);
 }
 
 void DictionaryObject::delete_by_object(gc::Mutation& mc, Object key) const {

@@ -79,13 +79,14 @@ const Value* DynamicMap::get(const DynamicKey& key) const {
   return &slots_[it->second]->value;
 }
 
-void DynamicMap::insert(const DynamicKey& key, Value value) {
+bool DynamicMap::insert(const DynamicKey& key, Value value) {
   auto [it, inserted] = index_.try_emplace(key, static_cast<std::uint32_t>(slots_.size()));
   if (!inserted) {
     slots_[it->second]->value = value;
-    return;
+    return false;
   }
   slots_.emplace_back(Entry{key, value, true});
+  return true;
 }
 
 std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {

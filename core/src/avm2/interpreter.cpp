@@ -103,10 +103,10 @@ Result<Value> Activation::run_ops() {
       goto failed;                                \
     }                                             \
   } while (0)
-#define OSTREL_TIME_CHECK()                                                         \
-  do {                                                                              \
-    if (time_limit.expired()) [[unlikely]]                                          \
-      return std::unexpected(Error::internal_from_str(time_limit.stop_message())); \
+#define OSTREL_TIME_CHECK()                                                             \
+  do {                                                                                  \
+    if (time_limit.expired(cx.mc)) [[unlikely]]                                         \
+      return std::unexpected(Error::internal_from_str(time_limit.stop_message(cx.mc))); \
   } while (0)
 
   for (;;) {
@@ -455,8 +455,8 @@ Result<Value> Activation::run_ops() {
 }
 
 Result<Value> Activation::run_actions() {
-  if (cx.avm2.time_limit.expired())
-    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message()));
+  if (cx.avm2.time_limit.expired(cx.mc))
+    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
   // Rewrites that took facts from the saved chain hold under chains of the
   // same classes only.
   if (info_->outer_classes) [[unlikely]]

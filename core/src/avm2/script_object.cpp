@@ -127,7 +127,8 @@ void require_dynamic(Object o) {
 
 void ScriptObject::set_dynamic_property(gc::Mutation& mc, Object o, AvmString name, Value value) {
   require_dynamic(o);
-  o->dynamic_values().borrow_mut(mc, o.ptr())->insert(DynamicKey::from_name(name), value);
+  if (o->dynamic_values().borrow_mut(mc, o.ptr())->insert(DynamicKey::from_name(name), value))
+    mc.add_external_debt(DynamicMap::kEntryBytes);
 }
 
 std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Object o, AvmString name) {

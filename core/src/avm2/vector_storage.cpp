@@ -72,6 +72,7 @@ std::vector<Value> VectorStorage::slice(std::uint64_t start, std::uint64_t end) 
 void VectorStorage::reverse() { std::reverse(elements_.begin(), elements_.end()); }
 
 void VectorStorage::trace(gc::Tracer& tracer) const {
+  tracer.count_external(elements_.capacity() * sizeof(Value));
   for (const Value& v : elements_) tracer.trace(v);
   if (value_type_) tracer.trace(*value_type_);
   tracer.trace(default_);

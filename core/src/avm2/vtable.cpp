@@ -23,7 +23,15 @@ std::uint64_t VTable::new_shape() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::size_t VTable::external_bytes() const {
+  // A name's node of the hash map with its one entry.
+  constexpr std::size_t kNameBytes = 96;
+  return resolved_traits_.name_count() * kNameBytes + method_table_.capacity() * sizeof(ClassBoundMethod) +
+         default_slots_.capacity() * sizeof(Value) + slot_classes_.capacity() * sizeof(PropertyClass);
+}
+
 void VTable::trace(gc::Tracer& tracer) const {
+  tracer.count_external(external_bytes());
   tracer.trace(protected_namespace_);
   resolved_traits_.trace(tracer);
   for (const auto& [id, list] : slot_metadata_) tracer.trace(list);

@@ -195,6 +195,9 @@ std::optional<gc::Gc<VTable>> VTable::from_traits(Context& cx, gc::Gc<Class> def
   VTable& v = gc::Gc<VTable>::write(cx.mc, vtable);
   if (!Builder::fill(cx, v, defining, class_object, std::move(scope), super_vtable)) return std::nullopt;
   v.traits_changed();
+  // Copied tables count against the memory budget at once: a movie of
+  // many classes takes its memory here, before any of its scripts run.
+  cx.mc.add_external_debt(v.external_bytes());
   return vtable;
 }
 

@@ -233,16 +233,19 @@ struct TempFile {
   ~TempFile() { fs::remove(path); }
 };
 
-// Instrumented builds run several times slower: the deep cases are made
-// shallower there, still far past any limit of the native stack.
+// Instrumented builds run several times slower: the chains are made
+// shorter there, still far past any limit of the native stack.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint32_t kDeepChain = 10000;
+constexpr std::uint32_t kChainInBudget = 5000;
+constexpr std::uint32_t kChainPastBudget = 30000;
 #else
-constexpr std::uint32_t kDeepChain = 100000;
+constexpr std::uint32_t kChainInBudget = 20000;
+constexpr std::uint32_t kChainPastBudget = 100000;
 #endif
 
 // Each class of a chain links against its superclass's tables, not by a walk
-// up the chain, so the chain loads in linear time.
+// up the chain, so the chain loads in linear time; a chain whose classes
+// pass the memory budget is stopped with the budget's line.
 TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   // A short chain first: the hand-written file itself is sound.
   const TempFile short_chain(as3_movie(class_chain_abc(3)));
@@ -250,13 +253,24 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
   EXPECT_EQ(small.status, 0);
   EXPECT_TRUE(small.out.starts_with("3\nuncaught errors: 0\n")) << small.out;
 
-  const TempFile chain(as3_movie(class_chain_abc(kDeepChain)));
   constexpr double kLimit = 60;
+  const TempFile chain(as3_movie(class_chain_abc(kChainInBudget)));
   const auto run = run_hostile(chain.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(std::to_string(kDeepChain) + "\nuncaught errors: 0\n")) << run.out.substr(0, 2000);
+  EXPECT_TRUE(run.out.starts_with(std::to_string(kChainInBudget) + "\nuncaught errors: 0\n"))
+      << run.out.substr(0, 2000);
   EXPECT_LT(run.wall_seconds, 2 * kLimit);
-  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1536 * kMiB);
+  EXPECT_LT(run.peak_resident_bytes, kResidentScale * 456 * kMiB);
+
+  const TempFile deep(as3_movie(class_chain_abc(kChainPastBudget)));
+  const auto past = run_hostile(deep.path, "--frames 1 --script-limit 60", 2 * kLimit + 10);
+  EXPECT_EQ(past.status, 0);
+  EXPECT_TRUE(has(past.out, "A script in this movie used more than 256 MiB and has been terminated."))
+      << past.out.substr(0, 2000);
+  EXPECT_LT(past.wall_seconds, 2 * kLimit);
+  // The movie's parsed ABC and the loader's records of its classes are not
+  // counted against the budget: such a movie passes it by that much.
+  EXPECT_LT(past.peak_resident_bytes, kResidentScale * 768 * kMiB);
 }
 
 // new Array(n) keeps the length it is given, with no elements behind it:
@@ -269,9 +283,9 @@ TEST(HostileAs3, ArraysOfHugeLengthKeepTheLengthOnly) {
 }
 
 // A million levels of JSON text are refused by the reader as any text past
-// its 127 levels (SyntaxError #1132); a million nested arrays, and objects,
-// are written until the call depth limit stops the writer with a catchable
-// stack overflow (#1023) instead of the native stack's end.
+// its 127 levels (SyntaxError #1132); arrays nested 200,000 deep, and
+// objects 100,000 deep, are written until the call depth limit stops the
+// writer with a catchable stack overflow (#1023), not the native stack's end.
 TEST(HostileAs3, DeepJsonIsRefusedOnReadingAndStoppedOnWriting) {
   const auto run = run_hostile(movie("DeepJson"), "--frames 3 --script-limit 60");
   EXPECT_EQ(run.status, 0);
@@ -280,7 +294,7 @@ TEST(HostileAs3, DeepJsonIsRefusedOnReadingAndStoppedOnWriting) {
   EXPECT_LT(run.peak_resident_bytes, kResidentScale * 1024 * kMiB);
 }
 
-// Text of arrays nested a million deep (and vectors a hundred thousand):
+// Text of arrays nested 200,000 deep (and vectors 50,000):
 // each level's conversion is a call, so the call depth limit ends it.
 TEST(HostileAs3, TheTextOfDeeplyNestedArraysStopsAtTheCallDepthLimit) {
   const auto run = run_hostile(movie("DeepNesting"), "--frames 2 --script-limit 60");
@@ -301,6 +315,38 @@ TEST(HostileAs3, CatastrophicBacktrackingEndsAtTheEnginesLimits) {
             "uncaught errors: 0\n");
   EXPECT_LT(run.wall_seconds, 40.0);
   EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB);
+}
+
+// The player's default memory budget, and the line that stops the scripts.
+constexpr std::uint64_t kBudget = 256 * kMiB;
+const std::string kBudgetLine = "A script in this movie used more than 256 MiB and has been terminated.";
+
+// Sizes a script chooses are asked of the memory budget before they are
+// taken: a vector's length past it is refused with Error #1000 and changes
+// nothing; growth one element at a time, objects by the hundred million, a
+// doubled string and the text of a billion holes stop at the budget. Each run
+// ends with the budget's line and stays within the budget and 200 MiB.
+TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
+  const struct {
+    const char* movie;
+    const char* traces;  // what the run traces before the stop, in order
+  } cases[] = {
+      {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
+      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", ""},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_hostile(movie(c.movie), "--frames 2 --script-limit 60");
+    EXPECT_EQ(run.status, 0) << c.movie;
+    EXPECT_TRUE(has(run.out, kBudgetLine)) << c.movie << ": " << run.out;
+    std::string traced;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = run.out.substr(at, end - at + 1);
+      if (!line.starts_with("[") && !line.starts_with("\t") && !line.starts_with("uncaught")) traced += line;
+    }
+    EXPECT_EQ(traced, c.traces) << c.movie;
+    EXPECT_LT(run.wall_seconds, 60.0) << c.movie;
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * (kBudget + 200 * kMiB)) << c.movie;
+  }
 }
 
 // A document constructor and a frame script that never return are ended by

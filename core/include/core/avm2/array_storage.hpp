@@ -39,6 +39,9 @@ public:
   // slots, the storage turns sparse first, so one set_length cannot claim
   // gigabytes.
   static constexpr std::uint64_t kMaxDenseSlots = std::uint64_t{1} << 27;
+  // What one element takes at most, as the memory budget counts it: a node
+  // of the sparse map (a dense slot is smaller).
+  static constexpr std::uint64_t kSparseEntryBytes = 64;
   // The most present elements one storage may hold (about 800 MB of dense
   // slots); natives raise Error #1000 rather than grow past it.
   static constexpr std::uint64_t kMaxElements = std::uint64_t{1} << 25;

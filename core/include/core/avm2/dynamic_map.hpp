@@ -70,8 +70,13 @@ public:
 
   bool contains_key(const DynamicKey& key) const { return index_.contains(key); }
   const Value* get(const DynamicKey& key) const;
-  // A new key is enumerable; a replaced value keeps its flag.
-  void insert(const DynamicKey& key, Value value);
+  // What one entry takes outside the arena, about, as the memory budget
+  // counts it: its slot and its node of the index.
+  static constexpr std::size_t kEntryBytes = 96;
+
+  // A new key is enumerable; a replaced value keeps its flag. True for a new
+  // key (the caller counts kEntryBytes against the memory budget).
+  bool insert(const DynamicKey& key, Value value);
   std::optional<Removed> remove(const DynamicKey& key);
   bool set_enumerable(const DynamicKey& key, bool enumerable);
   bool is_enumerable(const DynamicKey& key) const;
@@ -92,6 +97,7 @@ public:
   }
 
   void trace(gc::Tracer& tracer) const {
+    tracer.count_external(index_.size() * kEntryBytes);
     for (const auto& slot : slots_) {
       if (!slot) continue;
       if (!weak_object_keys_ || slot->key.form() != DynamicKey::Form::Object) slot->key.trace(tracer);

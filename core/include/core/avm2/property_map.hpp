@@ -70,6 +70,8 @@ public:
   bool contains_qname(AvmString local_name, Namespace ns) const {
     return get_for_qname(QName(ns, local_name)) != nullptr;
   }
+  // The local names held (each with one or more namespaces).
+  std::size_t name_count() const { return map_.size(); }
 
   // Replaces the value of an entry the new namespace matches (keeping the
   // entry's namespace) and returns the old value, or appends a new entry.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -89,14 +90,16 @@ inline constexpr std::string_view kScriptTimeoutMessage =
     "A script in this movie has taken too long to execute and has been terminated.";
 // The same error when the host ended the script before the limit was
 // reached (a host that must stop, say because its window is closing).
-inline constexpr std::string_view kScriptInterruptMessage =
-    "A script in this movie was stopped at the host's request.";
+inline constexpr std::string_view kScriptInterruptMessage = "A script in this movie was stopped at the host's request.";
 
 // The script time limit: a counter of checks, the instant the current update
 // began and the longest a script may run in one update. The clock is read at
-// most once per kChecksPerClockRead checks.
+// most once per kChecksPerClockRead checks; the arena's memory budget is
+// looked at then too, so a loop that makes objects without end stops.
 struct ScriptTimeLimit {
   static constexpr std::uint32_t kChecksPerClockRead = 10'000;
+  // Why the last expiry ended the script.
+  enum class Stop : std::uint8_t { TimeLimit, Interrupt, MemoryBudget };
   std::uint32_t checks = 0;
   const base::Clock* clock = &base::SystemClock::instance();
   base::Clock::Monotonic update_start = base::SystemClock::instance().now();
@@ -105,27 +108,30 @@ struct ScriptTimeLimit {
   // clock read with how long the update has run: true ends the script as the
   // limit does, so a host that must stop need not wait for the limit.
   const std::function<bool(std::chrono::nanoseconds running)>* interrupt = nullptr;
-  // Whether the last expiry was the host's rather than the limit's.
-  bool interrupted = false;
+  Stop stop = Stop::TimeLimit;
 
   void begin_update() {
     update_start = clock->now();
     checks = 0;
   }
-  // Counts one check; true when the script has run too long or the host
-  // wants it ended.
-  bool expired() {
+  // Counts one check; true when the script has run too long, the host wants
+  // it ended or the arena has passed its budget.
+  bool expired(const gc::Mutation& mc) {
     if (++checks < kChecksPerClockRead) [[likely]]
       return false;
     checks = 0;
+    if (mc.over_budget()) {
+      stop = Stop::MemoryBudget;
+      return true;
+    }
     const std::chrono::nanoseconds running = clock->now() - update_start;
-    interrupted = false;
+    stop = Stop::TimeLimit;
     if (running >= max_duration) return true;
-    interrupted = interrupt != nullptr && *interrupt && (*interrupt)(running);
-    return interrupted;
+    stop = Stop::Interrupt;
+    return interrupt != nullptr && *interrupt && (*interrupt)(running);
   }
   // The message of the error that ends a script after expired() said so.
-  std::string_view stop_message() const { return interrupted ? kScriptInterruptMessage : kScriptTimeoutMessage; }
+  std::string stop_message(const gc::Mutation& mc) const;
 };
 
 // Nested calls, natives included, are refused beyond this depth, or once

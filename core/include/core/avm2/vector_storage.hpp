@@ -38,6 +38,13 @@ public:
   std::span<const Value> elements() const { return elements_; }
   // Whether the length may grow by `extra` within kMaxLength.
   bool can_grow(std::uint64_t extra) const { return extra <= kMaxLength - elements_.size(); }
+  // The bytes a growth to `length` elements adds to the buffer (it doubles
+  // when full), to be asked of the memory budget first.
+  std::uint64_t growth_bytes(std::uint64_t length) const {
+    const std::uint64_t capacity = elements_.capacity();
+    if (length <= capacity) return 0;
+    return (std::max(length, 2 * capacity) - capacity) * sizeof(Value);
+  }
 
   std::optional<Value> get(std::uint64_t index) const {
     if (index >= elements_.size()) return std::nullopt;

@@ -115,6 +115,10 @@ public:
   void add_accessor(AvmString name, Namespace ns, std::optional<ClassBoundMethod> getter,
                     std::optional<ClassBoundMethod> setter);
 
+  // What the tables take outside the arena, about, as the memory budget
+  // counts it.
+  std::size_t external_bytes() const;
+
 private:
   struct Builder;
   static std::uint64_t new_shape();

@@ -31,7 +31,11 @@ Result<std::uint64_t> relative_index(Context& cx, const Value& v, std::uint64_t 
 }
 
 Result<void> check_growth(Context& cx, const ArrayStorage& storage, std::uint64_t extra) {
-  if (!storage.can_grow(extra)) return std::unexpected(out_of_memory(cx));
+  // Each new element is asked of the memory budget: a slot of a dense
+  // storage, a node of a sparse one.
+  const std::uint64_t each = storage.is_dense() ? sizeof(std::optional<Value>) : ArrayStorage::kSparseEntryBytes;
+  if (!storage.can_grow(extra) || !cx.mc.reserve(extra * each))
+    return std::unexpected(out_of_memory(cx));
   if (extra > ArrayStorage::kMaxLength - storage.length())
     return std::unexpected(error_messages::make_error_1005(cx, static_cast<double>(storage.length())));
   return {};
@@ -85,8 +89,8 @@ Value index_value(std::uint64_t n) {
 Error out_of_memory(Context& cx) { return error::make_error(cx, ErrorId::OutOfMemory); }
 
 Result<void> poll_time_limit(Context& cx) {
-  if (cx.avm2.time_limit.expired()) [[unlikely]]
-    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message()));
+  if (cx.avm2.time_limit.expired(cx.mc)) [[unlikely]]
+    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
   return {};
 }
 

@@ -39,8 +39,12 @@ Result<std::uint64_t> resolved_index(Context& cx, const Value& v, std::uint64_t 
 
 Error fixed_error(Context& cx) { return error::make_error(cx, ErrorId::FixedVectorLength); }
 
+static bool vector_has_room(Context& cx, const VectorStorage& storage, std::uint64_t extra) {
+  return storage.can_grow(extra) && cx.mc.reserve(storage.growth_bytes(storage.length() + extra));
+}
+
 Result<void> check_growth(Context& cx, const VectorStorage& storage, std::uint64_t extra) {
-  if (!storage.can_grow(extra)) return std::unexpected(array::out_of_memory(cx));
+  if (!vector_has_room(cx, storage, extra)) return std::unexpected(array::out_of_memory(cx));
   return {};
 }
 
@@ -63,7 +67,7 @@ Result<Value> set_length(Context& cx, Value receiver, std::span<const Value> arg
   {
     auto storage = v->storage_mut(cx);
     fixed = storage->is_fixed();
-    if (!fixed && n <= VectorStorage::kMaxLength) {
+    if (!fixed && n <= VectorStorage::kMaxLength && cx.mc.reserve(storage->growth_bytes(n))) {
       storage->resize(n);
       return Value();
     }
@@ -95,7 +99,7 @@ Result<Value> push(Context& cx, Value receiver, std::span<const Value> args) {
     {
       auto storage = v->storage_mut(cx);
       fixed = storage->is_fixed();
-      if (!fixed && storage->can_grow(1)) {
+      if (!fixed && vector_has_room(cx, *storage, 1)) {
         storage->push(value);
         return array::index_value(storage->length());
       }

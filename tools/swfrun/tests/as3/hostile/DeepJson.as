@@ -1,8 +1,9 @@
 package {
   import flash.display.Sprite;
 
-  // JSON nested a million levels deep, read and written: the reader refuses
-  // what passes its nesting limit, the writer stops at the call depth limit.
+  // JSON text nested a million levels deep, and values nested 200,000 and
+  // 100,000 deep: the reader refuses what passes its nesting limit, the
+  // writer stops at the call depth limit.
   public class DeepJson extends Sprite {
     public function DeepJson() {
       var open:String = "[";
@@ -19,7 +20,7 @@ package {
         trace("parse", e.errorID);
       }
       var deep:Array = [];
-      for (i = 0; i < 1000000; ++i) deep = [deep];
+      for (i = 0; i < 200000; ++i) deep = [deep];
       try {
         JSON.stringify(deep);
         trace("written");

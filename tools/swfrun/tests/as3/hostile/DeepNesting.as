@@ -1,13 +1,13 @@
 package {
   import flash.display.Sprite;
 
-  // Arrays nested a million deep, and vectors a hundred thousand deep,
+  // Arrays nested 200,000 deep, and vectors 50,000 deep,
   // turned to text: each level's toString calls the next, so the call depth
   // limit ends the walk with a catchable stack overflow.
   public class DeepNesting extends Sprite {
     public function DeepNesting() {
       var deep:Array = [1];
-      for (var i:int = 0; i < 1000000; ++i) deep = [deep];
+      for (var i:int = 0; i < 200000; ++i) deep = [deep];
       try {
         trace("string", String(deep).length);
       } catch (e:Error) {
@@ -19,7 +19,7 @@ package {
         trace("join", e.errorID);
       }
       var v:Vector.<Object> = new Vector.<Object>();
-      for (i = 0; i < 100000; ++i) {
+      for (i = 0; i < 50000; ++i) {
         var outer:Vector.<Object> = new Vector.<Object>();
         outer.push(v);
         v = outer;

@@ -1,0 +1,17 @@
+// The messages of the uncatchable error that ends a script at the time
+// limit, at the host's request or past the memory budget.
+#include "core/avm2/stack.hpp"
+#include "core/runtime/memory_budget.hpp"
+
+namespace kestrune::avm2 {
+
+std::string ScriptTimeLimit::stop_message(const gc::Mutation& mc) const {
+  switch (stop) {
+    case Stop::Interrupt: return std::string(kScriptInterruptMessage);
+    case Stop::MemoryBudget: return memory_budget_message(mc.budget());
+    case Stop::TimeLimit: break;
+  }
+  return std::string(kScriptTimeoutMessage);
+}
+
+}  // namespace kestrune::avm2
