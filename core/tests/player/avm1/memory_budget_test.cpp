@@ -31,19 +31,9 @@ struct BudgetPlayer {
     if (budget) builder.with_memory_budget(*budget);
     handle = builder.build();
   }
-  void queue_on_root(const Code& code) {
-    lock_player_or_die(*handle)->with_context([&](UpdateContext& context) {
-      DisplayContext display = display_object::display_context(context);
-      const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
-      context.hooks.display.queue_avm1_action(display, root, code.slice(8));
-    });
-  }
+  void queue_on_root(const Code& code) { kestrune::testing::queue_avm1_on_root(handle, code.slice(8)); }
   void run_frame() { lock_player_or_die(*handle)->run_frame(); }
-  bool halted() {
-    bool out = false;
-    lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { out = context.avm1.halted(); });
-    return out;
-  }
+  bool halted() { return kestrune::testing::avm1_halted(handle); }
   gc::Metrics metrics() { return lock_player_or_die(*handle)->heap_metrics(); }
 };
 

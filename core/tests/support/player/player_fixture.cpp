@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/player/wiring/display_hooks.hpp"
+
 namespace kestrune::testing {
 
 TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure,
@@ -21,6 +23,20 @@ TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure
   if (configure) configure(builder);
   test.handle = builder.build();
   return test;
+}
+
+void queue_avm1_on_root(const PlayerHandle& handle, const SwfSlice& code) {
+  lock_player_or_die(*handle)->with_context([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    const DisplayObject root = *context.display_stage->get().children->child_at_depth(0);
+    context.hooks.display.queue_avm1_action(display, root, code);
+  });
+}
+
+bool avm1_halted(const PlayerHandle& handle) {
+  bool out = false;
+  lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { out = context.avm1.halted(); });
+  return out;
 }
 
 }  // namespace kestrune::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "common/swf_movie.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "one_frame_movie.hpp"
@@ -60,5 +61,10 @@ struct TestPlayer {
 // `clock` is made when not given.
 TestPlayer make_test_player(const std::function<void(PlayerBuilder&)>& configure = {},
                             std::shared_ptr<base::ManualClock> clock = nullptr);
+
+// Queues AVM1 code to run on the root clip at the next frame.
+void queue_avm1_on_root(const PlayerHandle& handle, const SwfSlice& code);
+// Whether the player's AVM1 has stopped running the movie's scripts.
+bool avm1_halted(const PlayerHandle& handle);
 
 }  // namespace kestrune::testing
