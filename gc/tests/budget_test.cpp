@@ -147,5 +147,17 @@ TEST(Budget, GarbageIsCollectedBeforeItCanExhaustTheBudget) {
   EXPECT_GT(arena->metrics().collections, 4u);
 }
 
+// Small buffers cost the allocator's smallest block and its size word, which a
+// count of the requested bytes alone misses several times over for short strings.
+TEST(AllocatorSize, CountsTheAllocatorsBlockNotTheRequest) {
+  struct Case {
+    std::size_t request, taken;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 32}, Case{24, 32}, Case{25, 48}, Case{288, 304}, Case{4096, 4112}})
+    EXPECT_EQ(allocator_size(c.request), c.taken) << c.request;
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  EXPECT_EQ(allocator_size(kMax), kMax);
+}
+
 }  // namespace
 }  // namespace gc::testing

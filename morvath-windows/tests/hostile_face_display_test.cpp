@@ -110,6 +110,16 @@ protected:
   }
 };
 
+TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
+  // Two frames that jump to each other; a clip attaching itself inside itself;
+  // an array nested a million deep turned into a string; an AS3 document
+  // constructor that never returns.
+  for (const char* name : {"ping_pong.swf", "self_attach.swf", "nested_arrays.swf", "ConstructorLoop.swf"}) {
+    SCOPED_TRACE(name);
+    expect_answers_a_key(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / name, 3s);
+  }
+}
+
 TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {
   const auto movie = write("comb.swf", write_movie({.frames = 1, .first_frame_tags = comb_shape(25000)}));
   expect_answers_a_key(movie, 3s);

@@ -47,7 +47,8 @@ AvmString AvmString::from_wstring(gc::Mutation& mc, wstr::WString&& units) {
   const wstr::WString::RawParts parts = std::move(units).into_raw_parts();
   if (parts.data == nullptr) return make(mc, "", nullptr, parts.len_word, 0, 0);
   const std::uint32_t len = wstr::length_word::len(parts.len_word);
-  mc.add_external_debt(std::size_t{parts.capacity} * unit_size(wstr::length_word::is_wide(parts.len_word)));
+  mc.add_external_debt(
+      gc::allocator_size(std::size_t{parts.capacity} * unit_size(wstr::length_word::is_wide(parts.len_word))));
   return make(mc, parts.data, nullptr, parts.len_word, parts.capacity, len);
 }
 

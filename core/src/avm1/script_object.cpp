@@ -33,6 +33,18 @@ void Value::trace(gc::Tracer& tracer) const {
 
 void detail::set_next_property_id(std::uint32_t id) { g_next_property_id.store(id, std::memory_order_relaxed); }
 
+namespace {
+// Inserts a property, counting the map's growth against the arena's budget: a
+// script can add properties without end, and every object's first
+// property takes the table's first block.
+void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
+                    bool case_sensitive) {
+  const std::size_t before = map.storage_bytes();
+  map.insert(name, std::move(property), case_sensitive);
+  if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
+}
+}  // namespace
+
 Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject native) {
   const bool is_super = native.is(NativeKind::Super);
   auto cell = gc::GcCell<ObjectData>::make(sc.mc);
@@ -40,8 +52,8 @@ Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject 
     auto data = cell.borrow_mut(sc.mc);
     data->native = std::move(native);
     if (proto && !is_super)
-      data->properties.insert(sc.common().str_dunder_proto(),
-                              Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
+      insert_counted(sc.mc, data->properties, sc.common().str_dunder_proto(),
+                     Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
   }
   return Object(cell);
 }
@@ -75,17 +87,6 @@ Object Object::followed() const {
     o = *next;
   }
 }
-
-namespace {
-// Inserts a property, counting the map's growth against the arena's budget: a
-// script can add properties without end.
-void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
-                    bool case_sensitive) {
-  const std::size_t before = map.storage_bytes();
-  map.insert(name, std::move(property), case_sensitive);
-  if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
-}
-}  // namespace
 
 void Object::define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const {
   if (is_super()) return;

@@ -23,6 +23,17 @@
 
 namespace gc {
 
+// The bytes the system allocator takes for a buffer of `bytes`: a size word in
+// front, rounded up to 16, never below its 32-byte smallest block. Outside
+// buffers are counted with this, so that many small ones (a short string's
+// units, a small object's property table) count what they really take.
+constexpr std::size_t allocator_size(std::size_t bytes) {
+  if (bytes == 0) return 0;
+  if (bytes > std::numeric_limits<std::size_t>::max() - 23) return bytes;
+  const std::size_t block = (bytes + 8 + 15) & ~std::size_t{15};
+  return block < 32 ? 32 : block;
+}
+
 class Budget {
 public:
   static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();

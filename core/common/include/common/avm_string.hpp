@@ -56,7 +56,7 @@ public:
     if (owner_) tracer.trace_object(*owner_);
     // An own buffer counts against the arena's budget while the string lives.
     if (const std::uint32_t units = capacity(); units != 0)
-      tracer.count_external(std::size_t{units} << (wstr::length_word::is_wide(len_word_) ? 1 : 0));
+      tracer.count_external(gc::allocator_size(std::size_t{units} << (wstr::length_word::is_wide(len_word_) ? 1 : 0)));
   }
 
   wstr::WStr as_wstr() const { return wstr::WStr::from_raw_parts(units_, len_word_); }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "gc/budget.hpp"
 #include "wstr/wstr.hpp"
 
 namespace kestrune::avm1 {
@@ -43,7 +44,8 @@ public:
   std::size_t size() const { return entries_.size(); }
   // The bytes of the map's own storage (its entries and index).
   std::size_t storage_bytes() const {
-    return entries_.capacity() * sizeof(Entry) + index_.capacity() * sizeof(std::uint32_t);
+    return gc::allocator_size(entries_.capacity() * sizeof(Entry)) +
+           gc::allocator_size(index_.capacity() * sizeof(std::uint32_t));
   }
   bool empty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }
