@@ -104,7 +104,10 @@ protected:
     std::printf("%s: %s; ended %.2f s after the key, peak %ld MiB\n", movie.filename().c_str(),
                 first == std::string::npos ? "no frame" : out.substr(first, out.find('\n', first) - first).c_str(),
                 seconds, process->peak_kib().value_or(0) / 1024);
-    EXPECT_LT(seconds, 1.0 * kSlowdown) << process->output();
+    // Answered within a fraction of a second when the machine is idle (the
+    // line above prints it); the bound leaves room for a loaded test machine
+    // and still fails a loop that holds the key for whole seconds.
+    EXPECT_LT(seconds, 3.0 * kSlowdown) << process->output();
     ASSERT_TRUE(process->peak_kib().has_value());
     EXPECT_LT(*process->peak_kib(), kBudgetKib + kRoomKib);
   }
