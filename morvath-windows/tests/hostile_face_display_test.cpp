@@ -27,8 +27,9 @@ constexpr double kSlowdown = 1.0;
 #endif
 
 // What the program may hold besides the movie's budget: the software GPU
-// driver, the window's buffers, the engine's code and tables.
-constexpr long kRoomKib = 200 * 1024;
+// driver, the window's buffers, the engine's code and tables (three times as
+// much under the address sanitizer, whose shadow and quarantine count too).
+constexpr long kRoomKib = static_cast<long>(200 * 1024 * (kSlowdown > 1.0 ? 3 : 1));
 // The player's default memory budget.
 constexpr long kBudgetKib = 256 * 1024;
 

@@ -221,8 +221,11 @@ TEST(Swfrun, FrameScriptsJumpingToEachOtherEndWithALoggedError) {
     const ToolRun run =
         run_swfrun("--frames 5 " + options + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "ping_pong.swf"), true);
     EXPECT_EQ(run.status, 0);
+    // The native stack bound trips in one frame script or the other,
+    // depending on how the build lays out its frames; either way the error
+    // names the method it was raised in.
     EXPECT_NE(run.out.find("Error running AVM2 frame script: Error: Error #1023: Stack overflow occurred.\n"
-                           "\tat PingPong/two()\n"),
+                           "\tat PingPong/"),
               std::string::npos)
         << options << run.out;
     EXPECT_TRUE(run.out.ends_with("uncaught errors: 1\n")) << options << run.out;
