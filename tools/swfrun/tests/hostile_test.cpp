@@ -83,7 +83,7 @@ TEST_P(HostileMovie, EndsNormallyWithinTheLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
-                         ::testing::Values(HostileCase{"huge_join", kBudgetLine, {}, "-2147483648"},
+                         ::testing::Values(HostileCase{"huge_join", kBudgetLine, kTimeLimitLine, "-2147483648"},
                                            HostileCase{"array_growth", kBudgetLine, kTimeLimitLine},
                                            HostileCase{"nested_arrays", kRecursionLine},
                                            HostileCase{"string_doubling", kBudgetLine},
