@@ -10,7 +10,7 @@ the table gives the median wall time of each and the ratio ours / peer
 movie's header names ("Prints ..."); a run that prints anything else stops
 the script.
 
-Usage: run.py [--build DIR] [--runs N] [--cpu N] [--peer NAME ...] [program ...]
+Usage: run.py [--build DIR] [--runs N] [--cpu N] [--script-limit S] [--peer NAME ...] [program ...]
 """
 import argparse
 import os
@@ -61,6 +61,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(REPO, "build", "default"), help="the build folder")
     parser.add_argument("--runs", type=int, default=5, help="runs of each side (default 5)")
     parser.add_argument("--cpu", type=int, default=2, help="the core every run is pinned to (default 2; -1: none)")
+    parser.add_argument("--script-limit", type=float, default=300,
+                        help="swfrun's script time limit in seconds (default 300: a loaded machine must not end a run)")
     parser.add_argument("--peer", action="append", choices=sorted(PEERS), help="peers to run (default: all)")
     parser.add_argument("programs", nargs="*", help="programs (default: every .swfasm of the bench folder)")
     args = parser.parse_args()
@@ -96,7 +98,7 @@ def main():
             for peer in peers:
                 ours, theirs = [], []
                 for _ in range(args.runs):
-                    ours.append(timed([swfrun, "--frames", "1", movie], cpu, expected, f"{program} (swfrun)"))
+                    ours.append(timed([swfrun, "--frames", "1", "--script-limit", str(args.script_limit), movie], cpu, expected, f"{program} (swfrun)"))
                     theirs.append(timed(PEERS[peer] + [script], cpu, expected, f"{program} ({peer})"))
                 a, b = statistics.median(ours), statistics.median(theirs)
                 row += "%9.3f%16.3f%8.2f" % (a, b, a / b)

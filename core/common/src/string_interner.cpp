@@ -2,6 +2,10 @@
 
 #include <bit>
 
+#include <fmt/format.h>
+
+#include "base/fatal.hpp"
+
 namespace kestrune {
 
 namespace {
@@ -66,6 +70,22 @@ AvmString AvmStringInterner::intern_wstr(gc::Mutation& mc, wstr::MaybeOwned unit
   gc::Gc<AvmStringRepr>::write(mc, string.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;
   raw_insert(mc, found.hash, string);
   return string;
+}
+
+AvmString AvmStringInterner::index_name(gc::Mutation& mc, std::uint32_t index) {
+  if (index >= kIndexNames) [[unlikely]]
+    base::fatal("index name out of range");
+  while (index_names_.size() <= index) {
+    const auto next = static_cast<std::uint32_t>(index_names_.size());
+    if (next <= 9) {
+      index_names_.push_back(common_.ascii_char(static_cast<std::uint8_t>('0' + next)));
+      continue;
+    }
+    char digits[4];
+    const auto end = fmt::format_to(digits, "{}", next);
+    index_names_.push_back(intern_wstr(mc, wstr::WStr::from_latin1(std::string_view(digits, end))));
+  }
+  return index_names_[index];
 }
 
 AvmString AvmStringInterner::intern_static(gc::Mutation& mc, std::string_view constant_bytes) {

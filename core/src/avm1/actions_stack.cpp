@@ -2,6 +2,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/coercion.hpp"
+#include "core/avm1/script_object.hpp"
 #include "core/runtime/decode.hpp"
 
 namespace kestrune::avm1::actions {
@@ -11,7 +12,7 @@ constexpr std::string_view kStackLog = "kestrune_core::avm1::activation";
 
 // Objects from registers and the pool become clip values when they are clips.
 Value as_clip_value(Activation& activation, Value value) {
-  if (!value.is_object()) return value;
+  if (!value.is_object() || !holds_display_payload(value.as_object_unchecked())) return value;
   if (auto clip = MovieClipReference::try_from_object(activation, value.as_object_unchecked())) return Value(*clip);
   return value;
 }

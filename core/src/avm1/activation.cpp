@@ -87,7 +87,7 @@ Result<FrameControl> Activation::do_next_action(CodeCursor cursor) {
 Result<FrameControl> Activation::run_undecoded_action(CodeCursor cursor) {
   auto action = cursor.reader.read_action();
   if (!action) [[unlikely]]
-    return std::unexpected(Error::invalid_bytecode(action.error().message()));
+    return std::unexpected(Error::invalid_bytecode(context_.mc, action.error().message()));
   return actions::handler_of(action->kind)(*this, *action, cursor);
 }
 
@@ -123,7 +123,7 @@ Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCach
     }
     reader.seek(decoded->next);
     if (decoded->error) [[unlikely]]
-      return std::unexpected(Error::invalid_bytecode(*decoded->error));
+      return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
     if (actions::fast::run(*this, decoded->action, cursor)) continue;
     FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
     if (!control.is_continue()) return control;

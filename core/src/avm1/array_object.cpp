@@ -19,7 +19,7 @@ namespace {
 Object make_array(StringContext& sc, Object array_prototype, std::span<const Value> values) {
   const Object array = Object::make(sc, Value(array_prototype), NativeObject(native::Array{}));
   for (std::size_t i = 0; i < values.size(); ++i)
-    array.define_value(sc.mc, element_name(sc.mc, static_cast<std::int32_t>(i)), values[i], Attribute::None);
+    array.define_value(sc.mc, element_name(sc, static_cast<std::int32_t>(i)), values[i], Attribute::None);
   array.define_value(sc.mc, sc.common().str_length(), Value(static_cast<double>(values.size())),
                      Attribute::DONT_ENUM | Attribute::DONT_DELETE);
   return array;
@@ -65,7 +65,11 @@ void delete_elements(Activation& activation, Object array, std::int32_t from, st
   for (const auto& [index, name] : doomed) array.delete_property(activation, name);
 }
 
-AvmString element_name(gc::Mutation& mc, std::int32_t index) { return AvmString::new_utf8(mc, std::to_string(index)); }
+AvmString element_name(StringContext& sc, std::int32_t index) {
+  if (index >= 0 && static_cast<std::uint32_t>(index) < AvmStringInterner::kIndexNames)
+    return sc.interner.index_name(sc.mc, static_cast<std::uint32_t>(index));
+  return AvmString::new_utf8(sc.mc, std::to_string(index));
+}
 
 namespace array_object {
 
@@ -104,11 +108,11 @@ Result<std::int32_t> length(Activation& activation, Object object) {
 
 Value get_element(Activation& activation, Object object, std::int32_t index) {
   if (object.is_super()) return Value();
-  return own_stored(activation, object, element_name(activation.mc(), index)).value_or(Value());
+  return own_stored(activation, object, element_name(activation.strings(), index)).value_or(Value());
 }
 
 bool has_element(Activation& activation, Object object, std::int32_t index) {
-  return object.followed().has_own_property(activation, element_name(activation.mc(), index));
+  return object.followed().has_own_property(activation, element_name(activation.strings(), index));
 }
 
 Result<void> set_element(Activation& activation, Object object, std::int32_t index, Value value) {
@@ -121,7 +125,7 @@ Result<void> set_element(Activation& activation, Object object, std::int32_t ind
       OSTREL_TRY(array_object::set_length(activation, object, grown));
     }
   }
-  object.set_local_value(activation, element_name(activation.mc(), index), value);
+  object.set_local_value(activation, element_name(activation.strings(), index), value);
   return {};
 }
 

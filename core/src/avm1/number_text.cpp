@@ -161,7 +161,7 @@ AvmString number_to_string(StringContext& sc, double x) {
   if (std::isinf(x)) return x > 0 ? common.str_Infinity() : common.str_minus_Infinity();
   if (x >= 0 && x < 1e9 && x == std::trunc(x)) {
     const auto n = static_cast<std::uint32_t>(x);
-    if (n <= 9) return common.ascii_char(static_cast<std::uint8_t>('0' + n));
+    if (n < AvmStringInterner::kIndexNames) return sc.interner.index_name(sc.mc, n);
     // Whole numbers are mostly array indices and loop counters: interned, a
     // script that indexes an array in a loop finds the key's string instead
     // of allocating a new one at every step.

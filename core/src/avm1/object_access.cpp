@@ -191,6 +191,18 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
   return std::nullopt;
 }
 
+std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index) {
+  const AvmString name = activation.strings().interner.index_name(activation.mc(), index);
+  {
+    auto data = object.cell().borrow();
+    if (data->native.kind() != NativeKind::Super)
+      if (const Property* p = data->properties.get_identical_near(name, std::size_t{index} + 1);
+          p && !p->getter && !p->is_hidden(activation.swf_version()))
+        return p->value;
+  }
+  return plain_stored_on_chain(activation, Value(object), name.as_wstr(), property_key_hash(name.as_wstr()));
+}
+
 namespace {
 
 // Where a read through this object starts and whom accessors see as `this`.

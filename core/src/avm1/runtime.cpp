@@ -18,14 +18,9 @@ Avm1::Avm1(StringContext& sc, std::uint8_t player_version)
       constant_pool_(ConstantPool::make(sc.mc)),
       player_version_(player_version) {}
 
-Value Avm1::pop() {
-  if (stack_.empty()) [[unlikely]] {
-    base::log::warn(kRuntimeLog, "Avm1::pop: Stack underflow");
-    return Value();
-  }
-  const Value v = stack_.back();
-  stack_.pop_back();
-  return v;
+Value Avm1::pop_empty() {
+  base::log::warn(kRuntimeLog, "Avm1::pop: Stack underflow");
+  return Value();
 }
 
 void Avm1::bound_stack() {

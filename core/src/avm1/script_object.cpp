@@ -78,13 +78,10 @@ bool Object::is_super() const { return cell_.borrow()->native.is(NativeKind::Sup
 Object Object::followed() const {
   Object o = *this;
   for (;;) {
-    std::optional<Object> next;
-    {
-      auto data = o.cell_.borrow();
-      if (auto* s = data->native.get<native::Super>()) next = s->this_object;
-    }
-    if (!next) return o;
-    o = *next;
+    auto data = o.cell_.borrow();
+    const auto* s = data->native.get<native::Super>();
+    if (s == nullptr) return o;
+    o = s->this_object;
   }
 }
 

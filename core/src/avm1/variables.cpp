@@ -1,6 +1,7 @@
 // Call arguments and the clip-value conversion of pushed values.
 #include "core/avm1/activation.hpp"
 #include "core/avm1/coercion.hpp"
+#include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1 {
 
@@ -24,7 +25,7 @@ Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
 }
 
 Value Activation::clip_value(Value value) {
-  if (auto object = value.as_object(); object && is_display_object(*object))
+  if (auto object = value.as_object(); object && holds_display_payload(*object))
     if (auto reference = MovieClipReference::try_from_object(*this, *object)) return Value(*reference);
   return value;
 }

@@ -141,6 +141,53 @@ TEST(ArrayActions, InitArrayCounts) {
   EXPECT_EQ(underflow_warnings(log), 0);
 }
 
+Result<Value> element_getter(Activation&, Object, std::span<const Value>) { return Value(99); }
+
+// A read by number finds an array's element where arrays keep it, by its
+// interned name; every other place an element can be found in must give
+// what the full read gives.
+TEST(ArrayActions, ElementReadsByNumber) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    auto read = [&](Object target, double index) {
+      cx.avm1.environment(7).global().define_value(cx.mc, str(cx, "t"), Value(target), Attribute::None);
+      const auto s = run_and_take(h, cx, Code().push_str("t").op(Op::GetVariable).push_num(index).op(Op::GetMember));
+      return s.size() == 1 ? s[0] : Value::null();
+    };
+    auto number = [](Value v) { return v.is_number() ? v.as_number_unchecked() : -1.0; };
+    const Object built = array_of(cx, {Value(10), Value(11), Value(12)});
+    const Object grown = array_of(cx, {});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(set_element(act, grown, i, Value(20 + i)));
+    const Object moved = array_of(cx, {Value(30), Value(31)});
+    ASSERT_TRUE(moved.delete_property(act, str(cx, "0")));
+    ASSERT_TRUE(set_element(act, moved, 0, Value(32)));  // now after "length"
+    const Object plain_object = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    plain_object.set_local_value(act, str(cx, "3"), Value(40));
+    const Object accessor = array_of(cx, {Value(50), Value(51)});
+    accessor.add_property(cx.mc, str(cx, "1"), testing::native_fn(cx, element_getter), std::nullopt,
+                          Attribute::None);
+    const Object big = array_of(cx, {});
+    ASSERT_TRUE(set_element(act, big, 5000, Value(60)));
+    cx.avm1.environment(7).prototypes.array.define_value(cx.mc, str(cx, "7"), Value(70), Attribute::None);
+    struct Case {
+      const char* what;
+      Object target;
+      double index;
+      double expected;
+    };
+    for (const Case& c : {Case{"built at once", built, 2, 12}, Case{"grown one by one", grown, 1, 21},
+                          Case{"stored again after a delete", moved, 0, 32},
+                          Case{"a plain object's digit name", plain_object, 3, 40},
+                          Case{"a getter on the element", accessor, 1, 99},
+                          Case{"past the interned names", big, 5000, 60},
+                          Case{"a hole read through the prototype", built, 7, 70}})
+      EXPECT_EQ(number(read(c.target, c.index)), c.expected) << c.what;
+    EXPECT_TRUE(read(built, 3).is_undefined());
+    EXPECT_TRUE(read(built, 1.5).is_undefined());
+  });
+}
+
 TEST(ArrayActions, InitArrayPastTheStackBottomLeavesHoles) {
   Harness h;
   base::log::Capture log;

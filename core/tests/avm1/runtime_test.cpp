@@ -313,6 +313,23 @@ TEST(Errors, MessagesAndDebugForms) {
   EXPECT_EQ(Error::thrown(Value(1)).debug(), "ThrownValue(Number(1))");
 }
 
+// Each kind's payload rides in the error's one value and comes back whole.
+TEST(Errors, PayloadsComeBackFromTheSmallForm) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const Error bad = Error::invalid_bytecode(cx.mc, "unterminated action Push");
+    EXPECT_EQ(bad.reader_error(), "unterminated action Push");
+    EXPECT_EQ(bad.debug(), "InvalidBytecode(unterminated action Push)");
+    EXPECT_TRUE(bad.thrown_value().is_undefined());
+    const Error budget = Error::memory_budget(std::size_t{96} << 20);
+    EXPECT_EQ(budget.budget_bytes(), std::size_t{96} << 20);
+    EXPECT_EQ(budget.debug(), "MemoryBudget(96)");
+    EXPECT_TRUE(budget.thrown_value().is_undefined());
+    EXPECT_EQ(Error::thrown(Value(1)).reader_error(), "");
+    EXPECT_EQ(Error::thrown(Value(1)).budget_bytes(), 0u);
+  });
+}
+
 TEST(Runtime, RegisteredClassesByVersion) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

@@ -42,13 +42,22 @@ public:
 
   const CommonStrings& common() const { return common_; }
 
+  // The interned decimal name of a small index ("0" … "1023"), kept alive
+  // from its first use: every array, arguments object and element read names
+  // its elements by these, so they are made once per player, not per array.
+  static constexpr std::uint32_t kIndexNames = 1024;
+  AvmString index_name(gc::Mutation& mc, std::uint32_t index);
+
   // Entries in the table, alive or dead but not yet dropped.
   std::size_t entry_count() const { return count_; }
 
   // The interner's string hash: 64-bit FNV-1a of WStr::hash's byte sequence.
   static std::uint64_t hash(wstr::WStr units) { return wstr::fnv1a_hash(units); }
 
-  void trace(gc::Tracer& tracer) const { tracer.trace(common_); }
+  void trace(gc::Tracer& tracer) const {
+    tracer.trace(common_);
+    tracer.trace(index_names_);
+  }
 
 private:
   struct Entry {
@@ -72,6 +81,7 @@ private:
   std::vector<Entry> entries_;  // open addressing, linear probing; size a power of two
   std::size_t count_ = 0;
   CommonStrings common_;  // made after the table, which it fills
+  std::vector<AvmString> index_names_;  // by index, made up to the highest asked
 };
 
 // What string operations that may hand out common strings need: the mutation

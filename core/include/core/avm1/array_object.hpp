@@ -27,8 +27,8 @@ Result<void> set_length(Activation& activation, Object object, std::int32_t leng
 // DONT_DELETE ones stay). It walks what the object holds, not the range, so a
 // huge old length costs nothing.
 void delete_elements(Activation& activation, Object array, std::int32_t from, std::int32_t to);
-// The decimal name of an element index.
-AvmString element_name(gc::Mutation& mc, std::int32_t index);
+// The decimal name of an element index (the interned one for small indices).
+AvmString element_name(StringContext& sc, std::int32_t index);
 // The length conversion: to_number, NaN and infinities 0, the low 32 bits of
 // the truncation read as signed.
 Result<std::int32_t> length_of_value(Activation& activation, Value value);

@@ -2,10 +2,18 @@
 // avm1::Error: the failure of every AVM1 operation. Only ThrownValue is a
 // script exception (Try can catch it); every other kind unwinds to the runner,
 // which logs it and stops the player's scripts.
+//
+// An error is small and trivially copyable (a value and two small fields), so
+// the result of every operation stays small and passing it on is a copy. What
+// a kind carries sits in the one value: the thrown value, the budget as a
+// number, the reader's message as an arena string (traced like a thrown
+// value while the error travels).
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "core/avm1/value.hpp"
 
@@ -44,14 +52,10 @@ public:
   }
   static Error special_recursion_limit() { return Error(Kind::SpecialRecursionLimit); }
   static Error property_recursion_limit() { return Error(Kind::PropertyRecursionLimit); }
-  static Error invalid_bytecode(std::string reader_error) {
-    Error e(Kind::InvalidBytecode);
-    e.detail_ = std::move(reader_error);
-    return e;
-  }
+  static Error invalid_bytecode(gc::Mutation& mc, std::string_view reader_error);
   static Error thrown(Value value) {
     Error e(Kind::ThrownValue);
-    e.thrown_ = value;
+    e.payload_ = value;
     return e;
   }
   static Error string_too_long() { return Error(Kind::StringTooLong); }
@@ -61,34 +65,37 @@ public:
   // The player's memory budget refused a request, or its objects passed it.
   static Error memory_budget(std::size_t budget_bytes) {
     Error e(Kind::MemoryBudget);
-    e.budget_bytes_ = budget_bytes;
+    e.payload_ = Value(static_cast<double>(budget_bytes));  // whole numbers this size are exact
     return e;
   }
 
   Kind kind() const { return kind_; }
   bool is(Kind kind) const { return kind_ == kind; }
   // The thrown value (Undefined for other kinds).
-  Value thrown_value() const { return thrown_; }
-  // The action reader's message of InvalidBytecode.
-  const std::string& reader_error() const { return detail_; }
+  Value thrown_value() const { return kind_ == Kind::ThrownValue ? payload_ : Value(); }
+  // The action reader's message of InvalidBytecode (empty for other kinds).
+  std::string reader_error() const;
   std::uint16_t limit() const { return limit_; }
-  std::size_t budget_bytes() const { return budget_bytes_; }
+  std::size_t budget_bytes() const {
+    return kind_ == Kind::MemoryBudget ? static_cast<std::size_t>(payload_.as_number_unchecked()) : 0;
+  }
 
   // The display form ("Prototype recursion limit has been exceeded", ...).
   std::string message() const;
   // The kind name, with the payload in parentheses where there is one.
   std::string debug() const;
 
-  void trace(gc::Tracer& tracer) const { tracer.trace(thrown_); }
+  void trace(gc::Tracer& tracer) const { tracer.trace(payload_); }
 
 private:
   explicit Error(Kind kind) : kind_(kind) {}
+  Value payload_;
   Kind kind_;
   std::uint16_t limit_ = 0;
-  std::size_t budget_bytes_ = 0;
-  Value thrown_;
-  std::string detail_;
 };
+
+static_assert(std::is_trivially_copyable_v<Error> && std::is_trivially_destructible_v<Error>);
+static_assert(sizeof(Error) <= 24, "an error is a value and two small fields");
 
 template <class T>
 using Result = std::expected<T, Error>;

@@ -214,9 +214,13 @@ public:
   }
   const Payload& payload() const { return payload_; }
   // The display object of the four display kinds.
+  // (In the header: every scope walk and clip test asks it.)
   std::optional<DisplayHandle> display_object() const {
-    if (!is_display_kind(kind())) return std::nullopt;
-    return display_payload_object();
+    if (auto* p = get<native::MovieClip>()) return p->object;
+    if (auto* p = get<native::Button>()) return p->object;
+    if (auto* p = get<native::TextField>()) return p->object;
+    if (auto* p = get<native::Video>()) return p->object;
+    return std::nullopt;
   }
   std::optional<gc::Gc<FunctionData>> function() const {
     if (auto* f = get<native::Function>()) return f->function;
@@ -228,8 +232,6 @@ public:
   }
 
 private:
-  std::optional<DisplayHandle> display_payload_object() const;
-
   Payload payload_;
 };
 

@@ -69,6 +69,15 @@ public:
       return &entries_.front().value;
     return get_hashed(key, hash, case_sensitive);
   }
+  // The entry at `hint` or just past it whose key is this very string, if
+  // any: for keys without letters (element names), whose one exact match is
+  // also the first match without case. An array's element i sits just past
+  // "__proto__", or past "length" too when the array grew.
+  const V* get_identical_near(AvmString key, std::size_t hint) const {
+    for (std::size_t i = hint; i < hint + 2 && i < entries_.size(); ++i)
+      if (AvmString::ptr_eq(entries_[i].key, key)) return &entries_[i].value;
+    return nullptr;
+  }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     return get_hashed(key, property_key_hash(key), case_sensitive);
   }

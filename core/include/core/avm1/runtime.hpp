@@ -138,7 +138,13 @@ public:
   Environment& environment(std::uint8_t swf_version) { return swf_version > 6 ? v7_ : v6_; }
 
   // The operand stack. Popping an empty stack warns and gives Undefined.
-  Value pop();
+  Value pop() {
+    if (stack_.empty()) [[unlikely]]
+      return pop_empty();
+    const Value v = stack_.back();
+    stack_.pop_back();
+    return v;
+  }
   void push(Value value) { stack_.push_back(value); }
   std::size_t stack_len() const { return stack_.size(); }
   // Cuts the stack back to `len` values; a shorter stack stays as it is.
@@ -200,6 +206,8 @@ public:
 private:
   Environment v6_;
   Environment v7_;
+  Value pop_empty();
+
   std::vector<Value> stack_;
   std::array<Value, 4> registers_{};
   ConstantPool constant_pool_;

@@ -43,6 +43,14 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
 // once), for a name that need not be a string value yet (an index's digits).
 std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
                                            std::uint64_t name_hash);
+// The same for the element `index` (below AvmStringInterner::kIndexNames) of
+// an object: an array's own element is found where arrays keep it, by the
+// identity of its interned name, with no hash or search.
+std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index);
+
+// Whether the object's payload is a display object's, read in place: the
+// pushes of registers and results ask it of every object they carry.
+inline bool holds_display_payload(Object object) { return is_display_kind(object.cell().borrow()->native.kind()); }
 
 // The case rule of operations that know the running version: with case from
 // SWF 7, without below.

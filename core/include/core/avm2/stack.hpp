@@ -6,6 +6,7 @@
 // and the script time limit, shared the same way, live beside them.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "base/fatal.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/value.hpp"
 
@@ -24,7 +26,13 @@ class Avm2Stack {
 public:
   static constexpr std::size_t kSlots = 200'000;
 
-  Avm2Stack() : slots_(std::make_unique<Value[]>(kSlots)) {}
+  // The slots are not written at start (3 MB on every player's start, even
+  // for movies that never run AVM2 code): zeroed memory from the system, whose
+  // pages are mapped only when a call first reaches them. A taker sets each
+  // slot before reading it.
+  Avm2Stack() : slots_(static_cast<Value*>(std::calloc(kSlots, sizeof(Value)))) {
+    if (!slots_) base::fatal("out of memory for the AVM2 operand stack");
+  }
 
   std::size_t used() const { return used_; }
   // A window of `length` slots, or null when the stack cannot hold it (the
@@ -45,7 +53,11 @@ public:
   }
 
 private:
-  std::unique_ptr<Value[]> slots_;
+  struct FreeSlots {
+    void operator()(Value* slots) const { std::free(slots); }
+  };
+  // (Values are trivially copyable, so storing one into the memory makes it.)
+  std::unique_ptr<Value[], FreeSlots> slots_;
   std::size_t used_ = 0;
 };
 

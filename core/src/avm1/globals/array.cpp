@@ -38,12 +38,12 @@ std::int32_t add(std::int32_t a, std::int64_t b) {
 // Moves a value to position k: the old property goes (unless DONT_DELETE),
 // the value is stored anew at the end of the property order.
 Result<void> move_to(Activation& activation, Object self, std::int32_t k, Value value) {
-  self.delete_property(activation, element_name(activation.mc(), k));
+  self.delete_property(activation, element_name(activation.strings(), k));
   return set_element(activation, self, k, value);
 }
 
 void delete_element(Activation& activation, Object self, std::int32_t k) {
-  self.delete_property(activation, element_name(activation.mc(), k));
+  self.delete_property(activation, element_name(activation.strings(), k));
 }
 
 // The constructor's shape, on a fresh object.
@@ -59,7 +59,7 @@ Result<Value> fill(Activation& activation, Object self, std::span<const Value> a
     return Value(self);
   }
   for (std::size_t i = 0; i < args.size(); ++i)
-    self.define_value(mc, element_name(mc, static_cast<std::int32_t>(i)), args[i], Attribute::None);
+    self.define_value(mc, element_name(activation.strings(), static_cast<std::int32_t>(i)), args[i], Attribute::None);
   self.define_value(mc, activation.common().str_length(), Value(static_cast<double>(args.size())), DE_DD);
   self.set_native(mc, native::Array{});
   return Value(self);

@@ -40,7 +40,7 @@ Result<Value> apply(Activation& activation, Object self, std::span<const Value> 
       len = kMaxApplyArguments;
     }
     for (std::int32_t i = 0; i < len; ++i)
-      list.push_back(OSTREL_TRY(array.get(activation, element_name(activation.mc(), i))));
+      list.push_back(OSTREL_TRY(array.get(activation, element_name(activation.strings(), i))));
   }
   return run(activation, self, this_value, list);
 }
