@@ -25,9 +25,9 @@ bool window_shares_images(const Window& window) {
   return XQueryExtension(info.info.x11.display, "MIT-SHM", &opcode, &event, &error) != 0;
 }
 
-base::Result<void, Error> show_pixel_areas(const Window& window, std::span<const std::uint8_t> pixels,
-                                           std::uint32_t bytes_per_row, PhysicalSize size, PixelOrder order,
-                                           std::span<const PixelArea> areas) {
+base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageState& state,
+                                           std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row,
+                                           PhysicalSize size, PixelOrder order, std::span<const PixelArea> areas) {
   SDL_Window* toolkit_window = window.sdl_window();
   if (toolkit_window == nullptr)
     return std::unexpected(Error{ErrorKind::Framebuffer, "the window is not a toolkit window"});
@@ -48,6 +48,13 @@ base::Result<void, Error> show_pixel_areas(const Window& window, std::span<const
   const std::uint32_t height = std::min<std::uint32_t>(size.height, static_cast<std::uint32_t>(target->h));
   const Uint32 source_format = order == PixelOrder::Bgra ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
   const int target_bytes = target->format->BytesPerPixel;
+  const WindowImageState now{target, target->pixels, target->w, target->h};
+  const PixelArea whole{0, 0, width, height};
+  if (now.surface != state.surface || now.pixels != state.pixels || now.width != state.width ||
+      now.height != state.height) {
+    areas = std::span<const PixelArea>(&whole, 1);
+  }
+  state = now;
 
   std::vector<SDL_Rect> shown;
   shown.reserve(areas.size());
@@ -64,6 +71,7 @@ base::Result<void, Error> show_pixel_areas(const Window& window, std::span<const
     if (SDL_ConvertPixels(static_cast<int>(w), static_cast<int>(h), source_format, from,
                           static_cast<int>(bytes_per_row), target->format->format, to, target->pitch) != 0) {
       if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      state = {};
       return std::unexpected(
           Error{ErrorKind::Framebuffer, fmt::format("cannot copy to the window: {}", SDL_GetError())});
     }
@@ -72,6 +80,7 @@ base::Result<void, Error> show_pixel_areas(const Window& window, std::span<const
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (shown.empty()) return {};
   if (SDL_UpdateWindowSurfaceRects(toolkit_window, shown.data(), static_cast<int>(shown.size())) != 0) {
+    state = {};
     return std::unexpected(
         Error{ErrorKind::Framebuffer, fmt::format("cannot update the window: {}", SDL_GetError())});
   }

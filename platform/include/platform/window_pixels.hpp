@@ -27,10 +27,22 @@ enum class PixelOrder : std::uint8_t { Bgra, Rgba };
 // True for a toolkit window on an X server that offers shared-memory images.
 bool window_shares_images(const Window& window);
 
+// What one window's image was last given.
+struct WindowImageState {
+  const void* surface = nullptr;
+  const void* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
 // Shows the areas of `pixels` (`size` pixels of 4 bytes in `order`, rows of
 // `bytes_per_row` from the top) at the same place in the window; each area is
-// clipped to the picture and to the window. The alpha byte is not shown.
-[[nodiscard]] base::Result<void, Error> show_pixel_areas(const Window& window, std::span<const std::uint8_t> pixels,
+// clipped to the picture and to the window. The alpha byte is not shown. When
+// the window's image is not the one `state` names (the first show, or the
+// toolkit made the image afresh for a new window size), it holds nothing yet,
+// so the whole picture is shown.
+[[nodiscard]] base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageState& state,
+                                                         std::span<const std::uint8_t> pixels,
                                                          std::uint32_t bytes_per_row, PhysicalSize size,
                                                          PixelOrder order, std::span<const PixelArea> areas);
 

@@ -28,7 +28,7 @@ public:
                                           std::span<const gpu::PixelRect> areas) override {
     areas_.clear();
     for (const gpu::PixelRect& r : areas) areas_.push_back({r.x, r.y, r.width, r.height});
-    auto shown = platform::show_pixel_areas(*window_, pixels, bytes_per_row, {width, height}, order_, areas_);
+    auto shown = platform::show_pixel_areas(*window_, image_, pixels, bytes_per_row, {width, height}, order_, areas_);
     if (!shown) return std::unexpected(shown.error().message);
     return {};
   }
@@ -36,6 +36,7 @@ public:
 private:
   std::shared_ptr<platform::Window> window_;
   platform::PixelOrder order_;
+  platform::WindowImageState image_;
   std::vector<platform::PixelArea> areas_;
 };
 
