@@ -277,6 +277,37 @@ TEST_F(SwfFaceDisplayTest, TheBuiltInFaceAtAFixedInstantMatchesItsGolden) {
   end_with_key(*process);
 }
 
+TEST_F(SwfFaceDisplayTest, WithoutSharedImagesTheSwapChainShowsTheSamePicture) {
+  // On the software driver the frames skip the driver's present and go into
+  // the window's shared image; on a server without that extension they go
+  // through the swap chain as on a GPU. Both show the same pixels.
+  constexpr std::string_view kShared = "Frames are shown through the window's shared image";
+  auto shared = run_shell({"/s"});
+  ASSERT_TRUE(shared.has_value());
+  auto through_shared = fixed_face(*shared);
+  ASSERT_TRUE(through_shared.has_value()) << shared->output();
+  EXPECT_NE(shared->output().find(kShared), std::string::npos) << shared->output();
+  end_with_key(*shared);
+
+  auto plain = Xvfb::start(kScreenWidth, kScreenHeight, {"-extension", "MIT-SHM"});
+  ASSERT_TRUE(plain.has_value()) << "Xvfb without MIT-SHM did not start";
+  use_server(&*plain);
+  auto swap_chain = run_shell({"/s"});
+  ASSERT_TRUE(swap_chain.has_value());
+  auto through_swap_chain = fixed_face(*swap_chain);
+  ASSERT_TRUE(through_swap_chain.has_value()) << swap_chain->output();
+  EXPECT_EQ(swap_chain->output().find(kShared), std::string::npos) << swap_chain->output();
+  EXPECT_TRUE(error_lines(swap_chain->output()).empty()) << swap_chain->output();
+  end_with_key(*swap_chain);
+  use_server(nullptr);
+
+  ASSERT_EQ(through_swap_chain->rgb.size(), through_shared->rgb.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < through_shared->rgb.size(); ++i)
+    differing += through_shared->rgb[i] != through_swap_chain->rgb[i];
+  EXPECT_EQ(differing, 0u) << "bytes that differ between the two ways of showing the frame";
+}
+
 TEST_F(SwfFaceDisplayTest, TheFirstPresentedFrameShowsTheClock) {
   // The host presents the face's first frame and no other, so the window keeps
   // it: the movie's first frame with its hands and date, not the bare background.

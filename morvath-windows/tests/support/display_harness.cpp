@@ -161,7 +161,7 @@ int ignore_vanished_windows(Display* display, XErrorEvent* error) {
 
 }  // namespace
 
-std::optional<Xvfb> Xvfb::start(int width, int height) {
+std::optional<Xvfb> Xvfb::start(int width, int height, const std::vector<std::string>& options) {
   XSetErrorHandler(ignore_vanished_windows);
   // Display numbers spread by process id, so that parallel runs rarely meet.
   int first = 200 + static_cast<int>(getpid() % 500);
@@ -170,11 +170,11 @@ std::optional<Xvfb> Xvfb::start(int width, int height) {
         std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
       continue;
     }
-    auto server = ChildProcess::start(
-        "Xvfb",
-        {":" + std::to_string(n), "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
-         "-nolisten", "tcp", "-noreset"},
-        {});
+    std::vector<std::string> arguments{":" + std::to_string(n), "-screen", "0",
+                                       std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                       "-nolisten", "tcp", "-noreset"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    auto server = ChildProcess::start("Xvfb", arguments, {});
     if (!server) return std::nullopt;
     std::string name = ":" + std::to_string(n);
     Display* display = nullptr;

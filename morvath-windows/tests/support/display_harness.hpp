@@ -46,7 +46,9 @@ private:
 // Xvfb on a display number no one uses, stopped when released.
 class Xvfb {
 public:
-  static std::optional<Xvfb> start(int width, int height);
+  // `options` go to the server as they are ("-extension", "MIT-SHM" turns
+  // that extension off).
+  static std::optional<Xvfb> start(int width, int height, const std::vector<std::string>& options = {});
   Xvfb(Xvfb&&) noexcept;
   ~Xvfb();
 
@@ -122,9 +124,12 @@ protected:
     if (!config_home_.empty()) std::filesystem::remove_all(config_home_);
   }
 
-  Xvfb& x() { return **server_; }
+  Xvfb& x() { return own_server_ != nullptr ? *own_server_ : **server_; }
+  // Runs the rest of the test on another server (none: the suite's again).
+  void use_server(Xvfb* server) { own_server_ = server; }
 
   static inline std::optional<Xvfb>* server_ = nullptr;
+  Xvfb* own_server_ = nullptr;
   std::filesystem::path config_home_;
 };
 

@@ -11,9 +11,11 @@
 // The CPU share is measured --runs times; each gives the whole process, its
 // main thread (the engine, the backend and the driver's front end) and the
 // software driver's rasteriser threads, and the frames presented a second.
+// --starts sets how many start-ups are timed (--runs by default; 0 for none),
+// --server gives the X server more options ("-extension MIT-SHM").
 //
-//   ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH] [--arguments TEXT]
-//                       [--program PATH] [--baseline PATH]
+//   ostrel_start_timing [--runs N] [--starts N] [--cpu-seconds S] [--size WxH] [--face PATH]
+//                       [--arguments TEXT] [--program PATH] [--baseline PATH] [--server TEXT]
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@ constexpr std::string_view kFirstFrame = "First frame rendered ";
 
 struct Options {
   int runs = 5;
+  int starts = -1;  // as many as runs
   int cpu_seconds = 0;
   int width = 1280;
   int height = 720;
@@ -49,6 +52,7 @@ struct Options {
   std::vector<std::string> arguments;
   std::string program = OSTREL_EXECUTABLE;
   std::string baseline;
+  std::vector<std::string> server;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -59,6 +63,11 @@ std::optional<Options> parse_options(int argc, char** argv) {
     const std::string value = argv[++i];
     if (name == "--runs") {
       options.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--starts") {
+      options.starts = std::max(0, std::atoi(value.c_str()));
+    } else if (name == "--server") {
+      std::istringstream words(value);
+      for (std::string word; words >> word;) options.server.push_back(word);
     } else if (name == "--cpu-seconds") {
       options.cpu_seconds = std::max(0, std::atoi(value.c_str()));
     } else if (name == "--size") {
@@ -76,6 +85,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  if (options.starts < 0) options.starts = options.runs;
   return options;
 }
 
@@ -307,7 +317,7 @@ int run(const Options& options) {
     std::fprintf(stderr, "Xvfb and xdotool are needed\n");
     return 2;
   }
-  auto x = Xvfb::start(options.width, options.height);
+  auto x = Xvfb::start(options.width, options.height, options.server);
   if (!x) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 2;
@@ -321,16 +331,16 @@ int run(const Options& options) {
   if (!options.baseline.empty()) programs = {{" [program]", options.program}, {" [baseline]", options.baseline}};
   std::vector<std::vector<Run>> first(programs.size());
   std::vector<std::vector<Run>> second(programs.size());
-  for (int i = 0; i < options.runs; ++i) {
+  for (int i = 0; i < options.starts; ++i) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       const auto cache = session.folder() / ("first-" + std::to_string(p) + "-" + std::to_string(i));
       if (auto run = session.measure(programs[p].second, cache)) first[p].push_back(*run);
     }
   }
-  for (std::size_t p = 0; p < programs.size(); ++p) {
+  for (std::size_t p = 0; p < programs.size() && options.starts > 0; ++p) {
     session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)));
   }
-  for (int i = 0; i < options.runs; ++i) {
+  for (int i = 0; i < options.starts; ++i) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       if (auto run = session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)))) {
         second[p].push_back(*run);
@@ -338,37 +348,46 @@ int run(const Options& options) {
     }
   }
   bool complete = true;
-  for (std::size_t p = 0; p < programs.size(); ++p) {
+  for (std::size_t p = 0; p < programs.size() && options.starts > 0; ++p) {
     report(("first start (empty cache folder)" + programs[p].first + ":").c_str(), first[p]);
     report(("second start (warmed cache folder)" + programs[p].first + ":").c_str(), second[p]);
-    complete = complete && first[p].size() == static_cast<std::size_t>(options.runs) &&
-               second[p].size() == static_cast<std::size_t>(options.runs);
+    complete = complete && first[p].size() == static_cast<std::size_t>(options.starts) &&
+               second[p].size() == static_cast<std::size_t>(options.starts);
   }
   if (options.cpu_seconds > 0) {
-    for (const auto& [name, program] : programs) {
+    // In turn, as the start-ups are: the machine's load drifts over minutes,
+    // and a ratio of two programs measured apart would hold that drift.
+    struct Shares {
       std::vector<double> process, main_thread, driver, fps;
-      for (int i = 0; i < options.runs; ++i) {
-        auto share = session.cpu_share(program, options.cpu_seconds);
+    };
+    std::vector<Shares> shares(programs.size());
+    for (int i = 0; i < options.runs; ++i) {
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const std::string& name = programs[p].first;
+        auto share = session.cpu_share(programs[p].second, options.cpu_seconds);
         if (!share) {
           std::printf("CPU while running%s: not measured (the face did not settle)\n", name.c_str());
           continue;
         }
         std::printf(
             "CPU while running %d s%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
-            "%.2f frames presented a second\n",
+            "%.2f frames presented a second; load %s\n",
             options.cpu_seconds, name.c_str(), share->process, share->main_thread, share->driver_threads,
-            share->frames_per_second);
-        process.push_back(share->process);
-        main_thread.push_back(share->main_thread);
-        driver.push_back(share->driver_threads);
-        fps.push_back(share->frames_per_second);
+            share->frames_per_second, load_average().c_str());
+        shares[p].process.push_back(share->process);
+        shares[p].main_thread.push_back(share->main_thread);
+        shares[p].driver.push_back(share->driver_threads);
+        shares[p].fps.push_back(share->frames_per_second);
       }
-      if (!process.empty()) {
-        std::printf(
-            "CPU median of %zu%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
-            "%.2f frames a second\n",
-            process.size(), name.c_str(), median(process), median(main_thread), median(driver), median(fps));
-      }
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const Shares& s = shares[p];
+      if (s.process.empty()) continue;
+      std::printf(
+          "CPU median of %zu%s: %.2f%% of one core; main thread %.2f%%, driver threads %.2f%%; "
+          "%.2f frames a second\n",
+          s.process.size(), programs[p].first.c_str(), median(s.process), median(s.main_thread), median(s.driver),
+          median(s.fps));
     }
   }
   std::printf("load after: %s\n", load_average().c_str());
@@ -382,8 +401,8 @@ int main(int argc, char** argv) {
   auto options = morvath::testing::parse_options(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: ostrel_start_timing [--runs N] [--cpu-seconds S] [--size WxH] [--face PATH]"
-                 " [--arguments TEXT] [--program PATH] [--baseline PATH]\n");
+                 "usage: ostrel_start_timing [--runs N] [--starts N] [--cpu-seconds S] [--size WxH] [--face PATH]"
+                 " [--arguments TEXT] [--program PATH] [--baseline PATH] [--server TEXT]\n");
     return 2;
   }
   return morvath::testing::run(*options);

@@ -102,6 +102,14 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::
   if (::gpu::contains(image.usage(), ::gpu::TextureUsage::CopyDst) && image.sample_count() == 1 &&
       image.width() == size.width && image.height() == size.height &&
       ::gpu::remove_srgb(image.format()) == ::gpu::remove_srgb(kept_->format())) {
+    // An image that still holds the frame before needs only what was redrawn.
+    if (target_holds_kept_ && last_redrawn_areas_) {
+      for (const ::gpu::PixelRect& r : *last_redrawn_areas_) {
+        OSTREL_TRY(command_encoder_.copy_texture_to_texture(utils::copy_at(*kept_, r.x, r.y),
+                                                            utils::copy_at(image, r.x, r.y), {r.width, r.height, 1}));
+      }
+      return {};
+    }
     return command_encoder_.copy_texture_to_texture(utils::copy_at(*kept_), utils::copy_at(image),
                                                     {size.width, size.height, 1});
   }
@@ -144,9 +152,11 @@ void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
     finish_frame();
     return;
   }
-  if (auto submitted = submit_with_frame(std::move(*frame)); !submitted) {
-    base::log::error(LOG_TARGET_BACKEND, "Frame could not be submitted: {}", submitted.error().message);
-  }
+  // A target whose image missed the frame before is given everything.
+  if (target_holds_kept_) frame->changed = last_redrawn_areas_;
+  auto submitted = submit_with_frame(std::move(*frame));
+  if (!submitted) base::log::error(LOG_TARGET_BACKEND, "Frame could not be submitted: {}", submitted.error().message);
+  target_holds_kept_ = submitted && target_->keeps_its_image();
   finish_frame();
 }
 

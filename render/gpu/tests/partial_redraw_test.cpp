@@ -1,13 +1,16 @@
 // Frames that redraw only what changed since the last one: the areas come from
 // the difference of the two command lists, and the picture is the one a whole
-// redraw gives.
+// redraw gives. A window shown from read-back areas is given the whole frame
+// first and then only what changed, and shows the same picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/gpu/backend.hpp"
 #include "render/gpu/frame_damage.hpp"
+#include "render/gpu/window_image_target.hpp"
 #include "render/recording_backend.hpp"
 #include "support/backend_fixture.hpp"
 
@@ -47,7 +50,7 @@ protected:
       draw(list);
       b->submit_frame(background, std::move(list), {});
     }
-    const std::vector<std::uint8_t> partial = target_->read_back();
+    const std::vector<std::uint8_t> partial = shown();
     const std::vector<std::uint8_t> whole = full_target_->read_back();
     ASSERT_EQ(partial.size(), whole.size());
     std::size_t differing = 0;
@@ -61,6 +64,9 @@ protected:
       list.render_shape(square_, translated(square_x, 4));
     });
   }
+
+  // What the partial backend's target shows, as packed RGBA rows.
+  virtual std::vector<std::uint8_t> shown() const { return target_->read_back(); }
 
   std::unique_ptr<GpuRenderBackend> full_;
   testing::HeadlessTarget* full_target_ = nullptr;
@@ -263,6 +269,111 @@ TEST(FrameDamage, ALongBarTurnedAslantRedrawsBandsAlongItself) {
       }
     }
   }
+}
+
+// A window's own image: packed RGBA rows that take only the areas presented.
+struct FakeWindow {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 4, 0x5a);
+  std::vector<std::vector<::gpu::PixelRect>> presents;
+  bool refuse = false;
+};
+
+class FakePresenter final : public AreaPresenter {
+public:
+  explicit FakePresenter(FakeWindow& window) : window_(&window) {}
+  base::Result<void, std::string> present(std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row,
+                                          std::uint32_t width, std::uint32_t height,
+                                          std::span<const ::gpu::PixelRect> areas) override {
+    if (window_->refuse) return std::unexpected(std::string("the window is gone"));
+    EXPECT_EQ(width, kWidth);
+    EXPECT_EQ(height, kHeight);
+    for (const ::gpu::PixelRect& r : areas) {
+      for (std::uint32_t y = r.y; y < r.y + r.height; ++y) {
+        std::memcpy(&window_->pixels[(std::size_t{y} * kWidth + r.x) * 4],
+                    &pixels[std::size_t{y} * bytes_per_row + std::size_t{r.x} * 4], std::size_t{r.width} * 4);
+      }
+    }
+    window_->presents.emplace_back(areas.begin(), areas.end());
+    return {};
+  }
+
+private:
+  FakeWindow* window_;
+};
+
+// The partial backend drawing into a window image target whose presenter
+// copies the areas it is given into a fake window, which starts filled with
+// bytes no frame draws.
+class WindowImageRedrawTest : public PartialRedrawTest {
+protected:
+  void SetUp() override {
+    PartialRedrawTest::SetUp();
+    if (HasFatalFailure()) return;
+    auto target = WindowImageTarget::create(*testing::shared_device().device, kWidth, kHeight,
+                                            ::gpu::TextureFormat::Rgba8Unorm, std::make_unique<FakePresenter>(window_));
+    ASSERT_TRUE(target.has_value()) << target.error().message;
+    auto made = GpuRenderBackend::create(shared_descriptors(), std::make_unique<WindowImageTarget>(std::move(*target)));
+    ASSERT_TRUE(made.has_value()) << made.error();
+    backend_ = std::move(*made);
+    backend_->set_quality(StageQuality::Best);
+  }
+  std::vector<std::uint8_t> shown() const override { return window_.pixels; }
+
+  static constexpr ::gpu::PixelRect kWhole{0, 0, kWidth, kHeight};
+  FakeWindow window_;
+};
+
+TEST_F(WindowImageRedrawTest, TheWindowTakesTheWholeFrameFirstThenOnlyTheAreasThatChanged) {
+  clock_like_frame(2);
+  ASSERT_EQ(window_.presents.size(), 1u);
+  EXPECT_EQ(window_.presents[0], std::vector<::gpu::PixelRect>{kWhole});
+  clock_like_frame(12);
+  clock_like_frame(40);
+  ASSERT_EQ(window_.presents.size(), 3u);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  EXPECT_EQ(window_.presents[2], *backend_->last_redrawn_areas());
+  for (const ::gpu::PixelRect& r : window_.presents[2]) EXPECT_LT(std::uint64_t{r.width} * r.height, kWidth * kHeight / 2);
+}
+
+TEST_F(WindowImageRedrawTest, AFrameShownAgainIsShownWhole) {
+  clock_like_frame(2);
+  clock_like_frame(2);
+  ASSERT_EQ(window_.presents.size(), 2u);
+  EXPECT_EQ(window_.presents[1], std::vector<::gpu::PixelRect>{kWhole})
+      << "an unchanged frame reaches the target only when the window lost its picture";
+}
+
+TEST_F(WindowImageRedrawTest, AfterABackgroundChangeOrAResizeTheWholeFrameIsShown) {
+  const swf::Color grey{40, 40, 40, 255};
+  clock_like_frame(2);
+  clock_like_frame(12, grey);
+  EXPECT_EQ(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+  clock_like_frame(14, grey);
+  EXPECT_NE(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight / 2, 1.0});
+  for (GpuRenderBackend* b : {backend_.get(), full_.get()}) b->set_viewport_dimensions({kWidth, kHeight, 1.0});
+  clock_like_frame(16, grey);
+  EXPECT_EQ(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+}
+
+TEST_F(WindowImageRedrawTest, AWindowThatRefusedAFrameGetsTheNextWhole) {
+  clock_like_frame(2);
+  window_.refuse = true;
+  {
+    CommandList list;
+    list.render_shape(square_, translated(20, 4));
+    backend_->submit_frame(kBackground, std::move(list), {});
+  }
+  window_.refuse = false;
+  clock_like_frame(30);
+  EXPECT_EQ(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+}
+
+TEST_F(WindowImageRedrawTest, OnlyFourByteColourFormatsAreTaken) {
+  auto target = WindowImageTarget::create(*testing::shared_device().device, 8, 8, ::gpu::TextureFormat::Rgba16Float,
+                                          std::make_unique<FakePresenter>(window_));
+  ASSERT_FALSE(target.has_value());
+  EXPECT_EQ(target.error().kind, ::gpu::ErrorKind::Validation);
 }
 
 }  // namespace

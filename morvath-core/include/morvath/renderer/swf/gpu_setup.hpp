@@ -31,8 +31,10 @@ public:
   // Failure: Other "Failed to create device: {}".
   [[nodiscard]] virtual RendererResult<void> request_device() = 0;
   // The engine's render backend drawing into the window surface at this size,
-  // at kCpuDeviceSamples on a CPU device. Failure: the engine's own text. Only
-  // after request_device succeeded.
+  // at kCpuDeviceSamples on a CPU device; there, on an X server that shares
+  // images, the frames go into the window's shared image area by area instead
+  // of the swap chain. Failure: the engine's own text. Only after
+  // request_device succeeded.
   [[nodiscard]] virtual Result<std::unique_ptr<render::RenderBackend>> create_backend(std::uint32_t width,
                                                                                       std::uint32_t height) = 0;
 };

@@ -117,7 +117,10 @@ private:
   }
   // The next frame redraws everything: pixels behind an unchanged list may
   // have changed (a texture update, a new size or quality).
-  void forget_kept_frame() { kept_record_.reset(); }
+  void forget_kept_frame() {
+    kept_record_.reset();
+    target_holds_kept_ = false;
+  }
   // Draws the frame into the kept image, only the areas that changed since the
   // last one when the difference bounds them.
   base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,
@@ -147,6 +150,9 @@ private:
   std::optional<::gpu::Texture> kept_;
   std::optional<FrameRecord> kept_record_;
   std::optional<std::vector<::gpu::PixelRect>> last_redrawn_areas_;
+  // The target's image holds the kept frame as it was before the last redraw
+  // (it keeps its image, and the last frame reached it).
+  bool target_holds_kept_ = false;
   bool partial_redraw_ = true;
   std::optional<std::uint32_t> high_quality_samples_;
 };

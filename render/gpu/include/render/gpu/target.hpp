@@ -18,6 +18,8 @@ namespace render::gpu {
 struct RenderTargetFrame {
   ::gpu::TextureView view;
   std::optional<::gpu::SurfaceTexture> window_image;
+  // The areas that differ from the frame submitted before; none: all of it.
+  std::optional<std::vector<::gpu::PixelRect>> changed;
 };
 
 class RenderTarget {
@@ -34,6 +36,9 @@ public:
                                                                     const ::gpu::Queue& queue,
                                                                     std::vector<::gpu::CommandBuffer> buffers,
                                                                     RenderTargetFrame frame) = 0;
+  // True when the image of the next frame is the one submitted last, still
+  // holding that frame (one image rather than a chain of them).
+  virtual bool keeps_its_image() const { return false; }
 };
 
 // The window's configuration for these capabilities: rgba8unorm or bgra8unorm

@@ -1,0 +1,65 @@
+#pragma once
+// A window shown from the processor's memory: each frame is drawn into a
+// texture of the target's own, the areas that changed are read back, and a
+// presenter puts those areas into the window. For a GPU that is the processor
+// itself (a software driver), whose own present sends the whole window at
+// every frame.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "gpu/command_encoder.hpp"
+#include "render/gpu/buffer_pool.hpp"
+#include "render/gpu/target.hpp"
+
+namespace render::gpu {
+
+class AreaPresenter {
+public:
+  virtual ~AreaPresenter() = default;
+  // `pixels` holds the whole frame, `height` rows of `bytes_per_row` in the
+  // target's format, up to date inside the areas at least.
+  [[nodiscard]] virtual base::Result<void, std::string> present(std::span<const std::uint8_t> pixels,
+                                                                std::uint32_t bytes_per_row, std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                std::span<const ::gpu::PixelRect> areas) = 0;
+};
+
+class WindowImageTarget final : public RenderTarget {
+public:
+  // Rgba8Unorm or Bgra8Unorm; each side at least 1.
+  static base::Result<WindowImageTarget, ::gpu::Error> create(const ::gpu::Device& device, std::uint32_t width,
+                                                              std::uint32_t height, ::gpu::TextureFormat format,
+                                                              std::unique_ptr<AreaPresenter> presenter);
+
+  std::uint32_t width() const override { return texture_.width(); }
+  std::uint32_t height() const override { return texture_.height(); }
+  ::gpu::TextureFormat format() const override { return texture_.format(); }
+  base::Result<void, ::gpu::Error> resize(const ::gpu::Device& device, std::uint32_t width,
+                                          std::uint32_t height) override;
+  base::Result<RenderTargetFrame, ::gpu::Error> get_next_texture() override;
+  // Submits, waits for the GPU, and shows the frame's changed areas (all of it
+  // when the frame names none, or an empty list: a frame shown again).
+  base::Result<::gpu::SubmissionIndex, ::gpu::Error> submit(const ::gpu::Device& device, const ::gpu::Queue& queue,
+                                                            std::vector<::gpu::CommandBuffer> buffers,
+                                                            RenderTargetFrame frame) override;
+  bool keeps_its_image() const override { return true; }
+
+private:
+  WindowImageTarget(::gpu::Texture texture, ::gpu::Buffer buffer, BufferDimensions dimensions,
+                    std::unique_ptr<AreaPresenter> presenter)
+      : texture_(std::move(texture)),
+        buffer_(std::move(buffer)),
+        dimensions_(dimensions),
+        presenter_(std::move(presenter)) {}
+
+  ::gpu::Texture texture_;
+  ::gpu::Buffer buffer_;  // the whole frame, read back area by area
+  BufferDimensions dimensions_;
+  std::unique_ptr<AreaPresenter> presenter_;
+};
+
+}  // namespace render::gpu
