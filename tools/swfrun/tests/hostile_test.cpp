@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/testing/paths.hpp"
 #include "tool_support/run_tool.hpp"
 
@@ -43,7 +45,9 @@ struct Measured {
 };
 
 Measured run_hostile(const std::string& movie) {
-  const fs::path usage = fs::temp_directory_path() / ("ostrel_hostile_" + movie + ".usage");
+  // Named for this process too: runs of other checkouts may share the folder.
+  const fs::path usage =
+      fs::temp_directory_path() / ("ostrel_hostile_" + movie + "." + std::to_string(::getpid()) + ".usage");
   // The sanitizer reserves terabytes of address space for its shadow, so the
   // address-space limit only applies to plain builds; there its quarantine is
   // kept small instead.
