@@ -15,6 +15,7 @@
 #include "core/display_object/display_object.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
+#include "core/player/wiring/focus_events.hpp"
 #include "player_fixture.hpp"
 #include "preload_fixture.hpp"
 
@@ -137,6 +138,29 @@ TEST_F(PlayerEventsTest, AnAvm1ButtonBetweenEndsWillTrigger) {
     EXPECT_EQ(Value(object_of(inner)).call_public_method(cx.intern("willTrigger"), type, cx)->as_bool(), false);
     inner.write(ctx.mc).base.parent = box;
   });
+}
+
+Result<Value> cancel(Context& cx, Value, std::span<const Value> args) {
+  const auto event = EventObject::from(args[0]);
+  heard->push_back("cancel@" + std::to_string((*event)->event.borrow()->phase));
+  (*event)->event.borrow_mut(cx.mc, event->ptr)->cancelled = true;
+  return Value();
+}
+
+// A focus event without a target goes to the stage; the answer is whether a
+// listener cancelled it. A target without an AS3 object takes none.
+TEST_F(PlayerEventsTest, AFocusEventWithoutTargetGoesToTheStageAndAnswersWhetherItWasCancelled) {
+  player_.lock()->with_context([&](UpdateContext& context) {
+    Context cx = avm2::player_context(context, context.avm2.stage_domain);
+    DisplayContext ctx = display_object::display_context(context);
+    const DisplayObject box = child(child(ctx.stage, "root1"), "box");
+    listen(cx, *Object::from_handle(ctx.stage.get().avm2_object), "focusIn", &cancel);
+    EXPECT_TRUE(player::dispatch_focus_event(context, "focusIn", std::nullopt, box, std::nullopt));
+    EXPECT_FALSE(player::dispatch_focus_event(context, "focusOut", std::nullopt, box, 9));
+    const DisplayObject button = display_object::make(ctx.mc, DisplayObjectKind::Avm1Button, box.get().movie);
+    EXPECT_FALSE(player::dispatch_focus_event(context, "focusIn", button, box, std::nullopt));
+  });
+  EXPECT_EQ(heard_, (std::vector<std::string>{"cancel@2"}));
 }
 
 // Fresh type names each frame (dispatches, removals, lookups) must not grow
