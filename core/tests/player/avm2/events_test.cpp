@@ -163,6 +163,46 @@ TEST_F(PlayerEventsTest, AFocusEventWithoutTargetGoesToTheStageAndAnswersWhether
   EXPECT_EQ(heard_, (std::vector<std::string>{"cancel@2"}));
 }
 
+std::string text_of(Context& cx, Value object, std::string_view property) {
+  const auto value = object.get_public_property(cx.intern(property), cx);
+  if (!value) return "<error>";
+  return std::string(value->coerce_to_string(cx)->as_wstr().to_utf8_lossy().view());
+}
+
+TEST_F(PlayerEventsTest, EngineEventsCarryTheirFieldsAndAFailedConstructionDropsTheEvent) {
+  player_.lock()->with_context([&](UpdateContext& context) {
+    Context cx = avm2::player_context(context, context.avm2.stage_domain);
+    const auto io = EventObject::io_error_event(cx, cx.intern("gone"), 2032);
+    ASSERT_TRUE(io.has_value());
+    EXPECT_EQ(text_of(cx, Value(Object(*io)), "type"), "ioError");
+    EXPECT_EQ(text_of(cx, Value(Object(*io)), "text"), "gone");
+    EXPECT_EQ(text_of(cx, Value(Object(*io)), "errorID"), "2032");
+    const auto progress = EventObject::progress_event(cx, "progress", 5, 1e10);
+    ASSERT_TRUE(progress.has_value());
+    EXPECT_EQ(text_of(cx, Value(Object(*progress)), "bytesTotal"), "10000000000");
+    const avm2::NetStatusPair pairs[] = {{"code", "NetConnection.Connect.Success"}, {"level", "status"}, {"", "x"},
+                                         {"after", "the end"}};
+    const auto status = EventObject::net_status_event(cx, pairs);
+    ASSERT_TRUE(status.has_value());
+    const Value info = *Value(Object(*status)).get_public_property(cx.intern("info"), cx);
+    EXPECT_EQ(text_of(cx, info, "code"), "NetConnection.Connect.Success");
+    EXPECT_EQ(text_of(cx, info, "level"), "status");
+    EXPECT_EQ(text_of(cx, info, "after"), "undefined") << "the pairs end at the first empty key";
+    const auto http = EventObject::http_status_event(cx, 404, true);
+    ASSERT_TRUE(http.has_value());
+    EXPECT_EQ(text_of(cx, Value(Object(*http)), "status"), "404");
+
+    // A constructor that cannot run (here: at the call depth limit) is
+    // reported and gives no event.
+    const std::uint32_t errors = cx.avm2.uncaught_error_count;
+    const std::uint32_t depth = std::exchange(cx.avm2.call_depth, avm2::kMaxCallDepth);
+    const auto refused = EventObject::text_event(cx, "link", cx.intern("x"), true, false);
+    cx.avm2.call_depth = depth;
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_EQ(cx.avm2.uncaught_error_count, errors + 1);
+  });
+}
+
 // Fresh type names each frame (dispatches, removals, lookups) must not grow
 // the table: it keeps only the types that still have listeners.
 TEST_F(PlayerEventsTest, FreshTypesLeaveOnlyTheTypesWithListeners) {
