@@ -31,15 +31,7 @@ std::shared_ptr<const SwfMovie> nested_clips() {
   w.tag(26, {0x02, 1, 0, kLevels, 0});
   w.tag(1, {});
   w.tag(0, {});
-  auto movie = std::make_shared<SwfMovie>();
-  movie->data = w.bytes;
-  movie->header.header.version = 10;
-  movie->header.header.num_frames = 1;
-  movie->header.uncompressed_len = static_cast<std::uint32_t>(w.bytes.size() + 21);
-  movie->encoding = SwfEncoding::Utf8;
-  movie->url = "file:///nested_clips.swf";
-  movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
-  return movie;
+  return kestrune::test::one_frame_as3_movie(w, "file:///nested_clips.swf");
 }
 
 std::uint64_t calls = 0;

@@ -17,6 +17,7 @@ package {
 
     public function Events() {
       addEventListener(Event.ADDED, onAdded);
+      addEventListener(Event.ENTER_FRAME, onFirstFrame);
       addFrameScript(1, frame2);
       plainDispatchers();
     }
@@ -24,6 +25,12 @@ package {
     private function onAdded(e:Event):void {
       trace("added heard by the root:", e.target == this ? "itself" : e.target == box || e.target == inner ? "?" : "a new clip", "phase", e.eventPhase,
             "current is root", e.currentTarget == this);
+    }
+
+    // A broadcast delivers at target only: the phase stays 2.
+    private function onFirstFrame(e:Event):void {
+      removeEventListener(Event.ENTER_FRAME, onFirstFrame);
+      trace("enterFrame phase", e.eventPhase, "still listening", hasEventListener(Event.ENTER_FRAME));
     }
 
     private function listener(log:Array, name:String):Function {

@@ -2,7 +2,10 @@
 // The natives of flash.events: Event's fields, EventDispatcher's listener
 // operations, and the stage coordinates and redraw request of the event
 // subclasses.
+#include <cstdint>
 #include <span>
+
+#include "as3_builtins/slots.hpp"
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/events.hpp"
@@ -36,14 +39,27 @@ Native dispatch_event_internal;
 // The frame is drawn again after the event (five event classes share it).
 Native update_after_event;
 
+// stageX and stageY (tapStageX and tapStageY) from the local position in
+// the two slots of the class.
+template <std::uint32_t XSlot, std::uint32_t YSlot, bool Y>
+Result<Value> stage_coordinate(Context& cx, Value receiver, std::span<const Value>) {
+  return Y ? EventObject::stage_y(cx, receiver, XSlot, YSlot) : EventObject::stage_x(cx, receiver, XSlot, YSlot);
+}
+
 namespace mouse_event {
-Native get_stage_x, get_stage_y;
-}
+namespace slots = as3_builtins::slots::flash::events::mouse_event;
+inline constexpr NativeMethod get_stage_x = &stage_coordinate<slots::_local_x, slots::_local_y, false>;
+inline constexpr NativeMethod get_stage_y = &stage_coordinate<slots::_local_x, slots::_local_y, true>;
+}  // namespace mouse_event
 namespace gesture_event {
-Native get_stage_x, get_stage_y;
-}
+namespace slots = as3_builtins::slots::flash::events::gesture_event;
+inline constexpr NativeMethod get_stage_x = &stage_coordinate<slots::_local_x, slots::_local_y, false>;
+inline constexpr NativeMethod get_stage_y = &stage_coordinate<slots::_local_x, slots::_local_y, true>;
+}  // namespace gesture_event
 namespace press_and_tap_gesture_event {
-Native get_tap_stage_x, get_tap_stage_y;
-}
+namespace slots = as3_builtins::slots::flash::events::press_and_tap_gesture_event;
+inline constexpr NativeMethod get_tap_stage_x = &stage_coordinate<slots::_tap_local_x, slots::_tap_local_y, false>;
+inline constexpr NativeMethod get_tap_stage_y = &stage_coordinate<slots::_tap_local_x, slots::_tap_local_y, true>;
+}  // namespace press_and_tap_gesture_event
 
 }  // namespace kestrune::avm2::globals::flash::events

@@ -158,34 +158,4 @@ Result<Value> update_after_event(Context& cx, Value, std::span<const Value>) {
   return Value();
 }
 
-namespace mouse_event {
-namespace slots = as3_builtins::slots::flash::events::mouse_event;
-Result<Value> get_stage_x(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_x(cx, receiver, slots::_local_x, slots::_local_y);
-}
-Result<Value> get_stage_y(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_y(cx, receiver, slots::_local_x, slots::_local_y);
-}
-}  // namespace mouse_event
-
-namespace gesture_event {
-namespace slots = as3_builtins::slots::flash::events::gesture_event;
-Result<Value> get_stage_x(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_x(cx, receiver, slots::_local_x, slots::_local_y);
-}
-Result<Value> get_stage_y(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_y(cx, receiver, slots::_local_x, slots::_local_y);
-}
-}  // namespace gesture_event
-
-namespace press_and_tap_gesture_event {
-namespace slots = as3_builtins::slots::flash::events::press_and_tap_gesture_event;
-Result<Value> get_tap_stage_x(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_x(cx, receiver, slots::_tap_local_x, slots::_tap_local_y);
-}
-Result<Value> get_tap_stage_y(Context& cx, Value receiver, std::span<const Value>) {
-  return EventObject::stage_y(cx, receiver, slots::_tap_local_x, slots::_tap_local_y);
-}
-}  // namespace press_and_tap_gesture_event
-
 }  // namespace kestrune::avm2::globals::flash::events
