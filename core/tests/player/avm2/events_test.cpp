@@ -203,6 +203,24 @@ TEST_F(PlayerEventsTest, EngineEventsCarryTheirFieldsAndAFailedConstructionDrops
   });
 }
 
+// A script can store any object in the listener table's slot with its own
+// setslot: the dispatch then finds no listeners and the listener natives
+// throw TypeError #1034, where the process used to end.
+TEST_F(PlayerEventsTest, AForeignObjectInTheTableSlotIsNoTable) {
+  in_player([&](Context& cx, DisplayContext& ctx) {
+    const Object box = object_of(child(child(ctx.stage, "root1"), "box"));
+    listen(cx, box, "hit", &record<kBox>);
+    avm2::ScriptObject::set_slot(cx.mc, box, as3_builtins::slots::flash::events::event_dispatcher::dispatch_list,
+                                 Value(avm2::ScriptObject::new_object(cx)));
+    EXPECT_FALSE(avm2::events::dispatch_event(cx, box, EventObject::bare_event(cx, "hit", true, false)));
+    const Value type[] = {Value(cx.intern("hit"))};
+    const auto asked = Value(box).call_public_method(cx.intern("hasEventListener"), type, cx);
+    ASSERT_FALSE(asked.has_value());
+    EXPECT_NE(asked.error().fmt(cx).find("Error #1034"), std::string::npos) << asked.error().fmt(cx);
+    EXPECT_TRUE(heard_.empty());
+  });
+}
+
 // Fresh type names each frame (dispatches, removals, lookups) must not grow
 // the table: it keeps only the types that still have listeners.
 TEST_F(PlayerEventsTest, FreshTypesLeaveOnlyTheTypesWithListeners) {
