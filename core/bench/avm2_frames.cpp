@@ -31,15 +31,7 @@ std::shared_ptr<const SwfMovie> hundred_clips() {
     w.tag(26, {0x02, static_cast<std::uint8_t>(depth), 0, 10, 0});  // PlaceObject2: character 10
   w.tag(1, {});
   w.tag(0, {});
-  auto movie = std::make_shared<SwfMovie>();
-  movie->data = w.bytes;
-  movie->header.header.version = 10;
-  movie->header.header.num_frames = 1;
-  movie->header.uncompressed_len = static_cast<std::uint32_t>(w.bytes.size() + 21);
-  movie->encoding = SwfEncoding::Utf8;
-  movie->url = "file:///hundred_clips.swf";
-  movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
-  return movie;
+  return kestrune::test::one_frame_as3_movie(w, "file:///hundred_clips.swf");
 }
 
 std::uint64_t calls = 0;

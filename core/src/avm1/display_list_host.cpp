@@ -38,17 +38,6 @@ bool is_root_like(DisplayObject object) {
   return !parent || parent->kind == DisplayObjectKind::Stage || display_object::is_avm2_movie(*parent);
 }
 
-void append_slash_path(DisplayObject object, wstr::WString& out) {
-  if (is_root_like(object)) {
-    const std::int32_t depth = object.get().base.depth;
-    if (depth != 0) out.push_str(wstr::WString::from_utf8_parts(fmt::format("_level{}", depth)).as_wstr());
-    return;
-  }
-  append_slash_path(*object.get().base.parent, out);
-  out.push_str(wstr::WStr::from_latin1("/"));
-  if (const auto& name = object.get().base.name) out.push_str(name->as_wstr());
-}
-
 }  // namespace
 
 DisplayObject display_object_of(DisplayHandle handle) {
@@ -354,9 +343,7 @@ std::uint16_t DisplayListHost::current_frame(DisplayHandle clip) const {
 AvmString DisplayListHost::slash_path(gc::Mutation& mc, DisplayHandle handle) const {
   const DisplayObject object = display_object_of(handle);
   if (is_root_like(object)) return AvmString::new_static(mc, "/");
-  wstr::WString out;
-  append_slash_path(object, out);
-  return AvmString::from_wstring(mc, std::move(out));
+  return AvmString::from_wstring(mc, display_object::slash_path(object));
 }
 
 std::optional<AvmString> DisplayListHost::name(gc::Mutation& mc, DisplayHandle object) const {

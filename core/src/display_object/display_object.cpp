@@ -173,7 +173,6 @@ void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
 
 void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object) {
   switch (object.kind) {
-    case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button: return;
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::Video: {
@@ -490,6 +489,26 @@ void reset_text_line(gc::Mutation& mc, DisplayObject line) {
   const bool moved_y = line.get().base.matrix.ty.value != 0;
   line.write(mc).base.matrix.ty = swf::Twips(0);
   if (moved_y) invalidate_from_parent(mc, line);
+}
+
+wstr::WString slash_path(DisplayObject object) {
+  // Walked as a loop: a chain of clips can be far deeper than the stack.
+  std::vector<DisplayObject> chain;
+  DisplayObject top = object;
+  while (true) {
+    const auto parent = top.get().base.parent;
+    if (!parent || parent->kind == DisplayObjectKind::Stage || is_avm2_movie(*parent)) break;
+    chain.push_back(top);
+    top = *parent;
+  }
+  wstr::WString out;
+  if (const std::int32_t depth = top.get().base.depth; depth != 0)
+    out.push_str(wstr::WString::from_utf8_parts(fmt::format("_level{}", depth)).as_wstr());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    out.push_str(wstr::WStr::from_latin1("/"));
+    if (const auto& name = it->get().base.name) out.push_str(name->as_wstr());
+  }
+  return out;
 }
 
 void set_default_root_name(DisplayObject object, gc::Mutation& mc) {

@@ -31,8 +31,8 @@ TEST_F(ScriptObjectsTest, TheAs3ObjectGoesToEachKindsSlot) {
     d::set_avm2_object(ctx, ctx.stage, object);
     const auto button = named(ctx, DisplayObjectKind::Avm1Button, fx.avm1_movie, "b");
     d::set_avm2_object(ctx, button, object);
-    EXPECT_FALSE(ctx.stage.get().avm2_object);
-    EXPECT_FALSE(button.get().avm2_object) << "the stage and AVM1 buttons keep none";
+    EXPECT_EQ(ctx.stage.get().avm2_object, object) << "the stage keeps its AS3 Stage";
+    EXPECT_FALSE(button.get().avm2_object) << "AVM1 buttons keep none";
 
     const auto field = named(ctx, DisplayObjectKind::EditText, fx.avm2_movie, "t");
     field.write(ctx.mc).avm1_object = avm1_object(ctx.mc);

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "common/swf_movie.hpp"
 
 namespace kestrune::test {
 
@@ -20,5 +24,18 @@ public:
   }
   std::vector<std::uint8_t> bytes;
 };
+
+// A one-frame SWF 10 movie of ActionScript 3 around the tags written.
+inline std::shared_ptr<const SwfMovie> one_frame_as3_movie(const ShortTagWriter& w, std::string url) {
+  auto movie = std::make_shared<SwfMovie>();
+  movie->data = w.bytes;
+  movie->header.header.version = 10;
+  movie->header.header.num_frames = 1;
+  movie->header.uncompressed_len = static_cast<std::uint32_t>(w.bytes.size() + 21);
+  movie->encoding = SwfEncoding::Utf8;
+  movie->url = std::move(url);
+  movie->header.file_attributes = swf::FileAttributes(swf::FileAttributes::IS_ACTION_SCRIPT_3);
+  return movie;
+}
 
 }  // namespace kestrune::test

@@ -189,6 +189,24 @@ TEST(Swfrun, FrameScriptsAndBroadcastsOfAnAs3TimelineMatchTheirGoldens) {
   EXPECT_EQ(long_run.out.find("constructed"), long_run.out.rfind("constructed")) << "the document class is made once";
 }
 
+// The listener table and the event natives on plain dispatchers, and the
+// capture, at-target and bubble phases over a timeline's clips: priorities,
+// duplicates, stops, listeners added mid-dispatch, throwers, clones,
+// target overrides, stage coordinates and the printed forms.
+TEST(Swfrun, EventDispatchMatchesItsGolden) {
+  const std::string movie = quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "events_tree.swf");
+  const ToolRun run = run_swfrun("--frames 3 " + movie);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "events_tree.txt"));
+  // The thrower and the innermost of the nested dispatches are reported,
+  // with the event's type, and nothing else is.
+  const ToolRun logged = run_swfrun("--frames 3 " + movie, true);
+  EXPECT_NE(logged.out.find("Error dispatching event \"boom\": Error: from a listener"), std::string::npos);
+  EXPECT_NE(logged.out.find("Error dispatching event \"deep\": Error: Error #1023: Stack overflow occurred."),
+            std::string::npos);
+  EXPECT_NE(logged.out.find("uncaught errors: 2"), std::string::npos);
+}
+
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1
 // or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.

@@ -52,6 +52,12 @@ public:
   virtual void run_goto_frame_phases(gc::Gc<gc::Object> clip) = 0;
   // An error no script caught, with what the engine was doing.
   virtual void report_uncaught_error(std::string_view description, std::string_view context_text) = 0;
+
+  // ----- input and drawing -----
+  // Whether a key (a key code; 1, 2 and 4 are the mouse buttons) is held.
+  virtual bool is_key_down(std::uint32_t) const { return false; }
+  // The frame is drawn again after the event being handled.
+  virtual void request_render() {}
 };
 
 }  // namespace kestrune::avm2

@@ -323,7 +323,7 @@ void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObj
 void push_weak_unique(DisplayContext& ctx, DisplayObject object);
 void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object);
 void invalidate_from_parent(gc::Mutation& mc, DisplayObject object);
-// Stores the AS3 object in the kind's own slot (the stage and AVM1 buttons keep none).
+// Stores the AS3 object in the kind's own slot (AVM1 buttons keep none).
 void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object);
 // The text fields bound to variables of the object's AVM1 object: buttons
 // always; text fields, videos and clips only while they have an AVM1 object.
@@ -354,6 +354,10 @@ void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Fil
 void set_cache_as_bitmap(gc::Mutation& mc, DisplayObject object, bool cached);
 // A text line about to be laid out again goes back to the origin.
 void reset_text_line(gc::Mutation& mc, DisplayObject line);
+// The slash-syntax target path: the parent's path, "/" and the name, up to
+// a level or an object under AS3 content, which is "" at depth 0 and
+// "_level{depth}" elsewhere ("/a/b", "_level2/c").
+wstr::WString slash_path(DisplayObject object);
 void set_default_root_name(DisplayObject object, gc::Mutation& mc);
 void set_default_instance_name(DisplayContext& ctx, DisplayObject object);
 void set_perspective_projection(gc::Mutation& mc, DisplayObject object, std::optional<PerspectiveProjection> value);

@@ -42,10 +42,10 @@ void MovieClip::post_instantiation(DisplayContext& ctx, const std::optional<Avm1
 void MovieClip::run_frame_avm1(DisplayContext& ctx) const {
   if (is_avm2_movie(movie())) return;
   if (!has_flag(movie_clip_flags::INITIALIZED)) {
-    handle_clip_event(ctx, ClipEvent::Load);
+    dispatch_clip_event(ctx, ClipEvent::Load);
     set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
   } else {
-    handle_clip_event(ctx, ClipEvent::EnterFrame);
+    dispatch_clip_event(ctx, ClipEvent::EnterFrame);
   }
   // Read after the event: its handlers only run later, from the queue.
   if (has_flag(movie_clip_flags::PLAYING)) run_frame_internal(ctx, true, true, false);

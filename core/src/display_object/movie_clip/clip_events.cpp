@@ -64,7 +64,7 @@ std::vector<ClipEventHandler> clip_event_handlers(const swf::ClipActions& action
 
 }  // namespace movie_clip
 
-void MovieClip::handle_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code) const {
+bool MovieClip::dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code) const {
   const ClipEventInfo& info = clip_event_info(event);
   if (!info.button_label.empty()) {
     const auto frame = frame_label_to_number(wstr::WStr::from_latin1(info.button_label));
@@ -72,19 +72,27 @@ void MovieClip::handle_clip_event(DisplayContext& ctx, ClipEvent event, std::uin
   }
   const DisplayObject self = as_display_object();
   const std::uint8_t version = display_object::swf_version(self);
+  if (version <= 4 || !self.get().has_avm1_object) return false;
   const bool is_unload = event == ClipEvent::Unload;
-  if (version >= 5 && ctx.hooks.queue_avm1_clip_action) {
+  bool handled = false;
+  if (ctx.hooks.queue_avm1_clip_action) {
     // Queueing runs no script, so the list stays as it is meanwhile.
     for (const ClipEventHandler& handler : data().clip_event_handlers) {
       if ((handler.events & info.flag) == 0) continue;
-      if (event == ClipEvent::KeyPress && handler.key_code != key_code) continue;
+      if (event == ClipEvent::KeyPress) {
+        if (handler.key_code != key_code) continue;
+        handled = true;
+      }
       ctx.hooks.queue_avm1_clip_action(ctx, self, handler.action_data, is_unload);
     }
   }
-  if (version < 6 || info.method.empty() || !ctx.hooks.queue_avm1_method) return;
-  // The key methods go to the clip that holds the keyboard focus.
-  if ((event == ClipEvent::KeyUp || event == ClipEvent::KeyDown) && !self.get().has_focus) return;
+  if (version < 6 || info.method.empty() || !ctx.hooks.queue_avm1_method) return handled;
+  // The key methods go to the clip that holds the keyboard focus, while a
+  // focus is shown or hidden (not after it was dropped).
+  const bool key_event = event == ClipEvent::KeyUp || event == ClipEvent::KeyDown || event == ClipEvent::KeyPress;
+  if (key_event && (!self.get().has_focus || ctx.state.highlight == FocusHighlight::NoFocus)) return handled;
   ctx.hooks.queue_avm1_method(ctx, self, info.method, is_unload);
+  return handled;
 }
 
 }  // namespace kestrune

@@ -97,7 +97,7 @@ void goto_scan_frame(DisplayContext& ctx, const MovieClip& clip, GotoScan& scan,
 bool optional_matches(const auto& wanted, const auto& actual) { return !wanted || *wanted == actual; }
 
 // Whether a child of the clip goes in a rewind to `target`.
-bool rewind_should_remove(const MovieClip& clip, DisplayObject child,
+bool goto_removes_child(const MovieClip& clip, DisplayObject child,
                           const std::unordered_map<std::int32_t, const GotoPlaceObject*>& commands,
                           std::uint16_t target) {
   const auto& base = child.get().base;
@@ -211,7 +211,7 @@ void MovieClip::run_goto(DisplayContext& ctx, std::uint16_t frame, bool is_impli
     // Collected first: removing changes the render list.
     std::vector<DisplayObject> leaving;
     for (const auto& child : self.get().children->snapshot()) {
-      if (rewind_should_remove(*this, child, by_depth, frame)) leaving.push_back(child);
+      if (goto_removes_child(*this, child, by_depth, frame)) leaving.push_back(child);
     }
     for (const auto& child : leaving) remove_from_timeline(ctx, child);
   }

@@ -6,6 +6,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
+#include "core/avm2/stage_object.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/abc_frame.hpp"
@@ -49,14 +50,25 @@ void broadcast_named_frame_event(UpdateContext& context, std::string_view name) 
 }
 
 // "added", "removed", "addedToStage", "removedFromStage" on a display
-// object's AS3 object, at target.
+// object's AS3 object; "added" and "removed" bubble up its parents.
 void dispatch_display_event(DisplayContext& ctx, DisplayObject object, std::string_view type) {
   const auto target = Object::from_handle(object.get().avm2_object);
   if (!ctx.update || !target || !ctx.update->avm2.system_classes) return;
   Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
-  if (!events::is_event_dispatcher(cx, *target)) return;
   const bool bubbles = type == "added" || type == "removed";
-  events::dispatch_event_at_target(cx, *target, EventObject::bare_event(cx, type, bubbles, false));
+  events::dispatch_event(cx, *target, EventObject::bare_event(cx, type, bubbles, false));
+}
+
+// The stage's AS3 object, of the system class Stage (no constructor runs),
+// so that listeners can capture on the stage and scripts reach it. The
+// Stage3D objects come with the Stage3D classes.
+void make_stage_object(UpdateContext& context) {
+  Avm2& avm2 = context.avm2;
+  if (!avm2.system_classes) base::fatal("The stage's AS3 object is made after the built-in library");
+  DisplayContext ctx = display_object::display_context(context);
+  Context cx = player_context(context, avm2.stage_domain);
+  const StageObject object = StageObject::for_display_object(cx, avm2.classes().stage, ctx.stage);
+  display_object::set_avm2_object(ctx, ctx.stage, Object(object));
 }
 
 void run_queued_frame_script(UpdateContext& context, gc::Gc<gc::Object> object) {
@@ -106,6 +118,7 @@ void install_root_movie(DisplayContext& ctx, DisplayObject, const std::shared_pt
 
 void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.load_builtins_avm2) hooks.load_builtins_avm2 = load_builtins_avm2;
+  if (!hooks.stage_post_instantiation) hooks.stage_post_instantiation = make_stage_object;
   if (!hooks.broadcast_frame_event) hooks.broadcast_frame_event = broadcast_named_frame_event;
   if (!hooks.run_queued_frame_script) hooks.run_queued_frame_script = run_queued_frame_script;
   if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;

@@ -35,4 +35,8 @@ void UpdateServices::report_uncaught_error(std::string_view description, std::st
   avm2_uncaught_error(update_, description, context_text);
 }
 
+bool UpdateServices::is_key_down(std::uint32_t key_code) const { return update_.input.pressed_keys.contains(key_code); }
+
+void UpdateServices::request_render() { update_.redraw_needed = true; }
+
 }  // namespace kestrune::avm2

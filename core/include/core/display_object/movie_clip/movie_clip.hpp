@@ -157,10 +157,12 @@ public:
   // The AVM1 frame step: Load the first time, EnterFrame after, then one
   // frame while playing.
   void run_frame_avm1(DisplayContext& ctx) const;
-  // Queues the handlers and the AVM1 method of one clip event (a KeyPress
-  // runs the handlers of `key_code` only); a button-like clip with the
-  // event's frame label first goes there and stops.
-  void handle_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code = 0) const;
+  // Queues the handlers (SWF 5 on) and the AVM1 method (SWF 6 on) of one
+  // clip event for a clip with an AVM1 object; a KeyPress runs the handlers
+  // of `key_code` only, and the key methods need the keyboard focus. A
+  // button-like clip with the event's frame label first goes there and
+  // stops. Whether a KeyPress handler took the key.
+  bool dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code = 0) const;
   // Whether the clip takes mouse input as a button-like AVM1 clip.
   bool has_avm1_mouse_handlers(DisplayContext& ctx) const;
 

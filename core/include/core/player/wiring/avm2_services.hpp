@@ -27,6 +27,8 @@ public:
   void queue_frame_script(gc::Gc<gc::Object> clip) override;
   void run_goto_frame_phases(gc::Gc<gc::Object> clip) override;
   void report_uncaught_error(std::string_view description, std::string_view context_text) override;
+  bool is_key_down(std::uint32_t key_code) const override;
+  void request_render() override;
 
 private:
   UpdateContext& update_;

@@ -123,10 +123,96 @@ TEST(ClipEventsTest, KeyPressHandlersRunForTheirOwnKeyOnly) {
   player.step();
   player.with([](UpdateContext& c) {
     auto display = display_object::display_context(c);
-    MovieClip::expect(child_at(c, 1)).handle_clip_event(display, ClipEvent::KeyPress, 66);
+    const MovieClip clip = MovieClip::expect(child_at(c, 1));
+    EXPECT_TRUE(clip.dispatch_clip_event(display, ClipEvent::KeyPress, 66)) << "a handler took the key";
+    EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEvent::KeyPress, 67));
   });
   player.step();
   EXPECT_EQ(player.player.log->traces, std::vector<std::string>{"B"});
+}
+
+// PlaceObject2 of sprite 2 named "c" with one handler: the event flags are 16
+// bits wide up to SWF 5, 32 from SWF 6.
+Tags& place_named_with_handler(Tags& tags, std::uint8_t version, std::uint32_t events,
+                               const std::vector<std::uint8_t>& code) {
+  if (version >= 6) return place_with_handlers(tags, 1, 2, {{events, code}}, std::nullopt, "c");
+  Tags body;
+  body.u8(0x02 | 0x80 | 0x20).u16(1).u16(2).str("c").u16(0).u16(static_cast<std::uint16_t>(events));
+  body.u16(static_cast<std::uint16_t>(events)).u32(static_cast<std::uint32_t>(code.size())).raw(code).u16(0);
+  return tags.tag(26, body);
+}
+
+// Frame code giving the clip "c" the method `name`, which traces "method".
+std::vector<std::uint8_t> define_method(std::string_view name) {
+  return Actions()
+      .define_function("f", Actions().trace("method"))
+      .push("c")
+      .get_variable()
+      .push(name)
+      .push("f")
+      .get_variable()
+      .op(0x4F)
+      .done();
+}
+
+// What one clip event on "c" runs, with a handler of the event and the
+// method of `method_name` on the clip.
+std::vector<std::string> traces_of_clip_event(std::uint8_t version, ClipEvent event, std::uint32_t flag,
+                                              std::string_view method_name, bool focused = false) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  place_named_with_handler(tags, version, flag, Actions().trace("clip action").done());
+  test::do_action(tags, define_method(method_name));
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = version}));
+  player.step();
+  player.with([&](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    const DisplayObject clip = child_at(c, 1);
+    if (focused) {
+      clip.write(c.mc).has_focus = true;
+      display.state.highlight = FocusHighlight::Shown;
+    }
+    MovieClip::expect(clip).dispatch_clip_event(display, event);
+  });
+  player.step();
+  return player.player.log->traces;
+}
+
+TEST(ClipEventsTest, ReleaseCallsTheMethodFromSwf6AndRunsClipActionsFromSwf5) {
+  using Traces = std::vector<std::string>;
+  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::Release, F::RELEASE, "onRelease"), (Traces{"clip action", "method"}));
+  EXPECT_EQ(traces_of_clip_event(5, ClipEvent::Release, F::RELEASE, "onRelease"), (Traces{"clip action"}));
+  EXPECT_EQ(traces_of_clip_event(4, ClipEvent::Release, F::RELEASE, "onRelease"), Traces{});
+}
+
+TEST(ClipEventsTest, OnKeyDownIsCalledOnlyOnTheClipHoldingTheFocus) {
+  using Traces = std::vector<std::string>;
+  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::KeyDown, F::KEY_DOWN, "onKeyDown"), (Traces{"clip action"}));
+  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::KeyDown, F::KEY_DOWN, "onKeyDown", true),
+            (Traces{"clip action", "method"}));
+}
+
+TEST(ClipEventsTest, PressShowsTheDownFrameOnlyOfAClipWithAMouseHandler) {
+  Tags tags;
+  Tags frames;
+  for (const char* label : {"_up", "_over", "_down"}) frames.frame_label(label).show_frame();
+  tags.define_sprite(2, 3, frames.end());
+  place_with_handlers(tags, 1, 2, {{F::PRESS, Actions().done()}});
+  test::place2(tags, {.depth = 2, .id = 2});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    for (const std::int32_t depth : {1, 2}) {
+      const MovieClip clip = MovieClip::expect(child_at(c, depth));
+      clip.seek_frame(display, 1, true);
+      EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEvent::Press));
+    }
+    EXPECT_EQ(MovieClip::expect(child_at(c, 1)).current_frame(), 3) << "with an onClipEvent(press)";
+    EXPECT_EQ(MovieClip::expect(child_at(c, 2)).current_frame(), 1) << "without a mouse handler";
+  });
 }
 
 TEST(ClipEventsTest, HandlerBytesOutsideTheMovieGiveTheEmptySlice) {

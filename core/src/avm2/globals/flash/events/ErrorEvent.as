@@ -1,8 +1,22 @@
 package flash.events {
-  // Its members come with the natives of its package.
   public class ErrorEvent extends TextEvent {
-    public function ErrorEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {
-      super(type, bubbles, cancelable);
+    public static const ERROR:String = "error";
+
+    private var _errorID:int;
+
+    public function ErrorEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = false, text:String = "",
+                               id:int = 0) {
+      super(type, bubbles, cancelable, text);
+      _errorID = id;
+    }
+
+    public function get errorID():int { return _errorID; }
+
+    override public function clone():Event {
+      return new ErrorEvent(type, bubbles, cancelable, text, _errorID);
+    }
+    override public function toString():String {
+      return formatToString("ErrorEvent", "type", "bubbles", "cancelable", "eventPhase", "text");
     }
   }
 }

@@ -1,8 +1,17 @@
 package flash.events {
-  // Its members come with the natives of its package.
   public class IOErrorEvent extends ErrorEvent {
-    public function IOErrorEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {
-      super(type, bubbles, cancelable);
+    public static const IO_ERROR:String = "ioError";
+
+    public function IOErrorEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = false, text:String = "",
+                         id:int = 0) {
+      super(type, bubbles, cancelable, text, id);
+    }
+
+    override public function clone():Event {
+      return new IOErrorEvent(type, bubbles, cancelable, text, errorID);
+    }
+    override public function toString():String {
+      return formatToString("IOErrorEvent", "type", "bubbles", "cancelable", "eventPhase", "text");
     }
   }
 }

@@ -1,5 +1,8 @@
 package flash.events {
-  // Its members come with the natives of its package.
+  // The dispatcher a LoaderInfo hands out for the errors no script caught.
   public class UncaughtErrorEvents extends EventDispatcher {
+    public function UncaughtErrorEvents() {
+      super();
+    }
   }
 }
