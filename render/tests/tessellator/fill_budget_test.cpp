@@ -1,6 +1,7 @@
 // Fills cut into cells before the fill tessellator fill what the whole fill
 // does, under both fill rules; past the shape's budget a fill is drawn in
-// part, with one log line for the shape.
+// part, with one log line for the shape. Strokes, filled as the union of
+// their pieces, are cut and budgeted the same way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +143,89 @@ TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   const Mesh small_mesh = tessellator.tessellate_shape_with_scale(small_shape, bitmaps, 1.0f);
   EXPECT_NEAR(filled_area(small_mesh), 25.0, 1e-3);
   EXPECT_TRUE(capture.records().empty());
+}
+
+// A line 2 pixels wide with butt caps.
+swf::LineStyle thin_line(std::uint16_t join = swf::LineStyleFlag::MITER) {
+  swf::LineStyle style;
+  style.width = swf::Twips(40);
+  style.fill_style = swf::ColorFill{swf::Color{0, 0, 0, 128}};
+  style.flags = join | 1 << 6 | 1 << 8;
+  style.miter_limit = swf::Fixed8::from_raw(4 << 8);
+  return style;
+}
+
+Mesh stroke_with(const FillLimits& limits, const swf::LineStyle& style, std::vector<DrawCommand> commands,
+                 bool closed) {
+  ShapePaths shape;
+  shape.paths.emplace_back(StrokePath{&style, closed, std::move(commands)});
+  ShapeTessellator tessellator(limits);
+  EmptyBitmapSource bitmaps;
+  return tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
+}
+
+// `pieces` straight pieces of 1 pixel along y = 0.
+std::vector<DrawCommand> straight_line(int pieces) {
+  std::vector<DrawCommand> commands;
+  commands.emplace_back(MoveTo{at_twips(0, 0)});
+  for (int i = 1; i <= pieces; ++i) commands.emplace_back(LineTo{at_twips(i * 20, 0)});
+  return commands;
+}
+
+TEST(FillCells, CutStrokesStillCoverEachPointOnce) {
+  struct Case {
+    const char* name;
+    std::vector<DrawCommand> commands;
+    bool closed;
+    std::uint16_t join;
+    double area;  // square pixels
+  };
+  std::vector<Case> cases;
+  {
+    // A square loop, mitred 10 pixels on a side: a 12 x 12 square less 8 x 8.
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(200, 0), at_twips(200, 200), at_twips(0, 200), at_twips(0, 0)});
+    cases.push_back({"loop", c, true, swf::LineStyleFlag::MITER, 80.0});
+  }
+  {
+    // Doubling back over itself in pieces of 5 pixels, the line covers its
+    // 10 x 2 pixels once (a bevel of a full turn has no area).
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(100, 0), at_twips(200, 0), at_twips(100, 0), at_twips(0, 0)});
+    cases.push_back({"back and forth", c, false, swf::LineStyleFlag::BEVEL, 20.0});
+  }
+  cases.push_back({"300 pieces", straight_line(300), false, swf::LineStyleFlag::MITER, 600.0});
+  FillLimits cut;
+  // No cut parts pieces where they overlap: a cell holds at least the 12
+  // edges of two pieces and the join between them at a corner.
+  cut.cell_edges = 12;
+  FillLimits whole;
+  whole.cell_edges = 1u << 30;
+  for (const Case& c : cases) {
+    base::log::Capture capture("warn");
+    const swf::LineStyle style = thin_line(c.join);
+    const Mesh whole_mesh = stroke_with(whole, style, c.commands, c.closed);
+    const Mesh cut_mesh = stroke_with(cut, style, c.commands, c.closed);
+    EXPECT_NEAR(filled_area(whole_mesh), c.area, 1e-3) << c.name;
+    EXPECT_NEAR(filled_area(cut_mesh), c.area, 1e-3) << c.name;
+    ASSERT_EQ(cut_mesh.draws.size(), 1u) << c.name;
+    EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << c.name;
+    EXPECT_TRUE(capture.records().empty()) << c.name;
+  }
+}
+
+TEST(FillCells, PastTheBudgetAStrokeIsDrawnInPartWithOneLogLine) {
+  FillLimits limits;
+  limits.cell_edges = 16;
+  limits.shape_edges = 600;
+  base::log::Capture capture("warn");
+  // 300 pieces of 4 edges each, twice the budget.
+  const Mesh mesh = stroke_with(limits, thin_line(), straight_line(300), false);
+  const double area = filled_area(mesh);
+  EXPECT_GT(area, 2.0);
+  EXPECT_LT(area, 600.0);
+  EXPECT_EQ(capture.records().size(), 1u);
+  EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Warn, "Tessellation budget of 600 edges"));
 }
 
 }  // namespace
