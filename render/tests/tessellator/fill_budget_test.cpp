@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/log.hpp"
 #include "render/log_targets.hpp"
@@ -64,6 +65,22 @@ Mesh tessellate_with(const FillLimits& limits, std::vector<DrawCommand> commands
   return tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
 }
 
+// Cut into cells by `cut` and drawn whole, a path fills `area` both ways, the
+// cut one with other triangles than the whole one's, and nothing is logged.
+void expect_cut_fills_as_whole(const char* name, double area, const FillLimits& cut,
+                               const std::function<Mesh(const FillLimits&)>& tessellate) {
+  FillLimits whole;
+  whole.cell_edges = 1u << 30;
+  base::log::Capture capture("warn");
+  const Mesh whole_mesh = tessellate(whole);
+  const Mesh cut_mesh = tessellate(cut);
+  EXPECT_NEAR(filled_area(whole_mesh), area, 1e-3) << name;
+  EXPECT_NEAR(filled_area(cut_mesh), area, 1e-3) << name;
+  ASSERT_EQ(cut_mesh.draws.size(), 1u) << name;
+  EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << name;
+  EXPECT_TRUE(capture.records().empty()) << name;
+}
+
 TEST(FillCells, CutFillsCoverWhatTheWholeFillCovers) {
   struct Case {
     const char* name;
@@ -93,18 +110,9 @@ TEST(FillCells, CutFillsCoverWhatTheWholeFillCovers) {
   }
   FillLimits cut;
   cut.cell_edges = 8;
-  FillLimits whole;
-  whole.cell_edges = 1u << 30;
   for (const Case& c : cases) {
-    base::log::Capture capture("warn");
-    const Mesh whole_mesh = tessellate_with(whole, c.commands, c.rule);
-    const Mesh cut_mesh = tessellate_with(cut, c.commands, c.rule);
-    EXPECT_NEAR(filled_area(whole_mesh), c.area, 1e-3) << c.name;
-    EXPECT_NEAR(filled_area(cut_mesh), c.area, 1e-3) << c.name;
-    ASSERT_EQ(cut_mesh.draws.size(), 1u) << c.name;
-    // Cut into cells: other triangles than the whole fill's.
-    EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << c.name;
-    EXPECT_TRUE(capture.records().empty()) << c.name;
+    expect_cut_fills_as_whole(c.name, c.area, cut,
+                              [&](const FillLimits& limits) { return tessellate_with(limits, c.commands, c.rule); });
   }
 }
 
@@ -199,18 +207,11 @@ TEST(FillCells, CutStrokesStillCoverEachPointOnce) {
   // No cut parts pieces where they overlap: a cell holds at least the 12
   // edges of two pieces and the join between them at a corner.
   cut.cell_edges = 12;
-  FillLimits whole;
-  whole.cell_edges = 1u << 30;
   for (const Case& c : cases) {
-    base::log::Capture capture("warn");
     const swf::LineStyle style = thin_line(c.join);
-    const Mesh whole_mesh = stroke_with(whole, style, c.commands, c.closed);
-    const Mesh cut_mesh = stroke_with(cut, style, c.commands, c.closed);
-    EXPECT_NEAR(filled_area(whole_mesh), c.area, 1e-3) << c.name;
-    EXPECT_NEAR(filled_area(cut_mesh), c.area, 1e-3) << c.name;
-    ASSERT_EQ(cut_mesh.draws.size(), 1u) << c.name;
-    EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << c.name;
-    EXPECT_TRUE(capture.records().empty()) << c.name;
+    expect_cut_fills_as_whole(c.name, c.area, cut, [&](const FillLimits& limits) {
+      return stroke_with(limits, style, c.commands, c.closed);
+    });
   }
 }
 
