@@ -37,11 +37,11 @@ DisplayObject from_swf_tag(gc::Mutation& mc, const swf::DefineShape& shape, std:
   return make(mc, std::make_shared<GraphicStatic>(shape, std::move(movie), true));
 }
 
-DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> root_movie) {
+DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie) {
   swf::DefineShape shape;
   shape.shape_bounds = render::invalid_rectangle();
   shape.edge_bounds = render::invalid_rectangle();
-  return make(mc, std::make_shared<GraphicStatic>(std::move(shape), std::move(root_movie), false));
+  return make(mc, std::make_shared<GraphicStatic>(std::move(shape), std::move(movie), false));
 }
 
 void render_self(DisplayObject object, RenderContext& context) {

@@ -56,6 +56,7 @@ TEST(Avm2ErrorTable, TextsOfIdsNoCodeRaisesTakeTheirArguments) {
   EXPECT_EQ(formatted(3611, stream),
             "Error #3611: Stream 3 is read by the current vertex program but not set.");
   EXPECT_EQ(formatted(3003, {}), "Error #3003: File or directory does not exist.");
+  EXPECT_EQ(formatted(3694, {}), "Error #3694: The object was disposed by an earlier call of dispose() on it.");
 }
 
 TEST_F(Avm2Test, NullAndUndefinedReceivers) {

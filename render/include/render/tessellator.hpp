@@ -77,8 +77,9 @@ struct Mesh {
 // not flatten one curve into millions of segments.
 inline constexpr float MIN_TOLERANCE = 0.001f;
 
-// The work one shape's fills may give the fill tessellator, whose time grows
-// with the square of the edges its sweep meets at once. A fill of more than
+// The work one shape's fills and strokes may give the fill tessellator (a
+// stroke is filled as the union of its pieces), whose time grows with the
+// square of the edges its sweep meets at once. A fill of more than
 // `cell_edges` edges is cut into cells of at most that many (the area filled
 // stays the same; only the triangles differ), cutting at most `max_split_depth`
 // times; a cell that still holds more than `max_cell_edges` is left out. Once
@@ -107,10 +108,14 @@ public:
 
 private:
   enum class PathKind : std::uint8_t { Fill, Stroke };
+  // What becomes of contours that cross too often for the fill tessellator:
+  // a fill is refused, a stroke's pieces are drawn as they are.
+  enum class TooManyCrossings : std::uint8_t { Refuse, DrawPieces };
 
   void flush_draw(DrawType draw_type);
   // Failure text, or none; a fill left out for the budget is no failure.
-  std::optional<std::string> fill_path(std::vector<Polyline> lines, FillRule rule, GeometrySink& sink);
+  std::optional<std::string> fill_path(std::vector<Polyline> lines, FillRule rule, TooManyCrossings too_many,
+                                       GeometrySink& sink);
   std::uint32_t add_gradient(Gradient gradient);
 
   FillLimits limits_;

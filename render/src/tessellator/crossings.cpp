@@ -13,21 +13,23 @@
 namespace render::tessellator {
 namespace {
 
+// In the points' own precision, so that the sweep reads half the memory.
 struct Edge {
-  double x0, y0, x1, y1;  // as given
-  double min_x, max_x, min_y, max_y;
+  float x0, y0, x1, y1;  // as given
+  float min_x, max_x, min_y, max_y;
 };
 
 std::vector<Edge> fill_edges(const std::vector<Polyline>& polylines) {
   std::vector<Edge> edges;
+  // A stroke's pieces give hundreds of thousands of edges: the list is sized once.
+  edges.reserve(fill_edge_count(polylines));
   for (const Polyline& line : polylines) {
     if (line.points.size() < 3) continue;  // the fill leaves these out too
     const Point2* previous = &line.points.back();
     for (const Point2& p : line.points) {
       if (p.x != previous->x || p.y != previous->y) {
-        edges.push_back(Edge{previous->x, previous->y, p.x, p.y, std::min<double>(previous->x, p.x),
-                             std::max<double>(previous->x, p.x), std::min<double>(previous->y, p.y),
-                             std::max<double>(previous->y, p.y)});
+        edges.push_back(Edge{previous->x, previous->y, p.x, p.y, std::min(previous->x, p.x), std::max(previous->x, p.x),
+                             std::min(previous->y, p.y), std::max(previous->y, p.y)});
       }
       previous = &p;
     }

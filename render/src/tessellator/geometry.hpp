@@ -1,7 +1,8 @@
 #pragma once
-// The tessellator's inner stages: paths flattened to polylines in pixels, fills
-// through the GLU tessellator, strokes through our stroker. Both write into the
-// current vertex and index lists and report failure as text.
+// The tessellator's inner stages: paths flattened to polylines in pixels,
+// strokes cut into pieces by our stroker, fills (and the pieces' union) through
+// the GLU tessellator, which writes into the current vertex and index lists and
+// reports failure as text.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,8 +73,10 @@ std::vector<std::vector<Polyline>> split_fill(std::vector<Polyline> polylines, c
 // Failure text, or none.
 std::optional<std::string> fill_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
                                           FillRule rule, GeometrySink& sink);
-// The union of the line's pieces, each pixel covered once.
-std::optional<std::string> stroke_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
-                                            const StrokeOptions& options, GeometrySink& sink);
+// A line's pieces: convex polygons, all turned the same way round, whose
+// union under the non-zero rule is the stroke.
+std::vector<Polyline> stroke_pieces(const std::vector<Polyline>& polylines, const StrokeOptions& options);
+// Each piece as a fan of triangles, overlaps and all. Failure text, or none.
+std::optional<std::string> draw_pieces(const std::vector<Polyline>& pieces, GeometrySink& sink);
 
 }  // namespace render::tessellator

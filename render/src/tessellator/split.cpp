@@ -10,6 +10,7 @@
 // wholly on the far side. So each cell's contours fill exactly the cell's share
 // of the fill under either fill rule, and the cells together fill the whole.
 #include <algorithm>
+#include <cmath>
 
 #include "geometry.hpp"
 

@@ -3,9 +3,10 @@
 // or a miter clipped at the limit); open ends get butt, square or round caps.
 // The pieces overlap on the inner side of corners and wherever the line
 // crosses itself, so they are not drawn as they are: all of them, turned the
-// same way round, go through the fill tessellator with the non-zero rule,
-// which gives their union, and no pixel of a half-transparent line is covered
-// twice. A line whose pieces cross too often for that is drawn piece by piece.
+// same way round, are filled like any fill (within the shape's budget, cut
+// into cells when there are many) with the non-zero rule, which gives their
+// union, and no pixel of a half-transparent line is covered twice. A line
+// whose pieces cross too often for that is drawn piece by piece.
 #include <algorithm>
 #include <cmath>
 
@@ -167,7 +168,15 @@ private:
   double half_;
 };
 
-// Each piece as a fan of triangles: overlaps stay.
+}  // namespace
+
+std::vector<Polyline> stroke_pieces(const std::vector<Polyline>& polylines, const StrokeOptions& options) {
+  std::vector<Polyline> pieces;
+  Stroker stroker(options, pieces);
+  for (const Polyline& line : polylines) stroker.stroke(line);
+  return pieces;
+}
+
 std::optional<std::string> draw_pieces(const std::vector<Polyline>& pieces, GeometrySink& sink) {
   for (const Polyline& piece : pieces) {
     std::vector<std::uint32_t> ids;
@@ -180,18 +189,6 @@ std::optional<std::string> draw_pieces(const std::vector<Polyline>& pieces, Geom
     for (std::size_t i = 2; i < ids.size(); ++i) sink.add_triangle(ids[0], ids[i - 1], ids[i]);
   }
   return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> stroke_polylines(ShapeTessellator::FillKit& kit, const std::vector<Polyline>& polylines,
-                                            const StrokeOptions& options, GeometrySink& sink) {
-  std::vector<Polyline> pieces;
-  Stroker stroker(options, pieces);
-  for (const Polyline& line : polylines) stroker.stroke(line);
-  if (pieces.empty()) return std::nullopt;
-  if (exceeds_crossing_budget(pieces, CrossingBudget{})) return draw_pieces(pieces, sink);
-  return fill_polylines(kit, pieces, FillRule::NonZero, sink);
 }
 
 }  // namespace render::tessellator

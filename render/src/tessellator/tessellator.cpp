@@ -128,26 +128,31 @@ void ShapeTessellator::flush_draw(DrawType draw_type) {
 }
 
 std::optional<std::string> ShapeTessellator::fill_path(std::vector<Polyline> lines, FillRule rule,
-                                                      GeometrySink& sink) {
-  if (fill_edge_count(lines) <= limits_.cell_edges) {
-    const std::size_t edges = fill_edge_count(lines);
-    if (edges > edges_left_) {
-      budget_spent_ = true;
-      return std::nullopt;
-    }
+                                                      TooManyCrossings too_many, GeometrySink& sink) {
+  const std::size_t edges = fill_edge_count(lines);
+  const bool whole = edges <= limits_.cell_edges;
+  // A fill drawn whole takes its edges from the budget at once: one the budget
+  // cannot hold is left out before its crossings are counted.
+  if (whole && edges > edges_left_) {
+    budget_spent_ = true;
+    return std::nullopt;
+  }
+  if (exceeds_crossing_budget(lines, CrossingBudget{})) {
+    if (too_many == TooManyCrossings::DrawPieces) return draw_pieces(lines, sink);
+    return "the fill crosses itself too often";
+  }
+  if (whole) {
     edges_left_ -= edges;
-    if (exceeds_crossing_budget(lines, CrossingBudget{})) return "the fill crosses itself too often";
     return fill_polylines(*fill_kit_, lines, rule, sink);
   }
-  if (exceeds_crossing_budget(lines, CrossingBudget{})) return "the fill crosses itself too often";
   // Cells are drawn while the budget lasts; the fill is drawn in part after that.
   for (const std::vector<Polyline>& cell : split_fill(std::move(lines), limits_)) {
-    const std::size_t edges = fill_edge_count(cell);
-    if (edges > limits_.max_cell_edges || edges > edges_left_) {
+    const std::size_t cell_edges = fill_edge_count(cell);
+    if (cell_edges > limits_.max_cell_edges || cell_edges > edges_left_) {
       budget_spent_ = true;
       continue;
     }
-    edges_left_ -= edges;
+    edges_left_ -= cell_edges;
     if (std::optional<std::string> failure = fill_polylines(*fill_kit_, cell, rule, sink)) return failure;
   }
   return std::nullopt;
@@ -221,11 +226,14 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
     GeometrySink sink{vertices_, indices_, color};
     std::optional<std::string> failure;
     if (is_stroke) {
+      // The union of the line's pieces, each pixel covered once.
       const auto& stroke = std::get<StrokePath>(path);
-      const std::vector<Polyline> lines = flatten_path(commands, tolerance, false, stroke.is_closed);
-      failure = stroke_polylines(*fill_kit_, lines, stroke_options(*stroke.style, min_width, tolerance), sink);
+      std::vector<Polyline> pieces = stroke_pieces(flatten_path(commands, tolerance, false, stroke.is_closed),
+                                                   stroke_options(*stroke.style, min_width, tolerance));
+      failure = fill_path(std::move(pieces), FillRule::NonZero, TooManyCrossings::DrawPieces, sink);
     } else {
-      failure = fill_path(flatten_path(commands, tolerance, true, true), std::get<FillPath>(path).winding_rule, sink);
+      failure = fill_path(flatten_path(commands, tolerance, true, true), std::get<FillPath>(path).winding_rule,
+                          TooManyCrossings::Refuse, sink);
     }
     if (failure) {
       base::log::error(LOG_TARGET_TESSELLATOR, "Tessellation failure: {}", *failure);

@@ -1,9 +1,11 @@
 // Fills cut into cells before the fill tessellator fill what the whole fill
 // does, under both fill rules; past the shape's budget a fill is drawn in
-// part, with one log line for the shape.
+// part, with one log line for the shape. Strokes, filled as the union of
+// their pieces, are cut and budgeted the same way.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/log.hpp"
 #include "render/log_targets.hpp"
@@ -63,6 +65,22 @@ Mesh tessellate_with(const FillLimits& limits, std::vector<DrawCommand> commands
   return tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
 }
 
+// Cut into cells by `cut` and drawn whole, a path fills `area` both ways, the
+// cut one with other triangles than the whole one's, and nothing is logged.
+void expect_cut_fills_as_whole(const char* name, double area, const FillLimits& cut,
+                               const std::function<Mesh(const FillLimits&)>& tessellate) {
+  FillLimits whole;
+  whole.cell_edges = 1u << 30;
+  base::log::Capture capture("warn");
+  const Mesh whole_mesh = tessellate(whole);
+  const Mesh cut_mesh = tessellate(cut);
+  EXPECT_NEAR(filled_area(whole_mesh), area, 1e-3) << name;
+  EXPECT_NEAR(filled_area(cut_mesh), area, 1e-3) << name;
+  ASSERT_EQ(cut_mesh.draws.size(), 1u) << name;
+  EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << name;
+  EXPECT_TRUE(capture.records().empty()) << name;
+}
+
 TEST(FillCells, CutFillsCoverWhatTheWholeFillCovers) {
   struct Case {
     const char* name;
@@ -92,18 +110,9 @@ TEST(FillCells, CutFillsCoverWhatTheWholeFillCovers) {
   }
   FillLimits cut;
   cut.cell_edges = 8;
-  FillLimits whole;
-  whole.cell_edges = 1u << 30;
   for (const Case& c : cases) {
-    base::log::Capture capture("warn");
-    const Mesh whole_mesh = tessellate_with(whole, c.commands, c.rule);
-    const Mesh cut_mesh = tessellate_with(cut, c.commands, c.rule);
-    EXPECT_NEAR(filled_area(whole_mesh), c.area, 1e-3) << c.name;
-    EXPECT_NEAR(filled_area(cut_mesh), c.area, 1e-3) << c.name;
-    ASSERT_EQ(cut_mesh.draws.size(), 1u) << c.name;
-    // Cut into cells: other triangles than the whole fill's.
-    EXPECT_NE(cut_mesh.draws[0].vertices, whole_mesh.draws[0].vertices) << c.name;
-    EXPECT_TRUE(capture.records().empty()) << c.name;
+    expect_cut_fills_as_whole(c.name, c.area, cut,
+                              [&](const FillLimits& limits) { return tessellate_with(limits, c.commands, c.rule); });
   }
 }
 
@@ -142,6 +151,82 @@ TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   const Mesh small_mesh = tessellator.tessellate_shape_with_scale(small_shape, bitmaps, 1.0f);
   EXPECT_NEAR(filled_area(small_mesh), 25.0, 1e-3);
   EXPECT_TRUE(capture.records().empty());
+}
+
+// A line 2 pixels wide with butt caps.
+swf::LineStyle thin_line(std::uint16_t join = swf::LineStyleFlag::MITER) {
+  swf::LineStyle style;
+  style.width = swf::Twips(40);
+  style.fill_style = swf::ColorFill{swf::Color{0, 0, 0, 128}};
+  style.flags = join | 1 << 6 | 1 << 8;
+  style.miter_limit = swf::Fixed8::from_raw(4 << 8);
+  return style;
+}
+
+Mesh stroke_with(const FillLimits& limits, const swf::LineStyle& style, std::vector<DrawCommand> commands,
+                 bool closed) {
+  ShapePaths shape;
+  shape.paths.emplace_back(StrokePath{&style, closed, std::move(commands)});
+  ShapeTessellator tessellator(limits);
+  EmptyBitmapSource bitmaps;
+  return tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
+}
+
+// `pieces` straight pieces of 1 pixel along y = 0.
+std::vector<DrawCommand> straight_line(int pieces) {
+  std::vector<DrawCommand> commands;
+  commands.emplace_back(MoveTo{at_twips(0, 0)});
+  for (int i = 1; i <= pieces; ++i) commands.emplace_back(LineTo{at_twips(i * 20, 0)});
+  return commands;
+}
+
+TEST(FillCells, CutStrokesStillCoverEachPointOnce) {
+  struct Case {
+    const char* name;
+    std::vector<DrawCommand> commands;
+    bool closed;
+    std::uint16_t join;
+    double area;  // square pixels
+  };
+  std::vector<Case> cases;
+  {
+    // A square loop, mitred 10 pixels on a side: a 12 x 12 square less 8 x 8.
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(200, 0), at_twips(200, 200), at_twips(0, 200), at_twips(0, 0)});
+    cases.push_back({"loop", c, true, swf::LineStyleFlag::MITER, 80.0});
+  }
+  {
+    // Doubling back over itself in pieces of 5 pixels, the line covers its
+    // 10 x 2 pixels once (a bevel of a full turn has no area).
+    std::vector<DrawCommand> c;
+    add_ring(c, {at_twips(0, 0), at_twips(100, 0), at_twips(200, 0), at_twips(100, 0), at_twips(0, 0)});
+    cases.push_back({"back and forth", c, false, swf::LineStyleFlag::BEVEL, 20.0});
+  }
+  cases.push_back({"300 pieces", straight_line(300), false, swf::LineStyleFlag::MITER, 600.0});
+  FillLimits cut;
+  // No cut parts pieces where they overlap: a cell holds at least the 12
+  // edges of two pieces and the join between them at a corner.
+  cut.cell_edges = 12;
+  for (const Case& c : cases) {
+    const swf::LineStyle style = thin_line(c.join);
+    expect_cut_fills_as_whole(c.name, c.area, cut, [&](const FillLimits& limits) {
+      return stroke_with(limits, style, c.commands, c.closed);
+    });
+  }
+}
+
+TEST(FillCells, PastTheBudgetAStrokeIsDrawnInPartWithOneLogLine) {
+  FillLimits limits;
+  limits.cell_edges = 16;
+  limits.shape_edges = 600;
+  base::log::Capture capture("warn");
+  // 300 pieces of 4 edges each, twice the budget.
+  const Mesh mesh = stroke_with(limits, thin_line(), straight_line(300), false);
+  const double area = filled_area(mesh);
+  EXPECT_GT(area, 2.0);
+  EXPECT_LT(area, 600.0);
+  EXPECT_EQ(capture.records().size(), 1u);
+  EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Warn, "Tessellation budget of 600 edges"));
 }
 
 }  // namespace

@@ -419,8 +419,15 @@
   X(3649, AgalWriteSamplerRegister,             Error,                 "AGAL validation failed: Sampler registers can not be written to for %2 at token %3 of %1 program.") \
   X(3651, AgalWriteAttributeRegister,           Error,                 "AGAL validation failed: Attribute registers can not be written to for %2 at token %3 of %1 program.") \
   X(3652, AgalWriteConstantRegister,            Error,                 "AGAL validation failed: Constant registers can not be written to for %2 at token %3 of %1 program.") \
+  X(3669, BadInputSize,                         RangeError,            "Bad input size.") \
+  X(3691, ResourceLimitExceeded,                Error,                 "Resource limit for this resource type exceeded.") \
+  X(3692, BuffersNotCleared,                    Error,                 "All buffers need to be cleared every frame before drawing.") \
+  X(3694, ObjectDisposed,                       Error,                 "The object was disposed by an earlier call of dispose() on it.") \
   X(3696, AgalSamplerMismatch,                  Error,                 "AGAL validation failed: Second use of sampler register needs to specify the exact same properties. At token %3 of %1 program.") \
+  X(3702, Context3DNotAvailable,                Error,                 "Context3D not available.") \
+  X(3709, DepthAndStencilMismatch,              Error,                 "The depthAndStencil flag in the application descriptor must match the enableDepthAndStencil Boolean passed to configureBackBuffer on the Context3D object.") \
   X(3749, AgalDepthOutputOutOfBounds,           Error,                 "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program.") \
+  X(3768, Stage3DInBackground,                  Error,                 "The Stage3D API may not be used during background execution on this operating system.") \
   X(3780, BackbufferWidthOutOfRange,            Error,                 "Requested width of backbuffer is not in allowed range %1 to %2.") \
   X(3781, BackbufferHeightOutOfRange,           Error,                 "Requested height of backbuffer is not in allowed range %1 to %2.")
 // clang-format on

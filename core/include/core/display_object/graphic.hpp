@@ -55,8 +55,9 @@ namespace graphic {
 
 // A library prototype for a DefineShape record.
 DisplayObject from_swf_tag(gc::Mutation& mc, const swf::DefineShape& shape, std::shared_ptr<const SwfMovie> movie);
-// A shape made by script: an empty definition (id 0, invalid bounds) of the root movie.
-DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> root_movie);
+// A shape made by script: an empty definition (id 0, invalid bounds) of the
+// movie whose code made it.
+DisplayObject empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie);
 
 // Draws the shape under the context's current transform, unless it lies
 // outside the stage's view (not checked offscreen).

@@ -106,7 +106,7 @@ namespace shape {
 
 Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
   return allocate_display(cx, class_object, cx.avm2.classes().shape,
-                          [&] { return graphic::empty(cx.mc, cx.player->root_movie()); });
+                          [&] { return graphic::empty(cx.mc, calling_movie(cx)); });
 }
 
 }  // namespace shape
