@@ -18,22 +18,7 @@ namespace natives = globals::flash::utils::byte_array;
 constexpr std::int32_t kInts = 1'000'000;
 constexpr std::size_t kZlibBytes = 16u << 20;
 
-struct Machine {
-  gc::Arena<standin::Root> arena{&standin::Root::make};
-  Machine() {
-    arena.mutate([](gc::Mutation& mc, standin::Root& root) {
-      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      globals::load_builtins(cx);
-    });
-  }
-  template <class F>
-  void run(F&& f) {
-    arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
-      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      f(cx);
-    });
-  }
-};
+using Machine = standin::BuiltinsMachine;
 
 Value new_byte_array(Context& cx) { return Value(Object(cx.avm2.classes().byte_array)).construct({}, cx).value(); }
 

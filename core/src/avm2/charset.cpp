@@ -9,6 +9,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include "wstr/common.hpp"
+
 namespace kestrune::avm2::charset {
 
 namespace {
@@ -327,24 +329,9 @@ std::string encode(const Encoding& encoding, std::u16string_view text) {
     case Family::Replacement:
     case Family::Utf8: break;
   }
-  for_each_code_point(text, [&](std::uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  });
-  return out;
+  const wstr::WStr units =
+      wstr::WStr::from_wide(std::span(reinterpret_cast<const std::uint16_t*>(text.data()), text.size()));
+  return std::string(units.to_utf8_lossy().view());
 }
 
 }  // namespace kestrune::avm2::charset

@@ -37,6 +37,13 @@ std::u16string units_of(AvmString text) {
   return out;
 }
 
+// The "value" argument as UTF-8, lone surrogates U+FFFD; null refused.
+Result<wstr::Utf8Text> utf8_of_value(Context& cx, std::span<const Value> args) {
+  const auto text = OSTREL_TRY(string_argument(cx, arg(args, 0)));
+  if (!text) return std::unexpected(null_parameter(cx, "value"));
+  return text->as_wstr().to_utf8_lossy();
+}
+
 // A byte-order mark at the front chooses the encoding, and is dropped.
 const charset::Encoding& sniff(const charset::Encoding& named, std::span<const std::uint8_t>& bytes) {
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -77,18 +84,14 @@ Result<Value> read_utf_bytes(Context& cx, Value receiver, std::span<const Value>
 }
 
 Result<Value> write_utf(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto text = OSTREL_TRY(string_argument(cx, arg(args, 0)));
-  if (!text) return std::unexpected(null_parameter(cx, "value"));
-  const wstr::Utf8Text utf8 = text->as_wstr().to_utf8_lossy();
+  const wstr::Utf8Text utf8 = OSTREL_TRY(utf8_of_value(cx, args));
   const ByteArrayObject array = self(receiver);
   OSTREL_TRY(check(cx, storage_mut(cx, array)->write_utf(as_bytes(utf8.view()), growth(cx))));
   return Value();
 }
 
 Result<Value> write_utf_bytes(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto text = OSTREL_TRY(string_argument(cx, arg(args, 0)));
-  if (!text) return std::unexpected(null_parameter(cx, "value"));
-  const wstr::Utf8Text utf8 = text->as_wstr().to_utf8_lossy();
+  const wstr::Utf8Text utf8 = OSTREL_TRY(utf8_of_value(cx, args));
   const ByteArrayObject array = self(receiver);
   OSTREL_TRY(check(cx, storage_mut(cx, array)->write_bytes(as_bytes(utf8.view()), growth(cx))));
   return Value();
