@@ -18,22 +18,7 @@ using namespace kestrune::avm2;
 
 constexpr std::int32_t kElements = 10000;
 
-struct Machine {
-  gc::Arena<standin::Root> arena{&standin::Root::make};
-  Machine() {
-    arena.mutate([](gc::Mutation& mc, standin::Root& root) {
-      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      globals::load_builtins(cx);
-    });
-  }
-  template <class F>
-  void run(F&& f) {
-    arena.mutate([&](gc::Mutation& mc, standin::Root& root) {
-      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      f(cx);
-    });
-  }
-};
+using Machine = standin::BuiltinsMachine;
 
 VectorObject empty_int_vector(Context& cx) {
   return VectorObject::from_vector(cx, VectorStorage::of_type(cx.avm2.class_defs().int_));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/error_messages.hpp"
@@ -184,6 +185,34 @@ struct KindOps<ObjectKind::ArrayObject> : Defaults {
   static bool property_is_enumerable(Context& cx, Object o, AvmString name) {
     if (auto answer = array_object::element_is_enumerable(array(o), name)) return *answer;
     return Defaults::property_is_enumerable(cx, o, name);
+  }
+};
+
+// ByteArrays: index names are the bytes (byte_array.cpp). The name
+// "4294967295" is no index, on either path: a byte there would make a
+// buffer longer than any 32-bit length.
+template <>
+struct KindOps<ObjectKind::ByteArrayObject> : Defaults {
+  static ByteArrayObject bytes(Object o) { return ByteArrayObject::from(o).value(); }
+  static bool has_own_property(Context& cx, Object o, const Multiname& name) {
+    if (auto index = array_object::index_of_name(name)) return byte_array::has_index(bytes(o), *index);
+    return Defaults::has_own_property(cx, o, name);
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    if (auto index = array_object::index_of_name(name)) return byte_array::get_index(bytes(o), *index);
+    return Defaults::get_property_local(cx, o, name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    if (auto index = array_object::index_of_name(name)) return byte_array::set_index(cx, bytes(o), *index, value);
+    return Defaults::set_property_local(cx, o, name, value);
+  }
+  static std::optional<Value> get_index_property(Context&, Object o, std::size_t index) {
+    if (index >= 0xFFFF'FFFFu) return std::nullopt;
+    return byte_array::get_index(bytes(o), static_cast<std::uint32_t>(index));
+  }
+  static std::optional<Result<void>> set_index_property(Context& cx, Object o, std::size_t index, Value value) {
+    if (index >= 0xFFFF'FFFFu) return std::nullopt;
+    return byte_array::set_index(cx, bytes(o), static_cast<std::uint32_t>(index), value);
   }
 };
 

@@ -134,6 +134,13 @@ TEST_F(OperationsTest, DomainMemoryRangeChecks) {
             "Error #2030: End of file was encountered.");
   EXPECT_EQ(eval([](Program&, Code& c) { c.push_byte(1).push_byte(0).op(OpKind::Si32).push_byte(0); }, two_bytes),
             "Error #2006: The supplied index is out of bounds.");
+  // The ops read the length the array has now: emptied, nothing is left to read.
+  const auto emptied = [](Context& cx, const Loaded& loaded) {
+    const auto memory = ByteArrayObject::as_bytearray(*loaded.domain->domain_memory());
+    (void)(*memory)->storage().borrow_mut(cx.mc, *memory)->set_length(0, StorageGrowth{});
+  };
+  EXPECT_EQ(eval([](Program&, Code& c) { c.push_byte(0).op(OpKind::Li8); }, emptied),
+            "Error #2030: End of file was encountered.");
   // Little-endian round trip.
   EXPECT_EQ(eval([](Program& p, Code& c) {
               c.op(OpKind::PushInt, p.int_const(-123456)).push_byte(8).op(OpKind::Si32);

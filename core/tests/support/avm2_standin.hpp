@@ -15,6 +15,8 @@
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
 #include "core/avm2/provisional_classes.hpp"
+#include "core/avm2/globals/load_builtins.hpp"
+#include "gc/arena.hpp"
 
 namespace kestrune::avm2::standin {
 
@@ -110,5 +112,24 @@ inline void define_trace(Context& cx, gc::Gc<Domain> domain) {
       cx.mc.make<TranslationUnit>(std::make_shared<const swf::avm2::types::AbcFile>(), false, domain));
   Domain::export_definition(cx.mc, domain, QName(ns, name), script);
 }
+
+// An arena whose machine has the built-in library loaded; run() gives a
+// context in the library's domain.
+struct BuiltinsMachine {
+  gc::Arena<Root> arena{&Root::make};
+  BuiltinsMachine() {
+    arena.mutate([](gc::Mutation& mc, Root& root) {
+      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
+      globals::load_builtins(cx);
+    });
+  }
+  template <class F>
+  void run(F&& f) {
+    arena.mutate([&](gc::Mutation& mc, Root& root) {
+      Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
+      f(cx);
+    });
+  }
+};
 
 }  // namespace kestrune::avm2::standin

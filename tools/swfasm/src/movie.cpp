@@ -433,6 +433,8 @@ private:
         tags.push_back(swf::Tag(OSTREL_TRY(bitmap(line))));
       } else if (key == "jpeg") {
         tags.push_back(swf::Tag(OSTREL_TRY(jpeg(line))));
+      } else if (key == "binarydata") {
+        tags.push_back(swf::Tag(OSTREL_TRY(binary_data(line))));
       } else if (key == "font") {
         tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
       } else if (key == "edittext") {
@@ -737,6 +739,22 @@ private:
     if (bytes->empty()) return fail(line, fmt::format("{} is empty", path.string()));
     image.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     return image;
+  }
+
+  Result<swf::DefineBinaryData> binary_data(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineBinaryData data;
+    data.id = OSTREL_TRY(id_arg(line, args));
+    auto file = args.take("file");
+    if (!file || args.positional.size() != 1) return fail(line, "binarydata <id> file=\"...\"");
+    OSTREL_TRY(args.done(line));
+    std::filesystem::path path(*file);
+    if (path.is_relative()) path = base_ / path;
+    constexpr std::size_t max_data_bytes = 64u << 20;
+    auto bytes = base::read_file_bounded(path.string(), max_data_bytes);
+    if (!bytes) return fail(line, bytes.error().message);
+    data.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    return data;
   }
 
   // The ABC blocks of a file: the whole of an .abc file, or each DoAbc and

@@ -338,4 +338,17 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
   EXPECT_NE(help.out.find("clips play their timelines"), std::string::npos);
 }
 
+// ByteArray from script, and a class bound to a compressed movie embedded
+// as binary data: its 1,403 bytes, whose body inflates to the length its
+// header declares.
+TEST(Swfrun, TheByteArrayMoviesMatchTheirExpectedText) {
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
+  for (const char* movie : {"ByteArrays", "byte_array_embed"}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
+  }
+}
+
 }  // namespace

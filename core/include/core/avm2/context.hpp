@@ -2,6 +2,7 @@
 // What the runtime's operations are lent while they run: the mutation, the
 // interner, the Avm2 state and what the running method contributes. The
 // interpreter's Activation widens this; natives and property access take it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,9 @@ public:
   bool optimizer_enabled = true;
   // AMF3.
   std::uint8_t default_object_encoding = 3;
+  // The most bytes one ByteArray may hold; a script asking for more gets
+  // Error #1000 rather than the process's memory.
+  std::size_t byte_array_cap = std::size_t{1} << 30;
   std::uint8_t player_version = 32;
   // Uncaught errors go to the trace output too, and stack traces are always
   // available.

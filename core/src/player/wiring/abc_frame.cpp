@@ -102,9 +102,17 @@ void bind_symbol(DisplayContext& ctx, avm2::Context& cx, MovieClip clip, MovieLi
     case CharacterTag::Video:
       base::log::warn(movie_clip_target, "Symbol class {} cannot be assigned to character id {}", class_name(), id);
       break;
+    case CharacterTag::BinaryData:
+      // The ByteArray allocator finds the bytes through this binding.
+      if (extends(class_object->inner_class(), cx.avm2.classes().byte_array)) {
+        remember_character_class(cx, movie, id, class_object, avm2::BitmapClassMark::None);
+      } else {
+        base::log::warn(movie_clip_target, "Symbol class {} for binary data {} does not extend flash.utils.ByteArray",
+                        class_name(), id);
+      }
+      break;
     case CharacterTag::Font:
-    case CharacterTag::Sound:
-    case CharacterTag::BinaryData: break;
+    case CharacterTag::Sound: break;
   }
 }
 

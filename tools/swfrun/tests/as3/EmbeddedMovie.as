@@ -1,0 +1,7 @@
+package {
+  import flash.utils.ByteArray;
+
+  // Bound to the movie's binary data by its SymbolClass tag.
+  public class EmbeddedMovie extends ByteArray {
+  }
+}
