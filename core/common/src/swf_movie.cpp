@@ -143,7 +143,7 @@ bool SwfMovie::is_action_script_3() const {
 void SwfMovie::append_url_parameters() {
   auto parsed = url::parse_absolute(url);
   if (!parsed) {
-    base::log::error(MOVIE_TARGET, "Failed to parse loader URL when extracting query parameters: {}", parsed.error());
+    base::log::warn(MOVIE_TARGET, "Failed to parse loader URL when extracting query parameters: {}", parsed.error());
     return;
   }
   for (auto& pair : url::parse_form_pairs(parsed->query.value_or(std::string()))) parameters.push_back(std::move(pair));

@@ -125,6 +125,25 @@ base::Result<void, std::string> check_host(std::string_view scheme, std::string_
   return {};
 }
 
+// Control characters, space and DEL as escapes: a text form with one at
+// its end would lose it to trimming when parsed again.
+std::string escape_controls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7F) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 base::Result<void, std::string> Url::set_host(std::string_view new_host) {
@@ -189,11 +208,11 @@ base::Result<Url, std::string> parse_absolute(std::string_view url) {
 
   // Fragment and query first: neither takes part in the authority or path.
   if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
-    parsed.fragment = std::string(rest.substr(hash + 1));
+    parsed.fragment = escape_controls(rest.substr(hash + 1));
     rest = rest.substr(0, hash);
   }
   if (const std::size_t question = rest.find('?'); question != std::string_view::npos) {
-    parsed.query = std::string(rest.substr(question + 1));
+    parsed.query = escape_controls(rest.substr(question + 1));
     rest = rest.substr(0, question);
   }
 
@@ -228,13 +247,13 @@ base::Result<Url, std::string> parse_absolute(std::string_view url) {
       for (char& c : parsed.host) c = lower(c);
     }
     OSTREL_TRY(check_host(parsed.scheme, parsed.host));
-    std::string path(rest.substr(host_end));
+    std::string path = escape_controls(rest.substr(host_end));
     if (special) std::replace(path.begin(), path.end(), '\\', '/');
     parsed.path = path.empty() ? (special ? std::string("/") : std::string()) : remove_dot_segments(path);
   } else if (rest.starts_with('/')) {
-    parsed.path = remove_dot_segments(rest);
+    parsed.path = remove_dot_segments(escape_controls(rest));
   } else {
-    parsed.path = std::string(rest);  // opaque: mailto:, javascript:, data:
+    parsed.path = escape_controls(rest);  // opaque: mailto:, javascript:, data:
   }
   return parsed;
 }
@@ -280,12 +299,12 @@ base::Result<Url, std::string> join(std::string_view base, std::string_view refe
   }
   if (special) std::replace(merged.begin(), merged.end(), '\\', '/');
   if (!merged.starts_with('/')) merged.insert(merged.begin(), '/');
-  out.path = remove_dot_segments(merged);
+  out.path = remove_dot_segments(escape_controls(merged));
   if (const std::size_t hash = suffix.find('#'); hash != std::string_view::npos) {
-    out.fragment = std::string(suffix.substr(hash + 1));
+    out.fragment = escape_controls(suffix.substr(hash + 1));
     suffix = suffix.substr(0, hash);
   }
-  if (suffix.starts_with('?')) out.query = std::string(suffix.substr(1));
+  if (suffix.starts_with('?')) out.query = escape_controls(suffix.substr(1));
   return out;
 }
 

@@ -53,11 +53,11 @@ TEST(PlaceholderMovie, ImageStandInHasTheImagesStageAndOneFrame) {
 }
 
 TEST(PlaceholderMovie, ImageWithARelativeUrlLogsAndGetsNoParameters) {
-  base::log::Capture capture("error");
+  base::log::Capture capture("warn");
   const SwfMovie movie = SwfMovie::fake_with_dimensions("i.png?a=1", true, 1, 1, 1);
   EXPECT_TRUE(movie.parameters.empty());
   EXPECT_TRUE(movie.from_bytes);
-  EXPECT_TRUE(capture.contains("kestrune_common::swf", base::log::Level::Error,
+  EXPECT_TRUE(capture.contains("kestrune_common::swf", base::log::Level::Warn,
                                "Failed to parse loader URL when extracting query parameters: relative URL without a "
                                "base"));
 }

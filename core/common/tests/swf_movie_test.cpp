@@ -123,7 +123,7 @@ TEST(SwfMovie, QueryPairsBecomeParameters) {
   ASSERT_TRUE(relative);
   EXPECT_TRUE(relative->parameters.empty());
   EXPECT_TRUE(
-      capture.contains("kestrune_common::swf", base::log::Level::Error,
+      capture.contains("kestrune_common::swf", base::log::Level::Warn,
                        "Failed to parse loader URL when extracting query parameters: relative URL without a base"));
 }
 

@@ -1,7 +1,8 @@
 // Content sniffing, URL parsing and joining, and the URL rule check on any
 // bytes. The input is split at its first NUL: a base URL before it, a
 // reference after it. Invariants: a parsed URL's text form parses again to
-// the same text, and a URL the rules rewrite still parses.
+// the same text, a path's file URL parses, and a URL the rules rewrite
+// still parses.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kestrune::url::parse_form_pairs(parsed->query.value_or(""));
   }
   if (auto joined = kestrune::url::join(base, reference)) check_round_trip(*joined);
-  if (auto file = kestrune::url::from_file_path(base)) check_round_trip(*file);
+  // A file URL keeps the path's dot segments; parsing it removes them.
+  if (auto file = kestrune::url::from_file_path(base)) {
+    auto parsed = kestrune::url::parse_absolute(file->text());
+    if (!parsed) std::abort();
+    check_round_trip(*parsed);
+  }
   for (const auto mode : {kestrune::UrlRuleMode::Request, kestrune::UrlRuleMode::Response}) {
     const auto check = kestrune::compatibility_rules::check_url(std::string(base), rules(), mode,
                                                                 static_cast<std::uint8_t>(size % 9));

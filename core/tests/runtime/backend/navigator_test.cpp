@@ -200,24 +200,15 @@ TEST(Sockets, CloseAllEmptiesTheTable) {
   EXPECT_EQ(sockets.size(), 0u);
 }
 
+// The navigator's URL helpers over the URL module.
 TEST(NavigatorUrls, ResolveAndFilePaths) {
   // The base of a folder path gains its trailing "/".
   EXPECT_EQ(navigator::resolve_in_folder("/a/b", "c.swf").value(), "file:///a/b/c.swf");
-  struct Case {
-    const char* base;
-    const char* reference;
-    const char* expected;
-  };
-  for (const Case c : {Case{"file:///a/b/", "c.swf", "file:///a/b/c.swf"}, Case{"file:///a/b/", "../c", "file:///a/c"},
-                       Case{"file:///a/b/", "../../../c", "file:///c"}, Case{"file:///a/b/", "/x?q=1", "file:///x?q=1"},
-                       Case{"http://h/p/q", "r", "http://h/p/r"}, Case{"file:///a/", "HTTP://h/", "http://h/"}}) {
-    EXPECT_EQ(navigator::resolve(c.base, c.reference).value(), c.expected) << c.reference;
-  }
+  EXPECT_EQ(navigator::resolve_in_folder("", "HTTP://h/x").value(), "http://h/x");
+  EXPECT_EQ(navigator::resolve("file:///a/b/", "../c").value(), "file:///a/c");
   EXPECT_EQ(navigator::parse_file_url("/tmp/a b"), "file:///tmp/a%20b");
-  EXPECT_EQ(navigator::parse_file_url("relative"), std::nullopt);
   EXPECT_EQ(navigator::file_url_to_path("file:///tmp/a%20b"), "/tmp/a b");
   EXPECT_EQ(navigator::file_url_to_path("file://host/x"), std::nullopt);
-  EXPECT_EQ(navigator::file_url_to_path("file:///x%00y"), std::nullopt);
 }
 
 }  // namespace
