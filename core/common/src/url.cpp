@@ -172,6 +172,8 @@ std::string Url::text() const {
       out += port;
     }
   }
+  // A path of "//..." without an authority would read back as a host.
+  if (!has_authority && path.starts_with("//")) out += "/.";
   out += path;
   if (query) {
     out += '?';

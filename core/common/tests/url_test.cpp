@@ -18,6 +18,10 @@ TEST(Url, ParsesTheParts) {
   EXPECT_EQ(parsed->text(), "http://user@example.org:8080/a/c?q=1#f");
   EXPECT_EQ(parse_absolute("http://h").value().text(), "http://h/");
   EXPECT_EQ(parse_absolute("mailto:a@b").value().text(), "mailto:a@b");
+  // Neither a trailing control character nor an empty first segment changes
+  // the URL when its text is read back.
+  EXPECT_EQ(parse_absolute("x:/a\x01?q").value().text(), "x:/a%01?q");
+  EXPECT_EQ(parse_absolute("x:/.//h").value().text(), "x:/.//h");
 }
 
 TEST(Url, ErrorsAreTexts) {
