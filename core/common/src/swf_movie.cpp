@@ -1,11 +1,14 @@
 #include "common/swf_movie.hpp"
 
+#include <algorithm>
+#include <climits>
+
 #include <fmt/format.h>
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "swf/tag_code.hpp"
-#include "url.hpp"
+#include "common/url.hpp"
 
 namespace kestrune {
 
@@ -63,6 +66,76 @@ swf::Result<SwfMovie> SwfMovie::from_data(std::span<const std::uint8_t> bytes, s
   return movie;
 }
 
+namespace {
+
+// Every edge at the largest twips value: the stage of no movie.
+swf::HeaderExt default_header(std::uint8_t version) {
+  swf::HeaderExt header;
+  constexpr std::int32_t kEdge = (1 << 27) - 1;
+  header.header.version = version;
+  header.header.stage_size = swf::Rectangle{swf::Twips{kEdge}, swf::Twips{kEdge}, swf::Twips{kEdge}, swf::Twips{kEdge}};
+  header.header.frame_rate = swf::Fixed8::one();
+  header.header.num_frames = 0;
+  header.uncompressed_len = 0;
+  return header;
+}
+
+SwfMovie placeholder(std::string url, std::optional<std::string> loader_url, swf::HeaderExt header) {
+  SwfMovie movie;
+  movie.url = std::move(url);
+  movie.loader_url = std::move(loader_url);
+  movie.header = header;
+  movie.encoding = SwfEncoding::Utf8;
+  movie.is_movie = false;
+  movie.sandbox_type = infer_sandbox_type(movie.url, movie.header);
+  return movie;
+}
+
+}  // namespace
+
+SwfMovie SwfMovie::empty(std::uint8_t version, std::optional<std::string> loader_url) {
+  return placeholder("file:///", std::move(loader_url), default_header(version));
+}
+
+SwfMovie SwfMovie::error_movie(std::string url) {
+  swf::HeaderExt header = default_header(0);
+  header.uncompressed_len = 0xFFFFFFFFu;  // -1 as a signed length: nothing to read
+  return placeholder(std::move(url), std::nullopt, header);
+}
+
+SwfMovie SwfMovie::fake_with_dimensions(std::string url, bool from_bytes, std::size_t data_len, std::uint32_t width,
+                                        std::uint32_t height) {
+  swf::HeaderExt header;
+  header.header.version = 0;
+  auto twips = [](std::uint32_t pixels) {
+    return swf::Twips{static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t{pixels} * 20, INT32_MAX))};
+  };
+  header.header.stage_size = swf::Rectangle{swf::Twips{0}, twips(width), swf::Twips{0}, twips(height)};
+  header.header.frame_rate = swf::Fixed8::one();
+  header.header.num_frames = 1;
+  header.uncompressed_len = static_cast<std::uint32_t>(std::min<std::size_t>(data_len, INT32_MAX));
+  SwfMovie movie = placeholder(std::move(url), std::nullopt, header);
+  movie.compressed_len = data_len;
+  movie.from_bytes = from_bytes;
+  movie.append_url_parameters();
+  return movie;
+}
+
+SwfMovie SwfMovie::fake_with_compressed_len(std::uint8_t version, std::optional<std::string> loader_url,
+                                            std::size_t compressed_len) {
+  SwfMovie movie = placeholder("file:///", std::move(loader_url), default_header(version));
+  movie.compressed_len = compressed_len;
+  return movie;
+}
+
+SwfMovie SwfMovie::fake_with_data(std::uint8_t version, std::optional<std::string> loader_url,
+                                  std::vector<std::uint8_t> bytes) {
+  SwfMovie movie = placeholder("file:///", std::move(loader_url), default_header(version));
+  movie.compressed_len = bytes.size();
+  movie.data = std::move(bytes);
+  return movie;
+}
+
 bool SwfMovie::is_action_script_3() const {
   return header.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3) && !treat_as_avm1;
 }
@@ -73,7 +146,7 @@ void SwfMovie::append_url_parameters() {
     base::log::warn(MOVIE_TARGET, "Failed to parse loader URL when extracting query parameters: {}", parsed.error());
     return;
   }
-  for (auto& pair : url::parse_form_pairs(parsed->query)) parameters.push_back(std::move(pair));
+  for (auto& pair : url::parse_form_pairs(parsed->query.value_or(std::string()))) parameters.push_back(std::move(pair));
 }
 
 std::string SwfMovie::debug() const {
@@ -133,7 +206,9 @@ SwfSlice SwfSlice::to_subslice(std::span<const std::uint8_t> view) const {
     auto p = reinterpret_cast<std::uintptr_t>(view.data());
     if (p >= reinterpret_cast<std::uintptr_t>(begin) && p < reinterpret_cast<std::uintptr_t>(end)) {
       std::size_t from = static_cast<std::size_t>(view.data() - base);
-      std::size_t to = std::min(from + view.size(), movie_->data.size());
+      // Cut at this slice's end: a view may claim more bytes than the slice
+      // it is taken from holds, and a sub-slice must stay inside its parent.
+      std::size_t to = std::min(from + view.size(), end_);
       return SwfSlice(movie_, from, to);
     }
   }

@@ -173,6 +173,16 @@ TEST(SwfSlice, SubsliceOnlyForViewsStartingInside) {
   EXPECT_EQ(before.movie(), movie);
   ByteVec elsewhere = {1, 2};
   EXPECT_TRUE(part.to_subslice(elsewhere).empty());
+  // A view starting at the slice's end is outside it.
+  EXPECT_TRUE(part.to_subslice(std::span(movie->data.data() + 4, 0)).empty());
+}
+
+TEST(SwfSlice, OverlongViewIsCutAtTheSlicesEnd) {
+  auto movie = shared_movie(concat({tag(1, {}), tag(1, {}), tag(0, {})}));
+  SwfSlice part(movie, 0, 4);
+  SwfSlice sub = part.to_subslice(std::span(movie->data.data() + 2, 4));
+  EXPECT_EQ(sub.start(), 2u);
+  EXPECT_EQ(sub.end(), 4u);  // not 6: the view may not leave its slice
 }
 
 TEST(SwfSliceDeathTest, BrokenRangesEndTheProcess) {

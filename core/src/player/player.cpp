@@ -207,6 +207,7 @@ void Player::run_frame() {
   with_context([&](UpdateContext& context) {
     frame_lifecycle::run_all_phases_avm2(context);
     if (hooks_.avm1_run_frame) hooks_.avm1_run_frame(context);
+    if (hooks_.retire_finished_loaders) hooks_.retire_finished_loaders(context);
     if (hooks_.dispatch_sound_complete) hooks_.dispatch_sound_complete(context);
     if (hooks_.update_local_connections) hooks_.update_local_connections(context);
     if (!context.post_frame_callbacks.empty()) {
@@ -297,39 +298,33 @@ void Player::set_letterbox(LetterboxMode mode) {
   with_context([&](UpdateContext& context) { context.stage.letterbox = mode; });
 }
 
-FetchTask Player::fetch(Request request, std::uint8_t load_kind) {
-  auto check = [this, load_kind](const std::string& url, UrlRuleMode mode) {
-    return hooks_.check_url ? hooks_.check_url(url, compat_rules_, mode, load_kind) : UrlCheck{false, url, {}};
-  };
-  const UrlCheck checked = check(request.url, UrlRuleMode::Request);
-  if (checked.blocked) {
-    auto failure = std::make_shared<std::optional<FetchFailure>>(
-        FetchFailure{checked.url, fmt::format("URL blocked by the host pattern {}", checked.blocking_pattern)});
-    return [failure]() -> base::Result<Response, FetchFailure> {
-      if (!*failure) [[unlikely]]
-        base::fatal("a blocked fetch was run again after it resolved");
-      auto error = std::move(**failure);
-      failure->reset();
-      return std::unexpected(std::move(error));
-    };
+FetchFuture Player::fetch(Request request, std::uint8_t load_kind) {
+  if (hooks_.check_url) {
+    const UrlCheck checked = hooks_.check_url(request.url, compat_rules_, UrlRuleMode::Request, load_kind);
+    if (checked.blocked) {
+      return FetchFuture::ready(
+          std::unexpected(FetchFailure{checked.url, loader::Error::blocked_host(checked.url)}));
+    }
+    request.url = checked.url;
   }
-  request.url = checked.url;
-  FetchTask inner = navigator_->fetch(std::move(request));
-  return [inner = std::move(inner), weak = self_handle_, load_kind]() -> base::Result<Response, FetchFailure> {
-    auto response = inner();
-    if (!response) return response;
+  FetchFuture inner = navigator_->fetch(std::move(request));
+  // The response's final URL goes through the rules again, in response mode
+  // (which rewrites but never blocks). Polled by the task pool with the
+  // player unlocked: the rules are read under the lock.
+  return FetchFuture([inner = std::move(inner), weak = self_handle_, load_kind]() mutable -> std::optional<FetchResult> {
+    std::optional<FetchResult> response = inner.poll();
+    if (!response || !*response) return response;
     const PlayerHandle player = weak.lock();
     if (!player) return response;
     auto guard = lock_player_or_die(*player);
     Player& locked = *guard;
     if (!locked.hooks_.check_url) return response;
-    const UrlCheck final_check = locked.hooks_.check_url(response->url, locked.compat_rules_, UrlRuleMode::Response,
-                                                         load_kind);
-    if (final_check.blocked) {
-      return std::unexpected(FetchFailure{response->url, "response URL blocked"});
-    }
+    FetchResponse& fetched = ***response;
+    UrlCheck final_check =
+        locked.hooks_.check_url(fetched.url(), locked.compat_rules_, UrlRuleMode::Response, load_kind);
+    if (final_check.url != fetched.url()) fetched.set_url(std::move(final_check.url));
     return response;
-  };
+  });
 }
 
 void Player::flush_shared_objects() {

@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "base/log.hpp"
+#include "common/url.hpp"
+
 namespace kestrune::compatibility_rules {
 
 namespace {
@@ -44,6 +47,40 @@ bool host_matches(std::string_view pattern, std::string_view host) {
     if (!labels_equal(pattern_label, host_label)) return false;
   }
   return host_done;
+}
+
+UrlCheck check_url(const std::string& text, const CompatibilityRules& rules, UrlRuleMode mode,
+                   std::uint8_t load_kind) {
+  constexpr std::string_view kTarget = "kestrune_core::compatibility_rules";
+  auto parsed = url::parse_absolute(text);
+  if (!parsed) {
+    if (parsed.error() != url::kRelativeWithoutBase) {
+      base::log::warn(kTarget, "Couldn't rewrite swf url {}: {}", text, parsed.error());
+    }
+    return UrlCheck{false, text, {}};
+  }
+  const std::uint8_t bit = load_kind < 8 ? static_cast<std::uint8_t>(1u << load_kind) : 0;
+  bool rewritten = false;
+  for (const CompatibilityRuleSet& set : rules) {
+    for (const UrlRewriteRule& rule : set.rewrites) {
+      if (rule.mode != mode || (rule.load_kind_mask & bit) == 0) continue;
+      if (!parsed->has_authority || parsed->host.empty() || !host_matches(rule.host_pattern, parsed->host)) continue;
+      base::log::info(kTarget, "Rewriting swf url due to compatibility ruleset '{}'", set.name);
+      if (auto changed = parsed->set_host(rule.replacement_host); !changed) {
+        base::log::warn(kTarget, "Couldn't rewrite swf host to {}: {}", rule.replacement_host, changed.error());
+        continue;
+      }
+      rewritten = true;
+    }
+    if (mode != UrlRuleMode::Request) continue;
+    for (const UrlBlockRule& rule : set.blocks) {
+      if ((rule.load_kind_mask & bit) == 0) continue;
+      if (!parsed->has_authority || parsed->host.empty() || !host_matches(rule.host_pattern, parsed->host)) continue;
+      base::log::info(kTarget, "Blocking url due to compatibility ruleset '{}'", set.name);
+      return UrlCheck{true, text, rule.host_pattern};
+    }
+  }
+  return UrlCheck{false, rewritten ? parsed->text() : text, {}};
 }
 
 }  // namespace kestrune::compatibility_rules

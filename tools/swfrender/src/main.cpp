@@ -16,6 +16,7 @@
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "core/runtime/backend/local_navigator.hpp"
 #include "core/player/wiring/preload.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "gpu_frame.hpp"
@@ -98,10 +99,17 @@ int run(const swfrender::Options& options) {
     printed = text.frame(commands, cache_entries);
   };
   tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), options.clock.zone};
+  // The movie reads the files of its own folder; its load tasks run between
+  // frames, with the player unlocked.
+  std::error_code ec;
+  auto navigator = std::make_unique<LocalNavigatorBackend>(
+      std::filesystem::absolute(options.movie, ec).parent_path().string());
+  const std::shared_ptr<loader::LocalExecutor> tasks = navigator->executor();
   PlayerBuilder builder;
   // The virtual clock makes frames repeat; the script time limit still
   // counts real time, as the player's does.
   builder.with_clock(clock)
+      .with_navigator(std::move(navigator))
       .with_script_clock(base::SystemClock::instance())
       .with_movie(*movie)
       .with_viewport_dimensions(width, height, 1.0)
@@ -112,6 +120,7 @@ int run(const swfrender::Options& options) {
     lock_player_or_die(*player)->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
   for (std::uint32_t frame = 1; frame <= options.frame; ++frame) {
     lock_player_or_die(*player)->run_frame();
+    tasks->run_until_stalled();
     clock.advance(frame_duration(**movie));
   }
   if (options.goto_frame) {

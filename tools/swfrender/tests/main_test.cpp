@@ -216,6 +216,26 @@ TEST(RealMovieTest, ATimelineGlowShowsAroundItsSprite) {
   EXPECT_GT(glow, 200u);
 }
 
+// The movie imports its red "RedRect" from the movie beside it: the local
+// navigator reads that file, the import task runs between frames, and frame 3
+// shows the rectangle (about 225 x 150 pixels around the stage's middle).
+TEST(RealMovieTest, AnImportedSymbolIsDrawn) {
+  const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / "importing" / "import_as2.swf";
+  ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / "import_as2_frame3.png";
+  const auto run = swfrender(quoted(movie) + " --frame 3 --out " + quoted(out), true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out.find("non-registered"), std::string::npos) << run.out;
+  const auto picture = render::gpu::testing::read_png(out.string());
+  ASSERT_TRUE(picture);
+  std::size_t red = 0;
+  for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
+    if (picture->rgba[i] > 240 && picture->rgba[i + 1] < 15 && picture->rgba[i + 2] < 15) ++red;
+  }
+  EXPECT_GT(red, 30000u);
+}
+
 TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   struct Case {
     std::string args;

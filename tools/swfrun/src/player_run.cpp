@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/avm2/context.hpp"
 #include "core/player/wiring/preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "core/runtime/backend/local_navigator.hpp"
+#include "core/runtime/frame_clock.hpp"
 #include "tool_support/virtual_clock.hpp"
 
 namespace swfrun {
@@ -29,14 +32,25 @@ std::chrono::microseconds frame_duration(const SwfMovie& movie) {
   return std::chrono::microseconds(static_cast<std::int64_t>(std::llround(1e6 / rate)));
 }
 
+std::string movie_folder(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? std::string() : absolute.parent_path().string();
+}
+
 }  // namespace
 
 int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
   tool_support::VirtualClock clock{std::chrono::milliseconds(options.clock.now_ms), options.clock.zone};
   EngineHooks hooks;
   movie_clip::install_preload_hooks(hooks);
+  // The movie reads the files of its own folder; its load tasks run between
+  // frames, with the player unlocked.
+  auto navigator = std::make_unique<LocalNavigatorBackend>(movie_folder(options.movie));
+  const std::shared_ptr<loader::LocalExecutor> tasks = navigator->executor();
   PlayerBuilder builder;
   builder.with_clock(clock)
+      .with_navigator(std::move(navigator))
       .with_script_clock(base::SystemClock::instance())
       .with_log(std::make_unique<PrintingLog>())
       .with_movie(movie)
@@ -47,19 +61,24 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
           std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(options.script_limit_s)));
   if (options.memory_budget_mib) builder.with_memory_budget(std::size_t{*options.memory_budget_mib} << 20);
   const PlayerHandle handle = builder.build();
-  auto player = lock_player_or_die(*handle);
-  if (options.clock.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
+  if (options.clock.seed) {
+    lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
+  }
 
   const std::uint32_t frame_count = options.frames.value_or(
       std::max<std::uint32_t>(1, movie->header.header.num_frames));
   const auto step = frame_duration(*movie);
-  const double step_ms = static_cast<double>(step.count()) / 1000.0;
   for (std::uint32_t k = 0; k < frame_count; ++k) {
-    player->run_frame();
-    player->update_timers(step_ms);
+    {
+      auto player = lock_player_or_die(*handle);
+      // One frame's time exactly, so that each tick runs one frame.
+      player->tick(frame_clock::frame_time_ms(player->frame_rate()));
+    }
+    tasks->run_until_stalled();
     std::fflush(stdout);
     clock.advance(step);
   }
+  auto player = lock_player_or_die(*handle);
   if (movie->is_action_script_3()) {
     std::uint32_t uncaught = 0;
     player->with_context([&](UpdateContext& context) { uncaught = context.avm2.uncaught_error_count; });

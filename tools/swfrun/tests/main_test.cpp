@@ -78,6 +78,15 @@ TEST(Swfrun, EveryRealMovieRunsAHundredFrames) {
   EXPECT_GT(movies, 0);
 }
 
+// The imported symbol reaches the importing movie through the local
+// navigator: no placement finds its character missing.
+TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
+  const ToolRun run = run_swfrun("--frames 5 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/importing/import_as2.swf"),
+                                 true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
+}
+
 TEST(Swfrun, TracesOfAnAs2Movie) {
   const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/as2/as2.swf"));
   EXPECT_EQ(run.status, 0);

@@ -51,6 +51,8 @@ struct SwfMovie {
   // False for the placeholder movies of images, failed loads and empty roots.
   bool is_movie = true;
   bool treat_as_avm1 = false;
+  // Made from bytes a script handed over with a sandbox type (Loader.loadBytes).
+  bool from_bytes = false;
   bool sandbox_type_explicit = false;
   SandboxType sandbox_type = SandboxType::LocalWithFile;
 
@@ -58,6 +60,23 @@ struct SwfMovie {
   static swf::Result<SwfMovie> from_data(std::span<const std::uint8_t> bytes, std::string url,
                                          std::optional<std::string> loader_url = std::nullopt,
                                          std::optional<SandboxType> sandbox_type = std::nullopt);
+
+  // The placeholder movies, for whatever is not a SWF read from data: each has
+  // UTF-8 text and the sandbox type of its url.
+  // The movie of nothing: the first root and the stand-in while a load runs.
+  static SwfMovie empty(std::uint8_t version, std::optional<std::string> loader_url = std::nullopt);
+  // The movie of a failed or unusable load; keeps the url.
+  static SwfMovie error_movie(std::string url);
+  // Stands for a loaded image of `width` x `height` pixels and `data_len` bytes.
+  static SwfMovie fake_with_dimensions(std::string url, bool from_bytes, std::size_t data_len, std::uint32_t width,
+                                       std::uint32_t height);
+  // Data-less, reporting only a size.
+  static SwfMovie fake_with_compressed_len(std::uint8_t version, std::optional<std::string> loader_url,
+                                           std::size_t compressed_len);
+  // Carries raw bytes that are not a SWF.
+  static SwfMovie fake_with_data(std::uint8_t version, std::optional<std::string> loader_url,
+                                 std::vector<std::uint8_t> bytes);
+  void set_url(std::string new_url) { url = std::move(new_url); }
 
   std::uint8_t version() const { return header.header.version; }
   bool is_action_script_3() const;
@@ -88,7 +107,7 @@ public:
   // An offset past the slice's length ends the process.
   swf::read::Reader read_from(std::size_t offset) const;
   // When `view` starts inside this slice, a slice of the same movie from there
-  // for the view's length (kept within the movie); otherwise an empty slice.
+  // for the view's length, cut at this slice's end; otherwise an empty slice.
   SwfSlice to_subslice(std::span<const std::uint8_t> view) const;
 
 private:

@@ -69,6 +69,8 @@ struct EngineHooks {
   // Preloads the root clip; none when the stage has no root clip.
   std::function<std::optional<bool>(UpdateContext&, const WorkLimit&)> preload_root;
   std::function<bool(UpdateContext&, const WorkLimit&)> run_preloads;
+  // Removes finished movie loads, after the AVM1 frame.
+  Step retire_finished_loaders;
   // Fills the script machines' steps (init actions, script limits) of a
   // preload context made over the update context.
   std::function<void(UpdateContext&, PreloadHooks&)> bind_preload_hooks;

@@ -112,7 +112,7 @@ public:
 
   // Fetches through the navigator, with the URL rules applied to the request
   // and again to the response's final URL. `load_kind` is the rule masks' bit.
-  FetchTask fetch(Request request, std::uint8_t load_kind);
+  FetchFuture fetch(Request request, std::uint8_t load_kind);
 
   // Runs the shared-object flush; done by the release of the last handle.
   void flush_shared_objects();

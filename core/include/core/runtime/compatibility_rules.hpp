@@ -46,6 +46,13 @@ namespace compatibility_rules {
 // only a literal "*".
 bool host_matches(std::string_view pattern, std::string_view host);
 
+// The rule sets applied to a load's URL, in `mode`, for the load kind whose
+// mask bit is `load_kind` (below 8): rewrite entries of that mode move the
+// URL to their host in order; in request mode the first matching blocking
+// entry refuses it. A URL that does not parse as absolute passes unchanged.
+UrlCheck check_url(const std::string& url, const CompatibilityRules& rules, UrlRuleMode mode,
+                   std::uint8_t load_kind);
+
 }  // namespace compatibility_rules
 
 }  // namespace kestrune

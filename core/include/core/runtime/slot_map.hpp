@@ -75,6 +75,14 @@ public:
     }
   }
 
+  // Calls `f` with the key of every live entry, in ascending slot order.
+  template <class F>
+  void for_each_key(F&& f) const {
+    for (std::uint32_t i = 1; i < slots_.size(); ++i) {
+      if (slots_[i].value) f(SlotKey{i, slots_[i].version});
+    }
+  }
+
   std::size_t size() const { return live_; }
   bool empty() const { return live_ == 0; }
 

@@ -47,16 +47,16 @@ void UpdateServices::load_movie_into_clip(DisplayHandle clip, Request request,
   std::optional<LoadManager::Avm1Broadcaster> avm1;
   if (broadcaster)
     avm1 = LoadManager::Avm1Broadcaster{broadcaster->loader, display_object_of(broadcaster->caller_clip)};
-  if (LocalTask task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
-                                                                         std::move(request), std::move(avm1)))
-    context_.navigator.spawn_future(std::move(task));
+  if (auto task = context_.hooks.load_manager->load_movie_into_clip(context_, display_object_of(clip),
+                                                                    std::move(request), std::move(avm1)))
+    context_.navigator.spawn_future(std::move(*task));
 }
 
 void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
   if (!context_.hooks.load_manager) return;
-  if (LocalTask task = context_.hooks.load_manager->load_form_into_clip(context_, display_object_of(clip),
-                                                                        std::move(request)))
-    context_.navigator.spawn_future(std::move(task));
+  if (auto task = context_.hooks.load_manager->load_form_into_clip(context_, display_object_of(clip),
+                                                                   std::move(request)))
+    context_.navigator.spawn_future(std::move(*task));
 }
 
 void UpdateServices::unload_movie(DisplayHandle clip) {

@@ -72,7 +72,11 @@ void UpdateSystemHost::set_sound_transform(DisplayHandle object, const SoundTran
 }
 
 // Movies are read from local files by the screensaver's host.
-SandboxType UpdateSystemHost::sandbox_type(DisplayHandle) const { return SandboxType::LocalTrusted; }
+SandboxType UpdateSystemHost::sandbox_type(DisplayHandle clip) const {
+  // Every movie carries the sandbox of its URL; a clip without one is trusted.
+  const auto& movie = display_object_of(clip).get().movie;
+  return movie ? movie->sandbox_type : SandboxType::LocalTrusted;
+}
 
 std::optional<SoundHandle> UpdateSystemHost::exported_sound(DisplayHandle clip, wstr::WStr name) const {
   const auto& movie = display_object_of(clip).get().movie;

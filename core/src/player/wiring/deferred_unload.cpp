@@ -8,12 +8,9 @@ namespace kestrune::movie_clip {
 
 void spawn_deferred_unload(UpdateContext& context, MovieClip clip) {
   // The task holds the player and keeps the clip alive as a root until it is dropped.
-  auto handles = std::make_shared<LoadTaskHandles<DisplayObjectNode>>(
+  auto handles = std::make_unique<LoadTaskHandles<DisplayObjectNode>>(
       load_task_handles(context, clip.as_display_object().node));
-  auto ran = std::make_shared<bool>(false);
-  context.navigator.spawn_future([handles, ran] {
-    if (*ran) return;
-    *ran = true;
+  context.navigator.spawn_future(loader::LoaderTask([handles = std::move(handles)]() -> std::optional<loader::TaskResult> {
     auto player = lock_player_or_die(*handles->player);
     player->with_context([&](UpdateContext& update) {
       const DisplayObject object{DisplayObjectKind::MovieClip, update.dynamic_roots.fetch(update.mc, handles->target)};
@@ -26,7 +23,8 @@ void spawn_deferred_unload(UpdateContext& context, MovieClip clip) {
       replace_with_empty_movie(update.mc, *target);
       if (update.hooks.run_actions) update.hooks.run_actions(update);
     });
-  });
+    return loader::TaskResult{};
+  }));
 }
 
 }  // namespace kestrune::movie_clip

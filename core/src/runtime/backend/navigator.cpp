@@ -1,74 +1,25 @@
 #include "core/runtime/backend/navigator.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cctype>
 
 #include <fmt/format.h>
 
+#include "common/url.hpp"
+#include "local_file_response.hpp"
+
 namespace kestrune {
 
-namespace {
+namespace navigation_method {
 
-constexpr std::size_t kFileChunk = 4096;
-
-// Opened on the first read, then read in pieces.
-class FileBody final : public ResponseBody {
-public:
-  explicit FileBody(std::string path) : path_(std::move(path)) {}
-
-  base::Result<std::vector<std::uint8_t>, std::string> next_chunk() override {
-    if (!opened_) {
-      opened_ = true;
-      file_.open(path_, std::ios::binary);
-      if (!file_) return std::unexpected(fmt::format("{}: {}", path_, std::strerror(errno)));
-    }
-    std::vector<std::uint8_t> chunk(kFileChunk);
-    file_.read(reinterpret_cast<char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-    if (file_.bad()) return std::unexpected(fmt::format("{}: read failed", path_));
-    chunk.resize(static_cast<std::size_t>(file_.gcount()));
-    return chunk;
-  }
-
-private:
-  std::string path_;
-  std::ifstream file_;
-  bool opened_ = false;
-};
-
-FetchTask failing(std::string url, std::string message) {
-  return [failure = FetchFailure{std::move(url), std::move(message)}]() -> base::Result<Response, FetchFailure> {
-    return std::unexpected(failure);
-  };
+std::optional<NavigationMethod> from_method_str(std::string_view method) {
+  std::string lowered(method);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lowered == "get") return NavigationMethod::Get;
+  if (lowered == "post") return NavigationMethod::Post;
+  return std::nullopt;
 }
 
-// Whether `path` lies at or below `base` once both are made lexically normal.
-bool is_below(const std::string& path, const std::string& base) {
-  namespace fs = std::filesystem;
-  const fs::path normal_path = fs::path(path).lexically_normal();
-  const fs::path normal_base = fs::path(base).lexically_normal();
-  auto base_it = normal_base.begin();
-  auto path_it = normal_path.begin();
-  for (; base_it != normal_base.end(); ++base_it) {
-    if (base_it->empty()) continue;  // the trailing separator of a directory
-    if (path_it == normal_path.end() || *path_it != *base_it) return false;
-    ++path_it;
-  }
-  return true;
-}
-
-}  // namespace
-
-base::Result<std::vector<std::uint8_t>, std::string> read_whole_body(ResponseBody& body) {
-  std::vector<std::uint8_t> out;
-  while (true) {
-    auto chunk = body.next_chunk();
-    if (!chunk) return std::unexpected(std::move(chunk).error());
-    if (chunk->empty()) return out;
-    out.insert(out.end(), chunk->begin(), chunk->end());
-  }
-}
+}  // namespace navigation_method
 
 std::string NavigatorBackend::normalize_target(const std::string& target) {
   std::string_view rest(target);
@@ -81,38 +32,63 @@ std::string NavigatorBackend::normalize_target(const std::string& target) {
   return "_blank";
 }
 
-base::Result<std::string, std::string> NullNavigatorBackend::resolve_url(const std::string& url) const {
-  if (auto base = navigator::parse_file_url(base_path_)) {
-    if (!base->ends_with('/')) *base += '/';
-    if (auto resolved = navigator::resolve(*base, url)) return resolved;
-  }
-  return navigator::resolve(std::string(), url);
+NullNavigatorBackend::NullNavigatorBackend() : NullNavigatorBackend(std::string()) {}
+
+NullNavigatorBackend::NullNavigatorBackend(std::string base_path) : base_path_(std::move(base_path)) {
+  // The pool goes with this scope: the spawner can never reach it again.
+  loader::LocalExecutor pool;
+  spawner_ = pool.spawner();
 }
 
-FetchTask NullNavigatorBackend::fetch(Request request) {
-  const std::string url = std::move(request.url);
-  auto resolved = resolve_url(url);
-  if (!resolved) {
-    const std::string& description = resolved.error();
-    return failing(url, description.empty() ? fmt::format("{} {}", "Invalid URL", url)
-                                            : fmt::format("{} {}: {}", "Invalid URL", url, description));
-  }
-  if (!resolved->starts_with("file:")) {
-    return failing(url, fmt::format("{} can't fetch non-local URL {}", "NullNavigatorBackend", url));
-  }
-  auto path = navigator::file_url_to_path(*resolved);
-  if (!path) return failing(url, fmt::format("Unable to create path out of URL {}", url));
-  if (base_path_.empty() || !is_below(*path, base_path_)) {
-    return failing(url, fmt::format("{} can't fetch file outside its base path: {}", "NullNavigatorBackend", url));
-  }
-  return [final_url = std::move(*resolved), file = std::move(*path)]() -> base::Result<Response, FetchFailure> {
-    return Response{final_url, 0, false, std::make_unique<FileBody>(file)};
-  };
+base::Result<std::string, std::string> NullNavigatorBackend::resolve_url(const std::string& url) const {
+  return navigator::resolve_in_folder(base_path_, url);
+}
+
+FetchFuture NullNavigatorBackend::fetch(Request request) {
+  const navigator::LocalFolder folder{navigator::canonical_folder(base_path_), {}};
+  return navigator::fetch_local_file("NullNavigatorBackend", base_path_, folder, std::move(request), false);
+}
+
+void NullNavigatorBackend::spawn_future(loader::LoaderTask task) {
+  spawner_.spawn(loader::log_task_errors(std::move(task)));
 }
 
 void NullNavigatorBackend::connect_socket(const std::string&, std::uint16_t, std::chrono::milliseconds,
                                           SocketHandle handle, const SocketActionChannel::Sender& sender) {
   sender.send(SocketAction{SocketAction::Kind::Connect, handle, ConnectionState::Failed, {}});
 }
+
+namespace navigator {
+
+std::optional<std::string> parse_file_url(const std::string& path) {
+  auto url = url::from_file_path(path);
+  if (!url) return std::nullopt;
+  return url->text();
+}
+
+std::optional<std::string> file_url_to_path(const std::string& text) {
+  auto parsed = url::parse_absolute(text);
+  if (!parsed) return std::nullopt;
+  return url::to_file_path(*parsed);
+}
+
+base::Result<std::string, std::string> resolve(const std::string& base, const std::string& reference) {
+  auto joined = url::join(base, reference);
+  if (!joined) return std::unexpected(std::move(joined).error());
+  return joined->text();
+}
+
+base::Result<std::string, std::string> resolve_in_folder(const std::string& base_path, const std::string& text) {
+  if (auto base = parse_file_url(base_path)) {
+    // One empty segment more, so that the base names the folder itself.
+    if (!base->ends_with('/')) *base += '/';
+    if (auto resolved = resolve(*base, text)) return resolved;
+  }
+  auto alone = url::parse_absolute(text);
+  if (!alone) return std::unexpected(std::move(alone).error());
+  return alone->text();
+}
+
+}  // namespace navigator
 
 }  // namespace kestrune

@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
+#include "base/log.hpp"
 #include "base/testing/fatal.hpp"
+#include "core/runtime/backend/local_navigator.hpp"
 #include "core/runtime/backend/navigator.hpp"
 
 namespace kestrune {
@@ -17,20 +21,29 @@ Request get_request(std::string url) {
   return request;
 }
 
-std::string fetch_error(NullNavigatorBackend& navigator, const std::string& url) {
-  auto result = navigator.fetch(get_request(url))();
-  EXPECT_FALSE(result) << url;
-  return result ? std::string() : result.error().message;
+FetchResult fetch_now(NavigatorBackend& navigator, const std::string& url) {
+  auto result = navigator.fetch(get_request(url)).poll();
+  if (!result) ADD_FAILURE() << "a local fetch waits: " << url;
+  return result ? std::move(*result) : std::unexpected(FetchFailure{url, loader::Error::cancelled()});
 }
 
+std::string fetch_error(NavigatorBackend& navigator, const std::string& url) {
+  auto result = fetch_now(navigator, url);
+  EXPECT_FALSE(result) << url;
+  return result ? std::string() : result.error().error.text();
+}
+
+base::Result<Bytes, loader::Error> whole_body(FetchResponse& response) { return *response.body().poll(); }
+
 // A temporary folder with `movie.swf` in it and a secret file beside it.
-class NullNavigatorFiles : public ::testing::Test {
+class NavigatorFiles : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / fs::path("kestrune_navigator_" + std::to_string(::getpid()));
     fs::create_directories(root_ / "base" / "sub");
-    std::ofstream(root_ / "base" / "movie.swf", std::ios::binary) << std::string(5000, 'x');
-    std::ofstream(root_ / "base" / "sub" / "data.txt") << "a=1";
+    std::ofstream(root_ / "base" / "movie.swf", std::ios::binary) << std::string(4097, 'x');
+    std::ofstream(root_ / "base" / "sub" / "f.txt") << "a=1";
+    std::ofstream(root_ / "base" / "empty.txt");
     std::ofstream(root_ / "secret.txt") << "secret";
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -40,56 +53,90 @@ protected:
 
 TEST(NullNavigator, NonLocalUrlsCannotBeFetched) {
   NullNavigatorBackend navigator;
-  EXPECT_EQ(fetch_error(navigator, "http://x/y"), "NullNavigatorBackend can't fetch non-local URL http://x/y");
+  EXPECT_EQ(fetch_error(navigator, "http://x/y"), "Could not fetch: NullNavigatorBackend can't fetch non-local URL http://x/y");
+  EXPECT_EQ(fetch_now(navigator, "http://x/y").error().url, "http://x/y");
 }
 
 TEST(NullNavigator, WithoutABasePathNoFileIsRead) {
   NullNavigatorBackend navigator;
   EXPECT_EQ(fetch_error(navigator, "file:///etc/passwd"),
-            "NullNavigatorBackend can't fetch file outside its base path: file:///etc/passwd");
+            "Could not fetch: NullNavigatorBackend can't fetch file outside its base path: file:///etc/passwd");
   // A relative URL has nothing to resolve against.
-  EXPECT_EQ(fetch_error(navigator, "movie.swf"), "Invalid URL movie.swf: relative URL without a base");
+  EXPECT_EQ(fetch_error(navigator, "a.txt"), "Could not fetch: Invalid URL a.txt: relative URL without a base");
+  EXPECT_EQ(fetch_now(navigator, "a.txt").error().url, "a.txt");
 }
 
-TEST_F(NullNavigatorFiles, RelativeUrlReadsTheFileBelowTheBase) {
+TEST_F(NavigatorFiles, RelativeUrlReadsTheFileBelowTheBase) {
   NullNavigatorBackend navigator(base());
-  auto response = navigator.fetch(get_request("movie.swf"))();
-  ASSERT_TRUE(response) << response.error().message;
-  EXPECT_EQ(response->status, 0);
-  EXPECT_FALSE(response->redirected);
-  EXPECT_TRUE(response->url.ends_with("/base/movie.swf"));
-  auto first = response->body->next_chunk();
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->size(), 4096u);  // read in pieces
-  auto rest = read_whole_body(*response->body);
-  ASSERT_TRUE(rest);
-  EXPECT_EQ(rest->size(), 5000u - 4096u);
-
-  auto nested = navigator.fetch(get_request("sub/./data.txt"))();
-  ASSERT_TRUE(nested);
-  EXPECT_EQ(read_whole_body(*nested->body).value(), (std::vector<std::uint8_t>{'a', '=', '1'}));
+  auto response = fetch_now(navigator, "sub/f.txt?x=1#frag");
+  ASSERT_TRUE(response) << response.error().error.text();
+  // The query stays in the URL and takes no part in the path.
+  EXPECT_EQ((*response)->url(), *navigator::parse_file_url(fs::canonical(base()).string() + "/sub/f.txt") + "?x=1#frag");
+  EXPECT_EQ((*response)->status(), 0);
+  EXPECT_FALSE((*response)->redirected());
+  EXPECT_EQ((*response)->declared_encoding(), std::nullopt);
+  EXPECT_EQ(whole_body(**response).value(), (Bytes{'a', '=', '1'}));
 }
 
-TEST_F(NullNavigatorFiles, FilesOutsideTheBaseAreRefused) {
+TEST_F(NavigatorFiles, ChunksAreAtMost4096Bytes) {
   NullNavigatorBackend navigator(base());
-  for (const std::string& url :
-       {std::string("../secret.txt"), std::string("sub/../../secret.txt"), "file://" + (root_ / "secret.txt").string(),
-        std::string("file:///etc/passwd"), std::string("%2e%2e/secret.txt")}) {
-    auto result = navigator.fetch(get_request(url))();
-    if (result) {
-      // A percent-encoded dot stays a name, so the file is not found.
-      EXPECT_FALSE(read_whole_body(*result->body)) << url;
-      continue;
-    }
-    EXPECT_NE(result.error().message.find("outside its base path"), std::string::npos) << url;
+  auto response = fetch_now(navigator, "movie.swf");
+  ASSERT_TRUE(response);
+  EXPECT_EQ((*response)->length_hint().value(), 4097u);
+  std::vector<std::size_t> sizes;
+  while (true) {
+    auto chunk = (*response)->read_chunk().poll();
+    ASSERT_TRUE(chunk && *chunk);
+    if (!**chunk) break;
+    sizes.push_back((**chunk)->size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{4096, 1}));
+  auto empty = fetch_now(navigator, "empty.txt");
+  EXPECT_EQ((*empty)->read_chunk().poll()->value(), std::nullopt);
+}
+
+TEST_F(NavigatorFiles, MissingFileFailsOnlyWhenRead) {
+  NullNavigatorBackend navigator(base());
+  auto response = fetch_now(navigator, "missing.swf");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(whole_body(**response).error().kind(), loader::ErrorKind::FetchError);
+  auto again = fetch_now(navigator, "missing.swf");
+  EXPECT_EQ((*again)->length_hint().error().kind(), loader::ErrorKind::IoError);
+  EXPECT_EQ((*again)->read_chunk().poll()->error().kind(), loader::ErrorKind::FetchError);
+}
+
+// What the movie's folder gives, however a URL tries to leave it.
+TEST_F(NavigatorFiles, LocalBackendReadsOnlyTheMoviesFolder) {
+  fs::create_symlink("/etc/hostname", root_ / "base" / "host_link");
+  fs::create_symlink(root_ / "secret.txt", root_ / "base" / "secret_link");
+  ASSERT_EQ(::mkfifo((root_ / "base" / "fifo").c_str(), 0600), 0);
+  LocalNavigatorBackend navigator(base());
+  const std::string folder_url = *navigator::parse_file_url(fs::canonical(base()).string());
+  EXPECT_EQ(whole_body(**fetch_now(navigator, "sub/f.txt")).value(), (Bytes{'a', '=', '1'}));
+  EXPECT_EQ(whole_body(**fetch_now(navigator, folder_url + "/sub/../movie.swf")).value().size(), 4097u);
+  for (const std::string url : {"../secret.txt", "%2E%2E/secret.txt", "sub/%2e%2e/%2e%2e/secret.txt",
+                                "file:///etc/hostname", "file://otherhost/etc/hostname", "http://example.org/a.swf"}) {
+    const std::string text = fetch_error(navigator, url);
+    EXPECT_TRUE(text.starts_with("Could not fetch: LocalNavigatorBackend can't fetch non-local URL ")) << url << ": "
+                                                                                                     << text;
+  }
+  // Links and special files are found only when opened.
+  for (const std::string url : {"host_link", "secret_link", "fifo", "sub"}) {
+    auto response = fetch_now(navigator, url);
+    ASSERT_TRUE(response) << url;
+    auto body = whole_body(**response);
+    EXPECT_FALSE(body) << url;
+    auto length = (*response)->length_hint();
+    EXPECT_FALSE(length) << url;
   }
 }
 
-TEST_F(NullNavigatorFiles, MissingFileFailsOnTheFirstRead) {
-  NullNavigatorBackend navigator(base());
-  auto response = navigator.fetch(get_request("missing.swf"))();
-  ASSERT_TRUE(response);
-  EXPECT_FALSE(response->body->next_chunk());
+TEST(NavigationMethod, OnlyGetAndPostInAnyCase) {
+  EXPECT_EQ(navigation_method::from_method_str("POST"), NavigationMethod::Post);
+  EXPECT_EQ(navigation_method::from_method_str("get"), NavigationMethod::Get);
+  EXPECT_EQ(navigation_method::from_method_str("gEt"), NavigationMethod::Get);
+  EXPECT_EQ(navigation_method::from_method_str("post "), std::nullopt);
+  EXPECT_EQ(navigation_method::from_method_str(""), std::nullopt);
 }
 
 TEST(NullNavigator, BlankTargetIsNormalized) {
@@ -108,11 +155,19 @@ TEST(NullNavigator, BlankTargetIsNormalized) {
                                                          "blanks", "__blank", ""}));
 }
 
-TEST(NullNavigator, SpawnedTasksNeverRun) {
+TEST(NullNavigator, SpawnedTasksAreDestroyedUnrun) {
   NullNavigatorBackend navigator;
   bool ran = false;
-  navigator.spawn_future([&ran] { ran = true; });
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  base::log::Capture capture("error");
+  navigator.spawn_future(loader::LoaderTask([&ran, held = std::move(held)]() -> std::optional<loader::TaskResult> {
+    ran = true;
+    return std::unexpected(loader::Error::cancelled());
+  }));
   EXPECT_FALSE(ran);
+  EXPECT_TRUE(watch.expired());  // released inside spawn_future
+  EXPECT_FALSE(capture.contains("kestrune_core::loader", base::log::Level::Error, "Asynchronous error occurred: Load cancelled"));
 }
 
 TEST(NullNavigator, SocketConnectionFailsAtOnce) {
@@ -145,22 +200,15 @@ TEST(Sockets, CloseAllEmptiesTheTable) {
   EXPECT_EQ(sockets.size(), 0u);
 }
 
+// The navigator's URL helpers over the URL module.
 TEST(NavigatorUrls, ResolveAndFilePaths) {
-  struct Case {
-    const char* base;
-    const char* reference;
-    const char* expected;
-  };
-  for (const Case c : {Case{"file:///a/b/", "c.swf", "file:///a/b/c.swf"}, Case{"file:///a/b/", "../c", "file:///a/c"},
-                       Case{"file:///a/b/", "../../../c", "file:///c"}, Case{"file:///a/b/", "/x?q=1", "file:///x?q=1"},
-                       Case{"http://h/p/q", "r", "http://h/p/r"}, Case{"file:///a/", "HTTP://h/", "http://h/"}}) {
-    EXPECT_EQ(navigator::resolve(c.base, c.reference).value(), c.expected) << c.reference;
-  }
+  // The base of a folder path gains its trailing "/".
+  EXPECT_EQ(navigator::resolve_in_folder("/a/b", "c.swf").value(), "file:///a/b/c.swf");
+  EXPECT_EQ(navigator::resolve_in_folder("", "HTTP://h/x").value(), "http://h/x");
+  EXPECT_EQ(navigator::resolve("file:///a/b/", "../c").value(), "file:///a/c");
   EXPECT_EQ(navigator::parse_file_url("/tmp/a b"), "file:///tmp/a%20b");
-  EXPECT_EQ(navigator::parse_file_url("relative"), std::nullopt);
   EXPECT_EQ(navigator::file_url_to_path("file:///tmp/a%20b"), "/tmp/a b");
   EXPECT_EQ(navigator::file_url_to_path("file://host/x"), std::nullopt);
-  EXPECT_EQ(navigator::file_url_to_path("file:///x%00y"), std::nullopt);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ std::string clip_name(DisplayObject clip) {
 
 }  // namespace
 
-LocalTask RecordingLoadManager::load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
-                                                     std::optional<Avm1Broadcaster> broadcaster) {
+std::optional<loader::LoaderTask> RecordingLoadManager::load_movie_into_clip(
+    UpdateContext& context, DisplayObject clip, Request request, std::optional<Avm1Broadcaster> broadcaster) {
   NavigationLog::HeldLoad held{clip.kind, context.dynamic_roots.stash(context.mc, clip.node), std::nullopt,
                                DisplayObjectKind::MovieClip, std::nullopt};
   if (broadcaster) {
@@ -25,7 +25,7 @@ LocalTask RecordingLoadManager::load_movie_into_clip(UpdateContext& context, Dis
     held.caller = context.dynamic_roots.stash(context.mc, broadcaster->caller_clip.node);
   }
   log_->loads.push_back({NavigationLog::LoadKind::Movie, clip_name(clip), std::move(request), std::move(held)});
-  return [] {};
+  return loader::LoaderTask::ready(loader::TaskResult{});
 }
 
 DisplayObject NavigationLog::HeldLoad::target_clip(UpdateContext& context) const {
@@ -38,9 +38,10 @@ std::optional<LoadManager::Avm1Broadcaster> NavigationLog::HeldLoad::broadcaster
                                       DisplayObject{caller_kind, context.dynamic_roots.fetch(context.mc, *caller)}};
 }
 
-LocalTask RecordingLoadManager::load_form_into_clip(UpdateContext&, DisplayObject clip, Request request) {
+std::optional<loader::LoaderTask> RecordingLoadManager::load_form_into_clip(UpdateContext&, DisplayObject clip,
+                                                                            Request request) {
   log_->loads.push_back({NavigationLog::LoadKind::Form, clip_name(clip), std::move(request)});
-  return [] {};
+  return loader::LoaderTask::ready(loader::TaskResult{});
 }
 
 void RecordingLoadManager::unload_movie(UpdateContext&, DisplayObject clip) {

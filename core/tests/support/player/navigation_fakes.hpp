@@ -60,7 +60,7 @@ public:
                 const std::optional<NavigationVariables>& variables) override {
     log_->navigations.push_back({url, target, variables});
   }
-  void spawn_future(LocalTask) override { ++log_->spawned_tasks; }
+  void spawn_future(loader::LoaderTask) override { ++log_->spawned_tasks; }
 
 private:
   std::shared_ptr<NavigationLog> log_;
@@ -83,9 +83,10 @@ private:
 class RecordingLoadManager final : public LoadManager {
 public:
   explicit RecordingLoadManager(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
-  LocalTask load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
-                                 std::optional<Avm1Broadcaster> broadcaster) override;
-  LocalTask load_form_into_clip(UpdateContext& context, DisplayObject clip, Request request) override;
+  std::optional<loader::LoaderTask> load_movie_into_clip(UpdateContext& context, DisplayObject clip, Request request,
+                                                         std::optional<Avm1Broadcaster> broadcaster) override;
+  std::optional<loader::LoaderTask> load_form_into_clip(UpdateContext& context, DisplayObject clip,
+                                                        Request request) override;
   void unload_movie(UpdateContext& context, DisplayObject clip) override;
 
 private:

@@ -50,6 +50,12 @@ std::string file_movie_url(const std::string& path) {
   return "file:///" + path;
 }
 
+std::string movie_folder(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::string() : canonical.parent_path().string();
+}
+
 Result<kestrune::SwfMovie> load_file(const std::string& path) {
   base::log::info(kPlayerLog, "Loading SWF file: {}", path);
   // No movie the engine plays is larger than its decompressed limit, and a
@@ -99,7 +105,8 @@ std::function<bool(std::chrono::nanoseconds running)> script_interrupt(RunEndChe
 
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
-                                    const base::Clock& clock, RunEndCheck run_end, UnchangedFrameFilter** filter) {
+                                    const base::Clock& clock, RunEndCheck run_end, UnchangedFrameFilter** filter,
+                                    std::unique_ptr<kestrune::NavigatorBackend> navigator) {
   kestrune::PlayerBuilder builder;
   if (run_end) {
     kestrune::EngineHooks hooks;
@@ -111,7 +118,7 @@ kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backe
   builder.with_clock(clock)
       .with_render_backend(std::move(unchanged))
       .with_audio(std::make_unique<kestrune::NullAudioBackend>())
-      .with_navigator(std::make_unique<kestrune::NullNavigatorBackend>())
+      .with_navigator(navigator ? std::move(navigator) : std::make_unique<kestrune::NullNavigatorBackend>())
       .with_storage(std::make_unique<kestrune::MemoryStorageBackend>())
       .with_ui(std::make_unique<kestrune::NullUiBackend>())
       .with_fs_command_provider(std::make_unique<kestrune::NullFsCommandProvider>())

@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "core/player/player.hpp"
+#include "core/runtime/backend/local_navigator.hpp"
 #include "morvath/renderer/swf/player.hpp"
 #include "morvath/timing.hpp"
 
@@ -75,16 +76,27 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
   }
   timing.phase("gpu init");
 
+  // A movie given by path reads the files of its own folder; the built-in
+  // face keeps the null navigator.
+  std::unique_ptr<kestrune::NavigatorBackend> navigator;
+  std::shared_ptr<kestrune::loader::LocalExecutor> tasks;
+  if (const auto* path = std::get_if<std::string>(&input)) {
+    auto local = std::make_unique<kestrune::LocalNavigatorBackend>(movie_folder(*path));
+    tasks = local->executor();
+    navigator = std::move(local);
+  }
   UnchangedFrameFilter* filter = nullptr;
   kestrune::PlayerHandle player = build_player(std::move(*backend), settings, viewport,
                                                std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock,
-                                               std::move(run_end), &filter);
+                                               std::move(run_end), &filter, std::move(navigator));
   timing.phase("player build");
   timing.total();
-  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock, filter));
+  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock, filter, std::move(tasks)));
 }
 
 RendererResult<void> SwfRenderer::render(const ClockTime&) {
+  // The tasks the last tick spawned, before the player is locked.
+  if (tasks_) tasks_->run_until_stalled();
   const base::Clock::Monotonic now = clock_->now();
   const auto elapsed = std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_tick_),
                                 std::chrono::nanoseconds::zero());

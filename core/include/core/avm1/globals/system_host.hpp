@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "common/swf_movie.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
 #include "core/runtime/backend/audio.hpp"
@@ -22,7 +23,8 @@
 
 namespace kestrune::avm1 {
 
-enum class SandboxType : std::uint8_t { Remote, LocalWithFile, LocalWithNetwork, LocalTrusted, Application };
+// The sandbox of a clip's movie, as the movie carries it.
+using SandboxType = kestrune::SandboxType;
 
 // A text field's selection: `to` is the caret.
 struct FieldSelection {

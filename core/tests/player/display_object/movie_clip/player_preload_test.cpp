@@ -16,12 +16,12 @@ const std::filesystem::path importing = test::real_fixtures / "importing";
 // Reads files below its base path and keeps spawned tasks for the test to run.
 class QueueNavigator final : public NullNavigatorBackend {
 public:
-  QueueNavigator(std::string base, std::shared_ptr<std::deque<LocalTask>> tasks)
+  QueueNavigator(std::string base, std::shared_ptr<std::deque<loader::LoaderTask>> tasks)
       : NullNavigatorBackend(std::move(base)), tasks_(std::move(tasks)) {}
-  void spawn_future(LocalTask task) override { tasks_->push_back(std::move(task)); }
+  void spawn_future(loader::LoaderTask task) override { tasks_->push_back(std::move(task)); }
 
 private:
-  std::shared_ptr<std::deque<LocalTask>> tasks_;
+  std::shared_ptr<std::deque<loader::LoaderTask>> tasks_;
 };
 
 testing::TestPlayer player_with(std::unique_ptr<NavigatorBackend> navigator) {
@@ -58,7 +58,7 @@ TEST(MovieClipPlayerPreload, RootClipPreloadsInFramesAndWithoutAStageThereIsNoth
 }
 
 TEST(MovieClipPlayerPreload, ImportedCharacterArrivesThroughTheNavigator) {
-  auto tasks = std::make_shared<std::deque<LocalTask>>();
+  auto tasks = std::make_shared<std::deque<loader::LoaderTask>>();
   auto test_player = player_with(std::make_unique<QueueNavigator>(importing.string(), tasks));
   const auto movie = test::load_movie(importing / "import_as2.swf");
   ASSERT_TRUE(movie) << importing / "import_as2.swf";
@@ -72,8 +72,7 @@ TEST(MovieClipPlayerPreload, ImportedCharacterArrivesThroughTheNavigator) {
   // The task takes the player's lock itself.
   auto task = std::move(tasks->front());
   tasks->pop_front();
-  task();
-  task = nullptr;
+  EXPECT_TRUE(task.poll());
   auto player = test_player.lock();
   EXPECT_TRUE(player->preload(WorkLimit::unbounded()));
   player->with_context([&](UpdateContext& context) {
@@ -104,7 +103,7 @@ namespace kestrune {
 namespace {
 
 TEST(MovieClipDeferredUnload, TaskEmptiesTheClipOnceWhenRun) {
-  auto tasks = std::make_shared<std::deque<LocalTask>>();
+  auto tasks = std::make_shared<std::deque<loader::LoaderTask>>();
   auto test_player = player_with(std::make_unique<QueueNavigator>(std::string(), tasks));
   const auto movie = test::load_movie(test::real_fixtures / "timeline/timeline.swf");
   ASSERT_TRUE(movie) << test::real_fixtures / "timeline/timeline.swf";
@@ -122,9 +121,7 @@ TEST(MovieClipDeferredUnload, TaskEmptiesTheClipOnceWhenRun) {
   ASSERT_EQ(tasks->size(), 1u);
   auto task = std::move(tasks->front());
   tasks->pop_front();
-  task();
-  task();  // runs once
-  task = nullptr;
+  EXPECT_TRUE(task.poll());  // done in one step
   auto player = test_player.lock();
   player->with_context([&](UpdateContext& context) {
     const auto root = *movie_clip::root_clip(context);

@@ -15,6 +15,7 @@
 #include "base/clock.hpp"
 #include "common/swf_movie.hpp"
 #include "core/player/shared_player.hpp"
+#include "core/runtime/backend/navigator.hpp"
 #include "morvath/error.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
@@ -45,7 +46,8 @@ struct Viewport {
 };
 
 // A player for `movie` drawing through `backend`, which the player keeps for
-// its whole life; null audio, navigator, user interface and video, storage in
+// its whole life; `navigator` (the null one when none), null audio, user
+// interface and video, storage in
 // memory, FSCommands refused. Frames that would show what is already on the
 // screen do not reach the backend (UnchangedFrameFilter). The background setting, when present, replaces
 // the movie's own colour (opaque). `clock` must outlive the player. A script
@@ -55,7 +57,10 @@ struct Viewport {
 kestrune::PlayerHandle build_player(std::unique_ptr<render::RenderBackend> backend, const Settings& settings,
                                     Viewport viewport, std::shared_ptr<const kestrune::SwfMovie> movie,
                                     const base::Clock& clock = base::SystemClock::instance(), RunEndCheck run_end = {},
-                                    UnchangedFrameFilter** filter = nullptr);
+                                    UnchangedFrameFilter** filter = nullptr,
+                                    std::unique_ptr<kestrune::NavigatorBackend> navigator = nullptr);
+// The folder of the movie file at `path`, symbolic links resolved.
+std::string movie_folder(const std::string& path);
 
 // Far beyond what a frame of a movie that plays takes, so that its frames never
 // pay for the question; soon enough for the user.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/clock.hpp"
+#include "core/loader/task.hpp"
 #include "core/player/shared_player.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/renderer/swf/unchanged_frame_filter.hpp"
@@ -46,8 +47,9 @@ public:
   const kestrune::PlayerHandle& player() const { return player_; }
 
 private:
-  SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock, UnchangedFrameFilter* filter)
-      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()), filter_(filter) {}
+  SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock, UnchangedFrameFilter* filter,
+              std::shared_ptr<kestrune::loader::LocalExecutor> tasks)
+      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()), filter_(filter), tasks_(std::move(tasks)) {}
 
   std::optional<base::Clock::Monotonic> next_frame_time_;
   kestrune::PlayerHandle player_;
@@ -58,6 +60,9 @@ private:
   // The next frame is drawn and presented even when nothing changed.
   bool repaint_ = false;
   UnchangedFrameFilter* filter_;  // the player's
+  // The load tasks of a movie played from a file, run with the player
+  // unlocked; none for the built-in face, whose navigator runs no task.
+  std::shared_ptr<kestrune::loader::LocalExecutor> tasks_;
 };
 
 }  // namespace morvath::renderer::swf

@@ -1,0 +1,169 @@
+#include "core/player/load_manager.hpp"
+
+#include <algorithm>
+
+#include "base/log.hpp"
+#include "core/avm1/script_object.hpp"
+#include "core/loader/collect_response.hpp"
+#include "core/player/engine_hooks.hpp"
+#include "core/player/load_task.hpp"
+#include "core/player/player.hpp"
+#include "core/player/wiring/movie_clip_loader_events.hpp"
+#include "core/player/wiring/preload.hpp"
+
+namespace kestrune {
+
+HeldDisplayObject HeldDisplayObject::hold(UpdateContext& context, DisplayObject object) {
+  return HeldDisplayObject{object.kind, context.dynamic_roots.stash(context.mc, object.node)};
+}
+
+DisplayObject HeldDisplayObject::get(UpdateContext& context) const {
+  return DisplayObject{kind, context.dynamic_roots.fetch(context.mc, node)};
+}
+
+LoaderHandle LoadManager::add_loader(Loader loader) {
+  const LoaderHandle handle = loaders_.insert(std::move(loader));
+  loaders_.get(handle)->self_handle = handle;
+  return handle;
+}
+
+std::vector<LoaderHandle> LoadManager::handles() const {
+  std::vector<LoaderHandle> out;
+  if (loaders_.empty()) return out;
+  out.reserve(loaders_.size());
+  loaders_.for_each_key([&](LoaderHandle handle) { out.push_back(handle); });
+  return out;
+}
+
+namespace {
+
+// The task of a movie load: fetch with the player locked for the one call,
+// then wait for the whole body unlocked. What arrives is handed to the
+// record; a failed fetch fails the record.
+struct MovieFetch {
+  PlayerHandle player;
+  Request request;
+  LoaderHandle handle;
+  loader::TaskLiveness::Keeper keeper;
+  std::optional<loader::Future<loader::CollectResult>> collect;
+
+  std::optional<loader::TaskResult> poll() {
+    if (!collect) {
+      auto locked = lock_player_or_die(*player);
+      collect = loader::collect_response(locked->fetch(std::move(request), 0));
+    }
+    std::optional<loader::CollectResult> collected = collect->poll();
+    if (!collected) return std::nullopt;
+    auto locked = lock_player_or_die(*player);
+    return locked->with_context([&](UpdateContext& context) -> loader::TaskResult {
+      LoadManager* manager = context.hooks.load_manager.get();
+      Loader* record = manager ? manager->get(handle) : nullptr;
+      if (record == nullptr) return std::unexpected(loader::Error::cancelled());
+      if (!*collected) {
+        record->status = LoaderStatus::Failed;
+        return std::unexpected(std::move(*collected).error().error);
+      }
+      return {};
+    });
+  }
+};
+
+}  // namespace
+
+std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContext& context, DisplayObject clip,
+                                                                    Request request,
+                                                                    std::optional<Avm1Broadcaster> broadcaster) {
+  // A clip without a requester of its own asks in its own name.
+  const DisplayObject caller = broadcaster ? broadcaster->caller_clip : clip;
+  Avm1LoadRequester requester{HeldDisplayObject::hold(context, caller), std::nullopt};
+  if (broadcaster) requester.broadcaster = context.dynamic_roots.stash(context.mc, broadcaster->loader.cell().as_gc());
+  auto [liveness, keeper] = loader::TaskLiveness::make();
+  const LoaderHandle handle =
+      add_loader(Loader{HeldDisplayObject::hold(context, clip), std::move(requester), std::nullopt, nullptr,
+                        LoaderStatus::Pending, liveness});
+  if (!get(handle)->self_handle) [[unlikely]]
+    base::fatal("Loader not self-introduced");
+  auto task = std::make_unique<MovieFetch>(
+      MovieFetch{context.player_handle(), std::move(request), handle, std::move(keeper), std::nullopt});
+  return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
+}
+
+std::optional<loader::LoaderTask> LoadManager::load_form_into_clip(UpdateContext&, DisplayObject, Request) {
+  return std::nullopt;
+}
+
+void LoadManager::unload_movie(UpdateContext&, DisplayObject) {}
+
+bool LoadManager::run_preloads(UpdateContext& context, const WorkLimit& limit) {
+  bool finished = true;
+  if (loaders_.empty()) return finished;
+  for (const LoaderHandle handle : handles()) {
+    const Loader* record = get(handle);
+    if (record == nullptr || record->status != LoaderStatus::Parsing || !preload_movie) continue;
+    auto step = preload_movie(context, handle, limit);
+    if (!step) {
+      base::log::error(loader::kLogTarget, "Error encountered while preloading movie: {}", step.error().text());
+      continue;
+    }
+    finished = finished && *step;
+  }
+  return finished;
+}
+
+void LoadManager::dispatch_pending_load_events(UpdateContext& context) {
+  if (!fire_init_and_complete) return;
+  if (const auto root = movie_clip::root_clip(context)) (void)fire_init_and_complete(context, root->as_display_object());
+  if (loaders_.empty()) return;
+  for (const LoaderHandle handle : handles()) {
+    const Loader* record = get(handle);
+    if (record == nullptr) continue;
+    const std::optional<bool> complete = fire_init_and_complete(context, record->target_clip.get(context));
+    if (complete.value_or(false)) remove(handle);
+  }
+}
+
+void LoadManager::retire_finished_loaders(UpdateContext& context) {
+  if (loaders_.empty()) return;
+  std::vector<LoaderHandle> gone = handles();
+  std::reverse(gone.begin(), gone.end());
+  std::erase_if(gone, [&](LoaderHandle handle) {
+    Loader& record = *get(handle);
+    switch (record.status) {
+      case LoaderStatus::Pending: return record.task.alive();
+      case LoaderStatus::Parsing: return true;
+      case LoaderStatus::Failed: return false;
+      case LoaderStatus::Succeeded: break;
+    }
+    const auto* avm1 = std::get_if<Avm1LoadRequester>(&record.vm_data);
+    if (avm1 == nullptr) return true;  // AS3 records wait for "complete"
+    if (avm1->broadcaster) {
+      const Avm1Broadcaster broadcaster{avm1::Object(context.dynamic_roots.fetch(context.mc, *avm1->broadcaster)),
+                                        avm1->caller_clip.get(context)};
+      avm1::movie_clip_loader_events::queue_load_init(context, broadcaster, record.target_clip.get(context));
+    }
+    return false;
+  });
+  for (const LoaderHandle handle : gone) remove(handle);
+}
+
+void install_load_hooks(EngineHooks& hooks) {
+  if (!hooks.check_url) hooks.check_url = compatibility_rules::check_url;
+  if (hooks.load_manager) return;
+  auto manager = std::make_shared<LoadManager>();
+  hooks.load_manager = manager;
+  if (!hooks.run_preloads) {
+    hooks.run_preloads = [manager](UpdateContext& context, const WorkLimit& limit) {
+      return manager->run_preloads(context, limit);
+    };
+  }
+  if (!hooks.dispatch_pending_load_events) {
+    hooks.dispatch_pending_load_events = [manager](UpdateContext& context) {
+      manager->dispatch_pending_load_events(context);
+    };
+  }
+  if (!hooks.retire_finished_loaders) {
+    hooks.retire_finished_loaders = [manager](UpdateContext& context) { manager->retire_finished_loaders(context); };
+  }
+}
+
+}  // namespace kestrune
