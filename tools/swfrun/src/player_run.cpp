@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,7 +10,15 @@
 #include "core/player/wiring/preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "core/player/wiring/display_hooks.hpp"
+#include "gpu_frame.hpp"
+#include "render/recording_backend.hpp"
 #include "tool_support/virtual_clock.hpp"
+
+// The GPU objects live until the process ends, as swfrender keeps them:
+// destroying the instance unloads the driver, whose caches the leak checker
+// then cannot name.
+swfrender::GpuFrame* swfrun_kept_gpu = nullptr;
 
 namespace swfrun {
 
@@ -29,6 +38,12 @@ std::chrono::microseconds frame_duration(const SwfMovie& movie) {
   return std::chrono::microseconds(static_cast<std::int64_t>(std::llround(1e6 / rate)));
 }
 
+std::uint32_t stage_pixels(const swf::Rectangle& stage, bool wide) {
+  const std::int64_t twips = wide ? std::int64_t{stage.x_max.value} - stage.x_min.value
+                                  : std::int64_t{stage.y_max.value} - stage.y_min.value;
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(twips / 20, 1, 4096));
+}
+
 }  // namespace
 
 int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
@@ -46,6 +61,25 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_script_time_limit(
           std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(options.script_limit_s)));
   if (options.memory_budget_mib) builder.with_memory_budget(std::size_t{*options.memory_budget_mib} << 20);
+  const swf::Rectangle& stage = movie->header.header.stage_size;
+  const std::uint32_t width = stage_pixels(stage, true);
+  const std::uint32_t height = stage_pixels(stage, false);
+  std::unique_ptr<swfrender::GpuFrame> gpu;
+  if (options.renderer == Renderer::Test) {
+    builder.with_viewport_dimensions(width, height, 1.0)
+        .with_render_backend(std::make_unique<render::testing::RecordingRenderBackend>(
+            render::ViewportDimensions{width, height, 1.0}));
+  } else if (options.renderer == Renderer::Gpu) {
+    auto made = swfrender::GpuFrame::create(width, height, false);
+    if (!made) {
+      fmt::print(stderr, "swfrun: {}\n", made.error());
+      return 1;
+    }
+    gpu = std::move(*made);
+    builder.with_viewport_dimensions(width, height, 1.0)
+        .with_renderer(display_object::render_seam(gpu->backend(), {}, {}));
+  }
+  const bool draws = options.renderer != Renderer::Null;
   const PlayerHandle handle = builder.build();
   auto player = lock_player_or_die(*handle);
   if (options.clock.seed) player->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
@@ -56,6 +90,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
   const double step_ms = static_cast<double>(step.count()) / 1000.0;
   for (std::uint32_t k = 0; k < frame_count; ++k) {
     player->run_frame();
+    if (draws) player->render();
     player->update_timers(step_ms);
     std::fflush(stdout);
     clock.advance(step);
@@ -65,6 +100,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
     player->with_context([&](UpdateContext& context) { uncaught = context.avm2.uncaught_error_count; });
     fmt::print(stderr, "uncaught errors: {}\n", uncaught);
   }
+  swfrun_kept_gpu = gpu.release();
   return 0;
 }
 
