@@ -26,6 +26,26 @@ inline gc::Ref<BitmapData> read_region(BitmapContext& context, BitmapDataWrapper
   return target.read();
 }
 
+// One pixel's stored word, read as read_region would, in one borrow when no
+// GPU result is pending; none outside the store.
+struct PixelWord {
+  std::uint32_t word;
+  bool transparent;
+};
+inline std::optional<PixelWord> read_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x,
+                                           std::uint32_t y) {
+  {
+    const auto data = target.read();
+    if (!data->contains(x, y)) return std::nullopt;
+    const auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state());
+    if (!gpu || !render::PixelRegion::for_pixel(x, y).touches(gpu->region)) [[likely]]
+      return PixelWord{data->pixel(x, y), data->transparent()};
+  }
+  target.sync(context.renderer);
+  const auto data = target.read();
+  return PixelWord{data->pixel(x, y), data->transparent()};
+}
+
 inline gc::Ref<BitmapData> read_whole(BitmapContext& context, BitmapDataWrapper target) {
   return target.sync(context.renderer).read();
 }

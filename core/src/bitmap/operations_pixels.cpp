@@ -1,10 +1,13 @@
 // Single pixels, byte arrays and vectors of colours.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "base/fatal.hpp"
 #include "core/bitmap/operations.hpp"
 #include "core/bitmap/pixel.hpp"
+#include "gc/budget.hpp"
 #include "access.hpp"
 
 namespace kestrune::bitmap::operations {
@@ -41,16 +44,14 @@ render::PixelRegion first_pixels(const render::PixelRegion& region, std::size_t 
 }  // namespace
 
 std::uint32_t get_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  if (!target.read()->contains(x, y)) return 0;
-  const auto data = access::read_region(context, target, render::PixelRegion::for_pixel(x, y));
-  const std::uint32_t word = data->pixel(x, y);
-  return data->transparent() ? unpremultiplied_argb(word) : premultiplied_argb(word);
+  const auto word = access::read_pixel(context, target, x, y);
+  if (!word) return 0;
+  return word->transparent ? unpremultiplied_argb(word->word) : premultiplied_argb(word->word);
 }
 
 std::uint32_t get_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  if (!target.read()->contains(x, y)) return 0;
-  const auto data = access::read_region(context, target, render::PixelRegion::for_pixel(x, y));
-  return unpremultiplied_argb(data->pixel(x, y)) & 0x00FFFFFF;
+  const auto word = access::read_pixel(context, target, x, y);
+  return word ? unpremultiplied_argb(word->word) & 0x00FFFFFF : 0;
 }
 
 void set_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
@@ -84,12 +85,27 @@ base::Result<void, Error> get_pixels_as_byte_array(BitmapContext& context, Bitma
   constexpr std::size_t LAST_POSITION = std::size_t{std::numeric_limits<std::uint32_t>::max()} - 3;
   const render::PixelRegion region = clipped(rect, target);
   if (region.is_empty()) return {};
+  // The position a script set may lie far beyond the end: the bytes up to the
+  // last pixel written are asked of the budget and taken at once.
+  const std::size_t start = storage.position;
+  const std::size_t writable = start >= LAST_POSITION ? 0 : (LAST_POSITION - start + 3) / 4;
+  const std::size_t writes = std::min(std::size_t{region.width()} * region.height(), writable);
+  const std::size_t end = start + 4 * writes;
+  if (writes > 0 && end > storage.bytes.size()) {
+    if (!context.mc.reserve(gc::allocator_size(end - storage.bytes.size()))) {
+      return std::unexpected(Error::OutOfMemory);
+    }
+    try {
+      storage.bytes.resize(end, 0);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(Error::OutOfMemory);
+    }
+  }
   const auto data = access::read_region(context, target, region);
   for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
     for (std::uint32_t x = region.x_min; x < region.x_max; ++x) {
       const std::size_t at = storage.position;
       if (at >= LAST_POSITION) return std::unexpected(Error::IndexOutOfBounds);
-      if (storage.bytes.size() < at + 4) storage.bytes.resize(at + 4, 0);
       const std::uint32_t argb = unpremultiplied_argb(data->pixel(x, y));
       for (int i = 0; i < 4; ++i) {
         const int shift = storage.big_endian ? 24 - 8 * i : 8 * i;

@@ -238,6 +238,20 @@ TEST_F(OperationsTest, ByteArraysUseTheStorageByteOrderAndReportTheirFailures) {
     EXPECT_EQ(ops::get_pixels_as_byte_array(cx, data, {0, 0, 1, 1}, {full, at_limit, true}).error(),
               ops::Error::IndexOutOfBounds);
     EXPECT_TRUE(full.empty());
+  });
+  // A position far past the end would take 4 GiB to reach: the budget says no first.
+  fx.arena.set_budget(1 << 20);
+  run([&](BitmapContext& cx) {
+    const BitmapDataWrapper data = BitmapFixture::store(cx.mc, 2, 1, true, 0x80FF0000);
+    std::vector<std::uint8_t> empty;
+    std::size_t far = std::numeric_limits<std::uint32_t>::max() - 8;
+    EXPECT_EQ(ops::get_pixels_as_byte_array(cx, data, {0, 0, 2, 1}, {empty, far, true}).error(),
+              ops::Error::OutOfMemory);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(far, std::size_t{std::numeric_limits<std::uint32_t>::max() - 8});
+  });
+  fx.arena.clear_over_budget();
+  run([&](BitmapContext& cx) {
 
     // 8 bytes for 3 pixels: two are written and recorded, then end of file.
     const BitmapDataWrapper three = BitmapFixture::store(cx.mc, 3, 1, true, 0);

@@ -18,9 +18,10 @@
 namespace kestrune::bitmap::operations {
 
 // The script errors an operation reports to its native: RangeError #2006
-// "The supplied index is out of bounds." and EOFError #2030 "End of file was
-// encountered.".
-enum class Error : std::uint8_t { IndexOutOfBounds, EndOfFile };
+// "The supplied index is out of bounds.", EOFError #2030 "End of file was
+// encountered." and Error #1000 "The system is out of memory." (a byte array
+// that would grow past the arena's budget).
+enum class Error : std::uint8_t { IndexOutOfBounds, EndOfFile, OutOfMemory };
 
 struct Rect {
   std::int32_t x = 0;
@@ -55,6 +56,7 @@ void flood_fill(BitmapContext& context, BitmapDataWrapper target, std::uint32_t 
 
 // Four bytes per pixel (alpha, red, green, blue when big-endian) at the
 // stream's position, row by row; #2006 once the position reaches 2^32 - 4.
+// The growth of the array is asked of the budget before any byte is written.
 base::Result<void, Error> get_pixels_as_byte_array(BitmapContext& context, BitmapDataWrapper target, Rect rect,
                                                    ByteStream storage);
 // Reads four bytes per pixel from the stream's position; #2030 when they run
