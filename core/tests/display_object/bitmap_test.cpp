@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/bitmap/pixel.hpp"
 #include "core/display_object/display_object.hpp"
 #include "display_fixture.hpp"
 #include "render_fixture.hpp"
@@ -22,12 +23,9 @@ render::Bitmap two_pixels(render::BitmapFormat format) {
   return render::Bitmap::make(2, 1, format, {255, 0, 0, 255, 0, 0, 128, 128});
 }
 
-std::size_t listed(const BitmapData& data, DisplayObject bitmap, const gc::Mutation& mc) {
+std::size_t listed(BitmapDataWrapper data, DisplayObject bitmap, const gc::Mutation& mc) {
   std::size_t count = 0;
-  for (const auto& weak : data.display_objects()) {
-    const auto held = weak.upgrade(mc);
-    count += held && *held == bitmap.node;
-  }
+  for (const auto& weak : data.read()->display_objects()) count += weak.refers_to(mc, bitmap);
   return count;
 }
 
@@ -51,13 +49,14 @@ TEST_F(BitmapDisplayTest, DecodedPixelsBecomeNewDataShownWithSmoothing) {
       const DisplayObject bitmap = bitmap::make(ctx.mc, 9, two_pixels(c.format), fx.avm1_movie);
       const auto& node = bitmap.get();
       ASSERT_TRUE(node.bitmap);
-      const BitmapData& data = *node.bitmap->bitmap_data;
-      EXPECT_EQ(data.transparent(), c.transparent);
-      EXPECT_FALSE(data.disposed());
-      ASSERT_EQ(data.pixels().size(), 2u);
-      EXPECT_EQ(data.pixels()[1], c.second);
-      EXPECT_EQ(listed(data, bitmap, ctx.mc), 1u);
-      EXPECT_EQ(data.display_objects().size(), 1u);
+      const BitmapDataWrapper wrapper = node.bitmap->bitmap_data;
+      const auto data = wrapper.read();
+      EXPECT_EQ(data->transparent(), c.transparent);
+      EXPECT_FALSE(data->disposed());
+      ASSERT_EQ(data->pixels().size(), 2u);
+      EXPECT_EQ(data->pixels()[1], bitmap::pack(c.second.r, c.second.g, c.second.b, c.second.a));
+      EXPECT_EQ(listed(wrapper, bitmap, ctx.mc), 1u);
+      EXPECT_EQ(data->display_objects().size(), 1u);
       EXPECT_TRUE(node.bitmap->smoothing);
       EXPECT_EQ(node.bitmap->pixel_snapping, render::PixelSnapping::Auto);
       EXPECT_EQ(node.bitmap->bitmap_class, BitmapClass::NoSubclass);
@@ -78,19 +77,20 @@ TEST_F(BitmapDisplayTest, OnlyRgbAndRgbaBitmapsAreAccepted) {
 TEST_F(BitmapDisplayTest, DataListsEachBitmapShowingItOnce) {
   fx.run([&](DisplayContext& ctx) {
     const DisplayObject a = bitmap::make(ctx.mc, 1, two_pixels(render::BitmapFormat::Rgba), fx.avm1_movie);
-    const gc::Gc<BitmapData> first = a.get().bitmap->bitmap_data;
+    const BitmapDataWrapper first = a.get().bitmap->bitmap_data;
     const DisplayObject copy = d::instantiate_copy(ctx.mc, a);
-    EXPECT_EQ(copy.get().bitmap->bitmap_data, first) << "a copy shares the data";
-    EXPECT_EQ(listed(*first, copy, ctx.mc), 1u);
+    EXPECT_TRUE(copy.get().bitmap->bitmap_data == first) << "a copy shares the data";
+    EXPECT_EQ(listed(first, copy, ctx.mc), 1u);
 
     bitmap::set_bitmap_data(ctx.mc, a, first);  // already shown: out and in again
-    EXPECT_EQ(listed(*first, a, ctx.mc), 1u);
-    EXPECT_EQ(first->display_objects().size(), 2u);
+    EXPECT_EQ(listed(first, a, ctx.mc), 1u);
+    EXPECT_EQ(first.read()->display_objects().size(), 2u);
 
-    const gc::Gc<BitmapData> second = ctx.mc.make<BitmapData>(3, 4, std::vector<swf::Color>(12), true);
+    const BitmapDataWrapper second =
+        BitmapDataWrapper::make(ctx.mc, *BitmapData::new_filled(ctx.mc, 3, 4, true, 0));
     bitmap::set_bitmap_data(ctx.mc, a, second);
-    EXPECT_EQ(listed(*first, a, ctx.mc), 0u);
-    EXPECT_EQ(listed(*second, a, ctx.mc), 1u);
+    EXPECT_EQ(listed(first, a, ctx.mc), 0u);
+    EXPECT_EQ(listed(second, a, ctx.mc), 1u);
     EXPECT_EQ(a.get().pixel_width, 3u);
     EXPECT_EQ(a.get().pixel_height, 4u);
     EXPECT_TRUE(a.get().base.has(display_flags::cache_invalidated));
@@ -135,7 +135,7 @@ TEST_F(BitmapDisplayTest, EmptyOrRefusedDataDrawsNothing) {
     const DisplayObject disposed = bitmap::make(ctx.mc, 3, two_pixels(render::BitmapFormat::Rgba), fx.avm1_movie);
     render.draw(disposed);
     ASSERT_EQ(render.commands.commands().size(), 1u);
-    gc::Gc<BitmapData>::write(ctx.mc, disposed.get().bitmap->bitmap_data).dispose();
+    disposed.get().bitmap->bitmap_data.write(ctx.mc)->dispose();
     render.commands = render::CommandList();
     render.draw(disposed);
     EXPECT_TRUE(render.commands.empty()) << "disposed data draws nothing";
@@ -157,7 +157,7 @@ TEST_F(BitmapDisplayTest, HitTestsItsBoundsAndSurvivesACollection) {
   fx.arena.collect_all();
   fx.arena.mutate([&](gc::Mutation&, test::DisplayRoot& root) {
     const DisplayObject bitmap = root.kept.back();
-    EXPECT_EQ(bitmap.get().bitmap->bitmap_data->pixels().size(), 2u);
+    EXPECT_EQ(bitmap.get().bitmap->bitmap_data.read()->pixels().size(), 2u);
     EXPECT_TRUE(d::hit_test_shape(bitmap, pt(30, 10), 0));
     EXPECT_FALSE(d::hit_test_shape(bitmap, pt(41, 10), 0));
   });

@@ -70,14 +70,14 @@ void draw_every_character(gc::Mutation& mc, test::RenderFixture& render, const M
       const auto first = library.instantiate_by_id(mc, id);
       const auto second = library.instantiate_by_id(mc, id);
       if (!first || !second) return;  // undecodable bitmaps are the decoders' tests' business
-      const gc::Gc<BitmapData> a = first->get().bitmap->bitmap_data;
-      const gc::Gc<BitmapData> b = second->get().bitmap->bitmap_data;
-      EXPECT_NE(a, b) << where;
-      EXPECT_EQ(a->display_objects().size(), 1u) << where;
-      EXPECT_EQ(b->display_objects().size(), 1u) << where;
+      const BitmapDataWrapper a = first->get().bitmap->bitmap_data;
+      const BitmapDataWrapper b = second->get().bitmap->bitmap_data;
+      EXPECT_FALSE(a == b) << where;
+      EXPECT_EQ(a.read()->display_objects().size(), 1u) << where;
+      EXPECT_EQ(b.read()->display_objects().size(), 1u) << where;
       const std::size_t before = render.commands.commands().size();
       render.draw(*first);
-      const bool has_pixels = a->width() != 0 && a->height() != 0;
+      const bool has_pixels = a.read()->width() != 0 && a.read()->height() != 0;
       EXPECT_EQ(render.commands.commands().size(), before + (has_pixels ? 1 : 0)) << where;
       ++counts.bitmaps;
       break;

@@ -21,6 +21,7 @@
 #include "render/error.hpp"
 #include "render/filters.hpp"
 #include "render/handles.hpp"
+#include "render/pixel_region.hpp"
 #include "render/pixel_bender.hpp"
 #include "render/shape_paths.hpp"
 #include "swf/types.hpp"
@@ -32,15 +33,6 @@ struct ViewportDimensions {
   std::uint32_t height = 0;   // physical pixels
   double scale_factor = 1.0;  // physical pixels per logical pixel
   bool operator==(const ViewportDimensions&) const = default;
-};
-
-// The rectangle of a bitmap that an operation changes or reads back, in pixels.
-struct PixelRegion {
-  std::uint32_t x_min = 0;
-  std::uint32_t y_min = 0;
-  std::uint32_t x_max = 0;
-  std::uint32_t y_max = 0;
-  bool operator==(const PixelRegion&) const = default;
 };
 
 // In this order: the GPU backend derives its sample count from the value.

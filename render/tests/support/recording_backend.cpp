@@ -2,10 +2,27 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace render::testing {
 namespace {
 
 std::string handle_name(const std::shared_ptr<BitmapHandleImpl>& h) { return h ? h->debug() : "none"; }
+
+RecordedBitmapHandle* recorded(const BitmapHandle& handle) {
+  if (!handle || handle->type_id() != type_id_of<RecordedBitmapHandle>()) return nullptr;
+  return static_cast<RecordedBitmapHandle*>(handle.get());
+}
+
+void paint(RecordedBitmapHandle& texture, PixelRegion region, std::uint32_t rgba) {
+  region.clamp(texture.width, texture.height);
+  for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
+    for (std::uint32_t x = region.x_min; x < region.x_max; ++x) {
+      const std::size_t at = (std::size_t{y} * texture.width + x) * 4;
+      for (int i = 0; i < 4; ++i) texture.pixels[at + i] = static_cast<std::uint8_t>(rgba >> (8 * i));
+    }
+  }
+}
 
 std::string matrix_text(const Matrix& m) {
   return fmt::format("matrix({} {} {} {} {} {})", m.a, m.b, m.c, m.d, m.tx.value, m.ty.value);
@@ -66,6 +83,12 @@ void dump(const CommandList& list, int depth, std::string& out) {
 
 }  // namespace
 
+std::uint32_t RecordedBitmapHandle::pixel(std::uint32_t x, std::uint32_t y) const {
+  const std::size_t at = (std::size_t{y} * width + x) * 4;
+  return std::uint32_t{pixels[at]} | (std::uint32_t{pixels[at + 1]} << 8) | (std::uint32_t{pixels[at + 2]} << 16) |
+         (std::uint32_t{pixels[at + 3]} << 24);
+}
+
 std::string dump_command_list(const CommandList& list) {
   std::string out;
   dump(list, 0, out);
@@ -86,6 +109,7 @@ std::optional<SyncHandle> RecordingRenderBackend::render_offscreen(BitmapHandle 
                                                                    StageQuality, PixelRegion region) {
   if (!offscreen_supported) return std::nullopt;
   offscreen_.push_back(OffscreenRender{handle_name(handle), dump_command_list(commands), region});
+  if (auto* texture = recorded(handle); texture && paint_color) paint(*texture, region, *paint_color);
   return std::make_unique<RecordedSyncHandle>(std::move(handle), region);
 }
 
@@ -94,7 +118,9 @@ std::optional<SyncHandle> RecordingRenderBackend::apply_filter(BitmapHandle, std
                                                                BitmapHandle destination, std::int32_t, std::int32_t,
                                                                Filter) {
   if (!filters_supported) return std::nullopt;
-  return std::make_unique<RecordedSyncHandle>(std::move(destination), PixelRegion{0, 0, width, height});
+  const PixelRegion region{0, 0, width, height};
+  if (auto* texture = recorded(destination); texture && paint_color) paint(*texture, region, *paint_color);
+  return std::make_unique<RecordedSyncHandle>(std::move(destination), region);
 }
 
 void RecordingRenderBackend::submit_frame(swf::Color clear, CommandList commands,
@@ -114,15 +140,31 @@ base::Result<BitmapHandle, Error> RecordingRenderBackend::register_bitmap(Bitmap
   if (register_bitmap_failure) return std::unexpected(*register_bitmap_failure);
   const std::uint32_t number = next_number();
   bitmaps_.push_back(RegisteredBitmap{number, bitmap.width(), bitmap.height(), bitmap.format()});
-  return std::make_shared<RecordedBitmapHandle>(number, bitmap.width(), bitmap.height());
+  auto handle = std::make_shared<RecordedBitmapHandle>(number, bitmap.width(), bitmap.height());
+  if (bitmap.format() == BitmapFormat::Rgb || bitmap.format() == BitmapFormat::Rgba) {
+    const Bitmap rgba = std::move(bitmap).to_rgba();
+    const auto data = rgba.data();
+    std::copy_n(data.begin(), std::min(data.size(), handle->pixels.size()), handle->pixels.begin());
+  }
+  return handle;
 }
 
-base::Result<void, Error> RecordingRenderBackend::update_texture(const BitmapHandle& handle, Bitmap,
+base::Result<void, Error> RecordingRenderBackend::update_texture(const BitmapHandle& handle, Bitmap bitmap,
                                                                  PixelRegion region) {
-  if (!handle || handle->type_id() != type_id_of<RecordedBitmapHandle>()) {
-    return std::unexpected(Error::unknown_handle(handle ? handle->debug() : "none"));
-  }
+  auto* texture = recorded(handle);
+  if (!texture) return std::unexpected(Error::unknown_handle(handle ? handle->debug() : "none"));
   updates_.push_back(region);
+  if (update_texture_failure) return std::unexpected(*update_texture_failure);
+  const auto data = bitmap.data();
+  if (bitmap.format() != BitmapFormat::Rgba || bitmap.width() != texture->width ||
+      data.size() < std::size_t{texture->width} * texture->height * 4) {
+    return {};
+  }
+  region.clamp(texture->width, texture->height);
+  for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
+    const std::size_t from = (std::size_t{y} * texture->width + region.x_min) * 4;
+    std::copy_n(data.begin() + from, std::size_t{region.width()} * 4, texture->pixels.begin() + from);
+  }
   return {};
 }
 
@@ -142,10 +184,23 @@ base::Result<PixelBenderOutput, Error> RecordingRenderBackend::run_pixelbender_s
 
 base::Result<void, Error> RecordingRenderBackend::resolve_sync_handle(SyncHandle handle, SyncCallback callback) {
   auto& sync = downcast_handle<RecordedSyncHandle>(*handle);
-  const std::uint32_t width = sync.region.x_max - sync.region.x_min;
-  const std::uint32_t height = sync.region.y_max - sync.region.y_min;
-  const std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 0);
-  callback(pixels, width * 4);
+  if (resolve_failure) return std::unexpected(*resolve_failure);
+  ++resolved_;
+  const PixelRegion region = sync.region;
+  const std::uint32_t width = region.width();
+  const std::uint32_t align = std::max<std::uint32_t>(read_back_row_alignment, 1);
+  const std::uint32_t stride = (width * 4 + align - 1) / align * align;
+  std::vector<std::uint8_t> pixels(std::size_t{stride} * region.height(), 0);
+  if (const auto* texture = recorded(sync.bitmap)) {
+    for (std::uint32_t y = region.y_min; y < std::min(region.y_max, texture->height); ++y) {
+      for (std::uint32_t x = region.x_min; x < std::min(region.x_max, texture->width); ++x) {
+        const std::size_t from = (std::size_t{y} * texture->width + x) * 4;
+        const std::size_t to = std::size_t{y - region.y_min} * stride + std::size_t{x - region.x_min} * 4;
+        std::copy_n(texture->pixels.begin() + from, 4, pixels.begin() + to);
+      }
+    }
+  }
+  callback(pixels, stride);
   return {};
 }
 

@@ -7,12 +7,13 @@ namespace swfrun {
 std::string usage() {
   static const char* const head =
       "usage: swfrun MOVIE [--frames N] [--now T] [--tz ZONE] [--seed S] [--script-limit SECONDS]\n"
-      "              [--no-optimize]\n"
+      "              [--no-optimize] [--renderer null|test|gpu]\n"
       "\n"
       "Runs a movie headless and prints what its scripts trace, one line per\n"
       "trace, on standard output.\n"
       "\n"
-      "The movie plays in a player without a window and without drawing. In\n"
+      "The movie plays in a player without a window and, unless --renderer\n"
+      "picks a renderer, without drawing. In\n"
       "ActionScript 1 and 2 movies DoInitAction blocks run as the movie is read,\n"
       "clips play their timelines, frame code runs at the end of each frame\n"
       "through the player's action queue, and script timers fire as the clock\n"
@@ -38,6 +39,9 @@ std::string usage() {
       "               (default 256)\n"
       "  --no-optimize\n"
       "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
+      "  --renderer null|test|gpu\n"
+      "               what draws each frame: nothing (default), a test backend keeping textures\n"
+      "               in memory, or the GPU backend without a window\n"
       "\n"
       "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
   return std::string(head) + tool_support::kClockUsage + tail;
@@ -58,6 +62,7 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
       continue;
     }
     const bool takes_value = arg == "--frames" || arg == "--script-limit" || arg == "--memory-budget" ||
+                             arg == "--renderer" ||
                              tool_support::is_clock_option(arg);
     if (takes_value) {
       if (i + 1 == args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
@@ -69,6 +74,16 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
         options.memory_budget_mib = parse_number<std::uint32_t>(value);
         if (!options.memory_budget_mib || *options.memory_budget_mib == 0 || *options.memory_budget_mib > 1u << 20)
           return std::unexpected(fmt::format("--memory-budget: not a number of MiB from 1 to 1048576: {}", value));
+      } else if (arg == "--renderer") {
+        if (value == "null") {
+          options.renderer = Renderer::Null;
+        } else if (value == "test") {
+          options.renderer = Renderer::Test;
+        } else if (value == "gpu") {
+          options.renderer = Renderer::Gpu;
+        } else {
+          return std::unexpected(fmt::format("--renderer: not null, test or gpu: {}", value));
+        }
       } else if (arg == "--script-limit") {
         const auto limit_s = parse_number<double>(value);
         if (!limit_s || !(*limit_s >= 0 && *limit_s <= 3600))

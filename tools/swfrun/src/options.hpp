@@ -11,6 +11,10 @@
 
 namespace swfrun {
 
+// What draws the frames: nothing (the default), the test backend that keeps
+// textures as pixel arrays in memory, or the GPU backend (headless).
+enum class Renderer : std::uint8_t { Null, Test, Gpu };
+
 struct Options {
   std::string movie;
   // Frames to run; none: the movie's own frame count.
@@ -23,6 +27,7 @@ struct Options {
   // Runs ActionScript 3 without the optimizer's rewrites (the type analysis
   // still checks every method).
   bool optimize = true;
+  Renderer renderer = Renderer::Null;
   bool help = false;
 };
 

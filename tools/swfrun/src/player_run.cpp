@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +11,17 @@
 #include "core/player/wiring/preload.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/runtime/backend/local_navigator.hpp"
 #include "core/runtime/frame_clock.hpp"
+#include "gpu_frame.hpp"
+#include "render/recording_backend.hpp"
 #include "tool_support/virtual_clock.hpp"
+
+// The GPU objects live until the process ends, as swfrender keeps them:
+// destroying the instance unloads the driver, whose caches the leak checker
+// then cannot name.
+swfrender::GpuFrame* swfrun_kept_gpu = nullptr;
 
 namespace swfrun {
 
@@ -38,6 +47,12 @@ std::string movie_folder(const std::string& path) {
   return ec ? std::string() : absolute.parent_path().string();
 }
 
+std::uint32_t stage_pixels(const swf::Rectangle& stage, bool wide) {
+  const std::int64_t twips = wide ? std::int64_t{stage.x_max.value} - stage.x_min.value
+                                  : std::int64_t{stage.y_max.value} - stage.y_min.value;
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(twips / 20, 1, 4096));
+}
+
 }  // namespace
 
 int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie) {
@@ -60,6 +75,25 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_script_time_limit(
           std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(options.script_limit_s)));
   if (options.memory_budget_mib) builder.with_memory_budget(std::size_t{*options.memory_budget_mib} << 20);
+  const swf::Rectangle& stage = movie->header.header.stage_size;
+  const std::uint32_t width = stage_pixels(stage, true);
+  const std::uint32_t height = stage_pixels(stage, false);
+  std::unique_ptr<swfrender::GpuFrame> gpu;
+  if (options.renderer == Renderer::Test) {
+    builder.with_viewport_dimensions(width, height, 1.0)
+        .with_render_backend(std::make_unique<render::testing::RecordingRenderBackend>(
+            render::ViewportDimensions{width, height, 1.0}));
+  } else if (options.renderer == Renderer::Gpu) {
+    auto made = swfrender::GpuFrame::create(width, height, false);
+    if (!made) {
+      fmt::print(stderr, "swfrun: {}\n", made.error());
+      return 1;
+    }
+    gpu = std::move(*made);
+    builder.with_viewport_dimensions(width, height, 1.0)
+        .with_renderer(display_object::render_seam(gpu->backend(), {}, {}));
+  }
+  const bool draws = options.renderer != Renderer::Null;
   const PlayerHandle handle = builder.build();
   if (options.clock.seed) {
     lock_player_or_die(*handle)->with_context([&](UpdateContext& context) { context.rng = *options.clock.seed; });
@@ -73,6 +107,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       auto player = lock_player_or_die(*handle);
       // One frame's time exactly, so that each tick runs one frame.
       player->tick(frame_clock::frame_time_ms(player->frame_rate()));
+      if (draws) player->render();
     }
     tasks->run_until_stalled();
     std::fflush(stdout);
@@ -84,6 +119,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
     player->with_context([&](UpdateContext& context) { uncaught = context.avm2.uncaught_error_count; });
     fmt::print(stderr, "uncaught errors: {}\n", uncaught);
   }
+  swfrun_kept_gpu = gpu.release();
   return 0;
 }
 

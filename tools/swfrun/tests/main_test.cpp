@@ -87,6 +87,16 @@ TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
   EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
 }
 
+TEST(Swfrun, AMovieOfBitmapsPlaysOnEachRenderer) {
+  const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real/gfx/test_images.swf";
+  const ToolRun quiet = run_swfrun("--frames 5 " + quoted(movie));
+  for (const char* renderer : {"null", "test", "gpu"}) {
+    const ToolRun run = run_swfrun("--frames 5 --renderer " + std::string(renderer) + " " + quoted(movie));
+    EXPECT_EQ(run.status, 0) << renderer;
+    EXPECT_EQ(run.out, quiet.out) << renderer << ": drawing changes no trace";
+  }
+}
+
 TEST(Swfrun, TracesOfAnAs2Movie) {
   const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/as2/as2.swf"));
   EXPECT_EQ(run.status, 0);
@@ -341,6 +351,7 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
   EXPECT_EQ(run_swfrun("--frames x movie.swf").status, 2);
   EXPECT_EQ(run_swfrun("--tz 0100 movie.swf").status, 2);
   EXPECT_EQ(run_swfrun("--script-limit -1 movie.swf").status, 2);
+  EXPECT_EQ(run_swfrun("--renderer vulkan movie.swf").status, 2);
   EXPECT_EQ(run_swfrun("").status, 2);
   const ToolRun help = run_swfrun("--help");
   EXPECT_EQ(help.status, 0);

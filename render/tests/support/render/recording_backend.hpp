@@ -2,8 +2,11 @@
 // RecordingRenderBackend: a RenderBackend for tests that records what it is
 // asked. Handles are numbered in the order they are made ("Bitmap#1",
 // "Shape#2"); registered shapes keep their paths and scale; offscreen support
-// and failures can be switched on. dump_command_list prints a command list in
-// a stable text form for comparisons.
+// and failures can be switched on. Bitmap textures keep their pixels (RGBA
+// bytes): uploads write into them, offscreen renders and filters can paint
+// them with one colour, and read-backs copy them out with a padded row
+// stride, as a GPU does. dump_command_list prints a command list in a stable
+// text form for comparisons.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,11 +19,14 @@ namespace render::testing {
 class RecordedBitmapHandle final : public TypedHandle<RecordedBitmapHandle, BitmapHandleImpl> {
 public:
   RecordedBitmapHandle(std::uint32_t number, std::uint32_t width, std::uint32_t height)
-      : number(number), width(width), height(height) {}
+      : number(number), width(width), height(height), pixels(std::size_t{width} * height * 4, 0) {}
   std::string debug() const override { return "Bitmap#" + std::to_string(number); }
+  // The texture's pixel at (x, y), red in the low byte.
+  std::uint32_t pixel(std::uint32_t x, std::uint32_t y) const;
   const std::uint32_t number;
   const std::uint32_t width;
   const std::uint32_t height;
+  std::vector<std::uint8_t> pixels;  // RGBA, row after row
 };
 
 class RecordedShapeHandle final : public TypedHandle<RecordedShapeHandle, ShapeHandleImpl> {
@@ -73,6 +79,16 @@ public:
   bool filters_supported = false;
   std::optional<Error> register_bitmap_failure;
   std::optional<Error> create_texture_failure;
+  std::optional<Error> update_texture_failure;
+  std::optional<Error> resolve_failure;
+  // When set, offscreen renders and filters paint their region of the
+  // destination texture with this RGBA word (red in the low byte), so that a
+  // read-back has something to bring home.
+  std::optional<std::uint32_t> paint_color;
+  // Bytes between the rows a read-back hands over: the region's row rounded
+  // up to this many bytes.
+  std::uint32_t read_back_row_alignment = 256;
+  std::size_t resolved_sync_handles() const { return resolved_; }
 
   const std::vector<RegisteredShape>& shapes() const { return shapes_; }
   const std::vector<RegisteredBitmap>& bitmaps() const { return bitmaps_; }
@@ -106,7 +122,7 @@ public:
   base::Result<PixelBenderOutput, Error> run_pixelbender_shader(PixelBenderShaderHandle shader,
                                                                 std::span<const PixelBenderShaderArgument> arguments,
                                                                 const PixelBenderTarget& target) override;
-  // Calls back with transparent pixels of the recorded region's size.
+  // Calls back with the texture's pixels of the recorded region.
   base::Result<void, Error> resolve_sync_handle(SyncHandle handle, SyncCallback callback) override;
 
 private:
@@ -120,6 +136,7 @@ private:
   std::vector<SubmittedFrame> frames_;
   std::vector<OffscreenRender> offscreen_;
   std::vector<PixelRegion> updates_;
+  std::size_t resolved_ = 0;
 };
 
 // One line per command, nested lists indented by two spaces, e.g.

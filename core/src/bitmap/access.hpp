@@ -1,0 +1,69 @@
+#pragma once
+// The three ways an operation may touch a store, so that none can forget to
+// synchronise with the GPU or to record what it wrote:
+// - read_region: a reader of one region waits for the GPU only when a pending
+//   GPU result touches that region;
+// - read_whole: a reader of the whole store always waits;
+// - write: a writer waits first (or drops a pending result it is about to
+//   overwrite entirely), changes the words under the write barrier and
+//   records the region it reports as written.
+#include <optional>
+#include <utility>
+
+#include "core/bitmap/bitmap_data.hpp"
+
+namespace kestrune::bitmap::access {
+
+// Makes the CPU words of `region` current. Readers of two stores (which may
+// be one) bring both up to date before they borrow either.
+inline void sync_region(BitmapContext& context, BitmapDataWrapper target, const render::PixelRegion& region) {
+  if (!target.can_read(region)) target.sync(context.renderer);
+}
+
+inline gc::Ref<BitmapData> read_region(BitmapContext& context, BitmapDataWrapper target,
+                                       const render::PixelRegion& region) {
+  sync_region(context, target, region);
+  return target.read();
+}
+
+// One pixel's stored word, read as read_region would, in one borrow when no
+// GPU result is pending; none outside the store.
+struct PixelWord {
+  std::uint32_t word;
+  bool transparent;
+};
+inline std::optional<PixelWord> read_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x,
+                                           std::uint32_t y) {
+  {
+    const auto data = target.read();
+    if (!data->contains(x, y)) return std::nullopt;
+    const auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state());
+    if (!gpu || !render::PixelRegion::for_pixel(x, y).touches(gpu->region)) [[likely]]
+      return PixelWord{data->pixel(x, y), data->transparent()};
+  }
+  target.sync(context.renderer);
+  const auto data = target.read();
+  return PixelWord{data->pixel(x, y), data->transparent()};
+}
+
+inline gc::Ref<BitmapData> read_whole(BitmapContext& context, BitmapDataWrapper target) {
+  return target.sync(context.renderer).read();
+}
+
+// What a writer does with a pending GPU result: read it back first, or drop
+// it because every pixel it holds is about to be overwritten.
+enum class Pending : bool { Resolve, Drop };
+
+// `write_pixels(BitmapData&)` changes the words and returns the region it
+// wrote, or none when it wrote nothing.
+template <class WritePixels>
+void write(BitmapContext& context, BitmapDataWrapper target, WritePixels&& write_pixels,
+           Pending pending = Pending::Resolve) {
+  if (pending == Pending::Resolve) target.sync(context.renderer);
+  auto data = target.write(context.mc);
+  if (pending == Pending::Drop) data->drop_gpu_result();
+  const std::optional<render::PixelRegion> written = std::forward<WritePixels>(write_pixels)(*data);
+  if (written) data->set_cpu_dirty(context.mc, *written);
+}
+
+}  // namespace kestrune::bitmap::access

@@ -1,0 +1,95 @@
+// The pixel store on the GPU backend (headless, on the software driver):
+// uploads of CPU-dirty regions, draws into a store's texture and their
+// read-back with the device's padded row stride.
+#include <gtest/gtest.h>
+
+#include "backend_fixture.hpp"
+#include "bitmap_fixture.hpp"
+#include "core/bitmap/operations.hpp"
+#include "core/bitmap/pixel.hpp"
+#include "render/real_movies.hpp"
+
+namespace kestrune {
+namespace {
+
+namespace ops = bitmap::operations;
+using render::PixelRegion;
+
+class BitmapDataGpuTest : public render::gpu::testing::BackendFixture {
+protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    if (HasFatalFailure()) return;
+    make_backend(64, 64);
+  }
+
+  // Draws `source` unscaled into `target`'s texture over its whole region,
+  // leaving the result pending on the GPU as a draw into a store does.
+  void draw_into(BitmapContext& cx, BitmapDataWrapper source, BitmapDataWrapper target) {
+    auto source_texture = source.bitmap_handle(cx.renderer);
+    auto target_texture = target.bitmap_handle(cx.renderer);
+    ASSERT_TRUE(source_texture && target_texture);
+    render::CommandList commands;
+    commands.render_bitmap(*source_texture, render::Transform{}, false, render::PixelSnapping::Always);
+    const PixelRegion whole = target.read()->whole();
+    auto sync = cx.renderer.render_offscreen(*target_texture, std::move(commands), render::StageQuality::Low, whole);
+    ASSERT_TRUE(sync);
+    target.write(cx.mc)->set_gpu_dirty(cx.mc, std::move(*sync), whole);
+  }
+
+  test::BitmapFixture fx;
+};
+
+TEST_F(BitmapDataGpuTest, CpuWritesReachTheTextureAndGpuDrawsComeBack) {
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+    // 5 pixels wide: its rows are padded on the way back.
+    const BitmapDataWrapper source = test::BitmapFixture::store(cx.mc, 5, 3, true, 0xFF0000FF);
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 5, 3, true, 0);
+    ASSERT_TRUE(source.bitmap_handle(cx.renderer));
+    ops::set_pixel32(cx, source, 4, 2, 0x80FF0000);
+    ops::fill_rect(cx, source, {0, 0, 2, 1}, 0xFF00FF00);
+    EXPECT_EQ(test::cpu_region(source), (PixelRegion{0, 0, 5, 3}));
+
+    draw_into(cx, source, target);  // uploads the dirty region first
+    EXPECT_TRUE(test::is_clean(source));
+    EXPECT_FALSE(target.can_read(PixelRegion::for_pixel(0, 0)));
+    const std::vector<std::uint32_t> drawn = ops::get_vector(cx, target, {0, 0, 5, 3});
+    EXPECT_TRUE(test::is_clean(target));
+    EXPECT_EQ(drawn, ops::get_vector(cx, source, {0, 0, 5, 3}));
+    EXPECT_EQ(drawn[0], 0xFF00FF00u);
+    EXPECT_EQ(drawn[14], 0x80FF0000u);
+    EXPECT_EQ(drawn[7], 0xFF0000FFu);
+  });
+}
+
+TEST_F(BitmapDataGpuTest, TheBitmapsOfTheTestImagesMovieDrawAndReadBackAsDecoded) {
+  std::size_t drawn = 0;
+  for (const auto& real : render::testing::real_movies().bitmaps) {
+    if (real.movie != "gfx/test_images.swf") continue;
+    const auto decoded = render::testing::decode(real);
+    ASSERT_TRUE(decoded) << "#" << real.id;
+    fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+      auto made = bitmap::decoded_bitmap_data(cx.mc, *decoded);
+      ASSERT_TRUE(made);
+      const BitmapDataWrapper source = BitmapDataWrapper::make(cx.mc, std::move(*made));
+      const std::uint32_t width = source.read()->width();
+      const std::uint32_t height = source.read()->height();
+      const BitmapDataWrapper target =
+          test::BitmapFixture::store(cx.mc, width, height, source.read()->transparent(), 0);
+      draw_into(cx, source, target);
+      const auto expected = ops::get_vector(cx, source, {0, 0, static_cast<std::int32_t>(width),
+                                                         static_cast<std::int32_t>(height)});
+      const auto read = ops::get_vector(cx, target, {0, 0, static_cast<std::int32_t>(width),
+                                                     static_cast<std::int32_t>(height)});
+      ASSERT_EQ(read.size(), expected.size());
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < read.size(); ++i) wrong += read[i] != expected[i];
+      EXPECT_EQ(wrong, 0u) << "#" << real.id << " of " << width << " x " << height;
+    });
+    ++drawn;
+  }
+  EXPECT_EQ(drawn, 2u) << "the movie holds two bitmaps";
+}
+
+}  // namespace
+}  // namespace kestrune
