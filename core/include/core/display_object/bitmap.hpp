@@ -50,7 +50,10 @@ public:
   void render(RenderContext& context, bool smoothing, render::PixelSnapping pixel_snapping) const;
   bool has_texture() const { return texture_.has_value(); }
 
-  void trace(gc::Tracer&) const override {}
+  // The pixels count against the memory budget for as long as they live.
+  void trace(gc::Tracer& tracer) const override {
+    tracer.count_external(gc::allocator_size(pixels_.capacity() * sizeof(swf::Color)));
+  }
 
 private:
   std::uint32_t width_ = 0;
