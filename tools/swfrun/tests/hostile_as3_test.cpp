@@ -334,7 +334,7 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
     const char* traces;  // what the run traces before the stop, in order
   } cases[] = {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
-      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", ""},
+      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n"},
   };
   for (const auto& c : cases) {
     const auto run = run_hostile(movie(c.movie), "--frames 2 --script-limit 60");
