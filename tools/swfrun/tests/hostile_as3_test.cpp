@@ -305,8 +305,9 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
               past.out.starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   EXPECT_LT(past.wall_seconds, 2 * kLimit);
-  // The movie's parsed ABC and the loader's records of its classes are not
-  // counted against the budget: such a movie passes it by that much.
+  // The parsed ABC and the classes' tables count against the budget, but
+  // such a movie still peaks at about 650 MiB resident: memory of the load
+  // that the budget does not see keeps this bound above the budget's.
   EXPECT_LT(past.peak_resident_bytes, kResidentScale * 768 * kMiB);
 }
 
