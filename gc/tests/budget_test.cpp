@@ -147,6 +147,25 @@ TEST(Budget, GarbageIsCollectedBeforeItCanExhaustTheBudget) {
   EXPECT_GT(arena->metrics().collections, 4u);
 }
 
+// Room lent past a passed budget lets a small request through, not a large
+// one, and the refusal that passed it stands once the room is given back.
+TEST(Budget, RoomLentPastThePassedBudgetIsBoundedAndGivenBack) {
+  auto arena = make_buffer_arena(10 * kMiB);
+  arena->mutate([](Mutation& mc, BufferRoot& root) {
+    root.buffers.push_back(*take(mc, 9 * kMiB));
+    EXPECT_EQ(take(mc, 2 * kMiB), std::nullopt);
+    {
+      BudgetRoom room(mc, kMiB);
+      EXPECT_FALSE(mc.over_budget());
+      EXPECT_TRUE(mc.reserve(kMiB / 2));
+      EXPECT_FALSE(mc.reserve(kMiB));
+    }
+    EXPECT_TRUE(mc.over_budget());
+    EXPECT_EQ(mc.budget(), 10 * kMiB);
+    EXPECT_FALSE(mc.fits(kMiB));
+  });
+}
+
 // Small buffers cost the allocator's smallest block and its size word, which a
 // count of the requested bytes alone misses several times over for short strings.
 TEST(AllocatorSize, CountsTheAllocatorsBlockNotTheRequest) {
@@ -157,6 +176,20 @@ TEST(AllocatorSize, CountsTheAllocatorsBlockNotTheRequest) {
     EXPECT_EQ(allocator_size(c.request), c.taken) << c.request;
   constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
   EXPECT_EQ(allocator_size(kMax), kMax);
+}
+
+// An object too large for the pools takes a block of the system allocator,
+// and counts that block: a 300-byte object takes 320 bytes, not 300.
+TEST(AllocatorSize, AnObjectPastThePoolsCountsItsAllocatorBlock) {
+  struct Large final : Object {
+    char payload[300] = {};
+    void trace(Tracer&) const override {}
+  };
+  Arena<BufferRoot> arena([](Mutation&) { return BufferRoot{}; });
+  const std::size_t before = arena.metrics().live_bytes;
+  arena.mutate([](Mutation& mc, BufferRoot&) { (void)mc.make<Large>(); });
+  EXPECT_EQ(arena.metrics().live_bytes - before, allocator_size(sizeof(Large)));
+  EXPECT_GT(allocator_size(sizeof(Large)), sizeof(Large));
 }
 
 }  // namespace

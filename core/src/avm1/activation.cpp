@@ -2,10 +2,13 @@
 // of errors that leave a top-level run.
 #include "core/avm1/activation.hpp"
 
+#include <new>
+
 #include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/code_cache.hpp"
+#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/script_limits.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
@@ -100,6 +103,17 @@ Result<FrameControl> Activation::run_actions(const SwfSlice& code, CodeCache::Sl
 }
 
 Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+  // Sizes a script chooses are asked of the budget before they are taken;
+  // should the system allocator fail all the same, the run ends as at the
+  // budget instead of the process.
+  try {
+    return run_guarded(code, lease);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(out_of_system_memory(context_));
+  }
+}
+
+Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCache::Lease& lease) {
   swf::avm1::read::Reader reader(code.data());
   CodeCursor cursor{code, reader};
   if (!lease) [[unlikely]] {

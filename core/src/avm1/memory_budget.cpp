@@ -28,4 +28,9 @@ Result<void> check_memory_budget(const Context& context) {
   return {};
 }
 
+Error out_of_system_memory(Context& context) {
+  context.mc.mark_over_budget();
+  return Error::memory_budget(context.mc.budget());
+}
+
 }  // namespace kestrune::avm1

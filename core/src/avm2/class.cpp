@@ -55,6 +55,11 @@ void search_superclasses(const Class& cls, const Trait& t, F&& visit) {
 }  // namespace
 
 void Class::trace(gc::Tracer& tracer) const {
+  const auto list_bytes = [](std::size_t count, std::size_t size) { return gc::allocator_size(count * size); };
+  std::size_t outside = list_bytes(direct_interfaces_.capacity(), sizeof(gc::Gc<Class>));
+  if (all_interfaces_) outside += list_bytes(all_interfaces_->capacity(), sizeof(gc::Gc<Class>));
+  if (traits_) outside += list_bytes(traits_->capacity(), sizeof(Trait));
+  tracer.count_external(outside);
   tracer.trace(name_);
   tracer.trace(super_class_);
   tracer.trace(vtable_);
@@ -174,6 +179,11 @@ Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
     }
     if (auto super = c->super_class()) stack.push_back(*super);
   }
+  // Each class of a chain whose classes each name an interface of their own
+  // lists every interface above it: the lists grow with the depth, so they
+  // are asked of the memory budget, and a chain past it fails to link.
+  if (!cx.mc.reserve(gc::allocator_size(found.size() * sizeof(gc::Gc<Class>))))
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   if (!init_vtable(cx, cls, std::move(found))) return std::unexpected(class_verify_error(cx, ErrorId::CorruptAbc, {}));
   return {};
 }

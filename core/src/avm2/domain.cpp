@@ -228,6 +228,10 @@ Result<std::optional<gc::Gc<Script>>> Avm2::load_abc(Context& cx, std::shared_pt
   const std::size_t class_count = file->instances.size();
   const std::size_t script_count = file->scripts.size();
   auto tu = cx.mc.make<TranslationUnit>(std::move(file), builtins, domain, std::move(movie));
+  // A movie's parsed file counts against the memory budget with what its
+  // scripts make: a file of a hundred thousand classes takes its memory
+  // here. The built-in library is the player's own.
+  if (!builtins && !cx.mc.reserve(tu->external_bytes())) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   const auto saved_domain = cx.domain;
   cx.domain = domain;
   auto load = [&]() -> Result<gc::Gc<Script>> {

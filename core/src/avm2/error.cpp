@@ -53,6 +53,8 @@ const std::string& Error::internal_message() const { return record_->message; }
 
 namespace {
 
+constexpr std::size_t kErrorTextRoom = std::size_t{1} << 20;
+
 std::string quoted_debug(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -74,6 +76,10 @@ std::string quoted_debug(std::string_view text) {
 
 std::string Error::fmt(Context& cx) const {
   if (record_->kind == Kind::Internal) return "InternalError(" + quoted_debug(record_->message) + ")";
+  // An error raised because the memory budget was passed (#1000) is
+  // described all the same: its text gets room of its own past the budget,
+  // small enough that a script's toString cannot take much with it.
+  const gc::BudgetRoom room(cx.mc, kErrorTextRoom);
   auto text = record_->value.coerce_to_string(cx);
   if (!text) return "<failed to display AVM error>";
   std::string out = text->display();

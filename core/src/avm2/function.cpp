@@ -1,6 +1,7 @@
 // Running methods and making function objects.
 #include "core/avm2/function.hpp"
 
+#include <new>
 #include <utility>
 
 #include "core/avm2/activation.hpp"
@@ -82,16 +83,34 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
   Value* window = cx.avm2.stack.take(length);
   if (!window) return std::unexpected(stack_overflow(cx));
   Activation activation(cx, method, target.scope, target.super_class_obj);
-  Result<Value> result = [&]() -> Result<Value> {
-    OSTREL_TRY(activation.from_method(receiver, args, callee, *info, window));
-    cx.avm2.call_stack.push_back(method);
-    Result<Value> ran = activation.run_actions();
-    cx.avm2.call_stack.pop_back();
-    return ran;
-  }();
-  cx.avm2.scopes.truncate(activation.scope_base);
-  cx.avm2.stack.give_back(length);
-  return result;
+  // The window and the scopes go back however the body ends, an allocator
+  // failure unwinding through it included.
+  struct Window {
+    Context& cx;
+    std::uint64_t length;
+    std::size_t scope_base;
+    ~Window() {
+      cx.avm2.scopes.truncate(scope_base);
+      cx.avm2.stack.give_back(length);
+    }
+  } const window_back{cx, length, activation.scope_base};
+  OSTREL_TRY(activation.from_method(receiver, args, callee, *info, window));
+  cx.avm2.call_stack.push_back(method);
+  Result<Value> ran = activation.run_actions();
+  cx.avm2.call_stack.pop_back();
+  return ran;
+}
+
+// Sizes a script chooses are asked of the budget before they are taken;
+// should the system allocator fail all the same, the call ends with the
+// budget's uncatchable stop instead of the process, and the budget is
+// marked passed so the player stops the scripts as it does there.
+Result<Value> out_of_system_memory(Context& cx, std::size_t call_stack_size) {
+  auto& calls = cx.avm2.call_stack;
+  calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(call_stack_size), calls.end());
+  cx.mc.mark_over_budget();
+  cx.avm2.time_limit.stop = ScriptTimeLimit::Stop::MemoryBudget;
+  return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
 }
 
 }  // namespace
@@ -114,8 +133,13 @@ Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::s
   if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
     return std::unexpected(stack_overflow(cx));
   CallFrame frame(cx);
-  if (target.method->native()) return exec_native(cx, target.method, receiver, args);
-  return exec_bytecode(cx, target, receiver, args, callee);
+  const std::size_t calls = cx.avm2.call_stack.size();
+  try {
+    if (target.method->native()) return exec_native(cx, target.method, receiver, args);
+    return exec_bytecode(cx, target, receiver, args, callee);
+  } catch (const std::bad_alloc&) {
+    return out_of_system_memory(cx, calls);
+  }
 }
 
 Result<Value> parameter_value(Context& cx, gc::Gc<Method> method, std::span<const Value> args, std::size_t i,

@@ -51,6 +51,39 @@ std::optional<std::uint32_t> version_mark(wstr::WStr uri) {
   return std::nullopt;
 }
 
+// What a list takes from the allocator.
+template <class T>
+std::size_t list_bytes(const std::vector<T>& list) {
+  return gc::allocator_size(list.capacity() * sizeof(T));
+}
+
+std::size_t traits_bytes(const std::vector<abc::Trait>& traits) {
+  std::size_t bytes = list_bytes(traits);
+  for (const abc::Trait& t : traits) bytes += list_bytes(t.metadata);
+  return bytes;
+}
+
+// What the parsed file holds outside the arena: every list of its records.
+std::size_t parsed_bytes(const abc::AbcFile& file) {
+  const abc::ConstantPool& pool = file.constant_pool;
+  std::size_t bytes = list_bytes(pool.ints) + list_bytes(pool.uints) + list_bytes(pool.doubles) +
+                      list_bytes(pool.strings) + list_bytes(pool.namespaces) + list_bytes(pool.namespace_sets) +
+                      list_bytes(pool.multinames);
+  for (const std::string& s : pool.strings) bytes += s.capacity() > 15 ? gc::allocator_size(s.capacity() + 1) : 0;
+  for (const abc::NamespaceSet& set : pool.namespace_sets) bytes += list_bytes(set.namespaces);
+  for (const abc::Multiname& m : pool.multinames) bytes += list_bytes(m.parameters);
+  bytes += list_bytes(file.methods) + list_bytes(file.metadata) + list_bytes(file.instances) +
+           list_bytes(file.classes) + list_bytes(file.scripts) + list_bytes(file.method_bodies);
+  for (const abc::Method& m : file.methods) bytes += list_bytes(m.params);
+  for (const abc::Metadata& m : file.metadata) bytes += list_bytes(m.items);
+  for (const abc::Instance& i : file.instances) bytes += list_bytes(i.interfaces) + traits_bytes(i.traits);
+  for (const abc::Class& c : file.classes) bytes += traits_bytes(c.traits);
+  for (const abc::Script& s : file.scripts) bytes += traits_bytes(s.traits);
+  for (const abc::MethodBody& b : file.method_bodies)
+    bytes += list_bytes(b.code) + list_bytes(b.exceptions) + traits_bytes(b.traits);
+  return bytes;
+}
+
 }  // namespace
 
 struct PoolLoader {
@@ -69,9 +102,16 @@ TranslationUnit::TranslationUnit(std::shared_ptr<const swf::avm2::types::AbcFile
       scripts_(abc_->scripts.size()),
       strings_(abc_->constant_pool.strings.size() + 1),
       namespaces_(abc_->constant_pool.namespaces.size() + 1),
-      multinames_(abc_->constant_pool.multinames.size() + 1) {}
+      multinames_(abc_->constant_pool.multinames.size() + 1) {
+  // The built-in library is the player's own, not the movie's: it is not
+  // counted against the movie's memory budget.
+  if (builtins_) return;
+  external_bytes_ = parsed_bytes(*abc_) + list_bytes(methods_) + list_bytes(classes_) + list_bytes(scripts_) +
+                    list_bytes(strings_) + list_bytes(namespaces_) + list_bytes(multinames_);
+}
 
 void TranslationUnit::trace(gc::Tracer& tracer) const {
+  tracer.count_external(external_bytes_);
   tracer.trace(strings_);
   tracer.trace(namespaces_);
   tracer.trace(domain_);

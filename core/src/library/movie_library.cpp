@@ -129,6 +129,17 @@ std::optional<DisplayObject> MovieLibrary::instantiate_character(gc::Mutation& m
                                                                  const Character& character) const {
   if (character.tag == CharacterTag::Bitmap) {
     if (!character.bitmap) return std::nullopt;
+    // A few bytes of data may declare an image of hundreds of MiB: what the
+    // decoded image and the instance's pixels take together is asked of the
+    // memory budget first. An image past it is left out, logged; nothing the
+    // movie's scripts did is stopped for it.
+    const render::BitmapSize size = character.bitmap->size();
+    const std::uint64_t pixel_bytes = std::uint64_t{size.width} * size.height * sizeof(swf::Color);
+    if (2 * pixel_bytes > mc.budget_room()) {
+      base::log::error(library_target, "Bitmap character {} of {}x{} would pass the memory budget of {} MiB; it is not shown",
+                       id, size.width, size.height, mc.budget() >> 20);
+      return std::nullopt;
+    }
     // Each instance gets its own freshly decoded pixels.
     auto decoded = character.bitmap->decode();
     if (!decoded) {

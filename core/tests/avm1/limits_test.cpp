@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/as_broadcaster.hpp"
 #include "core/avm1/display_natives.hpp"
@@ -121,6 +123,31 @@ TEST(MemoryBudget, ScriptSizedStringsStopAtTheBudget) {
                              "A script in this movie used more than 4 MiB and has been terminated."));
     h.collect_all();
   }
+}
+
+// Stands for any allocation the budget did not see coming that the system
+// allocator refuses.
+Result<Value> allocator_fails(Activation&, Object, std::span<const Value>) { throw std::bad_alloc(); }
+
+TEST(MemoryBudget, AnAllocatorFailureStopsTheScriptsAsTheBudgetDoes) {
+  Harness h;
+  h.set_budget(std::size_t{4} << 20);
+  base::log::Capture log;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    cx.avm1.global_registers()[0] = Value(function_object::make(
+        cx.strings, Executable(allocator_fails), Value(cx.avm1.environment(7).prototypes.function)));
+    // r0(); r1 = "after";
+    const Code code =
+        Code().push_int(0).push_register(0).push_undefined().op(Op::CallMethod).op(Op::Pop).push_str("after").store_register(1);
+    testing::run_frame(cx, h, code, 7);
+    EXPECT_TRUE(cx.avm1.halted());
+    EXPECT_TRUE(cx.mc.over_budget());
+    EXPECT_TRUE(cx.avm1.global_registers()[1].is_undefined()) << "the script went on";
+    cx.avm1.global_registers()[0] = Value();
+    while (cx.avm1.stack_len() > 0) cx.avm1.pop();
+  });
+  EXPECT_TRUE(log.contains("kestrune_core::avm1::activation", base::log::Level::Error,
+                           "A script in this movie used more than 4 MiB and has been terminated."));
 }
 
 TEST(DisplayNatives, GetDepth) {

@@ -1,6 +1,7 @@
 // Array natives over the built-in library: the sort's comparison sequence,
 // long index walks under the time limit, storage caps, and apply of an
 // array with holes.
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -126,6 +127,28 @@ TEST_F(ArrayNativesTest, StoragesPastTheElementCapRaiseOutOfMemory) {
     ASSERT_FALSE(sorted);
     EXPECT_EQ(id_of(sorted.error()), 1000);
     EXPECT_EQ(message_of(sorted.error()), "Error #1000: The system is out of memory.");
+  });
+}
+
+// A hole reads what the prototype chain holds at its index (an element of
+// Array.prototype, an index key of Object.prototype); over the engine's own
+// chain that is asked by index, so a join makes no name for each hole.
+TEST_F(ArrayNativesTest, JoinReadsHolesThroughThePrototypeChainWithoutANameEach) {
+  run([this](Context& cx, TestRoot&) {
+    const ArrayObject long_array = sparse_array(cx, 100'000);
+    const std::size_t before = arena_.metrics().live_objects;
+    const auto joined = globals::array::join(cx, Value(Object(long_array)), std::array{Value(str(cx, ""))});
+    ASSERT_TRUE(joined) << message_of(joined.error());
+    EXPECT_EQ(text(joined->as_string()), "1");
+    EXPECT_LT(arena_.metrics().live_objects - before, 100u);
+
+    const Value array_proto(*cx.avm2.classes().array->class_prototype());
+    const Value object_proto(*cx.avm2.classes().object->class_prototype());
+    ASSERT_TRUE(array_proto.set_property(cx.public_name(str(cx, "5")), Value(str(cx, "a")), cx));
+    ASSERT_TRUE(object_proto.set_property(cx.public_name(str(cx, "7")), Value(str(cx, "o")), cx));
+    const auto read = globals::array::join(cx, Value(Object(sparse_array(cx, 10))), {});
+    ASSERT_TRUE(read) << message_of(read.error());
+    EXPECT_EQ(text(read->as_string()), ",,,,,a,,o,,1");
   });
 }
 

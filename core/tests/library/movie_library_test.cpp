@@ -105,6 +105,59 @@ TEST_F(LibraryTest, ABitmapThatFailsToDecodeIsRememberedAndGivesNoInstance) {
   EXPECT_EQ(capture.records().size(), 2u);
 }
 
+// A zlib stream of one stored block holding `raw`.
+std::vector<std::uint8_t> stored_zlib(const std::vector<std::uint8_t>& raw) {
+  const auto n = static_cast<std::uint16_t>(raw.size());
+  std::vector<std::uint8_t> out{0x78, 0x01, 0x01, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)};
+  out.insert(out.end(), raw.begin(), raw.end());
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  const std::uint32_t adler = b << 16 | a;
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+  return out;
+}
+
+// One palette entry and four pixels: an image of any size from a few bytes
+// of data (the rest of its pixels are transparent).
+const std::vector<std::uint8_t> kFewBytes = stored_zlib({255, 0, 0, 255, 0, 0, 0, 0});
+
+swf::DefineBitsLossless small_data_image(std::uint16_t id, std::uint16_t width, std::uint16_t height) {
+  swf::DefineBitsLossless lossless;
+  lossless.id = id;
+  lossless.version = 2;
+  lossless.format.kind = swf::BitmapFormatKind::ColorMap8;
+  lossless.width = width;
+  lossless.height = height;
+  lossless.data = kFewBytes;
+  return lossless;
+}
+
+// The pixels an instance decodes are asked of the memory budget first: an
+// 8000x8000 image of a few bytes is left out with one line, under a budget
+// that holds a small one, and nothing is refused for it (no script stops).
+TEST_F(LibraryTest, ABitmapInstancePastTheMemoryBudgetIsLeftOut) {
+  fx.arena.set_budget(std::size_t{64} << 20);
+  base::log::Capture capture("error");
+  const auto images = {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)};
+  for (const auto& image : images)
+    library.register_character(
+        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+  fx.run([&](DisplayContext& ctx) {
+    EXPECT_FALSE(library.instantiate_by_id(ctx.mc, 7));
+    const auto small = library.instantiate_by_id(ctx.mc, 8);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->get().pixel_width, 16u);
+    EXPECT_FALSE(ctx.mc.over_budget());
+  });
+  ASSERT_EQ(capture.records().size(), 1u);
+  EXPECT_EQ(capture.records()[0].message,
+            "Bitmap character 7 of 8000x8000 would pass the memory budget of 64 MiB; it is not shown");
+}
+
 TEST_F(LibraryTest, LibrariesAreKeyedByMovieIdentity) {
   Library libraries;
   const auto a = test::header_movie(8, false);

@@ -62,6 +62,13 @@ public:
     }
     return true;
   }
+  // What is left before the limit, asking nothing: for memory a movie
+  // declares that is left out rather than refused (its absence stops no
+  // script).
+  std::size_t room(std::size_t object_bytes) const {
+    const std::size_t in_use = used(object_bytes);
+    return in_use >= limit_ ? 0 : limit_ - in_use;
+  }
   // Outside memory that was taken without asking (its size was not the
   // script's choice); it counts all the same.
   void add_external(std::size_t bytes) { external_ = saturating_add(external_, bytes); }
@@ -72,6 +79,29 @@ public:
   bool exceeded(std::size_t object_bytes) const { return refused_ || used(object_bytes) > limit_; }
   // Forgets an earlier refusal (once the scripts that made it were stopped).
   void clear_refusal() { refused_ = false; }
+  // Marks the budget exceeded without a request: memory ran out some other
+  // way (the system allocator refused), and whoever polls stops the scripts.
+  void refuse() { refused_ = true; }
+
+  // Room of `bytes` lent on top of what is in use (the limit is never
+  // lowered by it), for a small piece of work that must succeed while the
+  // budget is passed (the text of the error that reports
+  // it); repay() puts the limit back and keeps any refusal, old or new.
+  struct Loan {
+    std::size_t limit;
+    bool refused;
+  };
+  Loan lend(std::size_t object_bytes, std::size_t bytes) {
+    const Loan loan{limit_, refused_};
+    const std::size_t room_top = saturating_add(used(object_bytes), bytes);
+    if (room_top > limit_) limit_ = room_top;
+    refused_ = false;
+    return loan;
+  }
+  void repay(const Loan& loan) {
+    limit_ = loan.limit;
+    refused_ = refused_ || loan.refused;
+  }
 
 private:
   static std::size_t saturating_add(std::size_t a, std::size_t b) { return b > kUnlimited - a ? kUnlimited : a + b; }

@@ -69,6 +69,15 @@ public:
   // the budget (loops making many small objects are caught by polling this).
   bool over_budget() const { return heap_.over_budget(); }
   std::size_t budget() const { return heap_.budget(); }
+  // The bytes left under the budget; asking this refuses nothing.
+  std::size_t budget_room() const { return heap_.budget_room(); }
+  // Marks the budget passed when memory ran out without a refusal (the
+  // system allocator failed), so the scripts are stopped as at the budget.
+  void mark_over_budget() { heap_.mark_over_budget(); }
+  // Lends `bytes` of room past the budget for a bounded piece of work that
+  // must not fail for want of it; BudgetRoom gives it back.
+  Budget::Loan lend_budget(std::size_t bytes) { return heap_.lend_budget(bytes); }
+  void repay_budget(const Budget::Loan& loan) { heap_.repay_budget(loan); }
 
   // Registers an object whose weak references are pruned at each collection
   // (Heap::add_weak_sweeper).
@@ -87,6 +96,19 @@ private:
 
   explicit Mutation(Heap& heap) : heap_(heap) {}
   Heap& heap_;
+};
+
+// Room past the budget for the life of the scope (Mutation::lend_budget).
+class BudgetRoom {
+public:
+  BudgetRoom(Mutation& mc, std::size_t bytes) : mc_(mc), loan_(mc.lend_budget(bytes)) {}
+  ~BudgetRoom() { mc_.repay_budget(loan_); }
+  BudgetRoom(const BudgetRoom&) = delete;
+  BudgetRoom& operator=(const BudgetRoom&) = delete;
+
+private:
+  Mutation& mc_;
+  Budget::Loan loan_;
 };
 
 template <class T>

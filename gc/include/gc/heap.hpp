@@ -114,8 +114,12 @@ public:
     return true;
   }
   bool fits(std::size_t bytes) { return budget_.fits(live_bytes_, bytes); }
+  std::size_t budget_room() const { return budget_.room(live_bytes_); }
   bool over_budget() const { return budget_.exceeded(live_bytes_); }
   void clear_over_budget() { budget_.clear_refusal(); }
+  void mark_over_budget() { budget_.refuse(); }
+  Budget::Loan lend_budget(std::size_t bytes) { return budget_.lend(live_bytes_, bytes); }
+  void repay_budget(const Budget::Loan& loan) { budget_.repay(loan); }
 
   // Runs a collection when the debt has reached the threshold, or sooner when
   // the arena is close to its budget, so garbage is not what exhausts it.
@@ -179,8 +183,10 @@ private:
     return size <= kMaxPooledSize && align <= kPoolAlign;
 #endif
   }
+  // What the object takes: its slot of a pool, or the system allocator's
+  // block (its size word and rounding) for one too large for the pools.
   static constexpr std::size_t allocation_size(std::size_t size, std::size_t align) {
-    return pooled(size, align) ? (size_class(size) + 1) * kPoolAlign : size;
+    return pooled(size, align) ? (size_class(size) + 1) * kPoolAlign : allocator_size(size);
   }
 
   bool near_budget() const {

@@ -69,22 +69,27 @@ public:
 };
 
 // Classes C0 ... C(n-1), C0 extending Object and each next one the one before;
-// the script defines them in order, then traces how many base classes the
+// with `interfaces`, each C<i> also implements an interface I<i> of its own.
+// The script defines them in order, then traces how many base classes the
 // class description lists for the last one.
-std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
-  // Strings 1 to 8 as below, then "C<i>" at 9 + i.
+std::vector<std::uint8_t> class_chain_abc(std::uint32_t n, bool interfaces = false) {
+  // Strings 1 to 8 as below, then "C<i>" at 9 + i and "I<i>" at 9 + n + i.
   const std::vector<std::string> fixed = {"",      "Object", "avm_reflect", "describeTypeJSON",
                                           "trace", "traits", "bases",       "length"};
   constexpr std::uint32_t kFirstClassName = 7;
+  const std::uint32_t kinds = interfaces ? 2 : 1;  // classes, and interfaces
+  const std::uint32_t first_interface_name = kFirstClassName + n;
   AbcBytes abc;
   abc.u16(16);
   abc.u16(46);
   abc.u30(0);  // ints
   abc.u30(0);  // uints
   abc.u30(0);  // doubles
-  abc.u30(static_cast<std::uint32_t>(fixed.size() + n + 1));
+  abc.u30(static_cast<std::uint32_t>(fixed.size() + kinds * n + 1));
   for (const std::string& s : fixed) abc.str(s);
   for (std::uint32_t i = 0; i < n; ++i) abc.str("C" + std::to_string(i));
+  if (interfaces)
+    for (std::uint32_t i = 0; i < n; ++i) abc.str("I" + std::to_string(i));
   // Namespaces: 1 public, 2 the reflection package's internal one.
   abc.u30(3);
   abc.u8(0x16);
@@ -93,8 +98,8 @@ std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
   abc.u30(3);
   abc.u30(0);  // namespace sets
   // Multinames: 1 Object, 2 describeTypeJSON, 3 trace, 4 traits, 5 bases,
-  // 6 length, then C<i> at 7 + i.
-  abc.u30(kFirstClassName + n);
+  // 6 length, then C<i> at 7 + i and I<i> at 7 + n + i.
+  abc.u30(kFirstClassName + kinds * n);
   const auto qname = [&](std::uint32_t ns, std::uint32_t name) {
     abc.u8(0x07);
     abc.u30(ns);
@@ -103,39 +108,60 @@ std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
   qname(1, 2);
   qname(2, 4);
   for (std::uint32_t name : {5u, 6u, 7u, 8u}) qname(1, name);
-  for (std::uint32_t i = 0; i < n; ++i) qname(1, 9 + i);
+  for (std::uint32_t i = 0; i < kinds * n; ++i) qname(1, 9 + i);
 
-  // Methods: 2i the instance initialiser of C<i>, 2i + 1 its class
-  // initialiser, 2n the script's.
-  abc.u30(2 * n + 1);
-  for (std::uint32_t m = 0; m < 2 * n + 1; ++m) {
+  // Methods: 2k the instance initialiser of class k, 2k + 1 its class
+  // initialiser, then the script's. The interfaces I<i> come first, at
+  // k = i, so that each is defined by the time a class naming it is loaded;
+  // the classes C<i> follow at k = first_class + i.
+  const std::uint32_t class_count = kinds * n;
+  const std::uint32_t first_class = interfaces ? n : 0;
+  const std::uint32_t script_method = 2 * class_count;
+  abc.u30(script_method + 1);
+  for (std::uint32_t m = 0; m < script_method + 1; ++m) {
     abc.u30(0);  // parameters
     abc.u30(0);  // any result
     abc.u30(0);  // no name
     abc.u8(0);   // no flags
   }
   abc.u30(0);  // metadata
-  abc.u30(n);
+  abc.u30(class_count);
+  if (interfaces) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      abc.u30(first_interface_name + i);
+      abc.u30(0);    // no superclass
+      abc.u8(0x05);  // a sealed interface
+      abc.u30(0);    // extending none
+      abc.u30(2 * i);
+      abc.u30(0);  // no traits
+    }
+  }
   for (std::uint32_t i = 0; i < n; ++i) {
     abc.u30(kFirstClassName + i);
     abc.u30(i == 0 ? 1 : kFirstClassName + i - 1);
     abc.u8(0x01);  // sealed
-    abc.u30(0);    // no interfaces
-    abc.u30(2 * i);
+    if (interfaces) {
+      abc.u30(1);
+      abc.u30(first_interface_name + i);
+    } else {
+      abc.u30(0);  // no interfaces
+    }
+    abc.u30(2 * (first_class + i));
     abc.u30(0);  // no traits
   }
-  for (std::uint32_t i = 0; i < n; ++i) {
-    abc.u30(2 * i + 1);
+  for (std::uint32_t k = 0; k < class_count; ++k) {
+    abc.u30(2 * k + 1);
     abc.u30(0);
   }
-  abc.u30(1);  // one script, defining every class
-  abc.u30(2 * n);
-  abc.u30(n);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    abc.u30(kFirstClassName + i);
+  abc.u30(1);  // one script, defining every class and interface
+  abc.u30(script_method);
+  abc.u30(class_count);
+  for (std::uint32_t k = 0; k < class_count; ++k) {
+    // Class k's name: I<k> for an interface, C<k - first_class> for a class.
+    abc.u30(k < first_class ? first_interface_name + k : kFirstClassName + k - first_class);
     abc.u8(4);  // class trait, in the next free slot
     abc.u30(0);
-    abc.u30(i);
+    abc.u30(k);
   }
 
   const auto body = [&](std::uint32_t method, std::uint32_t max_stack, std::uint32_t scopes, const AbcBytes& code) {
@@ -149,7 +175,7 @@ std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
     abc.u30(0);  // handlers
     abc.u30(0);  // traits
   };
-  abc.u30(2 * n + 1);
+  abc.u30(script_method + 1);
   AbcBytes construct;  // getlocal0, constructsuper 0, returnvoid
   construct.u8(0xD0);
   construct.u8(0x49);
@@ -157,20 +183,29 @@ std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
   construct.u8(0x47);
   AbcBytes nothing;  // returnvoid
   nothing.u8(0x47);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    body(2 * i, 1, 0, construct);
-    body(2 * i + 1, 0, 0, nothing);
+  for (std::uint32_t k = 0; k < class_count; ++k) {
+    body(2 * k, 1, 0, k < first_class ? nothing : construct);
+    body(2 * k + 1, 0, 0, nothing);
   }
   AbcBytes script;
   script.u8(0xD0);  // getlocal0, pushscope
   script.u8(0x30);
   for (std::uint32_t i = 0; i < n; ++i) {
+    if (interfaces) {
+      script.u8(0x65);  // getscopeobject 0
+      script.u30(0);
+      script.u8(0x20);  // pushnull: an interface has no base
+      script.u8(0x58);  // newclass
+      script.u30(i);
+      script.u8(0x68);  // initproperty I<i>
+      script.u30(first_interface_name + i);
+    }
     script.u8(0x65);  // getscopeobject 0
     script.u30(0);
     script.u8(0x60);  // getlex the base class
     script.u30(i == 0 ? 1 : kFirstClassName + i - 1);
     script.u8(0x58);  // newclass
-    script.u30(i);
+    script.u30(first_class + i);
     script.u8(0x68);  // initproperty C<i>
     script.u30(kFirstClassName + i);
   }
@@ -193,7 +228,7 @@ std::vector<std::uint8_t> class_chain_abc(std::uint32_t n) {
   script.u30(3);
   script.u30(1);
   script.u8(0x47);
-  body(2 * n, 4, 2, script);
+  body(script_method, 4, 2, script);
   return abc.bytes;
 }
 
@@ -270,9 +305,39 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
               past.out.starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   EXPECT_LT(past.wall_seconds, 2 * kLimit);
-  // The movie's parsed ABC and the loader's records of its classes are not
-  // counted against the budget: such a movie passes it by that much.
+  // The parsed ABC and the classes' tables count against the budget, but
+  // such a movie still peaks at about 650 MiB resident: memory of the load
+  // that the budget does not see keeps this bound above the budget's.
   EXPECT_LT(past.peak_resident_bytes, kResidentScale * 768 * kMiB);
+}
+
+// A chain whose every class implements an interface of its own: each class
+// lists every interface above it, so the lists grow with the depth and their
+// sum with its square. They are asked of the memory budget: a chain short of
+// it links, and one past it ends with Error #1000 (its text built in full,
+// though the budget is passed) and the budget's line, within the budget and
+// 200 MiB.
+TEST(HostileAs3, AChainOfClassesWithInterfacesOfTheirOwnStopsAtTheBudget) {
+  const TempFile short_chain(as3_movie(class_chain_abc(3, true)));
+  const auto small = run_hostile(short_chain.path, "--frames 1");
+  EXPECT_EQ(small.status, 0);
+  EXPECT_TRUE(small.out.starts_with("3\nuncaught errors: 0\n")) << small.out;
+
+  constexpr std::uint32_t kInBudget = 2000;
+  const TempFile chain(as3_movie(class_chain_abc(kInBudget, true)));
+  const auto run = run_hostile(chain.path, "--frames 1 --script-limit 60", 130);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.starts_with(std::to_string(kInBudget) + "\nuncaught errors: 0\n")) << run.out.substr(0, 2000);
+
+  const TempFile deep(as3_movie(class_chain_abc(20000, true)));
+  const auto past = run_hostile(deep.path, "--frames 1 --script-limit 60", 130);
+  EXPECT_EQ(past.status, 0);
+  EXPECT_TRUE(has(past.out, "Error #1000: The system is out of memory.")) << past.out.substr(0, 2000);
+  EXPECT_FALSE(has(past.out, "<failed to display AVM error>")) << past.out.substr(0, 2000);
+  EXPECT_TRUE(has(past.out, "A script in this movie used more than 256 MiB and has been terminated."))
+      << past.out.substr(0, 2000);
+  EXPECT_LT(past.wall_seconds, 120.0);
+  EXPECT_LT(past.peak_resident_bytes, kResidentScale * (256 + 200) * kMiB);
 }
 
 // new Array(n) keeps the length it is given, with no elements behind it:
@@ -334,7 +399,7 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
     const char* traces;  // what the run traces before the stop, in order
   } cases[] = {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
-      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", ""},
+      {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n"},
   };
   for (const auto& c : cases) {
     const auto run = run_hostile(movie(c.movie), "--frames 2 --script-limit 60");

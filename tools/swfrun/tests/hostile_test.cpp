@@ -93,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            HostileCase{"string_doubling", kBudgetLine},
                                            HostileCase{"ping_pong", kBudgetLine, kTimeLimitLine},
                                            HostileCase{"self_attach", kBudgetLine, kTimeLimitLine},
-                                           HostileCase{"self_duplicate", kBudgetLine, kTimeLimitLine}),
+                                           HostileCase{"self_duplicate", kBudgetLine, kTimeLimitLine},
+                                           // Walks of a display tree tens of thousands deep, and for..in
+                                           // up a chain of 50,000 prototypes, keep the native stack.
+                                           HostileCase{"deep_clips", kBudgetLine, kTimeLimitLine},
+                                           HostileCase{"deep_prototypes", "enumerated1", {}, "50000"}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            return std::string(info.param.movie);
                          });

@@ -211,6 +211,7 @@ private:
   // and end test).
   Result<FrameControl> run_undecoded_action(CodeCursor cursor);
   Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
+  Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
 
   Context& context_;

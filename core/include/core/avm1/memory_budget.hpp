@@ -20,5 +20,8 @@ Result<void> check_string_fits(Context& context, std::uint64_t units);
 // MemoryBudget once the budget has been passed (by a refusal, or by the
 // objects scripts made): polled with the script clock.
 Result<void> check_memory_budget(const Context& context);
+// The error of a run the system allocator failed (std::bad_alloc): the
+// budget is marked passed, so the scripts stop as they do at the budget.
+Error out_of_system_memory(Context& context);
 
 }  // namespace kestrune::avm1

@@ -36,6 +36,9 @@ public:
   void trace(gc::Tracer& tracer) const override;
 
   const swf::avm2::types::AbcFile& abc() const { return *abc_; }
+  // What the parsed file and the unit's tables take outside the arena, as
+  // the memory budget counts them.
+  std::size_t external_bytes() const { return external_bytes_; }
   bool is_builtins() const { return builtins_; }
   // The domain the file's names resolve in and its classes are defined in.
   std::optional<gc::Gc<Domain>> domain() const { return domain_; }
@@ -80,6 +83,7 @@ private:
   std::vector<std::optional<std::optional<Namespace>>> namespaces_;
   std::vector<MultinameSlot> multinames_;
   std::uint32_t type_name_depth_ = 0;
+  std::size_t external_bytes_ = 0;
 };
 
 // The pool loaders of the name types (one entry point per type).

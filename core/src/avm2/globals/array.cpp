@@ -94,8 +94,36 @@ Result<void> poll_time_limit(Context& cx) {
   return {};
 }
 
+namespace {
+
+// What a hole reads as when every object up the chain is a plain object or
+// an array of the engine's own Object and Array classes (as every array's
+// chain is unless a script changed it): their index properties are their
+// elements and their index keys, so the lookup needs no name for the hole.
+// None when some object on the chain may answer otherwise (a getter, a
+// proxy, a class of the movie's): that chain is asked by name.
+std::optional<Value> hole_by_index(Context& cx, ArrayObject array, std::uint64_t index) {
+  if (index >= 0xFFFF'FFFFu) return std::nullopt;
+  const gc::Gc<VTable> plain = cx.avm2.classes().object->instance_vtable();
+  const gc::Gc<VTable> listed = cx.avm2.classes().array->instance_vtable();
+  for (std::optional<Object> p = array->prototype(); p; p = (*p)->prototype()) {
+    const gc::Gc<VTable> vtable = (*p)->vtable();
+    if (p->kind() == ObjectKind::ArrayObject && vtable == listed) {
+      if (auto element = array_object::get_element(*ArrayObject::from(*p), index)) return *element;
+    } else if (p->kind() != ObjectKind::ScriptObject || vtable != plain) {
+      return std::nullopt;
+    }
+    if (const Value* v = (*p)->dynamic_values().borrow()->get(DynamicKey::index(static_cast<std::uint32_t>(index))))
+      return *v;
+  }
+  return Value();
+}
+
+}  // namespace
+
 Result<Value> resolve_array_hole(Context& cx, ArrayObject array, std::uint64_t index, std::optional<Value> slot) {
   if (slot) return *slot;
+  if (auto found = hole_by_index(cx, array, index)) return *found;
   const std::optional<Object> proto = array->prototype();
   if (!proto) return Value();
   const AvmString name = AvmString::new_utf8(cx.mc, std::to_string(index));
@@ -236,6 +264,10 @@ Result<Value> join(Context& cx, Value receiver, std::span<const Value> args) {
     const AvmString text = v.is_null_or_undefined() ? cx.common().empty_string() : OSTREL_TRY(v.coerce_to_string(cx));
     const std::uint64_t added = std::uint64_t{text.as_wstr().len()} + (i > 0 ? separator.as_wstr().len() : 0);
     if (out.len() + added > wstr::WStr::MAX_LEN) return std::unexpected(out_of_memory(cx));
+    // The text grows outside the arena until it is made a string: it is
+    // asked of the memory budget as it grows (two bytes a unit, as a wide
+    // string takes), so a join of a billion holes stops there.
+    if (!cx.mc.fits(static_cast<std::size_t>(out.len() + added) * 2)) return std::unexpected(out_of_memory(cx));
     if (i > 0) out.push_str(separator.as_wstr());
     out.push_str(text.as_wstr());
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
 #include <vector>
 
 #include "../../avm1/harness.hpp"
@@ -44,6 +45,7 @@ struct InterruptedPlayer {
   avm1::testing::CountingClock clock;
   std::vector<std::chrono::nanoseconds> asked;
   int stop_at_call = 0;  // 0: never
+  int throw_at_call = 0;  // 0: never; else the host's check fails to allocate
   PlayerHandle handle;
 
   explicit InterruptedPlayer(std::chrono::nanoseconds limit = std::chrono::seconds(15)) {
@@ -52,6 +54,7 @@ struct InterruptedPlayer {
     EngineHooks hooks;
     hooks.script_interrupt = [this](std::chrono::nanoseconds running) {
       asked.push_back(running);
+      if (static_cast<int>(asked.size()) == throw_at_call) throw std::bad_alloc();
       return static_cast<int>(asked.size()) == stop_at_call;
     };
     PlayerBuilder builder;
@@ -94,6 +97,27 @@ TEST(Avm2ScriptInterrupt, TheLimitStillEndsAScriptTheHostLetsRun) {
   EXPECT_LE(player.asked.size(), 60u);
   EXPECT_EQ(player.uncaught(), 1u);
   EXPECT_TRUE(log.contains("kestrune_core::avm2", base::log::Level::Error, avm2::kScriptTimeoutMessage));
+}
+
+// An allocation the budget did not see coming that the system allocator
+// refuses, in the middle of a running script (here inside the host's check,
+// which the interpreter calls): the script ends with the budget's line, not
+// the process, and the interpreter's stacks are whole for the next script.
+TEST(Avm2ScriptInterrupt, AnAllocatorFailureEndsTheScriptAsTheBudgetDoes) {
+  base::log::Capture log;
+  InterruptedPlayer player;
+  player.throw_at_call = 2;
+  player.run_frame();
+  EXPECT_EQ(player.asked.size(), 2u);
+  EXPECT_EQ(player.uncaught(), 1u);
+  EXPECT_TRUE(log.contains("kestrune_core::avm2", base::log::Level::Error,
+                           "A script in this movie used more than 256 MiB and has been terminated."));
+  lock_player_or_die(*player.handle)->with_context([&](UpdateContext& context) {
+    EXPECT_TRUE(context.avm2.call_stack.empty());
+    EXPECT_EQ(context.avm2.stack.used(), 0u);
+    EXPECT_EQ(context.avm2.scopes.size(), 0u);
+  });
+  player.run_frame();
 }
 
 }  // namespace
