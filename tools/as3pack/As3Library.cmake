@@ -15,6 +15,9 @@ set(OSTREL_AS3_OUT "${CMAKE_BINARY_DIR}/core/avm2/as3_builtins" CACHE INTERNAL "
 set(OSTREL_AS3_LIBRARY_SWC "${OSTREL_AS3_OUT}/builtins.swc" CACHE INTERNAL "")
 set(OSTREL_AS3_LIBRARY_SWF "${OSTREL_AS3_OUT}/builtins.swf" CACHE INTERNAL "")
 set(OSTREL_AS3_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/cmake" CACHE INTERNAL "")
+# Written when every test movie is compiled: the build-time input of steps
+# that read a compiled movie (the movies themselves are not declared outputs).
+set(OSTREL_AS3_MOVIES_STAMP "${OSTREL_AS3_OUT}/movies/movies.stamp" CACHE INTERNAL "")
 set(_as3_cmake "${OSTREL_AS3_SCRIPTS}")
 
 find_program(OSTREL_JAVA java REQUIRED)
@@ -33,13 +36,24 @@ set(_as3_generated
   "${OSTREL_AS3_OUT}/include/as3_builtins/call_handlers.inc"
   "${OSTREL_AS3_OUT}/include/as3_builtins/custom_constructors.inc"
   "${OSTREL_AS3_OUT}/include/as3_builtins/slots.hpp")
+# Two steps, each with as few outputs as it can have: build logs record every
+# output of a step with the step's whole time, so a slow step with many outputs
+# would look many times as costly as it is. The compilers' step makes the SWC
+# (and leaves the optimised movie beside it in work/); the packer's quick step
+# makes the movie and the C++ tables from it.
 add_custom_command(
-  OUTPUT "${OSTREL_AS3_LIBRARY_SWF}" "${OSTREL_AS3_LIBRARY_SWC}" ${_as3_generated}
+  OUTPUT "${OSTREL_AS3_LIBRARY_SWC}"
   COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS}
-          -DSOURCE_DIR=${OSTREL_AS3_SOURCES} -DOUT_DIR=${OSTREL_AS3_OUT} -DAS3PACK=$<TARGET_FILE:as3pack>
+          -DSOURCE_DIR=${OSTREL_AS3_SOURCES} -DOUT_DIR=${OSTREL_AS3_OUT}
           -P "${_as3_cmake}/compile_library.cmake"
-  DEPENDS ${_as3_sources} as3pack "${_as3_cmake}/compile_library.cmake" "${_as3_cmake}/fetch_compiler.cmake"
-  COMMENT "Compiling and packing the built-in ActionScript 3 library"
+  DEPENDS ${_as3_sources} "${_as3_cmake}/compile_library.cmake" "${_as3_cmake}/fetch_compiler.cmake"
+  COMMENT "Compiling the built-in ActionScript 3 library"
+  VERBATIM)
+add_custom_command(
+  OUTPUT "${OSTREL_AS3_LIBRARY_SWF}" ${_as3_generated}
+  COMMAND as3pack "${OSTREL_AS3_OUT}/work/optimized.swf" "${OSTREL_AS3_OUT}"
+  DEPENDS "${OSTREL_AS3_LIBRARY_SWC}" as3pack
+  COMMENT "Packing the built-in ActionScript 3 library"
   VERBATIM)
 
 # The generated headers are listed so that they exist before anything that
@@ -54,7 +68,8 @@ add_custom_target(ostrel_as3_library DEPENDS "${OSTREL_AS3_LIBRARY_SWF}")
 # its only (external) library. Relative paths are taken from the current
 # source and binary folders. The movies of the whole build are compiled
 # together, in one compiler process (ostrel_as3_movies), when the configuration
-# ends; <target> stands for this one movie.
+# ends; <target> stands for this one movie. A build step that reads the
+# movie's file lists ${OSTREL_AS3_MOVIES_STAMP} among its DEPENDS.
 function(ostrel_as3_movie target)
   cmake_parse_arguments(ARG "" "SOURCE;OUTPUT;SWF_VERSION" "" ${ARGN})
   if(NOT ARG_SOURCE OR NOT ARG_OUTPUT)
@@ -87,15 +102,18 @@ function(_ostrel_as3_movies)
   string(REPLACE ";" "\n" text "${lines}")
   file(CONFIGURE OUTPUT "${list_file}" CONTENT "${text}\n" @ONLY)
   list(REMOVE_DUPLICATES sources)
+  # The movies come out of one compiler process; its one declared output is a
+  # stamp (see the library's steps above for why), which whatever reads a
+  # movie's file at build time depends on: ${OSTREL_AS3_MOVIES_STAMP}.
   add_custom_command(
-    OUTPUT ${outputs}
+    OUTPUT "${OSTREL_AS3_MOVIES_STAMP}"
     COMMAND "${CMAKE_COMMAND}" -DJAVA=${OSTREL_JAVA} ${OSTREL_AS3_COMPILER_ARGS} -DLIST=${list_file}
-            -DBATCH=${OSTREL_AS3_SCRIPTS}/BatchMxmlc.java -P "${OSTREL_AS3_SCRIPTS}/compile_movies.cmake"
+            -DSTAMP=${OSTREL_AS3_MOVIES_STAMP} -DBATCH=${OSTREL_AS3_SCRIPTS}/BatchMxmlc.java -P "${OSTREL_AS3_SCRIPTS}/compile_movies.cmake"
     DEPENDS ${sources} "${list_file}" "${OSTREL_AS3_LIBRARY_SWC}" "${OSTREL_AS3_SCRIPTS}/compile_movies.cmake"
             "${OSTREL_AS3_SCRIPTS}/BatchMxmlc.java"
     COMMENT "Compiling the ActionScript 3 test movies"
     VERBATIM)
-  add_custom_target(ostrel_as3_movies DEPENDS ${outputs})
+  add_custom_target(ostrel_as3_movies DEPENDS "${OSTREL_AS3_MOVIES_STAMP}")
   add_dependencies(ostrel_as3_movies ostrel_as3_library)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _ostrel_as3_movies)

@@ -1,7 +1,8 @@
 # cmake -DJAVA=<java> -DCACHE_DIR=<compiler cache> -DNPM=<npm> -DVERSION=<version> -DSOURCE_DIR=<library sources>
-#       -DOUT_DIR=<folder> -DAS3PACK=<packer> -P compile_library.cmake
+#       -DOUT_DIR=<folder> -P compile_library.cmake
 # compc (the two aggregate files, one script each) -> builtins.swc ->
-# optimizer (one ABC block) -> as3pack -> builtins.swf and the C++ tables.
+# optimizer (one ABC block) -> work/optimized.swf, which as3pack turns into
+# builtins.swf and the C++ tables in a step of its own.
 include("${CMAKE_CURRENT_LIST_DIR}/fetch_compiler.cmake")  # sets COMPILER_LIB
 set(work "${OUT_DIR}/work")
 file(REMOVE_RECURSE "${work}")
@@ -23,5 +24,4 @@ run("compc" "${JAVA}" -jar "${COMPILER_LIB}/compiler-compc.jar" "-load-config=${
 run("unpacking the SWC" "${CMAKE_COMMAND}" -E tar xf "${work}/builtins.swc" library.swf)
 run("optimizer" "${JAVA}" -jar "${COMPILER_LIB}/compiler-optimizer.jar" "-load-config=${work}/empty-config.xml"
     "-input=${work}/library.swf" ${metadata} "-output=${work}/optimized.swf")
-run("as3pack" "${AS3PACK}" "${work}/optimized.swf" "${OUT_DIR}")
 file(COPY_FILE "${work}/builtins.swc" "${OUT_DIR}/builtins.swc")

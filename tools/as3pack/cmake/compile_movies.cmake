@@ -1,5 +1,5 @@
 # cmake -DJAVA=<java> -DCACHE_DIR=<compiler cache> -DNPM=<npm> -DVERSION=<version> -DLIST=<movies.tsv>
-#       -DBATCH=<BatchMxmlc.java> -P compile_movies.cmake
+#       -DSTAMP=<file> -DBATCH=<BatchMxmlc.java> -P compile_movies.cmake
 # Compiles every ActionScript 3 test movie of the build in one compiler process.
 # Each line of LIST holds one movie's mxmlc arguments, separated by tabs, its
 # source last; a movie that fails leaves no output behind.
@@ -20,6 +20,7 @@ execute_process(
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0)
   # A failed run must not leave a movie that looks up to date.
-  file(REMOVE ${outputs})
+  file(REMOVE ${outputs} "${STAMP}")
   message(FATAL_ERROR "Compiling the ActionScript 3 test movies failed (${result}):\n${out}\n${err}")
 endif()
+file(TOUCH "${STAMP}")

@@ -20,9 +20,13 @@ TEST(LibraryBuild, SameSourcesGiveTheSameBytes) {
   std::string command = std::string("\"") + OSTREL_CMAKE + "\" -DJAVA=\"" + OSTREL_JAVA_PROGRAM + "\" -DCACHE_DIR=\"" +
                         OSTREL_AS3_CACHE + "\" -DNPM=\"" + OSTREL_NPM_PROGRAM +
                         "\" -DVERSION=" + OSTREL_AS3_COMPILER_VERSION + " -DSOURCE_DIR=\"" + OSTREL_AS3_SOURCE_DIR +
-                        "\" -DOUT_DIR=\"" + dir.string() + "\" -DAS3PACK=\"" + OSTREL_AS3PACK + "\" -P \"" +
-                        OSTREL_AS3_PIPELINE + "\" > \"" + dir.string() + ".log\" 2>&1";
+                        "\" -DOUT_DIR=\"" + dir.string() + "\" -P \"" + OSTREL_AS3_PIPELINE + "\" > \"" +
+                        dir.string() + ".log\" 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "see " << dir.string() << ".log";
+  // The build packs the compilers' movie in a step of its own.
+  std::string pack = std::string("\"") + OSTREL_AS3PACK + "\" \"" + (dir / "work/optimized.swf").string() + "\" \"" +
+                     dir.string() + "\" >> \"" + dir.string() + ".log\" 2>&1";
+  ASSERT_EQ(std::system(pack.c_str()), 0) << "see " << dir.string() << ".log";
   EXPECT_EQ(testing::read_file((dir / "builtins.swf").string()), testing::read_file(OSTREL_AS3_LIBRARY_SWF));
   EXPECT_EQ(testing::read_file((dir / "src/tables.cpp").string()),
             testing::read_file(std::string(OSTREL_AS3_OUT_DIR) + "/src/tables.cpp"));
