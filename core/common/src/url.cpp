@@ -157,6 +157,21 @@ base::Result<void, std::string> Url::set_host(std::string_view new_host) {
   return {};
 }
 
+std::optional<std::string> Url::origin_text() const {
+  static constexpr std::pair<std::string_view, unsigned long> kDefaultPorts[] = {
+      {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443}, {"ftp", 21}};
+  const auto known = std::find_if(std::begin(kDefaultPorts), std::end(kDefaultPorts),
+                                  [&](const auto& entry) { return entry.first == scheme; });
+  if (known == std::end(kDefaultPorts) || host.empty()) return std::nullopt;
+  std::string out = scheme + "://" + host;
+  // The parser keeps the port's digits as written (at most five).
+  if (!port.empty()) {
+    const unsigned long number = std::stoul(port);
+    if (number != known->second) out += ":" + std::to_string(number);
+  }
+  return out;
+}
+
 std::string Url::text() const {
   std::string out = scheme;
   out += ':';

@@ -24,6 +24,23 @@ TEST(Url, ParsesTheParts) {
   EXPECT_EQ(parse_absolute("x:/.//h").value().text(), "x:/.//h");
 }
 
+TEST(Url, OriginsKeepOnlyAPortOtherThanTheDefault) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> origin;
+  };
+  const Case cases[] = {
+      {"https://Example.org:8443/a/b?q#f", "https://example.org:8443"},
+      {"https://example.org:443/a", "https://example.org"},
+      {"http://example.org:0080/", "http://example.org"},
+      {"ftp://h:2121/", "ftp://h:2121"},
+      {"data:text/html,hello", std::nullopt},
+      {"file:///tmp/a.swf", std::nullopt},
+      {"mailto:a@b", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_absolute(c.text).value().origin_text(), c.origin) << c.text;
+}
+
 TEST(Url, ErrorsAreTexts) {
   struct Case {
     const char* text;

@@ -151,6 +151,23 @@ void Domain::init_default_domain_memory(Context& cx, gc::Gc<Domain> domain) {
   d.default_domain_memory_ = memory;
 }
 
+gc::Gc<Domain> Domain::movie_domain(Context& cx, gc::Gc<Domain> parent) {
+  const gc::Gc<Domain> domain = cx.mc.make<Domain>(parent);
+  init_default_domain_memory(cx, domain);
+  return domain;
+}
+
+void Domain::set_domain_memory(gc::Mutation& mc, gc::Gc<Domain> domain, std::optional<avm2::Object> memory) {
+  const std::optional<avm2::Object> fallback = domain->default_domain_memory_;
+  gc::Gc<Domain>::write(mc, domain).domain_memory_ = memory ? memory : fallback;
+}
+
+std::vector<QName> Domain::own_definition_names() const {
+  std::vector<QName> names;
+  defs_.for_each([&](AvmString local_name, Namespace ns, const Definition&) { names.emplace_back(ns, local_name); });
+  return names;
+}
+
 std::optional<Definition> Domain::get_defining_script(const Multiname& name) const {
   const auto* found = find_in_chain<Definition>(this, [&](const Domain& d) { return d.defs_.get_for_multiname(name); });
   if (!found) return std::nullopt;

@@ -1,4 +1,4 @@
-// AS3 values to the external interface's value tree.
+// AS3 values to the external interface's value tree and back.
 #include "core/avm2/external_value.hpp"
 
 #include "base/log.hpp"
@@ -52,8 +52,35 @@ avm2::Result<Value> convert(const avm2::Value& value, avm2::Context& cx, int dep
   return Value::null();
 }
 
+avm2::Value to_avm2(const Value& value, avm2::Context& cx, int depth) {
+  if (depth > Value::kMaxDepth) return avm2::Value::null();
+  switch (value.kind) {
+    case Value::Kind::Undefined: return avm2::Value();
+    case Value::Kind::Null: return avm2::Value::null();
+    case Value::Kind::Bool: return avm2::Value(value.boolean);
+    case Value::Kind::Number: return avm2::Value(value.number);
+    case Value::Kind::String: return avm2::Value(AvmString::new_utf8(cx.mc, value.string));
+    case Value::Kind::Object: {
+      const avm2::Object object = avm2::ScriptObject::new_object(cx);
+      for (const auto& [key, element] : value.object)
+        avm2::ScriptObject::set_dynamic_property(cx.mc, object, AvmString::new_utf8(cx.mc, key),
+                                                 to_avm2(element, cx, depth + 1));
+      return avm2::Value(object);
+    }
+    case Value::Kind::List: {
+      std::vector<avm2::Value> elements;
+      elements.reserve(value.list.size());
+      for (const Value& element : value.list) elements.push_back(to_avm2(element, cx, depth + 1));
+      return avm2::Value(avm2::Object(avm2::ArrayObject::from_storage(cx, avm2::ArrayStorage(std::move(elements)))));
+    }
+  }
+  return avm2::Value();
+}
+
 }  // namespace
 
 avm2::Result<Value> Value::from_avm2(const avm2::Value& value, avm2::Context& cx) { return convert(value, cx, 0); }
+
+avm2::Value Value::into_avm2(avm2::Context& cx) const { return to_avm2(*this, cx, 0); }
 
 }  // namespace kestrune::external

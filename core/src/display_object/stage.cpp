@@ -4,7 +4,6 @@
 #include "base/log.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/runtime/numeric.hpp"
-#include "fmt/format.h"
 
 namespace kestrune::stage {
 
@@ -50,20 +49,6 @@ void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, r
   }
 }
 
-std::string version_string(std::string_view os_code, std::uint32_t player_version) {
-  return fmt::format("{} {},0,0,0", os_code, player_version);
-}
-
-std::string_view os_code(Manufacturer manufacturer) {
-  switch (manufacturer) {
-    case Manufacturer::Windows: return "WIN";
-    case Manufacturer::Macintosh: return "MAC";
-    case Manufacturer::Linux: return "LNX";
-    case Manufacturer::Other: break;
-  }
-  return "";
-}
-
 DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::shared_ptr<const SwfMovie> movie,
                              render::ViewportDimensions viewport, const RootMovieOptions& options) {
   const auto& header = movie->header.header;
@@ -97,7 +82,7 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
   display_object::set_default_root_name(root, ctx.mc);
   if (root.get().has_avm1_object && ctx.hooks.define_root_value) {
     for (const auto& [name, value] : movie->parameters) ctx.hooks.define_root_value(ctx, root, name, value);
-    ctx.hooks.define_root_value(ctx, root, "$version", version_string(options.os_code, options.player_version));
+    ctx.hooks.define_root_value(ctx, root, "$version", kestrune::version_string(options.os_code, options.player_version));
   }
   display_object::replace_at_depth(ctx, ctx.stage, root, 0);
   update_viewport_matrices(ctx, settings, viewport);

@@ -5,11 +5,15 @@
 namespace kestrune {
 
 void ExternalInterface::invoke_fs_command(wstr::WStr command, wstr::WStr arguments) {
+  if (!offer_fs_command(command, arguments)) {
+    base::log::warn("kestrune_core::external", "Unhandled FSCommand: {}", command.to_utf8_lossy().view());
+  }
+}
+
+bool ExternalInterface::offer_fs_command(wstr::WStr command, wstr::WStr arguments) {
   const auto command_text = command.to_utf8_lossy();
   const auto arguments_text = arguments.to_utf8_lossy();
-  if (!fs_commands_->on_fs_command(command_text.view(), arguments_text.view())) {
-    base::log::warn("kestrune_core::external", "Unhandled FSCommand: {}", command_text.view());
-  }
+  return fs_commands_->on_fs_command(command_text.view(), arguments_text.view());
 }
 
 std::optional<wstr::WStr> ExternalInterface::fs_command_of(wstr::WStr url) {

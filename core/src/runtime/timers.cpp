@@ -48,13 +48,13 @@ void Timers::remove_timer(std::int32_t id) {
   if (removed != 0) std::make_heap(heap_.begin(), heap_.end(), LaterDue{});
 }
 
-void Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
+bool Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
   auto it = std::find_if(heap_.begin(), heap_.end(), [id](const QueuedTimer& t) { return t.id == id; });
   if (it == heap_.end()) {
     // A callback that returned true removed its own entry; a Timer that is
     // still told of a new delay then has nothing to change.
     base::log::debug(TIMER_LOG_TARGET, "Changing delay of timer {} that is no longer queued", id);
-    return;
+    return false;
   }
   QueuedTimer timer = std::move(*it);
   heap_.erase(it);
@@ -62,6 +62,7 @@ void Timers::set_delay(std::int32_t id, std::int32_t delay_ms) {
   timer.interval = interval_us(delay_ms);
   timer.due = numeric::saturating_add(clock_, timer.interval);
   push(std::move(timer));
+  return true;
 }
 
 void Timers::advance_clock(double dt_ms) {

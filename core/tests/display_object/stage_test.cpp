@@ -31,7 +31,7 @@ TEST_F(StageTest, TheRootMovieGoesToDepthZeroWithItsParametersAndVersion) {
     double frame_rate = 12.0;
     std::shared_ptr<const SwfMovie> root_movie;
     Library library;
-    stage::RootMovieOptions options{.os_code = stage::os_code(Manufacturer::Linux),
+    stage::RootMovieOptions options{.os_code = os_code(Manufacturer::Linux),
                                     .player_version = 32,
                                     .frame_rate = &frame_rate,
                                     .root_movie = &root_movie,
@@ -77,10 +77,10 @@ TEST_F(StageTest, TheFrameRateIsSigned8Dot8AndAForcedRateStays) {
 }
 
 TEST_F(StageTest, OperatingSystemCodes) {
-  EXPECT_EQ(stage::os_code(Manufacturer::Windows), "WIN");
-  EXPECT_EQ(stage::os_code(Manufacturer::Macintosh), "MAC");
-  EXPECT_EQ(stage::os_code(Manufacturer::Other), "");
-  EXPECT_EQ(stage::version_string("", 11), " 11,0,0,0");
+  EXPECT_EQ(os_code(Manufacturer::Windows), "WIN");
+  EXPECT_EQ(os_code(Manufacturer::Macintosh), "MAC");
+  EXPECT_EQ(os_code(Manufacturer::Other), "");
+  EXPECT_EQ(version_string("", 11), " 11,0,0,0");
 }
 
 TEST_F(StageTest, NoScaleResizeReachesTheRightMachine) {

@@ -85,7 +85,7 @@ TEST(Timers, IdsStartAtOneAndSetDelayKeepsThem) {
   test.lock()->with_context([](UpdateContext& context) {
     EXPECT_EQ(context.timers.add_timer(TimerCallback{}, 100, false), 1);
     EXPECT_EQ(context.timers.add_timer(TimerCallback{}, 100, false), 2);
-    context.timers.set_delay(1, 50);
+    EXPECT_TRUE(context.timers.set_delay(1, 50));
     EXPECT_EQ(context.timers.peek()->id, 1);
     EXPECT_EQ(context.timers.peek()->due, 50'000u);
     EXPECT_EQ(context.timers.add_timer(TimerCallback{}, 100, false), 3);
@@ -140,7 +140,7 @@ TEST(Timers, TruthyResultRemovesTheTimerAndALaterSetDelayIsHarmless) {
     EXPECT_EQ(machines.calls.size(), 1u);
     EXPECT_EQ(context.timers.size(), 0u);
     // The Timer object still running would update its delay: nothing to do.
-    context.timers.set_delay(id, 20);
+    EXPECT_FALSE(context.timers.set_delay(id, 20));
     EXPECT_EQ(context.timers.size(), 0u);
   });
   EXPECT_TRUE(capture.contains("kestrune_core::timer", base::log::Level::Debug, "no longer queued"));

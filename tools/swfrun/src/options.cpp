@@ -22,6 +22,8 @@ std::string usage() {
       "scripts and frame events run in the player's frame phases; errors no\n"
       "script caught are logged on standard error as they happen, and their\n"
       "number ends the run there (\"uncaught errors: N\").\n"
+      "Each FSCommand the movie sends is printed on standard error as\n"
+      "\"fscommand: COMMAND ARGUMENTS\".\n"
       "\n"
       "The clock is virtual, so runs repeat exactly: it starts at --now and moves\n"
       "by one frame's duration between frames and by a fixed step at every reading\n"

@@ -35,6 +35,15 @@ public:
   void avm_warning(std::string_view text) override { fmt::print(stderr, "{}\n", text); }
 };
 
+// The movie's FSCommands, on standard error; the tool takes each as handled.
+class PrintingFsCommands final : public FsCommandProvider {
+public:
+  bool on_fs_command(std::string_view command, std::string_view arguments) override {
+    fmt::print(stderr, "fscommand: {} {}\n", command, arguments);
+    return true;
+  }
+};
+
 std::chrono::microseconds frame_duration(const SwfMovie& movie) {
   const double rate = movie.header.header.frame_rate.to_f64();
   if (!(rate >= 0.01 && rate <= 1000.0)) return std::chrono::microseconds(1000000 / 24);
@@ -68,6 +77,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
       .with_navigator(std::move(navigator))
       .with_script_clock(base::SystemClock::instance())
       .with_log(std::make_unique<PrintingLog>())
+      .with_fs_command_provider(std::make_unique<PrintingFsCommands>())
       .with_movie(movie)
       .with_engine_hooks(std::move(hooks))
       .with_load_mode(LoadMode::Blocking)

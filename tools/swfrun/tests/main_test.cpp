@@ -371,4 +371,30 @@ TEST(Swfrun, TheByteArrayMoviesMatchTheirExpectedText) {
   }
 }
 
+// The script timers over 35 frames at ten a second, and the flash.system,
+// external and keyboard classes, against their expected text; what they log
+// or hand the host goes to standard error.
+TEST(Swfrun, TheTimerAndSystemMoviesMatchTheirExpectedText) {
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
+  const auto count = [](const std::string& text, const std::string& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  for (const auto& [movie, frames] : {std::pair{"Timers", 35}, std::pair{"SystemClasses", 1}}) {
+    const std::string args = "--frames " + std::to_string(frames) + " " + quoted(movies / (std::string(movie) + ".swf"));
+    const ToolRun run = run_swfrun(args);
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
+  }
+  // A timeout without a function is reported once, when it falls due.
+  const ToolRun timers = run_swfrun("--frames 35 " + quoted(movies / "Timers.swf"), true);
+  EXPECT_EQ(count(timers.out, "Error in AVM2 timer callback"), 1u);
+  // The tool prints each FSCommand; null is the text null.
+  const ToolRun system = run_swfrun(quoted(movies / "SystemClasses.swf"), true);
+  EXPECT_EQ(count(system.out, "fscommand: quit now\n"), 1u);
+  EXPECT_EQ(count(system.out, "fscommand: null null\n"), 1u);
+}
+
 }  // namespace

@@ -39,6 +39,10 @@ struct Url {
   // Refuses a URL without an authority and a host the URL cannot carry.
   base::Result<void, std::string> set_host(std::string_view new_host);
   std::string text() const;
+  // The origin's serialisation: scheme, "://", host and the port unless it
+  // is the scheme's default. None for an opaque origin (a scheme without
+  // hosts of its own, such as data: or file:).
+  std::optional<std::string> origin_text() const;
 };
 
 base::Result<Url, std::string> parse_absolute(std::string_view text);

@@ -77,6 +77,13 @@ public:
   // Gives the domain its default memory, 1,024 zero bytes, as both; a domain
   // that has memory already is a broken invariant.
   static void init_default_domain_memory(Context& cx, gc::Gc<Domain> domain);
+  // A new domain under `parent` with its default memory.
+  static gc::Gc<Domain> movie_domain(Context& cx, gc::Gc<Domain> parent);
+  // Makes `memory` the current domain memory; none restores the default.
+  static void set_domain_memory(gc::Mutation& mc, gc::Gc<Domain> domain, std::optional<avm2::Object> memory);
+  // The names this domain defines itself (not its ancestors), in the order
+  // of its definition table.
+  std::vector<QName> own_definition_names() const;
 
   // The class of a name here or in an ancestor. A name with a type parameter
   // gives the generic class applied to the parameter's class.

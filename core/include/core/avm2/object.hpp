@@ -222,6 +222,10 @@ public:
       : ObjectBase(cls, vtable, proto), domain_(domain) {}
   void trace(gc::Tracer& tracer) const override;
   gc::Gc<Domain> domain() const { return domain_; }
+  // The constructor's native gives the object the domain it made.
+  static void set_domain(gc::Mutation& mc, gc::Gc<DomainObjectData> object, gc::Gc<Domain> domain) {
+    gc::Gc<DomainObjectData>::write(mc, object).domain_ = domain;
+  }
 
 private:
   gc::Gc<Domain> domain_;

@@ -7,17 +7,24 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/clock.hpp"
 #include "core/runtime/lifecycle.hpp"
 #include "gc/gc.hpp"
+#include "render/backend.hpp"
 
 namespace kestrune {
+class ExternalInterface;
 class Library;
 class StubTracker;
 class SwfMovie;
+class Timers;
+class UiBackend;
 struct DisplayContext;
+struct SystemInfo;
+struct UpdateContext;
 }  // namespace kestrune
 
 namespace kestrune::avm2 {
@@ -52,6 +59,20 @@ public:
   virtual void run_goto_frame_phases(gc::Gc<gc::Object> clip) = 0;
   // An error no script caught, with what the engine was doing.
   virtual void report_uncaught_error(std::string_view description, std::string_view context_text) = 0;
+
+  // ----- the player's records and the host -----
+  // The timer queue that setTimeout, setInterval and Timer share with AVM1.
+  virtual Timers& timers() = 0;
+  virtual UiBackend& ui() = 0;
+  virtual ExternalInterface& external_interface() = 0;
+  virtual const SystemInfo& system_info() const = 0;
+  // The URL of the page the host shows the player in; none without one.
+  virtual const std::optional<std::string>& page_url() const = 0;
+  virtual render::ViewportDimensions viewport() const = 0;
+  // Milliseconds since the player was built.
+  virtual std::uint64_t elapsed_ms() const = 0;
+  // The update context itself, for host calls that take it.
+  virtual UpdateContext& update_context() = 0;
 
   // ----- input and drawing -----
   // Whether a key (a key code; 1, 2 and 4 are the mouse buttons) is held.

@@ -24,12 +24,6 @@ bool letterbox_applies(const StageState& settings);
 
 void update_viewport_matrices(DisplayContext& ctx, const StageState& settings, render::ViewportDimensions viewport);
 
-// "WIN", "MAC", "LNX" or "" and the player version: "LNX 32,0,0,0".
-std::string version_string(std::string_view os_code, std::uint32_t player_version);
-
-// The operating system's code in "$version": "WIN", "MAC", "LNX" or "".
-std::string_view os_code(Manufacturer manufacturer);
-
 // What installing a root movie reaches besides the display list. The
 // player fills every field; a missing one is a step with no receiver.
 struct RootMovieOptions {

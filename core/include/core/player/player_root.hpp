@@ -56,6 +56,7 @@ struct PlayerRoot {
     timers.trace(tracer);
     for (const auto& entry : post_frame_callbacks) entry.trace(tracer);
     if (drag) drag->trace(tracer);
+    external_interface.trace(tracer);
     tracer.trace(dynamic_roots);
     if (display_stage) display_stage->trace(tracer);
     library.trace(tracer);

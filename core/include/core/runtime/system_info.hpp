@@ -2,7 +2,9 @@
 // The capabilities the engine reports to scripts (System.capabilities and friends).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "common/swf_movie.hpp"
 #include "core/runtime/i18n.hpp"
 
 namespace kestrune {
@@ -50,5 +52,23 @@ struct SystemInfo {
 
   bool has(Capability c) const { return (capabilities >> static_cast<unsigned>(c)) & 1u; }
 };
+
+// The answers both script machines give from these properties, so that a
+// movie of either kind sees the same player.
+
+// The operating system's code: "WIN", "MAC", "LNX" or "".
+std::string_view os_code(Manufacturer manufacturer);
+// The code and the player version: "LNX 32,0,0,0".
+std::string version_string(std::string_view os_code, std::uint32_t player_version);
+// The operating system's name: the Windows release of the runtime kind on
+// Windows (the desktop-application runtime is "Windows 10"), else `os`.
+std::string_view os_name(const SystemInfo& info, bool desktop_runtime);
+// The language's code; English is "en-US" before player 7 and "en" after.
+std::string language_code(Language language, std::uint32_t player_version);
+// A viewport extent in physical pixels as logical pixels, halves rounded
+// away from zero (a scale of 0 or less counts as 1).
+double logical_pixels(std::uint32_t physical, double scale_factor);
+// "remote", "localWithFile", "localWithNetwork", "localTrusted" or "application".
+std::string_view script_sandbox_name(SandboxType type);
 
 }  // namespace kestrune

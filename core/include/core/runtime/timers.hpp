@@ -55,9 +55,10 @@ public:
   std::int32_t add_timer(TimerCallback callback, std::int32_t delay_ms, bool is_timeout);
   // Removes every entry with this id; an unknown id changes nothing.
   void remove_timer(std::int32_t id);
-  // Requeues the timer with the new delay counted from now. An id that is no
-  // longer queued (its callback asked to be removed) logs and changes nothing.
-  void set_delay(std::int32_t id, std::int32_t delay_ms);
+  // Requeues the timer with the new delay counted from now; false when the id
+  // is no longer queued (its callback asked to be removed, or a script cleared
+  // it), which logs and changes nothing.
+  bool set_delay(std::int32_t id, std::int32_t delay_ms);
   // The steps of an update, between which the player runs the callbacks:
   // the clock moves by `dt_ms`;
   void advance_clock(double dt_ms);

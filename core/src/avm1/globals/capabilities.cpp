@@ -1,11 +1,7 @@
 #include "core/avm1/globals/capabilities.hpp"
 
-#include <array>
-#include <cmath>
-
 #include "core/avm1/form_values.hpp"
 #include "core/avm1/globals/geometry_objects.hpp"
-#include "core/display_object/stage.hpp"
 #include "fmt/format.h"
 #include "stub_native.hpp"
 
@@ -49,11 +45,6 @@ std::string_view manufacturer_name(const SystemInfo& info) {
   return info.other_manufacturer;
 }
 
-// Logical pixels, halves rounded away from zero.
-double logical(std::uint32_t physical, double scale) {
-  return std::round(static_cast<double>(physical) / (scale > 0 ? scale : 1.0));
-}
-
 // Every byte but ASCII letters and digits as %XX.
 std::string percent_encode(std::string_view s) {
   std::string out;
@@ -78,11 +69,11 @@ Result<Value> screen_dpi(Activation& a, Object, std::span<const Value>) {
 }
 Result<Value> resolution_x(Activation& a, Object, std::span<const Value>) {
   const auto v = snapshot(a).viewport;
-  return Value(logical(v.width, v.scale_factor));
+  return Value(logical_pixels(v.width, v.scale_factor));
 }
 Result<Value> resolution_y(Activation& a, Object, std::span<const Value>) {
   const auto v = snapshot(a).viewport;
-  return Value(logical(v.height, v.scale_factor));
+  return Value(logical_pixels(v.height, v.scale_factor));
 }
 Result<Value> server(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
@@ -90,7 +81,7 @@ Result<Value> server(Activation& a, Object, std::span<const Value>) {
 }
 Result<Value> version(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
-  return text(a, stage::version_string(stage::os_code(s.info.manufacturer), s.version));
+  return text(a, version_string(os_code(s.info.manufacturer), s.version));
 }
 Result<Value> player_type(Activation& a, Object, std::span<const Value>) {
   return text(a, snapshot(a).info.player_type);
@@ -102,7 +93,7 @@ Result<Value> manufacturer(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
   return text(a, manufacturer_text(s.info, s.version));
 }
-Result<Value> os(Activation& a, Object, std::span<const Value>) { return text(a, snapshot(a).info.os); }
+Result<Value> os(Activation& a, Object, std::span<const Value>) { return text(a, os_name(snapshot(a).info, false)); }
 Result<Value> cpu(Activation& a, Object, std::span<const Value>) { return text(a, snapshot(a).info.cpu_architecture); }
 Result<Value> language(Activation& a, Object, std::span<const Value>) {
   const auto s = snapshot(a);
@@ -113,15 +104,6 @@ Result<Value> language(Activation& a, Object, std::span<const Value>) {
 
 std::string manufacturer_text(const SystemInfo& info, std::uint32_t player_version) {
   return (player_version >= 9 ? "Kestrune " : "Kestrune Classic ") + std::string(manufacturer_name(info));
-}
-
-std::string language_code(Language language, std::uint32_t player_version) {
-  static constexpr std::array<std::string_view, 21> codes = {"cs", "da", "nl",    "",   "fi", "fr",    "de",
-                                                             "hu", "it", "ja",    "ko", "no", "xu",    "pl",
-                                                             "pt", "ru", "zh-CN", "es", "sv", "zh-TW", "tr"};
-  const auto index = static_cast<std::size_t>(language);
-  if (language == Language::English || index >= codes.size()) return player_version < 7 ? "en-US" : "en";
-  return std::string(codes[index]);
 }
 
 std::string server_string(const SystemInfo& info, std::uint32_t player_version, render::ViewportDimensions viewport) {

@@ -59,15 +59,9 @@ Result<Value> allow_domain(Activation& a, Object, std::span<const Value> args) {
 Result<Value> sandbox_type(Activation& a, Object, std::span<const Value>) {
   SandboxType type = SandboxType::LocalTrusted;
   if (SystemHost* host = system_host(a)) type = host->sandbox_type(a.base_clip());
-  std::string_view name = "localTrusted";
-  switch (type) {
-    case SandboxType::Remote: name = "remote"; break;
-    case SandboxType::LocalWithFile: name = "localWithFile"; break;
-    case SandboxType::LocalWithNetwork: name = "localWithNetwork"; break;
-    case SandboxType::LocalTrusted:
-    case SandboxType::Application: break;
-  }
-  return Value(geometry::key(a, name));
+  // AVM1 has no name for the desktop-application sandbox.
+  if (type == SandboxType::Application) type = SandboxType::LocalTrusted;
+  return Value(geometry::key(a, script_sandbox_name(type)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/stage_object.hpp"
+#include "core/avm2/timer_closure.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/abc_frame.hpp"
@@ -114,6 +115,17 @@ void install_root_movie(DisplayContext& ctx, DisplayObject, const std::shared_pt
   if (avm2.stage_domain) avm2.movie_links.domains.push_back(MovieDomain{movie, *avm2.stage_domain});
 }
 
+// An AS3 timer's function: its result as a Boolean, or the thrown error's
+// text (the timer runner reports it and goes on).
+base::Result<bool, std::string> call_avm2_timer(UpdateContext& context, const TimerCallback& callback) {
+  const auto* closure = callback.target ? dynamic_cast<const TimerClosure*>(callback.target->get()) : nullptr;
+  if (!closure) return false;
+  Context cx = player_context(context, context.avm2.stage_domain);
+  Result<bool> result = closure->run(cx);
+  if (!result) return std::unexpected(result.error().fmt(cx));
+  return *result;
+}
+
 }  // namespace
 
 void install_player_hooks(EngineHooks& hooks) {
@@ -123,6 +135,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.run_queued_frame_script) hooks.run_queued_frame_script = run_queued_frame_script;
   if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;
   if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
+  if (!hooks.call_avm2_timer) hooks.call_avm2_timer = call_avm2_timer;
   if (!hooks.display.run_abc_and_symbol_class)
     hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;

@@ -1,5 +1,6 @@
 #include "core/player/wiring/avm2_services.hpp"
 
+#include "core/player/update_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
@@ -34,6 +35,20 @@ void UpdateServices::run_goto_frame_phases(gc::Gc<gc::Object> clip) {
 void UpdateServices::report_uncaught_error(std::string_view description, std::string_view context_text) {
   avm2_uncaught_error(update_, description, context_text);
 }
+
+Timers& UpdateServices::timers() { return update_.timers; }
+
+UiBackend& UpdateServices::ui() { return update_.ui; }
+
+ExternalInterface& UpdateServices::external_interface() { return update_.external_interface; }
+
+const SystemInfo& UpdateServices::system_info() const { return update_.system_info; }
+
+const std::optional<std::string>& UpdateServices::page_url() const { return update_.page_url; }
+
+render::ViewportDimensions UpdateServices::viewport() const { return update_.viewport; }
+
+std::uint64_t UpdateServices::elapsed_ms() const { return update_.elapsed_ms(); }
 
 bool UpdateServices::is_key_down(std::uint32_t key_code) const { return update_.input.pressed_keys.contains(key_code); }
 

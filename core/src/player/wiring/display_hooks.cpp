@@ -29,7 +29,7 @@ namespace {
 void install_root_movie(UpdateContext& context, std::shared_ptr<const SwfMovie> movie) {
   DisplayContext display = display_context(context);
   const stage::RootMovieOptions options{
-      .os_code = stage::os_code(context.system_info.manufacturer),
+      .os_code = os_code(context.system_info.manufacturer),
       .player_version = context.player_version,
       .frame_rate = &context.frame_rate,
       .frame_rate_forced = context.frame_rate_forced,

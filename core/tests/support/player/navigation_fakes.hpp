@@ -66,16 +66,19 @@ private:
   std::shared_ptr<NavigationLog> log_;
 };
 
+// Records each command; answers that it handled them unless told otherwise.
 class RecordingFsCommands final : public FsCommandProvider {
 public:
-  explicit RecordingFsCommands(std::shared_ptr<NavigationLog> log) : log_(std::move(log)) {}
+  explicit RecordingFsCommands(std::shared_ptr<NavigationLog> log, bool handles = true)
+      : log_(std::move(log)), handles_(handles) {}
   bool on_fs_command(std::string_view command, std::string_view arguments) override {
     log_->fs_commands.push_back({std::string(command), std::string(arguments)});
-    return true;
+    return handles_;
   }
 
 private:
   std::shared_ptr<NavigationLog> log_;
+  bool handles_;
 };
 
 // Records each request and answers a task that does nothing, so that the

@@ -14,7 +14,7 @@ package {
 
     private function proxies():void {
       var g:* = new GetterOnly();
-      trace(g.foo, g[3]);
+      trace(g.foo, g[3], g.@bar, g.attribute("bar"));
       try {
         g.foo = 1;
       } catch (e:Error) {
@@ -97,7 +97,10 @@ import flash.utils.flash_proxy;
 // Only reads are its own; writes reach Proxy's own setProperty.
 class GetterOnly extends Proxy {
   override flash_proxy function getProperty(name:*):* {
-    return (name is QName) + ":" + name.localName;
+    return (name is QName) + ":" + name.localName + (flash_proxy::isAttribute(name) ? "@" : "");
+  }
+  public function attribute(name:*):Boolean {
+    return flash_proxy::isAttribute(name);
   }
 }
 

@@ -14,7 +14,6 @@ std::span<const Declaration> declarations();
 
 // The texts the getters answer, for a player version.
 std::string manufacturer_text(const SystemInfo& info, std::uint32_t player_version);
-std::string language_code(Language language, std::uint32_t player_version);
 std::string server_string(const SystemInfo& info, std::uint32_t player_version, render::ViewportDimensions viewport);
 
 }  // namespace kestrune::avm1::globals::capabilities

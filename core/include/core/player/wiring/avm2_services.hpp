@@ -27,6 +27,14 @@ public:
   void queue_frame_script(gc::Gc<gc::Object> clip) override;
   void run_goto_frame_phases(gc::Gc<gc::Object> clip) override;
   void report_uncaught_error(std::string_view description, std::string_view context_text) override;
+  Timers& timers() override;
+  UiBackend& ui() override;
+  ExternalInterface& external_interface() override;
+  const SystemInfo& system_info() const override;
+  const std::optional<std::string>& page_url() const override;
+  render::ViewportDimensions viewport() const override;
+  std::uint64_t elapsed_ms() const override;
+  UpdateContext& update_context() override { return update_; }
   bool is_key_down(std::uint32_t key_code) const override;
   void request_render() override;
 

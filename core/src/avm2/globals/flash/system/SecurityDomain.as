@@ -1,5 +1,12 @@
 package flash.system {
-  // Its members come with the natives of its package.
   public class SecurityDomain {
+    private static var _currentDomain:SecurityDomain;
+
+    public static function get currentDomain():SecurityDomain {
+      if (_currentDomain == null) _currentDomain = instantiateInternal();
+      return _currentDomain;
+    }
+
+    private static native function instantiateInternal():flash.system.SecurityDomain;
   }
 }

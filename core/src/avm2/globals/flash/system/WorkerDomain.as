@@ -1,5 +1,20 @@
 package flash.system {
-  // Its members come with the natives of its package.
+  import __kestrune__.stub_getter;
+  import flash.utils.ByteArray;
+
   public final class WorkerDomain {
+    private static var _current:WorkerDomain;
+
+    public static function get isSupported():Boolean { return false; }
+
+    public static function get current():WorkerDomain {
+      stub_getter("flash.system.WorkerDomain", "current");
+      if (_current == null) _current = instantiateInternal();
+      return _current;
+    }
+
+    private static native function instantiateInternal():flash.system.WorkerDomain;
+
+    public native function createWorker(swf:ByteArray, giveAppPrivileges:Boolean = false):flash.system.Worker;
   }
 }

@@ -36,9 +36,7 @@ package flash.utils {
     flash_proxy function nextValue(index:int):* {
       Error.throwError(IllegalOperationError, 2107);
     }
-    // The QName objects given to the methods above carry no attribute mark.
-    flash_proxy function isAttribute(name:*):Boolean {
-      return false;
-    }
+    // Whether a name given to the methods above was written as an attribute (@name).
+    flash_proxy native function isAttribute(name:*):Boolean;
   }
 }

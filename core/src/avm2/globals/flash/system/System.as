@@ -1,0 +1,33 @@
+package flash.system {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_method;
+
+  public final class System {
+    public static native function setClipboard(text:String):void;
+    public static native function exit(code:uint):void;
+
+    public static function gc():void {}
+    public static function pauseForGCIfCollectionImminent(imminence:Number = 0.75):void {
+      stub_method("flash.system.System", "pauseForGCIfCollectionImminent");
+    }
+    public static function disposeXML(node:XML):void {
+      stub_method("flash.system.System", "disposeXML");
+    }
+
+    public static function get freeMemory():Number {
+      stub_getter("flash.system.System", "freeMemory");
+      return 1024 * 1024 * 10;
+    }
+    public static function get privateMemory():Number {
+      stub_getter("flash.system.System", "privateMemory");
+      return 1024 * 1024 * 100;
+    }
+    public static function get totalMemoryNumber():Number {
+      stub_getter("flash.system.System", "totalMemoryNumber");
+      return 1024 * 1024 * 90;
+    }
+    public static function get totalMemory():uint {
+      return uint(totalMemoryNumber);
+    }
+  }
+}
