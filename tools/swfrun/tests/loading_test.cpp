@@ -2,9 +2,14 @@
 // navigator: what their scripts hear of each load, in order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "base/testing/paths.hpp"
 #include "tool_support/run_tool.hpp"
@@ -31,8 +36,8 @@ struct LoadRun {
   std::string log;
 };
 
-LoadRun run_movie(const std::string& movie, int frames = 5) {
-  const std::string path = (fs::path(OSTREL_SWFRUN_LOADING_DIR) / movie).string();
+LoadRun run_movie(const std::string& movie, int frames = 5, const fs::path& folder = OSTREL_SWFRUN_LOADING_DIR) {
+  const std::string path = (folder / movie).string();
   const auto out = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames " + std::to_string(frames) + " '" + path + "'");
   const auto all = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames " + std::to_string(frames) + " '" + path + "'",
                                           true);
@@ -78,11 +83,124 @@ TEST(SwfrunLoading, ALevelLoadLeavesLevelZeroAlone) {
       << run.log;
 }
 
-// The new root keeps the variables of the one it replaces.
+// The new root keeps the variables of the one it replaces; the old root's
+// interval (due after the load, every 100 ms) is dropped with it.
 TEST(SwfrunLoading, ARootLoadKeepsTheRootsVariables) {
-  const LoadRun run = run_movie("root_load.swf");
+  const LoadRun run = run_movie("root_load.swf", 10);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.traces, (Traces{"root asked", "child runs in _level0, rootVar kept"})) << run.log;
+}
+
+// Into level 0 the movie replaces the root at once: two progress reports of
+// the whole file, then the completion; what is not a movie cannot be a root.
+TEST(SwfrunLoading, AMovieClipLoaderReplacingTheRootHearsTwoProgressReports) {
+  const LoadRun run = run_movie("clip_loader_root.swf");
+  EXPECT_EQ(run.status, 0);
+  const std::string size = std::to_string(fs::file_size(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"));
+  const std::string progress = "onLoadProgress _level0 " + size + "/" + size;
+  EXPECT_EQ(run.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0", progress, progress,
+                                "onLoadComplete _level0 0", "child runs in _level0, rootVar undefined",
+                                "onLoadInit _level0 set by child"}))
+      << run.log;
+  const LoadRun image = run_movie("clip_loader_root_png.swf");
+  EXPECT_EQ(image.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0",
+                                  "onLoadError _level0 LoadNeverCompleted"}))
+      << image.log;
+  EXPECT_NE(image.log.find("Unexpected content of type PNG, expected SWF"), std::string::npos) << image.log;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A DER element, with the long length form where the content needs it.
+Bytes der(std::uint8_t tag, const Bytes& content) {
+  Bytes out{tag};
+  if (content.size() < 0x80) {
+    out.push_back(static_cast<std::uint8_t>(content.size()));
+  } else {
+    out.insert(out.end(), {0x82, static_cast<std::uint8_t>(content.size() >> 8), static_cast<std::uint8_t>(content.size())});
+  }
+  out.insert(out.end(), content.begin(), content.end());
+  return out;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The signed envelope some servers deliver movies in: content info, signed
+// data, and the movie as the encapsulated octet string.
+Bytes envelope(const Bytes& inner) {
+  const Bytes oid = der(0x06, {0x2A, 0x86, 0x48});
+  const Bytes content_info = der(0x30, cat({oid, der(0xA0, der(0x04, inner))}));
+  const Bytes signed_data = der(0x30, cat({der(0x02, {1}), der(0x31, {}), content_info}));
+  return der(0x30, cat({oid, der(0xA0, signed_data)}));
+}
+
+// A folder holding one MovieClipLoader movie and the data it loads.
+class LoadedData : public ::testing::Test {
+protected:
+  void TearDown() override { fs::remove_all(folder_); }
+  LoadRun run_with(const std::string& movie, const std::string& name, const Bytes& data) {
+    fs::create_directories(folder_);
+    fs::copy_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / movie, folder_ / movie, fs::copy_options::overwrite_existing);
+    std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                          static_cast<std::streamsize>(data.size()));
+    return run_movie(movie, 5, folder_);
+  }
+  Bytes child() const { return read_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"); }
+  fs::path folder_ = fs::temp_directory_path() / ("ostrel_loading_" + std::to_string(::getpid()));
+};
+
+// Data that is no movie and no image: the clip gets an empty movie, and the
+// load still completes.
+const Traces kUnknownData{"true",
+                          "loadClip asked",
+                          "onLoadStart _level0.holder",
+                          "onLoadProgress _level0.holder 0/0",
+                          "onLoadComplete _level0.holder 0",
+                          "frame 2",
+                          "onLoadInit _level0.holder undefined",
+                          "frame 3"};
+
+// Data that cannot be shown fails the load: the listener hears of it once.
+const Traces kFailedLoad{"true", "loadClip asked", "onLoadStart _level0.holder",
+                         "onLoadError _level0.holder LoadNeverCompleted", "frame 2", "frame 3"};
+
+TEST_F(LoadedData, AWrappedMovieLoadsUpToFourEnvelopesDeep) {
+  Bytes wrapped = child();
+  for (int depth = 1; depth <= 5; ++depth) {
+    wrapped = envelope(wrapped);
+    const LoadRun run = run_with("clip_loader_wrapped.swf", "wrapped.bin", wrapped);
+    EXPECT_EQ(run.status, 0);
+    if (depth <= 4) {
+      ASSERT_EQ(run.traces.size(), 9u) << depth << "\n" << run.log;
+      EXPECT_EQ(run.traces[5], "child runs in _level0.holder, rootVar undefined") << depth;
+      EXPECT_EQ(run.traces[7], "onLoadInit _level0.holder set by child") << depth;
+    } else {
+      EXPECT_EQ(run.traces, kUnknownData) << run.log;
+    }
+  }
+}
+
+TEST_F(LoadedData, UnknownDataCompletesWithAnEmptyMovie) {
+  EXPECT_EQ(run_with("clip_loader_unknown.swf", "unknown.bin", Bytes(64, 0x5A)).traces, kUnknownData);
+}
+
+TEST_F(LoadedData, DataThatCannotBeShownFailsTheLoad) {
+  Bytes broken{'C', 'W', 'S', 8, 100, 0, 0, 0};  // a compressed movie whose body is no zlib stream
+  broken.resize(40, 0xEE);
+  const LoadRun swf = run_with("clip_loader_broken.swf", "broken.swf", broken);
+  EXPECT_EQ(swf.traces, kFailedLoad) << swf.log;
+  const LoadRun jpegxr = run_with("clip_loader_jpegxr.swf", "photo.jxr", Bytes{0x49, 0x49, 0xBC, 0x01, 0, 0, 0, 0});
+  EXPECT_EQ(jpegxr.traces, kFailedLoad) << jpegxr.log;
+  EXPECT_NE(jpegxr.log.find("Invalid bitmap"), std::string::npos) << jpegxr.log;
 }
 
 }  // namespace
