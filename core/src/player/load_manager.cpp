@@ -117,6 +117,8 @@ std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContex
   // clip: only a clip can show a loaded movie or image.
   const auto target = MovieClip::from(clip);
   if (!target || target->shared()->loader_info) return std::nullopt;
+  const std::shared_ptr<const SwfMovie>& movie = target->movie();
+  if (movie && movie->is_action_script_3() && !movie->treat_as_avm1) return std::nullopt;
   // A clip without a requester of its own asks in its own name.
   const DisplayObject caller = broadcaster ? broadcaster->caller_clip : clip;
   Avm1LoadRequester requester{HeldDisplayObject::hold(context, caller), std::nullopt};
