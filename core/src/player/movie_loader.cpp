@@ -44,16 +44,12 @@ std::optional<LoadManager::Avm1Broadcaster> broadcaster_of(UpdateContext& contex
 
 bool avm1_removed(DisplayObject object) { return object.get().base.has(display_flags::avm1_removed); }
 
-// Runs `f` in an activation on `clip` in the global scope of its version,
-// named as the loader's own work.
+// Runs `f` in an activation on `clip`, named as the loader's own work.
 template <class F>
 void in_loader_activation(UpdateContext& update, DisplayObject clip, F&& f) {
   avm1::PlayerContext player(update);
-  avm1::Context& cx = player.get();
-  const std::uint8_t version = display_object::swf_version(clip);
-  avm1::Environment& env = cx.avm1.environment(version);
-  avm1::Activation activation(cx, avm1::ActivationIdentifier::root("unknown"), version, env.global_scope,
-                              cx.avm1.constant_pool(), avm1::handle_of(clip), avm1::Value(env.global()));
+  avm1::Activation activation =
+      avm1::clip_activation(player.get(), "unknown", avm1::handle_of(clip), display_object::swf_version(clip));
   f(activation);
 }
 

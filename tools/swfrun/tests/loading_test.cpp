@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/testing/paths.hpp"
+#include "der_envelope.hpp"
 #include "tool_support/run_tool.hpp"
 
 namespace {
@@ -116,32 +117,8 @@ Bytes read_file(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A DER element, with the long length form where the content needs it.
-Bytes der(std::uint8_t tag, const Bytes& content) {
-  Bytes out{tag};
-  if (content.size() < 0x80) {
-    out.push_back(static_cast<std::uint8_t>(content.size()));
-  } else {
-    out.insert(out.end(), {0x82, static_cast<std::uint8_t>(content.size() >> 8), static_cast<std::uint8_t>(content.size())});
-  }
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
-// The signed envelope some servers deliver movies in: content info, signed
-// data, and the movie as the encapsulated octet string.
-Bytes envelope(const Bytes& inner) {
-  const Bytes oid = der(0x06, {0x2A, 0x86, 0x48});
-  const Bytes content_info = der(0x30, cat({oid, der(0xA0, der(0x04, inner))}));
-  const Bytes signed_data = der(0x30, cat({der(0x02, {1}), der(0x31, {}), content_info}));
-  return der(0x30, cat({oid, der(0xA0, signed_data)}));
-}
+// A movie inside the signed envelope some servers deliver movies in.
+Bytes envelope(const Bytes& movie) { return swf::testing::der_envelope(swf::testing::der(0x04, movie)); }
 
 // A folder holding one MovieClipLoader movie and the data it loads.
 class LoadedData : public ::testing::Test {
