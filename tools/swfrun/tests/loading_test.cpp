@@ -84,6 +84,15 @@ TEST(SwfrunLoading, ALevelLoadLeavesLevelZeroAlone) {
       << run.log;
 }
 
+// unloadMovie empties a clip at once, or after the load still on its way
+// into it (whose movie then never runs there).
+TEST(SwfrunLoading, UnloadMovieEmptiesAClipAfterItsLoad) {
+  const LoadRun run = run_movie("unload.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"child runs in _level0.late, rootVar undefined", "early frames 0, late frames 0"}))
+      << run.log;
+}
+
 // The new root keeps the variables of the one it replaces; the old root's
 // interval (due after the load, every 100 ms) is dropped with it.
 TEST(SwfrunLoading, ARootLoadKeepsTheRootsVariables) {
