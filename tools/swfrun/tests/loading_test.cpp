@@ -62,6 +62,15 @@ TEST(SwfrunLoading, AMovieClipLoaderHearsEachEventInOrder) {
       << run.log;
 }
 
+// The query of the loaded movie's URL gives its clip string variables before
+// its first frame runs.
+TEST(SwfrunLoading, TheLoadedMoviesQueryBecomesItsVariables) {
+  const LoadRun run = run_movie("clip_loader_query.swf");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.traces.size(), 9u) << run.log;
+  EXPECT_EQ(run.traces[5], "child runs in _level0.holder, rootVar from the query");
+}
+
 TEST(SwfrunLoading, AMissingFileEndsInLoadError) {
   const LoadRun run = run_movie("clip_loader_error.swf");
   EXPECT_EQ(run.status, 0);
