@@ -202,6 +202,20 @@ TEST_F(ImportFolder, AnImportThatIsNoMovieEndsTheWait) {
   EXPECT_EQ(character(movie, 1), nullptr);
 }
 
+TEST_F(ImportFolder, AnImportedMovieThatCannotBeReadEndsTheWait) {
+  std::vector<std::uint8_t> broken{'C', 'W', 'S', 8, 100, 0, 0, 0};  // its body is no zlib stream
+  broken.resize(40, 0xEE);
+  write("first.swf", broken);
+  copy(importing / "imported_as2.swf", "second.swf");
+  const auto movie = two_imports_movie("first.swf", "second.swf");
+  base::log::Capture capture;
+  EXPECT_EQ(preload_with_imports(movie), std::vector<std::string>{});
+  EXPECT_TRUE(capture.contains("kestrune_core::display_object::movie_clip", base::log::Level::Warn, "cannot be read"));
+  EXPECT_TRUE(root_preloaded());
+  EXPECT_EQ(character(movie, 1), nullptr);
+  EXPECT_NE(character(movie, 2), nullptr);
+}
+
 // A movie importing from itself would import again at each level: the chain
 // stops with an error and every wait ends.
 TEST_F(ImportFolder, AnImportChainStopsAfterEightMovies) {
