@@ -3,34 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "bytes.hpp"
+#include "der_envelope.hpp"
 
 namespace swf::read {
 namespace {
 
 using testing::bytes;
 using testing::ByteVec;
-
-ByteVec block(std::uint8_t tag, const ByteVec& content) {
-  ByteVec out{tag, static_cast<std::uint8_t>(content.size())};
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-ByteVec cat(std::initializer_list<ByteVec> parts) {
-  ByteVec out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-// SEQUENCE { OID, [0] { SEQUENCE { INTEGER, SET, SEQUENCE { OID, [0] { inner } } } } }
-ByteVec envelope(const ByteVec& inner) {
-  ByteVec oid = block(0x06, bytes({0x2A, 0x86, 0x48}));
-  ByteVec content_info = block(0x30, cat({oid, block(0xA0, inner)}));
-  ByteVec signed_data = block(0x30, cat({block(0x02, bytes({1})), block(0x31, {}), content_info}));
-  return block(0x30, cat({oid, block(0xA0, signed_data)}));
-}
+using testing::der;
+using testing::der_envelope;
 
 TEST(ExtractAsn1Payload, FindsTheEncapsulatedOctetString) {
-  ByteVec data = envelope(block(0x04, bytes({0x61, 0x62, 0x63})));
+  ByteVec data = der_envelope(der(0x04, bytes({0x61, 0x62, 0x63})));
   auto payload = extract_asn1_payload(Bytes(data.data(), data.size()));
   ASSERT_TRUE(payload);
   EXPECT_EQ(*payload, bytes({0x61, 0x62, 0x63}));
@@ -38,9 +22,9 @@ TEST(ExtractAsn1Payload, FindsTheEncapsulatedOctetString) {
 
 TEST(ExtractAsn1Payload, OtherShapesAreInvalid) {
   const ByteVec cases[] = {
-      envelope(block(0x02, bytes({0x61, 0x62, 0x63}))),  // INTEGER in place of the octet string
-      bytes({0xFF, 0x05, 0x01}),                         // not DER
-      bytes({0x30, 0x80, 0x00, 0x00}),                   // indefinite length
+      der_envelope(der(0x02, bytes({0x61, 0x62, 0x63}))),  // INTEGER in place of the octet string
+      bytes({0xFF, 0x05, 0x01}),                             // not DER
+      bytes({0x30, 0x80, 0x00, 0x00}),                       // indefinite length
       {},
   };
   for (const auto& data : cases) {

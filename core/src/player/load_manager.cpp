@@ -7,6 +7,8 @@
 #include "core/loader/collect_response.hpp"
 #include "core/player/engine_hooks.hpp"
 #include "core/player/load_task.hpp"
+#include "core/player/movie_loader.hpp"
+#include "common/content_type.hpp"
 #include "core/player/player.hpp"
 #include "core/player/wiring/movie_clip_loader_events.hpp"
 #include "core/player/wiring/preload.hpp"
@@ -37,33 +39,71 @@ std::vector<LoaderHandle> LoadManager::handles() const {
 
 namespace {
 
-// The task of a movie load: fetch with the player locked for the one call,
-// then wait for the whole body unlocked. What arrives is handed to the
-// record; a failed fetch fails the record.
-struct MovieFetch {
+// The task of a movie load. It holds the player only while one step runs:
+// the fetch and the start step, then (the body collected with the player
+// unlocked) the data step, the root's replacement or the failure step.
+struct MovieLoadTask {
   PlayerHandle player;
   Request request;
   LoaderHandle handle;
   loader::TaskLiveness::Keeper keeper;
+  std::string url;
+  bool replacing_root = false;
   std::optional<loader::Future<loader::CollectResult>> collect;
 
   std::optional<loader::TaskResult> poll() {
     if (!collect) {
       auto locked = lock_player_or_die(*player);
-      collect = loader::collect_response(locked->fetch(std::move(request), 0));
+      const base::Result<std::string, std::string> resolved = locked->navigator().resolve_url(url);
+      FetchFuture fetch = locked->fetch(std::move(request), 0);
+      movie_loader::Step started = locked->apply_update([&](UpdateContext& context) {
+        return movie_loader::start(context, handle, url, resolved, replacing_root);
+      });
+      if (!started) return std::unexpected(std::move(started).error());
+      collect = loader::collect_response(std::move(fetch));
     }
     std::optional<loader::CollectResult> collected = collect->poll();
     if (!collected) return std::nullopt;
+    if (!*collected) return report_failure(std::move(*collected).error());
+    movie_loader::Step delivered = deliver(**collected);
+    // Data that cannot be shown fails the load as a failed fetch does, so
+    // that the record does not wait for ever and the requester hears of it.
+    if (!delivered && delivered.error().kind() != loader::ErrorKind::Cancelled) {
+      auto locked = lock_player_or_die(*player);
+      (void)locked->apply_update([&](UpdateContext& context) { return movie_loader::error(context, handle, url); });
+    }
+    return delivered;
+  }
+
+  movie_loader::Step deliver(const loader::CollectedResponse& response) {
+    if (!replacing_root) {
+      auto locked = lock_player_or_die(*player);
+      return locked->with_context([&](UpdateContext& context) {
+        return movie_loader::data(context, handle, response.body, response.url, response.status, response.redirected);
+      });
+    }
+    const ContentType type = sniff_content_type(response.body);
+    if (type != ContentType::Swf) return std::unexpected(loader::Error::unexpected_data(ContentType::Swf, type));
+    auto movie = SwfMovie::from_data(response.body, response.url, std::nullopt);
+    if (!movie) return std::unexpected(loader::Error::invalid_swf(movie.error().message()));
+    auto shared = std::make_shared<const SwfMovie>(std::move(*movie));
     auto locked = lock_player_or_die(*player);
-    return locked->with_context([&](UpdateContext& context) -> loader::TaskResult {
-      LoadManager* manager = context.hooks.load_manager.get();
-      Loader* record = manager ? manager->get(handle) : nullptr;
-      if (record == nullptr) return std::unexpected(loader::Error::cancelled());
-      if (!*collected) {
-        record->status = LoaderStatus::Failed;
-        return std::unexpected(std::move(*collected).error().error);
+    return locked->with_context([&](UpdateContext& context) {
+      if (Loader* record = context.hooks.load_manager->get(handle)) {
+        record->http_status = response.status;
+        record->redirected = response.redirected;
       }
-      return {};
+      return movie_loader::replace_root(context, handle, std::move(shared), response.body.size());
+    });
+  }
+
+  // The AVM1 failure event carries no status; the AS3 one, which does, is
+  // sent through the LoaderInfo once that half is built.
+  loader::TaskResult report_failure(FetchFailure failure) {
+    base::log::error(loader::kLogTarget, "Error during movie loading of {}: {}", failure.url, failure.error.debug());
+    auto locked = lock_player_or_die(*player);
+    return locked->apply_update([&](UpdateContext& context) -> loader::TaskResult {
+      return movie_loader::error(context, handle, failure.url);
     });
   }
 };
@@ -73,6 +113,12 @@ struct MovieFetch {
 std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContext& context, DisplayObject clip,
                                                                     Request request,
                                                                     std::optional<Avm1Broadcaster> broadcaster) {
+  // AVM1 does not load into an AS3 movie's clips, nor into anything but a
+  // clip: only a clip can show a loaded movie or image.
+  const auto target = MovieClip::from(clip);
+  if (!target || target->shared()->loader_info) return std::nullopt;
+  const std::shared_ptr<const SwfMovie>& movie = target->movie();
+  if (movie && movie->is_action_script_3() && !movie->treat_as_avm1) return std::nullopt;
   // A clip without a requester of its own asks in its own name.
   const DisplayObject caller = broadcaster ? broadcaster->caller_clip : clip;
   Avm1LoadRequester requester{HeldDisplayObject::hold(context, caller), std::nullopt};
@@ -83,8 +129,9 @@ std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContex
                         LoaderStatus::Pending, liveness});
   if (!get(handle)->self_handle) [[unlikely]]
     base::fatal("Loader not self-introduced");
-  auto task = std::make_unique<MovieFetch>(
-      MovieFetch{context.player_handle(), std::move(request), handle, std::move(keeper), std::nullopt});
+  std::string url = request.url;
+  auto task = std::make_unique<MovieLoadTask>(MovieLoadTask{context.player_handle(), std::move(request), handle,
+                                                            std::move(keeper), std::move(url), false, std::nullopt});
   return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
 }
 
@@ -92,7 +139,7 @@ std::optional<loader::LoaderTask> LoadManager::load_form_into_clip(UpdateContext
   return std::nullopt;
 }
 
-void LoadManager::unload_movie(UpdateContext&, DisplayObject) {}
+void LoadManager::unload_movie(UpdateContext& context, DisplayObject clip) { movie_loader::unload_movie(context, clip); }
 
 bool LoadManager::run_preloads(UpdateContext& context, const WorkLimit& limit) {
   bool finished = true;
@@ -150,6 +197,7 @@ void install_load_hooks(EngineHooks& hooks) {
   if (!hooks.check_url) hooks.check_url = compatibility_rules::check_url;
   if (hooks.load_manager) return;
   auto manager = std::make_shared<LoadManager>();
+  manager->preload_movie = movie_loader::preload;
   hooks.load_manager = manager;
   if (!hooks.run_preloads) {
     hooks.run_preloads = [manager](UpdateContext& context, const WorkLimit& limit) {

@@ -5,7 +5,9 @@
 #include "core/player/load_manager.hpp"
 #include "core/player/load_task.hpp"
 #include "core/player/wiring/preload.hpp"
+#include "core/display_object/graphic.hpp"
 #include "one_frame_movie.hpp"
+#include "short_tag_writer.hpp"
 #include "player_fixture.hpp"
 #include "runtime/scripted_navigator.hpp"
 
@@ -134,6 +136,28 @@ TEST(LoadManager, FramesRetireTheRecordsOfDroppedLoads) {
   }
 }
 
+// AVM1 loads go only into clips, and never into the root of an AS3 movie:
+// no record, no task, nothing changes.
+TEST(LoadManager, Avm1LoadsGoOnlyIntoClipsOfAvm1Content) {
+  auto avm1 = movie_player();
+  avm1.lock()->with_context([](UpdateContext& context) {
+    LoadManager& table = *context.hooks.load_manager;
+    const DisplayObject shape = graphic::empty(context.mc, context.root_movie);
+    EXPECT_FALSE(table.load_movie_into_clip(context, shape, Request{"a.swf"}, std::nullopt));
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_TRUE(table.load_movie_into_clip(context, root_object(context), Request{"a.swf"}, std::nullopt));
+    EXPECT_EQ(table.size(), 1u);
+  });
+  test::ShortTagWriter tags;
+  tags.tag(1, {});  // ShowFrame
+  auto as3 = make_test_player([&](PlayerBuilder& b) { b.with_movie(test::one_frame_as3_movie(tags, "file:///as3.swf")); });
+  as3.lock()->with_context([](UpdateContext& context) {
+    LoadManager& table = *context.hooks.load_manager;
+    EXPECT_FALSE(table.load_movie_into_clip(context, root_object(context), Request{"a.swf"}, std::nullopt));
+    EXPECT_EQ(table.size(), 0u);
+  });
+}
+
 TEST(LoadManager, ADroppedTaskFreesItsRootInsideSpawnFuture) {
   auto test = movie_player();
   base::log::Capture capture("error");
@@ -172,7 +196,7 @@ TEST(LoadManager, ARunTaskFetchesAndFailsItsRecord) {
   EXPECT_EQ(scripted.executor().run_once(), 0u);
   EXPECT_EQ(scripted.fetched(), (std::vector<std::string>{"missing.swf"}));
   EXPECT_TRUE(capture.contains(loader::kLogTarget, base::log::Level::Error,
-                               "Asynchronous error occurred: Could not fetch: gone"));
+                               "Error during movie loading of missing.swf: FetchError(\"gone\")"));
   test.lock()->with_context([&](UpdateContext& context) {
     EXPECT_EQ(context.hooks.load_manager->get(handle)->status, LoaderStatus::Failed);
   });

@@ -219,21 +219,25 @@ TEST(RealMovieTest, ATimelineGlowShowsAroundItsSprite) {
 // The movie imports its red "RedRect" from the movie beside it: the local
 // navigator reads that file, the import task runs between frames, and frame 3
 // shows the rectangle (about 225 x 150 pixels around the stage's middle).
-TEST(RealMovieTest, AnImportedSymbolIsDrawn) {
-  const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / "importing" / "import_as2.swf";
-  ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
-  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
-  const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / "import_as2_frame3.png";
-  const auto run = swfrender(quoted(movie) + " --frame 3 --out " + quoted(out), true);
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out.find("non-registered"), std::string::npos) << run.out;
-  const auto picture = render::gpu::testing::read_png(out.string());
-  ASSERT_TRUE(picture);
-  std::size_t red = 0;
-  for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
-    if (picture->rgba[i] > 240 && picture->rgba[i + 1] < 15 && picture->rgba[i + 2] < 15) ++red;
+// Content read from the movie's folder is drawn: a symbol imported from
+// another movie, and a movie loaded into a clip (a red rectangle in both).
+TEST(RealMovieTest, ContentFromTheMoviesFolderIsDrawn) {
+  for (const auto& [name, frame] : {std::pair{"importing/import_as2.swf", 3}, std::pair{"load_movies/mainmovie_as2.swf", 5}}) {
+    const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / name;
+    ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
+    fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+    const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / (movie.stem().string() + "_frame" + std::to_string(frame) + ".png");
+    const auto run = swfrender(quoted(movie) + " --frame " + std::to_string(frame) + " --out " + quoted(out), true);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("non-registered"), std::string::npos) << run.out;
+    const auto picture = render::gpu::testing::read_png(out.string());
+    ASSERT_TRUE(picture) << name;
+    std::size_t red = 0;
+    for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
+      if (picture->rgba[i] > 240 && picture->rgba[i + 1] < 15 && picture->rgba[i + 2] < 15) ++red;
+    }
+    EXPECT_GT(red, 30000u) << name;
   }
-  EXPECT_GT(red, 30000u);
 }
 
 TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {

@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            // Walks of a display tree tens of thousands deep, and for..in
                                            // up a chain of 50,000 prototypes, keep the native stack.
                                            HostileCase{"deep_clips", kBudgetLine, kTimeLimitLine},
-                                           HostileCase{"deep_prototypes", "enumerated1", {}, "50000"}),
+                                           HostileCase{"deep_prototypes", "enumerated1", {}, "50000"},
+                                           // Every copy of a movie loads itself again each frame.
+                                           HostileCase{"self_load", "a hundred frames of copies"}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            return std::string(info.param.movie);
                          });

@@ -87,6 +87,15 @@ TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
   EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
 }
 
+// Its frame script loads external.swf from its folder into a clip and
+// traces once the clip holds it.
+TEST(Swfrun, AMovieLoadedIntoAClipRunsFromTheMoviesFolder) {
+  const ToolRun run =
+      run_swfrun("--frames 10 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/load_movies/mainmovie_as2.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Successfully loaded.\n");
+}
+
 TEST(Swfrun, AMovieOfBitmapsPlaysOnEachRenderer) {
   const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real/gfx/test_images.swf";
   const ToolRun quiet = run_swfrun("--frames 5 " + quoted(movie));

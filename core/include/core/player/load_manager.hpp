@@ -65,6 +65,9 @@ struct Loader {
   // whose task is gone (dropped unrun by a navigator without a pool, or
   // ended without delivering) will never change and is retired.
   loader::TaskLiveness task;
+  // The response's, for the completion the preload steps report.
+  std::uint16_t http_status = 0;
+  bool redirected = false;
 };
 
 class LoadManager {

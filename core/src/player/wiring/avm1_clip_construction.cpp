@@ -30,12 +30,6 @@ void with_script_context(DisplayContext& display, Work&& work) {
   work(player.get(), player.host().display());
 }
 
-Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version) {
-  Environment& env = context.avm1.environment(version);
-  return Activation(context, ActivationIdentifier::root(name), version, env.global_scope,
-                    context.avm1.constant_pool(), clip, Value(env.global()));
-}
-
 // Copies the init object's enumerable properties onto the clip's object, in
 // the order get_keys lists them or in reverse; failed reads are skipped and
 // failed writes dropped.

@@ -1,5 +1,6 @@
 #include "core/player/wiring/avm1_context.hpp"
 
+#include "core/avm1/activation.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
@@ -61,6 +62,12 @@ void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
 
 void UpdateServices::unload_movie(DisplayHandle clip) {
   if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
+}
+
+Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version) {
+  Environment& env = context.avm1.environment(version);
+  return Activation(context, ActivationIdentifier::root(name), version, env.global_scope,
+                    context.avm1.constant_pool(), clip, Value(env.global()));
 }
 
 PlayerContext::PlayerContext(UpdateContext& update)

@@ -1,6 +1,9 @@
 #include "core/player/wiring/preload.hpp"
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
+#include "common/content_type.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/loader/collect_response.hpp"
@@ -22,14 +25,29 @@ struct ImportTicket {
   std::shared_ptr<ImportWait> wait;
 };
 
-std::shared_ptr<const SwfMovie> movie_of(loader::CollectResult collected, const std::string& url) {
-  if (!collected) {
-    base::log::warn(movie_clip_target, "Unsupported content type for ImportAssets: {}", collected.error().error.text());
+// A movie that imports from a movie that imports again, and so on: past
+// this many importers above a clip its imports are not loaded.
+constexpr int kMaxImportChain = 8;
+
+int importers_above(MovieClip clip) {
+  int count = 0;
+  for (auto importer = clip.shared()->importer; importer && count <= kMaxImportChain;
+       importer = MovieClip::expect(*importer).shared()->importer)
+    ++count;
+  return count;
+}
+
+// The movie the collected bytes hold; none, with a warning, for anything
+// else. The wait ends either way.
+std::shared_ptr<const SwfMovie> movie_of(const loader::CollectedResponse& response, const std::string& url) {
+  const ContentType type = sniff_content_type(response.body);
+  if (type != ContentType::Swf) {
+    base::log::warn(movie_clip_target, "Unsupported content type for ImportAssets: {}", content_type_debug(type));
     return nullptr;
   }
-  auto movie = SwfMovie::from_data(collected->body, collected->url.empty() ? url : collected->url);
+  auto movie = SwfMovie::from_data(response.body, url, url);
   if (!movie) {
-    base::log::warn(movie_clip_target, "Unsupported content type for ImportAssets: {}", url);
+    base::log::warn(movie_clip_target, "Imported movie {} cannot be read: {}", url, movie.error().message());
     return nullptr;
   }
   return std::make_shared<const SwfMovie>(std::move(*movie));
@@ -41,6 +59,11 @@ void run_import(UpdateContext& update, const LoadTaskHandles<DisplayObjectNode>&
                                       update.dynamic_roots.fetch(update.mc, handles.target)};
   const auto importer = MovieClip::from(importer_object);
   if (!importer) return;
+  if (importers_above(*importer) >= kMaxImportChain) {
+    base::log::error(movie_clip_target, "Import of {} refused: more than {} movies import each other in a chain", url,
+                     kMaxImportChain);
+    return;
+  }
   base::log::debug(movie_clip_target, "Preloading swf to run exports {}", url);
   const MovieClip source = MovieClip::init_data(update.mc, whole_movie_shared(update.mc, std::move(movie)));
   source.set_flag(update.mc, movie_clip_flags::PLAYING, true);
@@ -60,9 +83,10 @@ void load_asset_movie(UpdateContext& context, Request request, MovieClip importe
     std::string url;
     std::optional<loader::Future<loader::CollectResult>> collect;
   };
+  std::string url = request.url;
   auto state = std::make_unique<State>(State{load_task_handles(context, importer.as_display_object().node),
-                                             ImportTicket(std::move(wait)), std::move(request), {}, std::nullopt});
-  state->url = state->request.url;
+                                             ImportTicket(std::move(wait)), std::move(request), std::move(url),
+                                             std::nullopt});
   context.navigator.spawn_future(loader::LoaderTask([state = std::move(state)]() -> std::optional<loader::TaskResult> {
     if (!state->collect) {
       auto player = lock_player_or_die(*state->handles.player);
@@ -70,10 +94,17 @@ void load_asset_movie(UpdateContext& context, Request request, MovieClip importe
     }
     std::optional<loader::CollectResult> collected = state->collect->poll();
     if (!collected) return std::nullopt;
-    if (auto movie = movie_of(std::move(*collected), state->url)) {
+    if (!*collected) {
+      const FetchFailure& failure = collected->error();
+      return std::unexpected(
+          loader::Error::fetch_error(fmt::format("{} because {}", failure.url, failure.error.debug())));
+    }
+    const std::string& url = (*collected)->url.empty() ? state->url : (*collected)->url;
+    base::log::info(movie_clip_target, "Loading imported movie: {}", url);
+    if (auto movie = movie_of(**collected, url)) {
       auto player = lock_player_or_die(*state->handles.player);
       player->with_context(
-          [&](UpdateContext& update) { run_import(update, state->handles, std::move(movie), *state->ticket.wait, state->url); });
+          [&](UpdateContext& update) { run_import(update, state->handles, std::move(movie), *state->ticket.wait, url); });
     }
     return loader::TaskResult{};
   }));

@@ -73,6 +73,32 @@ TEST(MovieClipLoaderEvents, ASucceedingLoadSendsStartProgressCompleteThenInit) {
   EXPECT_EQ(new_traces(scene, seen), (Traces{"onLoadInit|_level0.clip2|undefined|undefined"}));
 }
 
+// The table's retire pass sends the init event of a finished MovieClipLoader
+// record, in the calling clip's name, and drops the record; the event waits
+// for the frame's queued actions like any other init.
+TEST(MovieClipLoaderEvents, RetiringALoadedRecordQueuesInitForItsLoader) {
+  ClipScene scene;
+  start_loads(scene, [](Code& c) { run(c, call(var("mcl"), "loadClip", {s("a.swf"), s("clip2")})); });
+  const auto& loads = scene.navigation().loads;
+  ASSERT_EQ(loads.size(), 1u);
+  std::size_t seen = scene.player().player.log->traces.size();
+  scene.player().with([&](UpdateContext& context) {
+    LoadManager& table = *context.hooks.load_manager;
+    const auto loader = loads[0].held->broadcaster(context);
+    ASSERT_TRUE(loader);
+    Avm1LoadRequester requester{HeldDisplayObject::hold(context, loader->caller_clip),
+                                context.dynamic_roots.stash(context.mc, loader->loader.cell().as_gc())};
+    const LoaderHandle handle =
+        table.add_loader(Loader{HeldDisplayObject::hold(context, loads[0].held->target_clip(context)),
+                                std::move(requester), std::nullopt, nullptr, LoaderStatus::Succeeded, {}});
+    table.retire_finished_loaders(context);
+    EXPECT_EQ(table.get(handle), nullptr);
+  });
+  EXPECT_EQ(new_traces(scene, seen), Traces{});
+  scene.player().step();
+  EXPECT_EQ(new_traces(scene, seen), (Traces{"onLoadInit|_level0.clip2|undefined|undefined"}));
+}
+
 TEST(MovieClipLoaderEvents, AFailingLoadSendsLoadError) {
   ClipScene scene;
   start_loads(scene, [](Code& c) { run(c, call(var("mcl"), "loadClip", {s("missing.swf"), n(3)})); });

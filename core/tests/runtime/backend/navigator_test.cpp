@@ -66,6 +66,15 @@ TEST(NullNavigator, WithoutABasePathNoFileIsRead) {
   EXPECT_EQ(fetch_now(navigator, "a.txt").error().url, "a.txt");
 }
 
+// File URLs that name no path of this machine: another host's file, and a
+// path holding a NUL, which no open could take as written.
+TEST_F(NavigatorFiles, FileUrlsWithoutALocalPathAreRefused) {
+  NullNavigatorBackend navigator(base());
+  for (const std::string url : {"file://otherhost/etc/hostname", "file:///tmp/a%00b"}) {
+    EXPECT_EQ(fetch_error(navigator, url), "Could not fetch: Unable to create path out of URL " + url);
+  }
+}
+
 TEST_F(NavigatorFiles, RelativeUrlReadsTheFileBelowTheBase) {
   NullNavigatorBackend navigator(base());
   auto response = fetch_now(navigator, "sub/f.txt?x=1#frag");

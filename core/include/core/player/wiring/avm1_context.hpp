@@ -46,6 +46,11 @@ private:
   UpdateSystemHost system_;
 };
 
+class Activation;
+
+// An activation on `clip` in the global scope of the environment of `version`.
+Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version);
+
 class PlayerContext {
 public:
   explicit PlayerContext(UpdateContext& update);

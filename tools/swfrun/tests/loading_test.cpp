@@ -1,0 +1,201 @@
+// Movies that load other files from their own folder through the local
+// navigator: what their scripts hear of each load, in order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/testing/paths.hpp"
+#include "der_envelope.hpp"
+#include "tool_support/run_tool.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct LoadRun {
+  int status;
+  std::vector<std::string> traces;
+  std::string log;
+};
+
+LoadRun run_movie(const std::string& movie, int frames = 5, const fs::path& folder = OSTREL_SWFRUN_LOADING_DIR) {
+  const std::string path = (folder / movie).string();
+  const auto out = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames " + std::to_string(frames) + " '" + path + "'");
+  const auto all = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames " + std::to_string(frames) + " '" + path + "'",
+                                          true);
+  return {out.status, lines_of(out.out), all.out};
+}
+
+using Traces = std::vector<std::string>;
+
+// The load runs between frames 1 and 2: start, one progress per preload
+// step (the small child is read in one, all of its bytes), completion with
+// the status of a file (0), and init once the child's first frame has run
+// in the clip (the new clip runs before the root's frame script).
+TEST(SwfrunLoading, AMovieClipLoaderHearsEachEventInOrder) {
+  const LoadRun run = run_movie("clip_loader_events.swf");
+  EXPECT_EQ(run.status, 0);
+  const std::string size = std::to_string(fs::file_size(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"));
+  EXPECT_EQ(run.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0.holder",
+                                "onLoadProgress _level0.holder " + size + "/" + size,
+                                "onLoadComplete _level0.holder 0", "child runs in _level0.holder, rootVar undefined",
+                                "frame 2", "onLoadInit _level0.holder set by child", "frame 3"}))
+      << run.log;
+}
+
+// The query of the loaded movie's URL gives its clip string variables before
+// its first frame runs.
+TEST(SwfrunLoading, TheLoadedMoviesQueryBecomesItsVariables) {
+  const LoadRun run = run_movie("clip_loader_query.swf");
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.traces.size(), 9u) << run.log;
+  EXPECT_EQ(run.traces[5], "child runs in _level0.holder, rootVar from the query");
+}
+
+TEST(SwfrunLoading, AMissingFileEndsInLoadError) {
+  const LoadRun run = run_movie("clip_loader_error.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0.holder",
+                                "onLoadError _level0.holder LoadNeverCompleted", "frame 2", "frame 3"}))
+      << run.log;
+  EXPECT_NE(run.log.find("Error during movie loading of "), std::string::npos) << run.log;
+}
+
+TEST(SwfrunLoading, AnImageIsTheClipsOnlyFrame) {
+  const LoadRun run = run_movie("image_into_clip.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"holder size 2 x 3 frame 1"})) << run.log;
+}
+
+TEST(SwfrunLoading, ALevelLoadLeavesLevelZeroAlone) {
+  const LoadRun run = run_movie("level_load.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"child runs in _level1, rootVar undefined", "level1 set by child, root kept"}))
+      << run.log;
+}
+
+// unloadMovie empties a clip at once, or after the load still on its way
+// into it (whose movie then never runs there).
+TEST(SwfrunLoading, UnloadMovieEmptiesAClipAfterItsLoad) {
+  const LoadRun run = run_movie("unload.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"child runs in _level0.late, rootVar undefined", "early frames 0, late frames 0"}))
+      << run.log;
+}
+
+// The new root keeps the variables of the one it replaces; the old root's
+// interval (due after the load, every 100 ms) is dropped with it.
+TEST(SwfrunLoading, ARootLoadKeepsTheRootsVariables) {
+  const LoadRun run = run_movie("root_load.swf", 10);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"root asked", "child runs in _level0, rootVar kept"})) << run.log;
+}
+
+// Into level 0 the movie replaces the root at once: two progress reports of
+// the whole file, then the completion; what is not a movie cannot be a root.
+TEST(SwfrunLoading, AMovieClipLoaderReplacingTheRootHearsTwoProgressReports) {
+  const LoadRun run = run_movie("clip_loader_root.swf");
+  EXPECT_EQ(run.status, 0);
+  const std::string size = std::to_string(fs::file_size(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"));
+  const std::string progress = "onLoadProgress _level0 " + size + "/" + size;
+  EXPECT_EQ(run.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0", progress, progress,
+                                "onLoadComplete _level0 0", "child runs in _level0, rootVar undefined",
+                                "onLoadInit _level0 set by child"}))
+      << run.log;
+  const LoadRun image = run_movie("clip_loader_root_png.swf");
+  EXPECT_EQ(image.traces, (Traces{"true", "loadClip asked", "onLoadStart _level0",
+                                  "onLoadError _level0 LoadNeverCompleted"}))
+      << image.log;
+  EXPECT_NE(image.log.find("Unexpected content of type PNG, expected SWF"), std::string::npos) << image.log;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A movie inside the signed envelope some servers deliver movies in.
+Bytes envelope(const Bytes& movie) { return swf::testing::der_envelope(swf::testing::der(0x04, movie)); }
+
+// A folder holding one MovieClipLoader movie and the data it loads.
+class LoadedData : public ::testing::Test {
+protected:
+  void TearDown() override { fs::remove_all(folder_); }
+  LoadRun run_with(const std::string& movie, const std::string& name, const Bytes& data) {
+    fs::create_directories(folder_);
+    fs::copy_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / movie, folder_ / movie, fs::copy_options::overwrite_existing);
+    std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                          static_cast<std::streamsize>(data.size()));
+    return run_movie(movie, 5, folder_);
+  }
+  Bytes child() const { return read_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"); }
+  fs::path folder_ = fs::temp_directory_path() / ("ostrel_loading_" + std::to_string(::getpid()));
+};
+
+// Data that is no movie and no image: the clip gets an empty movie, and the
+// load still completes.
+const Traces kUnknownData{"true",
+                          "loadClip asked",
+                          "onLoadStart _level0.holder",
+                          "onLoadProgress _level0.holder 0/0",
+                          "onLoadComplete _level0.holder 0",
+                          "frame 2",
+                          "onLoadInit _level0.holder undefined",
+                          "frame 3"};
+
+// Data that cannot be shown fails the load: the listener hears of it once.
+const Traces kFailedLoad{"true", "loadClip asked", "onLoadStart _level0.holder",
+                         "onLoadError _level0.holder LoadNeverCompleted", "frame 2", "frame 3"};
+
+TEST_F(LoadedData, AWrappedMovieLoadsUpToFourEnvelopesDeep) {
+  Bytes wrapped = child();
+  for (int depth = 1; depth <= 5; ++depth) {
+    wrapped = envelope(wrapped);
+    const LoadRun run = run_with("clip_loader_wrapped.swf", "wrapped.bin", wrapped);
+    EXPECT_EQ(run.status, 0);
+    if (depth <= 4) {
+      ASSERT_EQ(run.traces.size(), 9u) << depth << "\n" << run.log;
+      EXPECT_EQ(run.traces[5], "child runs in _level0.holder, rootVar undefined") << depth;
+      EXPECT_EQ(run.traces[7], "onLoadInit _level0.holder set by child") << depth;
+    } else {
+      EXPECT_EQ(run.traces, kUnknownData) << run.log;
+    }
+  }
+}
+
+TEST_F(LoadedData, UnknownDataCompletesWithAnEmptyMovie) {
+  EXPECT_EQ(run_with("clip_loader_unknown.swf", "unknown.bin", Bytes(64, 0x5A)).traces, kUnknownData);
+}
+
+TEST_F(LoadedData, DataThatCannotBeShownFailsTheLoad) {
+  Bytes broken{'C', 'W', 'S', 8, 100, 0, 0, 0};  // a compressed movie whose body is no zlib stream
+  broken.resize(40, 0xEE);
+  const LoadRun swf = run_with("clip_loader_broken.swf", "broken.swf", broken);
+  EXPECT_EQ(swf.traces, kFailedLoad) << swf.log;
+  const LoadRun jpegxr = run_with("clip_loader_jpegxr.swf", "photo.jxr", Bytes{0x49, 0x49, 0xBC, 0x01, 0, 0, 0, 0});
+  EXPECT_EQ(jpegxr.traces, kFailedLoad) << jpegxr.log;
+  EXPECT_NE(jpegxr.log.find("Invalid bitmap"), std::string::npos) << jpegxr.log;
+}
+
+}  // namespace
