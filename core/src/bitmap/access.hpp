@@ -6,7 +6,9 @@
 // - read_whole: a reader of the whole store always waits;
 // - write: a writer waits first (or drops a pending result it is about to
 //   overwrite entirely), changes the words under the write barrier and
-//   records the region it reports as written.
+//   records the region it reports as written;
+// - read_pixel, write_pixel: the same rules for one pixel, which scripts use
+//   millions of times a frame, in one borrow of the store.
 #include <optional>
 #include <utility>
 
@@ -44,6 +46,28 @@ inline std::optional<PixelWord> read_pixel(BitmapContext& context, BitmapDataWra
   target.sync(context.renderer);
   const auto data = target.read();
   return PixelWord{data->pixel(x, y), data->transparent()};
+}
+
+// One pixel's write, as write would do it, in one borrow when no GPU result
+// is pending: `new_word(const BitmapData&)` gives the word for (x, y). Nothing
+// happens outside the store.
+template <class NewWord>
+void write_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
+                 NewWord&& new_word) {
+  const auto store = [&](BitmapData& data) {
+    data.set_pixel_word(x, y, new_word(std::as_const(data)));
+    data.set_cpu_dirty(context.mc, render::PixelRegion::for_pixel(x, y));
+  };
+  {
+    auto data = target.write(context.mc);
+    if (!data->contains(x, y)) return;
+    if (!data->gpu_pending()) [[likely]] {
+      store(*data);
+      return;
+    }
+  }
+  target.sync(context.renderer);
+  store(*target.write(context.mc));
 }
 
 inline gc::Ref<BitmapData> read_whole(BitmapContext& context, BitmapDataWrapper target) {

@@ -56,27 +56,19 @@ std::uint32_t get_pixel(BitmapContext& context, BitmapDataWrapper target, std::u
 
 void set_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
                  std::uint32_t colour) {
-  if (!target.read()->contains(x, y)) return;
-  access::write(context, target, [&](BitmapData& data) {
-    data.set_pixel_word(x, y, store_argb(colour, data.transparent()));
-    return std::optional(render::PixelRegion::for_pixel(x, y));
-  });
+  access::write_pixel(context, target, x, y,
+                      [&](const BitmapData& data) { return store_argb(colour, data.transparent()); });
 }
 
 void set_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
                std::uint32_t colour) {
-  if (!target.read()->contains(x, y)) return;
-  access::write(context, target, [&](BitmapData& data) {
+  access::write_pixel(context, target, x, y, [&](const BitmapData& data) {
     const std::uint32_t r = colour & 0xFF;
     const std::uint32_t g = (colour >> 8) & 0xFF;
     const std::uint32_t b = (colour >> 16) & 0xFF;
-    if (data.transparent()) {
-      const std::uint32_t a = alpha_of(data.pixel(x, y));
-      data.set_pixel_word(x, y, pack(premultiply(r, a), premultiply(g, a), premultiply(b, a), a));
-    } else {
-      data.set_pixel_word(x, y, pack(r, g, b, 255));
-    }
-    return std::optional(render::PixelRegion::for_pixel(x, y));
+    if (!data.transparent()) return pack(r, g, b, 255);
+    const std::uint32_t a = alpha_of(data.pixel(x, y));
+    return pack(premultiply(r, a), premultiply(g, a), premultiply(b, a), a);
   });
 }
 
