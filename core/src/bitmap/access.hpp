@@ -9,6 +9,7 @@
 //   records the region it reports as written;
 // - read_pixel, write_pixel: the same rules for one pixel, which scripts use
 //   millions of times a frame, in one borrow of the store.
+#include <concepts>
 #include <optional>
 #include <utility>
 
@@ -87,6 +88,49 @@ void write(BitmapContext& context, BitmapDataWrapper target, WritePixels&& write
   auto data = target.write(context.mc);
   if (pending == Pending::Drop) data->drop_gpu_result();
   const std::optional<render::PixelRegion> written = std::forward<WritePixels>(write_pixels)(*data);
+  if (written) data->set_cpu_dirty(context.mc, *written);
+}
+
+// A store an operation reads while it writes another (or the same) one, and
+// the region it reads.
+struct Source {
+  BitmapDataWrapper store;
+  render::PixelRegion region;
+};
+
+namespace detail {
+// A source's words for the length of a write: the target's own words when the
+// source is the target (a store is never borrowed twice), else a shared borrow.
+class SourceWords {
+public:
+  SourceWords(const Source& source, BitmapDataWrapper target, const BitmapData& target_words) {
+    if (source.store == target) {
+      words_ = &target_words;
+    } else {
+      borrow_.emplace(source.store.read());
+      words_ = &**borrow_;
+    }
+  }
+  const BitmapData& operator*() const { return *words_; }
+
+private:
+  std::optional<gc::Ref<BitmapData>> borrow_;
+  const BitmapData* words_ = nullptr;
+};
+}  // namespace detail
+
+// write, for an operation that reads sources: the target waits for the GPU
+// first, then each other source whose region touches its pending GPU result.
+// `write_pixels(BitmapData& target, const BitmapData&... sources)` returns the
+// region it wrote, or none.
+template <class WritePixels, std::same_as<Source>... Sources>
+void write_from(BitmapContext& context, BitmapDataWrapper target, WritePixels&& write_pixels,
+                const Sources&... sources) {
+  target.sync(context.renderer);
+  (..., (sources.store == target ? void() : sync_region(context, sources.store, sources.region)));
+  auto data = target.write(context.mc);
+  const auto call = [&](const auto&... words) { return std::forward<WritePixels>(write_pixels)(*data, *words...); };
+  const std::optional<render::PixelRegion> written = call(detail::SourceWords(sources, target, *data)...);
   if (written) data->set_cpu_dirty(context.mc, *written);
 }
 
