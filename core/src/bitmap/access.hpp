@@ -29,24 +29,22 @@ inline gc::Ref<BitmapData> read_region(BitmapContext& context, BitmapDataWrapper
   return target.read();
 }
 
-// One pixel's stored word, read as read_region would, in one borrow when no
-// GPU result is pending; none outside the store.
-struct PixelWord {
-  std::uint32_t word;
-  bool transparent;
-};
-inline std::optional<PixelWord> read_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x,
-                                           std::uint32_t y) {
+// One pixel read as read_region would, in one borrow when no GPU result is
+// pending: `read(word, transparent)` gives the result from the stored word;
+// outside the store it is 0. A template, so that each reader inlines it.
+template <class Read>
+std::uint32_t read_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
+                         Read&& read) {
   {
     const auto data = target.read();
-    if (!data->contains(x, y)) return std::nullopt;
+    if (!data->contains(x, y)) return 0;
     const auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state());
     if (!gpu || !render::PixelRegion::for_pixel(x, y).touches(gpu->region)) [[likely]]
-      return PixelWord{data->pixel(x, y), data->transparent()};
+      return read(data->pixel(x, y), data->transparent());
   }
   target.sync(context.renderer);
   const auto data = target.read();
-  return PixelWord{data->pixel(x, y), data->transparent()};
+  return read(data->pixel(x, y), data->transparent());
 }
 
 // One pixel's write, as write would do it, in one borrow when no GPU result

@@ -1,6 +1,7 @@
 // Channel operations between stores: channel copies, palette maps, merges,
 // threshold tests, and the comparison of two stores.
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -20,16 +21,19 @@ constexpr std::pair<std::string_view, ThresholdOperation> THRESHOLD_OPERATIONS[]
     {">", ThresholdOperation::GreaterThan},  {">=", ThresholdOperation::GreaterThanOrEqual},
 };
 
-bool passes(ThresholdOperation operation, std::uint32_t value, std::uint32_t test) {
+// Calls `f(compare)` with the comparison of the operation, so that the
+// per-pixel loop is built once for each.
+template <class F>
+decltype(auto) with_comparison(ThresholdOperation operation, F&& f) {
   switch (operation) {
-    case ThresholdOperation::Equal: return value == test;
-    case ThresholdOperation::NotEqual: return value != test;
-    case ThresholdOperation::LessThan: return value < test;
-    case ThresholdOperation::LessThanOrEqual: return value <= test;
-    case ThresholdOperation::GreaterThan: return value > test;
-    case ThresholdOperation::GreaterThanOrEqual: return value >= test;
+    case ThresholdOperation::Equal: return f(std::equal_to<std::uint32_t>());
+    case ThresholdOperation::NotEqual: return f(std::not_equal_to<std::uint32_t>());
+    case ThresholdOperation::LessThan: return f(std::less<std::uint32_t>());
+    case ThresholdOperation::LessThanOrEqual: return f(std::less_equal<std::uint32_t>());
+    case ThresholdOperation::GreaterThan: return f(std::greater<std::uint32_t>());
+    case ThresholdOperation::GreaterThanOrEqual: return f(std::greater_equal<std::uint32_t>());
   }
-  return false;
+  return f(std::equal_to<std::uint32_t>());
 }
 
 // The channel a flag names, or none unless it is exactly one of the four.
@@ -55,8 +59,8 @@ void map_pixels(BitmapContext& context, BitmapDataWrapper destination, BitmapDat
       context, destination,
       [&](BitmapData& to, const BitmapData& from) {
         const bool transparent = to.transparent();
-        paired::for_each_pixel(regions, [&](std::uint32_t dx, std::uint32_t dy, std::uint32_t sx, std::uint32_t sy) {
-          to.set_pixel_word(dx, dy, word(to.pixel(dx, dy), from.pixel(sx, sy), transparent));
+        paired::for_each_row(to, from, regions, [&](std::uint32_t* out, const std::uint32_t* in, std::uint32_t n) {
+          for (std::uint32_t i = 0; i < n; ++i) out[i] = word(out[i], in[i], transparent);
         });
         return std::optional(regions.destination);
       },
@@ -116,14 +120,16 @@ std::uint32_t threshold(BitmapContext& context, BitmapDataWrapper destination, B
                         Point point, const ThresholdTest& test) {
   const std::uint32_t wanted = test.threshold & test.mask;
   std::uint32_t replaced = 0;
-  map_pixels(context, destination, source, rect, point, [&](std::uint32_t to, std::uint32_t from, bool transparent) {
-    if (passes(test.operation, premultiplied_argb(from) & test.mask, wanted)) {
-      ++replaced;
-      return store_argb(test.colour, transparent);
-    }
-    if (!test.copy_source) return to;
-    // A copied word keeps its premultiplied colour; an opaque store stays opaque.
-    return transparent ? from : from | 0xFF000000u;
+  with_comparison(test.operation, [&](auto compare) {
+    map_pixels(context, destination, source, rect, point, [&](std::uint32_t to, std::uint32_t from, bool transparent) {
+      if (compare(premultiplied_argb(from) & test.mask, wanted)) {
+        ++replaced;
+        return store_argb(test.colour, transparent);
+      }
+      if (!test.copy_source) return to;
+      // A copied word keeps its premultiplied colour; an opaque store stays opaque.
+      return transparent ? from : from | 0xFF000000u;
+    });
   });
   return replaced;
 }

@@ -62,30 +62,21 @@ void copy_pixels_core(BitmapContext& context, BitmapDataWrapper source, BitmapDa
       context, destination,
       [&](BitmapData& to, const BitmapData& from) {
         const bool transparent = to.transparent();
-        if (same || blend) {
-          // Pixel by pixel, so that a copy within one store reads what it wrote.
-          paired::for_each_pixel(regions, [&](std::uint32_t dx, std::uint32_t dy, std::uint32_t sx, std::uint32_t sy) {
-            const std::uint32_t word = from.pixel(sx, sy);
-            to.set_pixel_word(dx, dy, blend ? over_word(word, to.pixel(dx, dy), transparent) : word);
-          });
-          return std::optional(destination_region);
-        }
-        if (source_region == from.whole() && destination_region == to.whole() && from.whole() == to.whole() &&
-            (transparent || !from.transparent())) {
+        if (!same && !blend && source_region == from.whole() && destination_region == to.whole() &&
+            from.whole() == to.whole() && (transparent || !from.transparent())) {
           std::ranges::copy(from.pixels(), to.pixels_mut().begin());
           return std::optional(destination_region);
         }
         // An opaque destination of a transparent source keeps the colour bytes
-        // and forces alpha to 255.
+        // and forces alpha to 255. Left to right, so that a copy within one
+        // store reads what it wrote.
         const std::uint32_t opaque = transparent || !from.transparent() ? 0 : 0xFF000000u;
-        const std::uint32_t width = destination_region.width();
-        for (std::uint32_t j = 0; j < destination_region.height(); ++j) {
-          const std::uint32_t* row = from.pixels().data() + std::size_t{source_region.y_min + j} * from.width() +
-                                     source_region.x_min;
-          std::uint32_t* out = to.pixels_mut().data() + std::size_t{destination_region.y_min + j} * to.width() +
-                               destination_region.x_min;
-          std::transform(row, row + width, out, [opaque](std::uint32_t word) { return word | opaque; });
-        }
+        paired::for_each_row(to, from, regions, [&](std::uint32_t* out, const std::uint32_t* in, std::uint32_t n) {
+          for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t word = in[i];
+            out[i] = blend ? over_word(word, out[i], transparent) : word | opaque;
+          }
+        });
         return std::optional(destination_region);
       },
       access::Source{source, source_region});

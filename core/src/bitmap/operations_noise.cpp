@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "access.hpp"
 #include "core/bitmap/operations.hpp"
@@ -52,18 +53,23 @@ void perlin_noise(BitmapContext& context, BitmapDataWrapper target, const Perlin
             if (has(noise.channels, order[c]) && (c < 3 || alpha)) table[c] = static_cast<int>(tables++);
           }
         }
-        std::array<double, 4> sums{};
+        // The sums of a row, a bounded piece at a time.
+        constexpr std::uint32_t PIECE = 1024;
+        std::vector<std::array<double, 4>> sums(std::min(PIECE, data.width()));
         const std::span<std::uint32_t> pixels = data.pixels_mut();
         for (std::uint32_t y = 0; y < data.height(); ++y) {
-          for (std::uint32_t x = 0; x < data.width(); ++x) {
-            turbulence.turbulence_of_channels(0, tables, {double(x), double(y)}, plan, noise.offsets, sums);
-            const auto value = [&](std::size_t c, double unrequested) {
-              return channel_value(table[c] < 0 ? unrequested : sums[static_cast<std::size_t>(table[c])],
-                                   noise.fractal_noise);
-            };
-            const std::uint32_t a = alpha ? value(3, 1) : 255;
-            pixels[std::size_t{y} * data.width() + x] =
-                premultiplied_word({value(0, -1), value(1, -1), value(2, -1), 0}, a);
+          for (std::uint32_t x0 = 0; x0 < data.width(); x0 += PIECE) {
+            const std::uint32_t n = std::min(PIECE, data.width() - x0);
+            turbulence.turbulence_of_row(tables, x0, y, plan, noise.offsets, std::span(sums).first(n));
+            for (std::uint32_t i = 0; i < n; ++i) {
+              const auto value = [&](std::size_t c, double unrequested) {
+                return channel_value(table[c] < 0 ? unrequested : sums[i][static_cast<std::size_t>(table[c])],
+                                     noise.fractal_noise);
+              };
+              const std::uint32_t a = alpha ? value(3, 1) : 255;
+              pixels[std::size_t{y} * data.width() + x0 + i] =
+                  premultiplied_word({value(0, -1), value(1, -1), value(2, -1), 0}, a);
+            }
           }
         }
         return data.whole();

@@ -43,14 +43,14 @@ std::uint32_t uint32_of_number(double value) {
 }
 
 std::uint32_t get_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  const auto word = access::read_pixel(context, target, x, y);
-  if (!word) return 0;
-  return word->transparent ? unpremultiplied_argb(word->word) : premultiplied_argb(word->word);
+  return access::read_pixel(context, target, x, y, [](std::uint32_t word, bool transparent) {
+    return transparent ? unpremultiplied_argb(word) : premultiplied_argb(word);
+  });
 }
 
 std::uint32_t get_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  const auto word = access::read_pixel(context, target, x, y);
-  return word ? unpremultiplied_argb(word->word) & 0x00FFFFFF : 0;
+  return access::read_pixel(context, target, x, y,
+                            [](std::uint32_t word, bool) { return unpremultiplied_argb(word) & 0x00FFFFFF; });
 }
 
 void set_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,

@@ -26,14 +26,18 @@ inline Regions clamp(BitmapDataWrapper destination, BitmapDataWrapper source, op
   return {d, s};
 }
 
-// Calls `visit(dx, dy, sx, sy)` for each pixel pair, rows from the top, left
-// to right: the order that an operation on one store makes visible.
+// Calls `visit(destination row, source row, width)` for each row pair from
+// the top. The rows may be of one store; a visitor that goes left to right
+// then reads what it already wrote, as the pixel order requires.
 template <class Visit>
-void for_each_pixel(const Regions& regions, Visit&& visit) {
+void for_each_row(BitmapData& to, const BitmapData& from, const Regions& regions, Visit&& visit) {
   const render::PixelRegion& d = regions.destination;
   const render::PixelRegion& s = regions.source;
+  std::uint32_t* out = to.pixels_mut().data();
+  const std::uint32_t* in = from.pixels().data();
   for (std::uint32_t j = 0; j < d.height(); ++j) {
-    for (std::uint32_t i = 0; i < d.width(); ++i) visit(d.x_min + i, d.y_min + j, s.x_min + i, s.y_min + j);
+    visit(out + std::size_t{d.y_min + j} * to.width() + d.x_min, in + std::size_t{s.y_min + j} * from.width() + s.x_min,
+          d.width());
   }
 }
 

@@ -96,67 +96,108 @@ Turbulence::Plan Turbulence::plan(double base_frequency_x, double base_frequency
   if (!stitch) return plan;
   plan.frequency_x = stitched_frequency(base_frequency_x, tile.width);
   plan.frequency_y = stitched_frequency(base_frequency_y, tile.height);
-  plan.width = saturating_trunc(tile.width * plan.frequency_x + 0.5);
-  plan.height = saturating_trunc(tile.height * plan.frequency_y + 0.5);
-  plan.wrap_x = saturating_trunc(tile.x * plan.frequency_x) + LATTICE_OFFSET + plan.width;
-  plan.wrap_y = saturating_trunc(tile.y * plan.frequency_y) + LATTICE_OFFSET + plan.height;
+  const std::int64_t width = saturating_trunc(tile.width * plan.frequency_x + 0.5);
+  const std::int64_t height = saturating_trunc(tile.height * plan.frequency_y + 0.5);
+  Wrap x{width, saturating_trunc(tile.x * plan.frequency_x) + LATTICE_OFFSET + width};
+  Wrap y{height, saturating_trunc(tile.y * plan.frequency_y) + LATTICE_OFFSET + height};
+  for (std::uint32_t octave = 0; octave < plan.octaves; ++octave) {
+    plan.wrap_x[octave] = x;
+    plan.wrap_y[octave] = y;
+    x = {doubled(x.size), doubled(x.wrap, LATTICE_OFFSET)};
+    y = {doubled(y.size), doubled(y.wrap, LATTICE_OFFSET)};
+  }
   return plan;
 }
 
-void Turbulence::noise2(std::uint32_t first, std::uint32_t count, double x, double y, const Stitch* stitch,
-                        std::array<double, 4>& noise) const {
-  const double tx = x + LATTICE_OFFSET;
-  const double ty = y + LATTICE_OFFSET;
-  const std::int64_t nx = saturating_trunc(tx);
-  const std::int64_t ny = saturating_trunc(ty);
-  std::int64_t bx0 = nx, bx1 = nx + 1, by0 = ny, by1 = ny + 1;
-  const double rx0 = tx - static_cast<double>(nx);
-  const double ry0 = ty - static_cast<double>(ny);
-  const double rx1 = rx0 - 1.0;
-  const double ry1 = ry0 - 1.0;
-  if (stitch) {
-    if (bx0 >= stitch->wrap_x) bx0 -= stitch->width;
-    if (bx1 >= stitch->wrap_x) bx1 -= stitch->width;
-    if (by0 >= stitch->wrap_y) by0 -= stitch->height;
-    if (by1 >= stitch->wrap_y) by1 -= stitch->height;
+Turbulence::Sample Turbulence::sample(double v, const Wrap* wrap) {
+  const double t = v + LATTICE_OFFSET;
+  const std::int64_t n = saturating_trunc(t);
+  std::int64_t corner0 = n;
+  std::int64_t corner1 = n + 1;
+  if (wrap) {
+    if (corner0 >= wrap->wrap) corner0 -= wrap->size;
+    if (corner1 >= wrap->wrap) corner1 -= wrap->size;
   }
-  const auto masked = [](std::int64_t v) { return static_cast<std::size_t>(v & 0xFF); };
-  const std::size_t i = static_cast<std::size_t>(lattice_[masked(bx0)]);
-  const std::size_t j = static_cast<std::size_t>(lattice_[masked(bx1)]);
-  const auto& g00 = gradients_[static_cast<std::size_t>(lattice_[i + masked(by0)])];
-  const auto& g10 = gradients_[static_cast<std::size_t>(lattice_[j + masked(by0)])];
-  const auto& g01 = gradients_[static_cast<std::size_t>(lattice_[i + masked(by1)])];
-  const auto& g11 = gradients_[static_cast<std::size_t>(lattice_[j + masked(by1)])];
-  const double sx = s_curve(rx0);
-  const double sy = s_curve(ry0);
-  for (std::uint32_t k = first; k < first + count; ++k) {
-    const double a = lerp(sx, rx0 * g00[k][0] + ry0 * g00[k][1], rx1 * g10[k][0] + ry0 * g10[k][1]);
-    const double b = lerp(sx, rx0 * g01[k][0] + ry1 * g01[k][1], rx1 * g11[k][0] + ry1 * g11[k][1]);
-    noise[k] = lerp(sy, a, b);
+  const double distance = t - static_cast<double>(n);
+  return {static_cast<std::uint32_t>(corner0 & 0xFF), static_cast<std::uint32_t>(corner1 & 0xFF), distance,
+          distance - 1.0, s_curve(distance)};
+}
+
+std::array<Turbulence::Sample, Turbulence::MAX_OCTAVES> Turbulence::samples(
+    double coordinate, double offset_of(const Offset&), double frequency, const std::array<Wrap, MAX_OCTAVES>& wraps,
+    const Plan& plan, std::span<const Offset> offsets) {
+  std::array<Sample, MAX_OCTAVES> out;
+  double ratio = 1;
+  for (std::uint32_t octave = 0; octave < plan.octaves; ++octave) {
+    const double offset = octave < offsets.size() ? offset_of(offsets[octave]) : 0.0;
+    out[octave] = sample((coordinate + offset) * frequency * ratio, plan.stitch ? &wraps[octave] : nullptr);
+    ratio *= 2;
+  }
+  return out;
+}
+
+template <std::uint32_t Count>
+void Turbulence::sum_octaves(std::uint32_t first, const Sample* xs, const Sample* ys, const Plan& plan,
+                             double* sums) const {
+  std::array<double, Count> total{};
+  // Dividing by 2^k is multiplying by 2^-k, exactly.
+  double scale = 1;
+  for (std::uint32_t octave = 0; octave < plan.octaves; ++octave) {
+    const Sample& x = xs[octave];
+    const Sample& y = ys[octave];
+    const std::size_t i = static_cast<std::size_t>(lattice_[x.corner0]);
+    const std::size_t j = static_cast<std::size_t>(lattice_[x.corner1]);
+    const auto& g00 = gradients_[static_cast<std::size_t>(lattice_[i + y.corner0])];
+    const auto& g10 = gradients_[static_cast<std::size_t>(lattice_[j + y.corner0])];
+    const auto& g01 = gradients_[static_cast<std::size_t>(lattice_[i + y.corner1])];
+    const auto& g11 = gradients_[static_cast<std::size_t>(lattice_[j + y.corner1])];
+    for (std::uint32_t c = 0; c < Count; ++c) {
+      const std::uint32_t k = first + c;
+      const double a = lerp(x.weight, x.distance0 * g00[k][0] + y.distance0 * g00[k][1],
+                            x.distance1 * g10[k][0] + y.distance0 * g10[k][1]);
+      const double b = lerp(x.weight, x.distance0 * g01[k][0] + y.distance1 * g01[k][1],
+                            x.distance1 * g11[k][0] + y.distance1 * g11[k][1]);
+      const double noise = lerp(y.weight, a, b);
+      total[c] += (plan.fractal_sum ? noise : std::abs(noise)) * scale;
+    }
+    scale *= 0.5;
+  }
+  for (std::uint32_t c = 0; c < Count; ++c) sums[c] = total[c];
+}
+
+void Turbulence::sum_octaves(std::uint32_t first, std::uint32_t count, const Sample* xs, const Sample* ys,
+                             const Plan& plan, double* sums) const {
+  switch (count) {
+    case 0: return;
+    case 1: return sum_octaves<1>(first, xs, ys, plan, sums);
+    case 2: return sum_octaves<2>(first, xs, ys, plan, sums);
+    case 3: return sum_octaves<3>(first, xs, ys, plan, sums);
+    default: return sum_octaves<4>(first, xs, ys, plan, sums);
   }
 }
 
-void Turbulence::turbulence_of_channels(std::uint32_t first, std::uint32_t count, Offset point, const Plan& plan,
-                                        std::span<const Offset> offsets, std::array<double, 4>& sums) const {
-  count = std::min<std::uint32_t>(count, first < 4 ? 4 - first : 0);
-  for (std::uint32_t k = first; k < first + count; ++k) sums[k] = 0;
-  Stitch stitch{plan.width, plan.height, plan.wrap_x, plan.wrap_y};
-  double ratio = 1;
-  std::array<double, 4> noise{};
-  for (std::uint32_t octave = 0; octave < plan.octaves; ++octave) {
-    const Offset offset = octave < offsets.size() ? offsets[octave] : Offset{};
-    noise2(first, count, (point.x + offset.x) * plan.frequency_x * ratio,
-           (point.y + offset.y) * plan.frequency_y * ratio, plan.stitch ? &stitch : nullptr, noise);
-    for (std::uint32_t k = first; k < first + count; ++k) {
-      sums[k] += (plan.fractal_sum ? noise[k] : std::abs(noise[k])) / ratio;
-    }
-    ratio *= 2;
-    if (plan.stitch) {
-      stitch.width = doubled(stitch.width);
-      stitch.height = doubled(stitch.height);
-      stitch.wrap_x = doubled(stitch.wrap_x, LATTICE_OFFSET);
-      stitch.wrap_y = doubled(stitch.wrap_y, LATTICE_OFFSET);
-    }
+namespace {
+double x_of(const Turbulence::Offset& offset) { return offset.x; }
+double y_of(const Turbulence::Offset& offset) { return offset.y; }
+}  // namespace
+
+double Turbulence::turbulence(std::uint32_t channel, Offset point, const Plan& plan,
+                              std::span<const Offset> offsets) const {
+  if (channel >= 4) return 0;
+  const auto xs = samples(point.x, x_of, plan.frequency_x, plan.wrap_x, plan, offsets);
+  const auto ys = samples(point.y, y_of, plan.frequency_y, plan.wrap_y, plan, offsets);
+  double sum = 0;
+  sum_octaves(channel, 1, xs.data(), ys.data(), plan, &sum);
+  return sum;
+}
+
+void Turbulence::turbulence_of_row(std::uint32_t count, double x, double y, const Plan& plan,
+                                   std::span<const Offset> offsets, std::span<std::array<double, 4>> sums) const {
+  count = std::min<std::uint32_t>(count, 4);
+  const auto ys = samples(y, y_of, plan.frequency_y, plan.wrap_y, plan, offsets);
+  for (std::size_t i = 0; i < sums.size(); ++i) {
+    const auto xs = samples(x + static_cast<double>(i), x_of, plan.frequency_x, plan.wrap_x, plan, offsets);
+    sum_octaves(0, count, xs.data(), ys.data(), plan, sums[i].data());
   }
 }
 

@@ -24,55 +24,67 @@ public:
     double width = 0;
     double height = 0;
   };
-  // What one call of perlinNoise shares among its pixels: the frequencies
-  // (moved onto the tile when stitching) and the first octave's stitch state.
+  // Where one axis of a stitched octave wraps: lattice corners at or past
+  // `wrap` move back by `size`.
+  struct Wrap {
+    std::int64_t size = 0;
+    std::int64_t wrap = 0;
+  };
+  // What all points of one call share: the frequencies (moved onto the tile
+  // when stitching) and each octave's wrap per axis.
   struct Plan {
     double frequency_x = 0;
     double frequency_y = 0;
     std::uint32_t octaves = 0;
     bool fractal_sum = false;
     bool stitch = false;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t wrap_x = 0;
-    std::int64_t wrap_y = 0;
+    std::array<Wrap, MAX_OCTAVES> wrap_x{};
+    std::array<Wrap, MAX_OCTAVES> wrap_y{};
   };
 
   static Turbulence from_seed(std::int32_t seed);
 
   static Plan plan(double base_frequency_x, double base_frequency_y, std::uint32_t octaves, bool fractal_sum,
                    bool stitch, const Tile& tile);
+
   // The sum of the octaves at `point` for a colour channel (0-3). Octave k is
   // taken at (point + offsets[k]) * frequency * 2^k (an offset missing from
   // the list is (0, 0)) and adds noise / 2^k, or |noise| / 2^k without the
   // fractal sum.
-  double turbulence(std::uint32_t channel, Offset point, const Plan& plan, std::span<const Offset> offsets) const {
-    std::array<double, 4> sums{};
-    turbulence_of_channels(channel, 1, point, plan, offsets, sums);
-    return sums[channel];
-  }
-  // The same for channels first..first + count - 1 at once (into sums[first]
-  // onwards): the lattice work of a point is shared by its channels.
-  void turbulence_of_channels(std::uint32_t first, std::uint32_t count, Offset point, const Plan& plan,
-                              std::span<const Offset> offsets, std::array<double, 4>& sums) const;
+  double turbulence(std::uint32_t channel, Offset point, const Plan& plan, std::span<const Offset> offsets) const;
   double turbulence(std::uint32_t channel, Offset point, double base_frequency_x, double base_frequency_y,
                     std::uint32_t octaves, bool fractal_sum, bool stitch, const Tile& tile,
                     std::span<const Offset> offsets) const {
     return turbulence(channel, point, plan(base_frequency_x, base_frequency_y, octaves, fractal_sum, stitch, tile),
                       offsets);
   }
+  // The sums of channels 0..count - 1 (count at most 4) at the points
+  // (x, y) to (x + sums.size() - 1, y): the points of a row share their
+  // lattice rows, and the channels of a point its lattice cell.
+  void turbulence_of_row(std::uint32_t count, double x, double y, const Plan& plan, std::span<const Offset> offsets,
+                         std::span<std::array<double, 4>> sums) const;
 
 private:
   static constexpr std::size_t LATTICE = 256;
   static constexpr std::size_t ENTRIES = LATTICE + LATTICE + 2;
-  struct Stitch {
-    std::int64_t width;
-    std::int64_t height;
-    std::int64_t wrap_x;
-    std::int64_t wrap_y;
+  // One axis of a point in one octave: its two lattice corners (wrapped and
+  // masked), the distances to them and the blend weight.
+  struct Sample {
+    std::uint32_t corner0;
+    std::uint32_t corner1;
+    double distance0;
+    double distance1;
+    double weight;
   };
-  void noise2(std::uint32_t first, std::uint32_t count, double x, double y, const Stitch* stitch,
-              std::array<double, 4>& noise) const;
+  static Sample sample(double v, const Wrap* wrap);
+  // One axis of a point in every octave.
+  static std::array<Sample, MAX_OCTAVES> samples(double coordinate, double offset_of(const Offset&),
+                                                 double frequency, const std::array<Wrap, MAX_OCTAVES>& wraps,
+                                                 const Plan& plan, std::span<const Offset> offsets);
+  template <std::uint32_t Count>
+  void sum_octaves(std::uint32_t first, const Sample* xs, const Sample* ys, const Plan& plan, double* sums) const;
+  void sum_octaves(std::uint32_t first, std::uint32_t count, const Sample* xs, const Sample* ys, const Plan& plan,
+                   double* sums) const;
 
   using Gradient = std::array<double, 2>;
   std::array<std::int32_t, ENTRIES> lattice_{};
