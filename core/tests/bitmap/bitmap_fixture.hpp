@@ -80,8 +80,9 @@ struct BitmapFixture {
 
 // Every pixel as a script colour, row by row.
 inline std::vector<std::uint32_t> colours(BitmapContext& cx, BitmapDataWrapper data) {
-  return bitmap::operations::get_vector(cx, data, {0, 0, static_cast<std::int32_t>(data.read()->width()),
-                                                   static_cast<std::int32_t>(data.read()->height())});
+  const render::PixelRegion whole = data.read()->whole();  // no borrow held while the read synchronises
+  return bitmap::operations::get_vector(
+      cx, data, {0, 0, static_cast<std::int32_t>(whole.width()), static_cast<std::int32_t>(whole.height())});
 }
 // Every stored word, row by row.
 inline std::vector<std::uint32_t> words(BitmapDataWrapper data) {

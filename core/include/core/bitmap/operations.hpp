@@ -11,13 +11,21 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "base/result.hpp"
 #include "core/bitmap/bitmap_data.hpp"
 #include "core/bitmap/turbulence.hpp"
+#include "render/filters.hpp"
+#include "render/transform.hpp"
+#include "swf/filter.hpp"
 #include "swf/types.hpp"
 #include "wstr/common.hpp"
+
+namespace kestrune {
+class Library;
+}  // namespace kestrune
 
 namespace kestrune::bitmap::operations {
 
@@ -207,5 +215,37 @@ void noise(BitmapContext& context, BitmapDataWrapper target, std::int32_t seed, 
 // Returns the seed that continues the order on the next call.
 std::int32_t pixel_dissolve(BitmapContext& context, BitmapDataWrapper destination, BitmapDataWrapper source,
                             Rect rect, Point point, std::int32_t seed, std::int32_t pixels, std::uint32_t fill_colour);
+
+// Paints a store or a display object into the destination under a
+// transform (tx, ty in twips), a blend mode and an optional clip rectangle in
+// twips. A store drawn untransformed (Normal or Layer blend) while neither
+// store waits for the GPU is copied on the CPU; everything else is rendered
+// offscreen into the destination's texture, which becomes GPU-dirty.
+using DrawSource = std::variant<BitmapDataWrapper, DisplayObject>;
+struct DrawOptions {
+  render::Transform transform;
+  bool smoothing = false;
+  swf::BlendMode blend_mode = swf::BlendMode::Normal;
+  std::optional<swf::Rectangle> clip;
+  render::StageQuality quality = render::StageQuality::High;
+};
+// What a display object is drawn with: the player's libraries and stage.
+struct DrawScene {
+  Library* library = nullptr;
+  std::optional<DisplayObject> stage;
+};
+// False when drawn, or when there was nothing to draw; true when the backend
+// gave no result (the natives' "Render backend does not support
+// BitmapData.draw"). A pending GPU result of the destination survives a
+// render that gives none.
+bool draw(BitmapContext& context, BitmapDataWrapper destination, const DrawSource& source,
+          const DrawOptions& options, const DrawScene& scene = {});
+
+// Runs the filter from the source rectangle to the destination point on the
+// GPU, leaving the whole destination GPU-dirty; a filter the backend cannot
+// run copies the rectangle unchanged instead. A rectangle of no width or
+// height, or an empty store, does nothing.
+void apply_filter(BitmapContext& context, BitmapDataWrapper destination, BitmapDataWrapper source, Rect rect,
+                  Point point, render::Filter filter);
 
 }  // namespace kestrune::bitmap::operations
