@@ -78,6 +78,15 @@ struct BitmapFixture {
   }
 };
 
+// A test of operations, each run in one mutation of its own fixture.
+struct OperationsFixture : ::testing::Test {
+  BitmapFixture fx;
+  template <class F>
+  void run(F&& f) {
+    fx.run([&](BitmapContext& cx, BitmapRoot&) { f(cx); });
+  }
+};
+
 // Every pixel as a script colour, row by row.
 inline std::vector<std::uint32_t> colours(BitmapContext& cx, BitmapDataWrapper data) {
   const render::PixelRegion whole = data.read()->whole();  // no borrow held while the read synchronises

@@ -17,13 +17,7 @@ using test::colours;
 using test::row;
 using test::words;
 
-struct ChannelsTest : ::testing::Test {
-  test::BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
-};
+using ChannelsTest = test::OperationsFixture;
 
 TEST_F(ChannelsTest, CopyChannelMovesOneNamedChannel) {
   struct Case {

@@ -21,13 +21,7 @@ constexpr std::uint32_t A = 0xFFFF0000, B = 0xFF00FF00, C = 0xFF0000FF, D = 0xFF
 constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
 
-struct CopiesTest : ::testing::Test {
-  test::BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
-};
+using CopiesTest = test::OperationsFixture;
 
 TEST_F(CopiesTest, ACopyWithinOneStoreReadsWhatItWrote) {
   run([&](BitmapContext& cx) {

@@ -15,13 +15,8 @@ using test::colours;
 
 constexpr std::uint32_t A = 0xFFFF0000, B = 0xFF00FF00;
 
-struct DrawTest : ::testing::Test {
-  test::BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.backend.offscreen_supported = true;
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
+struct DrawTest : test::OperationsFixture {
+  DrawTest() { fx.backend.offscreen_supported = true; }
   static BitmapDataWrapper store(BitmapContext& cx, std::uint32_t width, std::uint32_t height, std::uint32_t fill) {
     return test::BitmapFixture::store(cx.mc, width, height, true, fill);
   }

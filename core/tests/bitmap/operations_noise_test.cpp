@@ -20,12 +20,7 @@ using test::words;
 
 constexpr std::uint32_t RGB = 7, RGBA = 15, ALPHA = 8;
 
-struct NoiseTest : ::testing::Test {
-  test::BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
+struct NoiseTest : test::OperationsFixture {
   static BitmapDataWrapper store(BitmapContext& cx, std::uint32_t width, std::uint32_t height, bool transparent) {
     return test::BitmapFixture::store(cx.mc, width, height, transparent, 0xFF336699);
   }

@@ -18,13 +18,7 @@ using test::colours;
 
 constexpr std::uint32_t A = 0xFFFF0000, B = 0xFF00FF00, C = 0xFF0000FF;
 
-struct OperationsTest : ::testing::Test {
-  BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
-};
+using OperationsTest = test::OperationsFixture;
 
 TEST_F(OperationsTest, SinglePixelsReadAndWriteThroughTheEncoding) {
   run([&](BitmapContext& cx) {
