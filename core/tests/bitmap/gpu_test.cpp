@@ -62,6 +62,23 @@ TEST_F(BitmapDataGpuTest, CpuWritesReachTheTextureAndGpuDrawsComeBack) {
   });
 }
 
+TEST_F(BitmapDataGpuTest, AScaledDrawRendersIntoTheStoreAndReadsBack) {
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+    const BitmapDataWrapper red = test::BitmapFixture::store(cx.mc, 2, 2, true, 0xFFFF0000);
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 8, 8, true, 0);
+    ops::DrawOptions twice;
+    twice.transform.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(20), swf::Twips(0)};
+    EXPECT_FALSE(ops::draw(cx, target, red, twice));
+    EXPECT_FALSE(target.can_read(PixelRegion::for_pixel(1, 1))) << "the scaled draw went to the GPU";
+    const std::vector<std::uint32_t> drawn = test::colours(cx, target);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        EXPECT_EQ(drawn[y * 8 + x], x >= 1 && x < 5 && y < 4 ? 0xFFFF0000u : 0u) << x << "," << y;
+      }
+    }
+  });
+}
+
 TEST_F(BitmapDataGpuTest, TheBitmapsOfTheTestImagesMovieDrawAndReadBackAsDecoded) {
   std::size_t drawn = 0;
   for (const auto& real : render::testing::real_movies().bitmaps) {
