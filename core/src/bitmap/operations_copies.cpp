@@ -12,18 +12,6 @@ namespace kestrune::bitmap::operations {
 
 namespace {
 
-// One byte of source-over: s + d * (255 - source alpha) / 255, kept to 8 bits.
-constexpr std::uint32_t over(std::uint32_t s, std::uint32_t d, std::uint32_t source_alpha) {
-  return (s + d * (255 - source_alpha) / 255) & 0xFF;
-}
-
-// A premultiplied word over another; an opaque destination stays opaque.
-constexpr std::uint32_t over_word(std::uint32_t source, std::uint32_t destination, bool transparent) {
-  const std::uint32_t sa = alpha_of(source);
-  const auto channel = [&](int shift) { return over((source >> shift) & 0xFF, (destination >> shift) & 0xFF, sa); };
-  return pack(channel(0), channel(8), channel(16), transparent ? channel(24) : 255);
-}
-
 // A stored colour byte unpremultiplied by its alpha in double precision,
 // halves away from zero.
 std::uint32_t unpremultiply_exact(std::uint32_t channel, std::uint32_t alpha) {
@@ -74,7 +62,7 @@ void copy_pixels_core(BitmapContext& context, BitmapDataWrapper source, BitmapDa
         paired::for_each_row(to, from, regions, [&](std::uint32_t* out, const std::uint32_t* in, std::uint32_t n) {
           for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t word = in[i];
-            out[i] = blend ? over_word(word, out[i], transparent) : word | opaque;
+            out[i] = blend ? source_over(word, out[i], transparent) : word | opaque;
           }
         });
         return std::optional(destination_region);
@@ -142,7 +130,7 @@ void copy_pixels_with_alpha_source(BitmapContext& context, BitmapDataWrapper des
             const Channels straight{unpremultiply_exact(s & 0xFF, sa), unpremultiply_exact((s >> 8) & 0xFF, sa),
                                     unpremultiply_exact((s >> 16) & 0xFF, sa), 0};
             const std::uint32_t p = premultiplied_word(straight, a);
-            to.set_pixel_word(dx, dy, blend ? over_word(p, to.pixel(dx, dy), true) : p);
+            to.set_pixel_word(dx, dy, blend ? source_over(p, to.pixel(dx, dy), true) : p);
           }
         }
         return std::optional(written);

@@ -99,10 +99,7 @@ bool draw_on_cpu(BitmapContext& context, BitmapDataWrapper destination, BitmapDa
                 options.transform.color_transform,
                 {static_cast<std::uint8_t>(s.r), static_cast<std::uint8_t>(s.g), static_cast<std::uint8_t>(s.b),
                  static_cast<std::uint8_t>(s.a)});
-            const std::uint32_t p = premultiplied_word({c.r, c.g, c.b, 0}, c.a);
-            const std::uint32_t d = out[i];
-            const auto over = [&](int shift) { return (((p >> shift) & 0xFF) + ((d >> shift) & 0xFF) * (255 - c.a) / 255) & 0xFF; };
-            out[i] = pack(over(0), over(8), over(16), transparent ? over(24) : 255);
+            out[i] = source_over(premultiplied_word({c.r, c.g, c.b, 0}, c.a), out[i], transparent);
           }
         });
         return std::optional(regions.destination);

@@ -60,6 +60,16 @@ constexpr std::uint32_t store_argb(std::uint32_t argb, bool transparent) {
   return premultiplied_word({(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, 0}, transparent ? argb >> 24 : 255);
 }
 
+// A stored word drawn over another: each byte s + d * (255 - source alpha)
+// / 255, kept to 8 bits; an opaque destination stays opaque.
+constexpr std::uint32_t source_over(std::uint32_t source, std::uint32_t destination, bool transparent) {
+  const std::uint32_t keep = 255 - alpha_of(source);
+  const auto channel = [&](int shift) {
+    return (((source >> shift) & 0xFF) + ((destination >> shift) & 0xFF) * keep / 255) & 0xFF;
+  };
+  return pack(channel(0), channel(8), channel(16), transparent ? channel(24) : 255);
+}
+
 // A stored word as an unpremultiplied script colour 0xAARRGGBB.
 inline std::uint32_t unpremultiplied_argb(std::uint32_t pixel) {
   const Channels c = unpremultiplied_channels(pixel);
