@@ -7,6 +7,8 @@
 #include "bitmap_fixture.hpp"
 #include "core/bitmap/operations.hpp"
 #include "core/bitmap/pixel.hpp"
+#include "core/display_object/graphic.hpp"
+#include "core/drawing/drawing.hpp"
 #include "render/real_movies.hpp"
 
 namespace kestrune {
@@ -74,6 +76,34 @@ TEST_F(BitmapDataGpuTest, AScaledDrawRendersIntoTheStoreAndReadsBack) {
     for (std::uint32_t y = 0; y < 8; ++y) {
       for (std::uint32_t x = 0; x < 8; ++x) {
         EXPECT_EQ(drawn[y * 8 + x], x >= 1 && x < 5 && y < 4 ? 0xFFFF0000u : 0u) << x << "," << y;
+      }
+    }
+  });
+}
+
+TEST_F(BitmapDataGpuTest, AVectorSquareDrawnIntoAStoreReadsBackRed) {
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot& root) {
+    // A 4 x 4 pixel square of a script shape, drawn one pixel in.
+    const DisplayObject shape = graphic::empty(cx.mc, fx.movie);
+    root.bitmaps.push_back(shape);
+    Drawing* drawing = graphic::as_drawing(cx.mc, shape);
+    ASSERT_NE(drawing, nullptr);
+    drawing->start_fill(swf::ColorFill{swf::Color{255, 0, 0, 255}});
+    for (const auto [x, y] : {std::pair{80, 0}, {80, 80}, {0, 80}, {0, 0}}) {
+      drawing->push_command(render::LineTo{swf::Point{swf::Twips(x), swf::Twips(y)}});
+    }
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 8, 8, true, 0);
+    ops::DrawOptions options;
+    options.transform.matrix = render::Matrix::translate(swf::Twips(20), swf::Twips(20));
+    EXPECT_FALSE(ops::draw(cx, target, shape, options));
+    const std::vector<std::uint32_t> drawn = test::colours(cx, target);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        // The square's edge pixels may be blended by antialiasing; the rest is exact.
+        const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
+        const bool outside = x == 0 || y == 0 || x >= 6 || y >= 6;
+        if (inside) EXPECT_EQ(drawn[y * 8 + x], 0xFFFF0000u) << x << "," << y;
+        if (outside) EXPECT_EQ(drawn[y * 8 + x], 0u) << x << "," << y;
       }
     }
   });
