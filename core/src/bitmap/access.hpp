@@ -101,19 +101,14 @@ namespace detail {
 // source is the target (a store is never borrowed twice), else a shared borrow.
 class SourceWords {
 public:
-  SourceWords(const Source& source, BitmapDataWrapper target, const BitmapData& target_words) {
-    if (source.store == target) {
-      words_ = &target_words;
-    } else {
-      borrow_.emplace(source.store.read());
-      words_ = &**borrow_;
-    }
-  }
+  SourceWords(const Source& source, BitmapDataWrapper target, const BitmapData& target_words)
+      : borrow_(source.store == target ? std::nullopt : std::optional<gc::Ref<BitmapData>>(source.store.read())),
+        words_(borrow_ ? &**borrow_ : &target_words) {}
   const BitmapData& operator*() const { return *words_; }
 
 private:
   std::optional<gc::Ref<BitmapData>> borrow_;
-  const BitmapData* words_ = nullptr;
+  const BitmapData* words_;
 };
 }  // namespace detail
 

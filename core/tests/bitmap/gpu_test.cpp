@@ -89,7 +89,7 @@ TEST_F(BitmapDataGpuTest, AVectorSquareDrawnIntoAStoreReadsBackRed) {
     Drawing* drawing = graphic::as_drawing(cx.mc, shape);
     ASSERT_NE(drawing, nullptr);
     drawing->start_fill(swf::ColorFill{swf::Color{255, 0, 0, 255}});
-    for (const auto [x, y] : {std::pair{80, 0}, {80, 80}, {0, 80}, {0, 0}}) {
+    for (const auto& [x, y] : {std::pair{80, 0}, {80, 80}, {0, 80}, {0, 0}}) {
       drawing->push_command(render::LineTo{swf::Point{swf::Twips(x), swf::Twips(y)}});
     }
     const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 8, 8, true, 0);
@@ -102,8 +102,11 @@ TEST_F(BitmapDataGpuTest, AVectorSquareDrawnIntoAStoreReadsBackRed) {
         // The square's edge pixels may be blended by antialiasing; the rest is exact.
         const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
         const bool outside = x == 0 || y == 0 || x >= 6 || y >= 6;
-        if (inside) EXPECT_EQ(drawn[y * 8 + x], 0xFFFF0000u) << x << "," << y;
-        if (outside) EXPECT_EQ(drawn[y * 8 + x], 0u) << x << "," << y;
+        if (inside) {
+          EXPECT_EQ(drawn[y * 8 + x], 0xFFFF0000u) << x << "," << y;
+        } else if (outside) {
+          EXPECT_EQ(drawn[y * 8 + x], 0u) << x << "," << y;
+        }
       }
     }
   });
