@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backend_fixture.hpp"
+#include "filter_reference.hpp"
 #include "bitmap_fixture.hpp"
 #include "core/bitmap/operations.hpp"
 #include "core/bitmap/pixel.hpp"
@@ -109,6 +110,31 @@ TEST_F(BitmapDataGpuTest, AVectorSquareDrawnIntoAStoreReadsBackRed) {
         }
       }
     }
+  });
+}
+
+TEST_F(BitmapDataGpuTest, ABlurThroughApplyFilterMatchesTheCpuReference) {
+  namespace ref = render::gpu::testing::reference;
+  const std::vector<ref::Rgba> pixels = ref::noise(24, 20, 7);
+  const render::BlurFilter blur{swf::Fixed16::from_raw(5 << 16), swf::Fixed16::from_raw(9 << 15), 1 << 3};
+  const auto expected = ref::bytes_of(ref::blur(ref::image_of(24, 20, pixels), blur));
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+    const BitmapDataWrapper source = test::BitmapFixture::store(cx.mc, 24, 20, true, 0);
+    {
+      auto words = source.write(cx.mc);
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        words->pixels_mut()[i] = bitmap::pack(pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a);
+      }
+    }
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 24, 20, true, 0xFF00FF00);
+    ops::apply_filter(cx, target, source, {0, 0, 24, 20}, {0, 0}, blur);
+    EXPECT_FALSE(target.can_read(PixelRegion::for_pixel(0, 0))) << "the filter ran on the GPU";
+    target.sync(cx.renderer);
+    std::vector<ref::Rgba> filtered;
+    for (const std::uint32_t word : test::words(target)) {
+      filtered.push_back({std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16), std::uint8_t(word >> 24)});
+    }
+    ref::expect_near(filtered, expected, 24, 1, "blur 5 x 4.5 through applyFilter");
   });
 }
 
