@@ -158,6 +158,15 @@ TEST_F(DrawTest, ApplyFilterRunsOnTheGpuOrCopies) {
     const auto* gpu = std::get_if<dirty::GpuModified>(&filtered.read()->dirty_state());
     ASSERT_TRUE(gpu);
     EXPECT_EQ(gpu->region, (PixelRegion{0, 0, 8, 6}));
+
+    // An empty store on either side never reaches the backend.
+    const BitmapDataWrapper empty = store(cx, 0, 0, 0);
+    const BitmapDataWrapper kept = store(cx, 4, 4, B);
+    ops::apply_filter(cx, kept, empty, {0, 0, 4, 4}, {0, 0}, blur);
+    ops::apply_filter(cx, empty, source, {0, 0, 4, 4}, {0, 0}, blur);
+    EXPECT_TRUE(test::is_clean(kept));
+    EXPECT_FALSE(kept.read()->has_texture());
+    EXPECT_FALSE(empty.read()->has_texture());
   });
 }
 
