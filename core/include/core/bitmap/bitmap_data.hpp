@@ -102,7 +102,12 @@ public:
   // already CPU-modified is the per-pixel path of scripts, so it stays inline.
   void set_cpu_dirty(gc::Mutation& mc, render::PixelRegion region) {
     if (auto* cpu = std::get_if<dirty::CpuModified>(&dirty_state_)) [[likely]] {
-      cpu->region.union_with(region);
+      render::PixelRegion& dirty = cpu->region;
+      // Most writes land inside the region already: then nothing is stored.
+      if (region.x_min < dirty.x_min || region.y_min < dirty.y_min || region.x_max > dirty.x_max ||
+          region.y_max > dirty.y_max) [[unlikely]] {
+        dirty.union_with(region);
+      }
       return;
     }
     start_cpu_dirty(mc, region);
