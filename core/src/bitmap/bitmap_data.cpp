@@ -91,12 +91,8 @@ void BitmapData::invalidate_displays(gc::Mutation& mc) const {
   }
 }
 
-void BitmapData::set_cpu_dirty(gc::Mutation& mc, render::PixelRegion region) {
-  if (auto* cpu = std::get_if<dirty::CpuModified>(&dirty_state_)) {
-    cpu->region.union_with(region);
-    return;
-  }
-  if (std::holds_alternative<dirty::GpuModified>(dirty_state_)) {
+void BitmapData::start_cpu_dirty(gc::Mutation& mc, render::PixelRegion region) {
+  if (gpu_pending()) {
     base::fatal("Attempted to modify CPU dirty state while GPU sync is in progress!");
   }
   dirty_state_ = dirty::CpuModified{region};
@@ -153,10 +149,10 @@ BitmapDataWrapper BitmapDataWrapper::make(gc::Mutation& mc, BitmapData data) {
   return BitmapDataWrapper(gc::GcCell<BitmapData>::make(mc, std::move(data)));
 }
 
-BitmapDataWrapper BitmapDataWrapper::sync(render::RenderBackend& renderer) const {
+void BitmapDataWrapper::resolve_gpu_result(render::RenderBackend& renderer) const {
   auto data = write_unbarriered();
   auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state_);
-  if (!gpu) return *this;
+  if (!gpu) return;
   render::SyncHandle handle = std::move(gpu->handle);
   const render::PixelRegion region = gpu->region;
   data->dirty_state_ = dirty::Clean{};
@@ -180,13 +176,6 @@ BitmapDataWrapper BitmapDataWrapper::sync(render::RenderBackend& renderer) const
   if (!written) {
     base::log::error(LOG_TARGET, "Failed to sync BitmapData: {}", written.error().message());
   }
-  return *this;
-}
-
-bool BitmapDataWrapper::can_read(const render::PixelRegion& region) const {
-  const auto data = read();
-  const auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state());
-  return !gpu || !region.touches(gpu->region);
 }
 
 base::Result<render::BitmapHandle, render::Error> BitmapDataWrapper::bitmap_handle(

@@ -129,16 +129,11 @@ void color_transform(BitmapContext& context, BitmapDataWrapper target, render::P
     const bool transparent = data.transparent();
     for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
       for (std::uint32_t x = region.x_min; x < region.x_max; ++x) {
-        const std::uint32_t word = data.pixel(x, y);
-        const std::uint32_t a = alpha_of(word);
-        const swf::Color straight{static_cast<std::uint8_t>(unpremultiply(word & 0xFF, a)),
-                                  static_cast<std::uint8_t>(unpremultiply((word >> 8) & 0xFF, a)),
-                                  static_cast<std::uint8_t>(unpremultiply((word >> 16) & 0xFF, a)),
-                                  static_cast<std::uint8_t>(a)};
+        const Channels p = unpremultiplied_channels(data.pixel(x, y));
+        const swf::Color straight{static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
+                                  static_cast<std::uint8_t>(p.b), static_cast<std::uint8_t>(p.a)};
         const swf::Color c = render::transform_argb(transform, straight);
-        const std::uint32_t alpha = transparent ? c.a : 255;
-        data.set_pixel_word(x, y, pack(premultiply(c.r, alpha), premultiply(c.g, alpha), premultiply(c.b, alpha),
-                                       alpha));
+        data.set_pixel_word(x, y, premultiplied_word({c.r, c.g, c.b, c.a}, transparent ? c.a : 255));
       }
     }
     return std::optional(region);

@@ -22,13 +22,6 @@ render::PixelRegion clipped(Rect rect, const BitmapData& data) {
 
 render::PixelRegion clipped(Rect rect, BitmapDataWrapper target) { return clipped(rect, *target.read()); }
 
-// The script's 32-bit colour of a Number element.
-std::uint32_t colour_of(double value) {
-  if (!std::isfinite(value)) return 0;
-  const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
-}
-
 // The first `count` pixels of a region, row by row, as the region they cover.
 render::PixelRegion first_pixels(const render::PixelRegion& region, std::size_t count) {
   const std::size_t width = region.width();
@@ -43,40 +36,36 @@ render::PixelRegion first_pixels(const render::PixelRegion& region, std::size_t 
 
 }  // namespace
 
+std::uint32_t uint32_of_number(double value) {
+  if (!std::isfinite(value)) return 0;
+  const double wrapped = std::fmod(std::trunc(value), 4294967296.0);
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
+}
+
 std::uint32_t get_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  const auto word = access::read_pixel(context, target, x, y);
-  if (!word) return 0;
-  return word->transparent ? unpremultiplied_argb(word->word) : premultiplied_argb(word->word);
+  return access::read_pixel(context, target, x, y, [](std::uint32_t word, bool transparent) {
+    return transparent ? unpremultiplied_argb(word) : premultiplied_argb(word);
+  });
 }
 
 std::uint32_t get_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y) {
-  const auto word = access::read_pixel(context, target, x, y);
-  return word ? unpremultiplied_argb(word->word) & 0x00FFFFFF : 0;
+  return access::read_pixel(context, target, x, y,
+                            [](std::uint32_t word, bool) { return unpremultiplied_argb(word) & 0x00FFFFFF; });
 }
 
 void set_pixel32(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
                  std::uint32_t colour) {
-  if (!target.read()->contains(x, y)) return;
-  access::write(context, target, [&](BitmapData& data) {
-    data.set_pixel_word(x, y, store_argb(colour, data.transparent()));
-    return std::optional(render::PixelRegion::for_pixel(x, y));
-  });
+  access::write_pixel(context, target, x, y,
+                      [&](const BitmapData& data) { return store_argb(colour, data.transparent()); });
 }
 
 void set_pixel(BitmapContext& context, BitmapDataWrapper target, std::uint32_t x, std::uint32_t y,
                std::uint32_t colour) {
-  if (!target.read()->contains(x, y)) return;
-  access::write(context, target, [&](BitmapData& data) {
+  access::write_pixel(context, target, x, y, [&](const BitmapData& data) {
     const std::uint32_t r = colour & 0xFF;
     const std::uint32_t g = (colour >> 8) & 0xFF;
     const std::uint32_t b = (colour >> 16) & 0xFF;
-    if (data.transparent()) {
-      const std::uint32_t a = alpha_of(data.pixel(x, y));
-      data.set_pixel_word(x, y, pack(premultiply(r, a), premultiply(g, a), premultiply(b, a), a));
-    } else {
-      data.set_pixel_word(x, y, pack(r, g, b, 255));
-    }
-    return std::optional(render::PixelRegion::for_pixel(x, y));
+    return premultiplied_word({r, g, b, 0}, data.transparent() ? alpha_of(data.pixel(x, y)) : 255);
   });
 }
 
@@ -180,7 +169,7 @@ base::Result<void, Error> set_vector(BitmapContext& context, BitmapDataWrapper t
     for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
       for (std::uint32_t x = region.x_min; x < region.x_max; ++x) {
         if (next >= colours.size()) base::fatal("BitmapData.setVector: Expected element");
-        data.set_pixel_word(x, y, store_argb(colour_of(colours[next++]), data.transparent()));
+        data.set_pixel_word(x, y, store_argb(uint32_of_number(colours[next++]), data.transparent()));
       }
     }
     return std::optional(region);

@@ -64,6 +64,22 @@ TEST_F(BitmapDataTest, ReadersWaitForTheGpuOnlyWhenTheyTouchItsRegion) {
   });
 }
 
+TEST_F(BitmapDataTest, APixelWriterReadsAPendingGpuResultBackFirst) {
+  fx.run([&](BitmapContext& cx, test::BitmapRoot&) {
+    const BitmapDataWrapper data = BitmapFixture::store(cx.mc, 4, 4, true, 0xFF0000FF);
+    test::gpu_write(cx, data, {0, 0, 4, 4}, bitmap::pack(0, 255, 0, 255), fx.backend);
+
+    ops::set_pixel32(cx, data, 9, 9, 0xFFFFFFFF);
+    EXPECT_EQ(fx.backend.resolved_sync_handles(), 0u) << "a write outside the store waits for nothing";
+    ops::set_pixel(cx, data, 1, 0, 0x0000FF);  // store order: red, over the GPU's alpha
+    EXPECT_EQ(fx.backend.resolved_sync_handles(), 1u);
+    ops::set_pixel32(cx, data, 2, 0, 0xFFFFFFFF);
+    EXPECT_EQ(test::cpu_region(data), (PixelRegion{1, 0, 3, 1}));
+    EXPECT_EQ(ops::get_vector(cx, data, {0, 0, 4, 1}),
+              (std::vector<std::uint32_t>{0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0xFF00FF00}));
+  });
+}
+
 TEST_F(BitmapDataTest, ReadBackHonoursTheStrideAndKeepsOpaqueStoresOpaque) {
   fx.backend.read_back_row_alignment = 256;
   fx.run([&](BitmapContext& cx, test::BitmapRoot&) {

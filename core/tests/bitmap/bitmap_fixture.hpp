@@ -2,6 +2,7 @@
 // An arena for pixel-store tests: a stage for Bitmaps, stores and script
 // stand-ins kept alive across mutations, and a recording backend whose
 // textures keep their pixels.
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap/bitmap_data.hpp"
+#include "core/bitmap/operations.hpp"
+#include "core/bitmap/pixel.hpp"
 #include "core/display_object/bitmap.hpp"
 #include "core/display_object/display_object.hpp"
 #include "gc/arena.hpp"
@@ -74,6 +77,36 @@ struct BitmapFixture {
     return bitmap::make_with_bitmap_data(mc, 1, data, true, movie);
   }
 };
+
+// A test of operations, each run in one mutation of its own fixture.
+struct OperationsFixture : ::testing::Test {
+  BitmapFixture fx;
+  template <class F>
+  void run(F&& f) {
+    fx.run([&](BitmapContext& cx, BitmapRoot&) { f(cx); });
+  }
+};
+
+// Every pixel as a script colour, row by row.
+inline std::vector<std::uint32_t> colours(BitmapContext& cx, BitmapDataWrapper data) {
+  const render::PixelRegion whole = data.read()->whole();  // no borrow held while the read synchronises
+  return bitmap::operations::get_vector(
+      cx, data, {0, 0, static_cast<std::int32_t>(whole.width()), static_cast<std::int32_t>(whole.height())});
+}
+// Every stored word, row by row.
+inline std::vector<std::uint32_t> words(BitmapDataWrapper data) {
+  const auto store = data.read();
+  return {store->pixels().begin(), store->pixels().end()};
+}
+// A Clean store of one row holding these script colours.
+inline BitmapDataWrapper row(BitmapContext& cx, std::initializer_list<std::uint32_t> colours, bool transparent) {
+  const BitmapDataWrapper data =
+      BitmapFixture::store(cx.mc, static_cast<std::uint32_t>(colours.size()), 1, transparent, 0);
+  auto store = data.write(cx.mc);
+  std::uint32_t x = 0;
+  for (const std::uint32_t colour : colours) store->set_pixel_word(x++, 0, bitmap::store_argb(colour, transparent));
+  return data;
+}
 
 inline std::optional<render::PixelRegion> cpu_region(BitmapDataWrapper data) {
   const auto* cpu = std::get_if<dirty::CpuModified>(&data.read()->dirty_state());

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "backend_fixture.hpp"
+#include "filter_reference.hpp"
 #include "bitmap_fixture.hpp"
 #include "core/bitmap/operations.hpp"
 #include "core/bitmap/pixel.hpp"
+#include "core/display_object/graphic.hpp"
+#include "core/drawing/drawing.hpp"
 #include "render/real_movies.hpp"
 
 namespace kestrune {
@@ -59,6 +62,79 @@ TEST_F(BitmapDataGpuTest, CpuWritesReachTheTextureAndGpuDrawsComeBack) {
     EXPECT_EQ(drawn[0], 0xFF00FF00u);
     EXPECT_EQ(drawn[14], 0x80FF0000u);
     EXPECT_EQ(drawn[7], 0xFF0000FFu);
+  });
+}
+
+TEST_F(BitmapDataGpuTest, AScaledDrawRendersIntoTheStoreAndReadsBack) {
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+    const BitmapDataWrapper red = test::BitmapFixture::store(cx.mc, 2, 2, true, 0xFFFF0000);
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 8, 8, true, 0);
+    ops::DrawOptions twice;
+    twice.transform.matrix = render::Matrix{2, 0, 0, 2, swf::Twips(20), swf::Twips(0)};
+    EXPECT_FALSE(ops::draw(cx, target, red, twice));
+    EXPECT_FALSE(target.can_read(PixelRegion::for_pixel(1, 1))) << "the scaled draw went to the GPU";
+    const std::vector<std::uint32_t> drawn = test::colours(cx, target);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        EXPECT_EQ(drawn[y * 8 + x], x >= 1 && x < 5 && y < 4 ? 0xFFFF0000u : 0u) << x << "," << y;
+      }
+    }
+  });
+}
+
+TEST_F(BitmapDataGpuTest, AVectorSquareDrawnIntoAStoreReadsBackRed) {
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot& root) {
+    // A 4 x 4 pixel square of a script shape, drawn one pixel in.
+    const DisplayObject shape = graphic::empty(cx.mc, fx.movie);
+    root.bitmaps.push_back(shape);
+    Drawing* drawing = graphic::as_drawing(cx.mc, shape);
+    ASSERT_NE(drawing, nullptr);
+    drawing->start_fill(swf::ColorFill{swf::Color{255, 0, 0, 255}});
+    for (const auto& [x, y] : {std::pair{80, 0}, {80, 80}, {0, 80}, {0, 0}}) {
+      drawing->push_command(render::LineTo{swf::Point{swf::Twips(x), swf::Twips(y)}});
+    }
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 8, 8, true, 0);
+    ops::DrawOptions options;
+    options.transform.matrix = render::Matrix::translate(swf::Twips(20), swf::Twips(20));
+    EXPECT_FALSE(ops::draw(cx, target, shape, options));
+    const std::vector<std::uint32_t> drawn = test::colours(cx, target);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        // The square's edge pixels may be blended by antialiasing; the rest is exact.
+        const bool inside = x >= 2 && x < 4 && y >= 2 && y < 4;
+        const bool outside = x == 0 || y == 0 || x >= 6 || y >= 6;
+        if (inside) {
+          EXPECT_EQ(drawn[y * 8 + x], 0xFFFF0000u) << x << "," << y;
+        } else if (outside) {
+          EXPECT_EQ(drawn[y * 8 + x], 0u) << x << "," << y;
+        }
+      }
+    }
+  });
+}
+
+TEST_F(BitmapDataGpuTest, ABlurThroughApplyFilterMatchesTheCpuReference) {
+  namespace ref = render::gpu::testing::reference;
+  const std::vector<ref::Rgba> pixels = ref::noise(24, 20, 7);
+  const render::BlurFilter blur{swf::Fixed16::from_raw(5 << 16), swf::Fixed16::from_raw(9 << 15), 1 << 3};
+  const auto expected = ref::bytes_of(ref::blur(ref::image_of(24, 20, pixels), blur));
+  fx.run_on(*backend_, [&](BitmapContext& cx, test::BitmapRoot&) {
+    const BitmapDataWrapper source = test::BitmapFixture::store(cx.mc, 24, 20, true, 0);
+    {
+      auto words = source.write(cx.mc);
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        words->pixels_mut()[i] = bitmap::pack(pixels[i].r, pixels[i].g, pixels[i].b, pixels[i].a);
+      }
+    }
+    const BitmapDataWrapper target = test::BitmapFixture::store(cx.mc, 24, 20, true, 0xFF00FF00);
+    ops::apply_filter(cx, target, source, {0, 0, 24, 20}, {0, 0}, blur);
+    EXPECT_FALSE(target.can_read(PixelRegion::for_pixel(0, 0))) << "the filter ran on the GPU";
+    target.sync(cx.renderer);
+    std::vector<ref::Rgba> filtered;
+    for (const std::uint32_t word : test::words(target)) {
+      filtered.push_back({std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16), std::uint8_t(word >> 24)});
+    }
+    ref::expect_near(filtered, expected, 24, 1, "blur 5 x 4.5 through applyFilter");
   });
 }
 

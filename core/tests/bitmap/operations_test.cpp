@@ -14,22 +14,11 @@ namespace {
 namespace ops = bitmap::operations;
 using render::PixelRegion;
 using test::BitmapFixture;
+using test::colours;
 
 constexpr std::uint32_t A = 0xFFFF0000, B = 0xFF00FF00, C = 0xFF0000FF;
 
-// Every pixel as a script colour, row by row.
-std::vector<std::uint32_t> colours(BitmapContext& cx, BitmapDataWrapper data) {
-  return ops::get_vector(cx, data, {0, 0, static_cast<std::int32_t>(data.read()->width()),
-                                    static_cast<std::int32_t>(data.read()->height())});
-}
-
-struct OperationsTest : ::testing::Test {
-  BitmapFixture fx;
-  template <class F>
-  void run(F&& f) {
-    fx.run([&](BitmapContext& cx, test::BitmapRoot&) { f(cx); });
-  }
-};
+using OperationsTest = test::OperationsFixture;
 
 TEST_F(OperationsTest, SinglePixelsReadAndWriteThroughTheEncoding) {
   run([&](BitmapContext& cx) {

@@ -12,6 +12,8 @@
 #include "base/file.hpp"
 #include "base/log.hpp"
 #include "command_text.hpp"
+#include "core/bitmap/bitmap_data.hpp"
+#include "core/bitmap/operations.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
@@ -66,6 +68,33 @@ base::Result<std::shared_ptr<const SwfMovie>, std::string> read_movie(const std:
   if (!decoded)
     return std::unexpected(fmt::format("{}: not a movie that can be read: {}", path, decoded.error().message()));
   return std::make_shared<const SwfMovie>(std::move(*decoded));
+}
+
+// The root clip drawn by BitmapData.draw into an opaque store of the
+// picture's size filled with the stage's colour: the store's RGBA bytes.
+std::vector<std::uint8_t> draw_through_bitmap_data(PlayerCell& player, render::RenderBackend& backend,
+                                                   std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> rgba;
+  lock_player_or_die(player)->apply_update([&](UpdateContext& context) {
+    const auto root = movie_clip::root_clip(context);
+    const swf::Color background = context.stage.background_color.value_or(swf::Color{255, 255, 255, 255});
+    auto made = BitmapData::new_filled(context.mc, width, height, false,
+                                       (std::uint32_t{background.r} << 16) | (background.g << 8) | background.b);
+    if (!made) return;
+    const BitmapDataWrapper store = BitmapDataWrapper::make(context.mc, std::move(*made));
+    BitmapContext bitmap_context{context.mc, backend};
+    if (root) {
+      bitmap::operations::DrawOptions draw_options;
+      draw_options.quality = context.stage.quality;
+      bitmap::operations::draw(bitmap_context, store, root->as_display_object(), draw_options,
+                               {&context.library, context.display_stage});
+    }
+    store.sync(backend);
+    const auto words = store.read()->pixels();
+    rgba.assign(reinterpret_cast<const std::uint8_t*>(words.data()),
+                reinterpret_cast<const std::uint8_t*>(words.data()) + words.size_bytes());
+  });
+  return rgba;
 }
 
 int run(const swfrender::Options& options) {
@@ -133,12 +162,17 @@ int run(const swfrender::Options& options) {
       root->seek_frame(display, *options.goto_frame, true);
     });
   }
-  lock_player_or_die(*player)->render();
-  fmt::print("{}", printed);
-  std::fflush(stdout);
+  std::optional<std::vector<std::uint8_t>> drawn;
+  if (options.through_bitmap_data) {
+    drawn = draw_through_bitmap_data(*player, backend, width, height);
+  } else {
+    lock_player_or_die(*player)->render();
+    fmt::print("{}", printed);
+    std::fflush(stdout);
+  }
 
   if (gpu) {
-    auto pixels = gpu->read_back();
+    auto pixels = drawn ? base::Result<std::vector<std::uint8_t>, std::string>(std::move(*drawn)) : gpu->read_back();
     if (!pixels) {
       fmt::print(stderr, "swfrender: {}\n", pixels.error());
       return 1;

@@ -30,7 +30,7 @@ bool parse_size(std::string_view text, Options& options) {
 std::string usage() {
   return std::string(
              "usage: swfrender MOVIE (--frame N | --goto N) [--out F.png] [--size WxH] [--samples S] [--now T]\n"
-             "       [--tz ZONE] [--seed S]\n"
+             "       [--tz ZONE] [--seed S] [--through-bitmapdata]\n"
              "\n"
              "Plays a movie headless up to frame N under a fixed clock and prints the\n"
              "command list that frame draws (with --goto, the frame it went to): the\n"
@@ -46,7 +46,10 @@ std::string usage() {
              "               after the first frame\n"
              "  --out F.png  draw the frame on the GPU and write it to F.png\n"
              "  --size WxH   the picture's size in pixels (default: the movie's stage size)\n"
-             "  --samples S  samples per pixel on the GPU: 1, 2 or 4 (default 4)\n") +
+             "  --samples S  samples per pixel on the GPU: 1, 2 or 4 (default 4)\n"
+             "  --through-bitmapdata\n"
+             "               with --out, draw the root clip into a BitmapData of the picture's\n"
+             "               size filled with the stage's colour, and write that store\n") +
          tool_support::kClockUsage +
          "\n"
          "Exit status: 0 when the frame was drawn, 1 when the movie could not be read or\n"
@@ -61,6 +64,10 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
     if (arg == "-h" || arg == "--help") {
       options.help = true;
       return options;
+    }
+    if (arg == "--through-bitmapdata") {
+      options.through_bitmap_data = true;
+      continue;
     }
     const bool takes_value = arg == "--frame" || arg == "--goto" || arg == "--out" || arg == "--size" ||
                              arg == "--samples" || tool_support::is_clock_option(arg);
@@ -99,6 +106,8 @@ base::Result<Options, std::string> parse_options(const std::vector<std::string_v
   }
   if (options.movie.empty()) return std::unexpected(std::string("no movie given"));
   if (!frame_given && !options.goto_frame) return std::unexpected(std::string("--frame or --goto is required"));
+  if (options.through_bitmap_data && !options.out)
+    return std::unexpected(std::string("--through-bitmapdata needs --out"));
   return options;
 }
 

@@ -21,6 +21,9 @@ struct Options {
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
   std::uint32_t samples = 4;  // per pixel: 1, 2 or 4
+  // Draw the root clip into a BitmapData of the picture's size (filled with
+  // the stage's colour) and write that store, instead of the stage's frame.
+  bool through_bitmap_data = false;
   tool_support::ClockOptions clock;
   bool help = false;
 };

@@ -41,21 +41,26 @@ std::string read_text(const fs::path& path) {
   return text.str();
 }
 
-void expect_same_picture(const fs::path& made, const fs::path& golden) {
-  if (updating()) {
-    fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
+// Both pictures of one size, no channel further apart than the tolerance.
+void expect_within_tolerance(const fs::path& made, const fs::path& wanted) {
   const auto got = render::gpu::testing::read_png(made.string());
-  const auto want = render::gpu::testing::read_png(golden.string());
+  const auto want = render::gpu::testing::read_png(wanted.string());
   ASSERT_TRUE(got) << made;
-  ASSERT_TRUE(want) << "missing golden " << golden;
+  ASSERT_TRUE(want) << "missing " << wanted;
   ASSERT_EQ(got->width, want->width);
   ASSERT_EQ(got->height, want->height);
   std::size_t off = 0;
   for (std::size_t i = 0; i < got->rgba.size(); ++i)
     off += std::abs(int{got->rgba[i]} - int{want->rgba[i]}) > kTolerance;
-  EXPECT_EQ(off, 0u) << made << " differs from " << golden << " in " << off << " channels";
+  EXPECT_EQ(off, 0u) << made << " differs from " << wanted << " in " << off << " channels";
+}
+
+void expect_same_picture(const fs::path& made, const fs::path& golden) {
+  if (updating()) {
+    fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
+    return;
+  }
+  expect_within_tolerance(made, golden);
 }
 
 class TestMovieTest : public ::testing::TestWithParam<std::string> {};
@@ -190,6 +195,23 @@ TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   }
 }
 
+// The root clip drawn into a BitmapData of the stage's size (BitmapData.draw
+// with the identity matrix) looks as the stage's own frame does.
+TEST(RealMovieTest, TheFirstFrameDrawnIntoABitmapDataMatchesTheFrame) {
+  const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  for (const char* movie : {"gfx/test_gradients.swf", "nested_masks/nested_masks.swf"}) {
+    const fs::path path = real / movie;
+    const fs::path frame = fs::path(OSTREL_SWFRENDER_OUTPUT) / (path.stem().string() + "_frame.png");
+    const fs::path drawn = fs::path(OSTREL_SWFRENDER_OUTPUT) / (path.stem().string() + "_drawn.png");
+    ASSERT_EQ(swfrender(quoted(path) + " --frame 1 --out " + quoted(frame)).status, 0) << movie;
+    const auto run = swfrender(quoted(path) + " --frame 1 --through-bitmapdata --out " + quoted(drawn), true);
+    ASSERT_EQ(run.status, 0) << movie << "\n" << run.out;
+    EXPECT_EQ(run.out.find("validation layers reported"), std::string::npos) << movie << "\n" << run.out;
+    expect_within_tolerance(drawn, frame);
+  }
+}
+
 // Frame 3 of the AS2 movie shows a text sprite placed with a purple glow
 // (#9933ff): around its magenta letters lie pixels tinted towards the glow.
 TEST(RealMovieTest, ATimelineGlowShowsAroundItsSprite) {
@@ -255,6 +277,7 @@ TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
       {quoted(movie) + " --frame 1 --size 10000x10", 2},                            // beyond the texture limit
       {quoted(movie) + " --frame 1 --samples 3", 2},                                // not a sample count
       {quoted(movie) + " --frame 1 --tz 0100", 2},                                  // the zone needs its sign
+      {quoted(movie) + " --frame 1 --through-bitmapdata", 2},                       // nothing to write it to
       {"--frame 1", 2},                                                             // no movie
       {"/nonexistent/movie.swf --frame 1", 1},                                      // cannot be read
       {quoted(fs::path(OSTREL_SWFRENDER_GOLDEN) / "solid.txt") + " --frame 1", 1},  // not a movie

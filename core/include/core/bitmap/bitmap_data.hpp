@@ -85,6 +85,8 @@ public:
   render::PixelRegion whole() const { return render::PixelRegion::for_whole_size(width_, height_); }
 
   const DirtyState& dirty_state() const { return dirty_state_; }
+  // Whether a GPU result waits to be read back.
+  bool gpu_pending() const { return std::holds_alternative<dirty::GpuModified>(dirty_state_); }
   bool has_texture() const { return bitmap_handle_.has_value(); }
   const std::vector<DisplayObjectWeak>& display_objects() const { return display_objects_; }
   const std::optional<Avm2ObjectHandle>& avm2_object() const { return avm2_object_; }
@@ -96,8 +98,20 @@ public:
 
   // Records a CPU write of `region`. From Clean it invalidates the cached
   // bitmaps of the Bitmaps showing the store; while a GPU result is pending
-  // it is a broken invariant (writers synchronise first).
-  void set_cpu_dirty(gc::Mutation& mc, render::PixelRegion region);
+  // it is a broken invariant (writers synchronise first). Growing a region
+  // already CPU-modified is the per-pixel path of scripts, so it stays inline.
+  void set_cpu_dirty(gc::Mutation& mc, render::PixelRegion region) {
+    if (auto* cpu = std::get_if<dirty::CpuModified>(&dirty_state_)) [[likely]] {
+      render::PixelRegion& dirty = cpu->region;
+      // Most writes land inside the region already: then nothing is stored.
+      if (region.x_min < dirty.x_min || region.y_min < dirty.y_min || region.x_max > dirty.x_max ||
+          region.y_max > dirty.y_max) [[unlikely]] {
+        dirty.union_with(region);
+      }
+      return;
+    }
+    start_cpu_dirty(mc, region);
+  }
   // Records a GPU write of `region` with its pending read-back; any older
   // pending read-back is dropped. Invalidates the showing Bitmaps' caches.
   void set_gpu_dirty(gc::Mutation& mc, render::SyncHandle handle, render::PixelRegion region);
@@ -121,6 +135,8 @@ private:
   friend class BitmapDataWrapper;
   BitmapData(std::uint32_t width, std::uint32_t height, bool transparent, std::vector<std::uint32_t> pixels);
   void invalidate_displays(gc::Mutation& mc) const;
+  // set_cpu_dirty from Clean or GpuModified.
+  void start_cpu_dirty(gc::Mutation& mc, render::PixelRegion region);
 
   std::vector<std::uint32_t> pixels_;
   std::vector<DisplayObjectWeak> display_objects_;
@@ -145,10 +161,19 @@ public:
   gc::RefMut<BitmapData> write(gc::Mutation& mc) const { return cell_.borrow_mut(mc); }
 
   // Resolves a pending GPU result into the pixel words (Clean afterwards);
-  // a failed read-back is logged and the CPU words are kept.
-  BitmapDataWrapper sync(render::RenderBackend& renderer) const;
+  // a failed read-back is logged and the CPU words are kept. Every access
+  // asks this, and a store rarely waits for the GPU, so the check is inline.
+  BitmapDataWrapper sync(render::RenderBackend& renderer) const {
+    if (read()->gpu_pending()) [[unlikely]]
+      resolve_gpu_result(renderer);
+    return *this;
+  }
   // Whether the CPU words of `region` are current (no pending GPU result touches it).
-  bool can_read(const render::PixelRegion& region) const;
+  bool can_read(const render::PixelRegion& region) const {
+    const auto data = read();
+    const auto* gpu = std::get_if<dirty::GpuModified>(&data->dirty_state());
+    return !gpu || !region.touches(gpu->region);
+  }
   // The texture holding the latest CPU pixels, for every GPU consumer.
   base::Result<render::BitmapHandle, render::Error> bitmap_handle(render::RenderBackend& renderer) const;
 
@@ -165,6 +190,7 @@ public:
 
 private:
   explicit BitmapDataWrapper(gc::GcCell<BitmapData> cell) : cell_(cell) {}
+  void resolve_gpu_result(render::RenderBackend& renderer) const;
   // The texture and the dirty state hold no arena handles, so the texture
   // side and the read-back change them without a mutation's write barrier.
   gc::RefMut<BitmapData> write_unbarriered() const { return cell_.as_gc()->borrow_mut(); }
