@@ -15,13 +15,12 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
   return h % kEntries;
 }
 
-std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope,
-                                                   AvmString name) const {
+std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                                   bool& refused) const {
   const Entry& entry = entries_[slot_of(scope, name)];
-  if (!entry.scope || entry.scope->get() != scope.get() || !AvmString::ptr_eq(*entry.name, name) ||
-      entry.swf_version != activation.swf_version()) {
-    return std::nullopt;
-  }
+  if (!entry.answers(scope, name, activation.swf_version())) return std::nullopt;
+  refused = entry.refused;
+  if (refused) return std::nullopt;
   // Links never change their object or parent, so the same chain passes the
   // same objects; only their maps may have moved.
   gc::Gc<Scope> at = scope;
@@ -44,15 +43,22 @@ std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::G
   return CallableValue{value, holder};
 }
 
+bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {
+  return scope && scope->get() == at.get() && AvmString::ptr_eq(*name, read) && swf_version == version;
+}
+
 void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
   const bool case_sensitive = activation.is_case_sensitive();
   const std::uint8_t version = activation.swf_version();
+  Entry& slot = entries_[slot_of(scope, name)];
   const std::uint64_t hash = property_key_hash(name.as_wstr());
   const AvmString proto_name = activation.common().str_dunder_proto();
   Entry made;
   made.scope = scope;
   made.name = name;
   made.swf_version = version;
+  made.refused = true;
+  const auto refuse = [&] { slot = made; };
   gc::Gc<Scope> at = scope;
   for (std::uint8_t passed = 0;; ++passed) {
     const Object values = at->values;
@@ -62,18 +68,19 @@ void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmS
       // The walk takes a stored value of the holder's own, as here; any
       // other find (a getter, a hidden entry, a super object's) is left to it.
       const Property& p = properties.entries()[*position].value;
-      if (data->native.is(NativeKind::Super) || p.getter || p.is_hidden(version)) return;
+      if (data->native.is(NativeKind::Super) || p.getter || p.is_hidden(version)) return refuse();
       made.shapes[passed] = properties.shape();
       made.position = static_cast<std::uint32_t>(*position);
       made.passed = passed;
-      entries_[slot_of(scope, name)] = made;
+      made.refused = false;
+      slot = made;
       return;
     }
     // A link passed must be unable to answer for the name but by a new
     // entry: a plain object with no prototype to search.
     if (passed == kMaxPassed || !data->native.is(NativeKind::None) ||
         properties.find(proto_name.as_wstr(), case_sensitive) || !at->parent) {
-      return;
+      return refuse();
     }
     made.shapes[passed] = properties.shape();
     at = *at->parent;

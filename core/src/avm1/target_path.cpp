@@ -178,7 +178,8 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
   // decides those depends on nothing but the name, the chain and the
   // version, which key the entry: a remembered entry is the whole read.
   NameLookupCache& cache = context_.avm1.name_lookup_cache();
-  if (auto remembered = cache.find(*this, scope_, path)) return *remembered;
+  bool refused = false;
+  if (auto remembered = cache.find(*this, scope_, path, refused)) return *remembered;
   const wstr::WStr w = path.as_wstr();
   if (!is_plain_name(w)) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
@@ -204,7 +205,7 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
   }
   if (names_this(path)) return CallableValue{this_, std::nullopt};
   const CallableValue found = OSTREL_TRY(Scope::resolve(*this, scope_, path));
-  if (found.holder) cache.remember(*this, scope_, path);
+  if (found.holder && !refused) cache.remember(*this, scope_, path);
   return found;
 }
 

@@ -35,10 +35,13 @@ public:
   static constexpr std::size_t kMaxPassed = 3;
 
   // The value and holder of `name` read from `scope`, when an entry still
-  // answers for them.
-  std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
+  // answers for them. `refused` is set when the entry says the chain cannot
+  // be answered for: remembering it again would be wasted (a chain through a
+  // clip's object, whose children answer by name), while the entry stays.
+  std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                    bool& refused) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
-  // objects let an entry answer for it.
+  // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
 
   void trace(gc::Tracer& tracer) const {
@@ -56,6 +59,10 @@ private:
     std::uint32_t position = 0;
     std::uint8_t passed = 0;
     std::uint8_t swf_version = 0;
+    // The chain was found unable to answer for the name: the entry only
+    // spares the examination on later reads.
+    bool refused = false;
+    bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
   };
   static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
 
