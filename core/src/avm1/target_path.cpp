@@ -174,6 +174,12 @@ bool Activation::has_path_separator(AvmString name, bool any_version) const {
 }
 
 Result<CallableValue> Activation::get_variable(AvmString path) {
+  // Only plain names other than "this" are remembered (below), and what
+  // decides those depends on nothing but the name, the chain and the
+  // version, which key the entry: a remembered entry is the whole read.
+  NameLookupCache& cache = context_.avm1.name_lookup_cache();
+  bool refused = false;
+  if (auto remembered = cache.find(*this, scope_, path, refused)) return *remembered;
   const wstr::WStr w = path.as_wstr();
   if (!is_plain_name(w)) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
@@ -198,7 +204,9 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
     }
   }
   if (names_this(path)) return CallableValue{this_, std::nullopt};
-  return Scope::resolve(*this, scope_, path);
+  const CallableValue found = OSTREL_TRY(Scope::resolve(*this, scope_, path));
+  if (found.holder && !refused) cache.remember(*this, scope_, path);
+  return found;
 }
 
 Result<void> Activation::set_variable(AvmString path, Value value) {

@@ -2,6 +2,7 @@
 
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
+#include "core/player/wiring/avm2_library.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/display_object/stage.hpp"
@@ -160,10 +161,9 @@ PlayerHandle PlayerBuilder::build() {
                       "AVM2 optimizer disabled: bytecode is verified in full, its operations run without rewrites");
     }
     run_hook(context.hooks.load_builtins_avm1, context);
-    run_hook(context.hooks.load_builtins_avm2, context);
-    // Start-up runs our own library on the system clock; movies' scripts
-    // are timed by the player's (a virtual clock moves with every reading).
-    context.avm2.time_limit.clock = script_clock_ ? script_clock_ : &clock;
+    // A movie without AS3 gets the AVM2 library on its first use.
+    const bool defer_avm2 = movie_ && !movie_->is_action_script_3();
+    avm2::load_or_defer_library(context, defer_avm2);
     StageState& stage = context.stage;
     if (!stage.forced_align) {
       stage.align = align_;
@@ -174,7 +174,8 @@ PlayerHandle PlayerBuilder::build() {
     run_hook(context.hooks.update_viewport_matrices, context);
     stage.forced_scale_mode = forced_scale_mode_;
     stage.allow_fullscreen = allow_fullscreen_;
-    run_hook(context.hooks.stage_post_instantiation, context);
+    // The stage's AS3 object comes with the library.
+    if (!context.avm2.library_deferred) run_hook(context.hooks.stage_post_instantiation, context);
     run_hook(context.hooks.update_viewport_matrices, context);
   });
   // 9. and 10.

@@ -1,6 +1,8 @@
-// Building a player loads the built-in AS3 library: afterwards the system
-// class tables hold the library's classes, for an AVM1 movie (the clock
-// face) as for an AS3 one.
+// The built-in AS3 library: building a player for an AS3 movie loads it, and
+// the system class tables hold the library's classes; a player for an AVM1
+// movie (the clock face) loads it on its first AVM2 context, with the same
+// tables, the stage's AS3 object, and the running update's time limit left
+// as it was. An AS3 clip that reaches an AVM1 player gets its object.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,9 +10,13 @@
 #include <iterator>
 
 #include "core/avm2/context.hpp"
+#include "core/display_object/movie_clip/root_clip.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "base/testing/paths.hpp"
+#include "timeline_fixture.hpp"
 
 namespace kestrune {
 namespace {
@@ -74,11 +80,47 @@ void expect_tables_filled(UpdateContext& context) {
   EXPECT_TRUE(avm2.toplevel_global_object.has_value());
 }
 
-TEST(Avm2StartupTest, TheClockFacesPlayerHasEverySystemClass) {
+TEST(Avm2StartupTest, TheClockFacesPlayerLoadsEverySystemClassOnItsFirstAvm2Context) {
   auto movie = movie_file(OSTREL_CLOCK_FACE_SWF);
   ASSERT_TRUE(movie);
   PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
-  lock_player_or_die(*handle)->with_context([](UpdateContext& context) { expect_tables_filled(context); });
+  auto player = lock_player_or_die(*handle);
+  // The face's own frames and scripts never need the library.
+  for (int i = 0; i < 3; ++i) player->run_frame();
+  player->with_context([](UpdateContext& context) {
+    EXPECT_FALSE(context.avm2.system_classes.has_value());
+    EXPECT_FALSE(context.display_stage->get().has_avm2_object);
+    const auto started = context.avm2.time_limit.update_start;
+    avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+    expect_tables_filled(context);
+    EXPECT_TRUE(context.display_stage->get().has_avm2_object);
+    EXPECT_EQ(cx.avm2.time_limit.clock, &context.script_clock);
+    EXPECT_EQ(cx.avm2.time_limit.update_start, started);
+  });
+  // Once only: a second context finds the same tables.
+  player->with_context([](UpdateContext& context) {
+    const auto object_class = context.avm2.classes().object.ptr;
+    (void)avm2::player_context(context, context.avm2.stage_domain);
+    EXPECT_EQ(context.avm2.classes().object.ptr, object_class);
+  });
+}
+
+TEST(Avm2StartupTest, AnAs3ClipInAnAvm1PlayerGetsItsObject) {
+  test::Tags avm1;
+  avm1.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(avm1, {.version = 8}));
+  player.step();
+  test::Tags as3;
+  as3.show_frame().end();
+  const auto as3_movie = test::movie_of(as3, {.version = 10, .as3 = true});
+  player.with([&](UpdateContext& context) {
+    ASSERT_FALSE(context.avm2.system_classes.has_value());
+    const MovieClip clip = MovieClip::init_data(context.mc, movie_clip::whole_movie_shared(context.mc, as3_movie));
+    DisplayContext ctx = display_object::display_context(context);
+    context.hooks.display.construct_avm2_clip(ctx, clip.as_display_object());
+    EXPECT_TRUE(clip.as_display_object().get().has_avm2_object);
+    EXPECT_TRUE(context.avm2.system_classes.has_value());
+  });
 }
 
 TEST(Avm2StartupTest, AnAs3MoviesPlayerHasEverySystemClass) {

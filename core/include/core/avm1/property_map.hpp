@@ -11,6 +11,12 @@
 // Small maps are scanned (hashes first); from kIndexedFrom entries an open
 // addressing index of positions speeds lookups up. A removal rebuilds the index
 // (removals are rare next to reads).
+//
+// The shape counter moves whenever an entry may come, go or move (an append,
+// a removal, or mutable access to the entries as a whole); replacing a value
+// in place leaves it. While it holds still, every key keeps its position, so
+// a look-up remembered with it needs no search (name_lookup_cache.hpp).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -41,6 +47,25 @@ public:
     }
   };
 
+  PropertyMap() = default;
+  PropertyMap(const PropertyMap&) = default;
+  PropertyMap(PropertyMap&&) noexcept = default;
+  // A map given other entries as a whole moves its shape on past both.
+  PropertyMap& operator=(const PropertyMap& other) {
+    if (this == &other) return *this;
+    entries_ = other.entries_;
+    index_ = other.index_;
+    shape_ = std::max(shape_, other.shape_) + 1;
+    return *this;
+  }
+  PropertyMap& operator=(PropertyMap&& other) noexcept {
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    shape_ = std::max(shape_, other.shape_) + 1;
+    ++other.shape_;
+    return *this;
+  }
+
   std::size_t size() const { return entries_.size(); }
   // The bytes of the map's own storage (its entries and index).
   std::size_t storage_bytes() const {
@@ -49,7 +74,11 @@ public:
   }
   bool empty() const { return entries_.empty(); }
   const std::vector<Entry>& entries() const { return entries_; }
-  std::vector<Entry>& entries_mut() { return entries_; }
+  std::vector<Entry>& entries_mut() {
+    ++shape_;
+    return entries_;
+  }
+  std::uint64_t shape() const { return shape_; }
 
   // The position of the first entry (in insertion order) that matches.
   std::optional<std::size_t> find(wstr::WStr key, bool case_sensitive) const {
@@ -97,6 +126,7 @@ public:
     // Most objects hold a handful of properties ("__proto__" and a few
     // more): one allocation for them instead of a growth step per property.
     if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
+    ++shape_;
     entries_.push_back(Entry{key, std::move(value), hash});
     const std::size_t pos = entries_.size() - 1;
     if (!index_.empty() || entries_.size() >= kIndexedFrom) index_add(pos);
@@ -107,6 +137,7 @@ public:
     auto i = find(key, case_sensitive);
     if (!i) return std::nullopt;
     V value = std::move(entries_[*i].value);
+    ++shape_;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
     rebuild_index();
     return value;
@@ -187,6 +218,7 @@ private:
 
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> index_;  // empty while the map is small
+  std::uint64_t shape_ = 0;
 };
 
 }  // namespace kestrune::avm1

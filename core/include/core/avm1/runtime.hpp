@@ -17,6 +17,7 @@
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/globals/audio_manager.hpp"
+#include "core/avm1/name_lookup_cache.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/value.hpp"
@@ -187,6 +188,8 @@ public:
 
   // Code slices decoded once for all their runs.
   CodeCache& code_cache() { return code_cache_; }
+  // Where plain names read through scope chains were found.
+  NameLookupCache& name_lookup_cache() { return name_lookup_cache_; }
 
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
@@ -201,6 +204,7 @@ public:
     tracer.trace(stack_);
     tracer.trace(registers_);
     tracer.trace(constant_pool_);
+    name_lookup_cache_.trace(tracer);
   }
 
 private:
@@ -220,6 +224,7 @@ private:
   std::uint16_t body_nesting_ = 0;
   std::uint16_t native_nesting_ = 0;
   CodeCache code_cache_;
+  NameLookupCache name_lookup_cache_;
   AudioManager audio_manager_;
 };
 

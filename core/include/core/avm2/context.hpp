@@ -63,6 +63,10 @@ public:
   // filled by start-up. A runtime without the library has provisional
   // tables instead (install_provisional_classes).
   std::optional<SystemClasses> system_classes;
+  // The player made for a movie without AS3 leaves the built-in library
+  // unloaded until the first context over it is made (the player's gate in
+  // avm2_library.hpp loads it then).
+  bool library_deferred = false;
   std::optional<SystemClassDefs> system_class_defs;
   // registerClassAlias: alias to class object, and class to alias.
   std::vector<std::pair<AvmString, ClassObject>> alias_to_class_map;

@@ -38,8 +38,9 @@ private:
 void allocate_clip_object(DisplayContext& ctx, MovieClip clip) {
   if (!ctx.avm2) return;
   Avm2& avm2 = ctx.avm2->avm2();
-  if (!avm2.system_classes) return;
+  // The context first: making it loads a library the player deferred.
   Context cx = ctx.avm2->context(movie_domain(avm2, clip.movie()));
+  if (!avm2.system_classes) return;
   const StageObject object = StageObject::for_display_object(cx, clip_class(avm2, clip), clip.as_display_object());
   display_object::set_avm2_object(ctx, clip.as_display_object(), Object(object));
 }

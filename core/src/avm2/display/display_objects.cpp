@@ -44,8 +44,9 @@ void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
   const KindObject* entry = kind_object(object.kind);
   if (!entry || !ctx.avm2 || object.get().has_avm2_object || !display_object::is_avm2_movie(object)) return;
   avm2::Avm2& avm2 = ctx.avm2->avm2();
-  if (!avm2.system_classes) return;
+  // The context first: making it loads a library the player deferred.
   avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, object.get().movie));
+  if (!avm2.system_classes) return;
   avm2::ClassObject cls = avm2.classes().*(entry->system_class);
   if (entry->runs_constructor)
     if (const auto bound = bound_class(avm2, object)) cls = *bound;

@@ -1,0 +1,72 @@
+#pragma once
+// avm1::NameLookupCache: where a plain name read through a scope chain was
+// found, so that the next read of the same name from the same chain skips
+// the walk. Functions call each other by name and read their closures'
+// variables by name, a million times over; the walk hashes the name and
+// searches each link's object every time.
+//
+// An entry remembers the chain's innermost link, the name, the links passed
+// on the way (plain objects without a prototype, which can only gain the
+// name by a new entry) and the link whose object holds it as a stored value
+// of its own, each with its property map's shape, and the entry's position
+// in the holder's map. It answers only while every one of those shapes is
+// unchanged: then no link passed has gained the name and the holder's entry
+// is where it was, so its value read now is what the walk would give. The
+// entry's property is looked at again on each answer (a getter, a hidden
+// flag or a removed clip send the read back to the walk). Entries hold their
+// chain, name and holder, so none of them can be collected and another
+// object take its place while the entry lives.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "common/avm_string.hpp"
+#include "core/avm1/scope.hpp"
+
+namespace kestrune::avm1 {
+
+class Activation;
+
+class NameLookupCache {
+public:
+  static constexpr std::size_t kEntries = 64;
+  // Links passed before the holder, at most.
+  static constexpr std::size_t kMaxPassed = 3;
+
+  // The value and holder of `name` read from `scope`, when an entry still
+  // answers for them. `refused` is set when the entry says the chain cannot
+  // be answered for: remembering it again would be wasted (a chain through a
+  // clip's object, whose children answer by name), while the entry stays.
+  std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                    bool& refused) const;
+  // Remembers where the walk from `scope` finds `name`, when the chain's
+  // objects let an entry answer for it; else that they do not.
+  void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
+
+  void trace(gc::Tracer& tracer) const {
+    for (const Entry& entry : entries_) {
+      tracer.trace(entry.scope);
+      tracer.trace(entry.name);
+    }
+  }
+
+private:
+  struct Entry {
+    std::optional<gc::Gc<Scope>> scope;
+    std::optional<AvmString> name;
+    std::array<std::uint64_t, kMaxPassed + 1> shapes{};
+    std::uint32_t position = 0;
+    std::uint8_t passed = 0;
+    std::uint8_t swf_version = 0;
+    // The chain was found unable to answer for the name: the entry only
+    // spares the examination on later reads.
+    bool refused = false;
+    bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
+  };
+  static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
+
+  std::array<Entry, kEntries> entries_{};
+};
+
+}  // namespace kestrune::avm1

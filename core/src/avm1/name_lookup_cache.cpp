@@ -1,0 +1,90 @@
+#include "core/avm1/name_lookup_cache.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/property.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
+  const wstr::WStr units = name.as_wstr();
+  std::size_t h = reinterpret_cast<std::uintptr_t>(scope.get()) >> 4;
+  h ^= std::size_t{units.len()} * 0x9E37u;
+  if (!units.is_empty()) h ^= std::size_t{units.unit(0)} * 0x45D9F3Bu;
+  h ^= h >> 7;
+  return h % kEntries;
+}
+
+std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                                   bool& refused) const {
+  const Entry& entry = entries_[slot_of(scope, name)];
+  if (!entry.answers(scope, name, activation.swf_version())) return std::nullopt;
+  refused = entry.refused;
+  if (refused) return std::nullopt;
+  // Links never change their object or parent, so the same chain passes the
+  // same objects; only their maps may have moved.
+  gc::Gc<Scope> at = scope;
+  for (std::uint8_t i = 0; i < entry.passed; ++i) {
+    if (at->values.cell().borrow()->properties.shape() != entry.shapes[i]) return std::nullopt;
+    at = *at->parent;
+  }
+  const Object holder = at->values;
+  Value value;
+  std::optional<DisplayHandle> shown;
+  {
+    auto data = holder.cell().borrow();
+    if (data->properties.shape() != entry.shapes[entry.passed]) return std::nullopt;
+    const Property& p = data->properties.entries()[entry.position].value;
+    if (p.getter || p.is_hidden(activation.swf_version())) return std::nullopt;
+    value = p.value;
+    shown = data->native.display_object();  // never a super object (remember)
+  }
+  if (shown && activation.context().display.is_avm1_removed(*shown)) return std::nullopt;
+  return CallableValue{value, holder};
+}
+
+bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {
+  return scope && scope->get() == at.get() && AvmString::ptr_eq(*name, read) && swf_version == version;
+}
+
+void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
+  const bool case_sensitive = activation.is_case_sensitive();
+  const std::uint8_t version = activation.swf_version();
+  Entry& slot = entries_[slot_of(scope, name)];
+  const std::uint64_t hash = property_key_hash(name.as_wstr());
+  const AvmString proto_name = activation.common().str_dunder_proto();
+  Entry made;
+  made.scope = scope;
+  made.name = name;
+  made.swf_version = version;
+  made.refused = true;
+  const auto refuse = [&] { slot = made; };
+  gc::Gc<Scope> at = scope;
+  for (std::uint8_t passed = 0;; ++passed) {
+    const Object values = at->values;
+    auto data = values.cell().borrow();
+    const auto& properties = data->properties;
+    if (const auto position = properties.find_hashed(name.as_wstr(), hash, case_sensitive)) {
+      // The walk takes a stored value of the holder's own, as here; any
+      // other find (a getter, a hidden entry, a super object's) is left to it.
+      const Property& p = properties.entries()[*position].value;
+      if (data->native.is(NativeKind::Super) || p.getter || p.is_hidden(version)) return refuse();
+      made.shapes[passed] = properties.shape();
+      made.position = static_cast<std::uint32_t>(*position);
+      made.passed = passed;
+      made.refused = false;
+      slot = made;
+      return;
+    }
+    // A link passed must be unable to answer for the name but by a new
+    // entry: a plain object with no prototype to search.
+    if (passed == kMaxPassed || !data->native.is(NativeKind::None) ||
+        properties.find(proto_name.as_wstr(), case_sensitive) || !at->parent) {
+      return refuse();
+    }
+    made.shapes[passed] = properties.shape();
+    at = *at->parent;
+  }
+}
+
+}  // namespace kestrune::avm1

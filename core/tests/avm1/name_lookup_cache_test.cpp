@@ -1,0 +1,147 @@
+// Reads of a plain name repeated from one scope chain: whatever changed
+// between them, the read gives what the walk of the chain gives.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "core/avm1/name_lookup_cache.hpp"
+#include "core/avm1/property.hpp"
+#include "harness.hpp"
+
+namespace kestrune::avm1 {
+namespace name_lookup_cache_test {
+
+using testing::Harness;
+using testing::interned;
+using testing::native_fn;
+
+Result<Value> getter_99(Activation&, Object, std::span<const Value>) { return Value(99); }
+
+double number_of(Result<CallableValue> read) {
+  if (!read || !read->value.is_number()) return -1;
+  return read->value.as_number_unchecked();
+}
+
+// Locals (a plain object without prototype, passed on the way) over the
+// holder of "x" (an object with Object.prototype) over the global scope.
+struct Chain {
+  Object locals;
+  Object holder;
+  gc::Gc<Scope> scope;
+};
+
+Chain chain_of(Context& cx, std::uint8_t version) {
+  Environment& env = cx.avm1.environment(version);
+  const Object locals = Object::make(cx.strings, std::nullopt);
+  const Object holder = Object::make(cx.strings, Value(env.prototypes.object));
+  holder.define_value(cx.mc, interned(cx, "x"), Value(1), Attribute::None);
+  const auto outer = cx.mc.make<Scope>(holder, env.global_scope, ScopeClass::Target);
+  return Chain{locals, holder, cx.mc.make<Scope>(locals, outer, ScopeClass::Local)};
+}
+
+Activation activation_on(Context& cx, Harness& h, const Chain& chain, std::uint8_t version) {
+  return Activation(cx, ActivationIdentifier::root("[Test]"), version, chain.scope, cx.avm1.constant_pool(),
+                    testing::handle_of(h.level0()), Value(chain.holder));
+}
+
+TEST(NameLookupCache, RepeatedReadsFollowEveryChangeOfTheChain) {
+  struct Case {
+    const char* what;
+    std::function<void(Context&, Activation&, const Chain&)> change;
+    double expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](Context&, Activation&, const Chain&) {}, 1},
+      {"the value stored again in place",
+       [](Context& cx, Activation& act, const Chain& c) { c.holder.set_local_value(act, interned(cx, "x"), Value(5)); },
+       5},
+      {"the name defined on a link passed",
+       [](Context& cx, Activation&, const Chain& c) {
+         c.locals.define_value(cx.mc, interned(cx, "x"), Value(7), Attribute::None);
+       },
+       7},
+      {"the holder's entry deleted (the global one shows)",
+       [](Context& cx, Activation& act, const Chain& c) { ASSERT_TRUE(c.holder.delete_property(act, interned(cx, "x"))); },
+       9},
+      {"a getter put on the holder's entry",
+       [](Context& cx, Activation&, const Chain& c) {
+         c.holder.add_property(cx.mc, interned(cx, "x"), native_fn(cx, getter_99), std::nullopt, Attribute::None);
+       },
+       99},
+      {"a prototype holding the name given to a link passed",
+       [](Context& cx, Activation&, const Chain& c) {
+         const Object proto = Object::make(cx.strings, std::nullopt);
+         proto.define_value(cx.mc, interned(cx, "x"), Value(11), Attribute::None);
+         c.locals.define_value(cx.mc, cx.common().str_dunder_proto(), Value(proto), Attribute::DONT_ENUM);
+       },
+       11},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      cx.avm1.environment(7).global().define_value(cx.mc, interned(cx, "x"), Value(9), Attribute::None);
+      const Chain chain = chain_of(cx, 7);
+      Activation act = activation_on(cx, h, chain, 7);
+      const AvmString x = interned(cx, "x");
+      ASSERT_EQ(number_of(act.get_variable(x)), 1) << c.what;  // walked, then remembered
+      ASSERT_EQ(number_of(act.get_variable(x)), 1) << c.what;  // remembered
+      c.change(cx, act, chain);
+      EXPECT_EQ(number_of(act.get_variable(x)), c.expected) << c.what;
+      EXPECT_EQ(number_of(act.get_variable(x)), c.expected) << c.what << " (read again)";
+    });
+  }
+}
+
+TEST(NameLookupCache, AHiddenEntryIsLeftToTheWalk) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const Chain chain = chain_of(cx, 6);
+    Activation act = activation_on(cx, h, chain, 6);
+    const AvmString x = interned(cx, "x");
+    ASSERT_EQ(number_of(act.get_variable(x)), 1);
+    // A version bit that hides the entry from version 6 code.
+    chain.holder.set_attributes(cx.mc, x, attribute_bits(0x0100), Attribute::None);
+    const Result<CallableValue> walked = Scope::resolve(act, chain.scope, x);
+    const Result<CallableValue> read = act.get_variable(x);
+    ASSERT_TRUE(read && walked);
+    EXPECT_TRUE(read->value.is_undefined());
+    EXPECT_TRUE(walked->value.is_undefined());
+  });
+}
+
+TEST(NameLookupCache, AReadFromARemovedClipGoesBackToTheWalk) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    Environment& env = cx.avm1.environment(7);
+    env.global().define_value(cx.mc, interned(cx, "x"), Value(2), Attribute::None);
+    const auto clip = h.new_clip(cx, root, "c", h.level0(), 7);
+    const Object object = *clip->object;
+    object.define_value(cx.mc, interned(cx, "x"), Value(1), Attribute::None);
+    const auto scope = cx.mc.make<Scope>(object, env.global_scope, ScopeClass::Target);
+    Activation act(cx, ActivationIdentifier::root("[Test]"), 7, scope, cx.avm1.constant_pool(),
+                   testing::handle_of(clip), Value(object));
+    const AvmString x = interned(cx, "x");
+    ASSERT_EQ(number_of(act.get_variable(x)), 1);
+    ASSERT_EQ(number_of(act.get_variable(x)), 1);
+    gc::Gc<testing::FakeClip>::write(cx.mc, clip).removed = true;
+    EXPECT_EQ(number_of(act.get_variable(x)), 2);
+  });
+}
+
+// An entry keeps its chain alive: a collection cannot free a link and let
+// another object take its place under the entry.
+TEST(NameLookupCache, EntriesHoldTheirChain) {
+  Harness h;
+  std::optional<gc::GcWeak<gc::CellObject<ObjectData>>> weak_holder;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const Chain chain = chain_of(cx, 7);
+    Activation act = activation_on(cx, h, chain, 7);
+    ASSERT_EQ(number_of(act.get_variable(interned(cx, "x"))), 1);
+    weak_holder = chain.holder.cell().downgrade(cx.mc);
+  });
+  h.collect_all();
+  h.mutate([&](Context& cx, testing::TestRoot&) { EXPECT_TRUE(weak_holder->upgrade(cx.mc).has_value()); });
+}
+
+}  // namespace name_lookup_cache_test
+}  // namespace kestrune::avm1
