@@ -128,7 +128,10 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   const std::uint64_t submitted = filter_ != nullptr ? filter_->submitted() : 0;
   if ((*player)->redraw_needed() || repaint) (*player)->render();
   const bool changed = filter_ == nullptr || filter_->submitted() != submitted;
-  next_frame_time_ = rest_.after_frame(changed, frame_due, now, wall_milliseconds(clock_->wall_now()));
+  // The grid's next instant is counted from a reading of both clocks taken
+  // together after the frame: counted from the frame's start, a slow frame
+  // would put the look before the instant it waits for.
+  next_frame_time_ = rest_.after_frame(changed, frame_due, clock_->now(), wall_milliseconds(clock_->wall_now()));
   return {};
 }
 
