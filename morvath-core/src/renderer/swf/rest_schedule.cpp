@@ -18,6 +18,7 @@ base::Clock::Monotonic RestSchedule::after_frame(bool changed, base::Clock::Mono
     if (unchanged_ < kFramesBeforeRest) return frame_due;
     resting_ = true;
     level_ = 0;
+    unchanged_ = 0;
     return next_look(frame_due, now, wall_ms);
   }
   if (probing_) {
@@ -32,9 +33,15 @@ base::Clock::Monotonic RestSchedule::after_frame(bool changed, base::Clock::Mono
   if (changed) {
     if (level_ > 0) --level_;
     probing_ = true;
+    unchanged_ = 0;
     return frame_due;
   }
-  if (level_ + 1 < kRestStepsMs.size()) ++level_;
+  // One look that finds nothing may be a late frame of a loaded machine that
+  // did not reach the movie's script; two in a row make the grid coarser.
+  if (++unchanged_ >= 2 && level_ + 1 < kRestStepsMs.size()) {
+    ++level_;
+    unchanged_ = 0;
+  }
   return next_look(frame_due, now, wall_ms);
 }
 

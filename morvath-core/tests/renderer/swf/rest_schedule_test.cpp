@@ -76,7 +76,7 @@ TEST(RestSchedule, AFaceThatReadsTheTimeIsLookedAtOnItsChangesAndRarelyBetween) 
   // step must come back to the finer one.
   const Case cases[] = {
       {"second hand", [](std::uint64_t ms) { return (kWallStart + ms) / 200; }, 2'000, 16},
-      {"minute hand", [](std::uint64_t ms) { return (kWallStart + ms) / 1000; }, 2'000, 4},
+      {"minute hand", [](std::uint64_t ms) { return (kWallStart + ms) / 1000; }, 2'000, 5},
       {"second hand shown later",
        [](std::uint64_t ms) { return ms < 10'000 ? (kWallStart + ms) / 1000 : (kWallStart + ms) / 200 * 10; }, 12'000,
        16},

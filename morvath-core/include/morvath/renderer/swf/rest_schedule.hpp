@@ -5,8 +5,8 @@
 // and a walk of the stage for every frame, to change nothing on the screen.
 // After a few unchanged frames the movie is looked at only on a grid of
 // wall-clock instants (100, 200, then 1000 ms), where a face that reads the
-// time changes; a step of the grid that finds nothing changed makes the next
-// one coarser, one that finds a change makes it finer. After a change one
+// time changes; two looks in a row that find nothing changed make the grid
+// coarser, one that finds a change makes it finer. After a change one
 // frame follows at the movie's rate: a second change there means the movie is
 // moving, and it plays at its own rate again.
 //
@@ -42,6 +42,8 @@ private:
   base::Clock::Monotonic next_look(base::Clock::Monotonic frame_due, base::Clock::Monotonic now,
                                    std::uint64_t wall_ms) const;
 
+  // Unchanged frames in a row: at the movie's rate before resting, then
+  // unchanged looks on the current grid.
   int unchanged_ = 0;
   bool resting_ = false;
   // The frame after a change found at rest, at the movie's rate.
