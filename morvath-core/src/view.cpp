@@ -26,18 +26,6 @@ RendererResult<std::string> read_svg_file(const std::string& path, const ReadFil
 
 }  // namespace
 
-std::chrono::milliseconds clock_update_delay(std::uint64_t wall_ms, std::uint64_t interval_ms) {
-  std::uint64_t interval = std::max<std::uint64_t>(interval_ms, 1);
-  std::uint64_t delay = interval - wall_ms % interval;
-  return std::chrono::milliseconds(static_cast<std::int64_t>(std::min<std::uint64_t>(delay, INT64_MAX / 2))) +
-         kClockUpdateSlack;
-}
-
-std::uint64_t wall_milliseconds(base::Clock::Wall wall) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count();
-  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
-}
-
 ClockTime clock_time_from_seconds(std::uint64_t s) {
   return ClockTime{static_cast<std::uint32_t>(s / 3600 % 12), static_cast<std::uint32_t>(s / 60 % 60),
                    static_cast<std::uint32_t>(s % 60), static_cast<std::uint32_t>(s / 43200 % 2)};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/window_pixels.hpp"
@@ -24,6 +25,26 @@ bool window_shares_images(const Window& window) {
   int opcode = 0, event = 0, error = 0;
   return XQueryExtension(info.info.x11.display, "MIT-SHM", &opcode, &event, &error) != 0;
 }
+
+namespace {
+
+// Whether pixels of one format are those of the other byte for byte in their
+// colours: four bytes each, red, green and blue in the same bytes. The fourth
+// byte is alpha in both, or unused by the window, so rows are copied whole
+// rather than converted pixel by pixel (the window's usual format against the
+// driver's BGRA).
+bool colours_share_bytes(Uint32 source, Uint32 target) {
+  if (SDL_BYTESPERPIXEL(source) != 4 || SDL_BYTESPERPIXEL(target) != 4) return false;
+  int bits = 0;
+  Uint32 sr = 0, sg = 0, sb = 0, sa = 0, tr = 0, tg = 0, tb = 0, ta = 0;
+  if (!SDL_PixelFormatEnumToMasks(source, &bits, &sr, &sg, &sb, &sa) ||
+      !SDL_PixelFormatEnumToMasks(target, &bits, &tr, &tg, &tb, &ta)) {
+    return false;
+  }
+  return sr == tr && sg == tg && sb == tb && (ta == 0 || ta == sa);
+}
+
+}  // namespace
 
 base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageState& state,
                                            std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row,
@@ -48,6 +69,7 @@ base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageStat
   const std::uint32_t height = std::min<std::uint32_t>(size.height, static_cast<std::uint32_t>(target->h));
   const Uint32 source_format = order == PixelOrder::Bgra ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
   const int target_bytes = target->format->BytesPerPixel;
+  const bool rows_copy_as_they_are = colours_share_bytes(source_format, target->format->format);
   const WindowImageState now{target, target->pixels, target->w, target->h};
   const PixelArea whole{0, 0, width, height};
   if (now.surface != state.surface || now.pixels != state.pixels || now.width != state.width ||
@@ -68,8 +90,13 @@ base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageStat
     const std::uint8_t* from = pixels.data() + std::size_t{area.y} * bytes_per_row + std::size_t{area.x} * 4;
     auto* to = static_cast<std::uint8_t*>(target->pixels) + std::size_t{area.y} * target->pitch +
                std::size_t{area.x} * target_bytes;
-    if (SDL_ConvertPixels(static_cast<int>(w), static_cast<int>(h), source_format, from,
-                          static_cast<int>(bytes_per_row), target->format->format, to, target->pitch) != 0) {
+    if (rows_copy_as_they_are) {
+      for (std::uint32_t row = 0; row < h; ++row) {
+        std::memcpy(to + std::size_t{row} * target->pitch, from + std::size_t{row} * bytes_per_row,
+                    std::size_t{w} * 4);
+      }
+    } else if (SDL_ConvertPixels(static_cast<int>(w), static_cast<int>(h), source_format, from,
+                                 static_cast<int>(bytes_per_row), target->format->format, to, target->pitch) != 0) {
       if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
       state = {};
       return std::unexpected(

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/clock.hpp"
+#include "morvath/clock_grid.hpp"
 #include "morvath/clock_renderer.hpp"
 #include "morvath/content.hpp"
 #include "morvath/renderer_factories.hpp"
@@ -17,16 +18,6 @@
 
 namespace morvath {
 
-// The clock updates 5 ms after each whole multiple of the update interval of
-// wall-clock time, so that the second shown has surely begun.
-inline constexpr std::chrono::milliseconds kClockUpdateSlack{5};
-
-// Time from a wall-clock reading (milliseconds since the Unix epoch) to the next
-// clock update: interval - (wall mod interval) + 5 ms, between 6 ms and
-// interval + 5 ms. An interval of 0 counts as 1 ms.
-std::chrono::milliseconds clock_update_delay(std::uint64_t wall_ms, std::uint64_t interval_ms);
-// Milliseconds since the Unix epoch; 0 before it.
-std::uint64_t wall_milliseconds(base::Clock::Wall wall);
 // The clock face's time for a number of seconds since local midnight.
 ClockTime clock_time_from_seconds(std::uint64_t seconds_since_midnight);
 // Seconds since local midnight of a wall-clock instant, in the system's time zone.

@@ -1,10 +1,14 @@
 // Start-up cost of the GPU backend: the shared descriptors and the pipeline set
 // a window of bgra8unorm at four samples needs. The set's families are built on
-// first use; the second benchmark builds all of them, as a first frame that used
-// every blend mode and mask would.
+// first use, and their mask states on the first pass that draws in them; the
+// benchmarks build the set alone, what a vector frame draws with (without and
+// with masks), and everything, as a first frame that used every blend mode and
+// mask would.
 #include <benchmark/benchmark.h>
 
 #include <optional>
+
+#include "base/result.hpp"
 
 #include "gpu/gpu.hpp"
 #include "render/gpu/descriptors.hpp"
@@ -33,7 +37,25 @@ bool open(Device& d, benchmark::State& state) {
   return true;
 }
 
-void run(benchmark::State& state, bool every_family) {
+// What is built after the descriptors: the pipeline set alone, the pipelines
+// a vector frame without masks draws with (colour and gradient fills), the
+// same with their mask states, or every pipeline of the set.
+enum class Built { Set, VectorFrame, MaskedVectorFrame, Everything };
+
+base::Result<void, gpu::Error> build(const render::gpu::Pipelines& pipelines, Built built) {
+  if (built == Built::Everything) {
+    OSTREL_TRY(pipelines.build_all());
+    return {};
+  }
+  if (built == Built::Set) return {};
+  for (auto family : {render::gpu::PipelineFamily::Color, render::gpu::PipelineFamily::Gradient}) {
+    const render::gpu::MaskedPipeline* made = OSTREL_TRY(pipelines.family(family));
+    if (built == Built::MaskedVectorFrame) OSTREL_TRY(made->build_mask_states());
+  }
+  return {};
+}
+
+void run(benchmark::State& state, Built built) {
   Device d;
   if (!open(d, state)) return;
   for (auto _ : state) {
@@ -47,18 +69,22 @@ void run(benchmark::State& state, bool every_family) {
       state.SkipWithError(pipelines.error().message.c_str());
       return;
     }
-    if (every_family && !(*pipelines)->build_all()) {
-      state.SkipWithError("a pipeline could not be built");
+    if (auto made = build(**pipelines, built); !made) {
+      state.SkipWithError(made.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(pipelines->get());
   }
 }
 
-void BM_DescriptorsAndPipelineSet(benchmark::State& state) { run(state, false); }
-void BM_DescriptorsAndEveryPipeline(benchmark::State& state) { run(state, true); }
+void BM_DescriptorsAndPipelineSet(benchmark::State& state) { run(state, Built::Set); }
+void BM_DescriptorsAndVectorFramePipelines(benchmark::State& state) { run(state, Built::VectorFrame); }
+void BM_DescriptorsAndMaskedVectorFramePipelines(benchmark::State& state) { run(state, Built::MaskedVectorFrame); }
+void BM_DescriptorsAndEveryPipeline(benchmark::State& state) { run(state, Built::Everything); }
 
 BENCHMARK(BM_DescriptorsAndPipelineSet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DescriptorsAndVectorFramePipelines)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DescriptorsAndMaskedVectorFramePipelines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DescriptorsAndEveryPipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -76,15 +76,50 @@ BlendState pipeline_blend_state(PipelineBlend blend) {
 base::Result<MaskedPipeline, ::gpu::Error> MaskedPipeline::build(const ::gpu::Device& device,
                                                                  const MaskedPipelineDescription& m) {
   MaskedPipeline out;
-  out.pipelines.reserve(1 + kMaskStateCount);
-  out.pipelines.push_back(OSTREL_TRY(device.create_render_pipeline(describe(
+  out.device_ = device;
+  out.description_ = m;
+  out.pipelines_.push_back(OSTREL_TRY(device.create_render_pipeline(describe(
       *m.module, *m.layout, m.vertex_buffers, m.format, m.sample_count, m.blend, ColorWrites::All, m.topology))));
-  for (const MaskStateInfo& info : kMaskStates) {
+  out.mask_states_ = std::make_unique<MaskStates>();
+  return out;
+}
+
+MaskedPipeline MaskedPipeline::of(std::vector<::gpu::RenderPipeline> pipelines) {
+  MaskedPipeline out;
+  out.pipelines_ = std::move(pipelines);
+  return out;
+}
+
+base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> MaskedPipeline::for_mask_state(MaskState state) const {
+  if (!mask_states_ || !device_) OSTREL_UNREACHABLE();
+  const auto index = static_cast<std::size_t>(state);
+  std::lock_guard lock(mask_states_->mutex);
+  std::optional<::gpu::RenderPipeline>& slot = mask_states_->pipelines[index];
+  if (!slot) {
+    const MaskedPipelineDescription& m = description_;
+    const MaskStateInfo& info = kMaskStates[index];
     ::gpu::RenderPipelineDescriptor d = describe(*m.module, *m.layout, m.vertex_buffers, m.format, m.sample_count,
                                                  m.blend, info.writes, m.topology);
     d.depth_stencil = stencil_state({info.compare, StencilOperation::Keep, StencilOperation::Keep, info.pass},
                                     0xFFFFFFFFu);
-    out.pipelines.push_back(OSTREL_TRY(device.create_render_pipeline(d)));
+    slot.emplace(OSTREL_TRY(device_->create_render_pipeline(d)));
+  }
+  return &*slot;
+}
+
+base::Result<void, ::gpu::Error> MaskedPipeline::build_mask_states() const {
+  if (!mask_states_) return {};
+  for (std::size_t i = 0; i < kMaskStateCount; ++i) OSTREL_TRY(for_mask_state(static_cast<MaskState>(i)));
+  return {};
+}
+
+std::vector<const ::gpu::RenderPipeline*> MaskedPipeline::built() const {
+  std::vector<const ::gpu::RenderPipeline*> out;
+  for (const ::gpu::RenderPipeline& pipeline : pipelines_) out.push_back(&pipeline);
+  if (!mask_states_) return out;
+  std::lock_guard lock(mask_states_->mutex);
+  for (const auto& slot : mask_states_->pipelines) {
+    if (slot) out.push_back(&*slot);
   }
   return out;
 }
@@ -141,12 +176,12 @@ base::Result<MaskedPipeline, ::gpu::Error> Pipelines::build(PipelineFamily famil
                                                         sample_count_, BlendState::replace(), ColorWrites::Color,
                                                         ::gpu::PrimitiveTopology::TriangleList);
       opaque.fragment->constants = {{"late_saturate", 1.0}};
-      MaskedPipeline pair;
-      pair.pipelines.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
+      std::vector<::gpu::RenderPipeline> pair;
+      pair.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
       opaque.fragment->constants.clear();
       opaque.depth_stencil = stencil_state({}, 0);
-      pair.pipelines.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
-      return pair;
+      pair.push_back(OSTREL_TRY(device_.create_render_pipeline(opaque)));
+      return MaskedPipeline::of(std::move(pair));
     }
     default: break;
   }
@@ -172,15 +207,17 @@ base::Result<const MaskedPipeline*, ::gpu::Error> Pipelines::complex_blend(Compl
 }
 
 base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> Pipelines::bitmap_opaque() const {
-  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->pipelines[0];
+  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->at(0);
 }
 
 base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> Pipelines::bitmap_opaque_dummy_stencil() const {
-  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->pipelines[1];
+  return &OSTREL_TRY(family(PipelineFamily::BitmapOpaque))->at(1);
 }
 
 base::Result<std::size_t, ::gpu::Error> Pipelines::build_all() const {
-  for (std::size_t i = 0; i < kPipelineFamilyCount; ++i) OSTREL_TRY(family(static_cast<PipelineFamily>(i)));
+  for (std::size_t i = 0; i < kPipelineFamilyCount; ++i) {
+    OSTREL_TRY(OSTREL_TRY(family(static_cast<PipelineFamily>(i)))->build_mask_states());
+  }
   return built_pipeline_count();
 }
 
@@ -188,7 +225,7 @@ std::size_t Pipelines::built_pipeline_count() const {
   std::lock_guard lock(mutex_);
   std::size_t count = 0;
   for (const auto& slot : families_) {
-    if (slot) count += slot->pipelines.size();
+    if (slot) count += slot->built().size();
   }
   return count;
 }

@@ -206,7 +206,7 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
     const std::uint32_t reference = mask_state == MaskState::DrawMaskStencil && num_masks > 0 ? num_masks - 1
                                                                                               : num_masks;
     pass.set_stencil_reference(std::min(reference, kMaxStencilReference));
-    pass.set_pipeline(family->for_mask_state(mask_state));
+    pass.set_pipeline(*OSTREL_TRY(family->for_mask_state(mask_state)));
   } else {
     pass.set_pipeline(family->stencilless());
   }

@@ -36,8 +36,8 @@ TEST_F(DescriptorsTest, PipelineSetsBuildForOneAndFourSamples) {
     EXPECT_EQ(*built, 87u);
     std::set<const void*> distinct;
     for (std::size_t i = 0; i < kComplexBlendCount; ++i) {
-      for (const auto& pipeline : (*p.complex_blend(static_cast<ComplexBlend>(i)))->pipelines) {
-        distinct.insert(pipeline.impl().get());
+      for (const ::gpu::RenderPipeline* pipeline : (*p.complex_blend(static_cast<ComplexBlend>(i)))->built()) {
+        distinct.insert(pipeline->impl().get());
       }
     }
     EXPECT_EQ(distinct.size(), 45u);
@@ -68,12 +68,20 @@ TEST_F(DescriptorsTest, FamiliesAreBuiltOnFirstUseAndKept) {
   auto again = (*set)->color();
   ASSERT_TRUE(color && again);
   EXPECT_EQ(*color, *again);
-  EXPECT_EQ((*set)->built_pipeline_count(), 5u);
+  // A family starts with its stencilless pipeline; each mask state's comes
+  // with the first pass drawn in that state, and is kept.
+  EXPECT_EQ((*set)->built_pipeline_count(), 1u);
+  auto masked = (*color)->for_mask_state(MaskState::DrawMaskStencil);
+  auto masked_again = (*color)->for_mask_state(MaskState::DrawMaskStencil);
+  ASSERT_TRUE(masked && masked_again) << masked.error().message;
+  EXPECT_EQ(*masked, *masked_again);
+  EXPECT_NE(*masked, &(*color)->stencilless());
+  EXPECT_EQ((*set)->built_pipeline_count(), 2u);
   auto opaque = (*set)->bitmap_opaque();
   auto dummy = (*set)->bitmap_opaque_dummy_stencil();
   ASSERT_TRUE(opaque && dummy);
   EXPECT_NE(*opaque, *dummy);
-  EXPECT_EQ((*set)->built_pipeline_count(), 7u);
+  EXPECT_EQ((*set)->built_pipeline_count(), 4u);
 }
 
 TEST_F(DescriptorsTest, FillSamplersFollowRepeatAndSmoothing) {

@@ -292,7 +292,7 @@ TEST_F(ShaderTest, StencilWritingStatesWriteNoColour) {
   for (const Case c : {Case{MaskState::DrawMaskStencil, false}, Case{MaskState::ClearMaskStencil, false},
                        Case{MaskState::DrawMaskedContent, true}, Case{MaskState::NoMask, true}}) {
     auto pixels = draw(1, {0, 0, 1, 1},
-                       {{&OSTREL_GPU_OK(pipelines().color())->for_mask_state(c.state),
+                       {{OSTREL_GPU_OK(OSTREL_GPU_OK(pipelines().color())->for_mask_state(c.state)),
                          {transforms(1, 1)},
                          &descriptors().quad.vertices_pos_color,
                          true}});

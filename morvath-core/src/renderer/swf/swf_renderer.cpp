@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "core/player/player.hpp"
 #include "core/runtime/backend/local_navigator.hpp"
+#include "morvath/clock_grid.hpp"
 #include "morvath/renderer/swf/player.hpp"
 #include "morvath/timing.hpp"
 
@@ -116,14 +117,21 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   (*player)->tick(static_cast<double>(elapsed.count()) / 1e6);
   // The wait is at most one frame of the slowest rate the engine plays (a few
   // minutes), so the sum cannot overflow.
-  next_frame_time_ = now +
-                     std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
+  const base::Clock::Monotonic frame_due =
+      now + std::chrono::duration_cast<base::Clock::Monotonic::duration>((*player)->time_til_next_frame());
   // The first call draws while the window is still hidden, and the window is
   // shown right after it: the second call draws again for the shown window
   // even when nothing has changed, as after any loss of the window's picture.
   const bool repaint = std::exchange(repaint_, ++calls_ == 1);
   if (repaint && filter_ != nullptr) filter_->submit_next();
+  // Without the filter no frame is known to be unchanged, and none rests.
+  const std::uint64_t submitted = filter_ != nullptr ? filter_->submitted() : 0;
   if ((*player)->redraw_needed() || repaint) (*player)->render();
+  const bool changed = filter_ == nullptr || filter_->submitted() != submitted;
+  // The grid's next instant is counted from a reading of both clocks taken
+  // together after the frame: counted from the frame's start, a slow frame
+  // would put the look before the instant it waits for.
+  next_frame_time_ = rest_.after_frame(changed, frame_due, clock_->now(), wall_milliseconds(clock_->wall_now()));
   return {};
 }
 

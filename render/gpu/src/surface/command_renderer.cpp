@@ -50,7 +50,13 @@ const ::gpu::RenderPipeline* CommandRenderer::pipeline(base::Result<const Masked
     base::log::error(LOG_TARGET_BACKEND, "Pipeline could not be made: {}", family.error().message);
     return nullptr;
   }
-  return needs_stencil_ ? &(*family)->for_mask_state(mask_state_) : &(*family)->stencilless();
+  if (!needs_stencil_) return &(*family)->stencilless();
+  auto masked = (*family)->for_mask_state(mask_state_);
+  if (!masked) {
+    base::log::error(LOG_TARGET_BACKEND, "Pipeline could not be made: {}", masked.error().message);
+    return nullptr;
+  }
+  return *masked;
 }
 
 void CommandRenderer::set_reference(std::uint32_t reference) {

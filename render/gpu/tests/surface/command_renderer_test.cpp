@@ -115,7 +115,7 @@ TEST_F(CommandRendererTest, ShapesWithoutMaskIndicesAreSkippedWhileDrawingMaskGe
     EXPECT_EQ(pass_.draws.size(), c.draws) << static_cast<int>(c.state);
     if (c.draws == 1) {
       EXPECT_EQ(pass_.draws[0], 6u);
-      EXPECT_EQ(pass_.pipelines.at(0), OSTREL_GPU_OK(pipelines_->color())->for_mask_state(c.state));
+      EXPECT_EQ(pass_.pipelines.at(0), *OSTREL_GPU_OK(OSTREL_GPU_OK(pipelines_->color())->for_mask_state(c.state)));
     }
   }
 }

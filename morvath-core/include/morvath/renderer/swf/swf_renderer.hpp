@@ -5,7 +5,8 @@
 // back-end), the device and the engine's GPU render backend, and builds the
 // player. Each frame then ticks the player by the time since the last one and
 // draws when the player says a redraw is needed; the player's own frame clock
-// says when the next frame is due.
+// says when the next frame is due, unless the movie is at rest (see
+// RestSchedule), when the next look is on the wall clock's grid.
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "morvath/clock_renderer.hpp"
 #include "morvath/renderer/swf/unchanged_frame_filter.hpp"
 #include "morvath/renderer/swf/gpu_setup.hpp"
+#include "morvath/renderer/swf/rest_schedule.hpp"
 #include "morvath/renderer_factories.hpp"
 #include "morvath/settings.hpp"
 #include "platform/window.hpp"
@@ -41,7 +43,8 @@ public:
   // window) changes nothing.
   void resize(std::uint32_t width, std::uint32_t height) override;
   void picture_lost() override { repaint_ = true; }
-  // When the player's next frame is due; none before the first frame.
+  // When the player's next frame is due, or the next look at a resting
+  // movie; none before the first frame.
   [[nodiscard]] std::optional<base::Clock::Monotonic> next_frame_time() const override { return next_frame_time_; }
 
   const kestrune::PlayerHandle& player() const { return player_; }
@@ -60,6 +63,7 @@ private:
   // The next frame is drawn and presented even when nothing changed.
   bool repaint_ = false;
   UnchangedFrameFilter* filter_;  // the player's
+  RestSchedule rest_;
   // The load tasks of a movie played from a file, run with the player
   // unlocked; none for the built-in face, whose navigator runs no task.
   std::shared_ptr<kestrune::loader::LocalExecutor> tasks_;

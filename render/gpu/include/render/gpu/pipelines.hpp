@@ -54,21 +54,41 @@ struct MaskedPipelineDescription {
 };
 
 // One pipeline for passes without a stencil attachment (every colour written)
-// and one per MaskState.
-struct MaskedPipeline {
+// and one per MaskState. The four mask-state pipelines are made on the first
+// pass that draws in each state: a movie without masks never pays for them, and
+// a start-up builds one pipeline per family its first frame uses, not five.
+class MaskedPipeline {
+public:
   static base::Result<MaskedPipeline, ::gpu::Error> build(const ::gpu::Device& device,
                                                           const MaskedPipelineDescription& description);
+  // Pipelines that are not mask states of one another (the opaque bitmaps'
+  // pair), each reached with `at`.
+  static MaskedPipeline of(std::vector<::gpu::RenderPipeline> pipelines);
 
-  const ::gpu::RenderPipeline& stencilless() const { return pipelines[0]; }
-  const ::gpu::RenderPipeline& for_mask_state(MaskState state) const {
-    return pipelines[1 + static_cast<std::size_t>(state)];
-  }
+  const ::gpu::RenderPipeline& stencilless() const { return pipelines_[0]; }
+  const ::gpu::RenderPipeline& at(std::size_t index) const { return pipelines_[index]; }
+  // Made on first use; a failure is returned again by the next call, which tries again.
+  base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> for_mask_state(MaskState state) const;
+  // Makes every mask state's pipeline.
+  base::Result<void, ::gpu::Error> build_mask_states() const;
+  // The pipelines made so far.
+  std::vector<const ::gpu::RenderPipeline*> built() const;
 
-  std::vector<::gpu::RenderPipeline> pipelines;  // stencilless, then the four mask states
+private:
+  struct MaskStates {
+    GuardedMutex mutex{"MaskedPipeline should not be already locked"};
+    std::array<std::optional<::gpu::RenderPipeline>, kMaskStateCount> pipelines;
+  };
+
+  // Both absent for a pair made with `of`.
+  std::optional<::gpu::Device> device_;
+  MaskedPipelineDescription description_;
+  std::vector<::gpu::RenderPipeline> pipelines_;
+  std::unique_ptr<MaskStates> mask_states_;
 };
 
-// The families of a set, each built whole on its first use, so that start-up
-// does not pay for the pipelines of blend modes and masks a movie never uses.
+// The families of a set, each built on its first use, so that start-up does
+// not pay for the pipelines of blend modes and masks a movie never uses.
 #define OSTREL_RENDER_GPU_PIPELINE_FAMILIES(X)                                                                    \
   X(Color)                                                                                                        \
   X(Lines) X(BitmapOpaque) X(BitmapNormal) X(BitmapAdd) X(BitmapSubtract) X(BitmapScreen) X(Gradient) X(Multiply) \
@@ -106,7 +126,7 @@ public:
   // Early saturation, with a stencil attachment that it never tests or writes.
   base::Result<const ::gpu::RenderPipeline*, ::gpu::Error> bitmap_opaque_dummy_stencil() const;
 
-  // Every family; the number of pipelines of the set.
+  // Every family with every mask state; the number of pipelines of the set.
   base::Result<std::size_t, ::gpu::Error> build_all() const;
   std::size_t built_pipeline_count() const;
 
