@@ -290,6 +290,10 @@ bool dispatch_event(Context& cx, avm2::Object dispatcher, EventObject event, boo
   return event->event.borrow()->target.has_value();
 }
 
+bool dispatch_event_simulated(Context& cx, EventObject event, avm2::Object target) {
+  return dispatch_event(cx, target, event, true);
+}
+
 void dispatch_event_at_target(Context& cx, avm2::Object dispatcher, EventObject event) {
   if (!is_event_dispatcher(cx, dispatcher)) return;
   const avm2::Object target = effective_target(dispatcher);
