@@ -21,12 +21,28 @@ namespace natives = avm2::globals::flash::display::display_object;
 using Getter = avm2::Result<avm2::Value> (*)(avm2::Context&, avm2::Value, std::span<const avm2::Value>);
 
 constexpr Getter kGetters[] = {
-    natives::get_x,          natives::get_y,          natives::get_width,         natives::get_height,
-    natives::get_scale_x,    natives::get_scale_y,    natives::get_rotation,      natives::get_rotation_z,
-    natives::get_rotation_x, natives::get_rotation_y, natives::get_z,             natives::get_scale_z,
-    natives::get_alpha,      natives::get_visible,    natives::get_name,          natives::get_mask,
-    natives::get_parent,     natives::get_root,       natives::get_stage,         natives::get_cache_as_bitmap,
+    natives::get_x,
+    natives::get_y,
+    natives::get_width,
+    natives::get_height,
+    natives::get_scale_x,
+    natives::get_scale_y,
+    natives::get_rotation,
+    natives::get_rotation_z,
+    natives::get_rotation_x,
+    natives::get_rotation_y,
+    natives::get_z,
+    natives::get_scale_z,
+    natives::get_alpha,
+    natives::get_visible,
+    natives::get_name,
+    natives::get_mask,
+    natives::get_parent,
+    natives::get_root,
+    natives::get_stage,
+    natives::get_cache_as_bitmap,
     natives::get_opaque_background,
+    natives::get_scroll_rect,
 };
 
 // The display list below the stage, depth first in drawing order (a walk

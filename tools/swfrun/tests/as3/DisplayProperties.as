@@ -2,6 +2,7 @@ package {
   import flash.display.DisplayObject;
   import flash.display.MovieClip;
   import flash.display.Sprite;
+  import flash.geom.Rectangle;
 
   // The document class of a two-frame timeline (display_properties.swfasm.in):
   // frame 1 places a clip of DisplayPropertiesBox holding a 10 x 10 px
@@ -49,6 +50,17 @@ package {
       table(s, "name", ["abc", null]);
       trace("a null name is the string", typeof s.name, s.name == "null");
       trace("off the list: parent", s.parent, "root", s.root, "stage", s.stage);
+
+      // Scroll rectangles lie on whole pixels (ties to even), and edges far
+      // out saturate in twips.
+      for each (var r:Rectangle in [new Rectangle(0.5, 1.5, 10, 10), new Rectangle(0, -2.5, 2e8, 1e12),
+                                  new Rectangle(NaN, 3, 4, 5)]) {
+        s.scrollRect = r;
+        var back:Rectangle = s.scrollRect;
+        trace("scrollRect", r.x, r.y, r.width, r.height, "->", back.x, back.y, back.width, back.height);
+      }
+      s.scrollRect = null;
+      trace("scrollRect cleared", s.scrollRect);
 
       var t:Sprite = new Sprite();
       s.mask = t;

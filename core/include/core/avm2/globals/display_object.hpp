@@ -1,7 +1,7 @@
 #pragma once
 // The property natives of flash.display::DisplayObject: position, size,
 // scale, rotation, alpha, visibility, name, the links to parent, root, stage
-// and mask, bitmap caching and the opaque background, and the 3-D
+// and mask, bitmap caching, the opaque background and the scroll rectangle, and the 3-D
 // properties that are not drawn. They act on the display object behind the
 // receiving object; on any other receiver a getter gives undefined and a
 // setter does nothing.
@@ -48,6 +48,8 @@ Result<Value> get_cache_as_bitmap(Context& cx, Value receiver, std::span<const V
 Result<Value> set_cache_as_bitmap(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_opaque_background(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_opaque_background(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_scroll_rect(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_scroll_rect(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_parent(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_root(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_stage(Context& cx, Value receiver, std::span<const Value> args);

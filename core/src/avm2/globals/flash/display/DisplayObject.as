@@ -1,6 +1,9 @@
 package flash.display {
   import flash.events.EventDispatcher;
+  import flash.geom.Rectangle;
 
+  // Class types of the natives are written in full: written bare, they
+  // compile to names that find no class when the signatures are resolved.
   public class DisplayObject extends EventDispatcher {
     public native function get x():Number;
     public native function set x(value:Number):void;
@@ -41,5 +44,7 @@ package flash.display {
     public native function set cacheAsBitmap(value:Boolean):void;
     public native function get opaqueBackground():Object;
     public native function set opaqueBackground(value:Object):void;
+    public native function get scrollRect():flash.geom.Rectangle;
+    public native function set scrollRect(value:flash.geom.Rectangle):void;
   }
 }

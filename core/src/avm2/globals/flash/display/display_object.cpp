@@ -147,6 +147,32 @@ std::optional<DisplayObject> stage_of(DisplayObject object) {
   return std::nullopt;
 }
 
+// A script rectangle on whole pixels, in twips: each edge rounded ties to
+// even, an edge that is NaN, infinite or above the 32-bit range giving 0 and
+// one below it the lowest value; the twips saturate, since 20 times a large
+// pixel value passes the 32-bit range.
+Result<swf::Rectangle> rectangle_from_object(Context& cx, const Value& rectangle) {
+  double edges[4];
+  const std::string_view names[] = {"x", "y", "width", "height"};
+  for (std::size_t i = 0; i < 4; ++i)
+    edges[i] = OSTREL_TRY(OSTREL_TRY(rectangle.get_public_property(cx.intern(names[i]), cx)).coerce_to_number(cx));
+  const auto twips = [](double pixels) {
+    double whole = std::nearbyint(pixels);
+    if (!std::isfinite(whole) || whole > 2147483647.0) whole = 0.0;
+    if (whole < -2147483648.0) whole = -2147483648.0;
+    return swf::Twips(render::trunc_saturating_i32(whole * 20.0));
+  };
+  return swf::Rectangle{twips(edges[0]), twips(edges[0] + edges[2]), twips(edges[1]), twips(edges[1] + edges[3])};
+}
+
+// A new flash.geom.Rectangle of a twips rectangle, in pixels.
+Result<Value> rectangle_to_object(Context& cx, const swf::Rectangle& r) {
+  const Value args[] = {Value(geometry::twips_to_pixels(r.x_min)), Value(geometry::twips_to_pixels(r.y_min)),
+                        Value((static_cast<double>(r.x_max.value) - r.x_min.value) / 20.0),
+                        Value((static_cast<double>(r.y_max.value) - r.y_min.value) / 20.0)};
+  return ClassObject::construct(cx, cx.avm2.classes().rectangle, args);
+}
+
 }  // namespace
 
 Result<Value> get_x(Context&, Value receiver, std::span<const Value>) { return translation_read(receiver, true); }
@@ -314,6 +340,29 @@ Result<Value> set_opaque_background(Context& cx, Value receiver, std::span<const
   }
   return write(receiver, [&](DisplayObject o) -> Result<void> {
     kestrune::display_object::set_opaque_background(cx.mc, o, color);
+    return {};
+  });
+}
+
+Result<Value> get_scroll_rect(Context& cx, Value receiver, std::span<const Value>) {
+  const auto object = StageObject::display_object_of(receiver);
+  if (!object || !object->get().base.has(display_flags::has_scroll_rect)) return Value::null();
+  return rectangle_to_object(cx, object->get().base.next_scroll_rect);
+}
+// Clearing keeps the stored rectangle; the next frame's drawing sees either.
+Result<Value> set_scroll_rect(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value given = arg(args, 0);
+  std::optional<swf::Rectangle> rectangle;
+  if (!given.is_null_or_undefined()) rectangle = OSTREL_TRY(rectangle_from_object(cx, given));
+  return write(receiver, [&](DisplayObject o) -> Result<void> {
+    if (!rectangle) {
+      o.write(cx.mc).base.set(display_flags::has_scroll_rect, false);
+      return {};
+    }
+    auto& base = o.write(cx.mc).base;
+    base.next_scroll_rect = *rectangle;
+    base.set(display_flags::has_scroll_rect, true);
+    kestrune::display_object::invalidate_from_parent(cx.mc, o);
     return {};
   });
 }
