@@ -1,15 +1,15 @@
 #include "core/avm1/headless_host.hpp"
 
-#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/runtime/geometry_numbers.hpp"
 
 namespace kestrune::avm1 {
 
 render::Matrix PlainDisplayHost::concatenated_matrix(DisplayHandle o) const {
   render::Matrix result = matrix(o);
   for (auto p = parent(o); p && kind(*p) != DisplayObjectKind::Stage; p = parent(*p))
-    result = globals::geometry::multiply(matrix(*p), result);
+    result = kestrune::geometry::multiply(matrix(*p), result);
   return result;
 }
 

@@ -211,6 +211,12 @@ std::optional<DispatchObject> existing_list(Context& cx, avm2::Object holder) {
   return std::nullopt;
 }
 
+// Out of line: its text's temporaries would otherwise take room in the
+// native frame of every nested dispatch.
+[[gnu::cold, gnu::noinline]] void report_listener_error(Context& cx, const Error& error, AvmString type) {
+  uncaught_error(cx, error, fmt::format("Error dispatching event \"{}\"", type.as_wstr().display()));
+}
+
 avm2::Object effective_target(avm2::Object dispatcher) {
   const Value override_target = dispatcher->get_slot(slots::target);
   return override_target.is_object() ? override_target.as_object() : dispatcher;
@@ -267,8 +273,7 @@ void dispatch_event_to_target(Context& cx, avm2::Object list_holder, avm2::Objec
   for (const avm2::Object handler : handlers) {
     if (event->event.borrow()->propagation == 2) break;
     // A method closure calls on its own receiver, whatever is given here.
-    if (auto called = Value(handler).call(receiver, args, cx); !called)
-      uncaught_error(cx, called.error(), fmt::format("Error dispatching event \"{}\"", type.as_wstr().display()));
+    if (auto called = Value(handler).call(receiver, args, cx); !called) report_listener_error(cx, called.error(), type);
   }
 }
 
@@ -288,6 +293,10 @@ bool dispatch_event(Context& cx, avm2::Object dispatcher, EventObject event, boo
     for (auto it = path.begin(); it != path.end() && !stopped(); ++it)
       dispatch_event_to_target(cx, *it, *it, target, event, simulate);
   return event->event.borrow()->target.has_value();
+}
+
+bool dispatch_event_simulated(Context& cx, EventObject event, avm2::Object target) {
+  return dispatch_event(cx, target, event, true);
 }
 
 void dispatch_event_at_target(Context& cx, avm2::Object dispatcher, EventObject event) {

@@ -105,7 +105,11 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
 // should the system allocator fail all the same, the call ends with the
 // budget's uncatchable stop instead of the process, and the budget is
 // marked passed so the player stops the scripts as it does there.
-Result<Value> out_of_system_memory(Context& cx, std::size_t call_stack_size) {
+// (Out of line, as the refusal below: inlined, the temporaries of these
+// rare paths would take room in every call's native frame, and the
+// sanitizer builds keep every temporary apart, which made a call's frame
+// three times as large there.)
+[[gnu::cold, gnu::noinline]] Result<Value> out_of_system_memory(Context& cx, std::size_t call_stack_size) {
   auto& calls = cx.avm2.call_stack;
   calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(call_stack_size), calls.end());
   cx.mc.mark_over_budget();
@@ -125,13 +129,18 @@ Error stack_overflow(Context& cx) {
   return e;
 }
 
+namespace {
+// A call beyond the depth or native stack limits.
+[[gnu::cold, gnu::noinline]] Result<Value> refused_call(Context& cx) { return std::unexpected(stack_overflow(cx)); }
+}  // namespace
+
 Result<Value> exec(Context& cx, const CallTarget& target, Value receiver, std::span<const Value> args,
                    std::optional<Object> callee) {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   if (cx.avm2.call_depth == 0) cx.avm2.stack_origin = here;
   const std::uintptr_t origin = cx.avm2.stack_origin;
   if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes)) [[unlikely]]
-    return std::unexpected(stack_overflow(cx));
+    return refused_call(cx);
   CallFrame frame(cx);
   const std::size_t calls = cx.avm2.call_stack.size();
   try {

@@ -42,6 +42,12 @@ inline void copy_slot(Value& to, const Value& from) {
 
 [[gnu::cold]] Error stack_error(Context& cx, ErrorId id) { return error::make_error(cx, id); }
 
+// The end of a script whose time or memory ran out, kept out of the loop so
+// that its message's temporaries take no room in every interpreter frame.
+[[gnu::cold, gnu::noinline]] Result<Value> time_stop(Context& cx) {
+  return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
+}
+
 // What ReturnVoid gives for a declared return type.
 Value default_return(const Op& op) {
   if (!op.ref.object) return Value();
@@ -106,7 +112,7 @@ Result<Value> Activation::run_ops() {
 #define OSTREL_TIME_CHECK()                                                             \
   do {                                                                                  \
     if (time_limit.expired(cx.mc)) [[unlikely]]                                         \
-      return std::unexpected(Error::internal_from_str(time_limit.stop_message(cx.mc))); \
+      return time_stop(cx);                                                             \
   } while (0)
 
   for (;;) {
@@ -455,8 +461,7 @@ Result<Value> Activation::run_ops() {
 }
 
 Result<Value> Activation::run_actions() {
-  if (cx.avm2.time_limit.expired(cx.mc))
-    return std::unexpected(Error::internal_from_str(cx.avm2.time_limit.stop_message(cx.mc)));
+  if (cx.avm2.time_limit.expired(cx.mc)) return time_stop(cx);
   // Rewrites that took facts from the saved chain hold under chains of the
   // same classes only.
   if (info_->outer_classes) [[unlikely]]

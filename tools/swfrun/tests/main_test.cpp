@@ -235,6 +235,17 @@ TEST(Swfrun, EventDispatchMatchesItsGolden) {
   EXPECT_NE(logged.out.find("uncaught errors: 2"), std::string::npos);
 }
 
+// The display object's properties over a script sprite, a timeline's clip
+// and the document: pixels to twips and back, the rotation, alpha and
+// background rules, names (a timeline's child keeps its own), the links to
+// parent, root, stage and mask, and sizes taken only from 0 up.
+TEST(Swfrun, DisplayObjectPropertiesMatchTheirGolden) {
+  const ToolRun run =
+      run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "display_properties.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "display_properties.txt"));
+}
+
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1
 // or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.

@@ -128,6 +128,11 @@ bool is_event_dispatcher(Context& cx, avm2::Object object);
 // `simulate` no listener runs. Whether some object on the way had listeners
 // (the event's target is set).
 bool dispatch_event(Context& cx, avm2::Object dispatcher, EventObject event, bool simulate = false);
+// Whether the event would reach a listener on its way to the target: the
+// full dispatch's path, phases and current targets without calling anyone.
+// The mouse input asks it for a press nobody handled, to see whether a
+// click would be heard.
+bool dispatch_event_simulated(Context& cx, EventObject event, avm2::Object target);
 // Runs one object's listeners for the event's current phase; a listener's
 // error is reported and the next one runs.
 void dispatch_event_to_target(Context& cx, avm2::Object list_holder, avm2::Object current_target,

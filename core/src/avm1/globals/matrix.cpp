@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/globals/geometry_objects.hpp"
 #include "core/avm1/globals/point.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/runtime/geometry_numbers.hpp"
 #include "render/numeric.hpp"
 
 namespace kestrune::avm1::globals::matrix {
@@ -15,9 +15,9 @@ namespace {
 
 using geometry::arg;
 using geometry::key;
-using geometry::pixels_to_twips;
+using kestrune::geometry::pixels_to_twips;
 using geometry::read;
-using geometry::twips_to_pixels;
+using kestrune::geometry::twips_to_pixels;
 using geometry::write;
 
 constexpr std::array<std::string_view, 6> kFields = {"a", "b", "c", "d", "tx", "ty"};
@@ -25,8 +25,7 @@ constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr float kGradientUnit = 1638.4f;
 
 render::Matrix from_numbers(const std::array<double, 6>& n) {
-  return render::Matrix{static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
-                        static_cast<float>(n[3]), pixels_to_twips(n[4]),    pixels_to_twips(n[5])};
+  return kestrune::geometry::matrix_from_numbers(n[0], n[1], n[2], n[3], n[4], n[5]);
 }
 
 Result<std::array<Value, 6>> read_raw(Activation& activation, Object object) {
@@ -52,7 +51,7 @@ render::Matrix gradient_box(double width, double height, double rotation, swf::T
 // Reads this as a matrix, puts `by` after it and writes the product back.
 Result<Value> premultiply(Activation& activation, Object self, const render::Matrix& by) {
   const render::Matrix m = OSTREL_TRY(object_to_matrix(activation, self));
-  OSTREL_TRY(apply_matrix_to_object(activation, geometry::multiply(by, m), self));
+  OSTREL_TRY(apply_matrix_to_object(activation, kestrune::geometry::multiply(by, m), self));
   return Value();
 }
 
@@ -77,7 +76,7 @@ Result<Value> concat(Activation& activation, Object self, std::span<const Value>
     const Object o = OSTREL_TRY(other.coerce_to_object(activation));
     n[i] = OSTREL_TRY(geometry::read_number(activation, o, kFields[i]));
   }
-  OSTREL_TRY(apply_matrix_to_object(activation, geometry::multiply(from_numbers(n), m), self));
+  OSTREL_TRY(apply_matrix_to_object(activation, kestrune::geometry::multiply(from_numbers(n), m), self));
   return Value();
 }
 
@@ -92,8 +91,8 @@ Result<Value> invert(Activation& activation, Object self, std::span<const Value>
                          -m.b / det,
                          -m.c / det,
                          m.a / det,
-                         swf::Twips(geometry::round_product((m.c * ty - m.d * tx) / det)),
-                         swf::Twips(geometry::round_product((m.b * tx - m.a * ty) / det))};
+                         swf::Twips(kestrune::geometry::round_product((m.c * ty - m.d * tx) / det)),
+                         swf::Twips(kestrune::geometry::round_product((m.b * tx - m.a * ty) / det))};
   }
   OSTREL_TRY(apply_matrix_to_object(activation, out, self));
   return Value();

@@ -5,9 +5,9 @@
 
 #include "base/log.hpp"
 #include "core/avm1/globals/args.hpp"
-#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/runtime/geometry_numbers.hpp"
 #include "movie_clip_access.hpp"
 #include "render/matrix.hpp"
 
@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view kGeometryLog = "kestrune_core::avm1::globals::movie_clip";
 
 using args::at;
-using geometry::pixels_to_twips;
-using geometry::twips_to_pixels;
+using kestrune::geometry::pixels_to_twips;
+using kestrune::geometry::twips_to_pixels;
 
 // What empty bounds read in another clip's space once SWF 8 content has
 // asked for bounds.
@@ -93,7 +93,7 @@ Result<Value> get_bounds(Activation& activation, Object self, std::span<const Va
     const render::Matrix to_stage = display_object::local_to_global_matrix(object);
     const render::Matrix from_stage =
         display_object::inverse(display_object::local_to_global_matrix(target)).value_or(render::Matrix::identity());
-    bounds = geometry::multiply(from_stage, to_stage).transform_rectangle(own);
+    bounds = kestrune::geometry::multiply(from_stage, to_stage).transform_rectangle(own);
     const swf::Rectangle invalid = render::invalid_rectangle();
     if (avm1.use_new_invalid_bounds_value() && own == invalid && bounds == invalid) {
       const swf::Twips t(kNewInvalidTwips);

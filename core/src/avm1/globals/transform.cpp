@@ -6,12 +6,12 @@
 #include "core/avm1/coercion.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/globals/color_transform.hpp"
-#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/globals/geometry_objects.hpp"
 #include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/native_object.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/runtime/geometry_numbers.hpp"
 
 namespace kestrune::avm1::globals::transform {
 
@@ -62,10 +62,6 @@ Result<Value> to_object(Activation& activation, const swf::ColorTransform& t) {
   return color_transform::make(activation, channels);
 }
 
-// Truncated toward zero and clamped to 16 bits, NaN giving 0.
-std::int16_t saturate_i16(double v) {
-  return static_cast<std::int16_t>(std::clamp(f64_to_saturating_i32(v), -32768, 32767));
-}
 
 Result<Value> construct_on(Activation& activation, Object self, std::span<const Value> args) {
   if (args.size() != 1) return Value();
@@ -92,8 +88,8 @@ Result<Value> set_color_transform(Activation& activation, DisplayHandle clip, st
   const auto channels = color_transform::channels_of(args[0].as_object_unchecked());
   if (!channels) return Value();
   std::array<std::int16_t, 8> raw{};
-  for (std::size_t i = 0; i < 4; ++i) raw[i] = saturate_i16((*channels)[i] * 256.0);
-  for (std::size_t i = 4; i < 8; ++i) raw[i] = saturate_i16((*channels)[i]);
+  for (std::size_t i = 0; i < 4; ++i) raw[i] = kestrune::geometry::color_multiplier((*channels)[i]);
+  for (std::size_t i = 4; i < 8; ++i) raw[i] = kestrune::geometry::color_offset((*channels)[i]);
   host(activation).set_color_transform_by_script(activation.mc(), clip, from_raw(raw));
   return Value();
 }
@@ -120,7 +116,8 @@ swf::ColorTransform concatenated_color_transform(Activation& activation, Display
 Result<Value> pixel_bounds(Activation& activation, DisplayHandle clip) {
   swf::Rectangle r = host(activation).stage_bounds(clip);
   if (r == render::invalid_rectangle()) r = swf::Rectangle{};
-  const Value args[] = {Value(geometry::twips_to_pixels(r.x_min)), Value(geometry::twips_to_pixels(r.y_min)),
+  const Value args[] = {Value(kestrune::geometry::twips_to_pixels(r.x_min)),
+                        Value(kestrune::geometry::twips_to_pixels(r.y_min)),
                         Value(static_cast<double>(r.x_max.value - std::int64_t{r.x_min.value}) / 20.0),
                         Value(static_cast<double>(r.y_max.value - std::int64_t{r.y_min.value}) / 20.0)};
   return activation.prototypes().rectangle_constructor.construct(activation, args);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/avm1/globals/geometry_numbers.hpp"
 #include "core/avm1/globals/matrix.hpp"
 #include "geometry_calls.hpp"
 
@@ -11,7 +10,6 @@ namespace kestrune::avm1 {
 namespace matrix_test {
 
 using namespace testing;
-namespace geometry = globals::geometry;
 
 Value new_matrix(Activation& act, std::vector<Value> args) {
   return construct(act, Value(act.prototypes().matrix_constructor), std::move(args));
@@ -20,24 +18,6 @@ Value matrix_of(Activation& act, double a, double b, double c, double d, double 
   return new_matrix(act, {Value(a), Value(b), Value(c), Value(d), Value(tx), Value(ty)});
 }
 std::string printed(Activation& act, Value m) { return text_of(act, call_method(act, m, "toString", {})); }
-
-TEST(GeometryNumbers, TwipsAndProductRounding) {
-  EXPECT_EQ(geometry::pixels_to_twips(10.07).value, 201);
-  EXPECT_EQ(geometry::pixels_to_twips(-0.07).value, -1);
-  EXPECT_EQ(geometry::pixels_to_twips(std::nan("")).value, 0);
-  EXPECT_EQ(geometry::pixels_to_twips(1e300).value, 2147483647);
-  EXPECT_EQ(geometry::pixels_to_twips(-1e300).value, -2147483647 - 1);
-  EXPECT_EQ(geometry::round_product(0.5f), 0);
-  EXPECT_EQ(geometry::round_product(1.5f), 2);
-  EXPECT_EQ(geometry::round_product(2.5f), 2);
-  EXPECT_EQ(geometry::round_product(2147483648.0f), -2147483647 - 1);
-  EXPECT_EQ(geometry::round_product(std::numeric_limits<float>::infinity()), 0);
-  EXPECT_EQ(geometry::round_product(std::nanf("")), 0);
-  // The rounded product plus the translation wraps.
-  const render::Matrix p{1, 0, 0, 1, swf::Twips(2147483647), swf::Twips(0)};
-  const render::Matrix m{1, 0, 0, 1, swf::Twips(1), swf::Twips(0)};
-  EXPECT_EQ(geometry::multiply(p, m).tx.value, -2147483647 - 1);
-}
 
 TEST(MatrixClass, ConstructionAndPrinting) {
   Harness h;

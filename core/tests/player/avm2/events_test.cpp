@@ -114,12 +114,20 @@ TEST_F(PlayerEventsTest, TheStageCapturesAndTheContainerHearsOnlyABubblingEvent)
     EXPECT_EQ(heard_, (std::vector<std::string>{"stage@1", "inner@2"}));
     EXPECT_EQ(flat->event.borrow()->phase, 3);
 
-    // A simulated dispatch finds the listeners and calls none.
+    // A simulated dispatch finds the listeners and calls none: the target
+    // and current target are those a real dispatch would leave.
     heard_.clear();
-    EXPECT_TRUE(avm2::events::dispatch_event(cx, object_of(inner), EventObject::bare_event(cx, "hit", true, false),
-                                             true));
-    EXPECT_FALSE(avm2::events::dispatch_event(cx, object_of(inner), EventObject::bare_event(cx, "miss", true, false),
-                                              true));
+    const EventObject asked = EventObject::bare_event(cx, "hit", true, false);
+    EXPECT_TRUE(avm2::events::dispatch_event_simulated(cx, asked, object_of(inner)));
+    EXPECT_EQ(*asked->event.borrow()->target, object_of(inner));
+    EXPECT_EQ(*asked->event.borrow()->current_target, object_of(box));
+    const EventObject unheard = EventObject::bare_event(cx, "miss", true, false);
+    EXPECT_FALSE(avm2::events::dispatch_event_simulated(cx, unheard, object_of(inner)));
+    EXPECT_FALSE(unheard->event.borrow()->target.has_value());
+    listen(cx, *stage, "captured", &record<kStage>, true);
+    const EventObject captured = EventObject::bare_event(cx, "captured", false, false);
+    EXPECT_TRUE(avm2::events::dispatch_event_simulated(cx, captured, object_of(inner))) << "heard in the capture phase";
+    EXPECT_EQ(*captured->event.borrow()->current_target, *stage);
     EXPECT_TRUE(heard_.empty());
   });
 }

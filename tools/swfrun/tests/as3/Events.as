@@ -165,13 +165,21 @@ package {
 
       // A listener dispatching to its own dispatcher nests until the call
       // limit stops it; the dispatch reports the error and the run goes on.
+      // (Where the limit falls depends on the build: sanitizer builds reach
+      // the native stack bound first, after fewer levels.)
       var depth:int = 0;
-      box.addEventListener("deep", function (e:Event):void {
+      var deep:Function = function (e:Event):void {
         depth++;
         box.dispatchEvent(new Event("deep"));
-      });
+      };
+      box.addEventListener("deep", deep);
       box.dispatchEvent(new Event("deep"));
-      trace("nested dispatches stopped", depth > 100);
+      trace("nested dispatches stopped", depth > 50);
+      // The stop leaves nothing behind: the next dispatch is heard.
+      box.removeEventListener("deep", deep);
+      var heardAfter:int = 0;
+      box.addEventListener("after", function (e:Event):void { heardAfter++; });
+      trace("a dispatch after the stop is heard", box.dispatchEvent(new Event("after")), heardAfter);
     }
   }
 }

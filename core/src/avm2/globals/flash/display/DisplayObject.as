@@ -1,7 +1,50 @@
 package flash.display {
   import flash.events.EventDispatcher;
+  import flash.geom.Rectangle;
 
-  // Its members come with the natives of its package.
+  // Class types of the natives are written in full: written bare, they
+  // compile to names that find no class when the signatures are resolved.
   public class DisplayObject extends EventDispatcher {
+    public native function get x():Number;
+    public native function set x(value:Number):void;
+    public native function get y():Number;
+    public native function set y(value:Number):void;
+    public native function get width():Number;
+    public native function set width(value:Number):void;
+    public native function get height():Number;
+    public native function set height(value:Number):void;
+    public native function get scaleX():Number;
+    public native function set scaleX(value:Number):void;
+    public native function get scaleY():Number;
+    public native function set scaleY(value:Number):void;
+    public native function get rotation():Number;
+    public native function set rotation(value:Number):void;
+    public native function get rotationZ():Number;
+    public native function set rotationZ(value:Number):void;
+    public native function get rotationX():Number;
+    public native function set rotationX(value:Number):void;
+    public native function get rotationY():Number;
+    public native function set rotationY(value:Number):void;
+    public native function get z():Number;
+    public native function set z(value:Number):void;
+    public native function get scaleZ():Number;
+    public native function set scaleZ(value:Number):void;
+    public native function get alpha():Number;
+    public native function set alpha(value:Number):void;
+    public native function get visible():Boolean;
+    public native function set visible(value:Boolean):void;
+    public native function get name():String;
+    public native function set name(value:String):void;
+    public native function get parent():flash.display.DisplayObjectContainer;
+    public native function get root():flash.display.DisplayObject;
+    public native function get stage():flash.display.Stage;
+    public native function get mask():flash.display.DisplayObject;
+    public native function set mask(value:flash.display.DisplayObject):void;
+    public native function get cacheAsBitmap():Boolean;
+    public native function set cacheAsBitmap(value:Boolean):void;
+    public native function get opaqueBackground():Object;
+    public native function set opaqueBackground(value:Object):void;
+    public native function get scrollRect():flash.geom.Rectangle;
+    public native function set scrollRect(value:flash.geom.Rectangle):void;
   }
 }

@@ -1,13 +1,10 @@
-#include "core/avm1/globals/geometry_numbers.hpp"
+#include "core/runtime/geometry_numbers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "render/numeric.hpp"
-
-namespace kestrune::avm1::globals::geometry {
-
-swf::Twips pixels_to_twips(double pixels) { return render::pixels_to_twips_trunc(pixels); }
+namespace kestrune::geometry {
 
 std::int32_t round_product(float value) {
   constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
@@ -29,4 +26,15 @@ render::Matrix multiply(const render::Matrix& p, const render::Matrix& m) {
   return out;
 }
 
-}  // namespace kestrune::avm1::globals::geometry
+render::Matrix matrix_from_numbers(double a, double b, double c, double d, double tx, double ty) {
+  return render::Matrix{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+                        static_cast<float>(d), pixels_to_twips(tx),   pixels_to_twips(ty)};
+}
+
+std::int16_t color_offset(double value) {
+  return static_cast<std::int16_t>(std::clamp(render::trunc_saturating_i32(value), -32768, 32767));
+}
+
+std::int16_t color_multiplier(double value) { return color_offset(value * 256.0); }
+
+}  // namespace kestrune::geometry

@@ -1,0 +1,114 @@
+// Every DisplayObject getter on every display object of the real
+// ActionScript 3 movies after their first frame: none fails, and reading
+// changes nothing on the display list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/globals/display_object.hpp"
+#include "core/display_object/display_object.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+#include "player_fixture.hpp"
+#include "real_movie.hpp"
+
+namespace kestrune {
+namespace {
+
+namespace natives = avm2::globals::flash::display::display_object;
+using Getter = avm2::Result<avm2::Value> (*)(avm2::Context&, avm2::Value, std::span<const avm2::Value>);
+
+constexpr Getter kGetters[] = {
+    natives::get_x,
+    natives::get_y,
+    natives::get_width,
+    natives::get_height,
+    natives::get_scale_x,
+    natives::get_scale_y,
+    natives::get_rotation,
+    natives::get_rotation_z,
+    natives::get_rotation_x,
+    natives::get_rotation_y,
+    natives::get_z,
+    natives::get_scale_z,
+    natives::get_alpha,
+    natives::get_visible,
+    natives::get_name,
+    natives::get_mask,
+    natives::get_parent,
+    natives::get_root,
+    natives::get_stage,
+    natives::get_cache_as_bitmap,
+    natives::get_opaque_background,
+    natives::get_scroll_rect,
+};
+
+// The display list below the stage, depth first in drawing order (a walk
+// with its own stack, as deep lists need).
+std::vector<DisplayObject> display_list(DisplayObject stage) {
+  std::vector<DisplayObject> out;
+  std::vector<DisplayObject> pending{stage};
+  while (!pending.empty()) {
+    const DisplayObject object = pending.back();
+    pending.pop_back();
+    out.push_back(object);
+    if (const auto& children = object.get().children) {
+      const auto& list = children->render_list();
+      for (auto it = list.rbegin(); it != list.rend(); ++it) pending.push_back(*it);
+    }
+  }
+  return out;
+}
+
+// What a getter could disturb: each object's place, name, transform and
+// flags, less the flag that says the scale and rotation were worked out from
+// the matrix (reading them does that).
+std::string described(const std::vector<DisplayObject>& list) {
+  std::string out;
+  for (const DisplayObject object : list) {
+    const auto& base = object.get().base;
+    out += std::to_string(static_cast<int>(object.kind)) + " " + std::to_string(base.depth) + " " +
+           (base.name ? std::string(base.name->as_wstr().to_utf8_lossy().view()) : "-") + " " +
+           std::to_string(base.matrix.a) + " " + std::to_string(base.matrix.tx.value) + " " +
+           std::to_string(base.matrix.ty.value) + " " + std::to_string(base.color_transform.a_multiply.raw) + " " +
+           std::to_string(base.flags & ~display_flags::scale_rotation_cached) + "\n";
+  }
+  return out;
+}
+
+TEST(DisplayObjectGettersTest, EveryGetterReadsEveryObjectOfTheRealMoviesWithoutChangingThem) {
+  const std::filesystem::path root = std::string(OSTREL_FIXTURES_DIR) + "/real";
+  int movies = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
+    const std::string relative = std::filesystem::relative(entry.path(), root).string();
+    const auto movie = testing::real_movie(relative);
+    if (!movie || !movie->is_action_script_3()) continue;
+    ++movies;
+    auto player = testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
+    player.lock()->run_frame();
+    player.lock()->with_context([&](UpdateContext& context) {
+      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+      const std::vector<DisplayObject> list = display_list(*context.display_stage);
+      const std::string before = described(list);
+      int read = 0;
+      for (const DisplayObject object : list) {
+        const auto script_object = avm2::Object::from_handle(object.get().avm2_object);
+        if (!script_object) continue;
+        for (const Getter getter : kGetters) {
+          const auto value = getter(cx, avm2::Value(*script_object), {});
+          EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
+        }
+        ++read;
+      }
+      EXPECT_GT(read, 0) << relative << ": the stage at least has its script object";
+      EXPECT_EQ(described(display_list(*context.display_stage)), before) << relative;
+    });
+  }
+  EXPECT_GT(movies, 0) << "the real fixtures hold ActionScript 3 movies";
+}
+
+}  // namespace
+}  // namespace kestrune
