@@ -92,7 +92,9 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
                                                std::move(run_end), &filter, std::move(navigator));
   timing.phase("player build");
   timing.total();
-  return std::unique_ptr<SwfRenderer>(new SwfRenderer(std::move(player), clock, filter, std::move(tasks)));
+  const bool built_in_face = std::holds_alternative<std::span<const std::uint8_t>>(input);
+  return std::unique_ptr<SwfRenderer>(
+      new SwfRenderer(std::move(player), clock, filter, std::move(tasks), built_in_face));
 }
 
 RendererResult<void> SwfRenderer::render(const ClockTime&) {
@@ -131,7 +133,9 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   // The grid's next instant is counted from a reading of both clocks taken
   // together after the frame: counted from the frame's start, a slow frame
   // would put the look before the instant it waits for.
-  next_frame_time_ = rest_.after_frame(changed, frame_due, clock_->now(), wall_milliseconds(clock_->wall_now()));
+  next_frame_time_ = rests_when_still_
+                         ? rest_.after_frame(changed, frame_due, clock_->now(), wall_milliseconds(clock_->wall_now()))
+                         : frame_due;
   return {};
 }
 

@@ -5,7 +5,7 @@
 // back-end), the device and the engine's GPU render backend, and builds the
 // player. Each frame then ticks the player by the time since the last one and
 // draws when the player says a redraw is needed; the player's own frame clock
-// says when the next frame is due, unless the movie is at rest (see
+// says when the next frame is due, unless the built-in face is at rest (see
 // RestSchedule), when the next look is on the wall clock's grid.
 #include <memory>
 #include <optional>
@@ -51,8 +51,13 @@ public:
 
 private:
   SwfRenderer(kestrune::PlayerHandle player, const base::Clock& clock, UnchangedFrameFilter* filter,
-              std::shared_ptr<kestrune::loader::LocalExecutor> tasks)
-      : player_(std::move(player)), clock_(&clock), last_tick_(clock.now()), filter_(filter), tasks_(std::move(tasks)) {}
+              std::shared_ptr<kestrune::loader::LocalExecutor> tasks, bool rests_when_still)
+      : player_(std::move(player)),
+        clock_(&clock),
+        last_tick_(clock.now()),
+        filter_(filter),
+        rests_when_still_(rests_when_still),
+        tasks_(std::move(tasks)) {}
 
   std::optional<base::Clock::Monotonic> next_frame_time_;
   kestrune::PlayerHandle player_;
@@ -63,6 +68,11 @@ private:
   // The next frame is drawn and presented even when nothing changed.
   bool repaint_ = false;
   UnchangedFrameFilter* filter_;  // the player's
+  // Only the built-in face rests: its script draws the wall clock afresh at
+  // each frame, so a look on the clock's grid shows what its frame rate would.
+  // A movie from a file may count frames to change its picture, and resting
+  // would slow its timeline (a tick catches up only a few frames).
+  bool rests_when_still_;
   RestSchedule rest_;
   // The load tasks of a movie played from a file, run with the player
   // unlocked; none for the built-in face, whose navigator runs no task.
