@@ -157,7 +157,7 @@ void install_clip_hooks(DisplayHooks& hooks) {
   if (!hooks.avm1_has_mouse_methods) hooks.avm1_has_mouse_methods = has_mouse_methods;
   if (!hooks.dispatch_unload) {
     hooks.dispatch_unload = [](DisplayContext& display, DisplayObject object) {
-      if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEvent::Unload);
+      if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEventKind::Unload);
     };
   }
 }

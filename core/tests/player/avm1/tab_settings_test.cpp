@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clip_movie.hpp"
+#include "core/display_object/interactive.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 
@@ -37,6 +38,36 @@ TEST(TabSettings, TabChildrenOfAnAvm1ClipLivesOnItsScriptObject) {
     ASSERT_TRUE(object->set(act, AvmString::new_utf8(cx.mc, "tabChildren"), Value(AvmString::new_utf8(cx.mc, "0"))));
     EXPECT_TRUE(display_object::tab_children(display, clip));
   });
+}
+
+// tabEnabled is read as an AVM1 boolean by the root's version: text is a
+// number up to SWF 6 and true when not empty from SWF 7. Without a value the
+// kind's default answers (a clip without tabIndex or mouse handlers: false).
+TEST(TabSettings, TabEnabledTextZeroIsFalseInSwf6AndTrueInSwf7) {
+  for (const std::uint8_t version : {6, 7}) {
+    kestrune::test::TimelinePlayer player(clip_movie(version, Code()));
+    player.step();
+    player.with([&](UpdateContext& context) {
+      const DisplayObject clip = kestrune::test::root_of(context).as_display_object();
+      const InteractiveObject object = *InteractiveObject::from(clip);
+      DisplayContext display = display_object::display_context(context);
+      EXPECT_FALSE(interactive::tab_enabled(display, object)) << "undefined gives the default";
+      clip.write(context.mc).interactive.tab_index = 3;
+      EXPECT_TRUE(interactive::tab_enabled(display, object)) << "an AVM1 clip with a tab index";
+
+      PlayerContext avm1(context);
+      Context& cx = avm1.get();
+      Environment& env = cx.avm1.environment(version);
+      Activation act(cx, ActivationIdentifier::root("[Test]"), version, env.global_scope, cx.avm1.constant_pool(),
+                     handle_of(clip), Value());
+      const auto script = cx.display.avm1_object(handle_of(clip));
+      ASSERT_TRUE(script);
+      ASSERT_TRUE(script->set(act, AvmString::new_utf8(cx.mc, "tabEnabled"), Value(AvmString::new_utf8(cx.mc, "0"))));
+      EXPECT_EQ(interactive::tab_enabled(display, object), version >= 7) << "SWF " << int(version);
+      interactive::store_tab_enabled(display, object, false);
+      EXPECT_FALSE(interactive::tab_enabled_effective(display, object)) << "written back as a boolean";
+    });
+  }
 }
 
 }  // namespace
