@@ -202,6 +202,15 @@ bool is_focusable_by_mouse(DisplayContext& ctx, InteractiveObject object) {
   return false;
 }
 
+void set_focus(DisplayContext& ctx, std::optional<DisplayObject> target) {
+  if (ctx.state.focus)
+    if (const auto old = InteractiveObject::from(*ctx.state.focus)) old->set_has_focus(ctx.mc, false);
+  ctx.state.focus.reset();
+  if (!target) return;
+  if (const auto now = InteractiveObject::from(*target)) now->set_has_focus(ctx.mc, true);
+  ctx.state.focus = target;
+}
+
 MouseCursor mouse_cursor(DisplayContext& ctx, InteractiveObject object, swf::Point stage_point) {
   const DisplayObject self = object.as_display_object();
   switch (object.kind()) {

@@ -40,6 +40,7 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(preload_root),
     OSTREL_REQUIRED_HOOK(bind_preload_hooks),
     OSTREL_REQUIRED_HOOK(root_clip),
+    OSTREL_REQUIRED_HOOK(update_mouse_state),
     OSTREL_REQUIRED_HOOK(call_avm1_timer),
     OSTREL_REQUIRED_HOOK(avm1_timer_target_removed),
     OSTREL_REQUIRED_HOOK(display.dispatch_event),

@@ -29,6 +29,9 @@ bool tab_enabled_default(DisplayContext& ctx, InteractiveObject object);
 bool tab_enabled_effective(DisplayContext& ctx, InteractiveObject object);
 void store_tab_enabled(DisplayContext& ctx, InteractiveObject object, bool value);
 bool is_focusable_by_mouse(DisplayContext& ctx, InteractiveObject object);
+// Moves the keyboard focus: the has-focus flags and the display state's
+// focused object. (The focus tracker's events and highlight come on top.)
+void set_focus(DisplayContext& ctx, std::optional<DisplayObject> target);
 
 // The cursor over the object with the mouse at `stage_point`.
 MouseCursor mouse_cursor(DisplayContext& ctx, InteractiveObject object, swf::Point stage_point);
