@@ -74,8 +74,9 @@ std::optional<InteractiveObject> pick(DisplayObject clip, swf::Point point, bool
   const bool mouse_enabled = interactive::is_mouse_enabled(clip);
   std::uint8_t own_options = hit_test_options::skip_invisible;
   if (!base.maskee) own_options |= hit_test_options::skip_mask;
-  if (mouse_enabled && point_in(display_object::world_bounds(clip, BoundsMode::Engine), point) &&
-      has_avm1_mouse_handlers(clip, hooks) &&
+  // The handler check first: the bounds of a deep subtree cost far more.
+  if (mouse_enabled && has_avm1_mouse_handlers(clip, hooks) &&
+      point_in(display_object::world_bounds(clip, BoundsMode::Engine), point) &&
       display_object::detail::clip_hit_test_shape(clip, point, own_options, nesting))
     return as_interactive(clip);
 
