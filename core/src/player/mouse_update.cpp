@@ -7,6 +7,7 @@
 #include "core/display_object/mouse_pick.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/player/update_context.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/focus_events.hpp"
 #include "core/player/wiring/mouse_events.hpp"
@@ -102,10 +103,12 @@ void focus_on_press(UpdateContext& context, DisplayContext& display, Interactive
 
 }  // namespace
 
+// One script context lent to the whole pick: the clips' mouse-method checks
+// then share it instead of each setting one up. The pick only reads.
 std::optional<InteractiveObject> mouse_pick(UpdateContext& context, bool require_button_mode) {
-  DisplayContext display = display_object::display_context(context);
+  avm1::PlayerContext scripts(context);
   const swf::Point point{swf::Twips(context.mouse_position.x), swf::Twips(context.mouse_position.y)};
-  return mouse_pick::stage_pick(display, point, require_button_mode);
+  return mouse_pick::stage_pick(scripts.host().display(), point, require_button_mode);
 }
 
 bool update_mouse_state(UpdateContext& context, MouseChange change, bool& handled) {
@@ -118,8 +121,7 @@ bool update_mouse_state(UpdateContext& context, MouseChange change, bool& handle
 
   // Steps 1 and 2: the object now under the mouse.
   MouseCursor cursor = mouse.cursor;
-  const std::optional<InteractiveObject> now =
-      mouse.in_stage ? mouse_pick::stage_pick(display, point, true) : std::nullopt;
+  const std::optional<InteractiveObject> now = mouse.in_stage ? mouse_pick(context, true) : std::nullopt;
   EventQueue queue;
   if (change.moved) queue.push_back({now.value_or(stage), ClipEventKind::MouseMoveInside});
 
