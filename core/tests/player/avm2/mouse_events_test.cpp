@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "core/avm2/events.hpp"
-#include "core/avm2/function.hpp"
 #include "core/display_object/interactive.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/mouse_events.hpp"
-#include "player_fixture.hpp"
-#include "preload_fixture.hpp"
+#include "as3_tree_player.hpp"
 
 namespace kestrune {
 namespace {
@@ -41,65 +39,43 @@ Result<Value> note_and_prevent(Context& cx, Value self, std::span<const Value> a
   (*event)->event.borrow_mut(cx.mc, event->ptr)->cancelled = true;
   return Value();
 }
-constexpr char kStage[] = "stage";
-constexpr char kRoot[] = "root";
-constexpr char kBox[] = "box";
-constexpr char kInner[] = "inner";
+constexpr char kOnStage[] = "stage";
+constexpr char kOnRoot[] = "root";
+constexpr char kOnBox[] = "box";
+constexpr char kOnInner[] = "inner";
 
-std::shared_ptr<const SwfMovie> nested_clips_movie() {
-  const auto place = [](std::uint16_t id, std::string_view name) {
-    return test::Tags().u8(0x22).u16(1).u16(id).str(name);  // PlaceObject2 at depth 1: character and name
-  };
-  test::Tags tags;
-  tags.tag(69, test::Tags().u32(0x08));  // FileAttributes: AS3
-  tags.define_sprite(1, 1, test::Tags().show_frame().end());
-  tags.define_sprite(2, 1, test::Tags().tag(26, place(1, "inner")).show_frame().end());
-  tags.tag(26, place(2, "box")).show_frame().end();
-  return test::movie_of(tags, {.version = 10, .as3 = true});
-}
-
-struct Tree {
+struct ClipTree {
   DisplayObject stage, root, box, inner;
 };
 
-class MouseEventsTest : public ::testing::Test {
+class MouseEventsTest : public testing::As3TreeTest {
 protected:
   void SetUp() override {
     calls = &calls_;
-    player_ = testing::make_test_player([](PlayerBuilder& b) { b.with_movie(nested_clips_movie()); });
-    player_.lock()->run_frame();
+    As3TreeTest::SetUp();
   }
   void TearDown() override { calls = nullptr; }
 
   template <class F>
-  void in_player(F&& f) {
-    player_.lock()->with_context([&](UpdateContext& context) {
-      Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      const DisplayObject stage = *context.display_stage;
-      const DisplayObject root = *stage.get().children->child_at_depth(0);
-      const DisplayObject box = *root.get().children->child_at_depth(1);
-      f(context, cx, Tree{stage, root, box, *box.get().children->child_at_depth(1)});
+  void with_tree(F&& f) {
+    in_update([&](UpdateContext& context, Context& cx, DisplayContext& ctx) {
+      const DisplayObject root = child(ctx.stage, "root1");
+      const DisplayObject box = child(root, "box");
+      f(context, cx, ClipTree{ctx.stage, root, box, child(box, "inner")});
     });
   }
   static void listen(Context& cx, DisplayObject target, std::string_view type, avm2::NativeMethod listener) {
-    const auto method = cx.mc.make<avm2::Method>("listener", listener);
-    const Object function(avm2::function_from_method(
-        cx, avm2::BoundMethod{method, std::nullopt, avm2::ScopeChain(), std::nullopt, std::nullopt}));
-    const Value args[] = {Value(cx.intern(type)), Value(function)};
-    ASSERT_TRUE(Value(*Object::from_handle(target.get().avm2_object))
-                    .call_public_method(cx.intern("addEventListener"), args, cx)
-                    .has_value());
+    As3TreeTest::listen(cx, object_of(target), type, listener);
   }
   static InteractiveObject io(DisplayObject object) { return *InteractiveObject::from(object); }
 
-  testing::TestPlayer player_;
   std::vector<std::string> calls_;
 };
 
 TEST_F(MouseEventsTest, AReleaseIsADoubleClickForAnOddIndexWhenDoubleClicksAreEnabled) {
-  in_player([&](UpdateContext& context, Context& cx, const Tree& t) {
-    listen(cx, t.inner, "click", &note<kInner>);
-    listen(cx, t.inner, "doubleClick", &note<kInner>);
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
+    listen(cx, t.inner, "click", &note<kOnInner>);
+    listen(cx, t.inner, "doubleClick", &note<kOnInner>);
     t.inner.write(cx.mc).interactive.set(InteractiveData::double_click_enabled, true);
     for (const std::uint32_t index : {1u, 2u, 3u})
       EXPECT_TRUE(player::event_dispatch_to_avm2(context, io(t.inner), ClipEvent::with_index(ClipEventKind::Release, index)));
@@ -110,11 +86,11 @@ TEST_F(MouseEventsTest, AReleaseIsADoubleClickForAnOddIndexWhenDoubleClicksAreEn
 }
 
 TEST_F(MouseEventsTest, RollOutStopsBelowTheCommonAncestorAndMouseOutBubbles) {
-  in_player([&](UpdateContext& context, Context& cx, const Tree& t) {
-    for (const auto& [object, listener] : {std::pair{t.stage, &note<kStage>}, {t.root, &note<kRoot>},
-                                           {t.box, &note<kBox>}, {t.inner, &note<kInner>}})
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
+    for (const auto& [object, listener] : {std::pair{t.stage, &note<kOnStage>}, {t.root, &note<kOnRoot>},
+                                           {t.box, &note<kOnBox>}, {t.inner, &note<kOnInner>}})
       listen(cx, object, "rollOut", listener);
-    listen(cx, t.box, "mouseOut", &note<kBox>);
+    listen(cx, t.box, "mouseOut", &note<kOnBox>);
     player::event_dispatch_to_avm2(context, io(t.inner), ClipEvent::with_related(ClipEventKind::RollOut, io(t.box)));
     EXPECT_EQ(calls_, (std::vector<std::string>{"box:mouseOut", "inner:rollOut"}));
     calls_.clear();
@@ -125,12 +101,12 @@ TEST_F(MouseEventsTest, RollOutStopsBelowTheCommonAncestorAndMouseOutBubbles) {
 }
 
 TEST_F(MouseEventsTest, AnUnheardPressAnswersWhetherAClickWouldBeHeardWithoutCallingIt) {
-  in_player([&](UpdateContext& context, Context& cx, const Tree& t) {
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
     EXPECT_FALSE(player::event_dispatch_to_avm2(context, io(t.inner), ClipEvent::with_index(ClipEventKind::Press, 0)));
-    listen(cx, t.box, "click", &note<kBox>);
+    listen(cx, t.box, "click", &note<kOnBox>);
     EXPECT_TRUE(player::event_dispatch_to_avm2(context, io(t.inner), ClipEvent::with_index(ClipEventKind::Press, 0)));
     EXPECT_FALSE(player::event_dispatch_to_avm2(context, io(t.inner), ClipEventKind::RightPress));
-    listen(cx, t.inner, "mouseWheel", &note<kInner>);
+    listen(cx, t.inner, "mouseWheel", &note<kOnInner>);
     EXPECT_TRUE(player::event_dispatch_to_avm2(context, io(t.inner), ClipEvent::mouse_wheel(250, true)));
   });
   EXPECT_EQ(calls_, (std::vector<std::string>{"inner:mouseWheel"})) << "the click was only looked up";
@@ -138,8 +114,8 @@ TEST_F(MouseEventsTest, AnUnheardPressAnswersWhetherAClickWouldBeHeardWithoutCal
 
 TEST_F(MouseEventsTest, AReleaseOverNothingReachesTheStage) {
   bool handled = false;
-  in_player([&](UpdateContext& context, Context& cx, const Tree& t) {
-    listen(cx, t.stage, "click", &note<kStage>);
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
+    listen(cx, t.stage, "click", &note<kOnStage>);
     context.input.pressed_keys.clear();
     player::update_mouse_state(context, {mouse_button_bit(MouseButton::Left), false}, handled);
   });
@@ -150,7 +126,7 @@ TEST_F(MouseEventsTest, AReleaseOverNothingReachesTheStage) {
 // A left press on the stage asks a focused AS3 object whether it lets the
 // focus go: a listener preventing the default keeps it.
 TEST_F(MouseEventsTest, APressOnTheStageAsksTheFocusedObjectWithMouseFocusChange) {
-  in_player([&](UpdateContext& context, Context& cx, const Tree& t) {
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
     t.inner.write(cx.mc).interactive.tab_enabled = true;
     DisplayContext display = display_object::display_context(context);
     const auto press_on_stage = [&] {
@@ -159,11 +135,11 @@ TEST_F(MouseEventsTest, APressOnTheStageAsksTheFocusedObjectWithMouseFocusChange
       bool handled = false;
       player::update_mouse_state(context, {mouse_button_bit(MouseButton::Left), false}, handled);
     };
-    listen(cx, t.inner, "mouseFocusChange", &note<kInner>);
+    listen(cx, t.inner, "mouseFocusChange", &note<kOnInner>);
     press_on_stage();
     EXPECT_FALSE(context.display.focus.has_value());
     EXPECT_FALSE(t.inner.get().interactive.has(InteractiveData::has_focus));
-    listen(cx, t.stage, "mouseFocusChange", &note_and_prevent<kStage>);
+    listen(cx, t.stage, "mouseFocusChange", &note_and_prevent<kOnStage>);
     press_on_stage();
     EXPECT_EQ(context.display.focus, t.inner) << "the prevented change keeps the focus";
     EXPECT_TRUE(t.inner.get().interactive.has(InteractiveData::has_focus));
