@@ -16,6 +16,13 @@ DisplayObjectNode::DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<con
     : kind(kind), movie(std::move(movie)) {
   if (is_container(kind)) children.emplace(this->movie && this->movie->is_action_script_3());
   if (kind == DisplayObjectKind::Stage) stage.emplace();
+  if (kind == DisplayObjectKind::Avm1Button || kind == DisplayObjectKind::Avm2Button) button.emplace();
+}
+
+void ButtonData::trace(gc::Tracer& tracer) const {
+  for (const DisplayObject& object : hit_area) object.trace(tracer);
+  if (current_state) current_state->trace(tracer);
+  if (hit_test_state) hit_test_state->trace(tracer);
 }
 
 void DisplayObjectNode::trace(gc::Tracer& tracer) const {
@@ -30,10 +37,12 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (bitmap) bitmap->trace(tracer);
   if (clip) tracer.trace(*clip);
   if (edit_text) tracer.trace(*edit_text);
+  if (button) button->trace(tracer);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {
   if (focus) focus->trace(tracer);
+  mouse.trace(tracer);
   for (const auto& clip : avm1_execution_list) clip.trace(tracer);
   for (const auto& field : unbound_text_fields) field.trace(tracer);
 }
@@ -104,6 +113,12 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.pixel_width = source.pixel_width;
   node.pixel_height = source.pixel_height;
   node.character_id = source.character_id;
+  node.interactive = source.interactive;
+  if (source.button) {
+    node.button->state = source.button->state;
+    node.button->enabled = source.button->enabled;
+    node.button->use_hand_cursor = source.button->use_hand_cursor;
+  }
   node.has_unload_clip_action = source.has_unload_clip_action;
   node.variable_name = source.variable_name;
   node.pending_bounds = source.pending_bounds;
@@ -115,6 +130,14 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.text = source.text;  // the records shared, the render settings copied
   if (source.edit_text) node.edit_text = EditTextData::copy_of(mc, **source.edit_text);
   return copy;
+}
+
+bool has_avm1_script_object(DisplayObject object) {
+  if (object.get().avm1_object) return true;
+  const DisplayObjectKind k = object.kind;
+  const bool made_on_use =
+      k == DisplayObjectKind::MovieClip || k == DisplayObjectKind::Avm1Button || k == DisplayObjectKind::Video;
+  return made_on_use && !is_avm2_movie(object);
 }
 
 bool is_avm2_movie(DisplayObject object) {

@@ -30,10 +30,10 @@ std::optional<InteractiveObject> InteractiveObject::from(DisplayObject object) {
   return InteractiveObject(*kind, object.node);
 }
 
-bool InteractiveObject::has_focus() const { return node_->has_focus; }
+bool InteractiveObject::has_focus() const { return node_->interactive.has(InteractiveData::has_focus); }
 
 void InteractiveObject::set_has_focus(gc::Mutation& mc, bool focused) const {
-  gc::Gc<DisplayObjectNode>::write(mc, node_).has_focus = focused;
+  gc::Gc<DisplayObjectNode>::write(mc, node_).interactive.set(InteractiveData::has_focus, focused);
 }
 
 DisplayObjectWeak DisplayObjectWeak::downgrade(gc::Mutation& mc, DisplayObject object) {

@@ -4,6 +4,7 @@
 #include "base/fatal.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/hit_test.hpp"
+#include "core/display_object/interactive.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/render.hpp"
 #include "hit_test_walk.hpp"
@@ -29,13 +30,35 @@ InteractiveObject as_interactive(DisplayObject clip) {
 std::optional<InteractiveObject> pick(DisplayObject clip, swf::Point point, bool require_button_mode,
                                       const MousePickHooks& hooks, std::uint32_t nesting);
 
-// An interactive child asked with the pick of its own machine; AVM1 clips
-// and text fields answer here so far.
+std::optional<InteractiveObject> button_pick(DisplayObject button, swf::Point point, bool require_button_mode,
+                                             const MousePickHooks& hooks, std::uint32_t nesting);
+
+// An interactive child asked with the pick of its own machine.
 std::optional<InteractiveObject> pick_child(DisplayObject child, swf::Point point, bool require_button_mode,
                                             const MousePickHooks& hooks, std::uint32_t nesting) {
   if (display_object::is_avm2_movie(child)) return std::nullopt;
   if (child.kind == DisplayObjectKind::MovieClip) return pick(child, point, require_button_mode, hooks, nesting + 1);
+  if (child.kind == DisplayObjectKind::Avm1Button)
+    return button_pick(child, point, require_button_mode, hooks, nesting + 1);
   if (child.kind == DisplayObjectKind::EditText) return EditText::expect(child).mouse_pick_avm1(point);
+  return std::nullopt;
+}
+
+// Its children first (topmost first), then its hit-area objects in depth
+// order, which make the button itself the answer.
+std::optional<InteractiveObject> button_pick(DisplayObject button, swf::Point point, bool require_button_mode,
+                                             const MousePickHooks& hooks, std::uint32_t nesting) {
+  if (nesting >= display_object::max_render_nesting) return std::nullopt;
+  if (!button.get().base.has(display_flags::visible) || !interactive::is_mouse_enabled(button)) return std::nullopt;
+  if (const auto& children = button.get().children) {
+    const RenderListSnapshot snapshot = children->snapshot();
+    for (std::size_t i = snapshot.size(); i-- > 0;)
+      if (const auto found = pick_child(snapshot[i], point, require_button_mode, hooks, nesting)) return found;
+  }
+  for (const DisplayObject& area : button.get().button->hit_area)
+    if (display_object::detail::hit_test_shape_at(
+            area, point, hit_test_options::skip_mask | hit_test_options::skip_invisible, nesting + 1))
+      return as_interactive(button);
   return std::nullopt;
 }
 
@@ -48,12 +71,12 @@ std::optional<InteractiveObject> pick(DisplayObject clip, swf::Point point, bool
   if (!to_local) return std::nullopt;
   if (!masker_hit(clip, point, nesting)) return std::nullopt;
 
-  // AVM1 clips take the mouse unless a script of the other machine says otherwise.
-  const bool mouse_enabled = true;
+  const bool mouse_enabled = interactive::is_mouse_enabled(clip);
   std::uint8_t own_options = hit_test_options::skip_invisible;
   if (!base.maskee) own_options |= hit_test_options::skip_mask;
-  if (mouse_enabled && point_in(display_object::world_bounds(clip, BoundsMode::Engine), point) &&
-      has_avm1_mouse_handlers(clip, hooks) &&
+  // The handler check first: the bounds of a deep subtree cost far more.
+  if (mouse_enabled && has_avm1_mouse_handlers(clip, hooks) &&
+      point_in(display_object::world_bounds(clip, BoundsMode::Engine), point) &&
       display_object::detail::clip_hit_test_shape(clip, point, own_options, nesting))
     return as_interactive(clip);
 
@@ -103,7 +126,16 @@ bool has_avm1_mouse_handlers(DisplayObject clip, const MousePickHooks& hooks) {
 
 std::optional<InteractiveObject> mouse_pick_avm1(DisplayObject clip, swf::Point point, bool require_button_mode,
                                                  const MousePickHooks& hooks) {
+  if (clip.kind == DisplayObjectKind::Avm1Button) return button_pick(clip, point, require_button_mode, hooks, 0);
   return pick(clip, point, require_button_mode, hooks, 0);
+}
+
+MousePickHooks pick_hooks(DisplayContext& ctx) {
+  MousePickHooks hooks;
+  if (ctx.hooks.avm1_has_mouse_methods) {
+    hooks.has_avm1_mouse_methods = [&ctx](DisplayObject clip) { return ctx.hooks.avm1_has_mouse_methods(ctx, clip); };
+  }
+  return hooks;
 }
 
 }  // namespace kestrune::movie_clip

@@ -12,6 +12,7 @@
 #include "core/runtime/i18n.hpp"
 #include "core/player/player.hpp"
 #include "core/player/load_manager.hpp"
+#include "core/player/mouse_update.hpp"
 #include "core/player/required_hooks.hpp"
 
 namespace kestrune {
@@ -59,6 +60,7 @@ PlayerHandle PlayerBuilder::build() {
   avm2::install_player_hooks(hooks_);
   edit_text_player::install_hooks(hooks_.display);
   install_load_hooks(hooks_);
+  player::install_mouse_hooks(hooks_);
   require_installed_hooks(hooks_);
 
   // 2. The user's language.

@@ -24,7 +24,7 @@ TEST_F(ScriptSeamsTest, PlacementWithAContextHidesThroughTheVisibilitySetterAndS
   fx.run([&](DisplayContext& ctx) {
     ctx.hooks.seek_video = [&](DisplayContext&, DisplayObject, std::uint16_t frame) { seeks.push_back(frame); };
     const auto field = named(ctx, DisplayObjectKind::EditText, v11, "t");
-    field.write(ctx.mc).has_focus = true;
+    field.write(ctx.mc).interactive.set(InteractiveData::has_focus, true);
     ctx.focus = field;
     swf::PlaceObject hide;
     hide.is_visible = false;

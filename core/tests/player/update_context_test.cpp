@@ -222,8 +222,9 @@ TEST(UpdateContext, Avm1MovieRunsNoAvm2Phases) {
   auto player = test.lock();
   recorder.steps.clear();
   player->run_frame();
-  // The preload step's actions, then the AVM1 frame and the action queue.
-  EXPECT_EQ(recorder.steps, (std::vector<std::string>{"actions@4", "avm1@4", "actions@4"}));
+  // The preload step's actions, then the AVM1 frame and the action queue,
+  // then the queue again at the end of the mouse update.
+  EXPECT_EQ(recorder.steps, (std::vector<std::string>{"actions@4", "avm1@4", "actions@4", "actions@4"}));
   EXPECT_EQ(player->phase(), LifecyclePhase::Idle);
 }
 

@@ -22,6 +22,9 @@
 #include "core/display_object/bitmap.hpp"
 #include "core/display_object/child_container.hpp"
 #include "core/display_object/handles.hpp"
+#include "core/display_object/interactive_data.hpp"
+#include "core/display_object/mouse_data.hpp"
+#include "core/display_object/clip_event.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
 #include "core/display_object/render_context.hpp"
@@ -53,6 +56,19 @@ namespace avm2 {
 class PlayerServices;  // core/avm2/player_services.hpp
 }
 class EditTextData;  // core/display_object/edit_text.hpp
+
+// What a button of either machine shows and is hit through. The AVM1 button
+// is hit through its hit-area objects (ascending depth); the AVM2 button
+// through its hit-test state object, which need not be on the display list.
+struct ButtonData {
+  ButtonState state = ButtonState::Up;
+  bool enabled = true;
+  bool use_hand_cursor = true;
+  std::vector<DisplayObject> hit_area;
+  std::optional<DisplayObject> current_state;
+  std::optional<DisplayObject> hit_test_state;
+  void trace(gc::Tracer& tracer) const;
+};
 struct PlayerText;   // core/display_object/edit_text.hpp
 
 class DisplayObjectNode final : public gc::Object {
@@ -70,6 +86,8 @@ public:
   std::optional<gc::Gc<MovieClipData>> clip;      // the movie clip only: its timeline state
   std::optional<TextPayload> text;                // static text only
   std::optional<gc::Gc<EditTextData>> edit_text;  // EditText only: the field's own record
+  std::optional<ButtonData> button;               // the buttons of both machines
+  InteractiveData interactive;                    // read for the interactive kinds only
 
   // What the object draws in its own space, strokes included and excluded
   // (shape, text, drawing of a clip); the invalid rectangle when nothing.
@@ -85,9 +103,6 @@ public:
   bool has_avm1_object = false;
   bool avm1_object_has_on_unload = false;  // "onUnload" found on the AVM1 object
   bool has_unload_clip_action = false;     // a PlaceObject clip action for Unload
-  bool has_focus = false;
-  // An interactive object's place in the tab order, when a script gave one.
-  std::optional<std::uint32_t> tab_index;
 
   // The script objects, as handles only their own machine looks into. Text
   // fields and videos hold one of the two at a time; a clip may hold both.
@@ -208,6 +223,20 @@ struct DisplayHooks {
   std::function<void(DisplayContext&, DisplayObject clip, std::string_view method, bool is_unload)> queue_avm1_method;
   // Whether the clip's AVM1 object has one of the button methods.
   std::function<bool(DisplayContext&, DisplayObject clip)> avm1_has_mouse_methods;
+  // The AVM1 boolean of a property of the object's AVM1 object, read with
+  // the string rule of its root's SWF version; none when the read fails,
+  // gives undefined or the object has no AVM1 object.
+  std::function<std::optional<bool>(DisplayContext&, DisplayObject object, std::string_view name)>
+      read_avm1_boolean;
+  // Sets a property of the object's AVM1 object to a boolean; nothing without one.
+  std::function<void(DisplayContext&, DisplayObject object, std::string_view name, bool value)> write_avm1_boolean;
+
+  // ----- input -----
+  // A button's own handling of a clip event (its state change, its actions
+  // and methods); unset, buttons handle nothing.
+  std::function<bool(DisplayContext&, InteractiveObject button, const ClipEvent& event)> handle_button_clip_event;
+  // A text field's handling of the clip events it takes (a press, a move, the wheel).
+  std::function<bool(DisplayContext&, DisplayObject text_field, const ClipEvent& event)> handle_text_field_event;
 
   // ----- AVM2 construction and frame scripts -----
   // The frame phase the AVM2 machine is in.
@@ -239,6 +268,7 @@ struct DisplayState {
   std::shared_ptr<std::vector<DisplayObjectWeak>> unparented = std::make_shared<std::vector<DisplayObjectWeak>>();
   std::optional<DisplayObject> focus;
   FocusHighlight highlight = FocusHighlight::NoFocus;
+  MouseData mouse;
   // The AVM1 clip execution list, in order.
   std::vector<DisplayObject> avm1_execution_list;
   // Text fields whose variable path does not resolve yet.
@@ -325,6 +355,9 @@ void invalidate_cached_bitmap(gc::Mutation& mc, DisplayObject object);
 void invalidate_from_parent(gc::Mutation& mc, DisplayObject object);
 // Stores the AS3 object in the kind's own slot (AVM1 buttons keep none).
 void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object);
+// Whether the object has an AVM1 object or gets one on first use: clips,
+// buttons and videos of AVM1 movies always, text fields once constructed.
+bool has_avm1_script_object(DisplayObject object);
 // The text fields bound to variables of the object's AVM1 object: buttons
 // always; text fields, videos and clips only while they have an AVM1 object.
 std::optional<BorrowCell<TextFieldBindings>::Ref> text_field_bindings(DisplayObject object);

@@ -29,6 +29,9 @@ namespace movie_clip {
 bool hit_test_shape(DisplayObject clip, swf::Point point, std::uint8_t options);
 // Whether the clip takes mouse input as a button-like AVM1 clip.
 bool has_avm1_mouse_handlers(DisplayObject clip, const MousePickHooks& hooks);
+// The pick hooks of a display context's script side.
+MousePickHooks pick_hooks(DisplayContext& ctx);
+// A movie clip's or an AVM1 button's pick.
 std::optional<InteractiveObject> mouse_pick_avm1(DisplayObject clip, swf::Point point, bool require_button_mode,
                                                  const MousePickHooks& hooks = {});
 

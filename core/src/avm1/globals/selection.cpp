@@ -64,13 +64,7 @@ bool takes_focus(Activation& a, SystemHost& host, DisplayHandle object) {
     case DisplayObjectKind::Avm1Button:
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::LoaderDisplay: return true;
-    case DisplayObjectKind::MovieClip: {
-      if (const auto known = host.focus_enabled(object)) return *known;
-      const auto script = display(a).avm1_object(object);
-      if (!script) return false;
-      const auto enabled = script->get(a, geometry::key(a, "focusEnabled"));
-      return enabled && enabled->as_bool(a.swf_version());
-    }
+    case DisplayObjectKind::MovieClip: return host.focus_enabled(object);
     default: return false;
   }
 }

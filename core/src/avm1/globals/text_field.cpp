@@ -375,7 +375,7 @@ Result<Value> set_render_number(Activation& activation, Object self, std::span<c
 
 Result<Value> get_tab_index(Activation& activation, Object self, std::span<const Value>) {
   return on_field(activation, self, [](EditText f) {
-    const auto& index = f.as_display_object().get().tab_index;
+    const auto& index = f.as_display_object().get().interactive.tab_index;
     return index ? Value(static_cast<double>(*index)) : Value();
   });
 }
@@ -387,7 +387,7 @@ Result<Value> set_tab_index(Activation& activation, Object self, std::span<const
     std::optional<std::uint32_t> index;
     if (!v.is_nullish()) index = OSTREL_TRY(v.to_u32(activation));
     if (index == 0xFFFF'FFFFu) index.reset();
-    f.as_display_object().write(activation.mc()).tab_index = index;
+    f.as_display_object().write(activation.mc()).interactive.tab_index = index;
     return Value();
   });
 }

@@ -44,7 +44,7 @@ bool EditText::is_link_at(swf::Point stage_point) const {
 
 std::optional<InteractiveObject> EditText::mouse_pick_avm1(swf::Point stage_point) const {
   if (display_object::is_avm2_movie(object_)) return std::nullopt;
-  // Interactive objects of AVM1 movies are always mouse-enabled.
+  if (!object_.get().interactive.has(InteractiveData::mouse_enabled)) return std::nullopt;
   if (!under_point(*this, stage_point)) return std::nullopt;
   if (data().has(EditTextFlag::NO_SELECT) && !is_link_at(stage_point)) return std::nullopt;
   return InteractiveObject::from(object_);

@@ -151,7 +151,7 @@ void EditText::render_self(RenderContext& context) const {
   context.transforms.push(render::Transform{layout_to_local, swf::ColorTransform::identity(), std::nullopt});
 
   // 7. Which selection shows.
-  const bool has_focus = object_.get().has_focus;
+  const bool has_focus = object_.get().interactive.has(InteractiveData::has_focus);
   const auto shown = shown_selection(record, has_focus);
   const std::uint32_t lo = shown ? std::min(shown->from, shown->to) : 0;
   const std::uint32_t hi = shown ? std::max(shown->from, shown->to) : 0;

@@ -42,21 +42,17 @@ void MovieClip::post_instantiation(DisplayContext& ctx, const std::optional<Avm1
 void MovieClip::run_frame_avm1(DisplayContext& ctx) const {
   if (is_avm2_movie(movie())) return;
   if (!has_flag(movie_clip_flags::INITIALIZED)) {
-    dispatch_clip_event(ctx, ClipEvent::Load);
+    dispatch_clip_event(ctx, ClipEventKind::Load);
     set_flag(ctx.mc, movie_clip_flags::INITIALIZED, true);
   } else {
-    dispatch_clip_event(ctx, ClipEvent::EnterFrame);
+    dispatch_clip_event(ctx, ClipEventKind::EnterFrame);
   }
   // Read after the event: its handlers only run later, from the queue.
   if (has_flag(movie_clip_flags::PLAYING)) run_frame_internal(ctx, true, true, false);
 }
 
 bool MovieClip::has_avm1_mouse_handlers(DisplayContext& ctx) const {
-  MousePickHooks hooks;
-  if (ctx.hooks.avm1_has_mouse_methods) {
-    hooks.has_avm1_mouse_methods = [&ctx](DisplayObject clip) { return ctx.hooks.avm1_has_mouse_methods(ctx, clip); };
-  }
-  return movie_clip::has_avm1_mouse_handlers(as_display_object(), hooks);
+  return movie_clip::has_avm1_mouse_handlers(as_display_object(), movie_clip::pick_hooks(ctx));
 }
 
 }  // namespace kestrune

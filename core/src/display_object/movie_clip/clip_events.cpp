@@ -1,5 +1,5 @@
-// Clip events: the table of what each event runs, the handler list a clip
-// keeps of its clip actions, and the dispatch of one event to one clip.
+// The handler list a clip keeps of its clip actions, and the dispatch of
+// one event to one clip.
 #include <array>
 
 #include "core/display_object/movie_clip/movie_clip.hpp"
@@ -7,36 +7,8 @@
 namespace kestrune {
 
 namespace {
-
 using F = swf::ClipEventFlag;
-
-// By ClipEvent.
-constexpr std::array<ClipEventInfo, 19> kClipEvents{{
-    {F::CONSTRUCT, "", ""},
-    {F::DATA, "", ""},
-    {F::DRAG_OUT, "onDragOut", "_over"},
-    {F::DRAG_OVER, "onDragOver", "_down"},
-    {F::ENTER_FRAME, "onEnterFrame", ""},
-    {F::INITIALIZE, "", ""},
-    {F::KEY_UP, "onKeyUp", ""},
-    {F::KEY_DOWN, "onKeyDown", ""},
-    {F::KEY_PRESS, "", ""},
-    {F::LOAD, "onLoad", ""},
-    {F::MOUSE_UP, "onMouseUp", ""},
-    {F::MOUSE_DOWN, "onMouseDown", ""},
-    {F::MOUSE_MOVE, "onMouseMove", ""},
-    {F::PRESS, "onPress", "_down"},
-    {F::ROLL_OUT, "onRollOut", "_up"},
-    {F::ROLL_OVER, "onRollOver", "_over"},
-    {F::RELEASE, "onRelease", "_over"},
-    {F::RELEASE_OUTSIDE, "onReleaseOutside", "_up"},
-    {F::UNLOAD, "onUnload", ""},
-}};
-static_assert(kClipEvents.size() == static_cast<std::size_t>(ClipEvent::Unload) + 1);
-
 }  // namespace
-
-const ClipEventInfo& clip_event_info(ClipEvent event) { return kClipEvents[static_cast<std::size_t>(event)]; }
 
 std::optional<std::uint8_t> ClipEventHandler::key_code_from_swf(std::uint8_t code) {
   const bool named = code <= 6 || code == 8 || (code >= 13 && code <= 19) || (code >= 32 && code <= 126);
@@ -64,8 +36,8 @@ std::vector<ClipEventHandler> clip_event_handlers(const swf::ClipActions& action
 
 }  // namespace movie_clip
 
-bool MovieClip::dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code) const {
-  const ClipEventInfo& info = clip_event_info(event);
+bool MovieClip::dispatch_clip_event(DisplayContext& ctx, const ClipEvent& event) const {
+  const ClipEventInfo& info = clip_event_info(event.kind);
   if (!info.button_label.empty()) {
     const auto frame = frame_label_to_number(wstr::WStr::from_latin1(info.button_label));
     if (frame && has_avm1_mouse_handlers(ctx)) seek_frame(ctx, *frame, true);
@@ -73,14 +45,14 @@ bool MovieClip::dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::u
   const DisplayObject self = as_display_object();
   const std::uint8_t version = display_object::swf_version(self);
   if (version <= 4 || !self.get().has_avm1_object) return false;
-  const bool is_unload = event == ClipEvent::Unload;
+  const bool is_unload = event.kind == ClipEventKind::Unload;
   bool handled = false;
   if (ctx.hooks.queue_avm1_clip_action) {
     // Queueing runs no script, so the list stays as it is meanwhile.
     for (const ClipEventHandler& handler : data().clip_event_handlers) {
-      if ((handler.events & info.flag) == 0) continue;
-      if (event == ClipEvent::KeyPress) {
-        if (handler.key_code != key_code) continue;
+      if (info.flag == 0 || (handler.events & info.flag) == 0) continue;
+      if (event.kind == ClipEventKind::KeyPress) {
+        if (handler.key_code != event.key_code) continue;
         handled = true;
       }
       ctx.hooks.queue_avm1_clip_action(ctx, self, handler.action_data, is_unload);
@@ -89,8 +61,8 @@ bool MovieClip::dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::u
   if (version < 6 || info.method.empty() || !ctx.hooks.queue_avm1_method) return handled;
   // The key methods go to the clip that holds the keyboard focus, while a
   // focus is shown or hidden (not after it was dropped).
-  const bool key_event = event == ClipEvent::KeyUp || event == ClipEvent::KeyDown || event == ClipEvent::KeyPress;
-  if (key_event && (!self.get().has_focus || ctx.state.highlight == FocusHighlight::NoFocus)) return handled;
+  const bool key_event = in_clip_event_set(event.kind, clip_event_set::key);
+  if (key_event && (!self.get().interactive.has(InteractiveData::has_focus) || ctx.state.highlight == FocusHighlight::NoFocus)) return handled;
   ctx.hooks.queue_avm1_method(ctx, self, info.method, is_unload);
   return handled;
 }

@@ -119,9 +119,12 @@ void queue_clip_method(DisplayContext& display, DisplayObject clip, std::string_
   display.update->action_queue.queue_action(handle_of(clip), action_type::Method{*object, name, {}}, is_unload);
 }
 
-// The methods that make a clip a button, in the order they are looked for.
-constexpr std::array<std::string_view, 7> kMouseMethods{
-    "onDragOver", "onDragOut", "onPress", "onRelease", "onReleaseOutside", "onRollOut", "onRollOver",
+// The methods that make a clip a button, in the order they are looked for;
+// common strings, so that the pick, run after every update, allocates none.
+constexpr std::array<AvmString (CommonStrings::*)() const, 7> kMouseMethods{
+    &CommonStrings::str_onDragOver, &CommonStrings::str_onDragOut,  &CommonStrings::str_onPress,
+    &CommonStrings::str_onRelease,  &CommonStrings::str_onReleaseOutside, &CommonStrings::str_onRollOut,
+    &CommonStrings::str_onRollOver,
 };
 
 bool has_mouse_methods(DisplayContext& display, DisplayObject clip) {
@@ -132,8 +135,8 @@ bool has_mouse_methods(DisplayContext& display, DisplayObject clip) {
     const DisplayObject root = display_object::avm1_root(clip);
     Activation activation = clip_activation(context, "[Mouse Pick]", handle_of(root),
                                             display_object::swf_version(root));
-    for (const std::string_view method : kMouseMethods) {
-      if (object->has_property(activation, AvmString::new_static(context.mc, method))) {
+    for (const auto method : kMouseMethods) {
+      if (object->has_property(activation, (activation.common().*method)())) {
         found = true;
         return;
       }
@@ -151,7 +154,7 @@ void install_clip_hooks(DisplayHooks& hooks) {
   if (!hooks.avm1_has_mouse_methods) hooks.avm1_has_mouse_methods = has_mouse_methods;
   if (!hooks.dispatch_unload) {
     hooks.dispatch_unload = [](DisplayContext& display, DisplayObject object) {
-      if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEvent::Unload);
+      if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEventKind::Unload);
     };
   }
 }

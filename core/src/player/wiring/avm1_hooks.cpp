@@ -101,18 +101,18 @@ Activation root_activation(Context& cx, std::string_view name, DisplayObject obj
                     root, Value(env.global()));
 }
 
-// A clip's property as a switch ("enabled", "tabChildren"), read with the
-// rules of its root's version: a failed read or undefined gives true, a clip
-// without a script object false.
-bool boolean_property(DisplayContext& display, DisplayObject clip, std::string_view name) {
-  if (!display.update) return false;
+// The AVM1 boolean of an object's property, read with the rules of its
+// root's version: none when the read fails, gives undefined, or the object
+// has no script object.
+std::optional<bool> read_boolean(DisplayContext& display, DisplayObject object, std::string_view name) {
+  if (!display.update) return std::nullopt;
   PlayerContext player(*display.update);
-  const auto object = player.host().avm1_object(handle_of(clip));
-  if (!object) return false;
-  Activation activation = root_activation(player.get(), "[AVM1 Boolean Property]", clip);
+  const auto script_object = player.host().avm1_object(handle_of(object));
+  if (!script_object) return std::nullopt;
+  Activation activation = root_activation(player.get(), "[AVM1 Boolean Property]", object);
   const std::uint8_t version = activation.swf_version();
-  const Result<Value> read = object->get(activation, AvmString::new_utf8(display.mc, name));
-  if (!read || read->is_undefined()) return true;
+  const Result<Value> read = script_object->get(activation, AvmString::new_utf8(display.mc, name));
+  if (!read || read->is_undefined()) return std::nullopt;
   const Value value = *read;
   const auto number_is_true = [](double n) { return !std::isnan(n) && n != 0; };
   if (value.is_null()) return false;
@@ -123,6 +123,13 @@ bool boolean_property(DisplayContext& display, DisplayObject clip, std::string_v
     return version <= 6 ? number_is_true(string_to_f64(text.as_wstr(), version)) : !text.is_empty();
   }
   return value.is_object() || value.is_movie_clip();
+}
+
+// A clip's property as a switch ("enabled", "tabChildren"): a failed read or
+// undefined gives true, a clip without a script object false.
+bool boolean_property(DisplayContext& display, DisplayObject clip, std::string_view name) {
+  if (!display.update || !display_object::has_avm1_script_object(clip)) return false;
+  return read_boolean(display, clip, name).value_or(true);
 }
 
 void bind_preload(UpdateContext& context, PreloadHooks& preload) {
@@ -167,6 +174,11 @@ void install_player_hooks(EngineHooks& hooks) {
     hooks.display.avm1_tab_children = [](DisplayContext& display, DisplayObject clip) {
       return boolean_property(display, clip, "tabChildren");
     };
+  }
+  if (!hooks.display.read_avm1_boolean) hooks.display.read_avm1_boolean = read_boolean;
+  if (!hooks.display.write_avm1_boolean) {
+    hooks.display.write_avm1_boolean = [](DisplayContext& display, DisplayObject object, std::string_view name,
+                                          bool value) { set_avm1_property(display, object, name, Value(value)); };
   }
   if (!hooks.display.set_avm1_tab_children) {
     hooks.display.set_avm1_tab_children = [](DisplayContext& display, DisplayObject clip, bool value) {

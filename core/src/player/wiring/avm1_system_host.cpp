@@ -3,6 +3,8 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/handles.hpp"
+#include "core/display_object/interactive.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/stage.hpp"
 
 namespace kestrune::avm1 {
@@ -32,21 +34,12 @@ std::optional<DisplayHandle> UpdateSystemHost::focus() const {
 }
 
 void UpdateSystemHost::set_focus(std::optional<DisplayHandle> object) {
-  if (display_.focus)
-    if (auto old = InteractiveObject::from(*display_.focus)) old->set_has_focus(display_.mc, false);
-  display_.focus.reset();
-  if (!object) return;
-  const DisplayObject target = display_object_of(*object);
-  if (auto now = InteractiveObject::from(target)) now->set_has_focus(display_.mc, true);
-  display_.focus = target;
+  interactive::set_focus(display_, object ? std::optional(display_object_of(*object)) : std::nullopt);
 }
 
-std::optional<bool> UpdateSystemHost::focus_enabled(DisplayHandle clip) const {
-  const DisplayObject object = display_object_of(clip);
-  if (object.get().base.has(display_flags::movie_root)) return false;
-  if (display_.hooks.avm1_has_mouse_methods && display_.hooks.avm1_has_mouse_methods(display_, object)) return true;
-  if (!object.get().has_avm1_object) return false;
-  return std::nullopt;
+bool UpdateSystemHost::focus_enabled(DisplayHandle clip) const {
+  const auto object = MovieClip::from(display_object_of(clip));
+  return object && object->focus_enabled(display_);
 }
 
 std::optional<FieldSelection> UpdateSystemHost::text_selection(DisplayHandle field) const {

@@ -140,4 +140,22 @@ bool handle_event(UpdateContext& context, EditText field, const TextFieldEvent& 
   return false;
 }
 
+bool handle_clip_event(DisplayContext& display, DisplayObject field, const ClipEvent& event) {
+  if (!display.update) return false;
+  TextFieldEvent converted;
+  switch (event.kind) {
+    case ClipEventKind::Press:
+      converted = TextFieldPress{static_cast<std::uint8_t>(std::min<std::uint32_t>(event.index, 255))};
+      break;
+    case ClipEventKind::MouseMove: {
+      const auto& pressed = display.state.mouse.pressed_by(MouseButton::Left);
+      converted = TextFieldMoveWhilePressed{pressed ? std::optional(pressed->as_display_object()) : std::nullopt};
+      break;
+    }
+    case ClipEventKind::MouseWheel: converted = TextFieldWheel{event.wheel_delta, event.wheel_in_pixels}; break;
+    default: return false;
+  }
+  return handle_event(*display.update, EditText::expect(field), converted);
+}
+
 }  // namespace kestrune::edit_text_player

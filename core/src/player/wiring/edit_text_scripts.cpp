@@ -83,6 +83,7 @@ void install_hooks(DisplayHooks& hooks) {
   if (!hooks.try_bind_text_field) hooks.try_bind_text_field = retry_waiting_binding;
   if (!hooks.construct_avm1_text_field) hooks.construct_avm1_text_field = construct_avm1_text_field;
   if (!hooks.player_text) hooks.player_text = lend_player_text;
+  if (!hooks.handle_text_field_event) hooks.handle_text_field_event = handle_clip_event;
 }
 
 html::LayoutContext layout_context(UpdateContext& context) {

@@ -71,7 +71,7 @@ std::vector<std::string> matching(const std::vector<std::string>& lines, std::st
 }
 
 void focus_with_caret(gc::Mutation& mc, EditText field, std::uint32_t at, std::chrono::system_clock::time_point epoch) {
-  field.as_display_object().write(mc).has_focus = true;
+  field.as_display_object().write(mc).interactive.set(InteractiveData::has_focus, true);
   field.set_selection(mc, TextSelection{at, at, epoch});
 }
 
@@ -169,7 +169,7 @@ TEST(EditTextRenderTest, ASelectionShowsWithFocusOrWhenAlwaysShown) {
     tag.layout.leading = swf::Twips(40);
     const auto lines = r.draw(tag, {}, [&](html::LayoutContext& ctx, EditText field) {
       if (always) field.data_mut(ctx.mc).flags |= kestrune::EditTextFlag::ALWAYS_SHOW_SELECTION;
-      field.as_display_object().write(ctx.mc).has_focus = focus;
+      field.as_display_object().write(ctx.mc).interactive.set(InteractiveData::has_focus, focus);
       field.set_selection(ctx.mc, TextSelection{1, 6, EPOCH});
     });
     // Between the mask's activation and the first glyph.

@@ -16,6 +16,7 @@
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/focus_events.hpp"
+#include "as3_tree_player.hpp"
 #include "player_fixture.hpp"
 #include "preload_fixture.hpp"
 
@@ -41,54 +42,14 @@ constexpr char kStage[] = "stage";
 constexpr char kBox[] = "box";
 constexpr char kInner[] = "inner";
 
-test::Tags place(std::uint16_t id, std::uint16_t depth, std::string_view name) {
-  return test::Tags().u8(0x22).u16(depth).u16(id).str(name);  // PlaceObject2: character and name
-}
-
-// An AS3 movie without code: clip 2 "box" on the root holds clip 1 "inner".
-std::shared_ptr<const SwfMovie> tree_movie() {
-  test::Tags tags;
-  tags.tag(69, test::Tags().u32(0x08));  // FileAttributes: AS3
-  tags.define_sprite(1, 1, test::Tags().show_frame().end());
-  tags.define_sprite(2, 1, test::Tags().tag(26, place(1, 1, "inner")).show_frame().end());
-  tags.tag(26, place(2, 1, "box")).show_frame().end();
-  return test::movie_of(tags, {.version = 10, .as3 = true});
-}
-
-class PlayerEventsTest : public ::testing::Test {
+class PlayerEventsTest : public testing::As3TreeTest {
 protected:
   void SetUp() override {
     heard = &heard_;
-    player_ = testing::make_test_player([](PlayerBuilder& b) { b.with_movie(tree_movie()); });
-    player_.lock()->run_frame();
+    As3TreeTest::SetUp();
   }
   void TearDown() override { heard = nullptr; }
 
-  template <class F>
-  void in_player(F&& f) {
-    player_.lock()->with_context([&](UpdateContext& context) {
-      Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      DisplayContext ctx = display_object::display_context(context);
-      f(cx, ctx);
-    });
-  }
-  static DisplayObject child(DisplayObject parent, std::string_view name) {
-    const auto found = display_object::child_by_name(parent, wstr::WStr::from_latin1(name), true);
-    if (!found) ADD_FAILURE() << "no child " << name;
-    return *found;
-  }
-  static Object object_of(DisplayObject object) { return *Object::from_handle(object.get().avm2_object); }
-  static void listen(Context& cx, Object target, std::string_view type, avm2::NativeMethod listener,
-                     bool use_capture = false) {
-    const auto method = cx.mc.make<avm2::Method>("listener", listener);
-    const Object function(avm2::function_from_method(
-        cx, avm2::BoundMethod{method, std::nullopt, avm2::ScopeChain(), std::nullopt, std::nullopt}));
-    const Value args[] = {Value(cx.intern(type)), Value(function), Value(use_capture)};
-    const auto added = Value(target).call_public_method(cx.intern("addEventListener"), args, cx);
-    ASSERT_TRUE(added.has_value());
-  }
-
-  testing::TestPlayer player_;
   std::vector<std::string> heard_;
 };
 

@@ -71,7 +71,7 @@ public:
 
   std::optional<avm1::DisplayHandle> focus() const override { return focused; }
   void set_focus(std::optional<avm1::DisplayHandle> object) override { focused = object; }
-  std::optional<bool> focus_enabled(avm1::DisplayHandle) const override { return std::nullopt; }
+  bool focus_enabled(avm1::DisplayHandle) const override { return false; }
   std::optional<avm1::FieldSelection> text_selection(avm1::DisplayHandle field) const override;
   void set_text_selection(avm1::DisplayHandle field, std::uint32_t from, std::uint32_t to) override;
 

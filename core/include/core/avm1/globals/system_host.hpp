@@ -57,9 +57,8 @@ public:
   virtual std::optional<DisplayHandle> focus() const = 0;
   // Then a text field that now has focus selects all when it should.
   virtual void set_focus(std::optional<DisplayHandle> object) = 0;
-  // Whether a movie clip takes focus: none when only its script object's
-  // "focusEnabled" can tell.
-  virtual std::optional<bool> focus_enabled(DisplayHandle clip) const = 0;
+  // Whether Selection.setFocus may focus the movie clip.
+  virtual bool focus_enabled(DisplayHandle clip) const = 0;
   virtual std::optional<FieldSelection> text_selection(DisplayHandle field) const = 0;
   // Both ends clamped to the text length, a reversed pair kept.
   virtual void set_text_selection(DisplayHandle field, std::uint32_t from, std::uint32_t to) = 0;

@@ -1,47 +1,16 @@
 #pragma once
-// AVM1 clip events: the events a clip receives, with the onClipEvent handler
-// bit each one runs, the method it calls on the clip's AVM1 object and the
-// button frame it shows; and the handler list a clip keeps of the clip
-// actions of its PlaceObject record.
+// The handler list an AVM1 clip keeps of the clip actions of its PlaceObject
+// record (the events themselves are in clip_event.hpp).
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "common/swf_movie.hpp"
+#include "core/display_object/clip_event.hpp"
 #include "swf/display_list.hpp"
 
 namespace kestrune {
-
-enum class ClipEvent : std::uint8_t {
-  Construct,
-  Data,
-  DragOut,
-  DragOver,
-  EnterFrame,
-  Initialize,
-  KeyUp,
-  KeyDown,
-  KeyPress,
-  Load,
-  MouseUp,
-  MouseDown,
-  MouseMove,
-  Press,
-  RollOut,
-  RollOver,
-  Release,
-  ReleaseOutside,
-  Unload,
-};
-
-struct ClipEventInfo {
-  std::uint32_t flag = 0;         // the swf::ClipEventFlag bit of its handlers
-  std::string_view method;        // the AVM1 method called (SWF 6 and later); empty for none
-  std::string_view button_label;  // the frame label a button-like clip shows; empty for none
-};
-
-const ClipEventInfo& clip_event_info(ClipEvent event);
 
 // One AVM1 onClipEvent handler of a clip.
 struct ClipEventHandler {

@@ -87,6 +87,15 @@ public:
   // Whether the clip takes part in mouse interaction as a button: AVM2 clips
   // keep their own switch, AVM1 clips ask their script object.
   bool enabled(DisplayContext& ctx) const;
+  // Whether Selection.setFocus may focus the clip: never a movie's root; a
+  // button-like clip; else its AVM1 "focusEnabled".
+  bool focus_enabled(DisplayContext& ctx) const;
+  // The hand over the nearest button-like clip from this one up: its AS3
+  // useHandCursor (AVM2) or AVM1 "useHandCursor", and its enabled state.
+  bool use_hand_cursor(DisplayContext& ctx) const;
+  // Button-like clips take part in tab order; other AVM1 clips when given a
+  // tab index; other AVM2 clips not.
+  bool tab_enabled_default(DisplayContext& ctx) const;
 
   DisplayObject as_display_object() const { return {DisplayObjectKind::MovieClip, node_}; }
   const std::shared_ptr<const SwfMovie>& movie() const { return node_->movie; }
@@ -162,7 +171,7 @@ public:
   // of `key_code` only, and the key methods need the keyboard focus. A
   // button-like clip with the event's frame label first goes there and
   // stops. Whether a KeyPress handler took the key.
-  bool dispatch_clip_event(DisplayContext& ctx, ClipEvent event, std::uint8_t key_code = 0) const;
+  bool dispatch_clip_event(DisplayContext& ctx, const ClipEvent& event) const;
   // Whether the clip takes mouse input as a button-like AVM1 clip.
   bool has_avm1_mouse_handlers(DisplayContext& ctx) const;
 

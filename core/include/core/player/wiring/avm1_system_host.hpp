@@ -26,7 +26,7 @@ public:
 
   std::optional<DisplayHandle> focus() const override;
   void set_focus(std::optional<DisplayHandle> object) override;
-  std::optional<bool> focus_enabled(DisplayHandle clip) const override;
+  bool focus_enabled(DisplayHandle clip) const override;
   std::optional<FieldSelection> text_selection(DisplayHandle field) const override;
   void set_text_selection(DisplayHandle field, std::uint32_t from, std::uint32_t to) override;
 

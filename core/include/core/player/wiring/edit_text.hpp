@@ -24,6 +24,9 @@ void commit_preedit(UpdateContext& context, EditText field);
 // A press (selection by clicks, links followed), a move while pressed
 // (drag selection) or the wheel (scrolling); whether it was handled.
 bool handle_event(UpdateContext& context, EditText field, const TextFieldEvent& event);
+// The clip events a field takes, as its text-field events: a press with its
+// click index, a move (with the object the left button went down on), the wheel.
+bool handle_clip_event(DisplayContext& display, DisplayObject field, const ClipEvent& event);
 
 // From the focus tracker, for the field losing focus and the one gaining
 // it: the host is told that text input is wanted or ended; a field losing

@@ -124,8 +124,8 @@ TEST(ClipEventsTest, KeyPressHandlersRunForTheirOwnKeyOnly) {
   player.with([](UpdateContext& c) {
     auto display = display_object::display_context(c);
     const MovieClip clip = MovieClip::expect(child_at(c, 1));
-    EXPECT_TRUE(clip.dispatch_clip_event(display, ClipEvent::KeyPress, 66)) << "a handler took the key";
-    EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEvent::KeyPress, 67));
+    EXPECT_TRUE(clip.dispatch_clip_event(display, ClipEvent::key_press(66))) << "a handler took the key";
+    EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEvent::key_press(67)));
   });
   player.step();
   EXPECT_EQ(player.player.log->traces, std::vector<std::string>{"B"});
@@ -170,7 +170,7 @@ std::vector<std::string> traces_of_clip_event(std::uint8_t version, ClipEvent ev
     auto display = display_object::display_context(c);
     const DisplayObject clip = child_at(c, 1);
     if (focused) {
-      clip.write(c.mc).has_focus = true;
+      clip.write(c.mc).interactive.set(InteractiveData::has_focus, true);
       display.state.highlight = FocusHighlight::Shown;
     }
     MovieClip::expect(clip).dispatch_clip_event(display, event);
@@ -181,15 +181,15 @@ std::vector<std::string> traces_of_clip_event(std::uint8_t version, ClipEvent ev
 
 TEST(ClipEventsTest, ReleaseCallsTheMethodFromSwf6AndRunsClipActionsFromSwf5) {
   using Traces = std::vector<std::string>;
-  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::Release, F::RELEASE, "onRelease"), (Traces{"clip action", "method"}));
-  EXPECT_EQ(traces_of_clip_event(5, ClipEvent::Release, F::RELEASE, "onRelease"), (Traces{"clip action"}));
-  EXPECT_EQ(traces_of_clip_event(4, ClipEvent::Release, F::RELEASE, "onRelease"), Traces{});
+  EXPECT_EQ(traces_of_clip_event(6, ClipEventKind::Release, F::RELEASE, "onRelease"), (Traces{"clip action", "method"}));
+  EXPECT_EQ(traces_of_clip_event(5, ClipEventKind::Release, F::RELEASE, "onRelease"), (Traces{"clip action"}));
+  EXPECT_EQ(traces_of_clip_event(4, ClipEventKind::Release, F::RELEASE, "onRelease"), Traces{});
 }
 
 TEST(ClipEventsTest, OnKeyDownIsCalledOnlyOnTheClipHoldingTheFocus) {
   using Traces = std::vector<std::string>;
-  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::KeyDown, F::KEY_DOWN, "onKeyDown"), (Traces{"clip action"}));
-  EXPECT_EQ(traces_of_clip_event(6, ClipEvent::KeyDown, F::KEY_DOWN, "onKeyDown", true),
+  EXPECT_EQ(traces_of_clip_event(6, ClipEventKind::KeyDown, F::KEY_DOWN, "onKeyDown"), (Traces{"clip action"}));
+  EXPECT_EQ(traces_of_clip_event(6, ClipEventKind::KeyDown, F::KEY_DOWN, "onKeyDown", true),
             (Traces{"clip action", "method"}));
 }
 
@@ -208,7 +208,7 @@ TEST(ClipEventsTest, PressShowsTheDownFrameOnlyOfAClipWithAMouseHandler) {
     for (const std::int32_t depth : {1, 2}) {
       const MovieClip clip = MovieClip::expect(child_at(c, depth));
       clip.seek_frame(display, 1, true);
-      EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEvent::Press));
+      EXPECT_FALSE(clip.dispatch_clip_event(display, ClipEventKind::Press));
     }
     EXPECT_EQ(MovieClip::expect(child_at(c, 1)).current_frame(), 3) << "with an onClipEvent(press)";
     EXPECT_EQ(MovieClip::expect(child_at(c, 2)).current_frame(), 1) << "without a mouse handler";

@@ -1,0 +1,38 @@
+// The mouse update the screensaver runs after every frame and mutation, on
+// the clock face with nothing changed: the re-pick at the mouse position
+// over the face's display tree and the hover and cursor bookkeeping.
+#include <benchmark/benchmark.h>
+
+#include "core/player/builder.hpp"
+#include "core/player/mouse_update.hpp"
+#include "core/player/player.hpp"
+#include "preload_fixture.hpp"
+
+namespace mouse_update_bench {
+
+using namespace kestrune;
+
+// One update per iteration, inside its own update context as the player
+// runs it; the mouse at (0, 0), where the screensaver keeps it (argument 0),
+// or over the clock's middle, where its hands and faces lie (argument 1).
+void BM_UpdateMouseStateClockFace(benchmark::State& state) {
+  const auto movie = test::load_movie(OSTREL_CLOCK_FACE_SWF);
+  if (!movie) {
+    state.SkipWithError("the built-in clock face cannot be read");
+    return;
+  }
+  PlayerHandle handle = PlayerBuilder().with_movie(movie).with_viewport_dimensions(550, 400, 1.0).build();
+  auto player = lock_player_or_die(*handle);
+  for (int frame = 0; frame < 3; ++frame) player->run_frame();
+  const TwipsPoint at = state.range(0) == 0 ? TwipsPoint{0, 0} : TwipsPoint{5500, 4000};
+  player->with_context([&](UpdateContext& context) { context.mouse_position = at; });
+  bool handled = false;
+  for (auto _ : state) {
+    const bool redraw = player->with_context(
+        [&](UpdateContext& context) { return player::update_mouse_state(context, {}, handled); });
+    benchmark::DoNotOptimize(redraw);
+  }
+}
+BENCHMARK(BM_UpdateMouseStateClockFace)->Arg(0)->Arg(1);
+
+}  // namespace mouse_update_bench
