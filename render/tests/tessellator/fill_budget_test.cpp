@@ -153,6 +153,42 @@ TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+// The host's check is asked between the cells of a cut fill and before each
+// path: once it says stop, the shape is kept as far as it was drawn, with one
+// log line, and the next shape asks afresh. A check that never stops changes
+// nothing.
+TEST(FillCells, TheHostsCheckStopsAShapeBetweenItsCells) {
+  FillLimits limits;
+  limits.cell_edges = 16;
+  static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&red, comb_of(100), FillRule::NonZero});
+  std::vector<DrawCommand> small;
+  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
+  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  EmptyBitmapSource bitmaps;
+  ShapeTessellator tessellator(limits);
+  const double whole = filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f));
+
+  int asked = 0;
+  tessellator.set_interrupt([&] { return ++asked > 5; });
+  base::log::Capture capture("warn");
+  const double stopped = filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f));
+  EXPECT_GT(stopped, 0.0);
+  EXPECT_LT(stopped, 100 * 20.0) << "not every tooth";
+  EXPECT_EQ(asked, 6) << "asked no more once it said stop";
+  EXPECT_EQ(capture.records().size(), 1u);
+  EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Warn,
+                               "Tessellation stopped by the host: the shape is drawn in part"));
+
+  capture.clear();
+  asked = 0;
+  tessellator.set_interrupt([&] { return ++asked > 1000; });
+  EXPECT_DOUBLE_EQ(filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f)), whole);
+  EXPECT_GT(asked, 2) << "asked between cells, not only between paths";
+  EXPECT_TRUE(capture.records().empty());
+}
+
 // A line 2 pixels wide with butt caps.
 swf::LineStyle thin_line(std::uint16_t join = swf::LineStyleFlag::MITER) {
   swf::LineStyle style;
