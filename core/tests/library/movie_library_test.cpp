@@ -136,16 +136,20 @@ swf::DefineBitsLossless small_data_image(std::uint16_t id, std::uint16_t width, 
   return lossless;
 }
 
+// Character 7, an 8000x8000 image of a few bytes, and 8, one of 16x16.
+void register_huge_and_small_images(MovieLibrary& library) {
+  for (const auto& image : {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)})
+    library.register_character(
+        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+}
+
 // The pixels an instance decodes are asked of the memory budget first: an
 // 8000x8000 image of a few bytes is left out with one line, under a budget
 // that holds a small one, and nothing is refused for it (no script stops).
 TEST_F(LibraryTest, ABitmapInstancePastTheMemoryBudgetIsLeftOut) {
   fx.arena.set_budget(std::size_t{64} << 20);
   base::log::Capture capture("error");
-  const auto images = {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)};
-  for (const auto& image : images)
-    library.register_character(
-        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+  register_huge_and_small_images(library);
   fx.run([&](DisplayContext& ctx) {
     EXPECT_FALSE(library.instantiate_by_id(ctx.mc, 7));
     const auto small = library.instantiate_by_id(ctx.mc, 8);
@@ -165,10 +169,7 @@ TEST_F(LibraryTest, ABitmapInstancePastTheMemoryBudgetIsLeftOut) {
 TEST_F(LibraryTest, ABitmapFillPastTheMemoryBudgetIsLeftOut) {
   fx.arena.set_budget(std::size_t{64} << 20);
   base::log::Capture capture("error");
-  const auto images = {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)};
-  for (const auto& image : images)
-    library.register_character(
-        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+  register_huge_and_small_images(library);
   render::NullRenderer backend(render::ViewportDimensions{1, 1, 1.0});
   fx.run([&](DisplayContext& ctx) {
     BitmapFills fills(&library, &ctx.mc);

@@ -124,17 +124,29 @@ TEST(FillCells, AHugeFillIsDrawnWhole) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+// A triangle of 25 square pixels below the comb.
+std::vector<DrawCommand> small_triangle() {
+  std::vector<DrawCommand> small;
+  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
+  return small;
+}
+
+// A comb of 100 teeth, then the triangle: two paths of one fill.
+ShapePaths comb_and_triangle(const swf::FillStyle& fill, const std::vector<DrawCommand>& triangle) {
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&fill, comb_of(100), FillRule::NonZero});
+  shape.paths.emplace_back(FillPath{&fill, triangle, FillRule::NonZero});
+  return shape;
+}
+
 TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   FillLimits limits;
   limits.cell_edges = 16;
   limits.shape_edges = 200;
   base::log::Capture capture("warn");
   static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
-  ShapePaths shape;
-  shape.paths.emplace_back(FillPath{&red, comb_of(100), FillRule::NonZero});
-  std::vector<DrawCommand> small;
-  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
-  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  const std::vector<DrawCommand> small = small_triangle();
+  const ShapePaths shape = comb_and_triangle(red, small);
   ShapeTessellator tessellator(limits);
   EmptyBitmapSource bitmaps;
   const Mesh mesh = tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
@@ -161,11 +173,8 @@ TEST(FillCells, TheHostsCheckStopsAShapeBetweenItsCells) {
   FillLimits limits;
   limits.cell_edges = 16;
   static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
-  ShapePaths shape;
-  shape.paths.emplace_back(FillPath{&red, comb_of(100), FillRule::NonZero});
-  std::vector<DrawCommand> small;
-  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
-  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  const std::vector<DrawCommand> small = small_triangle();
+  const ShapePaths shape = comb_and_triangle(red, small);
   EmptyBitmapSource bitmaps;
   ShapeTessellator tessellator(limits);
   const double whole = filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f));
