@@ -38,7 +38,10 @@ constexpr int kBudgetMib = kSanitized ? 32 : 64;
 // its quarantine (16 MiB here) come on top of what a plain build holds: its
 // runs may keep three times the plain bound resident.
 constexpr long kResidentScale = kSanitized ? 3 : 1;
-constexpr double kScriptLimitS = 3.0;
+// Instrumented builds run several times slower: the deep prototype chain
+// takes 5 to 7 s of CPU there before its trace, so their runs get a longer
+// script limit (and the wall-time bound of twice it).
+constexpr double kScriptLimitS = kSanitized ? 10.0 : 3.0;
 constexpr std::string_view kBudgetLine = "used more than";
 constexpr std::string_view kTimeLimitLine = "has taken too long to execute";
 constexpr std::string_view kRecursionLine = "255 levels of function recursion were exceeded";
