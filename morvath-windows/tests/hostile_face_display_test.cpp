@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +78,11 @@ protected:
     return path;
   }
 
-  // Plays `movie` for `playing`, presses a key and checks how the run ends.
-  void expect_answers_a_key(const std::filesystem::path& movie, std::chrono::milliseconds playing) {
+  // Plays `movie` for `playing` after the log says `ready`, presses a key
+  // and checks how the run ends; `output`, when given, receives what the run
+  // logged.
+  void expect_answers_a_key(const std::filesystem::path& movie, std::chrono::milliseconds playing,
+                            std::string* output = nullptr, const std::string& ready = "Startup: total") {
     std::map<std::string, std::string> environment = {{"DISPLAY", x().display_name()},
                                                       {"MORVATH_LOG", "info"},
                                                       {"MORVATH_LOG_STYLE", "never"},
@@ -89,7 +93,7 @@ protected:
     ASSERT_TRUE(process.has_value());
     // From the moment the movie starts to play: a script that holds the first
     // frame must not keep the key from being answered either.
-    ASSERT_TRUE(wait_until([&] { return process->output().find("Startup: total") != std::string::npos; }, 60s))
+    ASSERT_TRUE(wait_until([&] { return process->output().find(ready) != std::string::npos; }, 60s))
         << process->output();
     std::this_thread::sleep_for(playing);
     ASSERT_TRUE(process->running()) << process->output();
@@ -101,6 +105,7 @@ protected:
     EXPECT_EQ(*status, 0) << process->output();
     EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
     const std::string& out = process->output();
+    if (output) *output = out;
     const auto first = out.find("First frame rendered");
     std::printf("%s: %s; ended %.2f s after the key, peak %ld MiB\n", movie.filename().c_str(),
                 first == std::string::npos ? "no frame" : out.substr(first, out.find('\n', first) - first).c_str(),
@@ -127,6 +132,66 @@ TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
 TEST_F(HostileFaceDisplayTest, AShapeOfOneFillWithAHundredThousandEdges) {
   const auto movie = write("comb.swf", write_movie({.frames = 1, .first_frame_tags = comb_shape(25000)}));
   expect_answers_a_key(movie, 3s);
+}
+
+// One shape of `fills` fills, each a star polygon of 181 points joining
+// every 90th, whose edges cross one another 16,109 times: each fill is
+// within the tessellator's crossing budget, and takes it a good part of a
+// second.
+std::vector<::swf::Tag> crossing_stars(int fills) {
+  constexpr int kPoints = 181, kStep = 90;
+  ::swf::DefineShape shape;
+  shape.version = 3;
+  shape.id = 1;
+  const int width = 550 * 20, height = 400 * 20, radius = 3500;
+  shape.shape_bounds = ::swf::Rectangle{::swf::Twips(0), ::swf::Twips(width), ::swf::Twips(0), ::swf::Twips(height)};
+  shape.edge_bounds = shape.shape_bounds;
+  for (int f = 0; f < fills; ++f) {
+    shape.styles.fill_styles.push_back(
+        ::swf::ColorFill{::swf::Color{static_cast<std::uint8_t>(6 * f), 30, 30, 255}});
+  }
+  const auto point = [&](int j) {
+    const double angle = 2 * M_PI * (static_cast<long>(j) * kStep % kPoints) / kPoints;
+    return at_twips(width / 2 + static_cast<int>(std::lround(radius * std::cos(angle))),
+                    height / 2 + static_cast<int>(std::lround(radius * std::sin(angle))));
+  };
+  for (int f = 0; f < fills; ++f) {
+    ::swf::StyleChangeData start;
+    start.move_to = point(0);
+    start.fill_style_1 = static_cast<std::uint32_t>(f + 1);
+    shape.shape_records.emplace_back(::swf::StyleChange(std::move(start)));
+    for (int j = 1; j <= kPoints; ++j) {
+      const ::swf::Point from = point(j - 1), to = point(j);
+      shape.shape_records.emplace_back(
+          ::swf::StraightEdge{{::swf::Twips(to.x.value - from.x.value), ::swf::Twips(to.y.value - from.y.value)}});
+    }
+  }
+  // On the second frame of a clip, so that the window is shown (after the
+  // first frame) before the shape is drawn.
+  const auto place = [](std::uint16_t id) {
+    ::swf::PlaceObject p;
+    p.version = 2;
+    p.action = ::swf::PlaceObjectAction::place(id);
+    p.depth = 1;
+    return ::swf::Tag(std::move(p));
+  };
+  ::swf::DefineSprite clip;
+  clip.id = 2;
+  clip.num_frames = 2;
+  clip.tags = {::swf::Tag(::swf::ShowFrame{}), place(1), ::swf::Tag(::swf::ShowFrame{})};
+  return {::swf::Tag(std::move(shape)), ::swf::Tag(std::move(clip)), place(2)};
+}
+
+// Sixty such fills in one shape take the tessellator several seconds: a key
+// pressed while they are drawn stops the tessellation between two fills,
+// and the run ends.
+TEST_F(HostileFaceDisplayTest, AKeyDuringALongTessellation) {
+  const auto movie = write("stars.swf", write_movie({.frames = 1, .first_frame_tags = crossing_stars(60)}));
+  std::string output;
+  expect_answers_a_key(movie, 300ms, &output, "First frame drawn and presented");
+  EXPECT_NE(output.find("Tessellation stopped by the host: the shape is drawn in part"), std::string::npos)
+      << "the key came after the shapes were drawn: the test did not press it during their tessellation\n"
+      << output;
 }
 
 }  // namespace

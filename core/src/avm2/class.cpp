@@ -1,5 +1,6 @@
 // Class definitions: the record's invariants, load-time validation,
 // interface collection and the vtable of a definition.
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/avm2/context.hpp"
@@ -50,6 +51,30 @@ void search_superclasses(const Class& cls, const Trait& t, F&& visit) {
     }
   next_super:;
   }
+}
+
+// What the walk in link_interfaces finds for a class that names a few
+// interfaces of its own, each extending none and none implemented by its
+// superclass already: its own, then its superclass's list in its order. A
+// chain whose classes each add an interface then links by copying, not by
+// walking the chain again. None where that does not hold (or an interface
+// is not one): the walk decides.
+std::optional<std::vector<gc::Gc<Class>>> own_then_inherited(const Class& cls) {
+  constexpr std::size_t kMaxOwn = 8;
+  const auto super = cls.super_class();
+  const std::vector<gc::Gc<Class>>& own = cls.direct_interfaces();
+  if (!super || !(*super)->all_interfaces() || own.size() > kMaxOwn) return std::nullopt;
+  const std::vector<gc::Gc<Class>>& inherited = *(*super)->all_interfaces();
+  std::vector<gc::Gc<Class>> all;
+  all.reserve(own.size() + inherited.size());
+  for (const gc::Gc<Class>& iface : own) {
+    if (!iface->is_interface() || !iface->direct_interfaces().empty()) return std::nullopt;
+    if (std::ranges::find(all, iface) != all.end()) continue;
+    if (std::ranges::find(inherited, iface) != inherited.end()) return std::nullopt;
+    all.push_back(iface);
+  }
+  all.insert(all.end(), inherited.begin(), inherited.end());
+  return all;
 }
 
 }  // namespace
@@ -161,7 +186,12 @@ Result<void> Class::link_interfaces(Context& cx, gc::Gc<Class> cls) {
       return std::unexpected(class_verify_error(cx, ErrorId::CorruptAbc, {}));
     return {};
   }
-  std::vector<gc::Gc<Class>> stack{cls}, found;
+  // Otherwise the walk: the superclass chain first, each class's own
+  // interfaces in order, then what those interfaces extend, depth first.
+  std::optional<std::vector<gc::Gc<Class>>> copied = own_then_inherited(*cls);
+  std::vector<gc::Gc<Class>> found = copied ? std::move(*copied) : std::vector<gc::Gc<Class>>{};
+  std::vector<gc::Gc<Class>> stack;
+  if (!copied) stack.push_back(cls);
   std::unordered_set<const Class*> seen;
   while (!stack.empty()) {
     gc::Gc<Class> c = stack.back();

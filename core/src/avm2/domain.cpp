@@ -115,6 +115,7 @@ Result<gc::Gc<Script>> TranslationUnit::load_script(Context& cx, gc::Gc<Translat
 }
 
 void Domain::trace(gc::Tracer& tracer) const {
+  if (counts_its_names()) tracer.count_external(defs_.allocated_bytes() + classes_.allocated_bytes());
   tracer.trace(parent_);
   tracer.trace(domain_memory_);
   tracer.trace(default_domain_memory_);
@@ -202,11 +203,13 @@ void Domain::export_class(gc::Mutation& mc, gc::Gc<Domain> domain, gc::Gc<Class>
 void Domain::export_class_as(gc::Mutation& mc, gc::Gc<Domain> domain, const QName& name, gc::Gc<Class> cls) {
   if (domain->has_class(name)) return;
   gc::Gc<Domain>::write(mc, domain).classes_.insert(name.local_name(), name.ns(), cls);
+  if (domain->counts_its_names()) mc.add_external_debt(PropertyMap<gc::Gc<Class>>::name_bytes());
 }
 
 void Domain::export_definition(gc::Mutation& mc, gc::Gc<Domain> domain, const QName& name, gc::Gc<Script> script) {
   if (domain->has_definition(name)) return;
   gc::Gc<Domain>::write(mc, domain).defs_.insert(name.local_name(), name.ns(), Definition{script, name});
+  if (domain->counts_its_names()) mc.add_external_debt(PropertyMap<Definition>::name_bytes());
   g_definitions_epoch.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -252,8 +255,12 @@ Result<std::optional<gc::Gc<Script>>> Avm2::load_abc(Context& cx, std::shared_pt
   const auto saved_domain = cx.domain;
   cx.domain = domain;
   auto load = [&]() -> Result<gc::Gc<Script>> {
-    for (std::uint32_t i = 0; i < class_count; ++i)
+    for (std::uint32_t i = 0; i < class_count; ++i) {
       Domain::export_class(cx.mc, domain, OSTREL_TRY(TranslationUnit::load_class(cx, tu, i)));
+      // Each class's tables count as they are built; the file stops loading
+      // once they pass the budget, rather than after its last class.
+      if (!builtins && cx.mc.over_budget()) return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+    }
     std::optional<gc::Gc<Script>> last;
     for (std::uint32_t i = 0; i < script_count; ++i) last = OSTREL_TRY(TranslationUnit::load_script(cx, tu, i));
     return *last;

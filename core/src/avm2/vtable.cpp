@@ -24,10 +24,10 @@ std::uint64_t VTable::new_shape() {
 }
 
 std::size_t VTable::external_bytes() const {
-  // A name's node of the hash map with its one entry.
-  constexpr std::size_t kNameBytes = 96;
-  return resolved_traits_.name_count() * kNameBytes + method_table_.capacity() * sizeof(ClassBoundMethod) +
-         default_slots_.capacity() * sizeof(Value) + slot_classes_.capacity() * sizeof(PropertyClass);
+  const auto list_bytes = [](std::size_t count, std::size_t size) { return gc::allocator_size(count * size); };
+  return resolved_traits_.allocated_bytes() + list_bytes(method_table_.capacity(), sizeof(ClassBoundMethod)) +
+         list_bytes(default_slots_.capacity(), sizeof(Value)) +
+         list_bytes(slot_classes_.capacity(), sizeof(PropertyClass));
 }
 
 void VTable::trace(gc::Tracer& tracer) const {

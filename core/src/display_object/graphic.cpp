@@ -55,15 +55,14 @@ void render_self(DisplayObject object, RenderContext& context) {
   GraphicStatic& definition = *node.graphic->static_data;
   if (!definition.from_tag()) return;
   MovieLibrary* library = display_object::movie_library(context, definition.movie());
-  render::EmptyBitmapSource no_bitmaps;
-  render::BitmapSource& bitmaps = library ? static_cast<render::BitmapSource&>(*library) : no_bitmaps;
+  BitmapFills bitmaps(library, context.mutation);
   const render::ShapeHandle handle = definition.tessellation_cache().handle_for(
       definition.id(), tessellation_scale(transform.matrix),
       [&] { return definition.render_handle(context.backend, bitmaps); },
       [&](float scale) -> std::optional<render::ShapeHandle> {
         if (!library) return std::nullopt;
         return context.backend.register_shape_with_scale(render::ShapePaths::from_swf_shape(definition.shape()),
-                                                         *library, scale);
+                                                         bitmaps, scale);
       });
   context.commands.render_shape(handle, transform);
 }

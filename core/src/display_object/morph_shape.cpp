@@ -27,9 +27,7 @@ void render_self(DisplayObject object, RenderContext& context) {
   const auto& node = object.get();
   if (!node.morph_shape) return;
   MorphShapeStatic& definition = *node.morph_shape->static_data;
-  MovieLibrary* library = display_object::movie_library(context, definition.movie());
-  render::EmptyBitmapSource no_bitmaps;
-  render::BitmapSource& bitmaps = library ? static_cast<render::BitmapSource&>(*library) : no_bitmaps;
+  BitmapFills bitmaps(display_object::movie_library(context, definition.movie()), context.mutation);
   const render::ShapeHandle handle = definition.render_handle(node.base.ratio, context.backend, bitmaps);
   context.commands.render_shape(handle, context.transforms.transform());
 }

@@ -21,9 +21,28 @@ base::Result<render::Bitmap, render::Error> BitmapCharacter::decode() const {
   return render::utils::decode_define_bits_lossless(std::get<swf::DefineBitsLossless>(compressed_));
 }
 
-std::optional<render::BitmapHandle> BitmapCharacter::bitmap_handle(std::uint16_t id, render::RenderBackend& backend) {
+std::uint64_t BitmapCharacter::pixel_bytes() const {
+  const render::BitmapSize s = size();
+  return std::uint64_t{s.width} * s.height * sizeof(swf::Color);
+}
+
+bool BitmapCharacter::fits_budget(std::uint16_t id, gc::Mutation& mc) const {
+  if (2 * pixel_bytes() <= mc.budget_room()) return true;
+  const render::BitmapSize s = size();
+  base::log::error("kestrune_core::library",
+                   "Bitmap character {} of {}x{} would pass the memory budget of {} MiB; it is not shown", id, s.width,
+                   s.height, mc.budget() >> 20);
+  return false;
+}
+
+std::optional<render::BitmapHandle> BitmapCharacter::bitmap_handle(std::uint16_t id, render::RenderBackend& backend,
+                                                                   gc::Mutation* mc) {
   if (handle_) return handle_;
   if (failed_) return std::nullopt;
+  if (mc && !fits_budget(id, *mc)) {
+    failed_ = true;
+    return std::nullopt;
+  }
   auto decoded = decode();
   auto registered = decoded ? backend.register_bitmap(std::move(*decoded))
                             : base::Result<render::BitmapHandle, render::Error>(std::unexpected(decoded.error()));
@@ -34,6 +53,7 @@ std::optional<render::BitmapHandle> BitmapCharacter::bitmap_handle(std::uint16_t
     return std::nullopt;
   }
   handle_ = *registered;
+  if (mc) mc->add_external_debt(static_cast<std::size_t>(pixel_bytes()));
   return handle_;
 }
 

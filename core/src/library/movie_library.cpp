@@ -133,13 +133,7 @@ std::optional<DisplayObject> MovieLibrary::instantiate_character(gc::Mutation& m
     // decoded image and the instance's pixels take together is asked of the
     // memory budget first. An image past it is left out, logged; nothing the
     // movie's scripts did is stopped for it.
-    const render::BitmapSize size = character.bitmap->size();
-    const std::uint64_t pixel_bytes = std::uint64_t{size.width} * size.height * sizeof(swf::Color);
-    if (2 * pixel_bytes > mc.budget_room()) {
-      base::log::error(library_target, "Bitmap character {} of {}x{} would pass the memory budget of {} MiB; it is not shown",
-                       id, size.width, size.height, mc.budget() >> 20);
-      return std::nullopt;
-    }
+    if (!character.bitmap->fits_budget(id, mc)) return std::nullopt;
     // Each instance gets its own freshly decoded pixels.
     auto decoded = character.bitmap->decode();
     if (!decoded) {
@@ -158,10 +152,11 @@ std::optional<render::BitmapSize> MovieLibrary::bitmap_size(std::uint16_t id) co
   return character->bitmap->size();
 }
 
-std::optional<render::BitmapHandle> MovieLibrary::bitmap_handle(std::uint16_t id, render::RenderBackend& backend) {
+std::optional<render::BitmapHandle> MovieLibrary::bitmap_handle(std::uint16_t id, render::RenderBackend& backend,
+                                                                gc::Mutation* mc) {
   const auto it = characters_.find(id);
   if (it == characters_.end() || it->second.tag != CharacterTag::Bitmap || !it->second.bitmap) return std::nullopt;
-  return it->second.bitmap->bitmap_handle(id, backend);
+  return it->second.bitmap->bitmap_handle(id, backend, mc);
 }
 
 void MovieLibrary::trace(gc::Tracer& tracer) const {

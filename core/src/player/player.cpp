@@ -253,7 +253,15 @@ void Player::render() {
     const swf::Color background = (stage.window_mode == WindowMode::Transparent && !stage.fullscreen)
                                       ? kTransparent
                                       : stage.background_color.value_or(kWhite);
-    if (renderer_.submit_frame) renderer_.submit_frame(RenderRequest{mc, root, background, clock_});
+    RenderRequest request{mc, root, background, clock_};
+    // The host is asked with how long the drawing has run, by the clock that
+    // times scripts, as a long script asks it.
+    if (hooks_.script_interrupt) {
+      request.work_interrupt = [&hook = hooks_.script_interrupt, clock = script_clock_, start = script_clock_->now()] {
+        return hook(clock->now() - start);
+      };
+    }
+    if (renderer_.submit_frame) renderer_.submit_frame(request);
   });
   arena_borrow_ = 0;
   redraw_needed_ = false;

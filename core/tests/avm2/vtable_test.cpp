@@ -187,6 +187,47 @@ TEST_F(Avm2Test, PublicMethodAnswersToTheInterfaceName) {
   });
 }
 
+// A class's interfaces: its own, then its superclass's in their order, then
+// what its own extend. The same order whether the superclass's list is
+// copied (own interfaces that extend none and are new) or the chain is
+// walked again (an own interface the superclass has already, or one that
+// extends another).
+TEST_F(Avm2Test, AClassListsItsOwnInterfacesThenItsSuperclasses) {
+  run([&](Context& cx, auto&) {
+    AbcBuilder b;
+    const auto ia = b.pub("IA"), ib = b.pub("IB"), ic = b.pub("IC"), id = b.pub("ID");
+    b.add_class({.name = ia, .is_interface = true});
+    b.add_class({.name = ib, .interfaces = {ia}, .is_interface = true});
+    b.add_class({.name = ic, .is_interface = true});
+    b.add_class({.name = id, .interfaces = {ic}, .is_interface = true});
+    const auto base = b.pub("Base");
+    b.add_class({.name = base, .super_name = b.pub("Object"), .interfaces = {ib}});
+    b.add_class({.name = b.pub("Copied"), .super_name = base, .interfaces = {ic, ic}});
+    b.add_class({.name = b.pub("Again"), .super_name = base, .interfaces = {ic, ia}});
+    b.add_class({.name = b.pub("Extending"), .super_name = base, .interfaces = {id}});
+    auto domain = testing::domain_with_object(cx);
+    cx.domain = domain;
+    auto tu = b.unit(cx, domain);
+    std::vector<gc::Gc<Class>> classes;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      auto cls = TranslationUnit::load_class(cx, tu, i);
+      ASSERT_TRUE(cls) << message_of(cls.error());
+      Domain::export_class(cx.mc, domain, *cls);
+      classes.push_back(*cls);
+    }
+    const auto names = [&](std::size_t index) {
+      std::string out;
+      for (const gc::Gc<Class>& iface : *classes[index]->all_interfaces())
+        out += iface->name().local_name().display() + " ";
+      return out;
+    };
+    EXPECT_EQ(names(4), "IB IA ");
+    EXPECT_EQ(names(5), "IC IB IA ");
+    EXPECT_EQ(names(6), "IC IA IB ");
+    EXPECT_EQ(names(7), "ID IB IA IC ");
+  });
+}
+
 TEST_F(Avm2Test, SlotDefaultsByDeclaredType) {
   run([&](Context& cx, auto&) {
     AbcBuilder b;

@@ -136,22 +136,53 @@ swf::DefineBitsLossless small_data_image(std::uint16_t id, std::uint16_t width, 
   return lossless;
 }
 
+// Character 7, an 8000x8000 image of a few bytes, and 8, one of 16x16.
+void register_huge_and_small_images(MovieLibrary& library) {
+  for (const auto& image : {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)})
+    library.register_character(
+        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+}
+
 // The pixels an instance decodes are asked of the memory budget first: an
 // 8000x8000 image of a few bytes is left out with one line, under a budget
 // that holds a small one, and nothing is refused for it (no script stops).
 TEST_F(LibraryTest, ABitmapInstancePastTheMemoryBudgetIsLeftOut) {
   fx.arena.set_budget(std::size_t{64} << 20);
   base::log::Capture capture("error");
-  const auto images = {small_data_image(7, 8000, 8000), small_data_image(8, 16, 16)};
-  for (const auto& image : images)
-    library.register_character(
-        image.id, Character{.tag = CharacterTag::Bitmap, .bitmap = std::make_shared<BitmapCharacter>(image)});
+  register_huge_and_small_images(library);
   fx.run([&](DisplayContext& ctx) {
     EXPECT_FALSE(library.instantiate_by_id(ctx.mc, 7));
     const auto small = library.instantiate_by_id(ctx.mc, 8);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->get().pixel_width, 16u);
     EXPECT_FALSE(ctx.mc.over_budget());
+  });
+  ASSERT_EQ(capture.records().size(), 1u);
+  EXPECT_EQ(capture.records()[0].message,
+            "Bitmap character 7 of 8000x8000 would pass the memory budget of 64 MiB; it is not shown");
+}
+
+// A bitmap drawn as a shape's fill is asked of the budget as an instance is:
+// the 8000x8000 image of a few bytes is left out with one line, and is not
+// tried again on the next frame; a small one registers and its pixels count
+// against the budget.
+TEST_F(LibraryTest, ABitmapFillPastTheMemoryBudgetIsLeftOut) {
+  fx.arena.set_budget(std::size_t{64} << 20);
+  base::log::Capture capture("error");
+  register_huge_and_small_images(library);
+  render::NullRenderer backend(render::ViewportDimensions{1, 1, 1.0});
+  fx.run([&](DisplayContext& ctx) {
+    BitmapFills fills(&library, &ctx.mc);
+    EXPECT_EQ(fills.bitmap_size(7), (render::BitmapSize{8000, 8000}));
+    EXPECT_FALSE(fills.bitmap_handle(7, backend));
+    EXPECT_FALSE(fills.bitmap_handle(7, backend));
+    const std::size_t room = ctx.mc.budget_room();
+    EXPECT_TRUE(fills.bitmap_handle(8, backend));
+    EXPECT_EQ(room - ctx.mc.budget_room(), 16u * 16u * 4u);
+    EXPECT_TRUE(fills.bitmap_handle(8, backend));
+    EXPECT_EQ(room - ctx.mc.budget_room(), 16u * 16u * 4u) << "a registered fill is counted once";
+    EXPECT_FALSE(ctx.mc.over_budget());
+    EXPECT_FALSE(BitmapFills(nullptr, &ctx.mc).bitmap_handle(8, backend));
   });
   ASSERT_EQ(capture.records().size(), 1u);
   EXPECT_EQ(capture.records()[0].message,

@@ -76,6 +76,11 @@ public:
 
   virtual ViewportDimensions viewport_dimensions() const = 0;
   virtual void set_viewport_dimensions(ViewportDimensions dimensions) = 0;
+  // The host's check during the backend's long steps (tessellating a huge
+  // shape): asked between short pieces of the work, true stops the step there
+  // and what was done so far is kept. Unset by default: nothing is asked.
+  // Backends that do no long work ignore it.
+  virtual void set_work_interrupt(std::function<bool()> interrupt) { (void)interrupt; }
   // register_shape_with_scale at scale 1.0.
   virtual ShapeHandle register_shape(ShapePaths shape, BitmapSource& bitmap_source) = 0;
   virtual ShapeHandle register_shape_with_scale(ShapePaths shape, BitmapSource& bitmap_source, float scale) = 0;

@@ -5,6 +5,7 @@
 // own stroker; one tessellator serves every shape of a backend.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,11 @@ public:
 
   Mesh tessellate_shape_with_scale(const ShapePaths& shape, const BitmapSource& bitmap_source, float scale);
 
+  // The host's check, asked before each path and each cell of a cut fill
+  // (short pieces of work, whatever the shape): true stops the shape there,
+  // drawn as far as it got, with one log line. Unset: nothing is asked.
+  void set_interrupt(std::function<bool()> interrupt) { interrupt_ = std::move(interrupt); }
+
   struct FillKit;
 
 private:
@@ -117,10 +123,14 @@ private:
   std::optional<std::string> fill_path(std::vector<Polyline> lines, FillRule rule, TooManyCrossings too_many,
                                        GeometrySink& sink);
   std::uint32_t add_gradient(Gradient gradient);
+  // Whether the host has stopped the current shape (asked once more if not).
+  bool interrupted();
 
   FillLimits limits_;
   std::size_t edges_left_ = 0;  // of the current shape's budget
   bool budget_spent_ = false;   // some fill of the current shape was left out
+  std::function<bool()> interrupt_;
+  bool stopped_ = false;  // the host stopped the current shape
   std::unique_ptr<FillKit> fill_kit_;
   std::vector<Draw> draws_;
   std::vector<Gradient> gradients_;

@@ -147,6 +147,7 @@ std::optional<std::string> ShapeTessellator::fill_path(std::vector<Polyline> lin
   }
   // Cells are drawn while the budget lasts; the fill is drawn in part after that.
   for (const std::vector<Polyline>& cell : split_fill(std::move(lines), limits_)) {
+    if (interrupted()) break;
     const std::size_t cell_edges = fill_edge_count(cell);
     if (cell_edges > limits_.max_cell_edges || cell_edges > edges_left_) {
       budget_spent_ = true;
@@ -156,6 +157,11 @@ std::optional<std::string> ShapeTessellator::fill_path(std::vector<Polyline> lin
     if (std::optional<std::string> failure = fill_polylines(*fill_kit_, cell, rule, sink)) return failure;
   }
   return std::nullopt;
+}
+
+bool ShapeTessellator::interrupted() {
+  if (!stopped_ && interrupt_ && interrupt_()) stopped_ = true;
+  return stopped_;
 }
 
 Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, const BitmapSource& bitmap_source,
@@ -170,6 +176,7 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
   last_kind_ = PathKind::Fill;
   edges_left_ = limits_.shape_edges;
   budget_spent_ = false;
+  stopped_ = false;
 
   // Both follow the pixels on screen; a scale of 0, negative, NaN or infinite is
   // read as 1, and the tolerance never drops below its floor.
@@ -178,6 +185,7 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
   const float tolerance = std::max(usable_scale ? 0.1f / std::abs(scale) : 0.1f, MIN_TOLERANCE);
 
   for (const DrawPath& path : shape.paths) {
+    if (interrupted()) break;
     const bool is_stroke = std::holds_alternative<StrokePath>(path);
     const swf::FillStyle& fill = is_stroke ? std::get<StrokePath>(path).style->fill_style
                                            : *std::get<FillPath>(path).style;
@@ -246,7 +254,9 @@ Mesh ShapeTessellator::tessellate_shape_with_scale(const ShapePaths& shape, cons
   }
 
   flush_draw(ColorDraw{});
-  if (budget_spent_) {
+  if (stopped_) {
+    base::log::warn(LOG_TARGET_TESSELLATOR, "Tessellation stopped by the host: the shape is drawn in part");
+  } else if (budget_spent_) {
     base::log::warn(LOG_TARGET_TESSELLATOR,
                     "Tessellation budget of {} edges spent: the shape is drawn in part", limits_.shape_edges);
   }

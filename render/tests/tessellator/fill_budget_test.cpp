@@ -124,17 +124,29 @@ TEST(FillCells, AHugeFillIsDrawnWhole) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+// A triangle of 25 square pixels below the comb.
+std::vector<DrawCommand> small_triangle() {
+  std::vector<DrawCommand> small;
+  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
+  return small;
+}
+
+// A comb of 100 teeth, then the triangle: two paths of one fill.
+ShapePaths comb_and_triangle(const swf::FillStyle& fill, const std::vector<DrawCommand>& triangle) {
+  ShapePaths shape;
+  shape.paths.emplace_back(FillPath{&fill, comb_of(100), FillRule::NonZero});
+  shape.paths.emplace_back(FillPath{&fill, triangle, FillRule::NonZero});
+  return shape;
+}
+
 TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   FillLimits limits;
   limits.cell_edges = 16;
   limits.shape_edges = 200;
   base::log::Capture capture("warn");
   static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
-  ShapePaths shape;
-  shape.paths.emplace_back(FillPath{&red, comb_of(100), FillRule::NonZero});
-  std::vector<DrawCommand> small;
-  add_ring(small, {at_twips(0, -200), at_twips(200, -200), at_twips(200, -100), at_twips(0, -200)});
-  shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
+  const std::vector<DrawCommand> small = small_triangle();
+  const ShapePaths shape = comb_and_triangle(red, small);
   ShapeTessellator tessellator(limits);
   EmptyBitmapSource bitmaps;
   const Mesh mesh = tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f);
@@ -150,6 +162,39 @@ TEST(FillCells, PastTheBudgetAFillIsDrawnInPartWithOneLogLine) {
   small_shape.paths.emplace_back(FillPath{&red, small, FillRule::NonZero});
   const Mesh small_mesh = tessellator.tessellate_shape_with_scale(small_shape, bitmaps, 1.0f);
   EXPECT_NEAR(filled_area(small_mesh), 25.0, 1e-3);
+  EXPECT_TRUE(capture.records().empty());
+}
+
+// The host's check is asked between the cells of a cut fill and before each
+// path: once it says stop, the shape is kept as far as it was drawn, with one
+// log line, and the next shape asks afresh. A check that never stops changes
+// nothing.
+TEST(FillCells, TheHostsCheckStopsAShapeBetweenItsCells) {
+  FillLimits limits;
+  limits.cell_edges = 16;
+  static const swf::FillStyle red = swf::ColorFill{swf::Color{255, 0, 0, 255}};
+  const std::vector<DrawCommand> small = small_triangle();
+  const ShapePaths shape = comb_and_triangle(red, small);
+  EmptyBitmapSource bitmaps;
+  ShapeTessellator tessellator(limits);
+  const double whole = filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f));
+
+  int asked = 0;
+  tessellator.set_interrupt([&] { return ++asked > 5; });
+  base::log::Capture capture("warn");
+  const double stopped = filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f));
+  EXPECT_GT(stopped, 0.0);
+  EXPECT_LT(stopped, 100 * 20.0) << "not every tooth";
+  EXPECT_EQ(asked, 6) << "asked no more once it said stop";
+  EXPECT_EQ(capture.records().size(), 1u);
+  EXPECT_TRUE(capture.contains(LOG_TARGET_TESSELLATOR, base::log::Level::Warn,
+                               "Tessellation stopped by the host: the shape is drawn in part"));
+
+  capture.clear();
+  asked = 0;
+  tessellator.set_interrupt([&] { return ++asked > 1000; });
+  EXPECT_DOUBLE_EQ(filled_area(tessellator.tessellate_shape_with_scale(shape, bitmaps, 1.0f)), whole);
+  EXPECT_GT(asked, 2) << "asked between cells, not only between paths";
   EXPECT_TRUE(capture.records().empty());
 }
 

@@ -305,10 +305,10 @@ TEST(HostileAs3, TheDescriptionOfADeepClassChainListsEveryBase) {
               past.out.starts_with(std::to_string(kChainPastBudget) + "\nuncaught errors: 0\n"))
       << past.out.substr(0, 2000);
   EXPECT_LT(past.wall_seconds, 2 * kLimit);
-  // The parsed ABC and the classes' tables count against the budget, but
-  // such a movie still peaks at about 650 MiB resident: memory of the load
-  // that the budget does not see keeps this bound above the budget's.
-  EXPECT_LT(past.peak_resident_bytes, kResidentScale * 768 * kMiB);
+  // The parsed ABC, the classes' tables and the domain's names count against
+  // the budget as each class loads, and the file stops loading once they
+  // pass it.
+  EXPECT_LT(past.peak_resident_bytes, kResidentScale * (256 + 200) * kMiB);
 }
 
 // A chain whose every class implements an interface of its own: each class

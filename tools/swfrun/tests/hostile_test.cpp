@@ -33,7 +33,15 @@ constexpr bool kSanitized = false;
 // The sanitizer's own memory (shadow, quarantine) comes on top of the
 // budget, so its builds get a smaller one.
 constexpr int kBudgetMib = kSanitized ? 32 : 64;
-constexpr double kScriptLimitS = 3.0;
+// The sanitizer's shadow (an eighth of all memory), the red zones around
+// each allocation (about as much again for the engine's small objects) and
+// its quarantine (16 MiB here) come on top of what a plain build holds: its
+// runs may keep three times the plain bound resident.
+constexpr long kResidentScale = kSanitized ? 3 : 1;
+// Instrumented builds run several times slower: the deep prototype chain
+// takes 5 to 7 s of CPU there before its trace, so their runs get a longer
+// script limit (and the wall-time bound of twice it).
+constexpr double kScriptLimitS = kSanitized ? 10.0 : 3.0;
 constexpr std::string_view kBudgetLine = "used more than";
 constexpr std::string_view kTimeLimitLine = "has taken too long to execute";
 constexpr std::string_view kRecursionLine = "255 levels of function recursion were exceeded";
@@ -44,7 +52,7 @@ struct Measured {
   double wall_s = -1;
 };
 
-Measured run_hostile(const std::string& movie) {
+Measured run_hostile(const std::string& movie, int budget_mib) {
   // Named for this process too: runs of other checkouts may share the folder.
   const fs::path usage =
       fs::temp_directory_path() / ("ostrel_hostile_" + movie + "." + std::to_string(::getpid()) + ".usage");
@@ -53,7 +61,7 @@ Measured run_hostile(const std::string& movie) {
   // kept small instead.
   const std::string limit = kSanitized ? "env ASAN_OPTIONS=quarantine_size_mb=16 " : "prlimit --as=4294967296 -- ";
   const std::string args = "-f '%M %e' -o '" + usage.string() + "' " + limit + OSTREL_SWFRUN_PATH +
-                           " --frames 200 --memory-budget " + std::to_string(kBudgetMib) + " --script-limit " +
+                           " --frames 200 --memory-budget " + std::to_string(budget_mib) + " --script-limit " +
                            std::to_string(kScriptLimitS) + " '" + OSTREL_SWFRUN_HOSTILE_DIR + "/" + movie + ".swf'";
   Measured out;
   out.run = tool_support::run_tool("/usr/bin/time", args, true);
@@ -69,20 +77,24 @@ struct HostileCase {
   // limit's message, which is as good an end.
   std::string_view or_message = {};
   const char* trace = "";  // a trace the run must print first, if any
+  // A budget of the row's own for what the movie must build before its
+  // trace (0: the build's budget).
+  int budget_mib = 0;
 };
 
 class HostileMovie : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileMovie, EndsNormallyWithinTheLimits) {
   const HostileCase& c = GetParam();
-  const Measured m = run_hostile(c.movie);
+  const int budget_mib = c.budget_mib ? c.budget_mib : kBudgetMib;
+  const Measured m = run_hostile(c.movie, budget_mib);
   EXPECT_EQ(m.run.status, 0) << m.run.out;
   const bool said = m.run.out.find(c.message) != std::string::npos ||
                     (!c.or_message.empty() && m.run.out.find(c.or_message) != std::string::npos);
   EXPECT_TRUE(said) << m.run.out;
   EXPECT_NE(m.run.out.find(c.trace), std::string::npos) << m.run.out;
   ASSERT_GT(m.peak_kib, 0) << "no usage measured";
-  EXPECT_LE(m.peak_kib, (kBudgetMib + 200) * 1024L) << "peak resident memory";
+  EXPECT_LE(m.peak_kib, kResidentScale * (budget_mib + 200) * 1024L) << "peak resident memory";
   EXPECT_LE(m.wall_s, 2 * kScriptLimitS) << "wall time";
 }
 
@@ -97,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            // Walks of a display tree tens of thousands deep, and for..in
                                            // up a chain of 50,000 prototypes, keep the native stack.
                                            HostileCase{"deep_clips", kBudgetLine, kTimeLimitLine},
-                                           HostileCase{"deep_prototypes", "enumerated1", {}, "50000"},
+                                           // The 50,000 prototypes need more than the sanitizer's
+                                           // 32 MiB in any build: the row keeps the plain budget.
+                                           HostileCase{"deep_prototypes", "enumerated1", {}, "50000", 64},
                                            // Every copy of a movie loads itself again each frame.
                                            HostileCase{"self_load", "a hundred frames of copies"}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {

@@ -108,6 +108,11 @@ public:
   static Result<Value> get_definition_by_name(Context& cx, gc::Gc<Domain> domain, AvmString name);
 
 private:
+  // A movie's domains count their names against the memory budget (a movie
+  // may define a hundred thousand classes); the built-in library's root
+  // domain is the player's own.
+  bool counts_its_names() const { return parent_.has_value(); }
+
   // Unique to this domain for the life of the process (never 0).
   std::uint64_t id_;
   std::optional<gc::Gc<Domain>> parent_;

@@ -11,6 +11,7 @@
 
 #include "base/fatal.hpp"
 #include "common/avm_string.hpp"
+#include "gc/budget.hpp"
 #include "core/avm2/multiname.hpp"
 #include "core/avm2/namespace.hpp"
 #include "core/avm2/qname.hpp"
@@ -73,6 +74,19 @@ public:
   // The local names held (each with one or more namespaces).
   std::size_t name_count() const { return map_.size(); }
 
+  // What one more local name takes from the allocator: its node (the link
+  // and the name's inline entries) and its share of the buckets.
+  static constexpr std::size_t name_bytes() { return node_bytes() + sizeof(void*); }
+  // What the map takes from the allocator: a node per local name, the
+  // bucket array, and the lists of names with more than two entries. Maps
+  // of many names are what a movie of many classes holds most of.
+  std::size_t allocated_bytes() const {
+    std::size_t bytes = map_.size() * node_bytes() +
+                        gc::allocator_size(map_.bucket_count() * sizeof(void*));
+    for (const auto& [name, entries] : map_) bytes += entries.allocated_bytes();
+    return bytes;
+  }
+
   // Replaces the value of an entry the new namespace matches (keeping the
   // entry's namespace) and returns the old value, or appends a new entry.
   std::optional<V> insert(AvmString local_name, Namespace ns, V value) {
@@ -100,6 +114,10 @@ public:
   }
 
 private:
+  static constexpr std::size_t node_bytes() {
+    return gc::allocator_size(sizeof(void*) + sizeof(typename Map::value_type));
+  }
+
   // A local name's entries: two inline, the rest in a list.
   class Entries {
   public:
@@ -117,6 +135,7 @@ private:
       return found;
     }
     V* find_mut(Namespace requested) { return const_cast<V*>(find(requested)); }
+    std::size_t allocated_bytes() const { return gc::allocator_size(rest_.capacity() * sizeof(Entry)); }
     void push(Entry entry) {
       if (!first_) first_.emplace(std::move(entry));
       else if (!second_) second_.emplace(std::move(entry));
@@ -129,7 +148,8 @@ private:
     std::vector<Entry> rest_;
   };
 
-  std::unordered_map<AvmString, Entries, NameHash, NameEq> map_;
+  using Map = std::unordered_map<AvmString, Entries, NameHash, NameEq>;
+  Map map_;
 };
 
 }  // namespace kestrune::avm2

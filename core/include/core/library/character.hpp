@@ -56,7 +56,21 @@ public:
 
   // The registered handle, decoded and registered on first use. A failure is
   // remembered: later requests give none without decoding or logging again.
-  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend);
+  // With the arena's mutation, the pixels are asked of its memory budget
+  // first, as an instance's are (the decoded image and the backend's copy
+  // exist together while it registers): an image past the budget is left
+  // out with one line and stops no script. Registered pixels then count
+  // against the budget for as long as the library holds them.
+  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend,
+                                                    gc::Mutation* mc = nullptr);
+  // The decoded pixels a registered handle holds; none before registration.
+  std::size_t registered_bytes() const { return handle_ ? pixel_bytes() : 0; }
+  // What the decoded image takes: four bytes a pixel.
+  std::uint64_t pixel_bytes() const;
+  // Whether the decoded image and a copy of it fit in the budget's room;
+  // if not, one line says the character is not shown. Nothing is refused:
+  // an image left out stops no script.
+  bool fits_budget(std::uint16_t id, gc::Mutation& mc) const;
 
 private:
   std::variant<JpegBitmap, swf::DefineBitsLossless> compressed_;
@@ -83,6 +97,7 @@ struct Character {
   swf::Bytes binary_data = {};                   // BinaryData, within the library's movie
 
   void trace(gc::Tracer& tracer) const {
+    if (bitmap) tracer.count_external(bitmap->registered_bytes());
     if (prototype) prototype->trace(tracer);
     if (font_object) font_object->trace(tracer);
   }

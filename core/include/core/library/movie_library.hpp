@@ -31,7 +31,7 @@ struct CaseFreeEqual {
   bool operator()(const wstr::WString& a, const wstr::WString& b) const { return a.as_wstr().eq_ignore_case(b); }
 };
 
-class MovieLibrary final : public render::BitmapSource {
+class MovieLibrary {
 public:
   explicit MovieLibrary(std::shared_ptr<const SwfMovie> swf) : swf_(std::move(swf)) {}
 
@@ -63,8 +63,11 @@ public:
   std::optional<DisplayObject> instantiate_character(gc::Mutation& mc, std::uint16_t id,
                                                      const Character& character) const;
 
-  std::optional<render::BitmapSize> bitmap_size(std::uint16_t id) const override;
-  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend) override;
+  std::optional<render::BitmapSize> bitmap_size(std::uint16_t id) const;
+  // A bitmap character's handle (BitmapCharacter::bitmap_handle); with the
+  // mutation, its pixels are asked of the memory budget.
+  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend,
+                                                    gc::Mutation* mc = nullptr);
 
   void trace(gc::Tracer& tracer) const;
 
@@ -76,6 +79,24 @@ private:
   std::optional<std::vector<std::uint8_t>> jpeg_tables_;
   std::map<FontDescriptor, std::uint16_t> fonts_;
   font::FontMap font_map_;
+};
+
+// A movie's bitmaps as the fills of its shapes while they are drawn: each is
+// registered within the arena's memory budget when the mutation is given.
+// Without a library it knows no bitmap.
+class BitmapFills final : public render::BitmapSource {
+public:
+  BitmapFills(MovieLibrary* library, gc::Mutation* mc) : library_(library), mc_(mc) {}
+  std::optional<render::BitmapSize> bitmap_size(std::uint16_t id) const override {
+    return library_ ? library_->bitmap_size(id) : std::nullopt;
+  }
+  std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend& backend) override {
+    return library_ ? library_->bitmap_handle(id, backend, mc_) : std::nullopt;
+  }
+
+private:
+  MovieLibrary* library_;
+  gc::Mutation* mc_;
 };
 
 class Library final : public font::FontSource {

@@ -27,6 +27,10 @@ struct RenderRequest {
   PlayerRoot& root;
   swf::Color background;
   const base::Clock* clock = nullptr;
+  // The host's check, lent to the render backend while this frame is drawn
+  // so that its long steps (a huge shape's tessellation) answer the host as
+  // scripts do; none: nothing is asked.
+  std::function<bool()> work_interrupt;
 };
 
 struct RenderSeam {

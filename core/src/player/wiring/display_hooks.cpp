@@ -138,7 +138,9 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
                           .mutation = &request.mc,
                           .quality = request.root.stage.quality,
                           .clock = request.clock};
+    backend.set_work_interrupt(request.work_interrupt);
     stage::render(context, request.root.stage, request.root.display);
+    backend.set_work_interrupt({});
     if (inspect) inspect(commands, cache_entries);
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };

@@ -33,6 +33,9 @@ public:
   render::TypeId type_id() const override { return render::type_id_of<UnchangedFrameFilter>(); }
   render::ViewportDimensions viewport_dimensions() const override { return inner_->viewport_dimensions(); }
   void set_viewport_dimensions(render::ViewportDimensions dimensions) override;
+  void set_work_interrupt(std::function<bool()> interrupt) override {
+    inner_->set_work_interrupt(std::move(interrupt));
+  }
   render::ShapeHandle register_shape(render::ShapePaths shape, render::BitmapSource& bitmap_source) override {
     return inner_->register_shape(std::move(shape), bitmap_source);
   }

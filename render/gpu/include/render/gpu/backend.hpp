@@ -37,6 +37,9 @@ public:
   TypeId type_id() const override { return type_id_of<GpuRenderBackend>(); }
   ViewportDimensions viewport_dimensions() const override;
   void set_viewport_dimensions(ViewportDimensions dimensions) override;
+  void set_work_interrupt(std::function<bool()> interrupt) override {
+    shape_tessellator_.set_interrupt(std::move(interrupt));
+  }
   ShapeHandle register_shape(ShapePaths shape, BitmapSource& bitmap_source) override;
   ShapeHandle register_shape_with_scale(ShapePaths shape, BitmapSource& bitmap_source, float scale) override;
   std::optional<SyncHandle> render_offscreen(BitmapHandle handle, CommandList commands, StageQuality quality,
