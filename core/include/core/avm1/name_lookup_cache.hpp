@@ -44,6 +44,9 @@ public:
   // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
 
+  // Forgets every entry, and with them the chains they keep alive.
+  void clear() { entries_ = {}; }
+
   void trace(gc::Tracer& tracer) const {
     for (const Entry& entry : entries_) {
       tracer.trace(entry.scope);
