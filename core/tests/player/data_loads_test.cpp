@@ -69,6 +69,8 @@ public:
     return {traces().begin() + static_cast<std::ptrdiff_t>(before), traces().end()};
   }
 
+  const std::vector<std::string>& fetched() const { return navigator_->fetched(); }
+
 private:
   const std::vector<std::string>& traces() { return scene_.player().player.log->traces; }
 
@@ -303,6 +305,22 @@ TEST(DataLoads, AFailedStyleSheetLoadLogsAndHearsFalse) {
   EXPECT_TRUE(capture.contains(loader::kLogTarget, base::log::Level::Error,
                                "Error during AVM1 stylesheet load of s.css: Could not fetch: gone"))
       << log_text(capture);
+}
+
+TEST(DataLoads, StyleSheetLoadFetchesItsArgumentAsAString) {
+  LoadScene scene;
+  scene.answer("5", bytes_of("p{}"));
+  const Traces traces = scene.run([](Code& c) {
+    set(c, "ss", [](Code& k) {
+      k.push_int(0).push_str("TextField").op(ActionCode::GetVariable).push_str("StyleSheet").op(ActionCode::NewMethod);
+    });
+    set_member(c, var("ss"), "onLoad", tracer("onLoad "));
+    trace(c, call(var("ss"), "load"));
+    trace(c, call(var("ss"), "load", {n(5)}));
+  });
+  // The sheet's own parse is not built yet: it answers undefined.
+  EXPECT_EQ(traces, (Traces{"false", "true", "onLoad undefined"}));
+  EXPECT_EQ(scene.fetched(), (std::vector<std::string>{"5"}));
 }
 
 }  // namespace
