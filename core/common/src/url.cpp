@@ -385,8 +385,7 @@ std::optional<std::string> to_file_path(const Url& url) {
   return out;
 }
 
-void for_each_form_pair(std::string_view query,
-                        const std::function<bool(std::string name, std::string value)>& visit) {
+void for_each_form_pair(std::string_view query, const std::function<bool(std::string name, std::string value)>& visit) {
   while (!query.empty()) {
     std::size_t amp = query.find('&');
     std::string_view piece = query.substr(0, amp);

@@ -42,8 +42,8 @@ loader::TaskResult in_level_activation(UpdateContext& context, std::string_view 
   const auto level = lowest_level(context);
   if (!level) return {};
   avm1::PlayerContext player(context);
-  avm1::Activation activation =
-      avm1::clip_activation(player.get(), name, avm1::handle_of(*level), display_object::swf_version(*level));
+  avm1::Activation activation = avm1::clip_activation(player.get(), name, avm1::handle_of(*level),
+                                                      display_object::swf_version(*level));
   return f(activation);
 }
 
@@ -55,6 +55,13 @@ AvmString key(avm1::Activation& activation, std::string_view name) {
 void call_handler(avm1::Activation& activation, avm1::Object target, std::string_view name, avm1::Value arg) {
   const avm1::Value args[] = {arg};
   (void)target.call_method(activation, key(activation, name), args, avm1::ExecutionReason::Special);
+}
+
+// A failed fetch of a load whose object hears of it is logged first.
+void log_failure(const loader::CollectResult& result, std::string_view kind) {
+  if (result) return;
+  base::log::error(loader::kLogTarget, "Error during {} load of {}: {}", kind, result.error().url,
+                   result.error().error.text());
 }
 
 loader::Error avm1_failure(const avm1::Error& error) { return loader::Error::avm1_error(error.message()); }
@@ -72,8 +79,8 @@ std::string utf8_of(const std::u16string& text) { return wstr::WStr::from_wide(t
 std::string form_text(UpdateContext& context, const std::optional<std::string>& declared_encoding,
                       std::span<const std::uint8_t> body) {
   if (context.system_info.use_codepage) {
-    const charset::Encoding& encoding =
-        declared_encoding ? charset::for_label(*declared_encoding) : loaded_text::detect(body);
+    const charset::Encoding& encoding = declared_encoding ? charset::for_label(*declared_encoding)
+                                                          : loaded_text::detect(body);
     return utf8_of(loaded_text::decode(body, encoding));
   }
   if (context.root_movie && context.root_movie->version() >= 6)
@@ -111,12 +118,8 @@ loader::TaskResult deliver_form(UpdateContext& context, avm1::Object target,
   return {};
 }
 
-loader::TaskResult deliver_load_vars(UpdateContext& context, avm1::Object target,
-                                     const loader::CollectResult& result) {
-  if (!result) {
-    base::log::error(loader::kLogTarget, "Error during LoadVars load of {}: {}", result.error().url,
-                     result.error().error.text());
-  }
+loader::TaskResult deliver_load_vars(UpdateContext& context, avm1::Object target, const loader::CollectResult& result) {
+  log_failure(result, "LoadVars");
   return in_level_activation(context, "[Loader]", [&](avm1::Activation& activation) -> loader::TaskResult {
     if (!result) {
       call_handler(activation, target, "onHTTPStatus", avm1::Value(static_cast<double>(result.error().error.status())));
@@ -125,10 +128,10 @@ loader::TaskResult deliver_load_vars(UpdateContext& context, avm1::Object target
     }
     const Bytes& body = result->body;
     const auto size = avm1::Value(static_cast<double>(body.size()));
-    if (auto set = target.set(activation, key(activation, "_bytesTotal"), size); !set)
-      return std::unexpected(avm1_failure(set.error()));
-    if (!body.empty()) {
-      if (auto set = target.set(activation, key(activation, "_bytesLoaded"), size); !set)
+    // _bytesLoaded keeps the value LoadVars.load gave it when nothing came.
+    for (const std::string_view count : {"_bytesTotal", "_bytesLoaded"}) {
+      if (count == "_bytesLoaded" && body.empty()) break;
+      if (auto set = target.set(activation, key(activation, count), size); !set)
         return std::unexpected(avm1_failure(set.error()));
     }
     call_handler(activation, target, "onHTTPStatus", avm1::Value(static_cast<double>(result->status)));
@@ -140,10 +143,7 @@ loader::TaskResult deliver_load_vars(UpdateContext& context, avm1::Object target
 
 loader::TaskResult deliver_style_sheet(UpdateContext& context, avm1::Object target,
                                        const loader::CollectResult& result) {
-  if (!result) {
-    base::log::error(loader::kLogTarget, "Error during AVM1 stylesheet load of {}: {}", result.error().url,
-                     result.error().error.text());
-  }
+  log_failure(result, "AVM1 stylesheet");
   return in_level_activation(context, "[Loader]", [&](avm1::Activation& activation) -> loader::TaskResult {
     avm1::Value outcome(false);
     if (result) {

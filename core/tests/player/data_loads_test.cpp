@@ -110,8 +110,18 @@ TEST(DataLoads, FormBodiesSetEachPairAsAStringThenTheClipHearsOnData) {
       {8, "x=1=2", {"x"}, {"onData", "1=2"}},
       {8, "a+b=c%20d", {"a b"}, {"onData", "c d"}},
       // From SWF 6 the bytes reach the parser as they are, a mark included.
-      {6, "\xEF\xBB\xBF" "a=1", {"\xEF\xBB\xBF" "a", "a"}, {"onData", "1", "undefined"}},
-      {5, "\xEF\xBB\xBF" "a=caf\xC3\xA9", {"a"}, {"onData", "caf\xC3\xA9"}},
+      {6,
+       "\xEF\xBB\xBF"
+       "a=1",
+       {"\xEF\xBB\xBF"
+        "a",
+        "a"},
+       {"onData", "1", "undefined"}},
+      {5,
+       "\xEF\xBB\xBF"
+       "a=caf\xC3\xA9",
+       {"a"},
+       {"onData", "caf\xC3\xA9"}},
       // SWF 5 reads windows-1252; escapes are UTF-8 whatever the movie.
       {5, "n=caf\xE9", {"n"}, {"onData", "caf\xC3\xA9"}},
       {5, "n=caf%E9", {"n"}, {"onData", "caf\xEF\xBF\xBD"}},
@@ -164,13 +174,14 @@ TEST(DataLoads, AThrowingSetterStopsTheLoadAtItsPair) {
   thrower.push_str("no").op(ActionCode::Throw);
   const Traces traces = scene.run([&](Code& c) {
     set_member(c, var("clip2"), "onData", function(Code().push_str("onData").op(ActionCode::Trace)));
-    run(c, call(var("clip2"), "addProperty", {s("b"), function(Code().push_undefined().op(ActionCode::Return)),
-                                              function(thrower)}));
+    run(c, call(var("clip2"), "addProperty",
+                {s("b"), function(Code().push_undefined().op(ActionCode::Return)), function(thrower)}));
     run(c, call(var("clip2"), "loadVariables", {s("vars.txt")}));
   });
   EXPECT_EQ(traces, Traces{});
-  EXPECT_TRUE(capture.contains(loader::kLogTarget, base::log::Level::Error,
-                               "Asynchronous error occurred: Error running avm1 script: A script has thrown a custom error."))
+  EXPECT_TRUE(
+      capture.contains(loader::kLogTarget, base::log::Level::Error,
+                       "Asynchronous error occurred: Error running avm1 script: A script has thrown a custom error."))
       << log_text(capture);
   EXPECT_EQ(scene.run([](Code& c) {
     trace(c, get_member(var("clip2"), "a"));
@@ -200,8 +211,9 @@ TEST(DataLoads, AMillionPairsStopAtTheScriptTimeLimit) {
   base::log::Capture capture("error");
   const Traces traces = load_variables(scene, {"v0", "v999999"});
   EXPECT_EQ(traces, (Traces{"1", "undefined"}));
-  EXPECT_TRUE(capture.contains(loader::kLogTarget, base::log::Level::Error,
-                               "Asynchronous error occurred: Error running avm1 script: A script in this movie has taken too long"))
+  EXPECT_TRUE(capture.contains(
+      loader::kLogTarget, base::log::Level::Error,
+      "Asynchronous error occurred: Error running avm1 script: A script in this movie has taken too long"))
       << log_text(capture);
 }
 
@@ -248,7 +260,8 @@ TEST(DataLoads, AFailedLoadVarsLoadLogsAndHearsItsStatusOrZero) {
       {loader::Error::http_not_ok("data.txt", 404, false, 0),
        "Error during LoadVars load of data.txt: HTTP Status is not OK: data.txt status: 404 redirected: false",
        {"status 404", "data undefined undefined 0"}},
-      {loader::Error::fetch_error("refused"), "Error during LoadVars load of data.txt: Could not fetch: refused",
+      {loader::Error::fetch_error("refused"),
+       "Error during LoadVars load of data.txt: Could not fetch: refused",
        {"status 0", "data undefined undefined 0"}},
   };
   for (const auto& c : cases) {
