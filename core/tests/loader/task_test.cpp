@@ -92,8 +92,10 @@ TEST(CollectResponse, WaitsForTheFetchAndTheWholeBody) {
 
 TEST(CollectResponse, FailuresNameTheirUrl) {
   ScriptedNavigator navigator;
-  navigator.script("http://h/f", ScriptedResponse{{}, 0, false, {}, 0, Error::http_not_ok("http://h/f", 500, false, 0), {}, {}});
-  navigator.script("http://h/b", ScriptedResponse{"http://h/final", 200, false, {{1}}, 0, {}, Error::fetch_error("cut"), {}});
+  navigator.script("http://h/f",
+                   ScriptedResponse{{}, 0, false, {}, 0, Error::http_not_ok("http://h/f", 500, false, 0), {}, {}});
+  navigator.script("http://h/b",
+                   ScriptedResponse{"http://h/final", 200, false, {{1}}, 0, {}, Error::fetch_error("cut"), {}});
   auto failed = collect_response(navigator.fetch(request_for("http://h/f")));
   auto fetch_failure = poll_until_ready(failed, 3);
   ASSERT_TRUE(fetch_failure && !*fetch_failure);
