@@ -274,6 +274,24 @@ TEST(DataLoads, AFailedLoadVarsLoadLogsAndHearsItsStatusOrZero) {
   }
 }
 
+// A count that cannot be set ends the load before the object hears anything.
+TEST(DataLoads, AThrowingCountSetterEndsTheLoadVarsLoad) {
+  LoadScene scene;
+  scene.answer("data.txt", bytes_of("a=1"));
+  make_listener(scene);
+  Code thrower;
+  thrower.push_str("no").op(ActionCode::Throw);
+  (void)scene.run([&](Code& c) {
+    run(c, call(var("lv"), "addProperty",
+                {s("_bytesTotal"), function(Code().push_undefined().op(ActionCode::Return)), function(thrower)}));
+  });
+  base::log::Capture capture("error");
+  EXPECT_EQ(scene.load_into("lv", "data.txt", data_loads::spawn_load_vars_loader), Traces{});
+  EXPECT_TRUE(capture.contains(loader::kLogTarget, base::log::Level::Error,
+                               "Asynchronous error occurred: Error running avm1 script: A script has thrown"))
+      << log_text(capture);
+}
+
 // A sheet `ss` whose parse traces its text and answers `parse`'s code.
 void make_sheet(LoadScene& scene, const Code& parse_result) {
   (void)scene.run([&](Code& c) {
