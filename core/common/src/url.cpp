@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 
 namespace kestrune::url {
@@ -19,30 +20,49 @@ int hex_value(char c) {
   return -1;
 }
 
-// Bytes that begin no valid UTF-8 sequence become the Latin-1 character of their value.
-std::string lenient_utf8(const std::string& bytes) {
+// The decoded bytes read as UTF-8, each malformed piece (the longest start
+// of a sequence that could still have been valid) one U+FFFD, as the
+// Encoding Standard's decoder reads them.
+std::string utf8_replacing(const std::string& bytes) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
-  auto append_latin1 = [&](unsigned char c) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  };
   while (i < bytes.size()) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool valid = len > 0 && i + len <= bytes.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && len == 2) valid = c >= 0xC2;
-    if (valid) {
-      out.append(bytes, i, len);
-      i += len;
-    } else {
-      append_latin1(c);
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t needed = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
       ++i;
+      continue;
     }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      if (lead == 0xE0) lower = 0xA0;
+      if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      if (lead == 0xF0) lower = 0x90;
+      if (lead == 0xF4) upper = 0x8F;
+    }
+    std::size_t length = 1;
+    while (length <= needed && i + length < bytes.size()) {
+      const auto next = static_cast<unsigned char>(bytes[i + length]);
+      if (next < lower || next > upper) break;
+      lower = 0x80;
+      upper = 0xBF;
+      ++length;
+    }
+    if (needed > 0 && length == needed + 1) {
+      out.append(bytes, i, length);
+    } else {
+      out.append(kReplacement);
+    }
+    i += length;
   }
   return out;
 }
@@ -61,7 +81,7 @@ std::string form_decode(std::string_view text) {
       bytes.push_back(c);
     }
   }
-  return lenient_utf8(bytes);
+  return utf8_replacing(bytes);
 }
 
 }  // namespace
@@ -365,8 +385,7 @@ std::optional<std::string> to_file_path(const Url& url) {
   return out;
 }
 
-std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_view query) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+void for_each_form_pair(std::string_view query, const std::function<bool(std::string name, std::string value)>& visit) {
   while (!query.empty()) {
     std::size_t amp = query.find('&');
     std::string_view piece = query.substr(0, amp);
@@ -375,8 +394,16 @@ std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_vi
     std::size_t eq = piece.find('=');
     std::string_view name = piece.substr(0, eq);
     std::string_view value = eq == std::string_view::npos ? std::string_view() : piece.substr(eq + 1);
-    pairs.emplace_back(form_decode(name), form_decode(value));
+    if (!visit(form_decode(name), form_decode(value))) return;
   }
+}
+
+std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_view query) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for_each_form_pair(query, [&](std::string name, std::string value) {
+    pairs.emplace_back(std::move(name), std::move(value));
+    return true;
+  });
   return pairs;
 }
 

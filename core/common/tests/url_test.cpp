@@ -95,5 +95,35 @@ TEST(Url, FilePaths) {
   EXPECT_EQ(to_file_path(parse_absolute("http://h/x").value()), std::nullopt);
 }
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST(Url, FormPairsFollowTheUrlStandard) {
+  const struct {
+    std::string_view body;
+    Pairs pairs;
+  } cases[] = {
+      {"a=1&&b=2&c", {{"a", "1"}, {"b", "2"}, {"c", ""}}},
+      {"x=1=2", {{"x", "1=2"}}},
+      {"a+b=c%20d", {{"a b", "c d"}}},
+      {"n=caf%C3%A9", {{"n", "caf\xC3\xA9"}}},
+      // Escaped bytes are UTF-8 only: a lone E9, a cut sequence and a
+      // surrogate's encoding each give U+FFFD, the byte after a cut is kept.
+      {"n=caf%E9", {{"n", "caf\xEF\xBF\xBD"}}},
+      {"n=%E2%82x", {{"n", "\xEF\xBF\xBDx"}}},
+      {"n=%ED%A0%80", {{"n", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}},
+      {"n=%F0%9F%98%80%", {{"n", "\xF0\x9F\x98\x80%"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_form_pairs(c.body), c.pairs) << c.body;
+}
+
+TEST(Url, FormPairsCanStopEarly) {
+  Pairs seen;
+  for_each_form_pair("a=1&b=2&c=3", [&](std::string name, std::string value) {
+    seen.emplace_back(std::move(name), std::move(value));
+    return seen.size() < 2;
+  });
+  EXPECT_EQ(seen, (Pairs{{"a", "1"}, {"b", "2"}}));
+}
+
 }  // namespace
 }  // namespace kestrune::url

@@ -9,8 +9,9 @@ Future<CollectResult> collect_response(FetchFuture fetch) {
     std::string url;
     std::uint16_t status = 0;
     bool redirected = false;
+    std::optional<std::string> encoding;
   };
-  return Future<CollectResult>([state = State{std::move(fetch), {}, {}, 0, false}]() mutable
+  return Future<CollectResult>([state = State{std::move(fetch), {}, {}, 0, false, std::nullopt}]() mutable
                                    -> std::optional<CollectResult> {
     if (state.fetch) {
       std::optional<FetchResult> fetched = state.fetch.poll();
@@ -20,12 +21,14 @@ Future<CollectResult> collect_response(FetchFuture fetch) {
       state.url = response->url();
       state.status = response->status();
       state.redirected = response->redirected();
+      state.encoding = response->declared_encoding();
       state.body = response->body();  // consumes the response
     }
     std::optional<base::Result<Bytes, Error>> body = state.body.poll();
     if (!body) return std::nullopt;
     if (!*body) return CollectResult(std::unexpected(FetchFailure{std::move(state.url), std::move(*body).error()}));
-    return CollectResult(CollectedResponse{std::move(state.url), std::move(**body), state.status, state.redirected});
+    return CollectResult(CollectedResponse{std::move(state.url), std::move(**body), state.status, state.redirected,
+                                           std::move(state.encoding)});
   });
 }
 

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/loader/collect_response.hpp"
+#include "core/player/data_loads.hpp"
 #include "core/player/engine_hooks.hpp"
 #include "core/player/load_task.hpp"
 #include "core/player/movie_loader.hpp"
@@ -135,8 +136,11 @@ std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContex
   return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
 }
 
-std::optional<loader::LoaderTask> LoadManager::load_form_into_clip(UpdateContext&, DisplayObject, Request) {
-  return std::nullopt;
+std::optional<loader::LoaderTask> LoadManager::load_form_into_clip(UpdateContext& context, DisplayObject clip,
+                                                                   Request request) {
+  const auto object = avm1::Object::from_handle(clip.get().avm1_object);
+  if (!object) return std::nullopt;
+  return data_loads::spawn_form_loader(context, *object, std::move(request));
 }
 
 void LoadManager::unload_movie(UpdateContext& context, DisplayObject clip) { movie_loader::unload_movie(context, clip); }

@@ -145,5 +145,26 @@ TEST(StyleSheetDeathTest, SecondBorrowWhileWritingIsFatal) {
   });
 }
 
+TEST(FontFamily, GenericNamesMapToTheDeviceFonts) {
+  const struct {
+    std::string_view list;
+    std::string_view mapped;
+  } cases[] = {
+      {"serif, sans-serif", "_serif,_sans"},
+      {"Arial,  mono,monospace", "Arial,_typewriter,_typewriter"},
+      // Only leading blanks go, and the names are compared exactly.
+      {"serif ", "serif "},
+      {"Serif", "Serif"},
+      {", ,,", ""},
+      {"", ""},
+      {"\xE6\x98\x8E\xE6\x9C\x9D, serif", "\xE6\x98\x8E\xE6\x9C\x9D,_serif"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(style_sheet::map_font_family(wstr::WString::from_utf8_parts(c.list)).as_wstr().to_utf8_lossy().view(),
+              c.mapped)
+        << c.list;
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::html

@@ -78,7 +78,7 @@ TEST(TaskLiveness, FollowsTheKeeper) {
 
 TEST(CollectResponse, WaitsForTheFetchAndTheWholeBody) {
   ScriptedNavigator navigator;
-  navigator.script("http://h/a", ScriptedResponse{"http://h/b", 201, true, {{1, 2}, {3}}, 2, {}, {}});
+  navigator.script("http://h/a", ScriptedResponse{"http://h/b", 201, true, {{1, 2}, {3}}, 2, {}, {}, {}});
   auto collect = collect_response(navigator.fetch(request_for("http://h/a")));
   int polls = 0;
   auto collected = poll_until_ready(collect, 10, &polls);
@@ -92,8 +92,10 @@ TEST(CollectResponse, WaitsForTheFetchAndTheWholeBody) {
 
 TEST(CollectResponse, FailuresNameTheirUrl) {
   ScriptedNavigator navigator;
-  navigator.script("http://h/f", ScriptedResponse{{}, 0, false, {}, 0, Error::http_not_ok("http://h/f", 500, false, 0), {}});
-  navigator.script("http://h/b", ScriptedResponse{"http://h/final", 200, false, {{1}}, 0, {}, Error::fetch_error("cut")});
+  navigator.script("http://h/f",
+                   ScriptedResponse{{}, 0, false, {}, 0, Error::http_not_ok("http://h/f", 500, false, 0), {}, {}});
+  navigator.script("http://h/b",
+                   ScriptedResponse{"http://h/final", 200, false, {{1}}, 0, {}, Error::fetch_error("cut"), {}});
   auto failed = collect_response(navigator.fetch(request_for("http://h/f")));
   auto fetch_failure = poll_until_ready(failed, 3);
   ASSERT_TRUE(fetch_failure && !*fetch_failure);
@@ -107,7 +109,7 @@ TEST(CollectResponse, FailuresNameTheirUrl) {
 
 TEST(ScriptedNavigator, StreamsChunksThenNone) {
   ScriptedNavigator navigator;
-  navigator.script("u", ScriptedResponse{{}, 200, false, {{1, 2}, {3}}, 0, {}, {}});
+  navigator.script("u", ScriptedResponse{{}, 200, false, {{1, 2}, {3}}, 0, {}, {}, {}});
   auto response = std::move(**navigator.fetch(request_for("u")).poll());
   EXPECT_EQ(response->length_hint().value(), 3u);
   EXPECT_EQ(response->read_chunk().poll()->value(), (Bytes{1, 2}));

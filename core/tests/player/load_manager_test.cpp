@@ -179,7 +179,8 @@ TEST(LoadManager, ADroppedTaskFreesItsRootInsideSpawnFuture) {
 TEST(LoadManager, ARunTaskFetchesAndFailsItsRecord) {
   auto navigator = std::make_unique<testing::ScriptedNavigator>();
   testing::ScriptedNavigator& scripted = *navigator;
-  scripted.script("missing.swf", testing::ScriptedResponse{{}, 0, false, {}, 1, loader::Error::fetch_error("gone"), {}});
+  scripted.script("missing.swf",
+                  testing::ScriptedResponse{{}, 0, false, {}, 1, loader::Error::fetch_error("gone"), {}, {}});
   auto test = movie_player(std::move(navigator));
   LoaderHandle handle;
   test.lock()->with_context([&](UpdateContext& context) {

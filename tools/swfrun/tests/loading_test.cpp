@@ -198,4 +198,22 @@ TEST_F(LoadedData, DataThatCannotBeShownFailsTheLoad) {
   EXPECT_NE(jpegxr.log.find("Invalid bitmap"), std::string::npos) << jpegxr.log;
 }
 
+// loadVariables reads the pairs of a text file beside the movie.
+TEST_F(LoadedData, LoadVariablesSetsTheFilesPairsOnTheRoot) {
+  const std::string body = "a=1&b=x+y&c=caf%C3%A9";
+  const LoadRun run = run_with("variables.swf", "vars.txt", Bytes(body.begin(), body.end()));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"onData", "1", "x y", "caf\xC3\xA9"})) << run.log;
+}
+
+// A movie's compressed bytes read as variables: whatever pairs they make,
+// and no failure.
+TEST_F(LoadedData, LoadVariablesOfAMovieSetsWhatItsBytesMake) {
+  const LoadRun run = run_with("variables.swf", "vars.txt",
+                               read_file(fs::path(OSTREL_FIXTURES_DIR) / "real/load_movies/external.swf"));
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.traces.size(), 4u) << run.log;
+  EXPECT_EQ(run.traces[0], "onData");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // the engine needs only these operations, with error texts that appear in
 // its messages. Nothing here reads past its input; a hostile text fails
 // with one of the texts below.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,12 @@ std::optional<Url> from_file_path(std::string_view path);
 // take no part.
 std::optional<std::string> to_file_path(const Url& url);
 
-// application/x-www-form-urlencoded pairs: '&'-separated, '+' is a space,
-// percent escapes decoded; invalid UTF-8 is decoded leniently.
+// application/x-www-form-urlencoded pairs: '&'-separated (empty pieces
+// skipped), split at the first '=', '+' is a space, percent escapes decoded;
+// the bytes are then read as UTF-8, malformed pieces as U+FFFD.
 std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_view query);
+// The same pairs one at a time, in order, without holding them all: a body
+// of millions of pairs costs one pair at a time. Stops when `visit` answers false.
+void for_each_form_pair(std::string_view query, const std::function<bool(std::string name, std::string value)>& visit);
 
 }  // namespace kestrune::url

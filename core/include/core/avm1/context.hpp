@@ -79,6 +79,8 @@ public:
   virtual void load_movie_into_clip(DisplayHandle clip, Request request,
                                     std::optional<LoadBroadcaster> broadcaster = std::nullopt) {}
   virtual void load_form_into_clip(DisplayHandle clip, Request request) {}
+  // Fetches a CSS document for the sheet's parse and onLoad.
+  virtual void load_style_sheet(Object sheet, Request request) {}
   virtual void unload_movie(DisplayHandle clip) {}
 };
 

@@ -76,4 +76,15 @@ private:
   gc::GcCell<StyleTable> cell_;
 };
 
+namespace style_sheet {
+
+// A CSS font-family list in the engine's names: each ','-separated entry
+// loses its leading blanks (trailing ones stay), "sans-serif" becomes
+// "_sans", "serif" "_serif", "mono" and "monospace" "_typewriter" (compared
+// exactly), other entries pass unchanged and empty ones are dropped; the
+// rest joined with ','.
+wstr::WString map_font_family(wstr::WStr list);
+
+}  // namespace style_sheet
+
 }  // namespace kestrune::html

@@ -2,6 +2,7 @@
 // The step every fetching task shares: wait for the fetch, then for its
 // whole body.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/runtime/backend/navigator.hpp"
@@ -13,6 +14,7 @@ struct CollectedResponse {
   Bytes body;
   std::uint16_t status = 0;
   bool redirected = false;
+  std::optional<std::string> declared_encoding;  // the text encoding the response named
 };
 
 using CollectResult = base::Result<CollectedResponse, FetchFailure>;

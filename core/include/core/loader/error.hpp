@@ -45,6 +45,8 @@ public:
   ErrorKind kind() const { return kind_; }
   // The text payload (empty for kinds without one).
   const std::string& detail() const { return detail_; }
+  // The HTTP status of HttpNotOk; 0 for the other kinds.
+  std::uint16_t status() const { return status_; }
   // The message shown, e.g. "Could not fetch: ..." or
   // "Unexpected content of type PNG, expected SWF".
   std::string text() const;

@@ -99,7 +99,8 @@ public:
   virtual std::optional<loader::LoaderTask> load_movie_into_clip(UpdateContext& context, DisplayObject clip,
                                                                  Request request,
                                                                  std::optional<Avm1Broadcaster> broadcaster);
-  // Variable loads are not run yet: none.
+  // The task that sets the URL-encoded variables of the response on the
+  // clip's script object; none for an object without one.
   virtual std::optional<loader::LoaderTask> load_form_into_clip(UpdateContext& context, DisplayObject clip,
                                                                 Request request);
   virtual void unload_movie(UpdateContext& context, DisplayObject clip);

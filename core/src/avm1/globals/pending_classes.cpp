@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/avm1/globals/style_sheet.hpp"
+
 namespace kestrune::avm1::globals::pending {
 
 namespace {
@@ -179,8 +181,9 @@ std::span<const Declaration> displacement_map_filter_prototype() {
 
 std::span<const Declaration> style_sheet_prototype() {
   constexpr Attribute A = DE_DD_RO | VERSION_7;
-  static const Declaration t[] = {m("setStyle", A), m("clear", A),     m("getStyleNames", A), m("load", A),
-                                  m("getStyle", A), m("transform", A), m("parseCSS", A),      m("parse", A)};
+  static const Declaration t[] = {
+      m("setStyle", A), m("clear", A),     m("getStyleNames", A), decl::method("load", style_sheet::load, A),
+      m("getStyle", A), m("transform", A), m("parseCSS", A),      m("parse", A)};
   return t;
 }
 

@@ -1,4 +1,5 @@
 #include "core/player/wiring/avm1_context.hpp"
+#include "core/player/data_loads.hpp"
 
 #include "core/avm1/activation.hpp"
 #include "core/display_object/edit_text.hpp"
@@ -58,6 +59,10 @@ void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
   if (auto task = context_.hooks.load_manager->load_form_into_clip(context_, display_object_of(clip),
                                                                    std::move(request)))
     context_.navigator.spawn_future(std::move(*task));
+}
+
+void UpdateServices::load_style_sheet(Object sheet, Request request) {
+  context_.navigator.spawn_future(data_loads::spawn_stylesheet_loader(context_, sheet, std::move(request)));
 }
 
 void UpdateServices::unload_movie(DisplayHandle clip) {

@@ -32,7 +32,7 @@ public:
     chunks_.clear();
     return after_waits(script_.waits, std::move(out));
   }
-  std::optional<std::string> declared_encoding() const override { return std::nullopt; }
+  std::optional<std::string> declared_encoding() const override { return script_.encoding; }
   std::uint16_t status() const override { return script_.status; }
   bool redirected() const override { return script_.redirected; }
   loader::Future<base::Result<std::optional<Bytes>, loader::Error>> read_chunk() override {

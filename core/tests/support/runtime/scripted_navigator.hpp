@@ -21,6 +21,7 @@ struct ScriptedResponse {
   int waits = 0;
   std::optional<loader::Error> failure;       // the fetch fails
   std::optional<loader::Error> body_failure;  // the body fails after the chunks
+  std::optional<std::string> encoding;        // the text encoding the response names
 };
 
 class ScriptedNavigator final : public NavigatorBackend {

@@ -36,6 +36,7 @@ public:
   }
   void load_movie_into_clip(DisplayHandle clip, Request request, std::optional<LoadBroadcaster> broadcaster) override;
   void load_form_into_clip(DisplayHandle clip, Request request) override;
+  void load_style_sheet(Object sheet, Request request) override;
   void unload_movie(DisplayHandle clip) override;
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;

@@ -131,12 +131,15 @@ inline std::shared_ptr<const SwfMovie> scene_movie(std::uint8_t version) {
 
 class ClipScene {
 public:
-  explicit ClipScene(std::uint8_t version = 8, std::optional<std::chrono::nanoseconds> script_time_limit = {})
+  // `configure` runs after the recording navigation is installed, to replace it.
+  explicit ClipScene(std::uint8_t version = 8, std::optional<std::chrono::nanoseconds> script_time_limit = {},
+                     const std::function<void(PlayerBuilder&)>& configure = {})
       : version_(version),
         log_(std::make_shared<kestrune::testing::NavigationLog>()),
         player_(scene_movie(version), [&](PlayerBuilder& builder) {
           kestrune::testing::record_navigation(builder, log_);
           if (script_time_limit) builder.with_script_time_limit(*script_time_limit);
+          if (configure) configure(builder);
         }) {
     player_.step();
   }
