@@ -114,7 +114,7 @@ loader::TaskResult deliver_form(UpdateContext& context, avm1::Object target,
   context.action_queue.queue_action(
       *clip, avm1::action_type::Method{target, AvmString::new_static(context.mc, "onData"), {}}, false);
   DisplayContext display = display_object::display_context(context);
-  movie_clip->dispatch_clip_event(display, ClipEvent::Data);
+  movie_clip->dispatch_clip_event(display, ClipEventKind::Data);
   return {};
 }
 
