@@ -369,6 +369,19 @@ TEST_F(WindowImageRedrawTest, AWindowThatRefusedAFrameGetsTheNextWhole) {
   EXPECT_EQ(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
 }
 
+TEST_F(WindowImageRedrawTest, AfterThePictureIsLostAChangedFrameIsShownWhole) {
+  // A window shown after its first frame was drawn holds none of it: the next
+  // frame, which moved the square, must give the window everything, and the
+  // frames after it only what changed again.
+  clock_like_frame(2);
+  std::fill(window_.pixels.begin(), window_.pixels.end(), std::uint8_t{0x5a});
+  backend_->picture_lost();
+  clock_like_frame(12);
+  EXPECT_EQ(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+  clock_like_frame(14);
+  EXPECT_NE(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
+}
+
 TEST_F(WindowImageRedrawTest, OnlyFourByteColourFormatsAreTaken) {
   auto target = WindowImageTarget::create(*testing::shared_device().device, 8, 8, ::gpu::TextureFormat::Rgba16Float,
                                           std::make_unique<FakePresenter>(window_));

@@ -76,6 +76,10 @@ public:
 
   virtual ViewportDimensions viewport_dimensions() const = 0;
   virtual void set_viewport_dimensions(ViewportDimensions dimensions) = 0;
+  // The window system lost the picture last presented (a window shown or
+  // uncovered after its frame was drawn): the next frame is shown whole, not
+  // only where it differs from the last one.
+  virtual void picture_lost() {}
   // The host's check during the backend's long steps (tessellating a huge
   // shape): asked between short pieces of the work, true stops the step there
   // and what was done so far is kept. Unset by default: nothing is asked.

@@ -125,7 +125,7 @@ RendererResult<void> SwfRenderer::render(const ClockTime&) {
   // shown right after it: the second call draws again for the shown window
   // even when nothing has changed, as after any loss of the window's picture.
   const bool repaint = std::exchange(repaint_, ++calls_ == 1);
-  if (repaint && filter_ != nullptr) filter_->submit_next();
+  if (repaint && filter_ != nullptr) filter_->picture_lost();
   // Without the filter no frame is known to be unchanged, and none rests.
   const std::uint64_t submitted = filter_ != nullptr ? filter_->submitted() : 0;
   if ((*player)->redraw_needed() || repaint) (*player)->render();

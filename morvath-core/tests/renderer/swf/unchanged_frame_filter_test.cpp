@@ -148,7 +148,7 @@ TEST_F(UnchangedFrameFilterTest, AnUnchangedFrameIsHeldBackUntilThePictureIsLost
   for (int i = 0; i < 3; ++i) submit(frame);
   EXPECT_EQ(frames(), 1u);
   EXPECT_EQ(filter_->skipped(), 3u);
-  filter_->submit_next();
+  filter_->picture_lost();
   submit(frame);
   EXPECT_EQ(frames(), 2u);
   submit(frame);

@@ -27,8 +27,12 @@ public:
   std::uint64_t submitted() const { return submitted_; }
   std::uint64_t skipped() const { return skipped_; }
   render::RenderBackend& inner() { return *inner_; }
-  // The next frame is submitted even when it shows what the last one showed.
-  void submit_next() { changed(); }
+  // The next frame is submitted even when it shows what the last one showed,
+  // and shown whole.
+  void picture_lost() override {
+    changed();
+    inner_->picture_lost();
+  }
 
   render::TypeId type_id() const override { return render::type_id_of<UnchangedFrameFilter>(); }
   render::ViewportDimensions viewport_dimensions() const override { return inner_->viewport_dimensions(); }

@@ -58,6 +58,7 @@ public:
   std::string debug_info() const override;
   std::string_view name() const override;
   void set_quality(StageQuality quality) override;
+  void picture_lost() override { target_holds_kept_ = false; }
   base::Result<PixelBenderShaderHandle, Error> compile_pixelbender_shader(const PixelBenderShader& shader) override;
   base::Result<PixelBenderOutput, Error> run_pixelbender_shader(PixelBenderShaderHandle shader,
                                                                 std::span<const PixelBenderShaderArgument> arguments,
