@@ -25,24 +25,27 @@ std::optional<DisplayHandle> nearest_clip(DisplayHost& host, DisplayHandle displ
 
 }  // namespace
 
-MovieClipPath resolve_level_prefix(StringContext& sc, AvmString full_path) {
-  MovieClipPath path{0, {}, full_path};
+MovieClipPath resolve_level_prefix(AvmString full_path) {
+  MovieClipPath path{0, full_path};
   const wstr::WStr text = full_path.as_wstr();
   const auto dot = text.find(static_cast<std::uint8_t>('.'));
   const wstr::WStr head = dot ? text.slice_to(*dot) : text;
   if (auto level_digits = head.strip_prefix(wstr::WStr::from_latin1("_level")))
     path.level = parse_i32_radix(*level_digits, 10).value_or(0);
-  if (dot) {
-    for (wstr::WStr segment : text.slice_from(*dot + 1).split('.'))
-      path.path_segments.push_back(sc.interner.intern_wstr(sc.mc, segment));
-  }
   return path;
+}
+
+std::optional<wstr::WStr> MovieClipPath::names() const {
+  const wstr::WStr text = full_path.as_wstr();
+  const auto dot = text.find(static_cast<std::uint8_t>('.'));
+  if (!dot) return std::nullopt;
+  return text.slice_from(*dot + 1);
 }
 
 MovieClipReference MovieClipReference::from_path(StringContext& sc, AvmString path) {
   const AvmString copy = AvmString::new_wstr(sc.mc, path.as_wstr());
   return MovieClipReference(
-      sc.mc.make<MovieClipReferenceData>(resolve_level_prefix(sc, copy), gc::GcWeak<gc::CellObject<ObjectData>>()));
+      sc.mc.make<MovieClipReferenceData>(resolve_level_prefix(copy), gc::GcWeak<gc::CellObject<ObjectData>>()));
 }
 
 std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation& activation, Object object) {
@@ -59,7 +62,7 @@ std::optional<MovieClipReference> MovieClipReference::try_from_object(Activation
   }
   const auto clip_object = host.avm1_object(*display);
   if (!clip_object) return std::nullopt;
-  MovieClipPath path = resolve_level_prefix(activation.strings(), host.path(activation.mc(), *display));
+  MovieClipPath path = resolve_level_prefix(host.path(activation.mc(), *display));
   auto data = activation.mc().make<MovieClipReferenceData>(std::move(path),
                                                            clip_object->cell().downgrade(activation.mc()));
   return MovieClipReference(data);
@@ -79,11 +82,13 @@ std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activati
   }
   gc::Gc<MovieClipReferenceData>::write(activation.mc(), data_).cached_object = {};
   DisplayHandle current = host.get_or_create_level(activation, data_->path.level);
-  for (AvmString segment : data_->path.path_segments) {
-    if (!is_container(host.kind(current))) break;
-    auto child = host.child_by_name(current, segment.as_wstr(), v >= 7);
-    if (!child) return std::nullopt;
-    current = *child;
+  if (const std::optional<wstr::WStr> names = data_->path.names()) {
+    for (wstr::WStr segment : names->split('.')) {
+      if (!is_container(host.kind(current))) break;
+      auto child = host.child_by_name(current, segment, v >= 7);
+      if (!child) return std::nullopt;
+      current = *child;
+    }
   }
   if (v <= 5) {
     auto clip = nearest_clip(host, current);

@@ -18,8 +18,8 @@ TEST(MovieClipReference, MadeFromAClipAndResolvedFromTheCache) {
     auto ref = MovieClipReference::try_from_object(act, *b->object);
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->path().level, 0);
-    ASSERT_EQ(ref->path().path_segments.size(), 2u);
-    EXPECT_EQ(text(ref->path().path_segments[1]), "b");
+    ASSERT_TRUE(ref->path().names());
+    EXPECT_EQ(ref->path().names()->to_utf8_lossy().into_string(), "a.b");
     EXPECT_EQ(text(ref->path().full_path), "_level0.a.b");
     auto resolved = ref->resolve(act);
     ASSERT_TRUE(resolved);

@@ -169,13 +169,15 @@ TEST(TargetPaths, ReferenceFromPathResolvesByLevelAndNames) {
     const Tree t = build_tree(h, cx, root);
     const MovieClipReference ref = MovieClipReference::from_path(cx.strings, str(cx, "_level0.a.b"));
     EXPECT_EQ(ref.path().level, 0);
-    ASSERT_EQ(ref.path().path_segments.size(), 2u);
-    EXPECT_EQ(text(ref.path().path_segments[1]), "b");
+    ASSERT_TRUE(ref.path().names());
+    EXPECT_EQ(ref.path().names()->to_utf8_lossy().into_string(), "a.b");
     Activation act = make_activation(cx, h, 7);
     const auto resolved = ref.resolve(act);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(resolved->object, *t.b->object);
-    EXPECT_EQ(MovieClipReference::from_path(cx.strings, str(cx, "_level2")).path().level, 2);
+    const MovieClipReference level2 = MovieClipReference::from_path(cx.strings, str(cx, "_level2"));
+    EXPECT_EQ(level2.path().level, 2);
+    EXPECT_FALSE(level2.path().names()) << "a level has no instance names below it";
   });
 }
 

@@ -15,19 +15,22 @@
 
 namespace kestrune::avm1 {
 
+// The instance names are read from the full path when the reference is
+// resolved, not kept apart: a reference is made for every clip value a script
+// pushes, and a list of names per value would cost memory that grows with the
+// depth of the clip.
 struct MovieClipPath {
   std::int32_t level;
-  std::vector<AvmString> path_segments;
   AvmString full_path;
-  void trace(gc::Tracer& tracer) const {
-    tracer.trace(path_segments);
-    tracer.trace(full_path);
-  }
+  // The instance names below the level's root, separated by "." (none for
+  // the level itself).
+  std::optional<wstr::WStr> names() const;
+  void trace(gc::Tracer& tracer) const { tracer.trace(full_path); }
 };
 
 // A dotted path cut at its first "." into the level (the number after
 // "_level", 0 when none) and the instance names after it.
-MovieClipPath resolve_level_prefix(StringContext& sc, AvmString path);
+MovieClipPath resolve_level_prefix(AvmString path);
 
 class MovieClipReferenceData final : public gc::Object {
 public:
