@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_properties.hpp"
+#include "core/avm1/mouse_method_names.hpp"
 
 namespace kestrune::avm1 {
 
@@ -40,6 +41,7 @@ namespace {
 void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
                     bool case_sensitive) {
   const std::size_t before = map.storage_bytes();
+  note_property_name(name.as_wstr());
   map.insert(name, std::move(property), case_sensitive);
   if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
 }

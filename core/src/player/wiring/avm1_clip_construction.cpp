@@ -7,6 +7,7 @@
 
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/mouse_method_names.hpp"
 #include "core/avm1/native_object.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
@@ -126,10 +127,31 @@ constexpr std::array<AvmString (CommonStrings::*)() const, 7> kMouseMethods{
     &CommonStrings::str_onRelease,  &CommonStrings::str_onReleaseOutside, &CommonStrings::str_onRollOut,
     &CommonStrings::str_onRollOver,
 };
+static_assert(kMouseMethods.size() == avm1::kMouseMethodNames.size());
+
+// Whether a child of the clip bears a mouse method's name (a child is found
+// by name as the clip's property is).
+bool has_child_named_like_a_mouse_method(DisplayObject clip) {
+  const auto container = DisplayObjectContainer::from(clip);
+  if (!container) return false;
+  const ChildContainer& children = container->raw_container();
+  const auto named = [](DisplayObject child) {
+    const auto& name = child.get().base.name;
+    return name && avm1::is_mouse_method_name(name->as_wstr());
+  };
+  for (const DisplayObject& child : children.render_list())
+    if (named(child)) return true;
+  for (const auto& [depth, child] : children.depth_list)
+    if (named(child)) return true;
+  return false;
+}
 
 bool has_mouse_methods(DisplayContext& display, DisplayObject clip) {
   const auto object = Object::from_handle(clip.get().avm1_object);
   if (!object) return false;
+  // No object was ever given such a method and no child bears such a name:
+  // no lookup can find one.
+  if (!avm1::mouse_method_property_made() && !has_child_named_like_a_mouse_method(clip)) return false;
   bool found = false;
   with_script_context(display, [&](Context& context, DisplayContext&) {
     const DisplayObject root = display_object::avm1_root(clip);

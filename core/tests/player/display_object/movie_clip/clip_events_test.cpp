@@ -304,6 +304,32 @@ TEST(ClipEventsTest, AClipTakesTheMouseForItsButtonHandlersOrButtonMethods) {
   });
 }
 
+TEST(ClipEventsTest, AChildNamedLikeAButtonMethodMakesItsClipTakeTheMouse) {
+  // A child is found by name as its clip's property is, so a child named
+  // "onPress" is the clip's onPress whether or not any object has such a
+  // method.
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  Tags holder;
+  test::place2(holder, {.depth = 1, .id = 2, .name = "onPress"});
+  holder.show_frame().end();
+  tags.define_sprite(3, 1, holder);
+  Tags other;
+  test::place2(other, {.depth = 1, .id = 2, .name = "onPres"});
+  other.show_frame().end();
+  tags.define_sprite(4, 1, other);
+  test::place2(tags, {.depth = 1, .id = 3});
+  test::place2(tags, {.depth = 2, .id = 4});
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    auto display = display_object::display_context(c);
+    EXPECT_TRUE(MovieClip::expect(child_at(c, 1)).has_avm1_mouse_handlers(display)) << "a child named onPress";
+    EXPECT_FALSE(MovieClip::expect(child_at(c, 2)).has_avm1_mouse_handlers(display)) << "a child named onPres";
+  });
+}
+
 // Frame 1 registers `registered` for the class Foo, whose constructor traces;
 // frame 2 places the sprite exported as "foo".
 std::vector<std::string> traces_of_registered_placement(std::uint8_t version, std::string_view registered) {
