@@ -5,7 +5,7 @@
 // anything it lends, past that closure.
 #include <chrono>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,10 +35,30 @@
 
 namespace kestrune {
 
+// First in, first out, taking no memory until something is queued: a context
+// is made for every event the player handles, and most queue nothing.
+class FrameScriptQueue {
+public:
+  void push_back(gc::Gc<gc::Object> clip) { items_.push_back(clip); }
+  bool empty() const { return next_ == items_.size(); }
+  gc::Gc<gc::Object> front() const { return items_[next_]; }
+  void pop_front() {
+    if (++next_ == items_.size()) clear();
+  }
+  void clear() {
+    items_.clear();
+    next_ = 0;
+  }
+
+private:
+  std::vector<gc::Gc<gc::Object>> items_;
+  std::size_t next_ = 0;
+};
+
 struct UpdateContext {
   // Clips whose frame scripts still have to run in this frame's frame-scripts
   // step; whatever is left when the context ends is discarded.
-  std::deque<gc::Gc<gc::Object>> frame_script_queue;
+  FrameScriptQueue frame_script_queue;
   base::Clock::Monotonic start_time;
   base::Clock::Monotonic update_start;
   std::chrono::nanoseconds script_time_limit;
