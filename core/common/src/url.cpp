@@ -398,6 +398,11 @@ void for_each_form_pair(std::string_view query, const std::function<bool(std::st
   }
 }
 
+void append_query(std::string& url, std::string_view query) {
+  url += url.find('?') == std::string::npos ? '?' : '&';
+  url += query;
+}
+
 std::vector<std::pair<std::string, std::string>> parse_form_pairs(std::string_view query) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for_each_form_pair(query, [&](std::string name, std::string value) {

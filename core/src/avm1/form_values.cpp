@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "common/url.hpp"
+
 namespace kestrune::avm1 {
 
 namespace {
@@ -57,8 +59,7 @@ Request form_urlencode_object(Activation& activation, Object object, AvmString u
   if (!method) return request;
   std::string encoded = form_urlencode(locals_into_form_values(activation, object));
   if (*method == NavigationMethod::Get) {
-    request.url += request.url.find('?') == std::string::npos ? '?' : '&';
-    request.url += encoded;
+    url::append_query(request.url, encoded);
   } else {
     request.method = NavigationMethod::Post;
     request.body.emplace(std::vector<std::uint8_t>(encoded.begin(), encoded.end()),

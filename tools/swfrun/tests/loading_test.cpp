@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,11 +144,17 @@ class LoadedData : public ::testing::Test {
 protected:
   void TearDown() override { fs::remove_all(folder_); }
   LoadRun run_with(const std::string& movie, const std::string& name, const Bytes& data) {
+    return run_with(movie, {{name, data}}, 5);
+  }
+  // The movie beside the files, for `frames` frames.
+  LoadRun run_with(const std::string& movie, const std::vector<std::pair<std::string, Bytes>>& files, int frames) {
     fs::create_directories(folder_);
     fs::copy_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / movie, folder_ / movie, fs::copy_options::overwrite_existing);
-    std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                          static_cast<std::streamsize>(data.size()));
-    return run_movie(movie, 5, folder_);
+    for (const auto& [name, data] : files) {
+      std::ofstream(folder_ / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    return run_movie(movie, frames, folder_);
   }
   Bytes child() const { return read_file(fs::path(OSTREL_SWFRUN_LOADING_DIR) / "child.swf"); }
   fs::path folder_ = fs::temp_directory_path() / ("ostrel_loading_" + std::to_string(::getpid()));
@@ -214,6 +221,52 @@ TEST_F(LoadedData, LoadVariablesOfAMovieSetsWhatItsBytesMake) {
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.traces.size(), 4u) << run.log;
   EXPECT_EQ(run.traces[0], "onData");
+}
+
+// URLLoader loads one after the other: the events in their order with what
+// the loader holds at each, for text (a UTF-16 mark read and dropped), bytes,
+// variables (a repeated name becomes a list; text that is no pairs leaves the
+// data alone), a format name in the wrong case (read as text, with a
+// warning) and a missing file under each format.
+TEST_F(LoadedData, AUrlLoaderHearsItsEventsWithTheDataInTheAskedForm) {
+  const auto bytes = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+  ::setenv("MORVATH_LOG", "warn", 1);
+  const LoadRun run = run_with("UrlLoads.swf",
+                               {{"five.txt", bytes("hello")},
+                                {"marked.txt", bytes(std::string_view("\xff\xfeh\0i\0", 6))},
+                                {"three.bin", Bytes{1, 2, 3}},
+                                {"pairs.txt", bytes("a=1&b=x%20y&a=2")},
+                                {"nopairs.txt", bytes("novalue")}},
+                               20);
+  ::unsetenv("MORVATH_LOG");
+  EXPECT_EQ(run.status, 0);
+  const auto events = [](const std::string& load, const std::string& held, int n) {
+    const std::string at_end = held + ", " + std::to_string(n) + " of " + std::to_string(n);
+    return Traces{load + ": open, undefined, 0 of 0",
+                  load + ": progress " + std::to_string(n) + "/" + std::to_string(n) + ", " + at_end,
+                  load + ": httpStatus 0 false, " + at_end, load + ": complete, " + at_end};
+  };
+  Traces expected{"load(null): Error #2007: Parameter request must be non-null.",
+                  "method PUT: Error #2008: Parameter method must be one of the accepted values.",
+                  "no url: Error #2007: Parameter url must be non-null."};
+  for (const Traces& load : {events("five.txt as text", "\"hello\" (5)", 5), events("marked.txt as text", "\"hi\" (2)", 6),
+                             events("three.bin as binary", "ByteArray of 3 at 0, bigEndian, encoding 3", 3),
+                             events("pairs.txt as variables", "a=1,2 b=x y", 15),
+                             events("nopairs.txt as variables", "undefined", 7),
+                             events("five.txt as TEXT", "\"hello\" (5)", 5)}) {
+    expected.insert(expected.end(), load.begin(), load.end());
+  }
+  for (const auto& [format, held] : {std::pair{"text", "\"\" (0)"},
+                                     std::pair{"binary", "ByteArray of 0 at 0, bigEndian, encoding 3"},
+                                     std::pair{"variables", "undefined"}}) {
+    const std::string load = std::string("missing.txt as ") + format;
+    expected.push_back(load + ": httpStatus 0 false, " + held + ", 0 of 0");
+    expected.push_back(load + ": ioError Error #2032: Stream Error 2032, " + held + ", 0 of 0");
+  }
+  expected.push_back("done");
+  EXPECT_EQ(run.traces, expected) << run.log;
+  EXPECT_NE(run.log.find("Invalid URLLoaderDataFormat: TEXT"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Error during URLLoader load of "), std::string::npos) << run.log;
 }
 
 }  // namespace

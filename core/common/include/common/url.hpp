@@ -59,6 +59,10 @@ std::optional<Url> from_file_path(std::string_view path);
 // take no part.
 std::optional<std::string> to_file_path(const Url& url);
 
+// Appends `query` to the URL's query: after "?" when it has none yet, else
+// after "&", so the pair before it keeps its value.
+void append_query(std::string& url, std::string_view query);
+
 // application/x-www-form-urlencoded pairs: '&'-separated (empty pieces
 // skipped), split at the first '=', '+' is a space, percent escapes decoded;
 // the bytes are then read as UTF-8, malformed pieces as U+FFFD.

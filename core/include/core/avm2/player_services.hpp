@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "base/clock.hpp"
+#include "core/avm2/object.hpp"
+#include "core/runtime/backend/navigator.hpp"
 #include "core/runtime/lifecycle.hpp"
 #include "gc/gc.hpp"
 #include "render/backend.hpp"
@@ -79,6 +81,13 @@ public:
   virtual bool is_key_down(std::uint32_t) const { return false; }
   // The frame is drawn again after the event being handled.
   virtual void request_render() {}
+
+  // ----- loads and navigation -----
+  // Starts a URLLoader's load: its data and events arrive in a later update,
+  // or never when the navigator runs no task.
+  virtual void spawn_url_loader(Object, Request) {}
+  // Hands a URL to the navigator, which opens it outside the player.
+  virtual void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationVariables>&) {}
 };
 
 }  // namespace kestrune::avm2

@@ -47,6 +47,8 @@ public:
   const std::string& detail() const { return detail_; }
   // The HTTP status of HttpNotOk; 0 for the other kinds.
   std::uint16_t status() const { return status_; }
+  // Whether the HttpNotOk response came after a redirect; false for the other kinds.
+  bool redirected() const { return redirected_; }
   // The message shown, e.g. "Could not fetch: ..." or
   // "Unexpected content of type PNG, expected SWF".
   std::string text() const;

@@ -4,6 +4,7 @@
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
+#include "core/player/url_loads.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 
 namespace kestrune::avm2 {
@@ -53,5 +54,14 @@ std::uint64_t UpdateServices::elapsed_ms() const { return update_.elapsed_ms(); 
 bool UpdateServices::is_key_down(std::uint32_t key_code) const { return update_.input.pressed_keys.contains(key_code); }
 
 void UpdateServices::request_render() { update_.redraw_needed = true; }
+
+void UpdateServices::spawn_url_loader(Object loader, Request request) {
+  update_.navigator.spawn_future(kestrune::url_loads::spawn_url_loader(update_, loader, std::move(request)));
+}
+
+void UpdateServices::navigate_to_url(const std::string& url, const std::string& target,
+                                     const std::optional<NavigationVariables>& variables) {
+  update_.navigator.navigate_to_url(url, target, variables);
+}
 
 }  // namespace kestrune::avm2

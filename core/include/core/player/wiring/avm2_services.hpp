@@ -37,6 +37,9 @@ public:
   UpdateContext& update_context() override { return update_; }
   bool is_key_down(std::uint32_t key_code) const override;
   void request_render() override;
+  void spawn_url_loader(Object loader, Request request) override;
+  void navigate_to_url(const std::string& url, const std::string& target,
+                       const std::optional<NavigationVariables>& variables) override;
 
 private:
   UpdateContext& update_;

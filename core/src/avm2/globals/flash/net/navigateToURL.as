@@ -1,0 +1,3 @@
+package flash.net {
+  public native function navigateToURL(request:URLRequest, window:String = null):void;
+}
