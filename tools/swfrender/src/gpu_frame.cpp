@@ -31,6 +31,10 @@ base::Result<std::unique_ptr<GpuFrame>, std::string> GpuFrame::create(std::uint3
 std::uint32_t GpuFrame::width() const { return backend_->target().width(); }
 std::uint32_t GpuFrame::height() const { return backend_->target().height(); }
 
+void GpuFrame::wait_idle() {
+  if (device_) (void)device_->poll(::gpu::Maintain::wait());
+}
+
 std::uint64_t GpuFrame::validation_messages() const { return ::gpu::validation_message_count() - messages_at_start_; }
 
 base::Result<std::vector<std::uint8_t>, std::string> GpuFrame::read_back() {

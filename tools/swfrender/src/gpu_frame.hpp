@@ -27,6 +27,10 @@ public:
   base::Result<std::vector<std::uint8_t>, std::string> read_back();
   std::uint32_t width() const;
   std::uint32_t height() const;
+  // Waits until the GPU has finished everything submitted: a process that
+  // ends while the driver's threads still run its work can crash in its
+  // exit handlers.
+  void wait_idle();
   // What the validation layers reported since the device was made.
   std::uint64_t validation_messages() const;
   bool validating() const { return instance_.validation_enabled(); }

@@ -129,6 +129,7 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
     player->with_context([&](UpdateContext& context) { uncaught = context.avm2.uncaught_error_count; });
     fmt::print(stderr, "uncaught errors: {}\n", uncaught);
   }
+  if (gpu) gpu->wait_idle();
   swfrun_kept_gpu = gpu.release();
   return 0;
 }
