@@ -132,5 +132,48 @@ TEST(NetNatives, AUrlRequestBecomesTheNavigatorsRequest) {
   });
 }
 
+// The thrown error's class name and id; empty for any other outcome.
+std::string thrown(Context& cx, const Result<Value>& v) {
+  if (v || v.error().is_internal()) return "";
+  const Value error = v.error().value();
+  const std::string name =
+      error.get_public_property(cx.intern("name"), cx).value().coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
+  const std::int32_t id = error.get_public_property(cx.intern("errorID"), cx).value().coerce_to_i32(cx).value();
+  return name + " " + std::to_string(id);
+}
+
+TEST(NetNatives, AClassAliasNamesTheClassLastRegisteredForIt) {
+  NetPlayer run;
+  run.in_player([&](Context& cx) {
+    const auto class_named = [&](std::string_view name) {
+      return Domain::get_definition_by_name(cx, *cx.avm2.builtins_domain, AvmString::new_utf8(cx.mc, name)).value();
+    };
+    const Value point = class_named("flash.geom.Point");
+    const Value rectangle = class_named("flash.geom.Rectangle");
+    const Value first[] = {str(cx, "A"), point};
+    const Value second[] = {str(cx, "A"), rectangle};
+    const Value other[] = {str(cx, "B"), rectangle};
+    for (const auto& registration : {std::span<const Value>(first), std::span<const Value>(second),
+                                     std::span<const Value>(other)}) {
+      ASSERT_TRUE(net::register_class_alias(cx, Value(), registration));
+    }
+    const Value a[] = {str(cx, "A")};
+    EXPECT_TRUE(Object::ptr_eq(net::get_class_by_alias(cx, Value(), a).value().as_object(), rectangle.as_object()));
+    // The class maps to the alias it was last registered under.
+    const auto rectangle_class = (*ClassObject::from(rectangle))->inner_class();
+    std::optional<std::string> alias_of_rectangle;
+    for (const auto& [cls, alias] : cx.avm2.class_to_alias_map)
+      if (cls == rectangle_class) alias_of_rectangle = alias.as_wstr().to_utf8_lossy().into_string();
+    EXPECT_EQ(alias_of_rectangle, "B");
+
+    const Value unknown[] = {str(cx, "C")};
+    EXPECT_EQ(thrown(cx, net::get_class_by_alias(cx, Value(), unknown)), "ReferenceError 1014");
+    const Value no_alias[] = {Value::null(), point};
+    EXPECT_EQ(thrown(cx, net::register_class_alias(cx, Value(), no_alias)), "TypeError 2007");
+    const Value no_class[] = {str(cx, "D"), Value::null()};
+    EXPECT_EQ(thrown(cx, net::register_class_alias(cx, Value(), no_class)), "TypeError 2007");
+  });
+}
+
 }  // namespace net_natives_test
 }  // namespace kestrune::avm2

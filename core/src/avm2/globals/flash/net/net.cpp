@@ -1,5 +1,6 @@
 // navigateToURL and URLLoader.load: both turn the script's URLRequest into
 // the navigator's request and hand it to the player.
+#include <algorithm>
 #include <string>
 
 #include "as3_builtins/slots.hpp"
@@ -10,6 +11,7 @@
 #include "core/avm2/system_classes.hpp"
 #include "core/avm2/tobject.hpp"
 #include "core/avm2/url_request.hpp"
+#include "core/runtime/stub.hpp"
 #include "common/url.hpp"
 
 namespace kestrune::avm2::globals::flash::net {
@@ -64,6 +66,60 @@ Result<Value> navigate_to_url(Context& cx, Value, std::span<const Value> args) {
   if (cx.player) cx.player->navigate_to_url(url, target, variables);
   return Value();
 }
+
+Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> args) {
+  const Value alias = arg(args, 0);
+  if (alias.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "aliasName"));
+  const auto class_object = ClassObject::from(arg(args, 1));
+  if (!class_object) return std::unexpected(null_parameter(cx, "classObject"));
+  const AvmString name = OSTREL_TRY(alias.coerce_to_string(cx));
+  // Each map keeps the last entry made for a key.
+  auto& by_alias = cx.avm2.alias_to_class_map;
+  const auto same_alias = std::find_if(by_alias.begin(), by_alias.end(),
+                                       [&](const auto& entry) { return entry.first.as_wstr() == name.as_wstr(); });
+  if (same_alias != by_alias.end()) {
+    same_alias->second = *class_object;
+  } else {
+    by_alias.emplace_back(name, *class_object);
+  }
+  auto& by_class = cx.avm2.class_to_alias_map;
+  const gc::Gc<Class> cls = (*class_object)->inner_class();
+  const auto same_class =
+      std::find_if(by_class.begin(), by_class.end(), [&](const auto& entry) { return entry.first == cls; });
+  if (same_class != by_class.end()) {
+    same_class->second = name;
+  } else {
+    by_class.emplace_back(cls, name);
+  }
+  return Value();
+}
+
+Result<Value> get_class_by_alias(Context& cx, Value, std::span<const Value> args) {
+  const Value alias = arg(args, 0);
+  if (alias.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "aliasName"));
+  const AvmString name = OSTREL_TRY(alias.coerce_to_string(cx));
+  if (const auto found = class_alias_lookup(cx.avm2, name)) return Value(*found);
+  const error_messages::ErrorArg which[] = {name};
+  return std::unexpected(error::make_error_with(cx, ErrorId::ClassNotFound, ErrorClassRole::ReferenceError, which));
+}
+
+namespace object_encoding {
+
+Result<Value> get_dynamic_property_writer(Context& cx, Value, std::span<const Value>) {
+  if (cx.player) {
+    cx.player->stub_tracker().encounter(Stub::avm2_getter("flash.net.ObjectEncoding", "dynamicPropertyWriter"));
+  }
+  return Value();
+}
+
+Result<Value> set_dynamic_property_writer(Context& cx, Value, std::span<const Value>) {
+  if (cx.player) {
+    cx.player->stub_tracker().encounter(Stub::avm2_setter("flash.net.ObjectEncoding", "dynamicPropertyWriter"));
+  }
+  return Value();
+}
+
+}  // namespace object_encoding
 
 namespace url_loader {
 

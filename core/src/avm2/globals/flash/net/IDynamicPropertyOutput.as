@@ -1,0 +1,5 @@
+package flash.net {
+  public interface IDynamicPropertyOutput {
+    function writeDynamicProperty(name:String, value:*):void;
+  }
+}
