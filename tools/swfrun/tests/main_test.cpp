@@ -246,6 +246,17 @@ TEST(Swfrun, DisplayObjectPropertiesMatchTheirGolden) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "display_properties.txt"));
 }
 
+// Bounds in other spaces (strokes in getBounds only), points to and from
+// the stage, hit tests (edges inside, shapes only on the stage), the
+// Transform's matrix, colour, 3-D mode and projection rules, and the
+// projection's field of view and focal length with their errors.
+TEST(Swfrun, GeometryAndTransformNativesMatchTheirGolden) {
+  const ToolRun run =
+      run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "geometry_natives.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "geometry_natives.txt"));
+}
+
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1
 // or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.
