@@ -21,23 +21,26 @@ namespace natives = avm2::globals::flash::display::display_object;
 constexpr std::uint8_t kLevels = 5;
 constexpr int kRounds = 100000;
 
+// One run per mutation, as a frame's scripts run: the points made are
+// collected between runs.
 void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) {
   PlayerHandle handle = PlayerBuilder().with_movie(bench::nested_clips(kLevels, "file:///nested_clips.swf")).build();
   auto player = lock_player_or_die(*handle);
   player->run_frame();
-  player->with_context([&](UpdateContext& context) {
-    avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-    DisplayObject leaf = *context.display_stage->get().children->child_at_depth(0);
-    while (leaf.get().children && leaf.get().children->child_at_depth(1)) leaf = *leaf.get().children->child_at_depth(1);
-    const auto target = avm2::Object::from_handle(leaf.get().avm2_object);
-    const avm2::Value point_args[] = {avm2::Value(3.5), avm2::Value(-2.25)};
-    const auto point = avm2::ClassObject::construct(cx, cx.avm2.classes().point, point_args);
-    if (!target || !point) {
-      state.SkipWithError("the nested clips or the point were not built");
-      return;
-    }
-    const avm2::Value receiver(*target);
-    for (auto _ : state) {
+  for (auto _ : state) {
+    player->with_context([&](UpdateContext& context) {
+      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+      DisplayObject leaf = *context.display_stage->get().children->child_at_depth(0);
+      while (leaf.get().children && leaf.get().children->child_at_depth(1))
+        leaf = *leaf.get().children->child_at_depth(1);
+      const auto target = avm2::Object::from_handle(leaf.get().avm2_object);
+      const avm2::Value point_args[] = {avm2::Value(3.5), avm2::Value(-2.25)};
+      const auto point = avm2::ClassObject::construct(cx, cx.avm2.classes().point, point_args);
+      if (!target || !point) {
+        state.SkipWithError("the nested clips or the point were not built");
+        return;
+      }
+      const avm2::Value receiver(*target);
       double sum = 0;
       for (int i = 0; i < kRounds; ++i) {
         const avm2::Value x[] = {avm2::Value(static_cast<double>(i % 640) + 0.25)};
@@ -49,8 +52,8 @@ void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) {
         benchmark::DoNotOptimize(natives::local_to_global(cx, receiver, args));
       }
       benchmark::DoNotOptimize(sum);
-    }
-  });
+    });
+  }
 }
 BENCHMARK(BM_PositionWritesReadsAndLocalToGlobal)->Unit(benchmark::kMillisecond);
 
