@@ -23,7 +23,7 @@ constexpr int kRounds = 100000;
 
 // One run per mutation, as a frame's scripts run: the points made are
 // collected between runs.
-void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) {
+void run_rounds(benchmark::State& state, bool with_local_to_global) {
   PlayerHandle handle = PlayerBuilder().with_movie(bench::nested_clips(kLevels, "file:///nested_clips.swf")).build();
   auto player = lock_player_or_die(*handle);
   player->run_frame();
@@ -48,6 +48,7 @@ void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) {
         (void)natives::set_x(cx, receiver, x);
         (void)natives::set_y(cx, receiver, y);
         sum += natives::get_x(cx, receiver, {})->expect_f64() + natives::get_y(cx, receiver, {})->expect_f64();
+        if (!with_local_to_global) continue;
         const avm2::Value args[] = {*point};
         benchmark::DoNotOptimize(natives::local_to_global(cx, receiver, args));
       }
@@ -55,6 +56,10 @@ void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) {
     });
   }
 }
+void BM_PositionWritesReadsAndLocalToGlobal(benchmark::State& state) { run_rounds(state, true); }
 BENCHMARK(BM_PositionWritesReadsAndLocalToGlobal)->Unit(benchmark::kMillisecond);
+// The same without localToGlobal: the share of the position natives.
+void BM_PositionWritesAndReads(benchmark::State& state) { run_rounds(state, false); }
+BENCHMARK(BM_PositionWritesAndReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm2_display_geometry_bench
