@@ -48,6 +48,8 @@ package {
       trace("localToGlobal(0.03, 0)", new Sprite().localToGlobal(new Point(0.03, 0)));
       trace("box localToGlobal(5, 1)", box.localToGlobal(new Point(5, 1)), "globalToLocal(25, 31)",
             box.globalToLocal(new Point(25, 31)));
+      trace("past the twips range: localToGlobal", box.localToGlobal(new Point(107374182, 0)), "globalToLocal",
+            box.globalToLocal(new Point(-107374182, 0)));
       var flat:Sprite = new Sprite();
       flat.scaleX = 0;
       flat.x = 7;

@@ -3,6 +3,9 @@
 // object's space and the two hit tests.
 #include "core/avm2/globals/display_object.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/avm2/parameters.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/stage_layout.hpp"
@@ -32,6 +35,21 @@ Result<swf::Point> point_from_object(Context& cx, std::span<const Value> args) {
   const double x = OSTREL_TRY(number_property(cx, Value(point), "x"));
   const double y = OSTREL_TRY(number_property(cx, Value(point), "y"));
   return swf::Point{geometry::pixels_to_twips(x), geometry::pixels_to_twips(y)};
+}
+
+// The point mapped as the display list maps it (the products in 32-bit
+// floats, rounded ties to even), except that adding the translation
+// saturates: a point pushed past the twips range stays at its edge instead
+// of wrapping to the other side.
+swf::Point map_point(const render::Matrix& m, swf::Point p) {
+  const float x = static_cast<float>(p.x.value);
+  const float y = static_cast<float>(p.y.value);
+  const auto add = [](std::int32_t product, swf::Twips translation) {
+    const std::int64_t sum = std::int64_t{product} + translation.value;
+    return swf::Twips(static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX)));
+  };
+  return swf::Point{add(render::round_to_i32(m.a * x + m.c * y), m.tx),
+                    add(render::round_to_i32(m.b * x + m.d * y), m.ty)};
 }
 
 Result<Value> point_to_object(Context& cx, swf::Point p) {
@@ -77,14 +95,17 @@ Result<Value> get_mouse_y(Context& cx, Value receiver, std::span<const Value>) {
 
 Result<Value> local_to_global(Context& cx, Value receiver, std::span<const Value> args) {
   const swf::Point point = OSTREL_TRY(point_from_object(cx, args));
-  return read(receiver, [&](DisplayObject o) { return point_to_object(cx, ops::local_to_global(o, point)); });
+  return read(receiver,
+              [&](DisplayObject o) { return point_to_object(cx, map_point(ops::local_to_global_matrix(o), point)); });
 }
 
 // A matrix that cannot be inverted keeps the point as given.
 Result<Value> global_to_local(Context& cx, Value receiver, std::span<const Value> args) {
   const swf::Point point = OSTREL_TRY(point_from_object(cx, args));
-  return read(receiver,
-              [&](DisplayObject o) { return point_to_object(cx, ops::global_to_local(o, point).value_or(point)); });
+  return read(receiver, [&](DisplayObject o) {
+    const auto inverse = ops::inverse(ops::local_to_global_matrix(o));
+    return point_to_object(cx, inverse ? map_point(*inverse, point) : point);
+  });
 }
 
 Result<Value> get_bounds(Context& cx, Value receiver, std::span<const Value> args) {
@@ -110,7 +131,8 @@ Result<Value> hit_test_point(Context& cx, Value receiver, std::span<const Value>
   const bool shape = arg(args, 2).coerce_to_boolean();
   return read(receiver, [&](DisplayObject o) -> Result<Value> {
     swf::Point point{x, y};
-    if (const auto root = avm2_root(o); root && !loaded_by_loader(*root)) point = ops::local_to_global(*root, point);
+    if (const auto root = avm2_root(o); root && !loaded_by_loader(*root))
+      point = map_point(ops::local_to_global_matrix(*root), point);
     if (!shape) return Value(ops::hit_test_bounds(o, point, 0));
     if (!stage_of(o)) return Value(false);
     return Value(ops::hit_test_shape(o, point, hit_test_options::skip_mask));
