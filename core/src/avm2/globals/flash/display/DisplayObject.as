@@ -1,4 +1,5 @@
 package flash.display {
+  import flash.accessibility.AccessibilityProperties;
   import flash.events.EventDispatcher;
   import flash.geom.Point;
   import flash.geom.Rectangle;
@@ -6,7 +7,7 @@ package flash.display {
 
   // Class types of the natives are written in full: written bare, they
   // compile to names that find no class when the signatures are resolved.
-  public class DisplayObject extends EventDispatcher {
+  public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function get x():Number;
     public native function set x(value:Number):void;
     public native function get y():Number;
@@ -66,6 +67,15 @@ package flash.display {
     public native function getRect(targetCoordinateSpace:flash.display.DisplayObject):flash.geom.Rectangle;
     public native function hitTestObject(obj:flash.display.DisplayObject):Boolean;
     public native function hitTestPoint(x:Number, y:Number, shapeFlag:Boolean = false):Boolean;
+
+    // Kept for screen readers, which the engine does not serve.
+    private var _accessibilityProperties:flash.accessibility.AccessibilityProperties = null;
+    public function get accessibilityProperties():flash.accessibility.AccessibilityProperties {
+      return _accessibilityProperties;
+    }
+    public function set accessibilityProperties(value:flash.accessibility.AccessibilityProperties):void {
+      _accessibilityProperties = value;
+    }
 
     // Read by the natives by slot number.
     private var _metaData:Object = null;
