@@ -11,7 +11,7 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/player/wiring/avm2_context.hpp"
-#include "short_tag_writer.hpp"
+#include "nested_clips.hpp"
 
 namespace avm2_events_bench {
 
@@ -19,20 +19,6 @@ using namespace kestrune;
 
 constexpr std::uint8_t kLevels = 20;
 constexpr int kListeners = 10;
-
-// Sprite 1 is empty; sprite n places sprite n - 1; the root places sprite 20.
-std::shared_ptr<const SwfMovie> nested_clips() {
-  kestrune::test::ShortTagWriter w;
-  w.tag(39, {1, 0, 1, 0, 0x40, 0x00, 0x00, 0x00});  // DefineSprite 1: ShowFrame, End
-  for (std::uint8_t id = 2; id <= kLevels; ++id) {
-    // DefineSprite id: PlaceObject2 of id - 1 at depth 1, ShowFrame, End.
-    w.tag(39, {id, 0, 1, 0, 0x85, 0x06, 0x02, 1, 0, static_cast<std::uint8_t>(id - 1), 0, 0x40, 0x00, 0x00, 0x00});
-  }
-  w.tag(26, {0x02, 1, 0, kLevels, 0});
-  w.tag(1, {});
-  w.tag(0, {});
-  return kestrune::test::one_frame_as3_movie(w, "file:///nested_clips.swf");
-}
 
 std::uint64_t calls = 0;
 
@@ -42,7 +28,7 @@ avm2::Result<avm2::Value> count_call(avm2::Context&, avm2::Value, std::span<cons
 }
 
 void BM_BubblingDispatchThroughTwentyLevels(benchmark::State& state) {
-  PlayerHandle handle = PlayerBuilder().with_movie(nested_clips()).build();
+  PlayerHandle handle = PlayerBuilder().with_movie(bench::nested_clips(kLevels, "file:///nested_clips.swf")).build();
   auto player = lock_player_or_die(*handle);
   player->run_frame();
   player->with_context([&](UpdateContext& context) {

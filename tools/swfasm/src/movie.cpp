@@ -708,17 +708,20 @@ private:
         return fail(child, fmt::format("unknown shape part {}", key));
       }
     }
+    // The edge bounds (written from version 4) leave the strokes out.
+    std::optional<swf::Rectangle> edges = bounds;
     if (!bounds) {
       if (min_x > max_x) {
-        bounds = swf::Rectangle{};
+        bounds = edges = swf::Rectangle{};
       } else {
         const std::int32_t pad = max_line / 2;
         bounds = swf::Rectangle{swf::Twips(min_x - pad), swf::Twips(max_x + pad), swf::Twips(min_y - pad),
                                 swf::Twips(max_y + pad)};
+        edges = swf::Rectangle{swf::Twips(min_x), swf::Twips(max_x), swf::Twips(min_y), swf::Twips(max_y)};
       }
     }
     shape.shape_bounds = *bounds;
-    shape.edge_bounds = *bounds;
+    shape.edge_bounds = *edges;
     return shape;
   }
 

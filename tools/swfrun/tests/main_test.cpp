@@ -145,7 +145,7 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   for (const auto& [movie, text] :
        {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
         std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}, std::pair{"Reflection", "Reflection"},
-        std::pair{"JsonClass", "JsonClass"},
+        std::pair{"JsonClass", "JsonClass"}, std::pair{"GeomClasses", "GeomClasses"},
         // Vector's non-index names and concat's order change from SWF 11 on.
         std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"}, std::pair{"Vectors10", "Vectors10"},
         // Proxy, Dictionary, error objects; the Array rules at four versions
@@ -244,6 +244,17 @@ TEST(Swfrun, DisplayObjectPropertiesMatchTheirGolden) {
       run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "display_properties.swf"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "display_properties.txt"));
+}
+
+// Bounds in other spaces (strokes in getBounds only), points to and from
+// the stage, hit tests (edges inside, shapes only on the stage), the
+// Transform's matrix, colour, 3-D mode and projection rules, and the
+// projection's field of view and focal length with their errors.
+TEST(Swfrun, GeometryAndTransformNativesMatchTheirGolden) {
+  const ToolRun run =
+      run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "geometry_natives.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "geometry_natives.txt"));
 }
 
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1

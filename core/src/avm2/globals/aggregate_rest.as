@@ -35,6 +35,8 @@ include "flash/events/StatusEvent.as";
 include "flash/events/ContextMenuEvent.as";
 include "flash/events/SampleDataEvent.as";
 include "flash/events/UncaughtErrorEvents.as";
+include "flash/accessibility/AccessibilityProperties.as";
+include "flash/display/IBitmapDrawable.as";
 include "flash/display/DisplayObject.as";
 include "flash/display/InteractiveObject.as";
 include "flash/display/DisplayObjectContainer.as";

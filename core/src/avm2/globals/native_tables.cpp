@@ -15,6 +15,7 @@
 #include "core/avm2/globals/events.hpp"
 #include "core/avm2/globals/external.hpp"
 #include "core/avm2/globals/function.hpp"
+#include "core/avm2/globals/geom.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/globals/object.hpp"

@@ -1,4 +1,4 @@
-// Every DisplayObject getter on every display object of the real
+// Every DisplayObject and Transform getter on every display object of the real
 // ActionScript 3 movies after their first frame: none fails, and reading
 // changes nothing on the display list.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/display_object.hpp"
+#include "core/avm2/globals/geom.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "player_fixture.hpp"
@@ -43,6 +44,21 @@ constexpr Getter kGetters[] = {
     natives::get_cache_as_bitmap,
     natives::get_opaque_background,
     natives::get_scroll_rect,
+    natives::get_transform,
+    natives::get_scale9grid,
+    natives::get_meta_data,
+    natives::get_mouse_x,
+    natives::get_mouse_y,
+};
+
+// The Transform's getters, on the Transform each object hands out.
+constexpr Getter kTransformGetters[] = {
+    avm2::globals::flash::geom::transform::get_matrix,
+    avm2::globals::flash::geom::transform::get_color_transform,
+    avm2::globals::flash::geom::transform::get_concatenated_matrix,
+    avm2::globals::flash::geom::transform::get_pixel_bounds,
+    avm2::globals::flash::geom::transform::get_matrix3d,
+    avm2::globals::flash::geom::transform::get_perspective_projection,
 };
 
 // The display list below the stage, depth first in drawing order (a walk
@@ -99,6 +115,12 @@ TEST(DisplayObjectGettersTest, EveryGetterReadsEveryObjectOfTheRealMoviesWithout
         if (!script_object) continue;
         for (const Getter getter : kGetters) {
           const auto value = getter(cx, avm2::Value(*script_object), {});
+          EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
+        }
+        const auto transform = natives::get_transform(cx, avm2::Value(*script_object), {});
+        ASSERT_TRUE(transform.has_value() && transform->is_object()) << relative;
+        for (const Getter getter : kTransformGetters) {
+          const auto value = getter(cx, *transform, {});
           EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
         }
         ++read;

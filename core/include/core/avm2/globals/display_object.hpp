@@ -54,4 +54,23 @@ Result<Value> get_parent(Context& cx, Value receiver, std::span<const Value> arg
 Result<Value> get_root(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_stage(Context& cx, Value receiver, std::span<const Value> args);
 
+// The transform object, the nine-slice grid and the metadata object.
+Result<Value> get_transform(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_transform(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_scale9grid(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_scale9grid(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_meta_data(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_meta_data(Context& cx, Value receiver, std::span<const Value> args);
+
+// Coordinates: the mouse in local space, points between local and stage
+// space, bounds in another object's space, and the hit tests.
+Result<Value> get_mouse_x(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_mouse_y(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> local_to_global(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> global_to_local(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_bounds(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_rect(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> hit_test_object(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> hit_test_point(Context& cx, Value receiver, std::span<const Value> args);
+
 }  // namespace kestrune::avm2::globals::flash::display::display_object

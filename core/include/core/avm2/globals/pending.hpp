@@ -43,7 +43,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(namespace_, get_prefix) X(namespace_, get_uri) \
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
   X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
-  X(flash::geom::point, interpolate) \
   X(flash::utils::byte_array, read_object) X(flash::utils::byte_array, write_object) \
   X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
   X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \

@@ -1,10 +1,13 @@
 package flash.display {
+  import flash.accessibility.AccessibilityProperties;
   import flash.events.EventDispatcher;
+  import flash.geom.Point;
   import flash.geom.Rectangle;
+  import flash.geom.Transform;
 
   // Class types of the natives are written in full: written bare, they
   // compile to names that find no class when the signatures are resolved.
-  public class DisplayObject extends EventDispatcher {
+  public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function get x():Number;
     public native function set x(value:Number):void;
     public native function get y():Number;
@@ -46,5 +49,35 @@ package flash.display {
     public native function set opaqueBackground(value:Object):void;
     public native function get scrollRect():flash.geom.Rectangle;
     public native function set scrollRect(value:flash.geom.Rectangle):void;
+
+    public native function get transform():flash.geom.Transform;
+    public native function set transform(value:flash.geom.Transform):void;
+    public native function get scale9Grid():flash.geom.Rectangle;
+    public native function set scale9Grid(value:flash.geom.Rectangle):void;
+    public native function get metaData():Object;
+    public native function set metaData(value:Object):void;
+    // The movie's LoaderInfo objects come with loading; until then none.
+    public function get loaderInfo():flash.display.LoaderInfo { return null; }
+
+    public native function get mouseX():Number;
+    public native function get mouseY():Number;
+    public native function localToGlobal(point:flash.geom.Point):flash.geom.Point;
+    public native function globalToLocal(point:flash.geom.Point):flash.geom.Point;
+    public native function getBounds(targetCoordinateSpace:flash.display.DisplayObject):flash.geom.Rectangle;
+    public native function getRect(targetCoordinateSpace:flash.display.DisplayObject):flash.geom.Rectangle;
+    public native function hitTestObject(obj:flash.display.DisplayObject):Boolean;
+    public native function hitTestPoint(x:Number, y:Number, shapeFlag:Boolean = false):Boolean;
+
+    // Kept for screen readers, which the engine does not serve.
+    private var _accessibilityProperties:flash.accessibility.AccessibilityProperties = null;
+    public function get accessibilityProperties():flash.accessibility.AccessibilityProperties {
+      return _accessibilityProperties;
+    }
+    public function set accessibilityProperties(value:flash.accessibility.AccessibilityProperties):void {
+      _accessibilityProperties = value;
+    }
+
+    // Read by the natives by slot number.
+    private var _metaData:Object = null;
   }
 }

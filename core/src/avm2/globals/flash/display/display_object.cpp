@@ -10,39 +10,17 @@
 #include "core/display_object/display_object.hpp"
 #include "core/runtime/geometry_numbers.hpp"
 #include "core/runtime/stub.hpp"
+#include "display_object_support.hpp"
 
 namespace kestrune::avm2::globals::flash::display::display_object {
+
+using namespace display_natives;
 
 namespace {
 
 constexpr std::string_view kClass = "flash.display.DisplayObject";
 
-Value arg(std::span<const Value> args, std::size_t i) { return i < args.size() ? args[i] : Value(); }
-
-// The script object of a display object, or null.
-Value script_object(std::optional<DisplayObject> object) {
-  if (!object) return Value::null();
-  const auto found = Object::from_handle(object->get().avm2_object);
-  return found ? Value(*found) : Value::null();
-}
-
-// The getter's answer for a display object's receiver, else undefined.
-template <class Read>
-Result<Value> read(const Value& receiver, Read read_value) {
-  const auto object = StageObject::display_object_of(receiver);
-  if (!object) return Value();
-  return read_value(*object);
-}
-
-// The setter's change for a display object's receiver, else nothing.
-template <class Write>
-Result<Value> write(const Value& receiver, Write write_value) {
-  const auto object = StageObject::display_object_of(receiver);
-  if (object) OSTREL_TRY(write_value(*object));
-  return Value();
-}
-
-// The same for changes that need the display list of a running player.
+// A change that needs the display list of a running player.
 template <class Write>
 Result<Value> write_in_player(Context& cx, const Value& receiver, Write write_value) {
   if (!cx.player) return Value();
@@ -54,12 +32,8 @@ Result<Value> write_in_player(Context& cx, const Value& receiver, Write write_va
 
 Result<double> number_arg(Context& cx, std::span<const Value> args) { return arg(args, 0).coerce_to_number(cx); }
 
-void stub_getter(Context& cx, std::string_view member) {
-  if (cx.player) cx.player->stub_tracker().encounter(Stub::avm2_getter(kClass, member));
-}
-void stub_setter(Context& cx, std::string_view member) {
-  if (cx.player) cx.player->stub_tracker().encounter(Stub::avm2_setter(kClass, member));
-}
+void stub_getter(Context& cx, std::string_view member) { display_natives::stub_getter(cx, kClass, member); }
+void stub_setter(Context& cx, std::string_view member) { display_natives::stub_setter(cx, kClass, member); }
 
 Result<Value> neutral_read(Context& cx, std::string_view member, std::int32_t value) {
   stub_getter(cx, member);
@@ -127,50 +101,6 @@ Result<Value> size_written(Context& cx, const Value& receiver, std::span<const V
     else kestrune::display_object::set_width(ctx, object, value);
     return {};
   });
-}
-
-// The object the root walk ends at: a root (the stage, a movie's root clip),
-// or the last object below a parent of a movie without ActionScript 3.
-std::optional<DisplayObject> avm2_root(DisplayObject object) {
-  for (DisplayObject current = object;;) {
-    if (current.kind == DisplayObjectKind::Stage || current.get().base.has(display_flags::movie_root)) return current;
-    const auto parent = current.get().base.parent;
-    if (!parent) return std::nullopt;
-    if (!kestrune::display_object::is_avm2_movie(*parent)) return current;
-    current = *parent;
-  }
-}
-
-std::optional<DisplayObject> stage_of(DisplayObject object) {
-  for (std::optional<DisplayObject> current = object; current; current = current->get().base.parent)
-    if (current->kind == DisplayObjectKind::Stage) return current;
-  return std::nullopt;
-}
-
-// A script rectangle on whole pixels, in twips: each edge rounded ties to
-// even, an edge that is NaN, infinite or above the 32-bit range giving 0 and
-// one below it the lowest value; the twips saturate, since 20 times a large
-// pixel value passes the 32-bit range.
-Result<swf::Rectangle> rectangle_from_object(Context& cx, const Value& rectangle) {
-  double edges[4];
-  const std::string_view names[] = {"x", "y", "width", "height"};
-  for (std::size_t i = 0; i < 4; ++i)
-    edges[i] = OSTREL_TRY(OSTREL_TRY(rectangle.get_public_property(cx.intern(names[i]), cx)).coerce_to_number(cx));
-  const auto twips = [](double pixels) {
-    double whole = std::nearbyint(pixels);
-    if (!std::isfinite(whole) || whole > 2147483647.0) whole = 0.0;
-    if (whole < -2147483648.0) whole = -2147483648.0;
-    return swf::Twips(render::trunc_saturating_i32(whole * 20.0));
-  };
-  return swf::Rectangle{twips(edges[0]), twips(edges[0] + edges[2]), twips(edges[1]), twips(edges[1] + edges[3])};
-}
-
-// A new flash.geom.Rectangle of a twips rectangle, in pixels.
-Result<Value> rectangle_to_object(Context& cx, const swf::Rectangle& r) {
-  const Value args[] = {Value(geometry::twips_to_pixels(r.x_min)), Value(geometry::twips_to_pixels(r.y_min)),
-                        Value((static_cast<double>(r.x_max.value) - r.x_min.value) / 20.0),
-                        Value((static_cast<double>(r.y_max.value) - r.y_min.value) / 20.0)};
-  return ClassObject::construct(cx, cx.avm2.classes().rectangle, args);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+package flash.display {
+  // What BitmapData.draw accepts: display objects and bitmap data.
+  public interface IBitmapDrawable {
+  }
+}

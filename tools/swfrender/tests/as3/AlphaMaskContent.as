@@ -1,0 +1,9 @@
+package {
+  import flash.display.MovieClip;
+
+  public class AlphaMaskContent extends MovieClip {
+    public function AlphaMaskContent() {
+      AlphaMask.content = this;
+    }
+  }
+}

@@ -1,0 +1,9 @@
+package {
+  import flash.display.MovieClip;
+
+  public class GeometryBox extends MovieClip {
+    public function GeometryBox() {
+      if (GeometryNatives.box == null) GeometryNatives.box = this;
+    }
+  }
+}
