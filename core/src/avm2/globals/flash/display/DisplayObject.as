@@ -46,5 +46,11 @@ package flash.display {
     public native function set opaqueBackground(value:Object):void;
     public native function get scrollRect():flash.geom.Rectangle;
     public native function set scrollRect(value:flash.geom.Rectangle):void;
+    // Filters, blend mode and blend shader (display_object_filters.cpp).
+    public native function get filters():Array;
+    public native function set filters(value:Array):void;
+    public native function get blendMode():String;
+    public native function set blendMode(value:String):void;
+    public native function set blendShader(value:Object):void;
   }
 }
