@@ -143,6 +143,9 @@ package {
       trace("base class", failure(function():void { s.filters = [new BitmapFilter()]; }));
       trace("shader filter without shader", failure(function():void { s.filters = [new ShaderFilter(null)]; }));
       trace("kept", s.filters.length, s.filters[0] is GlowFilter);
+      var throwing:Object = {valueOf: function():Number { throw new Error("boom"); }};
+      trace("throwing valueOf", failure(function():void { s.filters = [new ColorMatrixFilter([throwing])]; }),
+            s.filters.length, s.filters[0] is GlowFilter);
       var sparse:Array = [];
       sparse[0] = new BlurFilter();
       sparse[5] = new GlowFilter();
