@@ -55,7 +55,7 @@ std::string_view text_of(const std::array<Entry<E>, N>& table, E value) {
 namespace tables {
 
 #define OSTREL_ENUM_NAMES_ROWS(...) __VA_ARGS__
-#define OSTREL_ENUM_NAMES_TABLE(table, type, rows)                     \
+#define OSTREL_ENUM_NAMES_TABLE(table, type, rows)                   \
   inline constexpr std::array table = {OSTREL_ENUM_NAMES_ROWS rows}; \
   static_assert(in_value_order(table), #table " must list " #type " in its order");
 
@@ -122,8 +122,7 @@ OSTREL_ENUM_NAMES_TABLE(kContext3DCompareMode, Context3DCompareMode,
                          E_<Context3DCompareMode>{"lessEqual", Context3DCompareMode::LessEqual, "LESS_EQUAL"},
                          E_<Context3DCompareMode>{"greater", Context3DCompareMode::Greater, "GREATER"},
                          E_<Context3DCompareMode>{"notEqual", Context3DCompareMode::NotEqual, "NOT_EQUAL"},
-                         E_<Context3DCompareMode>{"greaterEqual", Context3DCompareMode::GreaterEqual,
-                                                  "GREATER_EQUAL"},
+                         E_<Context3DCompareMode>{"greaterEqual", Context3DCompareMode::GreaterEqual, "GREATER_EQUAL"},
                          E_<Context3DCompareMode>{"always", Context3DCompareMode::Always, "ALWAYS"}))
 OSTREL_ENUM_NAMES_TABLE(
     kContext3DStencilAction, Context3DStencilAction,
@@ -147,13 +146,12 @@ OSTREL_ENUM_NAMES_TABLE(kContext3DVertexBufferFormat, Context3DVertexBufferForma
                          E_<Context3DVertexBufferFormat>{"float3", Context3DVertexBufferFormat::Float3, "FLOAT_3"},
                          E_<Context3DVertexBufferFormat>{"float4", Context3DVertexBufferFormat::Float4, "FLOAT_4"},
                          E_<Context3DVertexBufferFormat>{"bytes4", Context3DVertexBufferFormat::Bytes4, "BYTES_4"}))
-OSTREL_ENUM_NAMES_TABLE(kContext3DWrapMode, Context3DWrapMode,
-                        (E_<Context3DWrapMode>{"clamp", Context3DWrapMode::Clamp, "CLAMP"},
-                         E_<Context3DWrapMode>{"clamp_u_repeat_v", Context3DWrapMode::ClampURepeatV,
-                                               "CLAMP_U_REPEAT_V"},
-                         E_<Context3DWrapMode>{"repeat", Context3DWrapMode::Repeat, "REPEAT"},
-                         E_<Context3DWrapMode>{"repeat_u_clamp_v", Context3DWrapMode::RepeatUClampV,
-                                               "REPEAT_U_CLAMP_V"}))
+OSTREL_ENUM_NAMES_TABLE(
+    kContext3DWrapMode, Context3DWrapMode,
+    (E_<Context3DWrapMode>{"clamp", Context3DWrapMode::Clamp, "CLAMP"},
+     E_<Context3DWrapMode>{"clamp_u_repeat_v", Context3DWrapMode::ClampURepeatV, "CLAMP_U_REPEAT_V"},
+     E_<Context3DWrapMode>{"repeat", Context3DWrapMode::Repeat, "REPEAT"},
+     E_<Context3DWrapMode>{"repeat_u_clamp_v", Context3DWrapMode::RepeatUClampV, "REPEAT_U_CLAMP_V"}))
 OSTREL_ENUM_NAMES_TABLE(
     kContext3DTextureFilter, Context3DTextureFilter,
     (E_<Context3DTextureFilter>{"anisotropic16x", Context3DTextureFilter::Anisotropic16x, "ANISOTROPIC16X"},

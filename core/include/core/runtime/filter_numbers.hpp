@@ -31,6 +31,12 @@ inline std::uint32_t rgb_of(swf::Color c) {
   return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
 }
 
+// A convolution matrix has at most 255 columns and 255 rows, and a filter
+// record's matrix is exactly columns x rows entries; a script's list is read
+// to at most that many entries, whatever length it claims.
+inline constexpr std::uint32_t kMaxConvolutionSide = 255;
+inline constexpr std::uint32_t kMaxConvolutionEntries = kMaxConvolutionSide * kMaxConvolutionSide;
+
 // The type of a bevel or gradient filter: "inner" and "outer" exactly, any
 // other text the full bevel.
 enum class BevelType : std::uint8_t { Inner, Outer, Full };

@@ -81,7 +81,9 @@ render::Filter to_engine(const avm1::ConvolutionFilter& r) {
   render::ConvolutionFilter f;
   f.num_matrix_rows = r.matrix_y;
   f.num_matrix_cols = r.matrix_x;
+  // The record's matrix is exactly its columns by rows: a longer list is cut.
   f.matrix = r.matrix;
+  f.matrix.resize(std::size_t{r.matrix_x} * r.matrix_y, 0.0f);
   f.divisor = r.divisor;
   f.bias = r.bias;
   f.default_color = r.color;

@@ -20,7 +20,9 @@ Value rgb(swf::Color c) { return Value(static_cast<std::int32_t>(nums::rgb_of(c)
 Value alpha(swf::Color c) { return Value(c.a / 255.0); }
 Value has(std::uint8_t f, std::uint8_t flag) { return Value((f & flag) != 0); }
 Value passes(std::uint8_t f, std::uint8_t mask) { return Value(static_cast<std::int32_t>(f & mask)); }
-Value type_name(Context& cx, std::uint8_t f) { return Value(cx.intern(nums::bevel_type_name(nums::bevel_type_of_flags(f)))); }
+Value type_name(Context& cx, std::uint8_t f) {
+  return Value(cx.intern(nums::bevel_type_name(nums::bevel_type_of_flags(f))));
+}
 
 Value numbers_array(Context& cx, std::span<const float> values) {
   std::vector<Value> list;
@@ -38,10 +40,12 @@ struct Builder {
   const SystemClasses& classes;
 
   Result<Value> operator()(const render::BevelFilter& f) const {
-    const Value args[] = {unfixed(f.distance),        degrees(f.angle),   rgb(f.highlight_color),
-                          alpha(f.highlight_color),   rgb(f.shadow_color), alpha(f.shadow_color),
-                          unfixed(f.blur_x),          unfixed(f.blur_y),  strength(f.strength),
-                          passes(f.flags, flags::BEVEL_PASSES), type_name(cx, f.flags), has(f.flags, flags::KNOCKOUT)};
+    const Value args[] = {unfixed(f.distance),    degrees(f.angle),
+                          rgb(f.highlight_color), alpha(f.highlight_color),
+                          rgb(f.shadow_color),    alpha(f.shadow_color),
+                          unfixed(f.blur_x),      unfixed(f.blur_y),
+                          strength(f.strength),   passes(f.flags, flags::BEVEL_PASSES),
+                          type_name(cx, f.flags), has(f.flags, flags::KNOCKOUT)};
     return construct(cx, classes.bevel_filter, args);
   }
   Result<Value> operator()(const render::BlurFilter& f) const {
@@ -95,10 +99,14 @@ struct Builder {
     return construct(cx, classes.drop_shadow_filter, args);
   }
   Result<Value> operator()(const render::GlowFilter& f) const {
-    const Value args[] = {rgb(f.color),         alpha(f.color),
-                          unfixed(f.blur_x),    unfixed(f.blur_y),
-                          strength(f.strength), passes(f.flags, flags::GLOW_PASSES),
-                          has(f.flags, flags::INNER_GLOW), has(f.flags, flags::KNOCKOUT)};
+    const Value args[] = {rgb(f.color),
+                          alpha(f.color),
+                          unfixed(f.blur_x),
+                          unfixed(f.blur_y),
+                          strength(f.strength),
+                          passes(f.flags, flags::GLOW_PASSES),
+                          has(f.flags, flags::INNER_GLOW),
+                          has(f.flags, flags::KNOCKOUT)};
     return construct(cx, classes.glow_filter, args);
   }
   Result<Value> gradient(const render::GradientFilter& f, ClassObject cls) const {

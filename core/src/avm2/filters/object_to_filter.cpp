@@ -109,8 +109,8 @@ Result<render::Filter> color_matrix(const Slots& s) {
 Result<render::Filter> convolution(const Slots& s) {
   namespace c = slots::convolution;
   render::ConvolutionFilter f;
-  const std::uint32_t cols = std::min(OSTREL_TRY(s.u32(c::matrix_x)), kMaxConvolutionSide);
-  const std::uint32_t rows = std::min(OSTREL_TRY(s.u32(c::matrix_y)), kMaxConvolutionSide);
+  const std::uint32_t cols = std::min(OSTREL_TRY(s.u32(c::matrix_x)), nums::kMaxConvolutionSide);
+  const std::uint32_t rows = std::min(OSTREL_TRY(s.u32(c::matrix_y)), nums::kMaxConvolutionSide);
   const std::size_t n = std::size_t{cols} * rows;
   f.matrix.assign(n, 0.0f);
   if (const auto array = array_of(s.at(c::matrix))) {
@@ -198,8 +198,8 @@ Result<render::Filter> gradient(const Slots& s) {
   f.distance = OSTREL_TRY(s.distance(g::_distance));
   f.strength = OSTREL_TRY(s.strength(g::_strength));
   const std::uint8_t passes = OSTREL_TRY(s.passes(g::_quality));
-  f.flags = static_cast<std::uint8_t>(flags::COMPOSITE_SOURCE | bit(s.boolean(g::_knockout), flags::KNOCKOUT) |
-                                      passes | OSTREL_TRY(s.type_flags(g::_type)));
+  f.flags = static_cast<std::uint8_t>(flags::COMPOSITE_SOURCE | bit(s.boolean(g::_knockout), flags::KNOCKOUT) | passes |
+                                      OSTREL_TRY(s.type_flags(g::_type)));
   f.colors = OSTREL_TRY(gradient_records_from_arrays(s.cx, s.at(g::_colors), s.at(g::_alphas), s.at(g::_ratios)));
   return f;
 }

@@ -47,7 +47,8 @@ TEST_F(FilterConversionsTest, RecordsTakeTheFixedPointAndClampedValues) {
     const auto& classes = cx.avm2.classes();
     const double nan = std::nan("");
     {
-      const auto blur = std::get<render::BlurFilter>(record(cx, classes.blur_filter, {Value(-5.0), Value(nan), Value(-1)}));
+      const auto blur = std::get<render::BlurFilter>(
+          record(cx, classes.blur_filter, {Value(-5.0), Value(nan), Value(-1)}));
       EXPECT_EQ(blur.blur_x.raw, 0);
       EXPECT_EQ(blur.blur_y.raw, 0);
       EXPECT_EQ(blur.flags, 15 << 3);
@@ -64,18 +65,20 @@ TEST_F(FilterConversionsTest, RecordsTakeTheFixedPointAndClampedValues) {
       EXPECT_EQ(glow.flags, 0x21);
     }
     {
-      const auto shadow = std::get<render::DropShadowFilter>(record(
-          cx, classes.drop_shadow_filter, {Value(4.0), Value(45.0), Value(0), Value(0.5), Value(4.0), Value(4.0),
-                                           Value(200.0), Value(1), Value(false), Value(false), Value(true)}));
+      const auto shadow = std::get<render::DropShadowFilter>(
+          record(cx, classes.drop_shadow_filter,
+                 {Value(4.0), Value(45.0), Value(0), Value(0.5), Value(4.0), Value(4.0), Value(200.0), Value(1),
+                  Value(false), Value(false), Value(true)}));
       EXPECT_EQ(shadow.angle.raw, 51471);
       EXPECT_EQ(shadow.strength.raw, 32767);
       EXPECT_EQ(shadow.color.a, 127);
       EXPECT_EQ(shadow.flags, 0x01) << "hideObject drops the source";
     }
     {
-      const auto bevel = std::get<render::BevelFilter>(record(
-          cx, classes.bevel_filter, {Value(4.0), Value(45.0), Value(0xFFFFFF), Value(1.0), Value(0), Value(1.0),
-                                     Value(4.0), Value(4.0), Value(1.0), Value(1), Value(cx.intern("Full"))}));
+      const auto bevel = std::get<render::BevelFilter>(
+          record(cx, classes.bevel_filter,
+                 {Value(4.0), Value(45.0), Value(0xFFFFFF), Value(1.0), Value(0), Value(1.0), Value(4.0), Value(4.0),
+                  Value(1.0), Value(1), Value(cx.intern("Full"))}));
       EXPECT_EQ(bevel.flags, 0x20 | 0x10 | 1);
     }
   });
@@ -84,17 +87,16 @@ TEST_F(FilterConversionsTest, RecordsTakeTheFixedPointAndClampedValues) {
 TEST_F(FilterConversionsTest, ConvolutionMatricesAreExactlyColumnsByRowsOfAtMost255) {
   in_player([&](avm2::Context& cx, DisplayContext&) {
     const auto& classes = cx.avm2.classes();
-    auto c = std::get<render::ConvolutionFilter>(record(
-        cx, classes.convolution_filter,
-        {Value(3.0), Value(3.0), array(cx, {Value(1.0), Value(2.0), Value(3.0), Value(4.0)})}));
+    auto c = std::get<render::ConvolutionFilter>(
+        record(cx, classes.convolution_filter,
+               {Value(3.0), Value(3.0), array(cx, {Value(1.0), Value(2.0), Value(3.0), Value(4.0)})}));
     EXPECT_EQ(c.matrix, (std::vector<float>{1, 2, 3, 4, 0, 0, 0, 0, 0}));
     EXPECT_EQ(c.num_matrix_cols, 3);
     EXPECT_EQ(c.flags, 0x03);
     // The declared size is cut to 255 on both sides before anything is read,
     // so a sparse list of four billion entries costs 65,025 reads.
     c = std::get<render::ConvolutionFilter>(record(
-        cx, classes.convolution_filter,
-        {Value(4294967295.0), Value(1e10), sparse(cx, 4294967295u, Value(7.0))}));
+        cx, classes.convolution_filter, {Value(4294967295.0), Value(1e10), sparse(cx, 4294967295u, Value(7.0))}));
     EXPECT_EQ(c.num_matrix_cols, 255);
     EXPECT_EQ(c.num_matrix_rows, 255);
     ASSERT_EQ(c.matrix.size(), 255u * 255u);
@@ -116,18 +118,18 @@ TEST_F(FilterConversionsTest, DisplacementAndGradientRecords) {
     EXPECT_EQ(d.mode, render::DisplacementMapFilterMode::Wrap);
     EXPECT_FALSE(d.map_bitmap.has_value());
 
-    const auto g = std::get<render::GradientGlowFilter>(record(
-        cx, classes.gradient_glow_filter,
-        {Value(4.0), Value(45.0), array(cx, {Value(0xFF0000), Value(0x00FF00), Value(0x0000FF)}),
-         array(cx, {Value(1.0), Value(std::nan(""))}), array(cx, {Value(-1), Value(300), Value(0), Value(0)})}));
+    const auto g = std::get<render::GradientGlowFilter>(
+        record(cx, classes.gradient_glow_filter,
+               {Value(4.0), Value(45.0), array(cx, {Value(0xFF0000), Value(0x00FF00), Value(0x0000FF)}),
+                array(cx, {Value(1.0), Value(std::nan(""))}), array(cx, {Value(-1), Value(300), Value(0), Value(0)})}));
     ASSERT_EQ(g.colors.size(), 2u);
     EXPECT_EQ(g.colors[0], (swf::GradientRecord{255, {255, 0, 0, 255}}));
     EXPECT_EQ(g.colors[1], (swf::GradientRecord{255, {0, 255, 0, 0}}));
     // Sparse arrays of four billion entries give at most 256 stops.
-    const auto many = std::get<render::GradientBevelFilter>(record(
-        cx, classes.gradient_bevel_filter,
-        {Value(4.0), Value(45.0), sparse(cx, 4294967295u, Value(0x0000FF)), sparse(cx, 4294967295u, Value(1.0)),
-         sparse(cx, 4294967295u, Value(10))}));
+    const auto many = std::get<render::GradientBevelFilter>(
+        record(cx, classes.gradient_bevel_filter,
+               {Value(4.0), Value(45.0), sparse(cx, 4294967295u, Value(0x0000FF)), sparse(cx, 4294967295u, Value(1.0)),
+                sparse(cx, 4294967295u, Value(10))}));
     ASSERT_EQ(many.colors.size(), avm2::filters::kMaxGradientRecords);
     EXPECT_EQ(many.colors[0], (swf::GradientRecord{10, {0, 0, 255, 255}}));
     EXPECT_EQ(many.colors[1], (swf::GradientRecord{0, {0, 0, 0, 0}}));
@@ -145,17 +147,29 @@ TEST_F(FilterConversionsTest, EveryKindFromAFileRoundTripsThroughItsObject) {
     convolution.default_color = {1, 2, 3, 51};
     convolution.flags = 0x02;
     const render::Filter filters[] = {
-        render::BevelFilter{{1, 2, 3, 255}, {4, 5, 6, 0}, swf::Fixed16::from_raw(65536), swf::Fixed16::from_raw(0),
-                            swf::Fixed16::from_raw(-51471), swf::Fixed16::from_raw(-3 << 16),
-                            swf::Fixed8::from_raw(300), 0x20 | 0x80 | 0x40 | 3},
+        render::BevelFilter{{1, 2, 3, 255},
+                            {4, 5, 6, 0},
+                            swf::Fixed16::from_raw(65536),
+                            swf::Fixed16::from_raw(0),
+                            swf::Fixed16::from_raw(-51471),
+                            swf::Fixed16::from_raw(-3 << 16),
+                            swf::Fixed8::from_raw(300),
+                            0x20 | 0x80 | 0x40 | 3},
         render::BlurFilter{swf::Fixed16::from_raw(1 << 16), swf::Fixed16::from_raw(2 << 16), 2 << 3},
         render::ColorMatrixFilter{{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0.5f}},
         convolution,
-        render::DropShadowFilter{{0, 0, 0, 128}, swf::Fixed16::from_raw(4 << 16), swf::Fixed16::from_raw(4 << 16),
-                                 swf::Fixed16::from_raw(51471), swf::Fixed16::from_raw(4 << 16),
-                                 swf::Fixed8::from_raw(256), 0x80 | 0x20 | 1},
-        render::GlowFilter{{255, 0, 0, 255}, swf::Fixed16::from_raw(6 << 16), swf::Fixed16::from_raw(6 << 16),
-                           swf::Fixed8::from_raw(512), 0x21},
+        render::DropShadowFilter{{0, 0, 0, 128},
+                                 swf::Fixed16::from_raw(4 << 16),
+                                 swf::Fixed16::from_raw(4 << 16),
+                                 swf::Fixed16::from_raw(51471),
+                                 swf::Fixed16::from_raw(4 << 16),
+                                 swf::Fixed8::from_raw(256),
+                                 0x80 | 0x20 | 1},
+        render::GlowFilter{{255, 0, 0, 255},
+                           swf::Fixed16::from_raw(6 << 16),
+                           swf::Fixed16::from_raw(6 << 16),
+                           swf::Fixed8::from_raw(512),
+                           0x21},
         render::GradientGlowFilter{{{{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 0}}},
                                     swf::Fixed16::from_raw(4 << 16),
                                     swf::Fixed16::from_raw(4 << 16),

@@ -20,8 +20,6 @@ namespace kestrune::avm2::filters {
 
 // The gradient filters keep at most this many colour stops.
 inline constexpr std::size_t kMaxGradientRecords = 256;
-// A convolution matrix has at most this many columns and rows.
-inline constexpr std::uint32_t kMaxConvolutionSide = 255;
 
 // The object must be a flash.filters::BitmapFilter. Its class is tested
 // against the ten filter classes in kind order; one of none of them (the

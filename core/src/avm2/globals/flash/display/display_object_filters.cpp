@@ -52,7 +52,8 @@ Result<Value> get_filters(Context& cx, Value receiver, std::span<const Value>) {
   }
   std::vector<Value> objects;
   objects.reserve(filters.size());
-  for (const render::Filter& filter : filters) objects.push_back(OSTREL_TRY(avm2::filters::filter_to_object(cx, filter)));
+  for (const render::Filter& filter : filters)
+    objects.push_back(OSTREL_TRY(avm2::filters::filter_to_object(cx, filter)));
   return Value(ArrayObject::from_storage(cx, ArrayStorage(std::move(objects))));
 }
 
