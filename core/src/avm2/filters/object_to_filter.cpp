@@ -56,6 +56,25 @@ struct Slots {
   }
 };
 
+// The radii and strength every blurred kind has; the passes come back for
+// the kind's flag byte.
+template <class F>
+Result<std::uint8_t> blurred(const Slots& s, F& f, std::uint32_t blur_x, std::uint32_t blur_y, std::uint32_t strength,
+                             std::uint32_t quality) {
+  f.blur_x = OSTREL_TRY(s.radius(blur_x));
+  f.blur_y = OSTREL_TRY(s.radius(blur_y));
+  f.strength = OSTREL_TRY(s.strength(strength));
+  return s.passes(quality);
+}
+// The same with the offset of the kinds that cast one.
+template <class F>
+Result<std::uint8_t> offset(const Slots& s, F& f, std::uint32_t blur_x, std::uint32_t blur_y, std::uint32_t strength,
+                            std::uint32_t quality, std::uint32_t angle, std::uint32_t distance) {
+  f.angle = OSTREL_TRY(s.angle(angle));
+  f.distance = OSTREL_TRY(s.distance(distance));
+  return blurred(s, f, blur_x, blur_y, strength, quality);
+}
+
 // The elements of an Array, each copied out under its own short borrow.
 std::optional<ArrayObject> array_of(const Value& v) { return ArrayObject::from(v); }
 std::uint64_t length_of(ArrayObject array) { return array->storage().borrow()->length(); }
@@ -68,12 +87,8 @@ Result<render::Filter> bevel(const Slots& s) {
   render::BevelFilter f;
   f.shadow_color = OSTREL_TRY(s.color(b::shadow_color, b::shadow_alpha));
   f.highlight_color = OSTREL_TRY(s.color(b::highlight_color, b::highlight_alpha));
-  f.blur_x = OSTREL_TRY(s.radius(b::blur_x));
-  f.blur_y = OSTREL_TRY(s.radius(b::blur_y));
-  f.angle = OSTREL_TRY(s.angle(b::angle));
-  f.distance = OSTREL_TRY(s.distance(b::distance));
-  f.strength = OSTREL_TRY(s.strength(b::strength));
-  const std::uint8_t passes = OSTREL_TRY(s.passes(b::quality));
+  const std::uint8_t passes = OSTREL_TRY(
+      offset(s, f, b::blur_x, b::blur_y, b::strength, b::quality, b::angle, b::distance));
   f.flags = static_cast<std::uint8_t>(flags::COMPOSITE_SOURCE | bit(s.boolean(b::knockout), flags::KNOCKOUT) | passes |
                                       OSTREL_TRY(s.type_flags(b::type)));
   return f;
@@ -163,12 +178,8 @@ Result<render::Filter> drop_shadow(const Slots& s) {
   namespace d = slots::drop_shadow;
   render::DropShadowFilter f;
   f.color = OSTREL_TRY(s.color(d::color, d::alpha));
-  f.blur_x = OSTREL_TRY(s.radius(d::blur_x));
-  f.blur_y = OSTREL_TRY(s.radius(d::blur_y));
-  f.angle = OSTREL_TRY(s.angle(d::angle));
-  f.distance = OSTREL_TRY(s.distance(d::distance));
-  f.strength = OSTREL_TRY(s.strength(d::strength));
-  const std::uint8_t passes = OSTREL_TRY(s.passes(d::quality));
+  const std::uint8_t passes = OSTREL_TRY(
+      offset(s, f, d::blur_x, d::blur_y, d::strength, d::quality, d::angle, d::distance));
   f.flags = static_cast<std::uint8_t>(bit(s.boolean(d::inner), flags::INNER_SHADOW) |
                                       bit(s.boolean(d::knockout), flags::KNOCKOUT) |
                                       bit(!s.boolean(d::hide_object), flags::COMPOSITE_SOURCE) | passes);
@@ -179,10 +190,7 @@ Result<render::Filter> glow(const Slots& s) {
   namespace g = slots::glow;
   render::GlowFilter f;
   f.color = OSTREL_TRY(s.color(g::color, g::alpha));
-  f.blur_x = OSTREL_TRY(s.radius(g::blur_x));
-  f.blur_y = OSTREL_TRY(s.radius(g::blur_y));
-  f.strength = OSTREL_TRY(s.strength(g::strength));
-  const std::uint8_t passes = OSTREL_TRY(s.passes(g::quality));
+  const std::uint8_t passes = OSTREL_TRY(blurred(s, f, g::blur_x, g::blur_y, g::strength, g::quality));
   f.flags = static_cast<std::uint8_t>(bit(s.boolean(g::inner), flags::INNER_GLOW) |
                                       bit(s.boolean(g::knockout), flags::KNOCKOUT) | flags::COMPOSITE_SOURCE | passes);
   return f;
@@ -192,12 +200,8 @@ template <class Kind>
 Result<render::Filter> gradient(const Slots& s) {
   namespace g = slots::gradient;
   Kind f;
-  f.blur_x = OSTREL_TRY(s.radius(g::_blur_x));
-  f.blur_y = OSTREL_TRY(s.radius(g::_blur_y));
-  f.angle = OSTREL_TRY(s.angle(g::_angle));
-  f.distance = OSTREL_TRY(s.distance(g::_distance));
-  f.strength = OSTREL_TRY(s.strength(g::_strength));
-  const std::uint8_t passes = OSTREL_TRY(s.passes(g::_quality));
+  const std::uint8_t passes = OSTREL_TRY(
+      offset(s, f, g::_blur_x, g::_blur_y, g::_strength, g::_quality, g::_angle, g::_distance));
   f.flags = static_cast<std::uint8_t>(flags::COMPOSITE_SOURCE | bit(s.boolean(g::_knockout), flags::KNOCKOUT) | passes |
                                       OSTREL_TRY(s.type_flags(g::_type)));
   f.colors = OSTREL_TRY(gradient_records_from_arrays(s.cx, s.at(g::_colors), s.at(g::_alphas), s.at(g::_ratios)));

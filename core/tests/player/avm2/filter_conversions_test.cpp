@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 #include "core/avm2/filters/conversions.hpp"
 #include "core/avm2/globals/display_object_filters.hpp"
 #include "core/avm2/system_classes.hpp"
-#include "real_movie.hpp"
+#include "real_as3_movies.hpp"
 
 namespace kestrune {
 namespace {
@@ -188,51 +187,26 @@ TEST_F(FilterConversionsTest, EveryKindFromAFileRoundTripsThroughItsObject) {
   });
 }
 
-// The display list below the stage, depth first.
-std::vector<DisplayObject> display_list(DisplayObject stage) {
-  std::vector<DisplayObject> out;
-  std::vector<DisplayObject> pending{stage};
-  while (!pending.empty()) {
-    const DisplayObject object = pending.back();
-    pending.pop_back();
-    out.push_back(object);
-    if (const auto& children = object.get().children)
-      for (const DisplayObject child : children->render_list()) pending.push_back(child);
-  }
-  return out;
-}
-
 TEST(FilterRealMoviesTest, FiltersAndBlendModesOfEveryObjectAssignBackUnchanged) {
-  const std::filesystem::path root = std::string(OSTREL_FIXTURES_DIR) + "/real";
-  int movies = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    const std::string relative = std::filesystem::relative(entry.path(), root).string();
-    const auto movie = testing::real_movie(relative);
-    if (!movie || !movie->is_action_script_3()) continue;
-    ++movies;
-    auto player = testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
-    player.lock()->run_frame();
-    player.lock()->with_context([&](UpdateContext& context) {
-      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      for (const DisplayObject object : display_list(*context.display_stage)) {
-        const auto script_object = avm2::Object::from_handle(object.get().avm2_object);
-        if (!script_object) continue;
-        const Value self(*script_object);
-        const std::vector<render::Filter> filters = FilterCell::Read(object.get().base.filter_cell)->filters;
-        const DisplayBlendMode mode = object.get().base.blend_mode;
-        const auto list = natives::get_filters(cx, self, {});
-        const auto name = natives::get_blend_mode(cx, self, {});
-        ASSERT_TRUE(list && name) << relative;
-        const Value list_arg[] = {*list};
-        const Value name_arg[] = {*name};
-        EXPECT_TRUE(natives::set_filters(cx, self, list_arg)) << relative;
-        EXPECT_TRUE(natives::set_blend_mode(cx, self, name_arg)) << relative;
-        EXPECT_EQ(FilterCell::Read(object.get().base.filter_cell)->filters, filters) << relative;
-        EXPECT_EQ(object.get().base.blend_mode, mode) << relative;
-      }
-    });
-  }
+  const int movies = testing::for_each_real_as3_movie(
+      [](const std::string& relative, avm2::Context& cx, const std::vector<DisplayObject>& list) {
+        for (const DisplayObject object : list) {
+          const auto script_object = avm2::Object::from_handle(object.get().avm2_object);
+          if (!script_object) continue;
+          const Value self(*script_object);
+          const std::vector<render::Filter> filters = FilterCell::Read(object.get().base.filter_cell)->filters;
+          const DisplayBlendMode mode = object.get().base.blend_mode;
+          const auto read = natives::get_filters(cx, self, {});
+          const auto name = natives::get_blend_mode(cx, self, {});
+          ASSERT_TRUE(read && name) << relative;
+          const Value list_arg[] = {*read};
+          const Value name_arg[] = {*name};
+          EXPECT_TRUE(natives::set_filters(cx, self, list_arg)) << relative;
+          EXPECT_TRUE(natives::set_blend_mode(cx, self, name_arg)) << relative;
+          EXPECT_EQ(FilterCell::Read(object.get().base.filter_cell)->filters, filters) << relative;
+          EXPECT_EQ(object.get().base.blend_mode, mode) << relative;
+        }
+      });
   EXPECT_GT(movies, 0);
 }
 
