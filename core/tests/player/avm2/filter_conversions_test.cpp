@@ -187,6 +187,41 @@ TEST_F(FilterConversionsTest, EveryKindFromAFileRoundTripsThroughItsObject) {
   });
 }
 
+// A new blend mode makes the parent's cached picture stale; the same mode
+// again, or a refused one, does not. Filters make the object's own stale.
+TEST_F(FilterConversionsTest, ABlendModeChangeInvalidatesTheParentsCache) {
+  in_player([&](avm2::Context& cx, DisplayContext& ctx) {
+    const DisplayObject root = child(ctx.stage, "root1");
+    const DisplayObject box = child(root, "box");
+    const DisplayObject inner = child(box, "inner");
+    const auto invalidated = [](DisplayObject o) { return o.get().base.has(display_flags::cache_invalidated); };
+    const auto clear = [&] {
+      for (const DisplayObject o : {ctx.stage, root, box, inner})
+        o.write(cx.mc).base.set(display_flags::cache_invalidated, false);
+    };
+    const auto set_mode = [&](std::string_view name) {
+      const Value args[] = {Value(cx.intern(name))};
+      return natives::set_blend_mode(cx, Value(object_of(inner)), args).has_value();
+    };
+    clear();
+    EXPECT_TRUE(set_mode("normal"));
+    EXPECT_FALSE(invalidated(box)) << "the mode it had";
+    EXPECT_FALSE(set_mode("Add"));
+    EXPECT_FALSE(invalidated(box)) << "a refused name";
+    EXPECT_TRUE(set_mode("add"));
+    EXPECT_TRUE(invalidated(box));
+    EXPECT_TRUE(invalidated(root));
+    EXPECT_FALSE(invalidated(inner)) << "its own picture does not hold its blend";
+    EXPECT_EQ(inner.get().base.blend_mode, DisplayBlendMode::Add);
+
+    clear();
+    const Value filters[] = {array(cx, {*avm2::ClassObject::construct(cx, cx.avm2.classes().blur_filter, {})})};
+    ASSERT_TRUE(natives::set_filters(cx, Value(object_of(inner)), filters));
+    EXPECT_TRUE(invalidated(inner));
+    EXPECT_TRUE(FilterCell::Read(inner.get().base.filter_cell)->bitmap_cache.has_value()) << "filters need a cache";
+  });
+}
+
 TEST(FilterRealMoviesTest, FiltersAndBlendModesOfEveryObjectAssignBackUnchanged) {
   const int movies = testing::for_each_real_as3_movie(
       [](const std::string& relative, avm2::Context& cx, const std::vector<DisplayObject>& list) {
