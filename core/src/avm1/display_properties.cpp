@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/coercion.hpp"
+#include "core/runtime/enum_names.hpp"
 
 namespace kestrune::avm1 {
 
@@ -58,21 +59,11 @@ Value target_path(Activation& activation, DisplayHandle object) {
   return Value(host(activation).slash_path(mc(activation), object));
 }
 
-struct QualityName {
-  std::string_view name;   // what the setter accepts, without case
-  std::string_view shown;  // what the getter answers
-  render::StageQuality quality;
-};
-constexpr std::array<QualityName, 8> kQualities = {{
-    {"low", "LOW", render::StageQuality::Low},
-    {"medium", "MEDIUM", render::StageQuality::Medium},
-    {"high", "HIGH", render::StageQuality::High},
-    {"best", "BEST", render::StageQuality::Best},
-    {"8x8", "8X8", render::StageQuality::High8x8},
-    {"8x8linear", "8X8", render::StageQuality::High8x8Linear},
-    {"16x16", "16X16", render::StageQuality::High16x16},
-    {"16x16linear", "16X16", render::StageQuality::High16x16Linear},
-}};
+// What the getter answers for each quality, in the qualities' order; the
+// setter takes the names of the shared table, without case.
+constexpr std::array<std::string_view, 8> kShownQualities = {"LOW", "MEDIUM", "HIGH",  "BEST",
+                                                             "8X8", "8X8",    "16X16", "16X16"};
+static_assert(kShownQualities.size() == enum_names::tables::kStageQuality.size());
 
 // ----- getters -----
 
@@ -127,10 +118,8 @@ Value get_sound_buffer_time(Activation& a, DisplayHandle) {
   return Value(static_cast<double>(host(a).sound_buffer_time()));
 }
 Value get_quality(Activation& a, DisplayHandle) {
-  const render::StageQuality quality = host(a).quality();
-  for (const QualityName& q : kQualities)
-    if (q.quality == quality) return Value(AvmString::new_static(mc(a), q.shown));
-  return Value(AvmString::new_static(mc(a), "HIGH"));
+  const auto index = static_cast<std::size_t>(host(a).quality());
+  return Value(AvmString::new_static(mc(a), index < kShownQualities.size() ? kShownQualities[index] : "HIGH"));
 }
 Value get_xmouse(Activation& a, DisplayHandle o) { return twips_value(host(a).mouse_to_local(o).first); }
 Value get_ymouse(Activation& a, DisplayHandle o) { return twips_value(host(a).mouse_to_local(o).second); }
@@ -189,12 +178,7 @@ Result<void> set_name(Activation& a, DisplayHandle o, Value value) {
 
 Result<void> set_quality(Activation& a, DisplayHandle, Value value) {
   const AvmString name = OSTREL_TRY(value.to_string(a));
-  for (const QualityName& q : kQualities) {
-    if (name.as_wstr().eq_ignore_case(wstr::WStr::from_latin1(q.name))) {
-      host(a).set_quality(q.quality);
-      break;
-    }
-  }
+  if (const auto quality = enum_names::StageQuality::from_name(name.as_wstr())) host(a).set_quality(*quality);
   return {};
 }
 

@@ -155,6 +155,15 @@ Error make_error_1125(Context& cx, double index, std::uint32_t length) {
 Error make_error_2012(Context& cx, std::string_view class_local_name) {
   return raise(cx, ErrorId::CannotInstantiate, {class_local_name});
 }
+Error make_error_2005(Context& cx, std::int64_t parameter, std::string_view type) {
+  return raise(cx, ErrorId::ParameterWrongType, {parameter, type});
+}
+Error make_error_2007(Context& cx, std::string_view parameter) {
+  return raise(cx, ErrorId::NullParameter, {parameter});
+}
+Error make_error_2008(Context& cx, std::string_view parameter) {
+  return raise(cx, ErrorId::ParameterNotAccepted, {parameter});
+}
 
 Error class_not_found_for_multiname(Context& cx, const Multiname& name) {
   return make_error_1014(cx, TE::VerifyError, name.to_qualified_name(cx.mc));

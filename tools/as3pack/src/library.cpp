@@ -273,6 +273,7 @@ struct SlotLayout {
   Errors& errors;
   std::vector<std::optional<std::uint32_t>> instance_counts;
   std::vector<PrivateSlot> slots;
+  std::vector<PrivateSlot> public_slots;
 
   std::optional<std::size_t> class_named(const QualifiedName& name) const {
     for (std::size_t k = 0; k < file.instances.size(); ++k) {
@@ -313,6 +314,10 @@ struct SlotLayout {
         std::string constant = class_module(*name) + "::" + (is_static ? "static_" : "") + snake_case(slot_name->local);
         slots.push_back(PrivateSlot{static_cast<std::uint32_t>(k), owner, slot_name->local, is_static,
                                     static_cast<std::uint32_t>(inherited + own), constant});
+      } else if (slot_name && slot_name->kind == abc::NamespaceKind::Package && !is_static && name) {
+        public_slots.push_back(PrivateSlot{static_cast<std::uint32_t>(k), owner, slot_name->local, false,
+                                           static_cast<std::uint32_t>(inherited + own),
+                                           class_module(*name) + "::" + snake_case(slot_name->local)});
       }
     }
     return inherited + static_cast<std::uint32_t>(used.size());
@@ -351,6 +356,13 @@ struct SlotLayout {
     for (std::size_t i = 1; i < slots.size(); ++i) {
       if (slots[i].constant == slots[i - 1].constant) {
         errors.add("{}: the private slots {} give the same constant name", slots[i].class_name, slots[i].name);
+      }
+    }
+    std::set<std::string> constants;
+    for (const PrivateSlot& s : slots) constants.insert(s.constant);
+    for (const PrivateSlot& s : public_slots) {
+      if (!constants.insert(s.constant).second) {
+        errors.add("{}: the slot {} gives a constant name already taken", s.class_name, s.name);
       }
     }
   }
@@ -547,6 +559,7 @@ base::Result<PackedLibrary, std::string> pack_library(abc::AbcFile abc) {
     SlotLayout slots(abc, errors);
     slots.run();
     out.slots = std::move(slots.slots);
+    out.public_slots = std::move(slots.public_slots);
     Marker(abc, errors).run();
     strip_packer_metadata(abc);
   }

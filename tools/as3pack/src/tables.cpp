@@ -52,9 +52,12 @@ std::string hook_value(const PackedLibrary& lib, std::uint32_t k, HookKind kind,
 
 std::string slots_header(const PackedLibrary& lib) {
   std::string out(HEADER);
-  out += "#pragma once\n// Slot indexes of the library's private slots, named after class and slot.\n";
+  out += "#pragma once\n// Slot indexes of the library's private slots and public instance slots, named\n"
+         "// after class and slot.\n";
   out += "#include <cstdint>\n\n";
-  for (const PrivateSlot& s : lib.slots) {
+  std::vector<PrivateSlot> all = lib.slots;
+  all.insert(all.end(), lib.public_slots.begin(), lib.public_slots.end());
+  for (const PrivateSlot& s : all) {
     auto last = s.constant.rfind("::");
     out += fmt::format("namespace as3_builtins::slots::{} {{\ninline constexpr std::uint32_t {} = {};  // {} {}\n}}\n",
                        s.constant.substr(0, last), s.constant.substr(last + 2), s.slot_index, s.class_name, s.name);

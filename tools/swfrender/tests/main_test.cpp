@@ -99,6 +99,23 @@ std::vector<std::string> test_movie_names() {
 INSTANTIATE_TEST_SUITE_P(Movies, TestMovieTest, ::testing::ValuesIn(test_movie_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// A glow and a drop shadow set by a clip's script give the command list and
+// the picture of the same filters placed by the file.
+TEST(ScriptFiltersTest, FiltersSetFromScriptDrawAsThosePlacedByTheFile) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path folder = OSTREL_SWFRENDER_SCRIPT_FILTERS;
+  // Caches are refreshed, and listed, only when the frame is drawn.
+  const fs::path placed_png = fs::path(OSTREL_SWFRENDER_OUTPUT) / "filters_placed.png";
+  const fs::path scripted_png = fs::path(OSTREL_SWFRENDER_OUTPUT) / "filters_scripted.png";
+  const auto placed = swfrender(quoted(folder / "placed.swf") + " --frame 1 --out " + quoted(placed_png));
+  const auto scripted = swfrender(quoted(folder / "script.swf") + " --frame 1 --out " + quoted(scripted_png));
+  ASSERT_EQ(placed.status, 0);
+  ASSERT_EQ(scripted.status, 0);
+  EXPECT_NE(placed.out.find("CacheEntry Bitmap#1 clear=rgba(0 0 0 0) filters=2"), std::string::npos) << placed.out;
+  EXPECT_EQ(scripted.out, placed.out);
+  expect_within_tolerance(scripted_png, placed_png);
+}
+
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {

@@ -257,6 +257,17 @@ TEST(Swfrun, GeometryAndTransformNativesMatchTheirGolden) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "geometry_natives.txt"));
 }
 
+// Filters read back through their fixed-point records, the filter list's
+// errors and holes, the blend mode's names and the enumeration constants.
+TEST(Swfrun, FiltersAndBlendModesMatchTheirExpectedText) {
+  const ToolRun run = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Filters.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "filters.txt"));
+  // An unknown blend mode is logged as well as thrown.
+  const ToolRun logged = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Filters.swf"), true);
+  EXPECT_NE(logged.out.find("Unknown blend mode ADD"), std::string::npos);
+}
+
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1
 // or past the last frame; an unknown label goes to frame 1 up to SWF 10 and
 // throws ArgumentError #2109 from SWF 11 on, leaving the playhead.

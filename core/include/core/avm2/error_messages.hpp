@@ -69,6 +69,11 @@ enum class ReferenceErrorKind : std::uint8_t {
 [[gnu::cold]] Error make_error_1115(Context& cx, std::string_view name);
 [[gnu::cold]] Error make_error_1125(Context& cx, double index, std::uint32_t length);
 [[gnu::cold]] Error make_error_2012(Context& cx, std::string_view class_local_name);
+// ArgumentError #2005 (a parameter of the wrong type), TypeError #2007 (a
+// null parameter), ArgumentError #2008 (a value outside the accepted ones).
+[[gnu::cold]] Error make_error_2005(Context& cx, std::int64_t parameter, std::string_view type);
+[[gnu::cold]] Error make_error_2007(Context& cx, std::string_view parameter);
+[[gnu::cold]] Error make_error_2008(Context& cx, std::string_view parameter);
 // VerifyError #1014 "Class %1 could not be found." for a type name.
 [[gnu::cold]] Error class_not_found_for_multiname(Context& cx, const Multiname& name);
 

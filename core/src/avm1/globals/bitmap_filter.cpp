@@ -15,56 +15,36 @@ namespace {
 
 namespace flags = swf::filter_flags;
 
-// n x 65536 in double precision, NaN 0, saturated, truncated toward zero.
-swf::Fixed16 fixed(double n) {
-  const double scaled = n * 65536.0;
-  if (std::isnan(scaled)) return swf::Fixed16::zero();
-  if (scaled >= 2147483647.0) return swf::Fixed16::from_raw(2147483647);
-  if (scaled <= -2147483648.0) return swf::Fixed16::from_raw(-2147483647 - 1);
-  return swf::Fixed16::from_raw(static_cast<std::int32_t>(scaled));
-}
+using filter_numbers::fixed16;
 double unfixed(swf::Fixed16 f) { return f.to_f64(); }
 
 // Stored strengths above 127.996 do not fit the engine's signed value.
-swf::Fixed8 strength_to_engine(std::uint16_t s) {
-  return swf::Fixed8::from_raw(static_cast<std::int16_t>(std::min<std::uint16_t>(s, 32767)));
-}
+swf::Fixed8 strength_to_engine(std::uint16_t s) { return filter_numbers::strength_fixed8(s / 256.0); }
 std::uint16_t strength_from_engine(swf::Fixed8 s) { return s.raw < 0 ? 0 : static_cast<std::uint16_t>(s.raw); }
 
 std::uint8_t bit(bool on, std::uint8_t flag) { return on ? flag : 0; }
 
-std::uint8_t type_flags(BevelFilterType type) {
-  switch (type) {
-    case BevelFilterType::Inner: return flags::INNER_SHADOW;
-    case BevelFilterType::Outer: return 0;
-    case BevelFilterType::Full: return flags::ON_TOP;
-  }
-  return 0;
-}
-BevelFilterType type_of_flags(std::uint8_t f) {
-  if (f & flags::ON_TOP) return BevelFilterType::Full;
-  if (f & flags::INNER_SHADOW) return BevelFilterType::Inner;
-  return BevelFilterType::Outer;
-}
+using filter_numbers::bevel_type_flags;
+using filter_numbers::bevel_type_of_flags;
 // Bevel and gradient filters: passes in the low four bits, the source always
 // composited.
 std::uint8_t bevel_flags(std::int32_t quality, BevelFilterType type, bool knockout) {
-  return static_cast<std::uint8_t>(quality + type_flags(type) + flags::COMPOSITE_SOURCE +
+  return static_cast<std::uint8_t>(quality + bevel_type_flags(type) + flags::COMPOSITE_SOURCE +
                                    bit(knockout, flags::KNOCKOUT));
 }
 
 // ----- record to engine filter, one overload per record -----
 
 render::Filter to_engine(const avm1::BlurFilter& r) {
-  return render::BlurFilter{fixed(r.blur_x), fixed(r.blur_y), static_cast<std::uint8_t>(r.quality << 3)};
+  return render::BlurFilter{fixed16(r.blur_x), fixed16(r.blur_y), static_cast<std::uint8_t>(r.quality << 3)};
 }
 render::Filter to_engine(const avm1::DropShadowFilter& r) {
   return render::DropShadowFilter{
       r.color,
-      fixed(r.blur_x),
-      fixed(r.blur_y),
-      fixed(r.angle),
-      fixed(r.distance),
+      fixed16(r.blur_x),
+      fixed16(r.blur_y),
+      fixed16(r.angle),
+      fixed16(r.distance),
       strength_to_engine(r.strength),
       static_cast<std::uint8_t>(bit(r.inner, flags::INNER_SHADOW) + bit(r.knockout, flags::KNOCKOUT) +
                                 bit(!r.hide_object, flags::COMPOSITE_SOURCE) +
@@ -72,27 +52,27 @@ render::Filter to_engine(const avm1::DropShadowFilter& r) {
 }
 render::Filter to_engine(const avm1::GlowFilter& r) {
   return render::GlowFilter{
-      r.color, fixed(r.blur_x), fixed(r.blur_y), strength_to_engine(r.strength),
+      r.color, fixed16(r.blur_x), fixed16(r.blur_y), strength_to_engine(r.strength),
       static_cast<std::uint8_t>(bit(r.inner, flags::INNER_GLOW) + bit(r.knockout, flags::KNOCKOUT) +
                                 flags::COMPOSITE_SOURCE + (r.quality & flags::GLOW_PASSES))};
 }
 render::Filter to_engine(const avm1::BevelFilter& r) {
   return render::BevelFilter{r.shadow,
                              r.highlight,
-                             fixed(r.blur_x),
-                             fixed(r.blur_y),
-                             fixed(r.angle),
-                             fixed(r.distance),
+                             fixed16(r.blur_x),
+                             fixed16(r.blur_y),
+                             fixed16(r.angle),
+                             fixed16(r.distance),
                              strength_to_engine(r.strength),
                              bevel_flags(r.quality, r.type, r.knockout)};
 }
 render::GradientFilter gradient_to_engine(const avm1::GradientFilter& r) {
   const std::size_t n = std::min<std::size_t>(r.count, avm1::GradientFilter::kMaxEntries);
   return render::GradientFilter{{r.entries.begin(), r.entries.begin() + static_cast<std::ptrdiff_t>(n)},
-                                fixed(r.blur_x),
-                                fixed(r.blur_y),
-                                fixed(r.angle),
-                                fixed(r.distance),
+                                fixed16(r.blur_x),
+                                fixed16(r.blur_y),
+                                fixed16(r.angle),
+                                fixed16(r.distance),
                                 strength_to_engine(r.strength),
                                 bevel_flags(r.quality, r.type, r.knockout)};
 }
@@ -101,7 +81,9 @@ render::Filter to_engine(const avm1::ConvolutionFilter& r) {
   render::ConvolutionFilter f;
   f.num_matrix_rows = r.matrix_y;
   f.num_matrix_cols = r.matrix_x;
+  // The record's matrix is exactly its columns by rows: a longer list is cut.
   f.matrix = r.matrix;
+  f.matrix.resize(std::size_t{r.matrix_x} * r.matrix_y, 0.0f);
   f.divisor = r.divisor;
   f.bias = r.bias;
   f.default_color = r.color;
@@ -151,7 +133,7 @@ avm1::BevelFilter from_engine(const render::BevelFilter& f) {
   r.quality = f.flags & flags::BEVEL_PASSES;
   r.strength = strength_from_engine(f.strength);
   r.knockout = (f.flags & flags::KNOCKOUT) != 0;
-  r.type = type_of_flags(f.flags);
+  r.type = bevel_type_of_flags(f.flags);
   return r;
 }
 avm1::GradientFilter from_engine(const render::GradientFilter& f) {
@@ -165,7 +147,7 @@ avm1::GradientFilter from_engine(const render::GradientFilter& f) {
   r.blur_y = unfixed(f.blur_y);
   r.strength = strength_from_engine(f.strength);
   r.quality = f.flags & flags::BEVEL_PASSES;
-  r.type = type_of_flags(f.flags);
+  r.type = bevel_type_of_flags(f.flags);
   r.knockout = (f.flags & flags::KNOCKOUT) != 0;
   return r;
 }

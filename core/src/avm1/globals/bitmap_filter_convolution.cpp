@@ -15,10 +15,10 @@ constexpr std::string_view kLogTarget = "kestrune_core::avm1::globals::bitmap_fi
 
 using C = avm1::ConvolutionFilter;
 
-// A script's `length` may say anything up to 2^31 - 1; the engine filter
-// uses at most 15 x 15 entries, so longer lists are cut here rather than
-// allocated and read element by element.
-constexpr std::int32_t kMaxMatrixLength = 4096;
+// A script's `length` may say anything up to 2^31 - 1; no filter record
+// holds more than 255 x 255 entries, so longer lists are cut here rather
+// than allocated and read element by element.
+constexpr std::int32_t kMaxMatrixLength = filter_numbers::kMaxConvolutionEntries;
 
 void grow(C& record) {
   const std::size_t n = std::size_t{record.matrix_x} * record.matrix_y;

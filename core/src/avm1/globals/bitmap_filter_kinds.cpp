@@ -13,10 +13,7 @@ double clamp_blur(double n) {
 
 double clamp_blur_or_zero(double n) { return std::isnan(n) ? 0.0 : std::clamp(n, 0.0, 255.0); }
 
-std::uint8_t alpha_byte(double n) {
-  if (std::isnan(n)) return 0;
-  return static_cast<std::uint8_t>(std::clamp(n * 255.0, 0.0, 255.0));
-}
+std::uint8_t alpha_byte(double n) { return filter_numbers::alpha_byte(n); }
 
 std::uint16_t strength_value(double n) {
   const double scaled = n * 256.0;
@@ -26,21 +23,16 @@ std::uint16_t strength_value(double n) {
 
 std::int32_t quality_value(double n) { return std::clamp(args::to_int32(n), 0, 15); }
 
-double angle_radians(double degrees) { return std::fmod(degrees, 360.0) * 0.017453292519943295; }
+double angle_radians(double degrees) { return std::fmod(degrees, 360.0) * filter_numbers::kRadiansPerDegree; }
 
 swf::Color with_rgb(swf::Color color, double n) { return swf::Color::from_rgb(args::to_uint32(n), color.a); }
 
-double rgb_number(swf::Color color) { return color.r * 65536.0 + color.g * 256.0 + color.b; }
+double rgb_number(swf::Color color) { return filter_numbers::rgb_of(color); }
 
-BevelFilterType bevel_type_of(wstr::WStr name) {
-  if (name == wstr::WStr::from_latin1("inner")) return BevelFilterType::Inner;
-  if (name == wstr::WStr::from_latin1("outer")) return BevelFilterType::Outer;
-  return BevelFilterType::Full;
-}
+BevelFilterType bevel_type_of(wstr::WStr name) { return filter_numbers::bevel_type_of(name); }
 
 Value bevel_type_name(Activation& activation, BevelFilterType type) {
-  static constexpr std::string_view names[] = {"inner", "outer", "full"};
-  return Value(activation.strings().interner.intern_static(activation.mc(), names[static_cast<std::size_t>(type)]));
+  return Value(activation.strings().interner.intern_static(activation.mc(), filter_numbers::bevel_type_name(type)));
 }
 
 }  // namespace kestrune::avm1::globals::bitmap_filter

@@ -11,6 +11,7 @@
 #include "core/avm2/globals/date.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/avm2/globals/display_object.hpp"
+#include "core/avm2/globals/display_object_filters.hpp"
 #include "core/avm2/globals/error.hpp"
 #include "core/avm2/globals/events.hpp"
 #include "core/avm2/globals/external.hpp"

@@ -96,7 +96,7 @@ TEST(Avm1ConvolutionFilter, HugeLengthIsCutInsteadOfAllocated) {
     const Value liar = object_with(act, {{"length", Value(2147483647.0)}, {"0", Value(3)}});
     assign_read(act, f, "matrix", liar);
     const Numbers m = matrix_of(act, f);
-    ASSERT_EQ(m.size(), 4096u);
+    ASSERT_EQ(m.size(), 65025u);
     EXPECT_EQ(m[0], 3);
     EXPECT_TRUE(std::isnan(m[1]));  // an absent element reads as undefined
     // A negative length counts as none.

@@ -70,6 +70,12 @@ TEST(Avm1FilterConversion, FlagBytesOfEachKind) {
     EXPECT_EQ(show(act, get(act, back, "preserveAlpha")), "false");
     EXPECT_EQ(show(act, get(act, back, "clamp")), "true");
     EXPECT_EQ(show(act, get(act, back, "matrix")), "[2]");
+    // A list longer than columns x rows stays the script's, but the record
+    // holds exactly columns x rows entries.
+    const Value longer = make_filter(act, "ConvolutionFilter",
+                                     {Value(1), Value(2), array_of(act, {Value(1), Value(2), Value(3)})});
+    EXPECT_EQ(engine_of<render::ConvolutionFilter>(longer).matrix, (std::vector<float>{1, 2}));
+    EXPECT_EQ(show(act, get(act, longer, "matrix")), "[1|2|3]");
 
     // Each bevel type's flag, and back.
     const struct {

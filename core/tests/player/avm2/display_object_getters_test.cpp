@@ -3,7 +3,6 @@
 // changes nothing on the display list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,7 @@
 #include "core/avm2/globals/geom.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/player/wiring/avm2_context.hpp"
-#include "player_fixture.hpp"
-#include "real_movie.hpp"
+#include "real_as3_movies.hpp"
 
 namespace kestrune {
 namespace {
@@ -61,23 +59,6 @@ constexpr Getter kTransformGetters[] = {
     avm2::globals::flash::geom::transform::get_perspective_projection,
 };
 
-// The display list below the stage, depth first in drawing order (a walk
-// with its own stack, as deep lists need).
-std::vector<DisplayObject> display_list(DisplayObject stage) {
-  std::vector<DisplayObject> out;
-  std::vector<DisplayObject> pending{stage};
-  while (!pending.empty()) {
-    const DisplayObject object = pending.back();
-    pending.pop_back();
-    out.push_back(object);
-    if (const auto& children = object.get().children) {
-      const auto& list = children->render_list();
-      for (auto it = list.rbegin(); it != list.rend(); ++it) pending.push_back(*it);
-    }
-  }
-  return out;
-}
-
 // What a getter could disturb: each object's place, name, transform and
 // flags, less the flag that says the scale and rotation were worked out from
 // the matrix (reading them does that).
@@ -95,40 +76,28 @@ std::string described(const std::vector<DisplayObject>& list) {
 }
 
 TEST(DisplayObjectGettersTest, EveryGetterReadsEveryObjectOfTheRealMoviesWithoutChangingThem) {
-  const std::filesystem::path root = std::string(OSTREL_FIXTURES_DIR) + "/real";
-  int movies = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".swf") continue;
-    const std::string relative = std::filesystem::relative(entry.path(), root).string();
-    const auto movie = testing::real_movie(relative);
-    if (!movie || !movie->is_action_script_3()) continue;
-    ++movies;
-    auto player = testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
-    player.lock()->run_frame();
-    player.lock()->with_context([&](UpdateContext& context) {
-      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      const std::vector<DisplayObject> list = display_list(*context.display_stage);
-      const std::string before = described(list);
-      int read = 0;
-      for (const DisplayObject object : list) {
-        const auto script_object = avm2::Object::from_handle(object.get().avm2_object);
-        if (!script_object) continue;
-        for (const Getter getter : kGetters) {
-          const auto value = getter(cx, avm2::Value(*script_object), {});
-          EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
+  const int movies = testing::for_each_real_as3_movie(
+      [](const std::string& relative, avm2::Context& cx, const std::vector<DisplayObject>& list) {
+        const std::string before = described(list);
+        int read = 0;
+        for (const DisplayObject object : list) {
+          const auto script_object = avm2::Object::from_handle(object.get().avm2_object);
+          if (!script_object) continue;
+          for (const Getter getter : kGetters) {
+            const auto value = getter(cx, avm2::Value(*script_object), {});
+            EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
+          }
+          const auto transform = natives::get_transform(cx, avm2::Value(*script_object), {});
+          ASSERT_TRUE(transform.has_value() && transform->is_object()) << relative;
+          for (const Getter getter : kTransformGetters) {
+            const auto value = getter(cx, *transform, {});
+            EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
+          }
+          ++read;
         }
-        const auto transform = natives::get_transform(cx, avm2::Value(*script_object), {});
-        ASSERT_TRUE(transform.has_value() && transform->is_object()) << relative;
-        for (const Getter getter : kTransformGetters) {
-          const auto value = getter(cx, *transform, {});
-          EXPECT_TRUE(value.has_value()) << relative << ": " << value.error().debug();
-        }
-        ++read;
-      }
-      EXPECT_GT(read, 0) << relative << ": the stage at least has its script object";
-      EXPECT_EQ(described(display_list(*context.display_stage)), before) << relative;
-    });
-  }
+        EXPECT_GT(read, 0) << relative << ": the stage at least has its script object";
+        EXPECT_EQ(described(testing::display_list(list.front())), before) << relative;
+      });
   EXPECT_GT(movies, 0) << "the real fixtures hold ActionScript 3 movies";
 }
 

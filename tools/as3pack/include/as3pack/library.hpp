@@ -59,6 +59,9 @@ struct PackedLibrary {
   std::vector<NativeMethod> natives;  // by method index
   std::vector<ClassHook> hooks;       // by class index, then kind
   std::vector<PrivateSlot> slots;
+  // The public instance slots, whose numbers natives that read an object by
+  // slot position (the filter classes) check at build time: slots.hpp only.
+  std::vector<PrivateSlot> public_slots;
 };
 
 // The names script 1 must define, and only script 1.

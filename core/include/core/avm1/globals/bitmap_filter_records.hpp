@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/runtime/filter_numbers.hpp"
 #include "swf/definitions/shape.hpp"
 #include "swf/types.hpp"
 
@@ -23,7 +24,7 @@ namespace kestrune::avm1 {
 // pi / 4, so that it reads back as 44.99999997722789 degrees.
 inline constexpr double kDefaultFilterAngle = 0.785398163;
 
-enum class BevelFilterType : std::uint8_t { Inner = 0, Outer = 1, Full = 2 };
+using BevelFilterType = filter_numbers::BevelType;
 
 struct BlurFilter {
   double blur_x = 4;

@@ -79,5 +79,12 @@ package flash.display {
 
     // Read by the natives by slot number.
     private var _metaData:Object = null;
+
+    // Filters, blend mode and blend shader (display_object_filters.cpp).
+    public native function get filters():Array;
+    public native function set filters(value:Array):void;
+    public native function get blendMode():String;
+    public native function set blendMode(value:String):void;
+    public native function set blendShader(value:Object):void;
   }
 }

@@ -1,5 +1,6 @@
 package flash.filters {
-  // Its members come with the natives of its package.
+  // The base of the filter classes; the display list and BitmapData convert
+  // each kind by its slots.
   public class BitmapFilter {
   }
 }

@@ -1,5 +1,14 @@
 package flash.filters {
-  // Its members come with the natives of its package.
+  // Slots in name order: the engine reads them by position.
   public final class BlurFilter extends BitmapFilter {
+    public var blurX:Number;
+    public var blurY:Number;
+    public var quality:int;
+
+    public function BlurFilter(blurX:Number = 4.0, blurY:Number = 4.0, quality:int = 1) {
+      this.blurX = blurX;
+      this.blurY = blurY;
+      this.quality = quality;
+    }
   }
 }

@@ -1,5 +1,13 @@
 package flash.filters {
-  // Its members come with the natives of its package.
+  // One slot, read by position by the engine.
   public final class ColorMatrixFilter extends BitmapFilter {
+    private var _matrix:Array;
+
+    public function ColorMatrixFilter(matrix:Array = null) {
+      this._matrix = matrix;
+    }
+
+    public function get matrix():Array { return _matrix; }
+    public function set matrix(value:Array):void { _matrix = value; }
   }
 }
