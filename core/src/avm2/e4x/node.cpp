@@ -457,7 +457,8 @@ Result<void> E4XNode::insert(Context& cx, std::size_t index, const ChildValue& v
   // The converted node takes the index directly: no placeholder is left
   // behind when the conversion or the check fails.
   const E4XNode child = OSTREL_TRY(child_node_of(cx, *this, value));
-  insert_at(cx.mc, std::min(index, content()->children.size()), child);
+  const std::size_t at = std::min(index, content()->children.size());
+  insert_at(cx.mc, at, child);
   return {};
 }
 
