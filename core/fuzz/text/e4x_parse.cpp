@@ -37,18 +37,27 @@ void check(bool ok) {
 }
 
 // Trees whose printed text reads back differently by design: comments and
-// instructions are decoded when read but written as they are, and texts that
-// an ignored declaration separated print as one.
+// instructions are decoded when read but written as they are, texts that an
+// ignored declaration separated print as one, an empty text (a form feed
+// trimmed away) prints as nothing, and a prefix declared again for another
+// URI lower down is not written again where the outer URI is used.
 bool reads_back(e4x::E4XNode n) {
   std::vector<e4x::E4XNode> stack{n};
+  std::vector<e4x::E4XNamespace> declared;
   while (!stack.empty()) {
     const e4x::E4XNode top = stack.back();
     stack.pop_back();
     auto c = top.content();
+    if (c->kind == e4x::E4XNodeKind::Text && c->value->is_empty()) return false;
     if (c->kind == e4x::E4XNodeKind::Comment || c->kind == e4x::E4XNodeKind::ProcessingInstruction) {
       const wstr::WStr v = *c->value;
       for (const std::uint16_t u : v)
         if (u == '&') return false;
+    }
+    for (const e4x::E4XNamespace& d : c->declarations) {
+      for (const e4x::E4XNamespace& seen : declared)
+        if (e4x::string_eq(seen.prefix, d.prefix) && !e4x::string_eq(seen.uri, d.uri)) return false;
+      declared.push_back(d);
     }
     bool last_text = false;
     for (const e4x::E4XNode child : c->children) {
