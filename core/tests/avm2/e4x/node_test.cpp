@@ -110,6 +110,39 @@ TEST_F(E4XNodeTest, AnAncestorCannotBeInsertedAsXmlOrAsAList) {
   });
 }
 
+Result<Value> throws(Context& cx, Value, std::span<const Value>) {
+  return std::unexpected(error::make_error(cx, ErrorId::XmlMalformedElement));
+}
+
+// A value whose conversion fails goes in nowhere: no placeholder is left for
+// the printer to meet.
+TEST_F(E4XNodeTest, AFailedConversionChangesNothing) {
+  run([](Context& cx, TestRoot&) {
+    const Value hostile(ScriptObject::make(cx.mc, cx.avm2.class_defs().object, std::nullopt));
+    ASSERT_TRUE(hostile.set_property(cx.public_name(cx.intern("toString")),
+                                     Value(native_function(cx, "toString", &throws)), cx));
+    const E4XNode a = parse_one(cx, "<a><b/></a>");
+    for (bool insert : {true, false}) {
+      auto r = insert ? a.insert(cx, 0, hostile) : a.replace(cx, 0, hostile);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(id_of(r.error()), 1090);
+      EXPECT_EQ(flat(cx, a), "<a><b/></a>");
+    }
+  });
+}
+
+TEST_F(E4XNodeTest, StringEquality) {
+  run([](Context& cx, TestRoot&) {
+    const std::u16string wide = u"name";
+    const AvmString narrow = str(cx, "name");
+    EXPECT_TRUE(e4x::string_eq(narrow, AvmString::new_wstr(cx.mc, wstr::WStr::from_wide(wide))));
+    EXPECT_TRUE(e4x::string_eq(cx.intern("name"), narrow));
+    EXPECT_FALSE(e4x::string_eq(cx.intern("name"), cx.intern("other")));
+    EXPECT_TRUE(e4x::string_eq(cx.intern("name"), cx.intern("name")));
+    EXPECT_FALSE(e4x::string_eq(std::optional<AvmString>(), std::optional(narrow)));
+  });
+}
+
 TEST_F(E4XNodeTest, ADeepCopyIsEqualParentlessAndIndependent) {
   run([](Context& cx, TestRoot&) {
     const E4XNode a = parse_one(cx, "<r><a x=\"1\" xmlns:p=\"u\"><p:b>t</p:b><!--c--></a></r>", kKeepAll);
