@@ -330,6 +330,10 @@ Result<std::vector<E4XNode>> parse(Context& cx, const Value& value,
   if (v.is_kind(ObjectKind::XmlObject) || v.is_kind(ObjectKind::XmlListObject))
     v = OSTREL_TRY(v.call_public_method(cx.intern("toXMLString"), {}, cx));
   const AvmString s = OSTREL_TRY(v.coerce_to_string(cx));
+  // The UTF-8 copy lives outside the arena for the parse: a unit takes at
+  // most two bytes there (three for a wide string).
+  if (!cx.mc.fits(std::size_t{s.len()} * (s.is_wide() ? 3 : 2)))
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   const wstr::Utf8Text text = s.as_wstr().to_utf8_lossy();
   return parse_utf8(cx, text.view(), default_xml_namespace, settings);
 }

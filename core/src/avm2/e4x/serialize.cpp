@@ -58,6 +58,24 @@ AvmString escape_attribute_value(gc::Mutation& mc, AvmString s) {
 
 namespace {
 
+// The length of a value once escaped, as the two escapes above write it.
+std::uint64_t escaped_length(wstr::WStr s, bool attribute) {
+  std::uint64_t n = s.len();
+  for (const std::uint16_t u : s) {
+    switch (u) {
+      case '&': n += 4; break;
+      case '<': n += 3; break;
+      case '>': n += attribute ? 0 : 3; break;
+      case '"': n += attribute ? 5 : 0; break;
+      case '\t':
+      case '\n':
+      case '\r': n += attribute ? 4 : 0; break;
+      default: break;
+    }
+  }
+  return n;
+}
+
 // The output with its bounds: every piece is asked for before it is
 // written, so neither the longest string nor the memory budget is passed
 // (a prettyIndent of 2^31 - 1 would otherwise write gigabytes of spaces).
@@ -92,12 +110,12 @@ public:
     return {};
   }
   Result<void> element_value(wstr::WStr s) {
-    OSTREL_TRY(room(std::uint64_t{s.len()} * 5));
+    OSTREL_TRY(room(escaped_length(s, false)));
     push_escaped_element_value(out_, s);
     return {};
   }
   Result<void> attribute_value(wstr::WStr s) {
-    OSTREL_TRY(room(std::uint64_t{s.len()} * 6));
+    OSTREL_TRY(room(escaped_length(s, true)));
     push_escaped_attribute_value(out_, s);
     return {};
   }
