@@ -112,7 +112,11 @@ private:
     return fail_with(ErrorId::XmlMismatchedEndTag, args);
   }
 
-  AvmString utf8(std::string_view s) { return AvmString::new_utf8(cx_.mc, s); }
+  // Contents are checked UTF-8 by their unescaping; names and CDATA sections
+  // are read leniently (only parse_utf8's callers can hand in other bytes).
+  AvmString utf8(std::string_view s) {
+    return AvmString::new_utf8_bytes(cx_.mc, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+  }
   // Names and URIs are interned once per parse.
   AvmString interned(std::string_view s) {
     std::string key(s);
