@@ -486,6 +486,22 @@ Result<void> E4XNode::replace(Context& cx, std::size_t index, const ChildValue& 
   return {};
 }
 
+// ----- notification -----
+
+void E4XNode::notify_listeners(Context& cx, Value changed, AvmString command, Value target, Value detail,
+                               XmlObjectMaker make_xml) const {
+  for (std::optional<E4XNode> n = *this; n; n = n->parent()) {
+    const std::optional<avm2::Object> listener = n->notification();
+    if (!listener) continue;
+    auto current = make_xml(cx, *n);
+    if (!current) continue;
+    const Value args[] = {*current, Value(command), changed, target, detail};
+    auto called = Value(*listener).call(Value::null(), args, cx);
+    if (!called) continue;  // dropped: the change the listener hears about has happened
+
+  }
+}
+
 // ----- copy -----
 
 E4XNode E4XNode::deep_copy(gc::Mutation& mc) const {

@@ -131,6 +131,43 @@ TEST_F(E4XNodeTest, AFailedConversionChangesNothing) {
   });
 }
 
+std::vector<std::string> listener_calls;
+
+Result<Value> listener(Context&, Value receiver, std::span<const Value> args) {
+  std::string line = receiver.is_string() ? receiver.as_string().display() + ":" : "?:";
+  for (const Value& v : args) line += " " + (v.is_string() ? v.as_string().display() : std::string("-"));
+  listener_calls.push_back(line);
+  return Value();
+}
+
+Result<Value> failing_listener(Context& cx, Value receiver, std::span<const Value> args) {
+  listener(cx, receiver, args).value();
+  return std::unexpected(error::make_error(cx, ErrorId::XmlMalformedElement));
+}
+
+// The stand-in of the XML class: a node's "XML object" is its local name.
+Result<Value> name_as_xml(Context&, E4XNode node) { return Value(*node.local_name()); }
+
+TEST_F(E4XNodeTest, ListenersOfTheNodeAndItsAncestorsHearAChange) {
+  listener_calls.clear();
+  run([](Context& cx, TestRoot&) {
+    const E4XNode a = parse_one(cx, "<a><b><c/></b></a>");
+    const E4XNode b = child(a, 0);
+    const E4XNode c = child(b, 0);
+    auto bound = [&](std::string_view receiver, NativeMethod native) {
+      return Object(function_from_method(
+          cx, BoundMethod{cx.mc.make<Method>("listener", native), Value(str(cx, receiver)), ScopeChain(),
+                          std::nullopt, std::nullopt}));
+    };
+    c.set_notification(cx.mc, bound("on c", &failing_listener));
+    a.set_notification(cx.mc, bound("on a", &listener));
+    c.notify_listeners(cx, Value(str(cx, "changed")), str(cx, "attributeAdded"), Value(str(cx, "x")),
+                       Value(str(cx, "1")), &name_as_xml);
+  });
+  // The failing listener on c does not stop the walk; b has none.
+  EXPECT_EQ(listener_calls, (std::vector<std::string>{"on c: c attributeAdded changed x 1", "on a: a attributeAdded changed x 1"}));
+}
+
 TEST_F(E4XNodeTest, StringEquality) {
   run([](Context& cx, TestRoot&) {
     const std::u16string wide = u"name";

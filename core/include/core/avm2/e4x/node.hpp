@@ -62,6 +62,10 @@ enum class E4XNodeKind : std::uint8_t { Text, CData, Comment, ProcessingInstruct
 class E4XNode;
 class E4XNodeData;
 
+// The XML object wrapping a node, as the XML class makes them: the listener
+// of a change is handed one for the node it was installed on.
+using XmlObjectMaker = Result<Value> (*)(Context& cx, E4XNode node);
+
 // What sits behind a node's borrow flag. `value` is set for every kind but
 // Element; the three lists are used by elements only.
 struct E4XNodeContent {
@@ -152,6 +156,13 @@ public:
   // both before anything changes.
   Result<void> insert(Context& cx, std::size_t index, const ChildValue& value) const;
   Result<void> replace(Context& cx, std::size_t index, const ChildValue& value) const;
+  // Tells the listeners of this node and of its ancestors, nearest first,
+  // about a change ("attributeAdded", "attributeChanged", "nameSet"): each
+  // gets (its own node's XML object, command, changed, target, detail), called
+  // with its bound receiver or its scope's global object. What a listener
+  // throws is dropped and the walk goes on.
+  void notify_listeners(Context& cx, Value changed, AvmString command, Value target, Value detail,
+                        XmlObjectMaker make_xml) const;
   // A copy of the subtree without parent or notification; declarations are shared.
   E4XNode deep_copy(gc::Mutation& mc) const;
 
