@@ -307,3 +307,49 @@ TEST_F(E4XNodeTest, AMillionNestedElements) {
 
 }  // namespace
 }  // namespace kestrune::avm2::testing
+
+namespace kestrune::avm2::testing {
+namespace {
+
+struct TreeRoot {
+  AvmStringInterner strings;
+  Avm2 avm2;
+  std::vector<e4x::E4XNode> nodes;
+  void trace(gc::Tracer& t) const {
+    t.trace(strings);
+    avm2.trace(t);
+    t.trace(nodes);
+  }
+};
+
+// Everything a tree holds survives a collection: names, namespaces, values,
+// the three lists, parents and listeners (a missed one is a use after free
+// under the address sanitizer).
+TEST(E4XNodeTrace, ATreeSurvivesACollection) {
+  gc::Arena<TreeRoot> arena([](gc::Mutation& mc) {
+    AvmStringInterner strings(mc);
+    Avm2 avm2(mc, strings);
+    install_provisional_classes(mc, strings, avm2);
+    return TreeRoot{std::move(strings), std::move(avm2), {}};
+  });
+  const std::string doc = "<p:a x=\"1\" xmlns:p=\"u\"><b>t<![CDATA[c]]></b><!--n--><?i v?></p:a>";
+  arena.mutate([&](gc::Mutation& mc, TreeRoot& root) {
+    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    auto nodes = e4x::parse_utf8(cx, doc, std::nullopt, kKeepAll);
+    ASSERT_TRUE(nodes);
+    const E4XNode a = nodes->front();
+    a.set_notification(mc, ScriptObject::make(mc, cx.avm2.class_defs().object, std::nullopt));
+    // Only the innermost text is rooted: the rest is reached through parents.
+    root.nodes.push_back(child(child(a, 0), 0));
+  });
+  arena.collect_all();
+  arena.mutate([&](gc::Mutation& mc, TreeRoot& root) {
+    Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
+    const E4XNode a = *root.nodes.front().parent()->parent();
+    EXPECT_TRUE(a.notification().has_value());
+    EXPECT_EQ(flat(cx, a), doc);
+  });
+}
+
+}  // namespace
+}  // namespace kestrune::avm2::testing
