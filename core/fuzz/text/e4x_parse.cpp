@@ -1,7 +1,8 @@
-// E4X text parsed with every combination of the XML settings, each top-level
-// node printed (pretty or not, any indent) and, printed flat, parsed again:
-// any bytes end in nodes or a numbered error, never a crash, a hang or an
-// exhausted memory, and the reparse of a printed tree equals it. Input: one
+// E4X text parsed with every combination of the XML settings, as raw bytes
+// and as the string a script would hand in, each top-level node printed
+// (pretty or not, any indent) and, printed flat, parsed again: any bytes end
+// in nodes or a numbered error, never a crash, a hang or an exhausted memory,
+// and the reparse of a printed tree equals it. Input: one
 // settings byte (bits 0-2 the ignore flags, bit 3 pretty printing), one
 // indent byte (0xFF: the largest indent), then the text.
 #include <cstddef>
@@ -87,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   arena.mutate([&](gc::Mutation& mc, Root& root) {
     Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
     const e4x::ParseSettings settings{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
-    auto nodes = e4x::parse_utf8(cx, text, std::nullopt, settings);
+    // Bytes that are not UTF-8 reach only the byte entry; its trees may hold
+    // lone surrogates, which no printed text can carry back.
+    auto raw = e4x::parse_utf8(cx, text, std::nullopt, settings);
+    cx.avm2.xml_pretty_printing = false;
+    if (raw)
+      for (const e4x::E4XNode n : *raw) check(e4x::xml_to_xml_string(cx, n).has_value());
+    const Value script_text(AvmString::new_utf8_bytes(mc, std::span(data + 2, size - 2)));
+    auto nodes = e4x::parse(cx, script_text, std::nullopt, settings);
     if (!nodes) return;
     cx.avm2.xml_pretty_indent = indent;
     cx.avm2.xml_pretty_printing = (flags & 8) != 0;
@@ -99,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto printed = e4x::xml_to_xml_string(cx, n);
       check(printed.has_value());
       if (!reads_back(n)) continue;
-      const wstr::Utf8Text utf8 = printed->as_wstr().to_utf8_lossy();
-      auto again = e4x::parse_utf8(cx, utf8.view(), std::nullopt, e4x::ParseSettings{false, false, false});
+      auto again = e4x::parse(cx, Value(*printed), std::nullopt, e4x::ParseSettings{false, false, false});
       // Two attributes whose prefixes name one URI are written with one prefix.
       if (!again) {
         auto error = ErrorObject::from(again.error().value());
