@@ -37,10 +37,9 @@ void require_element(const E4XNodeContent& c) {
 
 E4XNode E4XNode::make(gc::Mutation& mc, std::optional<E4XNamespace> ns, std::optional<AvmString> local_name,
                       std::optional<E4XNode> parent, E4XNodeKind kind, std::optional<AvmString> value) {
-  auto content = gc::GcCell<E4XNodeContent>::make(mc, E4XNodeContent{kind, value, {}, {}, {}});
   std::optional<gc::Gc<E4XNodeData>> p;
   if (parent) p = parent->ptr();
-  return E4XNode(mc.make<E4XNodeData>(std::move(ns), local_name, p, content));
+  return E4XNode(mc.make<E4XNodeData>(std::move(ns), local_name, p, E4XNodeContent{kind, value, {}, {}, {}}));
 }
 
 E4XNode E4XNode::element(gc::Mutation& mc, std::optional<E4XNamespace> ns, AvmString local_name,
@@ -98,8 +97,13 @@ void E4XNode::set_notification(gc::Mutation& mc, std::optional<Object> f) const 
 
 // ----- content -----
 
-gc::Ref<E4XNodeContent> E4XNode::content() const { return ptr_->content.borrow(); }
-gc::RefMut<E4XNodeContent> E4XNode::content_mut(gc::Mutation& mc) const { return ptr_->content.borrow_mut(mc); }
+ContentRef E4XNode::content() const { return ContentRef(*ptr_); }
+// The borrow is taken before the barrier, so a conflicting one fails first.
+ContentMut E4XNode::content_mut(gc::Mutation& mc) const {
+  ContentMut guard(*ptr_);
+  gc::Gc<E4XNodeData>::write(mc, ptr_);
+  return guard;
+}
 E4XNodeKind E4XNode::kind() const { return content()->kind; }
 bool E4XNode::is_text() const {
   const E4XNodeKind k = kind();

@@ -30,7 +30,8 @@
 #include "core/avm2/multiname.hpp"
 #include "core/avm2/object.hpp"
 #include "core/avm2/value.hpp"
-#include "gc/cell.hpp"
+#include "base/fatal.hpp"
+#include "gc/gc.hpp"
 
 namespace kestrune::avm2 {
 struct Context;
@@ -84,6 +85,37 @@ using ChildValue = std::variant<E4XNode, std::span<const E4XNode>, Value>;
 
 struct RemovedMatch;
 
+// The borrows of a node's content, kept in the node's own record (one arena
+// object per node): any number of shared ones, or one exclusive one. A
+// conflicting borrow is fatal ("already borrowed", "already mutably borrowed").
+class ContentRef {
+public:
+  explicit ContentRef(const E4XNodeData& node);
+  ContentRef(ContentRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  ContentRef(const ContentRef&) = delete;
+  ContentRef& operator=(const ContentRef&) = delete;
+  ~ContentRef();
+  const E4XNodeContent& operator*() const;
+  const E4XNodeContent* operator->() const { return &**this; }
+
+private:
+  const E4XNodeData* node_;
+};
+
+class ContentMut {
+public:
+  explicit ContentMut(const E4XNodeData& node);
+  ContentMut(ContentMut&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  ContentMut(const ContentMut&) = delete;
+  ContentMut& operator=(const ContentMut&) = delete;
+  ~ContentMut();
+  E4XNodeContent& operator*() const;
+  E4XNodeContent* operator->() const { return &**this; }
+
+private:
+  const E4XNodeData* node_;
+};
+
 class E4XNode {
 public:
   static E4XNode element(gc::Mutation& mc, std::optional<E4XNamespace> ns, AvmString local_name,
@@ -106,8 +138,8 @@ public:
   void set_notification(gc::Mutation& mc, std::optional<avm2::Object> f) const;
 
   // ----- the content behind the borrow flag -----
-  gc::Ref<E4XNodeContent> content() const;
-  gc::RefMut<E4XNodeContent> content_mut(gc::Mutation& mc) const;
+  ContentRef content() const;
+  ContentMut content_mut(gc::Mutation& mc) const;
   E4XNodeKind kind() const;
   bool is_element() const { return kind() == E4XNodeKind::Element; }
   bool is_attribute() const { return kind() == E4XNodeKind::Attribute; }
@@ -188,8 +220,8 @@ struct RemovedMatch {
 class E4XNodeData final : public gc::Object {
 public:
   E4XNodeData(std::optional<E4XNamespace> ns, std::optional<AvmString> local_name,
-              std::optional<gc::Gc<E4XNodeData>> parent, gc::GcCell<E4XNodeContent> content)
-      : ns(std::move(ns)), local_name(local_name), parent(parent), content(content) {}
+              std::optional<gc::Gc<E4XNodeData>> parent, E4XNodeContent content)
+      : ns(std::move(ns)), local_name(local_name), parent(parent), content(std::move(content)) {}
   void trace(gc::Tracer& tracer) const override {
     tracer.trace(ns);
     tracer.trace(local_name);
@@ -202,8 +234,31 @@ public:
   std::optional<AvmString> local_name;
   std::optional<gc::Gc<E4XNodeData>> parent;
   std::optional<avm2::Object> notification;
-  gc::GcCell<E4XNodeContent> content;
+  // Reached only through ContentRef and ContentMut (E4XNode::content and
+  // content_mut), which keep the borrow count.
+  mutable E4XNodeContent content;
+  mutable std::intptr_t borrows = 0;  // > 0: shared borrows; -1: borrowed mutably
 };
+
+inline ContentRef::ContentRef(const E4XNodeData& node) : node_(&node) {
+  if (node.borrows < 0) [[unlikely]]
+    base::fatal("already mutably borrowed");
+  ++node.borrows;
+}
+inline ContentRef::~ContentRef() {
+  if (node_) --node_->borrows;
+}
+inline const E4XNodeContent& ContentRef::operator*() const { return node_->content; }
+
+inline ContentMut::ContentMut(const E4XNodeData& node) : node_(&node) {
+  if (node.borrows != 0) [[unlikely]]
+    base::fatal("already borrowed");
+  node.borrows = -1;
+}
+inline ContentMut::~ContentMut() {
+  if (node_) node_->borrows = 0;
+}
+inline E4XNodeContent& ContentMut::operator*() const { return node_->content; }
 
 inline void E4XNodeContent::trace(gc::Tracer& tracer) const {
   tracer.trace(value);
