@@ -119,11 +119,10 @@ private:
   }
   // Names and URIs are interned once per parse.
   AvmString interned(std::string_view s) {
-    std::string key(s);
-    auto it = interned_.find(key);
+    auto it = interned_.find(s);
     if (it != interned_.end()) return it->second;
     const AvmString v = cx_.interner.intern(cx_.mc, utf8(s));
-    interned_.emplace(std::move(key), v);
+    interned_.emplace(std::string(s), v);
     return v;
   }
   Result<std::string> unescaped_bytes(std::string_view s) {
@@ -315,7 +314,11 @@ private:
   std::vector<Binding> bindings_;
   std::vector<xml::Attribute> attributes_;
   std::unordered_set<std::string_view> seen_;
-  std::unordered_map<std::string, AvmString> interned_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, AvmString, TextHash, std::equal_to<>> interned_;
 };
 
 }  // namespace
