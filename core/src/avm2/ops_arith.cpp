@@ -7,6 +7,7 @@
 
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/e4x/serialize.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/string.hpp"
 #include "ops.hpp"
@@ -265,10 +266,9 @@ R Ops::convert(Activation& a, const Op& op) {
         return std::unexpected(error_messages::make_null_or_undefined_error(cx, v, nullptr));
       break;
     case OpCode::TypeOf: v = Value(arith::type_of(cx, v)); break;
-    // XML text escaping belongs with the XML classes; until they exist the
-    // escaping operations give the plain string.
-    case OpCode::EscXAttr:
-    case OpCode::EscXElem: v = Value(OSTREL_TRY(v.coerce_to_string(cx))); break;
+    // The text of a value placed in an XML literal, escaped for where it goes.
+    case OpCode::EscXAttr: v = Value(e4x::escape_attribute_value(cx.mc, OSTREL_TRY(v.coerce_to_string(cx)))); break;
+    case OpCode::EscXElem: v = Value(e4x::escape_element_value(cx.mc, OSTREL_TRY(v.coerce_to_string(cx)))); break;
     case OpCode::Coerce:
     case OpCode::CoerceSwapPop: v = OSTREL_TRY(v.coerce_to_type(cx, op.object_as<Class>())); break;
     case OpCode::AsType:

@@ -66,7 +66,7 @@ base::Result<void, AttributeError> Event::read_attributes(std::vector<Attribute>
   return {};
 }
 
-PullParser::PullParser(std::string_view input, ParserOptions options) : input_(input) {
+PullParser::PullParser(std::string_view input, ParserOptions options) : input_(input), options_(options) {
   if (options.skip_bom && input_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
 }
 
@@ -159,7 +159,9 @@ base::Result<Event, SyntaxError> PullParser::read_start_tag() {
   std::size_t name_end = 0;
   while (name_end < body.size() && !is_space(body[name_end])) ++name_end;
   Event event{EventKind::StartTag, body.substr(0, name_end), body.substr(name_end), start};
-  if (empty_element) {
+  if (empty_element && options_.empty_element_events) {
+    event.kind = EventKind::EmptyElement;
+  } else if (empty_element) {
     pending_ = Event{EventKind::EndTag, event.text, {}, start};
     pending_end_ = true;
   }

@@ -106,6 +106,11 @@ TEST_F(OperationsTest, ArithmeticAndComparisonResults) {
       {[](Program&, Code& c) { c.push_byte(-1).op(OpKind::CoerceU); }, "number 4294967295"},
       {[](Program&, Code& c) { c.op(OpKind::PushUndefined).op(OpKind::CoerceS); }, "null"},
       {[](Program&, Code& c) { c.push_byte(0).op(OpKind::Not); }, "boolean true"},
+      {[](Program& p, Code& c) { c.op(OpKind::PushString, p.str("<\"&>\n")).op(OpKind::EscXElem); },
+       "string &lt;\"&amp;&gt;\n"},
+      {[](Program& p, Code& c) { c.op(OpKind::PushString, p.str("<\"&>\n")).op(OpKind::EscXAttr); },
+       "string &lt;&quot;&amp;>&#xA;"},
+      {[](Program&, Code& c) { c.push_byte(5).op(OpKind::EscXElem); }, "string 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.code), c.expected);
 }

@@ -24,6 +24,7 @@ std::vector<std::string> events(std::string_view input, ParserOptions options = 
     const std::string text(event->text);
     switch (event->kind) {
       case EventKind::StartTag: out.push_back("start " + text + "|" + std::string(event->attributes)); break;
+      case EventKind::EmptyElement: out.push_back("empty " + text + "|" + std::string(event->attributes)); break;
       case EventKind::EndTag: out.push_back("end " + text); break;
       case EventKind::Text: out.push_back("text " + text); break;
       case EventKind::Comment: out.push_back("comment " + text); break;
@@ -52,6 +53,12 @@ TEST(PullParser, ReportsTagsAndRawText) {
 TEST(PullParser, EmptyElementGivesStartAndEnd) {
   EXPECT_EQ(events("<br/>x"), (Events{"start br|", "end br", "text x"}));
   EXPECT_EQ(events("<img src='a/b' />"), (Events{"start img| src='a/b' ", "end img"}));
+}
+
+TEST(PullParser, EmptyElementEventsWhenAsked) {
+  const ParserOptions options{.empty_element_events = true};
+  EXPECT_EQ(events("<a><br/>x<img src='a/b' /></a>", options),
+            (Events{"start a|", "empty br|", "text x", "empty img| src='a/b' ", "end a"}));
 }
 
 TEST(PullParser, IgnoresWhiteSpaceAtTheEndOfAnEndTagName) {

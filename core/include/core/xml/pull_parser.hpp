@@ -4,7 +4,8 @@
 // in byte for byte) and hands out one event at a time, every name and text a
 // view into the input:
 //   - end tags need not match any start tag: matching is the caller's business;
-//   - "<x/>" is reported as a start tag followed by an end tag of the same name;
+//   - "<x/>" is reported as a start tag followed by an end tag of the same name,
+//     or as one empty-element event when the options ask for it;
 //   - white space at the end of an end tag's name is ignored;
 //   - text is raw: neither trimmed nor decoded, line breaks as written;
 //   - comments are not checked for "--";
@@ -80,14 +81,15 @@ enum class EventKind : std::uint8_t {
   Declaration,            // "<!DOCTYPE ...>" and other "<!...>"
   ProcessingInstruction,  // "<?...?>"
   Eof,
+  EmptyElement,  // "<x/>", with ParserOptions::empty_element_events only
 };
 
 struct Event {
   EventKind kind = EventKind::Eof;
-  // StartTag, EndTag: the name. Text, Comment, Cdata, Declaration,
+  // StartTag, EmptyElement, EndTag: the name. Text, Comment, Cdata, Declaration,
   // ProcessingInstruction: the content between the delimiters.
   std::string_view text;
-  // StartTag: what follows the name inside the tag ("/" of an empty element excluded).
+  // StartTag, EmptyElement: what follows the name inside the tag ("/" of an empty element excluded).
   std::string_view attributes;
   std::size_t position = 0;  // byte offset of the event's first byte
 
@@ -98,6 +100,8 @@ struct Event {
 struct ParserOptions {
   // Skip the bytes EF BB BF at the very start.
   bool skip_bom = false;
+  // Report "<x/>" as one EmptyElement event instead of a start and an end tag.
+  bool empty_element_events = false;
 };
 
 class PullParser {
@@ -117,6 +121,7 @@ private:
   base::Result<Event, SyntaxError> fail(SyntaxErrorKind kind, std::size_t position);
 
   std::string_view input_;
+  ParserOptions options_;
   std::size_t pos_ = 0;
   bool pending_end_ = false;  // an empty-element tag's end tag is due
   Event pending_;
