@@ -24,6 +24,7 @@ std::unexpected<Error> truncated_at(std::string_view what) {
 struct ReaderImpl {
   Reader& r;
 
+
   std::span<const std::uint8_t> rest() const { return r.bytes_.subspan(r.pos_); }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
@@ -107,7 +108,10 @@ struct ReaderImpl {
       case amf0::kTypedObject: {
         std::string class_name = OSTREL_TRY(amf0_name());
         const ObjectId id = amf0_new_id();
-        auto def = std::make_shared<const ClassDefinition>(ClassDefinition{std::move(class_name), false, false, {}});
+        // A typed object without a class name is a plain object.
+        ClassRef def = class_name.empty() ? nullptr
+                                          : std::make_shared<const ClassDefinition>(
+                                                ClassDefinition{std::move(class_name), false, false, {}});
         return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
       }
       case amf0::kNull: return make(Null{});
@@ -310,6 +314,7 @@ struct ReaderImpl {
                       fmt::format("externalizable class \"{}\" cannot be read", object.class_def->name));
         const std::size_t sealed = object.class_def->static_properties.size();
         OSTREL_TRY(check_count(sealed, 1, "an object"));
+        object.elements.reserve(sealed);  // backed by the bytes, checked above
         for (std::size_t i = 0; i < sealed; ++i) {
           ValueRef value = OSTREL_TRY(amf3_value());
           object.elements.push_back(Element{object.class_def->static_properties[i], std::move(value)});

@@ -5,6 +5,7 @@
 // externalizable objects, and references to nodes not written.
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "amf/markers.hpp"
 #include "core/amf/codec.hpp"
@@ -28,6 +29,11 @@ std::string trait_key(const ClassDefinition& def) {
 
 struct WriterImpl {
   Writer& w;
+  // Set while the next node written is held by its parent alone: it cannot
+  // be met again, so it takes a table index but no table entry.
+  bool next_is_sole = false;
+
+  bool take_sole() { return std::exchange(next_is_sole, false); }
 
   void u8(std::uint8_t b) { w.out_.push_back(b); }
   void u16(std::uint16_t v) {
@@ -57,7 +63,12 @@ struct WriterImpl {
     // An empty name would read as the end of the object.
     if (name.empty()) return {};
     OSTREL_TRY(amf0_name(name));
-    return value ? amf0_value(*value) : amf0_value(Value{Undefined{}});
+    return amf0_or_undefined(value);
+  }
+  Result<void> amf0_or_undefined(const ValueRef& v) {
+    if (!v) return amf0_value(Value{Undefined{}});
+    next_is_sole = v.use_count() == 1;
+    return amf0_value(*v);
   }
   Result<void> amf0_end() {
     u16(0);
@@ -67,16 +78,21 @@ struct WriterImpl {
 
   // True when the node was written before (a reference is out); otherwise
   // it is entered in the table.
-  Result<bool> amf0_seen(const Value& v, ObjectId id) {
+  Result<bool> amf0_seen(const Value& v, ObjectId id, bool sole) {
+    if (sole && id == kNoId) {
+      ++w.amf0_count_;
+      return false;
+    }
     if (auto it = w.amf0_nodes_.find(&v); it != w.amf0_nodes_.end()) {
       u8(amf0::kReference);
       u16(it->second);
       return true;
     }
-    if (w.amf0_count_ > 0xFFFF) return failure(Error::Kind::TooLarge, "more than 65,536 AMF0 objects");
-    const auto index = static_cast<std::uint16_t>(w.amf0_count_++);
-    w.amf0_nodes_.emplace(&v, index);
-    if (id != kNoId) w.amf0_ids_.emplace(id, index);
+    // Past the 16-bit reach of a reference an object can only be written out.
+    const std::uint32_t index = w.amf0_count_++;
+    if (index > 0xFFFF) return false;
+    w.amf0_nodes_.emplace(&v, static_cast<std::uint16_t>(index));
+    if (id != kNoId) w.amf0_ids_.emplace(id, static_cast<std::uint16_t>(index));
     return false;
   }
 
@@ -100,6 +116,7 @@ struct WriterImpl {
   }
 
   Result<void> amf0_value(const Value& v) {
+    const bool sole = take_sole();
     DepthGuard depth(w.depth_, kMaxDepth);
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     switch (v.kind()) {
@@ -120,7 +137,7 @@ struct WriterImpl {
       }
       case Kind::Object: {
         const Object& o = *v.as<Object>();
-        if (OSTREL_TRY(amf0_seen(v, o.id))) return {};
+        if (OSTREL_TRY(amf0_seen(v, o.id, sole))) return {};
         if (o.class_def && !o.class_def->name.empty()) {
           u8(amf0::kTypedObject);
           OSTREL_TRY(amf0_name(o.class_def->name));
@@ -135,7 +152,7 @@ struct WriterImpl {
       case Kind::Unsupported: u8(amf0::kUnsupported); return {};
       case Kind::EcmaArray: {
         const EcmaArray& a = *v.as<EcmaArray>();
-        if (OSTREL_TRY(amf0_seen(v, a.id))) return {};
+        if (OSTREL_TRY(amf0_seen(v, a.id, sole))) return {};
         u8(amf0::kEcmaArray);
         u32(a.length);
         for (std::size_t i = 0; i < a.dense.size(); ++i) {
@@ -146,11 +163,11 @@ struct WriterImpl {
       }
       case Kind::StrictArray: {
         const StrictArray& a = *v.as<StrictArray>();
-        if (OSTREL_TRY(amf0_seen(v, a.id))) return {};
+        if (OSTREL_TRY(amf0_seen(v, a.id, sole))) return {};
         if (a.values.size() > 0xFFFF'FFFFu) return failure(Error::Kind::TooLarge, "an array of 2^32 values or more");
         u8(amf0::kStrictArray);
         u32(static_cast<std::uint32_t>(a.values.size()));
-        for (const ValueRef& e : a.values) OSTREL_TRY(e ? amf0_value(*e) : amf0_value(Value{Undefined{}}));
+        for (const ValueRef& e : a.values) OSTREL_TRY(amf0_or_undefined(e));
         return {};
       }
       case Kind::Date: {
@@ -218,7 +235,7 @@ struct WriterImpl {
       u8(0x01);
       return {};
     }
-    if (auto it = w.strings_.find(std::string(s)); it != w.strings_.end()) {
+    if (auto it = w.strings_.find(absl::string_view(s.data(), s.size())); it != w.strings_.end()) {
       u29(it->second << 1);
       return {};
     }
@@ -230,7 +247,11 @@ struct WriterImpl {
 
   // Writes the reference and answers true when the node was written before;
   // otherwise enters it in the object table.
-  bool amf3_seen(const Value& v, ObjectId id) {
+  bool amf3_seen(const Value& v, ObjectId id, bool sole) {
+    if (sole && id == kNoId) {
+      ++w.object_count_;
+      return false;
+    }
     if (auto it = w.objects_.find(&v); it != w.objects_.end()) {
       u29(it->second << 1);
       return true;
@@ -276,7 +297,11 @@ struct WriterImpl {
     return {};
   }
 
-  Result<void> amf3_or_undefined(const ValueRef& v) { return v ? amf3_value(*v) : amf3_value(Value{Undefined{}}); }
+  Result<void> amf3_or_undefined(const ValueRef& v) {
+    if (!v) return amf3_value(Value{Undefined{}});
+    next_is_sole = v.use_count() == 1;
+    return amf3_value(*v);
+  }
 
   // Name/value pairs and the closing empty name; an empty name cannot be written.
   Result<void> amf3_pairs(const std::vector<Element>& elements, std::size_t from) {
@@ -290,9 +315,9 @@ struct WriterImpl {
   }
 
   template <class T, class Put>
-  Result<void> number_vector(const Value& v, std::uint8_t marker, const T& vec, Put put) {
+  Result<void> number_vector(const Value& v, bool sole, std::uint8_t marker, const T& vec, Put put) {
     u8(marker);
-    if (amf3_seen(v, kNoId)) return {};
+    if (amf3_seen(v, kNoId, sole)) return {};
     OSTREL_TRY(inline_header(vec.values.size(), "a vector"));
     u8(vec.fixed ? 1 : 0);
     for (const auto& e : vec.values) put(e);
@@ -300,6 +325,7 @@ struct WriterImpl {
   }
 
   Result<void> amf3_value(const Value& v) {
+    const bool sole = take_sole();
     DepthGuard depth(w.depth_, kMaxDepth);
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     switch (v.kind()) {
@@ -323,14 +349,14 @@ struct WriterImpl {
       case Kind::Xml: {
         const Xml& x = *v.as<Xml>();
         u8(x.flag ? amf3::kXml : amf3::kXmlDocument);
-        if (amf3_seen(v, kNoId)) return {};
+        if (amf3_seen(v, kNoId, sole)) return {};
         OSTREL_TRY(inline_header(x.text.size(), "an XML text"));
         raw(x.text);
         return {};
       }
       case Kind::Date: {
         u8(amf3::kDate);
-        if (amf3_seen(v, kNoId)) return {};
+        if (amf3_seen(v, kNoId, sole)) return {};
         u29(1);
         f64(v.as<Date>()->millis);
         return {};
@@ -338,7 +364,7 @@ struct WriterImpl {
       case Kind::EcmaArray: {
         const EcmaArray& a = *v.as<EcmaArray>();
         u8(amf3::kArray);
-        if (amf3_seen(v, a.id)) return {};
+        if (amf3_seen(v, a.id, sole)) return {};
         OSTREL_TRY(inline_header(a.dense.size(), "an array"));
         OSTREL_TRY(amf3_pairs(a.elements, 0));
         for (const ValueRef& e : a.dense) OSTREL_TRY(amf3_or_undefined(e));
@@ -347,7 +373,7 @@ struct WriterImpl {
       case Kind::StrictArray: {
         const StrictArray& a = *v.as<StrictArray>();
         u8(amf3::kArray);
-        if (amf3_seen(v, a.id)) return {};
+        if (amf3_seen(v, a.id, sole)) return {};
         OSTREL_TRY(inline_header(a.values.size(), "an array"));
         u8(0x01);
         for (const ValueRef& e : a.values) OSTREL_TRY(amf3_or_undefined(e));
@@ -356,7 +382,7 @@ struct WriterImpl {
       case Kind::Object: {
         const Object& o = *v.as<Object>();
         u8(amf3::kObject);
-        if (amf3_seen(v, o.id)) return {};
+        if (amf3_seen(v, o.id, sole)) return {};
         OSTREL_TRY(amf3_traits(o.class_def));
         const std::size_t sealed = o.class_def ? o.class_def->static_properties.size() : 0;
         for (std::size_t i = 0; i < sealed; ++i)
@@ -367,22 +393,22 @@ struct WriterImpl {
       case Kind::ByteArray: {
         const ByteArray& b = *v.as<ByteArray>();
         u8(amf3::kByteArray);
-        if (amf3_seen(v, kNoId)) return {};
+        if (amf3_seen(v, kNoId, sole)) return {};
         OSTREL_TRY(inline_header(b.bytes.size(), "a byte array"));
         w.out_.insert(w.out_.end(), b.bytes.begin(), b.bytes.end());
         return {};
       }
       case Kind::VectorInt:
-        return number_vector(v, amf3::kVectorInt, *v.as<VectorInt>(),
+        return number_vector(v, sole, amf3::kVectorInt, *v.as<VectorInt>(),
                              [&](std::int32_t e) { u32(static_cast<std::uint32_t>(e)); });
       case Kind::VectorUInt:
-        return number_vector(v, amf3::kVectorUInt, *v.as<VectorUInt>(), [&](std::uint32_t e) { u32(e); });
+        return number_vector(v, sole, amf3::kVectorUInt, *v.as<VectorUInt>(), [&](std::uint32_t e) { u32(e); });
       case Kind::VectorDouble:
-        return number_vector(v, amf3::kVectorDouble, *v.as<VectorDouble>(), [&](double e) { f64(e); });
+        return number_vector(v, sole, amf3::kVectorDouble, *v.as<VectorDouble>(), [&](double e) { f64(e); });
       case Kind::VectorObject: {
         const VectorObject& vec = *v.as<VectorObject>();
         u8(amf3::kVectorObject);
-        if (amf3_seen(v, vec.id)) return {};
+        if (amf3_seen(v, vec.id, sole)) return {};
         OSTREL_TRY(inline_header(vec.values.size(), "a vector"));
         u8(vec.fixed ? 1 : 0);
         OSTREL_TRY(amf3_string(vec.type_name));
@@ -392,7 +418,7 @@ struct WriterImpl {
       case Kind::Dictionary: {
         const Dictionary& d = *v.as<Dictionary>();
         u8(amf3::kDictionary);
-        if (amf3_seen(v, d.id)) return {};
+        if (amf3_seen(v, d.id, sole)) return {};
         OSTREL_TRY(inline_header(d.pairs.size(), "a dictionary"));
         u8(d.weak_keys ? 1 : 0);
         for (const auto& [key, value] : d.pairs) {

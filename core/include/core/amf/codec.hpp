@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "base/result.hpp"
 #include "core/amf/value.hpp"
 
@@ -78,6 +78,8 @@ private:
   std::vector<ClassRef> traits_;
 };
 
+// The nodes written stay in the tables by address until reset(): they must
+// outlive the writer or its next reset.
 class Writer {
 public:
   Result<void> write(const Value& value, Version version);
@@ -97,16 +99,16 @@ private:
   std::vector<std::uint8_t> out_;
   std::uint32_t depth_ = 0;
   // AMF0: the nodes written as complex values, and the ids they carried.
-  std::unordered_map<const Value*, std::uint16_t> amf0_nodes_;
-  std::unordered_map<ObjectId, std::uint16_t> amf0_ids_;
+  absl::flat_hash_map<const Value*, std::uint16_t> amf0_nodes_;
+  absl::flat_hash_map<ObjectId, std::uint16_t> amf0_ids_;
   std::uint32_t amf0_count_ = 0;
   // AMF3 tables.
-  std::unordered_map<std::string, std::uint32_t> strings_;
-  std::unordered_map<const Value*, std::uint32_t> objects_;
-  std::unordered_map<ObjectId, std::uint32_t> object_ids_;
+  absl::flat_hash_map<std::string, std::uint32_t> strings_;
+  absl::flat_hash_map<const Value*, std::uint32_t> objects_;
+  absl::flat_hash_map<ObjectId, std::uint32_t> object_ids_;
   std::uint32_t object_count_ = 0;
-  std::unordered_map<const ClassDefinition*, std::uint32_t> trait_ptrs_;
-  std::unordered_map<std::string, std::uint32_t> trait_keys_;
+  absl::flat_hash_map<const ClassDefinition*, std::uint32_t> trait_ptrs_;
+  absl::flat_hash_map<std::string, std::uint32_t> trait_keys_;
 };
 
 // One top-level value with fresh tables; the whole input must be consumed.
