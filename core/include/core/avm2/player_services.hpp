@@ -19,6 +19,7 @@ namespace kestrune {
 class ExternalInterface;
 class Library;
 class StubTracker;
+class StorageBackend;
 class SwfMovie;
 class Timers;
 class UiBackend;
@@ -66,6 +67,8 @@ public:
   virtual UiBackend& ui() = 0;
   virtual ExternalInterface& external_interface() = 0;
   virtual const SystemInfo& system_info() const = 0;
+  // Where shared objects keep their bytes.
+  virtual StorageBackend& storage() = 0;
   // The URL of the page the host shows the player in; none without one.
   virtual const std::optional<std::string>& page_url() const = 0;
   virtual render::ViewportDimensions viewport() const = 0;

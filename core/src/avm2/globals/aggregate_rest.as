@@ -120,6 +120,7 @@ include "flash/net/URLRequestHeader.as";
 include "flash/net/FileReference.as";
 include "flash/net/FileFilter.as";
 include "flash/net/SharedObject.as";
+include "flash/net/SharedObjectFlushStatus.as";
 include "flash/filters/BitmapFilter.as";
 include "flash/filters/BevelFilter.as";
 include "flash/filters/BlurFilter.as";

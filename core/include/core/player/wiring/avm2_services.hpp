@@ -31,6 +31,7 @@ public:
   UiBackend& ui() override;
   ExternalInterface& external_interface() override;
   const SystemInfo& system_info() const override;
+  StorageBackend& storage() override;
   const std::optional<std::string>& page_url() const override;
   render::ViewportDimensions viewport() const override;
   std::uint64_t elapsed_ms() const override;

@@ -1,0 +1,36 @@
+#pragma once
+// The natives of flash.net::SharedObject, NetConnection and Responder, and
+// the engine operations on shared objects.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/avm2/error.hpp"
+#include "core/avm2/object.hpp"
+
+namespace kestrune::avm2::globals::flash::net {
+
+namespace shared_object {
+// Scripts cannot make one with `new`: ArgumentError #2012.
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> get_local(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> flush(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_size(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> clear(Context& cx, Value receiver, std::span<const Value> args);
+
+// The key a shared object is stored and tabled under: from the movie's URL,
+// the local path (none: the movie's own path) and the name; none when a rule
+// refuses them (each refusal is logged, but for an empty local path).
+std::optional<std::string> full_name(std::string_view movie_url, std::string_view name,
+                                     std::optional<std::string_view> local_path, bool secure);
+// Stores the object's data: "flushed", or Error #2130 when the data cannot be
+// encoded, is larger than kMaxStoredBytes, or the storage refuses it; the
+// bytes stored before then stay. Data without properties removes the key.
+Result<Value> flush_object(Context& cx, Object shared_object);
+// Flushes every shared object of the player, logging each failure.
+void flush_all(Context& cx);
+inline constexpr std::size_t kMaxStoredBytes = 16u << 20;
+}  // namespace shared_object
+
+}  // namespace kestrune::avm2::globals::flash::net
