@@ -121,6 +121,8 @@ include "flash/net/FileReference.as";
 include "flash/net/FileFilter.as";
 include "flash/net/SharedObject.as";
 include "flash/net/SharedObjectFlushStatus.as";
+include "flash/net/Responder.as";
+include "flash/net/NetConnection.as";
 include "flash/filters/BitmapFilter.as";
 include "flash/filters/BevelFilter.as";
 include "flash/filters/BlurFilter.as";

@@ -33,4 +33,26 @@ void flush_all(Context& cx);
 inline constexpr std::size_t kMaxStoredBytes = 16u << 20;
 }  // namespace shared_object
 
+namespace net_connection {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> connect(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> close(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> call(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> add_header(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_connected(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_uri(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_protocol(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_far_id(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_near_id(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_far_nonce(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_near_nonce(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_using_tls(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_connected_proxy_type(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace net_connection
+
+namespace responder {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace responder
+
 }  // namespace kestrune::avm2::globals::flash::net
