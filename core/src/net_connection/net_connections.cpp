@@ -54,22 +54,30 @@ std::optional<std::string> NetConnections::uri(SlotKey handle) const {
   return connection->url ? *connection->url : std::string("null");
 }
 
-void NetConnections::send_avm1_request(UpdateContext& context, SlotKey handle, std::string command,
-                                       kestrune::amf::ValueRef message, std::optional<avm1::Object> responder) {
-  NetConnection* connection = get(handle);
+namespace {
+
+// Roots the responder only when the call will be queued or dropped by a live connection.
+template <class Handle>
+void queue_call(UpdateContext& context, NetConnection* connection, std::string command,
+                kestrune::amf::ValueRef message, std::optional<Handle> responder) {
   if (!connection) return;
   std::optional<ResponderHandle> held;
-  if (responder) held = ResponderHandle{context.dynamic_roots.stash(context.mc, responder->cell())};
+  if (responder) held = ResponderHandle{context.dynamic_roots.stash(context.mc, *responder)};
   connection->send(std::move(command), std::move(held), std::move(message));
+}
+
+}  // namespace
+
+void NetConnections::send_avm1_request(UpdateContext& context, SlotKey handle, std::string command,
+                                       kestrune::amf::ValueRef message, std::optional<avm1::Object> responder) {
+  queue_call(context, get(handle), std::move(command), std::move(message),
+             responder ? std::optional(responder->cell()) : std::nullopt);
 }
 
 void NetConnections::send_avm2_request(UpdateContext& context, SlotKey handle, std::string command,
                                        kestrune::amf::ValueRef message, std::optional<avm2::Object> responder) {
-  NetConnection* connection = get(handle);
-  if (!connection) return;
-  std::optional<ResponderHandle> held;
-  if (responder) held = ResponderHandle{context.dynamic_roots.stash(context.mc, responder->ptr())};
-  connection->send(std::move(command), std::move(held), std::move(message));
+  queue_call(context, get(handle), std::move(command), std::move(message),
+             responder ? std::optional(responder->ptr()) : std::nullopt);
 }
 
 void NetConnections::trace(gc::Tracer& tracer) const {

@@ -251,6 +251,21 @@ TEST_F(NetConnectionTest, ALocalCallReleasesItsResponderAtOnce) {
   EXPECT_TRUE(navigator_->requests().empty());
 }
 
+TEST_F(NetConnectionTest, APacketThatCannotBeWrittenIsNotSentAndReportsAFailedCall) {
+  std::optional<Object> connection;
+  in_player([&](Context& cx, UpdateContext&) {
+    connection = new_connection(cx);
+    ASSERT_TRUE(connect(cx, *connection, str(cx, kServer)));
+    const Value header[] = {str(cx, std::string(70000, 'h')), Value(false), Value(1.0)};
+    ASSERT_TRUE(nc::add_header(cx, Value(*connection), header));
+    ASSERT_TRUE(call(cx, *connection, "f", Value::null(), Value(1.0)));
+  });
+  tick();
+  navigator_->executor().run_until_stalled();
+  EXPECT_TRUE(navigator_->requests().empty());
+  EXPECT_EQ(heard_, std::vector<std::string>{"status NetConnection.Call.Failed"});
+}
+
 TEST(NetConnectionReplyTarget, ReadsOnlyANumberedResultOrStatus) {
   using kestrune::net_connection::parse_reply_target;
   EXPECT_EQ(parse_reply_target("/18446744073709551615/onStatus"),
