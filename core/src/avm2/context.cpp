@@ -74,6 +74,7 @@ void Avm2::trace(gc::Tracer& tracer) const {
     tracer.trace(name);
   }
   movie_links.trace(tracer);
+  for (const auto& entry : shared_objects) entry.second.trace(tracer);
 }
 
 }  // namespace kestrune::avm2

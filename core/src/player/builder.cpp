@@ -105,6 +105,7 @@ PlayerHandle PlayerBuilder::build() {
                       Timers(),
                       std::move(stage),
                       Sockets(),
+                      NetConnections(),
                       {},
                       std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider),

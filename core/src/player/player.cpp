@@ -87,6 +87,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .actions_since_time_check = actions_since_time_check_,
       .phase = phase_,
       .sockets = root.sockets,
+      .net_connections = root.net_connections,
       .post_frame_callbacks = root.post_frame_callbacks,
       .dynamic_roots = root.dynamic_roots,
       .hooks = hooks_,

@@ -9,6 +9,7 @@
 #include <span>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/string_interner.hpp"
@@ -71,6 +72,8 @@ public:
   // registerClassAlias: alias to class object, and class to alias.
   std::vector<std::pair<AvmString, ClassObject>> alias_to_class_map;
   std::vector<std::pair<gc::Gc<Class>, AvmString>> class_to_alias_map;
+  // SharedObject.getLocal's objects by full name, for the player's life.
+  std::unordered_map<std::string, avm2::Object> shared_objects;
   // The XML settings of the player.
   std::int32_t xml_pretty_indent = 2;
   bool xml_ignore_comments = true;

@@ -21,6 +21,7 @@ namespace kestrune {
 class ExternalInterface;
 class Library;
 class StubTracker;
+class StorageBackend;
 class SwfMovie;
 class Timers;
 class UiBackend;
@@ -33,6 +34,7 @@ namespace kestrune::avm2 {
 
 class Avm2;
 class Domain;
+class NetConnectionHost;
 struct Context;
 
 class PlayerServices {
@@ -68,6 +70,10 @@ public:
   virtual UiBackend& ui() = 0;
   virtual ExternalInterface& external_interface() = 0;
   virtual const SystemInfo& system_info() const = 0;
+  // Where shared objects keep their bytes.
+  virtual StorageBackend& storage() = 0;
+  // The player's table of net connections.
+  virtual NetConnectionHost& net_connections() = 0;
   // The URL of the page the host shows the player in; none without one.
   virtual const std::optional<std::string>& page_url() const = 0;
   virtual render::ViewportDimensions viewport() const = 0;

@@ -14,6 +14,7 @@
 #include "core/library/movie_library.hpp"
 #include "core/runtime/drag.hpp"
 #include "core/runtime/external_interface.hpp"
+#include "core/net_connection/net_connections.hpp"
 #include "core/runtime/sockets.hpp"
 #include "core/runtime/stage_state.hpp"
 #include "core/runtime/timers.hpp"
@@ -35,6 +36,7 @@ struct PlayerRoot {
   Timers timers;
   StageState stage;
   Sockets sockets;
+  NetConnections net_connections;
   std::vector<PostFrameCallback> post_frame_callbacks;
   std::optional<DragState> drag;
   ExternalInterface external_interface;
@@ -54,6 +56,7 @@ struct PlayerRoot {
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
     timers.trace(tracer);
+    net_connections.trace(tracer);
     for (const auto& entry : post_frame_callbacks) entry.trace(tracer);
     if (drag) drag->trace(tracer);
     external_interface.trace(tracer);

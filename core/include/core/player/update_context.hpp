@@ -21,6 +21,7 @@
 #include "core/runtime/backend/video.hpp"
 #include "core/runtime/drag.hpp"
 #include "core/player/engine_hooks.hpp"
+#include "core/net_connection/net_connections.hpp"
 #include "core/runtime/external_interface.hpp"
 #include "core/runtime/input_manager.hpp"
 #include "core/runtime/lifecycle.hpp"
@@ -95,6 +96,7 @@ struct UpdateContext {
   std::uint32_t& actions_since_time_check;
   LifecyclePhase& phase;
   Sockets& sockets;
+  NetConnections& net_connections;
   std::vector<PostFrameCallback>& post_frame_callbacks;
   gc::DynamicRootSet& dynamic_roots;
   const EngineHooks& hooks;

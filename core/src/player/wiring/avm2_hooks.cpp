@@ -6,6 +6,8 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
+#include "core/avm2/globals/net.hpp"
+#include "core/net_connection/net_connections.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timer_closure.hpp"
 #include "core/player/wiring/avm2_context.hpp"
@@ -126,6 +128,11 @@ base::Result<bool, std::string> call_avm2_timer(UpdateContext& context, const Ti
   return *result;
 }
 
+void flush_avm2_shared_objects(UpdateContext& context) {
+  Context cx = player_context(context, context.avm2.stage_domain);
+  globals::flash::net::shared_object::flush_all(cx);
+}
+
 }  // namespace
 
 void install_player_hooks(EngineHooks& hooks) {
@@ -136,6 +143,8 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;
   if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
   if (!hooks.call_avm2_timer) hooks.call_avm2_timer = call_avm2_timer;
+  if (!hooks.flush_shared_objects) hooks.flush_shared_objects = flush_avm2_shared_objects;
+  if (!hooks.update_net_connections) hooks.update_net_connections = ::kestrune::net_connection::update_connections;
   if (!hooks.display.run_abc_and_symbol_class)
     hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;

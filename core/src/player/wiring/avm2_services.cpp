@@ -41,6 +41,8 @@ Timers& UpdateServices::timers() { return update_.timers; }
 
 UiBackend& UpdateServices::ui() { return update_.ui; }
 
+StorageBackend& UpdateServices::storage() { return update_.storage; }
+
 ExternalInterface& UpdateServices::external_interface() { return update_.external_interface; }
 
 const SystemInfo& UpdateServices::system_info() const { return update_.system_info; }

@@ -61,6 +61,7 @@ private:
 
 FetchFuture ScriptedNavigator::fetch(Request request) {
   fetched_.push_back(request.url);
+  requests_.push_back(request);
   const auto it = scripts_.find(request.url);
   if (it == scripts_.end()) {
     return FetchFuture::ready(

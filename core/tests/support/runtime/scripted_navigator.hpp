@@ -31,6 +31,8 @@ public:
   void script(std::string url, ScriptedResponse response) { scripts_[std::move(url)] = std::move(response); }
   loader::LocalExecutor& executor() { return *executor_; }
   const std::vector<std::string>& fetched() const { return fetched_; }
+  // Every request fetched, bodies included, in order.
+  const std::vector<Request>& requests() const { return requests_; }
 
   BackendTypeId type_id() const override { return backend_type_id<ScriptedNavigator>(); }
   void navigate(const std::string&, const std::string&, const std::optional<NavigationVariables>&) override {}
@@ -48,6 +50,7 @@ public:
 private:
   std::map<std::string, ScriptedResponse> scripts_;
   std::vector<std::string> fetched_;
+  std::vector<Request> requests_;
   std::shared_ptr<loader::LocalExecutor> executor_;
 };
 

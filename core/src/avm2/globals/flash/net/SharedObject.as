@@ -1,7 +1,44 @@
 package flash.net {
+  import __kestrune__.stub_getter;
+  import __kestrune__.stub_method;
+  import __kestrune__.stub_setter;
   import flash.events.EventDispatcher;
 
-  // Its members come with the natives of its package.
+  // Every instance comes from getLocal, which fills the slots below without
+  // running the constructor (the allocator refuses `new`): keep their names.
+  [NativeHooks(instance_allocator="flash::net::shared_object::allocate")]
   public class SharedObject extends EventDispatcher {
+    // The full name: the storage key and the player's table key.
+    private var _name:String;
+    private var _data:Object;
+
+    public function SharedObject() {
+      super();
+    }
+
+    public static native function getLocal(name:String, localPath:String = null,
+                                           secure:Boolean = false):SharedObject;
+
+    public native function flush(minDiskSpace:int = 0):String;
+    public native function get size():uint;
+    public native function clear():void;
+
+    public function get data():Object { return _data; }
+
+    public function setProperty(propertyName:String, value:Object = null):void {
+      _data[propertyName] = value;
+    }
+
+    public function close():void {
+      stub_method("flash.net.SharedObject", "close");
+    }
+
+    public function get objectEncoding():uint {
+      stub_getter("flash.net.SharedObject", "objectEncoding");
+      return 0;
+    }
+    public function set objectEncoding(value:uint):void {
+      stub_setter("flash.net.SharedObject", "objectEncoding");
+    }
   }
 }

@@ -1,0 +1,118 @@
+#pragma once
+// AMF0 and AMF3 readers and writers over the value tree of value.hpp.
+//
+// Input is untrusted: readers bound nesting at kMaxDepth, check every length,
+// count and reference against the bytes left and their tables before using
+// it, never reserve memory from a declared count, and read malformed UTF-8
+// with U+FFFD in place of each bad sequence. A failure is an Error value.
+//
+// Reference tables (strings, objects, traits of AMF3; objects of AMF0) live
+// in the Reader or Writer: a caller that wants one set per top-level value
+// calls reset() between values (the free functions do this).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "absl/container/flat_hash_map.h"
+#include "base/result.hpp"
+#include "core/amf/value.hpp"
+
+namespace kestrune::amf {
+
+enum class Version : std::uint8_t { Amf0 = 0, Amf3 = 3 };
+
+inline constexpr std::uint32_t kMaxDepth = 256;
+
+struct Error {
+  enum class Kind : std::uint8_t {
+    Truncated,      // fewer bytes than a field or a declared length needs
+    BadMarker,      // a type marker that is unknown or not allowed here
+    BadReference,   // a reference past its table, or to nothing written
+    TooDeep,        // nesting past kMaxDepth
+    TooLarge,       // a count or length the format cannot hold or the bytes cannot back
+    Unsupported,    // externalizable objects, which only their class can read or write
+    BadEnvelope,    // a remoting packet or shared-object document that does not parse
+  };
+  Kind kind;
+  std::string message;
+};
+template <class T>
+using Result = base::Result<T, Error>;
+
+inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
+  return std::unexpected(Error{kind, std::move(message)});
+}
+
+class Reader {
+public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  Result<ValueRef> read(Version version);
+  Result<ValueRef> read_amf0() { return read(Version::Amf0); }
+  Result<ValueRef> read_amf3() { return read(Version::Amf3); }
+  // An AMF3 string (a shared-object element name), through the string table.
+  Result<std::string> read_amf3_string();
+  // An AMF0 name: 16-bit length, UTF-8.
+  Result<std::string> read_amf0_name();
+  Result<std::uint8_t> read_u8();
+
+  // Forgets every reference table.
+  void reset();
+  std::size_t position() const { return pos_; }
+  std::size_t remaining() const { return bytes_.size() - pos_; }
+  bool at_end() const { return pos_ == bytes_.size(); }
+
+private:
+  friend struct ReaderImpl;
+  std::span<const std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+  std::uint32_t depth_ = 0;
+  // AMF0: complex values in the order met (their index is their id).
+  std::uint32_t amf0_objects_ = 0;
+  // AMF3 tables; objects hold the node of a leaf (a reference to it reads as
+  // the node) or null for an id-carrying kind (reads as Amf3ObjectReference).
+  std::vector<std::string> strings_;
+  std::vector<ValueRef> objects_;
+  std::vector<ClassRef> traits_;
+};
+
+// The nodes written stay in the tables by address until reset(): they must
+// outlive the writer or its next reset.
+class Writer {
+public:
+  Result<void> write(const Value& value, Version version);
+  Result<void> write_amf0(const Value& value) { return write(value, Version::Amf0); }
+  Result<void> write_amf3(const Value& value) { return write(value, Version::Amf3); }
+  Result<void> write_amf3_string(std::string_view text);
+  Result<void> write_amf0_name(std::string_view text);
+  void write_u8(std::uint8_t byte) { out_.push_back(byte); }
+
+  // Forgets every reference table.
+  void reset();
+  const std::vector<std::uint8_t>& bytes() const { return out_; }
+  std::vector<std::uint8_t> take() { return std::move(out_); }
+
+private:
+  friend struct WriterImpl;
+  std::vector<std::uint8_t> out_;
+  std::uint32_t depth_ = 0;
+  // AMF0: the nodes written as complex values, and the ids they carried.
+  absl::flat_hash_map<const Value*, std::uint16_t> amf0_nodes_;
+  absl::flat_hash_map<ObjectId, std::uint16_t> amf0_ids_;
+  std::uint32_t amf0_count_ = 0;
+  // AMF3 tables.
+  absl::flat_hash_map<std::string, std::uint32_t> strings_;
+  absl::flat_hash_map<const Value*, std::uint32_t> objects_;
+  absl::flat_hash_map<ObjectId, std::uint32_t> object_ids_;
+  std::uint32_t object_count_ = 0;
+  absl::flat_hash_map<const ClassDefinition*, std::uint32_t> trait_ptrs_;
+  absl::flat_hash_map<std::string, std::uint32_t> trait_keys_;
+};
+
+// One top-level value with fresh tables; the whole input must be consumed.
+Result<ValueRef> decode(std::span<const std::uint8_t> bytes, Version version);
+Result<std::vector<std::uint8_t>> encode(const Value& value, Version version);
+
+}  // namespace kestrune::amf

@@ -1,0 +1,397 @@
+// The AMF0 and AMF3 readers. Every length and count is checked against the
+// bytes left before it is used, and nothing is reserved from a declared
+// count: a hostile header cannot make the reader allocate more than the
+// input could hold.
+#include <bit>
+#include <cstring>
+
+#include "amf/markers.hpp"
+#include "amf/utf8.hpp"
+#include "core/amf/codec.hpp"
+#include "fmt/format.h"
+
+namespace kestrune::amf {
+
+namespace {
+
+std::unexpected<Error> truncated_at(std::string_view what) {
+  return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
+}
+
+}  // namespace
+
+// The reader's steps, with access to its state.
+struct ReaderImpl {
+  Reader& r;
+
+
+  std::span<const std::uint8_t> rest() const { return r.bytes_.subspan(r.pos_); }
+
+  Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
+    if (r.remaining() < n) return truncated_at(what);
+    auto out = r.bytes_.subspan(r.pos_, n);
+    r.pos_ += n;
+    return out;
+  }
+  Result<std::uint8_t> u8(std::string_view what) {
+    auto b = OSTREL_TRY(take(1, what));
+    return b[0];
+  }
+  Result<std::uint16_t> u16(std::string_view what) {
+    auto b = OSTREL_TRY(take(2, what));
+    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+  }
+  Result<std::uint32_t> u32(std::string_view what) {
+    auto b = OSTREL_TRY(take(4, what));
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  }
+  Result<double> f64(std::string_view what) {
+    auto b = OSTREL_TRY(take(8, what));
+    std::uint64_t bits = 0;
+    for (std::uint8_t byte : b) bits = bits << 8 | byte;
+    return std::bit_cast<double>(bits);
+  }
+  Result<std::string> text(std::size_t n, std::string_view what) {
+    auto b = OSTREL_TRY(take(n, what));
+    return lenient_utf8(b);
+  }
+  // At least `per_item` bytes back each declared item.
+  Result<void> check_count(std::uint64_t count, std::uint64_t per_item, std::string_view what) {
+    if (count > r.remaining() / per_item)
+      return failure(Error::Kind::TooLarge,
+                  fmt::format("{} declares {} entries but only {} bytes are left", what, count, r.remaining()));
+    return {};
+  }
+
+
+  // ----- AMF0 -----
+
+  Result<std::string> amf0_name() {
+    const std::uint16_t n = OSTREL_TRY(u16("a string length"));
+    return text(n, "a string");
+  }
+
+  // Members up to the empty name and the object-end marker.
+  Result<std::vector<Element>> amf0_members() {
+    std::vector<Element> elements;
+    for (;;) {
+      std::string name = OSTREL_TRY(amf0_name());
+      if (name.empty()) {
+        const std::uint8_t end = OSTREL_TRY(u8("an object end"));
+        if (end != amf0::kObjectEnd)
+          return failure(Error::Kind::BadMarker, fmt::format("an empty member name followed by marker {:#04x}", end));
+        return elements;
+      }
+      ValueRef value = OSTREL_TRY(amf0_value());
+      elements.push_back(Element{std::move(name), std::move(value)});
+    }
+  }
+
+  ObjectId amf0_new_id() { return r.amf0_objects_++; }
+
+  Result<ValueRef> amf0_value() {
+    DepthGuard depth(r.depth_, kMaxDepth);
+    if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
+    const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
+    switch (marker) {
+      case amf0::kNumber: return number(OSTREL_TRY(f64("a number")));
+      case amf0::kBoolean: return make(Bool{OSTREL_TRY(u8("a boolean")) != 0});
+      case amf0::kString: return string(OSTREL_TRY(amf0_name()));
+      case amf0::kLongString: {
+        const std::uint32_t n = OSTREL_TRY(u32("a string length"));
+        return string(OSTREL_TRY(text(n, "a long string")));
+      }
+      case amf0::kObject: {
+        const ObjectId id = amf0_new_id();
+        return make(Object{id, OSTREL_TRY(amf0_members()), nullptr});
+      }
+      case amf0::kTypedObject: {
+        std::string class_name = OSTREL_TRY(amf0_name());
+        const ObjectId id = amf0_new_id();
+        // A typed object without a class name is a plain object.
+        ClassRef def = class_name.empty() ? nullptr
+                                          : std::make_shared<const ClassDefinition>(
+                                                ClassDefinition{std::move(class_name), false, false, {}});
+        return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
+      }
+      case amf0::kNull: return make(Null{});
+      case amf0::kUndefined: return make(Undefined{});
+      case amf0::kUnsupported: return make(Unsupported{});
+      case amf0::kReference: {
+        const std::uint16_t index = OSTREL_TRY(u16("a reference"));
+        if (index >= r.amf0_objects_)
+          return failure(Error::Kind::BadReference,
+                      fmt::format("reference {} with {} objects read", index, r.amf0_objects_));
+        return make(Reference{index});
+      }
+      case amf0::kEcmaArray: {
+        const std::uint32_t length = OSTREL_TRY(u32("an array length"));
+        const ObjectId id = amf0_new_id();
+        return make(EcmaArray{id, {}, OSTREL_TRY(amf0_members()), length});
+      }
+      case amf0::kStrictArray: {
+        const std::uint32_t count = OSTREL_TRY(u32("an array count"));
+        OSTREL_TRY(check_count(count, 1, "a strict array"));
+        const ObjectId id = amf0_new_id();
+        std::vector<ValueRef> values;
+        for (std::uint32_t i = 0; i < count; ++i) values.push_back(OSTREL_TRY(amf0_value()));
+        return make(StrictArray{id, std::move(values)});
+      }
+      case amf0::kDate: {
+        const double millis = OSTREL_TRY(f64("a date"));
+        const auto zone = static_cast<std::int16_t>(OSTREL_TRY(u16("a time zone")));
+        return make(Date{millis, zone});
+      }
+      case amf0::kXmlDocument: {
+        const std::uint32_t n = OSTREL_TRY(u32("an XML length"));
+        return make(Xml{OSTREL_TRY(text(n, "an XML document")), true});
+      }
+      case amf0::kAvmPlus: {
+        // The switch to AMF3 starts AMF3 tables of its own.
+        Reader inner(rest());
+        inner.depth_ = r.depth_;
+        ValueRef value = OSTREL_TRY(inner.read_amf3());
+        r.pos_ += inner.position();
+        return make(Amf3{std::move(value)});
+      }
+      default:
+        return failure(Error::Kind::BadMarker, fmt::format("AMF0 marker {:#04x}", marker));
+    }
+  }
+
+  // ----- AMF3 -----
+
+  // A 29-bit unsigned integer in one to four bytes.
+  Result<std::uint32_t> u29(std::string_view what) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+      const std::uint8_t b = OSTREL_TRY(u8(what));
+      value = value << 7 | (b & 0x7F);
+      if ((b & 0x80) == 0) return value;
+    }
+    const std::uint8_t b = OSTREL_TRY(u8(what));
+    return value << 8 | b;
+  }
+
+  Result<std::string> amf3_string() {
+    const std::uint32_t header = OSTREL_TRY(u29("a string header"));
+    if ((header & 1) == 0) {
+      const std::uint32_t index = header >> 1;
+      if (index >= r.strings_.size())
+        return failure(Error::Kind::BadReference,
+                    fmt::format("string reference {} with {} strings read", index, r.strings_.size()));
+      return r.strings_[index];
+    }
+    std::string s = OSTREL_TRY(text(header >> 1, "a string"));
+    if (!s.empty()) r.strings_.push_back(s);
+    return s;
+  }
+
+  // The header of an object-table kind: a reference, or the inline header's
+  // bits above the flag.
+  struct Header {
+    bool is_reference;
+    std::uint32_t value;
+  };
+  Result<Header> object_header(std::string_view what) {
+    const std::uint32_t header = OSTREL_TRY(u29(what));
+    if ((header & 1) == 0) {
+      const std::uint32_t index = header >> 1;
+      if (index >= r.objects_.size())
+        return failure(Error::Kind::BadReference,
+                    fmt::format("object reference {} with {} objects read", index, r.objects_.size()));
+      return Header{true, index};
+    }
+    return Header{false, header >> 1};
+  }
+  // What a reference to table entry `index` reads as.
+  ValueRef referenced(std::uint32_t index) {
+    if (r.objects_[index]) return r.objects_[index];
+    return make(Amf3ObjectReference{index});
+  }
+  // A new table entry: the node itself for a leaf, an id for the rest.
+  ObjectId add_object(ValueRef leaf = nullptr) {
+    r.objects_.push_back(std::move(leaf));
+    return static_cast<ObjectId>(r.objects_.size() - 1);
+  }
+
+  template <class T, class Read>
+  Result<ValueRef> number_vector(Read read_one) {
+    const Header h = OSTREL_TRY(object_header("a vector header"));
+    if (h.is_reference) return referenced(h.value);
+    const bool fixed = OSTREL_TRY(u8("a vector's fixed flag")) != 0;
+    OSTREL_TRY(check_count(h.value, sizeof(typename decltype(T::values)::value_type), "a vector"));
+    T vec;
+    vec.fixed = fixed;
+    vec.values.resize(h.value);  // backed by the bytes, checked above
+    for (auto& v : vec.values) v = OSTREL_TRY(read_one());
+    ValueRef node = make(std::move(vec));
+    add_object(node);
+    return node;
+  }
+
+  Result<ClassRef> traits(std::uint32_t header) {
+    // `header` holds the bits above the object flag: bit 0 clear is a trait reference.
+    if ((header & 1) == 0) {
+      const std::uint32_t index = header >> 1;
+      if (index >= r.traits_.size())
+        return failure(Error::Kind::BadReference,
+                    fmt::format("trait reference {} with {} traits read", index, r.traits_.size()));
+      return r.traits_[index];
+    }
+    ClassDefinition def;
+    def.externalizable = (header & 2) != 0;
+    def.dynamic = (header & 4) != 0;
+    const std::uint32_t count = header >> 3;
+    def.name = OSTREL_TRY(amf3_string());
+    OSTREL_TRY(check_count(count, 1, "a class definition"));
+    for (std::uint32_t i = 0; i < count; ++i) def.static_properties.push_back(OSTREL_TRY(amf3_string()));
+    auto ref = std::make_shared<const ClassDefinition>(std::move(def));
+    r.traits_.push_back(ref);
+    return ref;
+  }
+
+  // Name/value pairs up to the empty name.
+  Result<void> amf3_pairs(std::vector<Element>& out) {
+    for (;;) {
+      std::string name = OSTREL_TRY(amf3_string());
+      if (name.empty()) return {};
+      ValueRef value = OSTREL_TRY(amf3_value());
+      out.push_back(Element{std::move(name), std::move(value)});
+    }
+  }
+
+  Result<ValueRef> amf3_value() {
+    DepthGuard depth(r.depth_, kMaxDepth);
+    if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
+    const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
+    switch (marker) {
+      case amf3::kUndefined: return make(Undefined{});
+      case amf3::kNull: return make(Null{});
+      case amf3::kFalse: return make(Bool{false});
+      case amf3::kTrue: return make(Bool{true});
+      case amf3::kInteger: {
+        const std::uint32_t raw = OSTREL_TRY(u29("an integer"));
+        // Sign-extend the 29 bits.
+        return integer(static_cast<std::int32_t>(raw << 3) >> 3);
+      }
+      case amf3::kDouble: return number(OSTREL_TRY(f64("a number")));
+      case amf3::kString: return string(OSTREL_TRY(amf3_string()));
+      case amf3::kXmlDocument:
+      case amf3::kXml: {
+        const Header h = OSTREL_TRY(object_header("an XML header"));
+        if (h.is_reference) return referenced(h.value);
+        ValueRef node = make(Xml{OSTREL_TRY(text(h.value, "an XML text")), marker == amf3::kXml});
+        add_object(node);
+        return node;
+      }
+      case amf3::kDate: {
+        const Header h = OSTREL_TRY(object_header("a date header"));
+        if (h.is_reference) return referenced(h.value);
+        ValueRef node = make(Date{OSTREL_TRY(f64("a date")), std::nullopt});
+        add_object(node);
+        return node;
+      }
+      case amf3::kArray: {
+        const Header h = OSTREL_TRY(object_header("an array header"));
+        if (h.is_reference) return referenced(h.value);
+        EcmaArray array;
+        array.id = add_object();
+        OSTREL_TRY(amf3_pairs(array.elements));
+        OSTREL_TRY(check_count(h.value, 1, "an array"));
+        for (std::uint32_t i = 0; i < h.value; ++i) array.dense.push_back(OSTREL_TRY(amf3_value()));
+        array.length = h.value;
+        return make(std::move(array));
+      }
+      case amf3::kObject: {
+        const Header h = OSTREL_TRY(object_header("an object header"));
+        if (h.is_reference) return referenced(h.value);
+        Object object;
+        object.id = add_object();
+        object.class_def = OSTREL_TRY(traits(h.value));
+        if (object.class_def->externalizable)
+          return failure(Error::Kind::Unsupported,
+                      fmt::format("externalizable class \"{}\" cannot be read", object.class_def->name));
+        const std::size_t sealed = object.class_def->static_properties.size();
+        OSTREL_TRY(check_count(sealed, 1, "an object"));
+        object.elements.reserve(sealed);  // backed by the bytes, checked above
+        for (std::size_t i = 0; i < sealed; ++i) {
+          ValueRef value = OSTREL_TRY(amf3_value());
+          object.elements.push_back(Element{object.class_def->static_properties[i], std::move(value)});
+        }
+        if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
+        return make(std::move(object));
+      }
+      case amf3::kByteArray: {
+        const Header h = OSTREL_TRY(object_header("a byte array header"));
+        if (h.is_reference) return referenced(h.value);
+        auto bytes = OSTREL_TRY(take(h.value, "a byte array"));
+        ValueRef node = make(ByteArray{{bytes.begin(), bytes.end()}});
+        add_object(node);
+        return node;
+      }
+      case amf3::kVectorInt:
+        return number_vector<VectorInt>([&]() -> Result<std::int32_t> {
+          return static_cast<std::int32_t>(OSTREL_TRY(u32("a vector")));
+        });
+      case amf3::kVectorUInt:
+        return number_vector<VectorUInt>([&]() { return u32("a vector"); });
+      case amf3::kVectorDouble:
+        return number_vector<VectorDouble>([&]() { return f64("a vector"); });
+      case amf3::kVectorObject: {
+        const Header h = OSTREL_TRY(object_header("a vector header"));
+        if (h.is_reference) return referenced(h.value);
+        VectorObject vec;
+        vec.id = add_object();
+        vec.fixed = OSTREL_TRY(u8("a vector's fixed flag")) != 0;
+        vec.type_name = OSTREL_TRY(amf3_string());
+        OSTREL_TRY(check_count(h.value, 1, "a vector"));
+        for (std::uint32_t i = 0; i < h.value; ++i) vec.values.push_back(OSTREL_TRY(amf3_value()));
+        return make(std::move(vec));
+      }
+      case amf3::kDictionary: {
+        const Header h = OSTREL_TRY(object_header("a dictionary header"));
+        if (h.is_reference) return referenced(h.value);
+        Dictionary dict;
+        dict.id = add_object();
+        dict.weak_keys = OSTREL_TRY(u8("a dictionary's weak-keys flag")) != 0;
+        OSTREL_TRY(check_count(h.value, 2, "a dictionary"));
+        for (std::uint32_t i = 0; i < h.value; ++i) {
+          ValueRef key = OSTREL_TRY(amf3_value());
+          ValueRef value = OSTREL_TRY(amf3_value());
+          dict.pairs.emplace_back(std::move(key), std::move(value));
+        }
+        return make(std::move(dict));
+      }
+      default:
+        return failure(Error::Kind::BadMarker, fmt::format("AMF3 marker {:#04x}", marker));
+    }
+  }
+};
+
+Result<ValueRef> Reader::read(Version version) {
+  ReaderImpl impl{*this};
+  return version == Version::Amf0 ? impl.amf0_value() : impl.amf3_value();
+}
+
+Result<std::string> Reader::read_amf3_string() { return ReaderImpl{*this}.amf3_string(); }
+Result<std::string> Reader::read_amf0_name() { return ReaderImpl{*this}.amf0_name(); }
+Result<std::uint8_t> Reader::read_u8() { return ReaderImpl{*this}.u8("a byte"); }
+
+void Reader::reset() {
+  amf0_objects_ = 0;
+  strings_.clear();
+  objects_.clear();
+  traits_.clear();
+}
+
+Result<ValueRef> decode(std::span<const std::uint8_t> bytes, Version version) {
+  Reader reader(bytes);
+  ValueRef value = OSTREL_TRY(reader.read(version));
+  if (!reader.at_end())
+    return std::unexpected(
+        Error{Error::Kind::TooLarge, fmt::format("{} bytes follow the value", reader.remaining())});
+  return value;
+}
+
+}  // namespace kestrune::amf
