@@ -76,7 +76,7 @@ Result<Value> append_child(Activation& activation, Object self, std::span<const 
     if (!child) return Value();
     const auto old_parent = child->borrow()->parent;
     if (old_parent == node) return Value();
-    tree::insert_child(activation.mc(), node, node.borrow()->children.size(), *child);
+    tree::append_child(activation.mc(), node, *child);
     OSTREL_TRY(refresh_after_move(activation, node, old_parent));
     return Value();
   });

@@ -128,7 +128,7 @@ void append_text(gc::Mutation& mc, XmlNode parent, std::string_view text, bool d
     content = std::move(*decoded);
   }
   const XmlNode node = xml_node::make(mc, kTextNode, AvmString::new_utf8_cow(mc, std::move(content)));
-  xml_node::insert_child(mc, parent, parent.borrow()->children.size(), node);
+  xml_node::append_child(mc, parent, node);
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
         }
         const XmlNode node = std::get<XmlNode>(element);
         const XmlNode parent = open.back().first;
-        xml_node::insert_child(mc, parent, parent.borrow()->children.size(), node);
+        xml_node::append_child(mc, parent, node);
         open.emplace_back(node, event.text);
         break;
       }

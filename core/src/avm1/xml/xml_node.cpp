@@ -140,6 +140,11 @@ void insert_child(gc::Mutation& mc, XmlNode parent, std::size_t index, XmlNode c
   if (next) next->borrow_mut(mc)->prev_sibling = child;
 }
 
+void append_child(gc::Mutation& mc, XmlNode parent, XmlNode child) {
+  const std::size_t end = parent.borrow()->children.size();
+  insert_child(mc, parent, end, child);
+}
+
 std::optional<std::size_t> index_of(XmlNode parent, XmlNode child) {
   const auto p = parent.borrow();
   for (std::size_t i = 0; i < p->children.size(); ++i)
@@ -183,7 +188,7 @@ XmlNode duplicate(Activation& activation, XmlNode node, bool deep) {
     const std::vector<XmlNode> children = source.borrow()->children;
     for (const XmlNode child : children) {
       const XmlNode child_copy = shallow(child);
-      insert_child(mc, copy, copy.borrow()->children.size(), child_copy);
+      append_child(mc, copy, child_copy);
       pending.emplace_back(child, child_copy);
     }
   }

@@ -85,6 +85,8 @@ Value script_value(Activation& activation, std::optional<XmlNode> node);
 // it from its old parent. Refused (nothing happens) when `child` is `parent`
 // or one of its ancestors.
 void insert_child(gc::Mutation& mc, XmlNode parent, std::size_t index, XmlNode child);
+// insert_child at the end.
+void append_child(gc::Mutation& mc, XmlNode parent, XmlNode child);
 // Takes the node out of its parent and relinks the old neighbours.
 void remove_child(gc::Mutation& mc, XmlNode node);
 // The index of `child` among the children of `parent`, found by identity.
