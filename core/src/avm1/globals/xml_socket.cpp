@@ -132,7 +132,7 @@ Result<Value> on_data(Activation& activation, Object self, std::span<const Value
 Result<Value> construct(Activation& activation, Object self, std::span<const Value>) {
   if (self.native_is(NativeKind::None))
     self.set_native(activation.mc(), NativeObject(native::XmlSocket{Record::make(activation.mc())}));
-  return Value();
+  return Value(self);
 }
 
 std::span<const Declaration> prototype_declarations() {
