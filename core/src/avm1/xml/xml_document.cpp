@@ -87,6 +87,21 @@ AvmString bytes_as_units(gc::Mutation& mc, std::string_view bytes) {
   return AvmString::new_wstr(mc, wstr::WStr::from_latin1(bytes));
 }
 
+// A name given twice; a few attributes are compared pairwise, many through a set.
+std::optional<std::string_view> duplicated_name(const std::vector<xml::Attribute>& attributes) {
+  constexpr std::size_t kPairwise = 8;
+  if (attributes.size() <= kPairwise) {
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        if (attributes[i].name == attributes[j].name) return attributes[i].name;
+    return std::nullopt;
+  }
+  std::unordered_set<std::string_view> seen;
+  for (const xml::Attribute& a : attributes)
+    if (!seen.insert(a.name).second) return a.name;
+  return std::nullopt;
+}
+
 // The element of a start tag: its attributes checked (quoted, each once),
 // then stored from the last to the first, so that they enumerate in document
 // order; an "id" enters the id map.
@@ -97,12 +112,8 @@ Result<std::variant<XmlNode, ParseFailure>> from_start_event(Activation& activat
     const std::size_t base = event.position + 1 + event.text.size();
     return failure(attribute_status(read.error(), event.attributes, base), read.error().message());
   }
-  if (scratch.size() > 1) {
-    std::unordered_set<std::string_view> seen;
-    for (const xml::Attribute& a : scratch)
-      if (!seen.insert(a.name).second)
-        return failure(Status::Syntax, fmt::format("attribute '{}' given twice", a.name));
-  }
+  if (const auto twice = duplicated_name(scratch))
+    return failure(Status::Syntax, fmt::format("attribute '{}' given twice", *twice));
   const XmlNode node = xml_node::make(mc, kElementNode, AvmString::new_utf8(mc, event.text));
   const Object attributes = node.borrow()->attributes;
   for (auto it = scratch.rbegin(); it != scratch.rend(); ++it) {

@@ -50,6 +50,7 @@ TEST(XmlClass, MalformedDocumentsGiveTheirStatusAndKeepWhatWasBuilt) {
       {"</a>", -10, ""},
       {"<a x=1/>", -8, ""},
       {"<a x='1' x='2'/>", -6, ""},
+      {"<a a='' b='' c='' d='' e='' f='' g='' h='' i='' e=''/>", -6, ""},
       {"<a x/>", -6, ""},
       {"<a x=/>", -7, ""},
       {"<!-- x", -6, ""},
