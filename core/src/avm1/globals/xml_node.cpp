@@ -1,7 +1,5 @@
 #include "core/avm1/globals/xml_node.hpp"
 
-#include <cmath>
-
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/globals/args.hpp"
@@ -22,14 +20,6 @@ Result<Value> on_node(Object self, Value otherwise, F&& f) {
   const auto node = tree::of(self);
   if (!node) return otherwise;
   return f(*node);
-}
-
-// The type argument reduced to 0-255: truncated, modulo 256, not finite 0.
-std::uint8_t node_type_of(double n) {
-  if (!std::isfinite(n)) return 0;
-  double m = std::fmod(std::trunc(n), 256.0);
-  if (m < 0) m += 256.0;
-  return static_cast<std::uint8_t>(m);
 }
 
 // The child arrays of the node's old parent and of the node itself, after a
@@ -212,7 +202,8 @@ Result<Value> construct(Activation& activation, Object self, std::span<const Val
   std::uint8_t type = kTextNode;
   AvmString value = activation.common().empty_string();
   if (args.size() >= 2) {
-    type = node_type_of(OSTREL_TRY(args[0].to_number(activation)));
+    // Truncated and taken modulo 256 (the low byte of ToUint32).
+    type = static_cast<std::uint8_t>(args::to_uint32(OSTREL_TRY(args[0].to_number(activation))));
     value = OSTREL_TRY(args[1].to_string(activation));
   }
   const XmlNode node = tree::make_for(activation.mc(), type, value, self);

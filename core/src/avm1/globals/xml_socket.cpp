@@ -1,7 +1,6 @@
 #include "core/avm1/globals/xml_socket.hpp"
 
 #include <chrono>
-#include <cmath>
 
 #include "base/log.hpp"
 #include "common/url.hpp"
@@ -60,19 +59,13 @@ Value default_host(Activation& activation) {
   return Value(AvmString::new_utf8(activation.mc(), url->host));
 }
 
-std::uint16_t port_of(double n) {
-  if (!std::isfinite(n)) return 0;
-  double m = std::fmod(std::trunc(n), 65536.0);
-  if (m < 0) m += 65536.0;
-  return static_cast<std::uint16_t>(m);
-}
-
 Result<Value> connect(Activation& activation, Object self, std::span<const Value> args) {
   return on_socket(self, [&](Record r) -> Result<Value> {
     const Value given = args::at(args, 0);
     const Value host_value = given.is_nullish() ? default_host(activation) : given;
     const AvmString host = OSTREL_TRY(host_value.to_string(activation));
-    const std::uint16_t port = port_of(OSTREL_TRY(args::at(args, 1).to_number(activation)));
+    // Truncated and taken modulo 65536 (the low half of ToUint32).
+    const auto port = static_cast<std::uint16_t>(args::to_uint32(OSTREL_TRY(args::at(args, 1).to_number(activation))));
     const auto timeout = std::chrono::milliseconds(r.borrow()->timeout_ms);
     const auto handle = activation.context().player.connect_xml_socket(
         self, host.as_wstr().to_utf8_lossy().into_string(), port, timeout);
