@@ -5,7 +5,6 @@
 
 #include "common/xml_entities.hpp"
 #include "core/avm1/activation.hpp"
-#include "core/avm1/memory_budget.hpp"
 #include "core/avm1/script_limits.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/xml/pull_parser.hpp"
@@ -19,11 +18,9 @@ namespace xml_document {
 
 namespace {
 
-// A document of many nodes reads the script clock and the budget this often.
+// A document of many nodes reads the script clock and the memory budget
+// (which counts the nodes made) this often.
 constexpr std::size_t kNodesBetweenLimitChecks = 4096;
-// What each node costs the arena, as the budget counts it: the record and
-// its attributes object.
-constexpr std::size_t kNodeCost = 256;
 
 ParseFailure failure(Status status, std::string message) { return ParseFailure{status, std::move(message)}; }
 
@@ -164,10 +161,7 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
   std::size_t events = 0;
   xml::PullParser parser(input);
   while (!failed) {
-    if (++events % kNodesBetweenLimitChecks == 0) {
-      OSTREL_TRY(check_script_limits(activation.context()));
-      OSTREL_TRY(reserve_memory(activation.context(), kNodeCost * kNodesBetweenLimitChecks));
-    }
+    if (++events % kNodesBetweenLimitChecks == 0) OSTREL_TRY(check_script_limits(activation.context()));
     auto next = parser.next();
     if (!next) {
       failed = failure(Status::Syntax, next.error().message());

@@ -216,6 +216,22 @@ TEST(XmlClass, DeepDocumentsNeedNoRecursion) {
   h.collect_all();
 }
 
+// A document of more nodes than the budget holds stops the scripts with the
+// budget's error instead of taking the memory.
+TEST(XmlClass, AHugeDocumentMeetsTheMemoryBudget) {
+  std::string text;
+  for (int i = 0; i < 200'000; ++i) text += "<a/>";
+  Harness h;
+  h.set_budget(std::size_t{8} << 20);
+  h.mutate([&](Context& cx, TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Value args[] = {s(act, text)};
+    const auto made = act.prototypes().xml_constructor.construct(act, args);
+    ASSERT_FALSE(made.has_value());
+    EXPECT_EQ(made.error().kind(), Error::Kind::MemoryBudget);
+  });
+}
+
 // Script errors met while writing or refreshing reach the caller.
 TEST(XmlClass, ScriptErrorsDuringWritingAndRefreshAreReturned) {
   Harness h;
