@@ -160,7 +160,8 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
   std::optional<ParseFailure> failed;
   std::size_t events = 0;
   xml::PullParser parser(input);
-  while (!failed) {
+  bool finished = false;
+  while (!failed && !finished) {
     if (++events % kNodesBetweenLimitChecks == 0) OSTREL_TRY(check_script_limits(activation.context()));
     auto next = parser.next();
     if (!next) {
@@ -230,12 +231,13 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
         break;
       }
       case xml::EventKind::Eof:
+        // An element still open at the end is ill-formed too.
         if (open.size() > 1)
           failed = failure(Status::IllFormed, fmt::format("element '{}' is not closed", open.back().second));
-        goto done;
+        finished = true;
+        break;
     }
   }
-done:
   if (failed) document.borrow_mut(mc)->status = static_cast<std::int8_t>(failed->status);
   OSTREL_TRY(xml_node::refresh_child_array(activation, root));
   return failed;
