@@ -183,7 +183,38 @@ public:
     stubs.push_back(std::string(class_name) + "." + std::string(member));
   }
   SystemHost* system() override { return system_host; }
+  void navigate_to_url(const std::string& url, const std::string& target,
+                       const std::optional<NavigationVariables>& variables) override {
+    navigations.push_back({url, target, variables});
+  }
+  void load_vars(Object target, Request request) override { loads.push_back({target, std::move(request)}); }
+  std::optional<SocketHandle> connect_xml_socket(Object, const std::string& host, std::uint16_t port,
+                                                 std::chrono::milliseconds timeout) override {
+    connects.push_back({host, port, timeout});
+    return SocketHandle{SlotKey{static_cast<std::uint32_t>(connects.size()), 1}};
+  }
+  void send_socket(SocketHandle, std::vector<std::uint8_t> bytes) override { sent.push_back(std::move(bytes)); }
+  void close_socket(SocketHandle handle) override { closed.push_back(handle); }
 
+  struct Navigation {
+    std::string url;
+    std::string target;
+    std::optional<NavigationVariables> variables;
+  };
+  struct Load {
+    Object target;
+    Request request;
+  };
+  struct Connect {
+    std::string host;
+    std::uint16_t port;
+    std::chrono::milliseconds timeout;
+  };
+  std::vector<Navigation> navigations;
+  std::vector<Load> loads;  // the targets are also kept by the tests that look at them
+  std::vector<Connect> connects;
+  std::vector<std::vector<std::uint8_t>> sent;
+  std::vector<SocketHandle> closed;
   std::vector<std::string> traces;
   std::vector<std::string> warnings;
   int drags_ended = 0;

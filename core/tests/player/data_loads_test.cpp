@@ -349,8 +349,8 @@ TEST(DataLoads, StyleSheetLoadFetchesItsArgumentAsAString) {
     trace(c, call(var("ss"), "load"));
     trace(c, call(var("ss"), "load", {n(5)}));
   });
-  // The sheet's own parse is not built yet: it answers undefined.
-  EXPECT_EQ(traces, (Traces{"false", "true", "onLoad undefined"}));
+  // onLoad hears what the sheet's parse answered for the text.
+  EXPECT_EQ(traces, (Traces{"false", "true", "onLoad true"}));
   EXPECT_EQ(scene.fetched(), (std::vector<std::string>{"5"}));
 }
 

@@ -2,6 +2,7 @@
 // navigator: what their scripts hear of each load, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -267,6 +268,30 @@ TEST_F(LoadedData, AUrlLoaderHearsItsEventsWithTheDataInTheAskedForm) {
   EXPECT_EQ(run.traces, expected) << run.log;
   EXPECT_NE(run.log.find("Invalid URLLoaderDataFormat: TEXT"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("Error during URLLoader load of "), std::string::npos) << run.log;
+}
+
+// Texts beside the movie reach LoadVars, XML and style-sheet objects; a
+// missing document gives onData(undefined), then onLoad(false). The loads
+// finish in no set order, so the lines are compared sorted.
+TEST_F(LoadedData, TextLoadsReachTheirObjects) {
+  const std::string css = "p { color: #FF0000; }";
+  const std::string doc = "<?xml version=\"1.0\"?><d v=\"7\"><e/></d>";
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / "s.css") << css;
+  std::ofstream(folder_ / "doc.xml") << doc;
+  const std::string vars = "a=1&b=x+y";
+  LoadRun run = run_with("data_loads.swf", "vars.txt", Bytes(vars.begin(), vars.end()));
+  EXPECT_EQ(run.status, 0);
+  std::sort(run.traces.begin(), run.traces.end());
+  EXPECT_EQ(run.traces, (Traces{"css true #FF0000", "missing onData undefined", "missing onLoad false", "true", "true",
+                                "true", "true", "vars true 1 x y", "xml true 0 7"}))
+      << run.log;
+}
+
+TEST(SwfrunXml, ADocumentFromTextWritesBack) {
+  const LoadRun run = run_movie("xml_tree.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"0", "1", "<a><b c=\"1\" /></a>"})) << run.log;
 }
 
 }  // namespace

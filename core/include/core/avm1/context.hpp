@@ -81,6 +81,17 @@ public:
   virtual void load_form_into_clip(DisplayHandle clip, Request request) {}
   // Fetches a CSS document for the sheet's parse and onLoad.
   virtual void load_style_sheet(Object sheet, Request request) {}
+  // Fetches a text for the object's onHTTPStatus and onData (LoadVars, XML).
+  virtual void load_vars(Object target, Request request) {}
+  // An XMLSocket's socket: a new entry of the socket table for `target`,
+  // which the navigator is asked to connect; none where there are no
+  // sockets. Sending queues bytes on a live entry; closing removes it.
+  virtual std::optional<SocketHandle> connect_xml_socket(Object target, const std::string& host, std::uint16_t port,
+                                                         std::chrono::milliseconds timeout) {
+    return std::nullopt;
+  }
+  virtual void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) {}
+  virtual void close_socket(SocketHandle handle) {}
   virtual void unload_movie(DisplayHandle clip) {}
 };
 

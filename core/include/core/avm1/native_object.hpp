@@ -18,11 +18,15 @@
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/globals/sound_record.hpp"
 #include "core/avm1/object.hpp"
+#include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
 
 namespace kestrune::avm1 {
 
 class FunctionData;
+struct XmlNodeRecord;
+struct XmlDocumentRecord;
+struct XmlSocketRecord;
 
 // Kind bytes: the variant's position plus one, except Super (0); no kind is 2.
 enum class NativeKind : std::uint8_t {
@@ -173,6 +177,34 @@ struct Sound {
   gc::GcCell<SoundRecord> record;
   void trace(gc::Tracer& tracer) const { tracer.trace(record); }
 };
+// A node of an XML tree (xml/xml_node.hpp): the object is that node's one
+// script object.
+struct XmlNode {
+  static constexpr NativeKind kind = NativeKind::XmlNode;
+  gc::GcCell<XmlNodeRecord> node;
+  void trace(gc::Tracer& tracer) const;
+};
+// An XML object's document (xml/xml_document.hpp); its root node counts as
+// the object's node.
+struct XmlDocument {
+  static constexpr NativeKind kind = NativeKind::XmlDocument;
+  gc::GcCell<XmlDocumentRecord> document;
+  void trace(gc::Tracer& tracer) const;
+};
+// An XMLSocket object's socket handle, read buffer and time-out
+// (xml/xml_socket_record.hpp).
+struct XmlSocket {
+  static constexpr NativeKind kind = NativeKind::XmlSocket;
+  gc::GcCell<XmlSocketRecord> socket;
+  void trace(gc::Tracer& tracer) const;
+};
+// A TextField.StyleSheet object's engine style table, which the text fields
+// it is given to read.
+struct StyleSheet {
+  static constexpr NativeKind kind = NativeKind::StyleSheet;
+  html::StyleSheet sheet;
+  void trace(gc::Tracer& tracer) const { sheet.trace(tracer); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -195,7 +227,8 @@ public:
                    native::TextFormat, native::ColorTransform, native::Transform, native::BlurFilter,
                    native::BevelFilter, native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
-                   native::TextSnapshot, native::Sound>;
+                   native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
+                   native::XmlSocket, native::StyleSheet>;
 
   NativeObject() = default;
   template <class P>

@@ -114,6 +114,8 @@ public:
   std::shared_ptr<const EditTextStatic> static_data;
   html::TextLayout layout;
   std::optional<html::StyleSheet> style_sheet;
+  // The AVM1 object the style sheet was given as, which styleSheet answers.
+  std::optional<Avm1ObjectHandle> avm1_style_sheet;
   EditTextRestrict restrict;
   std::optional<std::pair<std::uint32_t, std::uint8_t>> last_click;  // position, click count
   std::optional<wstr::WString> html_source;                          // the HTML last given while a style sheet applied
@@ -164,6 +166,7 @@ public:
   void trace(gc::Tracer& tracer) const override {
     layout.trace(tracer);
     if (style_sheet) style_sheet->trace(tracer);
+    if (avm1_style_sheet) avm1_style_sheet->trace(tracer);
   }
 };
 

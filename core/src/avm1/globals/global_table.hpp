@@ -21,6 +21,7 @@
 #include "core/avm1/globals/function.hpp"
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/key.hpp"
+#include "core/avm1/globals/load_vars.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/globals/mouse.hpp"
@@ -35,12 +36,16 @@
 #include "core/avm1/globals/sound.hpp"
 #include "core/avm1/globals/stage.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/globals/style_sheet.hpp"
 #include "core/avm1/globals/system.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/globals/text_format.hpp"
 #include "core/avm1/globals/text_snapshot.hpp"
 #include "core/avm1/globals/transform.hpp"
 #include "core/avm1/globals/unimplemented_classes.hpp"
+#include "core/avm1/globals/xml.hpp"
+#include "core/avm1/globals/xml_node.hpp"
+#include "core/avm1/globals/xml_socket.hpp"
 #include "core/avm1/globals/global_rows.hpp"
 
 namespace kestrune::avm1::globals::table {
@@ -99,7 +104,9 @@ inline constexpr GlobalRow kRows[] = {
         .with_prototype(function::prototype_declarations),
     members(number_constants),
     plain_class("MovieClip", DE).linking_first().with_prototype(movie_clip::prototype_declarations),
-    function_class("XMLSocket", empty_native, DE).linking_first().with_prototype(pending::xml_socket_prototype),
+    native_class("XMLSocket", xml_socket::construct, nullptr, DE)
+        .linking_first()
+        .with_prototype(xml_socket::prototype_declarations),
     plain_class("AsBroadcaster", DE)
         .linking_first()
         .with_statics(as_broadcaster::constructor_declarations)
@@ -145,17 +152,17 @@ inline constexpr GlobalRow kRows[] = {
         .with_statics(array::constructor_declarations),
     plain_object("Math", DE, math::declarations),
     native_class("Sound", sound::construct, nullptr, DE).with_prototype(sound::prototype_declarations),
-    function_class("XMLNode", empty_native, DE).with_prototype(pending::xml_node_prototype),
-    native_class("XML", pending_construct, nullptr, DE).extends("XMLNode").with_prototype(pending::xml_prototype),
-    plain_class("LoadVars", DE).with_prototype(pending::load_vars_prototype),
+    native_class("XMLNode", xml_node_class::construct, nullptr, DE).with_prototype(xml_node_class::prototype_declarations),
+    native_class("XML", xml_class::construct, nullptr, DE).extends("XMLNode").with_prototype(xml_class::prototype_declarations),
+    plain_class("LoadVars", DE).with_prototype(load_vars::prototype_declarations),
     plain_object("Selection", DE, selection::declarations).as_broadcaster(),
     plain_object("Mouse", DE, mouse::declarations).as_broadcaster(),
     plain_object("Key", DE, key::declarations).as_broadcaster(),
     plain_class("Button", DE).with_prototype(pending::button_prototype),
     plain_class("TextField", DE).with_prototype(text_field::prototype_declarations),
-    native_class("StyleSheet", pending_construct, nullptr, DE | VERSION_7)
+    native_class("StyleSheet", style_sheet::construct, nullptr, DE | VERSION_7)
         .in("TextField")
-        .with_prototype(pending::style_sheet_prototype),
+        .with_prototype(style_sheet::prototype_declarations),
     native_class("TextFormat", text_format::construct, nullptr, DE).with_prototype(text_format::prototype_declarations),
     plain_object("Stage", DE, stage::declarations).as_broadcaster(),
     plain_class("Video", DE).with_prototype(pending::video_prototype),

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/avm1/globals/style_sheet.hpp"
 
 namespace kestrune::avm1::globals::pending {
 
@@ -40,24 +39,6 @@ std::span<const Declaration> button_prototype() {
       p("tabIndex", VERSION_6),
   };
   static_assert(std::size(t) == 8);
-  return t;
-}
-
-std::span<const Declaration> load_vars_prototype() {
-  static const Declaration t[] = {
-      m("load", DE_DD),
-      m("send", DE_DD),
-      m("sendAndLoad", DE_DD),
-      m("decode", DE_DD),
-      m("getBytesLoaded", DE_DD),
-      m("getBytesTotal", DE_DD),
-      m("toString", DE_DD),
-      decl::string("contentType", "application/x-www-form-urlencoded", DE_DD),
-      decl::method("onLoad", empty_native, DE_DD),
-      m("onData", DE_DD),
-      m("addRequestHeader", DE_DD),
-  };
-  static_assert(std::size(t) == 11);
   return t;
 }
 
@@ -123,20 +104,6 @@ std::span<const Declaration> net_connection_prototype() {
   return t;
 }
 
-std::span<const Declaration> xml_socket_prototype() {
-  static const Declaration t[] = {
-      p("timeout"),
-      m("close"),
-      m("connect"),
-      m("send"),
-      decl::method("onConnect", empty_native, DE_DD),
-      decl::method("onClose", empty_native, DE_DD),
-      m("onData", DE_DD),
-      decl::method("onXML", empty_native, DE_DD),
-  };
-  return t;
-}
-
 std::span<const Declaration> file_reference_prototype() {
   static const Declaration t[] = {
       g("name", DE),         g("type", DE),     g("size", DE),     g("modificationDate", DE),
@@ -176,63 +143,6 @@ std::array<Declaration, N> filter_properties(const std::array<std::string_view, 
 std::span<const Declaration> displacement_map_filter_prototype() {
   static const auto t = filter_properties<9>(
       {"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX", "scaleY", "mode", "color", "alpha"});
-  return t;
-}
-
-std::span<const Declaration> style_sheet_prototype() {
-  constexpr Attribute A = DE_DD_RO | VERSION_7;
-  static const Declaration t[] = {
-      m("setStyle", A), m("clear", A),     m("getStyleNames", A), decl::method("load", style_sheet::load, A),
-      m("getStyle", A), m("transform", A), m("parseCSS", A),      m("parse", A)};
-  return t;
-}
-
-std::span<const Declaration> xml_node_prototype() {
-  static const Declaration t[] = {
-      m("cloneNode"),
-      m("removeNode"),
-      m("insertBefore"),
-      m("appendChild"),
-      m("hasChildNodes"),
-      m("toString"),
-      m("getNamespaceForPrefix"),
-      m("getPrefixForNamespace"),
-      g("attributes"),
-      g("childNodes"),
-      g("firstChild"),
-      g("lastChild"),
-      g("nextSibling"),
-      p("nodeName"),
-      g("nodeType"),
-      p("nodeValue"),
-      g("parentNode"),
-      g("previousSibling"),
-      g("prefix"),
-      g("localName"),
-      g("namespaceURI"),
-  };
-  static_assert(std::size(t) == 21);
-  return t;
-}
-
-std::span<const Declaration> xml_prototype() {
-  static const Declaration t[] = {
-      m("createElement"),
-      m("createTextNode"),
-      m("parseXML"),
-      m("load"),
-      m("sendAndLoad"),
-      m("onData"),
-      m("getBytesLoaded"),
-      m("getBytesTotal"),
-      decl::string("contentType", "application/x-www-form-urlencoded", RO),
-      g("docTypeDecl", RO),
-      decl::value("ignoreWhite", Value(false)),
-      g("status"),
-      g("xmlDecl"),
-      g("idMap"),
-  };
-  static_assert(std::size(t) == 14);
   return t;
 }
 

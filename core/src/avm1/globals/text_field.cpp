@@ -392,17 +392,26 @@ Result<Value> set_tab_index(Activation& activation, Object self, std::span<const
   });
 }
 
-// The field keeps engine style sheets only; the script class that makes
-// them is not built, so no script object is held and none is answered.
-Result<Value> get_style_sheet(Activation&, Object, std::span<const Value>) { return Value(); }
+// The sheet as it was given; the field formats with the engine style table
+// of a TextField.StyleSheet object, and with none for any other value.
+Result<Value> get_style_sheet(Activation& activation, Object self, std::span<const Value>) {
+  const auto field = field_of(activation, self);
+  if (!field) return Value();
+  if (const auto sheet = Object::from_handle(field->data().avm1_style_sheet)) return Value(*sheet);
+  return Value();
+}
 
 Result<Value> set_style_sheet(Activation& activation, Object self, std::span<const Value> args) {
-  if (value_arg(args).is_object()) {
-    activation.context().player.encounter_stub("TextField", "styleSheet");
-    return Value();
-  }
-  return on_field_laid_out(activation, self, [](EditText f, html::LayoutContext& layout) -> Result<Value> {
-    f.set_style_sheet(layout, std::nullopt);
+  const Value value = value_arg(args);
+  return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+    std::optional<html::StyleSheet> sheet;
+    std::optional<Avm1ObjectHandle> object;
+    if (const auto given = value.as_object()) {
+      object = *given;
+      if (const auto* p = given->native().get<native::StyleSheet>()) sheet = p->sheet;
+    }
+    f.data_mut(activation.mc()).avm1_style_sheet = object;
+    f.set_style_sheet(layout, sheet);
     return Value();
   });
 }

@@ -2,6 +2,7 @@
 #include "core/player/data_loads.hpp"
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/script_object.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
@@ -63,6 +64,17 @@ void UpdateServices::load_form_into_clip(DisplayHandle clip, Request request) {
 
 void UpdateServices::load_style_sheet(Object sheet, Request request) {
   context_.navigator.spawn_future(data_loads::spawn_stylesheet_loader(context_, sheet, std::move(request)));
+}
+
+void UpdateServices::load_vars(Object target, Request request) {
+  context_.navigator.spawn_future(data_loads::spawn_load_vars_loader(context_, target, std::move(request)));
+}
+
+std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, const std::string& host,
+                                                               std::uint16_t port, std::chrono::milliseconds timeout) {
+  gc::Gc<gc::Object> object = target.cell().as_gc();
+  return context_.sockets.connect_avm1(context_.navigator, context_.dynamic_roots.stash(context_.mc, object), host,
+                                       port, timeout);
 }
 
 void UpdateServices::unload_movie(DisplayHandle clip) {

@@ -14,20 +14,15 @@ Result<Value> native(Activation& activation, Object this_object, std::span<const
 Result<Value> indexed(Activation& activation, Object this_object, std::span<const Value> args, std::uint16_t index);
 
 std::span<const Declaration> button_prototype();
-std::span<const Declaration> load_vars_prototype();
 std::span<const Declaration> local_connection_prototype();
 std::span<const Declaration> external_interface_constructor();
 std::span<const Declaration> video_prototype();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
-std::span<const Declaration> xml_socket_prototype();
 std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
 std::span<const Declaration> displacement_map_filter_prototype();
-std::span<const Declaration> style_sheet_prototype();
-std::span<const Declaration> xml_node_prototype();
-std::span<const Declaration> xml_prototype();
 std::span<const Declaration> file_reference_list_prototype();
 std::span<const Declaration> bitmap_data_prototype();
 std::span<const Declaration> bitmap_data_constructor();

@@ -37,6 +37,13 @@ public:
   void load_movie_into_clip(DisplayHandle clip, Request request, std::optional<LoadBroadcaster> broadcaster) override;
   void load_form_into_clip(DisplayHandle clip, Request request) override;
   void load_style_sheet(Object sheet, Request request) override;
+  void load_vars(Object target, Request request) override;
+  std::optional<SocketHandle> connect_xml_socket(Object target, const std::string& host, std::uint16_t port,
+                                                 std::chrono::milliseconds timeout) override;
+  void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) override {
+    context_.sockets.send(handle, std::move(bytes));
+  }
+  void close_socket(SocketHandle handle) override { context_.sockets.close(handle); }
   void unload_movie(DisplayHandle clip) override;
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
