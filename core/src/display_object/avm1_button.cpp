@@ -157,7 +157,7 @@ void Avm1Button::set_sounds(gc::Mutation& mc, const swf::DefineButtonSound& soun
 void Avm1Button::post_instantiation(DisplayContext& ctx) const {
   const DisplayObject self = object_;
   display_object::set_default_instance_name(ctx, self);
-  if (ctx.hooks.make_avm1_object && !display_object::is_avm2_movie(self)) ctx.hooks.make_avm1_object(ctx, self);
+  // The AVM1 object is made on first use (the first event reads "enabled").
   if (self.get().button->initialized) return;
   set_state(ctx, ButtonState::Up);
   self.write(ctx.mc).button->initialized = true;

@@ -243,12 +243,6 @@ struct DisplayHooks {
   // A button's own handling of a clip event (its state change, its actions
   // and methods); unset, buttons handle nothing.
   std::function<bool(DisplayContext&, InteractiveObject button, const ClipEvent& event)> handle_button_clip_event;
-  // Moves the keyboard focus through the player's focus tracker (its
-  // events, highlight and hover sync), queued actions not run.
-  std::function<void(DisplayContext&, std::optional<DisplayObject> focus)> set_focus;
-  // Makes the AVM1 object of a new button of an AVM1 movie, on the Button
-  // prototype of its version's environment.
-  std::function<void(DisplayContext&, DisplayObject button)> make_avm1_object;
   // A text field's handling of the clip events it takes (a press, a move, the wheel).
   std::function<bool(DisplayContext&, DisplayObject text_field, const ClipEvent& event)> handle_text_field_event;
 

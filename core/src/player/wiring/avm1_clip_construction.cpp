@@ -63,9 +63,8 @@ void construct_registered(Context& context, DisplayContext& display, MovieClip c
   (void)constructor.construct_on_existing(activation, object, {});
 }
 
-// The clip's (or button's) object with the prototype of its kind in its
-// environment, as the display host makes it (no script runs, so no whole
-// script machine).
+// The clip's object with the MovieClip prototype of its environment, as the
+// display host makes it (no script runs, so no whole script machine).
 std::optional<Object> movie_clip_object(DisplayContext& display, DisplayObject clip) {
   UpdateContext& update = *display.update;
   StringContext strings{update.mc, update.strings};
@@ -153,11 +152,7 @@ void install_clip_hooks(DisplayHooks& hooks) {
   if (!hooks.queue_avm1_clip_action) hooks.queue_avm1_clip_action = queue_clip_action;
   if (!hooks.queue_avm1_method) hooks.queue_avm1_method = queue_clip_method;
   if (!hooks.avm1_has_mouse_methods) hooks.avm1_has_mouse_methods = has_mouse_methods;
-  if (!hooks.make_avm1_object) {
-    hooks.make_avm1_object = [](DisplayContext& display, DisplayObject object) {
-      if (display.update) (void)movie_clip_object(display, object);
-    };
-  }
+
   if (!hooks.dispatch_unload) {
     hooks.dispatch_unload = [](DisplayContext& display, DisplayObject object) {
       if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEventKind::Unload);

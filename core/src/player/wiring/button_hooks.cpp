@@ -5,7 +5,6 @@
 #include "core/avm1/globals/audio_manager.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/display_object/avm1_button.hpp"
-#include "core/display_object/interactive.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/engine_hooks.hpp"
 #include "core/player/focus_tracker.hpp"
@@ -55,16 +54,6 @@ void install_button_hooks(EngineHooks& hooks) {
                                                 const ClipEvent& event) {
       const auto avm1 = Avm1Button::from(button.as_display_object());
       return avm1 && avm1->handle_clip_event(display, event);
-    };
-  }
-  if (!hooks.display.set_focus) {
-    hooks.display.set_focus = [](DisplayContext& display, std::optional<DisplayObject> focus) {
-      const auto target = focus ? InteractiveObject::from(*focus) : std::nullopt;
-      if (display.update) {
-        FocusTracker(*display.update).set_focus(target, false);
-        return;
-      }
-      interactive::set_focus(display, focus);
     };
   }
   if (!hooks.display.start_sound) hooks.display.start_sound = start_sound_by_id;
