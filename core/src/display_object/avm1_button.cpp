@@ -28,14 +28,15 @@ struct ButtonTransition {
 };
 
 namespace bc = button_condition;
+using C = swf::ButtonActionCondition;
 constexpr ButtonTransition kTransitions[] = {
-    {ClipEventKind::RollOver, ButtonState::Over, bc::idle_to_over_up, ButtonSoundSlot::UpToOver},
-    {ClipEventKind::RollOut, ButtonState::Up, bc::over_up_to_idle, ButtonSoundSlot::OverToUp},
-    {ClipEventKind::Press, ButtonState::Down, bc::over_up_to_over_down, ButtonSoundSlot::OverToDown},
-    {ClipEventKind::Release, ButtonState::Over, bc::over_down_to_over_up, ButtonSoundSlot::DownToOver},
-    {ClipEventKind::DragOut, ButtonState::Over, bc::over_down_to_out_down, std::nullopt},
-    {ClipEventKind::DragOver, ButtonState::Down, bc::out_down_to_over_down, std::nullopt},
-    {ClipEventKind::ReleaseOutside, ButtonState::Up, bc::out_down_to_idle, ButtonSoundSlot::OverToUp},
+    {ClipEventKind::RollOver, ButtonState::Over, C::IDLE_TO_OVER_UP, ButtonSoundSlot::UpToOver},
+    {ClipEventKind::RollOut, ButtonState::Up, C::OVER_UP_TO_IDLE, ButtonSoundSlot::OverToUp},
+    {ClipEventKind::Press, ButtonState::Down, C::OVER_UP_TO_OVER_DOWN, ButtonSoundSlot::OverToDown},
+    {ClipEventKind::Release, ButtonState::Over, C::OVER_DOWN_TO_OVER_UP, ButtonSoundSlot::DownToOver},
+    {ClipEventKind::DragOut, ButtonState::Over, C::OVER_DOWN_TO_OUT_DOWN, std::nullopt},
+    {ClipEventKind::DragOver, ButtonState::Down, C::OUT_DOWN_TO_OVER_DOWN, std::nullopt},
+    {ClipEventKind::ReleaseOutside, ButtonState::Up, C::OUT_DOWN_TO_IDLE, ButtonSoundSlot::OverToUp},
     {ClipEventKind::KeyUp, std::nullopt, 0, std::nullopt},
     {ClipEventKind::KeyDown, std::nullopt, 0, std::nullopt},
 };
@@ -154,6 +155,16 @@ void Avm1Button::set_sounds(gc::Mutation& mc, const swf::DefineButtonSound& soun
   slot(ButtonSoundSlot::DownToOver) = sounds.over_down_to_over_up;
 }
 
+// A copy, since the children's set-up may run script that reaches the data.
+std::vector<Avm1ButtonRecord> Avm1Button::records_in(std::uint8_t states, std::uint16_t& id) const {
+  const auto shared = data();
+  id = shared->id;
+  std::vector<Avm1ButtonRecord> out;
+  for (const Avm1ButtonRecord& record : shared->records)
+    if ((record.states & states) != 0) out.push_back(record);
+  return out;
+}
+
 void Avm1Button::post_instantiation(DisplayContext& ctx) const {
   const DisplayObject self = object_;
   display_object::set_default_instance_name(ctx, self);
@@ -162,15 +173,8 @@ void Avm1Button::post_instantiation(DisplayContext& ctx) const {
   set_state(ctx, ButtonState::Up);
   self.write(ctx.mc).button->initialized = true;
 
-  std::vector<Avm1ButtonRecord> hit_records;
   std::uint16_t id = 0;
-  {
-    const auto shared = data();
-    id = shared->id;
-    for (const Avm1ButtonRecord& record : shared->records)
-      if ((record.states & swf::ButtonState::HIT_TEST) != 0) hit_records.push_back(record);
-  }
-  for (const Avm1ButtonRecord& record : hit_records) {
+  for (const Avm1ButtonRecord& record : records_in(swf::ButtonState::HIT_TEST, id)) {
     const auto made = instantiate_record(ctx, self, id, record);
     if (!made) {
       base::log::error(avm1_button_target, "Button ID {}: could not instantiate child ID {}", id, record.id);
@@ -197,15 +201,9 @@ void Avm1Button::set_state(DisplayContext& ctx, ButtonState state) const {
   for (const auto& [depth, child] : self.get().children->depth_list) leaving.push_back(depth);
   // 2.
   self.write(ctx.mc).button->state = state;
-  // 3. A copy of the records: the children's set-up below may run script.
-  std::vector<Avm1ButtonRecord> records;
+  // 3.
   std::uint16_t id = 0;
-  {
-    const auto shared = data();
-    id = shared->id;
-    for (const Avm1ButtonRecord& record : shared->records)
-      if ((record.states & state_bit(state)) != 0) records.push_back(record);
-  }
+  const std::vector<Avm1ButtonRecord> records = records_in(state_bit(state), id);
   struct Made {
     DisplayObject child;
     std::int32_t depth;

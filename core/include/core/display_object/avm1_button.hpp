@@ -64,15 +64,9 @@ public:
   void trace(gc::Tracer&) const override {}
 };
 
-// The transition bits of the condition word.
+// The key-press conditions of the condition word (its transition bits are
+// swf::ButtonActionCondition's).
 namespace button_condition {
-inline constexpr std::uint16_t idle_to_over_up = 1;
-inline constexpr std::uint16_t over_up_to_idle = 2;
-inline constexpr std::uint16_t over_up_to_over_down = 4;
-inline constexpr std::uint16_t over_down_to_over_up = 8;
-inline constexpr std::uint16_t over_down_to_out_down = 16;
-inline constexpr std::uint16_t out_down_to_over_down = 32;
-inline constexpr std::uint16_t out_down_to_idle = 64;
 // Conditions of this value or more are key presses (the key code << 9).
 inline constexpr std::uint16_t first_key_press = 512;
 inline constexpr std::uint16_t key_press(std::uint8_t key_code) {
@@ -124,6 +118,9 @@ public:
 
 private:
   explicit Avm1Button(DisplayObject object) : object_(object) {}
+  // The records shown in any of `states` (swf::ButtonState bits), and the
+  // button's character id.
+  std::vector<Avm1ButtonRecord> records_in(std::uint8_t states, std::uint16_t& id) const;
   DisplayObject object_;
 };
 

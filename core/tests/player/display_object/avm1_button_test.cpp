@@ -267,9 +267,10 @@ std::string slot_of(AssembledPlayer& p, std::uint16_t id) {
   });
 }
 
-TEST(Avm1Button, EachTransitionPlaysItsSound) {
-  auto log = std::make_shared<SoundEvents>();
-  AssembledPlayer p(test::assemble(fmt::format(R"(movie version=6
+// Button 10 at (10, 10) with the sounds 20 to 23 and `sounds` as its
+// DefineButtonSound line, over the recording audio backend.
+AssembledPlayer sound_player(std::string_view sounds, std::shared_ptr<SoundEvents> log) {
+  return AssembledPlayer(test::assemble(fmt::format(R"(movie version=6
 {}
 sound 20
 sound 21
@@ -278,12 +279,17 @@ sound 23
 button 10
   record 1 states=up depth=1
   record 3 states=hit depth=2
-buttonsound 10 overtoup=20 uptoover=21 overtodown=22 downtoover=23
+{}
 place 10 depth=1 name="b" x=10 y=10
 showframe
 )",
-                                               test::kSquares)),
-                    [&](PlayerBuilder& b) { b.with_audio(std::make_unique<RecordingSounds>(log)); });
+                                                    test::kSquares, sounds)),
+                         [&](PlayerBuilder& b) { b.with_audio(std::make_unique<RecordingSounds>(log)); });
+}
+
+TEST(Avm1Button, EachTransitionPlaysItsSound) {
+  auto log = std::make_shared<SoundEvents>();
+  AssembledPlayer p = sound_player("buttonsound 10 overtoup=20 uptoover=21 overtodown=22 downtoover=23", log);
   p.step();
   p.mouse(30, 30);
   p.press(30, 30);
@@ -295,19 +301,7 @@ showframe
 
 TEST(Avm1Button, AStartSoundPlaysOnceAndAStopSoundEndsEveryInstance) {
   auto log = std::make_shared<SoundEvents>();
-  AssembledPlayer p(test::assemble(fmt::format(R"(movie version=6
-{}
-sound 20
-sound 22
-button 10
-  record 1 states=up depth=1
-  record 3 states=hit depth=2
-buttonsound 10 uptoover=20 overtodown=22:start overtoup=22:stop
-place 10 depth=1 name="b" x=10 y=10
-showframe
-)",
-                                               test::kSquares)),
-                    [&](PlayerBuilder& b) { b.with_audio(std::make_unique<RecordingSounds>(log)); });
+  AssembledPlayer p = sound_player("buttonsound 10 uptoover=20 overtodown=22:start overtoup=22:stop", log);
   p.step();
   p.mouse(30, 30);
   p.press(30, 30);

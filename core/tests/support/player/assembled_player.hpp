@@ -30,32 +30,14 @@ inline std::shared_ptr<const SwfMovie> assemble(std::string_view source) {
 }
 
 // Three 40-pixel squares (ids 1 to 3: red, blue, green) for button records.
-inline constexpr std::string_view kSquares = R"(
-shape 1
-  fill solid #ff0000
-  path fill0=1
-    move 0 0
-    line 40 0
-    line 40 40
-    line 0 40
-    line 0 0
-shape 2
-  fill solid #0000ff
-  path fill0=1
-    move 0 0
-    line 40 0
-    line 40 40
-    line 0 40
-    line 0 0
-shape 3
-  fill solid #00ff00
-  path fill0=1
-    move 0 0
-    line 40 0
-    line 40 40
-    line 0 40
-    line 0 0
-)";
+inline const std::string kSquares = [] {
+  std::string out;
+  const char* colours[] = {"#ff0000", "#0000ff", "#00ff00"};
+  for (int id = 1; id <= 3; ++id)
+    out += "shape " + std::to_string(id) + "\n  fill solid " + colours[id - 1] +
+           "\n  path fill0=1\n    move 0 0\n    line 40 0\n    line 40 40\n    line 0 40\n    line 0 0\n";
+  return out;
+}();
 
 struct AssembledPlayer : TimelinePlayer {
   using TimelinePlayer::TimelinePlayer;
