@@ -328,6 +328,14 @@ TEST(Avm1Button, TheSlashSyntaxMovieRunsItsButtonActionsOnARelease) {
   const DisplayObject panel1_button = p.with([&](UpdateContext&) {
     return *panel1.get().children->child_by_name(wstr::WStr::from_latin1("but"), true);
   });
+  const DisplayObject panel2 = p.child("panel2");
+  const DisplayObject panel2_button = p.with([&](UpdateContext&) {
+    return *panel2.get().children->child_by_name(wstr::WStr::from_latin1("but"), true);
+  });
+  p.with([&](UpdateContext&) {
+    for (const DisplayObject& b : {panel1_button, panel2_button})
+      EXPECT_EQ(b.get().children->num_children(), 1u) << "the Up state's ellipse is drawn in both panels";
+  });
   const std::int32_t text_x = x_of(text), button_x = x_of(panel1_button);
   // The middle of panel 2's ellipse.
   p.mouse(263, 342);
