@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/fatal.hpp"
+#include "core/display_object/avm1_button.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/runtime/numeric.hpp"
@@ -21,6 +22,7 @@ DisplayObjectNode::DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<con
 
 void ButtonData::trace(gc::Tracer& tracer) const {
   for (const DisplayObject& object : hit_area) object.trace(tracer);
+  if (avm1_static) tracer.trace(*avm1_static);
   if (current_state) current_state->trace(tracer);
   if (hit_test_state) hit_test_state->trace(tracer);
 }
@@ -118,6 +120,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
     node.button->state = source.button->state;
     node.button->enabled = source.button->enabled;
     node.button->use_hand_cursor = source.button->use_hand_cursor;
+    node.button->avm1_static = source.button->avm1_static;  // the definition stays shared
   }
   node.has_unload_clip_action = source.has_unload_clip_action;
   node.variable_name = source.variable_name;
@@ -586,6 +589,10 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::op
                         Instantiator instantiated_by, bool run_frame) {
   if (const auto clip = MovieClip::from(object)) {
     clip->post_instantiation(ctx, init_object, instantiated_by, run_frame);
+    return;
+  }
+  if (const auto button = Avm1Button::from(object)) {
+    button->post_instantiation(ctx);
     return;
   }
   switch (object.kind) {

@@ -2,6 +2,7 @@
 // tab-order, focus and cursor rules of the interactive kinds.
 #include "core/display_object/interactive.hpp"
 
+#include "core/display_object/avm1_button.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/render.hpp"
@@ -211,6 +212,24 @@ void set_focus(DisplayContext& ctx, std::optional<DisplayObject> target) {
   ctx.state.focus = target;
 }
 
+swf::Rectangle highlight_bounds(InteractiveObject object) {
+  const DisplayObject self = object.as_display_object();
+  const render::Matrix to_global = display_object::local_to_global_matrix(self);
+  switch (object.kind()) {
+    case InteractiveKind::Avm1Button:
+      if (const auto button = Avm1Button::from(self)) return button->highlight_bounds();
+      break;
+    case InteractiveKind::Avm2Button: {
+      const auto& state = self.get().button->hit_test_state;
+      if (!state) return render::invalid_rectangle();
+      const swf::Rectangle bounds = display_object::bounds_with_transform(*state, render::Matrix{}, BoundsMode::Engine);
+      return render::is_invalid(bounds) ? bounds : to_global.transform_rectangle(bounds);
+    }
+    default: break;
+  }
+  return display_object::bounds_with_transform(self, to_global, BoundsMode::Engine);
+}
+
 MouseCursor mouse_cursor(DisplayContext& ctx, InteractiveObject object, swf::Point stage_point) {
   const DisplayObject self = object.as_display_object();
   switch (object.kind()) {
@@ -218,6 +237,9 @@ MouseCursor mouse_cursor(DisplayContext& ctx, InteractiveObject object, swf::Poi
     case InteractiveKind::TextLine:
     case InteractiveKind::LoaderDisplay: return MouseCursor::Arrow;
     case InteractiveKind::Avm1Button:
+      if (const auto button = Avm1Button::from(self))
+        return button->use_hand_cursor(ctx) ? MouseCursor::Hand : MouseCursor::Arrow;
+      [[fallthrough]];
     case InteractiveKind::Avm2Button:
       return self.get().button->use_hand_cursor ? MouseCursor::Hand : MouseCursor::Arrow;
     case InteractiveKind::MovieClip:

@@ -105,7 +105,8 @@ void unbind_text_field(DisplayContext& ctx, DisplayObject field) {
 }
 
 void unload_one(DisplayContext& ctx, DisplayObject object) {
-  if (object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::EditText)
+  if (object.kind == DisplayObjectKind::MovieClip || object.kind == DisplayObjectKind::EditText ||
+      object.kind == DisplayObjectKind::Avm1Button)
     detail::lose_focus(ctx, object);
   unload_mask(ctx.mc, object);
   if (object.kind == DisplayObjectKind::EditText) unbind_text_field(ctx, object);

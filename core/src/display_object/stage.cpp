@@ -2,6 +2,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "core/display_object/interactive.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/runtime/numeric.hpp"
 
@@ -156,10 +157,9 @@ void render(RenderContext& context, const StageState& settings, const DisplaySta
   context.transforms.push(
       render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(stage)});
   if (context.render_base) context.render_base(context, stage);
-  if (display.focus && display.highlight == FocusHighlight::Shown) {
-    const auto bounds = display_object::world_bounds(*display.focus, BoundsMode::Engine);
-    context.draw_rect_outline(focus_yellow, bounds, focus_line_width);
-  }
+  if (display.focus && display.highlight == FocusHighlight::Shown)
+    if (const auto focused = InteractiveObject::from(*display.focus))
+      context.draw_rect_outline(focus_yellow, interactive::highlight_bounds(*focused), focus_line_width);
   // The bars follow the settings of this frame, which a letterbox change
   // alters without a new layout.
   if (settings.scale_mode == ScaleMode::ShowAll && settings.align == 0 && letterbox_applies(settings))

@@ -3,6 +3,7 @@
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
 #include "core/player/wiring/avm2_library.hpp"
+#include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/display_object/stage.hpp"
@@ -61,6 +62,7 @@ PlayerHandle PlayerBuilder::build() {
   edit_text_player::install_hooks(hooks_.display);
   install_load_hooks(hooks_);
   player::install_mouse_hooks(hooks_);
+  player::install_button_hooks(hooks_);
   require_installed_hooks(hooks_);
 
   // 2. The user's language.

@@ -6,6 +6,7 @@
 #include "core/display_object/interactive.hpp"
 #include "core/display_object/mouse_pick.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
+#include "core/player/focus_tracker.hpp"
 #include "core/player/update_context.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
@@ -89,16 +90,17 @@ bool redraws(InteractiveObject target, const ClipEvent& event, DisplayContext& d
 // when a "mouseFocusChange" listener prevents the default.
 void focus_on_press(UpdateContext& context, DisplayContext& display, InteractiveObject target) {
   const DisplayObject self = target.as_display_object();
+  const FocusTracker tracker(context);
   if (target.kind() != InteractiveKind::Stage &&
       (display_object::is_avm2_movie(self) || interactive::is_focusable_by_mouse(display, target))) {
-    interactive::set_focus(display, self);
+    tracker.set_focus_on_mouse(target);
     return;
   }
   const auto focus = display.state.focus;
   const auto focused = focus ? InteractiveObject::from(*focus) : std::nullopt;
   if (!focused || !interactive::is_focusable_by_mouse(display, *focused)) return;
-  if (dispatch_focus_event(context, "mouseFocusChange", *focus, std::nullopt, 0)) return;
-  interactive::set_focus(display, std::nullopt);
+  if (dispatch_focus_event(context, "mouseFocusChange", *focus, std::nullopt, 0, true)) return;
+  tracker.set_focus(std::nullopt, false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/player/required_hooks.hpp"
 #include "core/player/wiring/avm1_hooks.hpp"
 #include "core/player/wiring/avm2_hooks.hpp"
+#include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
 
 namespace kestrune {
@@ -18,6 +19,7 @@ EngineHooks wired_hooks() {
   avm2::install_player_hooks(hooks);
   edit_text_player::install_hooks(hooks.display);
   player::install_mouse_hooks(hooks);
+  player::install_button_hooks(hooks);
   return hooks;
 }
 

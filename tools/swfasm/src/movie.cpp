@@ -403,7 +403,7 @@ private:
       const std::string& key = line.tokens[0].text;
       if (line.tokens[0].kind != Token::Kind::Word) return fail(line, "expected a keyword");
       const bool takes_block = key == "shape" || key == "bitmap" || key == "sprite" || key == "doaction" ||
-                               key == "initaction";
+                               key == "initaction" || key == "button";
       if (!takes_block && !line.children.empty()) return fail(line, fmt::format("{} has no block", key));
       if (key == "showframe") {
         if (line.tokens.size() != 1) return fail(line, "showframe takes nothing");
@@ -439,6 +439,14 @@ private:
         tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
       } else if (key == "edittext") {
         tags.push_back(swf::Tag(OSTREL_TRY(edit_text(line))));
+      } else if (key == "button") {
+        tags.push_back(OSTREL_TRY(button(line)));
+      } else if (key == "buttoncxform") {
+        tags.push_back(swf::Tag(OSTREL_TRY(button_cxform(line))));
+      } else if (key == "buttonsound") {
+        tags.push_back(swf::Tag(OSTREL_TRY(button_sound(line))));
+      } else if (key == "sound") {
+        tags.push_back(swf::Tag(OSTREL_TRY(sound(line))));
       } else if (key == "sprite") {
         if (depth > 0) return fail(line, "sprites are defined on the main timeline");
         Args args = OSTREL_TRY(Args::of(line));
@@ -893,6 +901,161 @@ private:
     if (args.positional.size() != 1) return fail(line, "edittext <id> options...");
     OSTREL_TRY(args.done(line));
     return field;
+  }
+
+  // button <id> [version=1|2] [menu], with record and action lines.
+  Result<swf::Tag> button(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineButton out;
+    out.id = OSTREL_TRY(id_arg(line, args));
+    out.version = static_cast<std::uint8_t>(OSTREL_TRY(integer(line, args.take("version").value_or("2"), 1, 2)));
+    out.is_track_as_menu = args.positional.size() == 2 && args.positional[1]->text == "menu";
+    if (args.positional.size() != (out.is_track_as_menu ? 2u : 1u)) return fail(line, "button <id> [version=1|2] [menu]");
+    OSTREL_TRY(args.done(line));
+    for (const Line& child : line.children) {
+      const std::string& what = child.tokens[0].text;
+      if (what == "record") {
+        if (!child.children.empty()) return fail(child, "record has no block");
+        out.records.push_back(OSTREL_TRY(button_record(child, out.version)));
+      } else if (what == "action") {
+        if (out.version == 1 && !out.actions.empty()) return fail(child, "a DefineButton has one action block");
+        out.actions.push_back(OSTREL_TRY(button_action(child, out.version)));
+      } else {
+        return fail(child, "a button holds record and action lines");
+      }
+    }
+    if (out.records.empty()) return fail(line, "a button needs a record");
+    if (out.version == 1) return swf::Tag(std::move(out));
+    return swf::Tag(swf::DefineButton2{std::move(out)});
+  }
+
+  // record <id> states=up,over,down,hit depth=N [placement] [color=...]
+  Result<swf::ButtonRecord> button_record(const Line& line, std::uint8_t version) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::ButtonRecord record;
+    record.id = OSTREL_TRY(id_arg(line, args));
+    if (args.positional.size() != 1) return fail(line, "record <id> states=... depth=N");
+    static const std::map<std::string, std::uint8_t> states = {{"up", swf::ButtonState::UP},
+                                                               {"over", swf::ButtonState::OVER},
+                                                               {"down", swf::ButtonState::DOWN},
+                                                               {"hit", swf::ButtonState::HIT_TEST}};
+    for (const std::string& name : split(args.take("states").value_or(""), ',')) {
+      const auto it = states.find(name);
+      if (it == states.end()) return fail(line, "states= lists up, over, down and hit");
+      record.states |= it->second;
+    }
+    if (record.states == 0) return fail(line, "a record needs states=");
+    const auto depth = args.take("depth");
+    if (!depth) return fail(line, "depth= is needed");
+    record.depth = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *depth, 1, 0xFFFF)));
+    record.matrix = OSTREL_TRY(matrix_options(line, args)).value_or(swf::Matrix::identity());
+    if (auto color = args.take("color")) {
+      if (version == 1) return fail(line, "a DefineButton record has no colour transform (use buttoncxform)");
+      record.color_transform = OSTREL_TRY(color_transform(line, *color));
+    }
+    if (auto blend = args.take("blend")) {
+      const auto mode = swf::blend_mode_from_str(*blend);
+      if (!mode) return fail(line, fmt::format("unknown blend mode {}", *blend));
+      record.blend_mode = *mode;
+    }
+    OSTREL_TRY(args.done(line));
+    return record;
+  }
+
+  // action <conditions> [key=N] + block: the conditions by name
+  // (rollover, rollout, press, release, dragout, dragover, releaseoutside,
+  // idletooverdown, overdowntoidle), comma-separated.
+  Result<swf::ButtonAction> button_action(const Line& line, std::uint8_t version) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::ButtonAction action;
+    static const std::map<std::string, std::uint16_t> conditions = {
+        {"rollover", 1}, {"rollout", 2},          {"press", 4},           {"release", 8},          {"dragout", 16},
+        {"dragover", 32}, {"releaseoutside", 64}, {"idletooverdown", 128}, {"overdowntoidle", 256}};
+    for (std::size_t i = 0; i < args.positional.size(); ++i) {
+      for (const std::string& name : split(args.positional[i]->text, ',')) {
+        const auto it = conditions.find(name);
+        if (it == conditions.end()) return fail(line, fmt::format("unknown button condition {}", name));
+        action.conditions |= it->second;
+      }
+    }
+    if (auto key = args.take("key"))
+      action.conditions |= static_cast<std::uint16_t>(OSTREL_TRY(integer(line, *key, 1, 127)) << 9);
+    if (version == 1 && action.conditions != 0) return fail(line, "a DefineButton's actions run on release only");
+    OSTREL_TRY(args.done(line));
+    std::vector<std::uint8_t> code = OSTREL_TRY(assemble_actions(line.children));
+    code.push_back(0);
+    action.action_data = keep_bytes(std::move(code));
+    return action;
+  }
+
+  // r,g,b,a multipliers, then optionally the four additions (0 to 255 scale).
+  Result<swf::ColorTransform> color_transform(const Line& line, const std::string& text) {
+    const auto parts = split(text, ',');
+    if (parts.size() != 4 && parts.size() != 8) return fail(line, "a colour transform is rm,gm,bm,am[,ra,ga,ba,aa]");
+    swf::ColorTransform c;
+    swf::Fixed8* multiplies[] = {&c.r_multiply, &c.g_multiply, &c.b_multiply, &c.a_multiply};
+    std::int16_t* adds[] = {&c.r_add, &c.g_add, &c.b_add, &c.a_add};
+    for (std::size_t i = 0; i < 4; ++i)
+      *multiplies[i] =
+          swf::Fixed8::from_raw(static_cast<std::int16_t>(std::lround(OSTREL_TRY(number(line, parts[i])) * 256)));
+    if (parts.size() == 8)
+      for (std::size_t i = 0; i < 4; ++i)
+        *adds[i] = static_cast<std::int16_t>(OSTREL_TRY(integer(line, parts[4 + i], -32768, 32767)));
+    return c;
+  }
+
+  // buttoncxform <id> <transform> ...: one transform per record, in order.
+  Result<swf::DefineButtonCxform> button_cxform(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineButtonCxform out;
+    out.id = OSTREL_TRY(id_arg(line, args));
+    OSTREL_TRY(args.done(line));
+    for (std::size_t i = 1; i < args.positional.size(); ++i)
+      out.color_transforms.push_back(OSTREL_TRY(color_transform(line, args.positional[i]->text)));
+    return out;
+  }
+
+  // buttonsound <id> [overtoup=S] [uptoover=S] [overtodown=S] [downtoover=S],
+  // each S a sound id with an optional ":start" or ":stop".
+  Result<swf::DefineButtonSound> button_sound(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineButtonSound out;
+    out.id = OSTREL_TRY(id_arg(line, args));
+    if (args.positional.size() != 1) return fail(line, "buttonsound <id> overtoup=... uptoover=...");
+    const auto slot = [&](std::string_view key, std::optional<swf::ButtonSound>& into) -> Result<void> {
+      const auto value = args.take(std::string(key));
+      if (!value) return {};
+      const auto parts = split(*value, ':');
+      if (parts.empty() || parts.size() > 2) return fail(line, "a button sound is <id>[:start|:stop]");
+      swf::ButtonSound sound;
+      sound.id = static_cast<std::uint16_t>(OSTREL_TRY(integer(line, parts[0], 1, 0xFFFF)));
+      if (parts.size() == 2) {
+        if (parts[1] == "start") sound.sound_info.event = swf::SoundEvent::Start;
+        else if (parts[1] == "stop") sound.sound_info.event = swf::SoundEvent::Stop;
+        else return fail(line, "a button sound's event is start or stop");
+      }
+      into = sound;
+      return {};
+    };
+    OSTREL_TRY(slot("overtoup", out.over_up_to_idle));
+    OSTREL_TRY(slot("uptoover", out.idle_to_over_up));
+    OSTREL_TRY(slot("overtodown", out.over_up_to_over_down));
+    OSTREL_TRY(slot("downtoover", out.over_down_to_over_up));
+    OSTREL_TRY(args.done(line));
+    return out;
+  }
+
+  // sound <id> [samples=N]: N frames of silence, 8-bit mono at 5512 Hz.
+  Result<swf::DefineSound> sound(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineSound out;
+    out.id = OSTREL_TRY(id_arg(line, args));
+    out.format = swf::SoundFormat{swf::AudioCompression::UncompressedLittleEndian, 5512, false, false};
+    out.num_samples = static_cast<std::uint32_t>(OSTREL_TRY(integer(line, args.take("samples").value_or("64"), 1, 1 << 20)));
+    if (args.positional.size() != 1) return fail(line, "sound <id> [samples=N]");
+    OSTREL_TRY(args.done(line));
+    out.data = keep_bytes(std::vector<std::uint8_t>(out.num_samples, 128));
+    return out;
   }
 
   Result<swf::PlaceObject> place(const Line& line, const std::string& key) {

@@ -183,6 +183,11 @@ TEST(AssemblerErrors, SayWhatAndWhere) {
       {"movie version=7\nsprite 2\n  sprite 3\n", "line 3: sprites are defined on the main timeline"},
       {"movie\nfont 2 file=\"missing.ttf\" chars=\"a\"\n", "line 2: cannot open font /nonexistent/missing.ttf"},
       {"movie\ndoaction\n  Stop 3\n", "line 3: Stop takes no operands"},
+      {"movie\nbutton 10\n  record 1 states=up,sideways depth=1\n", "line 3: states= lists up, over, down and hit"},
+      {"movie\nbutton 10\n  record 1 states=up depth=1\n  action hover\n", "line 4: unknown button condition hover"},
+      {"movie\nbutton 10 version=1\n  record 1 states=up depth=1 color=1,1,1,1\n",
+       "line 3: a DefineButton record has no colour transform (use buttoncxform)"},
+      {"movie\nbuttonsound 10 uptoover=20:later\n", "line 2: a button sound's event is start or stop"},
   };
   for (const auto& c : cases) {
     auto result = assemble_movie(c.source, "/nonexistent");

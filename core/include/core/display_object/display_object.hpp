@@ -60,11 +60,18 @@ class EditTextData;  // core/display_object/edit_text.hpp
 // What a button of either machine shows and is hit through. The AVM1 button
 // is hit through its hit-area objects (ascending depth); the AVM2 button
 // through its hit-test state object, which need not be on the display list.
+class Avm1ButtonStatic;  // core/display_object/avm1_button.hpp
 struct ButtonData {
   ButtonState state = ButtonState::Up;
   bool enabled = true;
   bool use_hand_cursor = true;
+  // Ascending depth, one object a depth.
   std::vector<DisplayObject> hit_area;
+  // The AVM1 button's shared definition, the union of its hit area's bounds
+  // and whether its first state and hit area were set up.
+  std::optional<gc::Gc<Avm1ButtonStatic>> avm1_static;
+  swf::Rectangle hit_bounds = render::invalid_rectangle();
+  bool initialized = false;
   std::optional<DisplayObject> current_state;
   std::optional<DisplayObject> hit_test_state;
   void trace(gc::Tracer& tracer) const;
@@ -175,7 +182,8 @@ struct DisplayHooks {
   // scripts, exit), given the children the goto removed.
   std::function<void(DisplayContext&, std::span<const DisplayObject> removed, DisplayObject clip)>
       run_goto_frame_phases;
-  // A timeline's StartSound: the sound character started on the clip.
+  // A timeline's StartSound, or a button's transition sound: the sound
+  // character started (or stopped) by its sound info's event for the object.
   std::function<void(DisplayContext&, DisplayObject clip, const swf::StartSound& start)> start_sound;
   // A timeline's stream sound, its blocks found in `data` from the frame on;
   // none when it does not start.
@@ -277,6 +285,8 @@ struct DisplayState {
   // deep such placements now nest, and how many the outermost one has made.
   std::uint32_t placement_nesting = 0;
   std::uint32_t nested_placements = 0;
+  // How deep focus changes now nest (a focus handler moving focus again).
+  std::uint32_t focus_nesting = 0;
 
   void trace(gc::Tracer& tracer) const;
 };

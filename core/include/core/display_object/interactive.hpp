@@ -33,6 +33,11 @@ bool is_focusable_by_mouse(DisplayContext& ctx, InteractiveObject object);
 // focused object. (The focus tracker's events and highlight come on top.)
 void set_focus(DisplayContext& ctx, std::optional<DisplayObject> target);
 
+// The rectangle (stage twips) the focus highlight outlines: an AVM1
+// button's hit bounds, an AVM2 button's hit-test state, any other object's
+// bounds; the invalid rectangle when there is none.
+swf::Rectangle highlight_bounds(InteractiveObject object);
+
 // The cursor over the object with the mouse at `stage_point`.
 MouseCursor mouse_cursor(DisplayContext& ctx, InteractiveObject object, swf::Point stage_point);
 

@@ -1,6 +1,7 @@
 #include "define_character.hpp"
 
 #include "base/log.hpp"
+#include "core/display_object/avm1_button.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/text.hpp"
 #include "core/display_object/graphic.hpp"
@@ -111,6 +112,8 @@ struct Definer {
       base::log::warn(movie_clip_target, "DefineButtonCxform: Character ID {} doesn't exist", record.id);
     } else if (character->tag != CharacterTag::Avm1Button || !character->prototype) {
       base::log::warn(movie_clip_target, "DefineButtonCxform: Tried to apply on non-button ID {}", record.id);
+    } else if (const auto button = Avm1Button::from(*character->prototype)) {
+      button->set_colors(ctx.mc, record.color_transforms);
     } else if (ctx.hooks.set_button_colors) {
       ctx.hooks.set_button_colors(ctx, *character->prototype, record);
     }
@@ -123,6 +126,8 @@ struct Definer {
     } else if ((character->tag != CharacterTag::Avm1Button && character->tag != CharacterTag::Avm2Button) ||
                !character->prototype) {
       base::log::warn(movie_clip_target, "DefineButtonSound: Tried to apply on non-button ID {}", record.id);
+    } else if (const auto button = Avm1Button::from(*character->prototype)) {
+      button->set_sounds(ctx.mc, record);
     } else if (ctx.hooks.set_button_sounds) {
       ctx.hooks.set_button_sounds(ctx, *character->prototype, record);
     }
@@ -182,9 +187,10 @@ struct Definer {
           } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
             const auto invalid = render::invalid_rectangle();
             library.register_character(
-                t.id, avm2()
-                          ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
-                          : prototype(CharacterTag::Avm1Button, DisplayObjectKind::Avm1Button, t.id, invalid, invalid));
+                t.id, avm2() ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
+                             : Character{.tag = CharacterTag::Avm1Button,
+                                         .prototype = Avm1Button::from_swf_tag(ctx.mc, t, library.swf())
+                                                          .as_display_object()});
           } else if constexpr (std::is_same_v<T, swf::DefineVideoStream>) {
             auto character = prototype(CharacterTag::Video, DisplayObjectKind::Video, t.id, render::invalid_rectangle(),
                                        render::invalid_rectangle());

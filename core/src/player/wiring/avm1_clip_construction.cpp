@@ -174,6 +174,7 @@ void install_clip_hooks(DisplayHooks& hooks) {
   if (!hooks.queue_avm1_clip_action) hooks.queue_avm1_clip_action = queue_clip_action;
   if (!hooks.queue_avm1_method) hooks.queue_avm1_method = queue_clip_method;
   if (!hooks.avm1_has_mouse_methods) hooks.avm1_has_mouse_methods = has_mouse_methods;
+
   if (!hooks.dispatch_unload) {
     hooks.dispatch_unload = [](DisplayContext& display, DisplayObject object) {
       if (const auto clip = MovieClip::from(object)) clip->dispatch_clip_event(display, ClipEventKind::Unload);

@@ -6,6 +6,7 @@
 #include "core/display_object/interactive.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/stage.hpp"
+#include "core/player/focus_tracker.hpp"
 
 namespace kestrune::avm1 {
 
@@ -34,7 +35,8 @@ std::optional<DisplayHandle> UpdateSystemHost::focus() const {
 }
 
 void UpdateSystemHost::set_focus(std::optional<DisplayHandle> object) {
-  interactive::set_focus(display_, object ? std::optional(display_object_of(*object)) : std::nullopt);
+  const auto target = object ? InteractiveObject::from(display_object_of(*object)) : std::nullopt;
+  FocusTracker(update_).set_focus(target, false);
 }
 
 bool UpdateSystemHost::focus_enabled(DisplayHandle clip) const {

@@ -7,7 +7,8 @@
 namespace kestrune::player {
 
 bool dispatch_focus_event(UpdateContext& context, std::string_view type, std::optional<DisplayObject> target,
-                          std::optional<DisplayObject> related, std::optional<std::uint8_t> key_code) {
+                          std::optional<DisplayObject> related, std::optional<std::uint8_t> key_code,
+                          bool cancelable) {
   if (!context.avm2.system_classes) return false;
   std::optional<avm2::Object> receiver;
   if (target) {
@@ -17,7 +18,7 @@ bool dispatch_focus_event(UpdateContext& context, std::string_view type, std::op
   }
   if (!receiver) return false;
   avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-  const auto event = avm2::EventObject::focus_event(cx, type, true, related, key_code.value_or(0));
+  const auto event = avm2::EventObject::focus_event(cx, type, cancelable, related, key_code.value_or(0));
   if (!event) return false;
   avm2::events::dispatch_event(cx, *receiver, *event);
   return (*event)->event.borrow()->cancelled;

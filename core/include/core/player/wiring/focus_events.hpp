@@ -13,11 +13,12 @@ struct UpdateContext;
 
 namespace player {
 
-// A cancelable focus event dispatched to the target's AS3 object, or without
+// A bubbling focus event dispatched to the target's AS3 object, or without
 // a target to the stage's when the related object belongs to an AS3 movie.
 // Whether a listener cancelled it; false when nothing was dispatched.
 bool dispatch_focus_event(UpdateContext& context, std::string_view type, std::optional<DisplayObject> target,
-                          std::optional<DisplayObject> related, std::optional<std::uint8_t> key_code);
+                          std::optional<DisplayObject> related, std::optional<std::uint8_t> key_code,
+                          bool cancelable = true);
 
 }  // namespace player
 
