@@ -10,6 +10,7 @@
 
 #include "core/display_object/avm1_button.hpp"
 #include "core/player/mouse_update.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "swfasm/assemble.hpp"
 #include "timeline_fixture.hpp"
 
