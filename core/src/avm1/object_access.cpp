@@ -113,47 +113,37 @@ Examined examine(const WalkKey& key, Object object) {
   return e;
 }
 
-// What the cache remembers of the walk from `start`, as examine would give it
-// for the holder.
-std::optional<std::pair<Object, Examined>> cached_holder(Activation& activation, Value start, AvmString name,
-                                                         std::uint8_t& depth) {
-  if (!start.is_object()) return std::nullopt;
-  const auto hit = activation.avm1().prototype_lookup_cache().find(activation, start.as_object_unchecked(), name);
-  if (!hit) return std::nullopt;
-  Examined e;
-  if (hit->property->getter) e.accessor = Accessor{hit->property->getter, hit->property->setter, hit->property->id};
-  e.stored = hit->property->value;
-  depth = hit->depth;
-  return std::pair{hit->holder, std::move(e)};
-}
-
 Result<std::optional<Found>> search_prototype(Activation& activation, Value start, AvmString name, Object receiver,
                                               bool allow_resolve) {
-  // Hashed only when the walk examines an object (not for what the cache
-  // answers).
+  // Hashed only when the walk examines an object.
   std::optional<WalkKey> key;
   Value current = start;
   std::uint8_t depth = 0;
   int examined = 0;
-  auto cached = cached_holder(activation, start, name, depth);
-  if (cached) {
-    current = Value(cached->first);
-    examined = depth;
+  PrototypeLookupCache& cache = activation.avm1().prototype_lookup_cache();
+  bool remembered = false;
+  if (start.is_object()) {
+    if (const auto hit = cache.find(activation, start.as_object_unchecked(), name)) {
+      // A stored value is the answer; an accessor is called by the walk from
+      // its holder on.
+      if (!hit->property->getter) return Found{hit->property->value, hit->depth};
+      current = Value(hit->holder);
+      depth = hit->depth;
+      examined = depth;
+      remembered = true;
+    }
   }
   // A member found on a prototype is remembered for the next read (one of the
   // start object's own is found at once without it).
-  const bool remembered = cached.has_value();
   const auto found_at = [&](Value value) -> Found {
-    if (!remembered && depth > 0)
-      activation.avm1().prototype_lookup_cache().remember(activation, start.as_object_unchecked(), name);
+    if (!remembered && depth > 0) cache.remember(activation, start.as_object_unchecked(), name);
     return Found{value, depth};
   };
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    if (!cached && !key) key.emplace(activation, name.as_wstr());
-    auto [is_super, accessor, stored, display, next] = cached ? std::move(cached->second) : examine(*key, object);
-    cached.reset();
+    if (!key) key.emplace(activation, name.as_wstr());
+    auto [is_super, accessor, stored, display, next] = examine(*key, object);
     if (is_super) accessor = visible_accessor(activation, object, name);
     if (accessor && is_callable(*accessor->getter)) {
       auto got = call_accessor(activation, *accessor->getter, receiver, {}, 1, accessor->id);

@@ -75,12 +75,13 @@ private:
   static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
   // The holder and value an entry answers with (before the removed-clip test).
   struct Holder {
-    Object holder;
+    std::optional<Object> holder;
     Value value;
     std::optional<DisplayHandle> shown;
-    std::uint8_t passed;
+    std::uint8_t passed = 0;
   };
-  std::optional<Holder> holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused) const;
+  // Into `out`; false when no entry answers.
+  bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, Holder& out) const;
 
   std::array<Entry, kEntries> entries_{};
 };
