@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/avm1/value.hpp"
@@ -18,38 +19,57 @@ class OperandStack {
 public:
   static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  OperandStack() = default;
+  OperandStack(const OperandStack&) = delete;
+  OperandStack& operator=(const OperandStack&) = delete;
+  OperandStack(OperandStack&& other) noexcept { *this = std::move(other); }
+  OperandStack& operator=(OperandStack&& other) noexcept {
+    const std::size_t n = other.size();
+    slots_ = std::move(other.slots_);
+    top_ = slots_.data() + n;
+    limit_ = slots_.data() + slots_.size();
+    other.slots_.clear();
+    other.top_ = other.limit_ = nullptr;
+    return *this;
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(top_ - slots_.data()); }
+  bool empty() const { return top_ == slots_.data(); }
   [[gnu::always_inline]] void push(Value value) {
-    if (size_ == slots_.size()) [[unlikely]]
+    if (top_ == limit_) [[unlikely]]
       grow();
-    slots_[size_++] = value;
+    *top_++ = value;
   }
   // The caller checks that the stack is not empty.
-  [[gnu::always_inline]] Value pop_unchecked() { return slots_[--size_]; }
+  [[gnu::always_inline]] Value pop_unchecked() { return *--top_; }
   // The top `n` values, oldest first; the caller checks that there are `n`.
-  Value* top(std::size_t n) { return slots_.data() + (size_ - n); }
-  void drop(std::size_t n) { size_ -= n; }
+  Value* top(std::size_t n) { return top_ - n; }
+  void drop(std::size_t n) { top_ -= n; }
   void truncate(std::size_t len) {
-    if (size_ > len) size_ = len;
+    if (size() > len) top_ = slots_.data() + len;
   }
   // Removes the `n` oldest values.
   void drop_oldest(std::size_t n) {
-    std::copy(slots_.begin() + static_cast<std::ptrdiff_t>(n), slots_.begin() + static_cast<std::ptrdiff_t>(size_),
-              slots_.begin());
-    size_ -= n;
+    std::copy(slots_.data() + n, top_, slots_.data());
+    top_ -= n;
   }
-  std::span<const Value> values() const { return {slots_.data(), size_}; }
+  std::span<const Value> values() const { return {slots_.data(), size()}; }
 
   void trace(gc::Tracer& tracer) const {
-    for (std::size_t i = 0; i < size_; ++i) tracer.trace(slots_[i]);
+    for (const Value* v = slots_.data(); v != top_; ++v) tracer.trace(*v);
   }
 
 private:
-  void grow() { slots_.resize(slots_.empty() ? 64 : slots_.size() * 2); }
+  void grow() {
+    const std::size_t n = size();
+    slots_.resize(slots_.empty() ? 64 : slots_.size() * 2);
+    top_ = slots_.data() + n;
+    limit_ = slots_.data() + slots_.size();
+  }
 
   std::vector<Value> slots_;
-  std::size_t size_ = 0;
+  Value* top_ = nullptr;
+  Value* limit_ = nullptr;
 };
 
 }  // namespace kestrune::avm1
