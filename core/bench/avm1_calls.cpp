@@ -125,6 +125,37 @@ constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kRe
                        kIncrement = 0x50, kInitObject = 0x43, kDefineLocal = 0x3C, kGetVariable = 0x1C,
                        kSetMember = 0x4F, kCallMethod = 0x52;
 
+// A function name(rounds) with rounds in register 3 that runs `round` for i
+// (register 2) from 0 while i < rounds: each round leaves the new s (register
+// 1, from 0) on the stack. It returns s. Labels `first` and `first + 1`.
+template <class Round>
+void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
+  c.define_function2(name, {{3, "rounds"}}, 4)
+      .push({Code::i32(0)})
+      .store_register(1)
+      .op(kPop)
+      .push({Code::i32(0)})
+      .store_register(2)
+      .op(kPop)
+      .label(first)
+      .push({Code::reg(2), Code::reg(3)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, first + 1);
+  round(c);
+  c.store_register(1)
+      .op(kPop)
+      .push({Code::reg(2)})
+      .op(kIncrement)
+      .store_register(2)
+      .op(kPop)
+      .branch(kJump, first)
+      .label(first + 1)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .end_function();
+}
+
 // The pool and the three functions: fib(n) in register 1, loop(rounds) and
 // calls(rounds) with rounds in register 3; and the objects calls() uses: p
 // with the method m(a, b) = a + b, and o, whose prototype is p.
@@ -150,34 +181,14 @@ std::vector<std::uint8_t> definitions() {
       .op(kAdd2)
       .op(kReturn)
       .end_function();
-  c.define_function2("loop", {{3, "rounds"}}, 4)
-      .push({Code::i32(0)})
-      .store_register(1)
-      .op(kPop)
-      .push({Code::i32(0)})
-      .store_register(2)
-      .op(kPop)
-      .label(1)
-      .push({Code::reg(2), Code::reg(3)})
-      .op(kLess2)
-      .op(kNot)
-      .branch(kIf, 2)
-      .push({Code::reg(1), Code::reg(2), Code::i32(3)})
-      .op(kMultiply)
-      .op(kAdd2)
-      .push({Code::i32(1000003)})
-      .op(kModulo)
-      .store_register(1)
-      .op(kPop)
-      .push({Code::reg(2)})
-      .op(kIncrement)
-      .store_register(2)
-      .op(kPop)
-      .branch(kJump, 1)
-      .label(2)
-      .push({Code::reg(1)})
-      .op(kReturn)
-      .end_function();
+  // loop(rounds): s = (s + i * 3) % 1000003 for i < rounds.
+  rounds_function(c, "loop", 1, [](Code& body) {
+    body.push({Code::reg(1), Code::reg(2), Code::i32(3)})
+        .op(kMultiply)
+        .op(kAdd2)
+        .push({Code::i32(1000003)})
+        .op(kModulo);
+  });
   c.push({Code::pool(3), Code::i32(0)}).op(kInitObject).op(kDefineLocal);
   c.push({Code::pool(3)}).op(kGetVariable).push({Code::pool(5)});
   c.define_function2("", {{1, "a"}, {2, "b"}}, 3).push({Code::reg(1), Code::reg(2)}).op(kAdd2).op(kReturn).end_function();
@@ -185,35 +196,14 @@ std::vector<std::uint8_t> definitions() {
   c.push({Code::pool(4), Code::i32(0)}).op(kInitObject).op(kDefineLocal);
   c.push({Code::pool(4)}).op(kGetVariable).push({Code::pool(6), Code::pool(3)}).op(kGetVariable).op(kSetMember);
   // calls(rounds): the sum of o.m(1, i) over i < rounds.
-  c.define_function2("calls", {{3, "rounds"}}, 4)
-      .push({Code::i32(0)})
-      .store_register(1)
-      .op(kPop)
-      .push({Code::i32(0)})
-      .store_register(2)
-      .op(kPop)
-      .label(3)
-      .push({Code::reg(2), Code::reg(3)})
-      .op(kLess2)
-      .op(kNot)
-      .branch(kIf, 4)
-      .push({Code::reg(2), Code::i32(1), Code::i32(2), Code::pool(4)})
-      .op(kGetVariable)
-      .push({Code::pool(5)})
-      .op(kCallMethod)
-      .push({Code::reg(1)})
-      .op(kAdd2)
-      .store_register(1)
-      .op(kPop)
-      .push({Code::reg(2)})
-      .op(kIncrement)
-      .store_register(2)
-      .op(kPop)
-      .branch(kJump, 3)
-      .label(4)
-      .push({Code::reg(1)})
-      .op(kReturn)
-      .end_function();
+  rounds_function(c, "calls", 3, [](Code& body) {
+    body.push({Code::reg(2), Code::i32(1), Code::i32(2), Code::pool(4)})
+        .op(kGetVariable)
+        .push({Code::pool(5)})
+        .op(kCallMethod)
+        .push({Code::reg(1)})
+        .op(kAdd2);
+  });
   return c.finish();
 }
 
