@@ -19,9 +19,7 @@ std::optional<PrototypeLookupCache::Hit> PrototypeLookupCache::find(Activation& 
                                                                     AvmString name) const {
   const Entry& entry = entries_[slot_of(start, name)];
   const std::uint8_t version = activation.swf_version();
-  if (!entry.name || !AvmString::ptr_eq(*entry.name, name) || entry.swf_version != version ||
-      !Object::ptr_eq(*entry.links[0].object, start))
-    return std::nullopt;
+  if (!entry.is_for(start, name, version)) return std::nullopt;
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
     const Link& link = entry.links[i];
     auto data = link.object->cell().borrow();
@@ -45,7 +43,12 @@ void PrototypeLookupCache::remember(Activation& activation, Object start, AvmStr
   const std::uint8_t version = activation.swf_version();
   const std::uint64_t hash = property_key_hash(name.as_wstr());
   const AvmString proto_name = activation.common().str_dunder_proto();
+  Entry& slot = entries_[slot_of(start, name)];
   Entry made;
+  if (slot.is_for(start, name, version)) {
+    if (slot.refreshes == kMaxRefreshes) return;
+    made.refreshes = static_cast<std::uint8_t>(slot.refreshes + 1);
+  }
   made.name = name;
   made.swf_version = version;
   Object at = start;
@@ -65,7 +68,7 @@ void PrototypeLookupCache::remember(Activation& activation, Object start, AvmStr
       if (properties.entries()[*position].value.is_hidden(version)) return;
       made.position = static_cast<std::uint32_t>(*position);
       made.passed = passed;
-      entries_[slot_of(start, name)] = made;
+      slot = made;
       return;
     }
     // An object passed must be unable to answer for the name but by a new

@@ -35,6 +35,11 @@ public:
   static constexpr std::size_t kEntries = 64;
   // Objects passed before the holder, at most.
   static constexpr std::size_t kMaxPassed = 3;
+  // How often an entry is made again for the same object and name once it
+  // stopped answering. An object whose own map keeps moving (an array that
+  // grows while its methods are called) would otherwise pay a second walk
+  // on every read.
+  static constexpr std::uint8_t kMaxRefreshes = 8;
 
   struct Hit {
     Object holder;
@@ -68,6 +73,10 @@ private:
     std::uint32_t position = 0;
     std::uint8_t passed = 0;
     std::uint8_t swf_version = 0;
+    std::uint8_t refreshes = 0;
+    bool is_for(Object start, AvmString read, std::uint8_t version) const {
+      return name && AvmString::ptr_eq(*name, read) && swf_version == version && Object::ptr_eq(*links[0].object, start);
+    }
   };
   static std::size_t slot_of(Object start, AvmString name);
 
