@@ -1,6 +1,7 @@
 // Bytecode function calls and a register loop, as a compiler emits them:
-// fib(20) by recursion through DefineFunction2, and rounds of
-// s = (s + i * 3) % 1000003 in a function whose locals live in registers.
+// fib(20) by recursion through DefineFunction2, rounds of
+// s = (s + i * 3) % 1000003 in a function whose locals live in registers,
+// and calls of a method found on an object's prototype.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -121,13 +122,46 @@ private:
 
 constexpr std::uint8_t kLess2 = 0x48, kNot = 0x12, kIf = 0x9D, kJump = 0x99, kReturn = 0x3E, kSubtract = 0x0B,
                        kCallFunction = 0x3D, kAdd2 = 0x47, kMultiply = 0x0C, kModulo = 0x3F, kPop = 0x17,
-                       kIncrement = 0x50;
+                       kIncrement = 0x50, kInitObject = 0x43, kDefineLocal = 0x3C, kGetVariable = 0x1C,
+                       kSetMember = 0x4F, kCallMethod = 0x52;
 
-// The pool and the two functions: fib(n) in register 1, and loop(rounds)
-// with rounds in register 3.
+// A function name(rounds) with rounds in register 3 that runs `round` for i
+// (register 2) from 0 while i < rounds: each round leaves the new s (register
+// 1, from 0) on the stack. It returns s. Labels `first` and `first + 1`.
+template <class Round>
+void rounds_function(Code& c, std::string_view name, int first, Round&& round) {
+  c.define_function2(name, {{3, "rounds"}}, 4)
+      .push({Code::i32(0)})
+      .store_register(1)
+      .op(kPop)
+      .push({Code::i32(0)})
+      .store_register(2)
+      .op(kPop)
+      .label(first)
+      .push({Code::reg(2), Code::reg(3)})
+      .op(kLess2)
+      .op(kNot)
+      .branch(kIf, first + 1);
+  round(c);
+  c.store_register(1)
+      .op(kPop)
+      .push({Code::reg(2)})
+      .op(kIncrement)
+      .store_register(2)
+      .op(kPop)
+      .branch(kJump, first)
+      .label(first + 1)
+      .push({Code::reg(1)})
+      .op(kReturn)
+      .end_function();
+}
+
+// The pool and the three functions: fib(n) in register 1, loop(rounds) and
+// calls(rounds) with rounds in register 3; and the objects calls() uses: p
+// with the method m(a, b) = a + b, and o, whose prototype is p.
 std::vector<std::uint8_t> definitions() {
   Code c;
-  c.constant_pool({"fib", "loop"});
+  c.constant_pool({"fib", "loop", "calls", "p", "o", "m", "__proto__"});
   c.define_function2("fib", {{1, "n"}}, 2)
       .push({Code::reg(1), Code::i32(2)})
       .op(kLess2)
@@ -147,34 +181,29 @@ std::vector<std::uint8_t> definitions() {
       .op(kAdd2)
       .op(kReturn)
       .end_function();
-  c.define_function2("loop", {{3, "rounds"}}, 4)
-      .push({Code::i32(0)})
-      .store_register(1)
-      .op(kPop)
-      .push({Code::i32(0)})
-      .store_register(2)
-      .op(kPop)
-      .label(1)
-      .push({Code::reg(2), Code::reg(3)})
-      .op(kLess2)
-      .op(kNot)
-      .branch(kIf, 2)
-      .push({Code::reg(1), Code::reg(2), Code::i32(3)})
-      .op(kMultiply)
-      .op(kAdd2)
-      .push({Code::i32(1000003)})
-      .op(kModulo)
-      .store_register(1)
-      .op(kPop)
-      .push({Code::reg(2)})
-      .op(kIncrement)
-      .store_register(2)
-      .op(kPop)
-      .branch(kJump, 1)
-      .label(2)
-      .push({Code::reg(1)})
-      .op(kReturn)
-      .end_function();
+  // loop(rounds): s = (s + i * 3) % 1000003 for i < rounds.
+  rounds_function(c, "loop", 1, [](Code& body) {
+    body.push({Code::reg(1), Code::reg(2), Code::i32(3)})
+        .op(kMultiply)
+        .op(kAdd2)
+        .push({Code::i32(1000003)})
+        .op(kModulo);
+  });
+  c.push({Code::pool(3), Code::i32(0)}).op(kInitObject).op(kDefineLocal);
+  c.push({Code::pool(3)}).op(kGetVariable).push({Code::pool(5)});
+  c.define_function2("", {{1, "a"}, {2, "b"}}, 3).push({Code::reg(1), Code::reg(2)}).op(kAdd2).op(kReturn).end_function();
+  c.op(kSetMember);
+  c.push({Code::pool(4), Code::i32(0)}).op(kInitObject).op(kDefineLocal);
+  c.push({Code::pool(4)}).op(kGetVariable).push({Code::pool(6), Code::pool(3)}).op(kGetVariable).op(kSetMember);
+  // calls(rounds): the sum of o.m(1, i) over i < rounds.
+  rounds_function(c, "calls", 3, [](Code& body) {
+    body.push({Code::reg(2), Code::i32(1), Code::i32(2), Code::pool(4)})
+        .op(kGetVariable)
+        .push({Code::pool(5)})
+        .op(kCallMethod)
+        .push({Code::reg(1)})
+        .op(kAdd2);
+  });
   return c.finish();
 }
 
@@ -253,5 +282,13 @@ void BM_RegisterLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);  // rounds
 }
 BENCHMARK(BM_RegisterLoop)->Unit(benchmark::kMillisecond);
+
+// 100,000 calls of a method its object inherits: o.m(1, i) summed over
+// i < 100000.
+void BM_MethodCalls(benchmark::State& state) {
+  run_call(state, 2, 100000, 5000050000.0);
+  state.SetItemsProcessed(state.iterations() * 100000);  // calls
+}
+BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
 
 }  // namespace avm1_calls_bench

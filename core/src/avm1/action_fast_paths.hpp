@@ -40,6 +40,11 @@ inline Value less_than(double a, double b) {
   return Value(a < b);
 }
 
+// The truth of a value as as_bool gives it, without the call for a boolean.
+inline bool truth(const Value& v, std::uint8_t swf_version) {
+  return v.is_bool() ? v.as_bool_unchecked() : v.as_bool(swf_version);
+}
+
 // Runs the action when a form here applies to it.
 [[gnu::always_inline]] inline bool run(Activation& activation, const types::Action& action, CodeCursor& cursor) {
   Avm1& avm1 = activation.avm1();
@@ -52,7 +57,7 @@ inline Value less_than(double a, double b) {
     case ActionKind::Jump: branch(cursor, std::get<types::Jump>(action.payload).offset); return true;
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return false;
-      const bool taken = avm1.top(1)->as_bool(activation.swf_version());
+      const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
       if (taken) branch(cursor, std::get<types::If>(action.payload).offset);
       return true;
@@ -60,7 +65,7 @@ inline Value less_than(double a, double b) {
     case ActionKind::Not: {
       if (avm1.stack_len() == 0) return false;
       Value* top = avm1.top(1);
-      *top = Value(!top->as_bool(activation.swf_version()));
+      *top = Value(!truth(*top, activation.swf_version()));
       return true;
     }
     case ActionKind::StoreRegister:

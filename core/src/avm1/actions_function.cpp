@@ -116,7 +116,9 @@ Result<FrameControl> handle<ActionKind::DefineFunction>(Activation& activation, 
 
 template <>
 Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const Value name_value = activation.pop();
+  const AvmString name =
+      name_value.is_string() ? name_value.as_string_unchecked() : OSTREL_TRY(name_value.to_string(activation));
   const Value count = activation.pop();
   CallArguments args;
   OSTREL_TRY(activation.pop_call_arguments(count, args));

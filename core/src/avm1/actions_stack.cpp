@@ -48,31 +48,44 @@ struct PushItem {
 
 void push_values(Activation& activation, const swf::avm1::types::Push& push) {
   namespace types = swf::avm1::types;
+  using Alternatives = types::PushValue;
+  static_assert(std::is_same_v<std::variant_alternative_t<3, Alternatives>, std::int32_t>);
+  static_assert(std::is_same_v<std::variant_alternative_t<5, Alternatives>, double>);
+  static_assert(std::is_same_v<std::variant_alternative_t<7, Alternatives>, types::PushRegister>);
+  static_assert(std::is_same_v<std::variant_alternative_t<8, Alternatives>, types::PushConstant>);
   const PushItem item{activation};
+  Avm1& avm1 = activation.avm1();
+  const std::span<Value> registers = activation.local_registers();
   for (const auto& value : push.values) {
-    // Numbers and local registers first: they are most of what code pushes.
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
-      activation.push(Value(static_cast<double>(*i)));
-    } else if (const auto* d = std::get_if<double>(&value)) {
-      activation.push(Value(*d));
-    } else if (const auto* r = std::get_if<types::PushRegister>(&value);
-               r != nullptr && r->number < activation.local_registers().size()) {
-      const Value v = activation.local_registers()[r->number];
-      activation.push(v.is_object() ? as_clip_value(activation, v) : v);
-    } else if (const auto* c = std::get_if<types::PushConstant>(&value)) {
-      // Names and texts of compiled code come from the pool; the borrow ends
-      // before a clip value is made.
-      Value entry;
-      bool found;
-      {
-        auto pool = activation.constant_pool().borrow();
-        found = c->index < pool->size();
-        if (found) entry = (*pool)[c->index];
+    // Numbers, local registers and pool entries first: they are most of what
+    // code pushes. (The cases follow the order of the PushValue variant.)
+    switch (value.index()) {
+      case 3: avm1.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); continue;
+      case 5: avm1.push(Value(*std::get_if<double>(&value))); continue;
+      case 7:
+        if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
+          const Value v = registers[number];
+          avm1.push(v.is_object() ? as_clip_value(activation, v) : v);
+          continue;
+        }
+        break;
+      case 8: {
+        // Names and texts of compiled code come from the pool; the borrow ends
+        // before a clip value is made.
+        const types::PushConstant c = *std::get_if<types::PushConstant>(&value);
+        Value entry;
+        bool found;
+        {
+          auto pool = activation.constant_pool().borrow();
+          found = c.index < pool->size();
+          if (found) entry = (*pool)[c.index];
+        }
+        avm1.push(!found || entry.is_object() ? item(c) : entry);
+        continue;
       }
-      activation.push(!found || entry.is_object() ? item(*c) : entry);
-    } else {
-      activation.push(std::visit(item, value));
+      default: break;
     }
+    avm1.push(std::visit(item, value));
   }
 }
 

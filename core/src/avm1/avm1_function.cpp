@@ -34,9 +34,14 @@ Result<void> callee_identifier(const Activation& caller, ExecutionReason reason,
                                ActivationIdentifier& id) {
   const ActivationIdentifier& parent = caller.id();
   const std::uint16_t limit = caller.avm1().max_recursion_depth();
-  id = parent.child("[Anonymous]");
+  // parent.child("[Anonymous]") with the call's reason, field by field.
   id.reason = reason;
   id.property_id = property_id;
+  id.name = "[Anonymous]";
+  id.parent = &parent;
+  id.depth = static_cast<std::uint16_t>(parent.depth + 1);
+  id.function_count = parent.function_count;
+  id.special_count = parent.special_count;
   if (reason == ExecutionReason::Special) {
     if (parent.special_count == kSpecialRecursionLimit) return std::unexpected(Error::special_recursion_limit());
     if (parent.function_count >= limit) return std::unexpected(Error::function_recursion_limit(limit));

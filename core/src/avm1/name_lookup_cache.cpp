@@ -15,32 +15,53 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
   return h % kEntries;
 }
 
-std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
-                                                   bool& refused) const {
+[[gnu::always_inline]] inline bool NameLookupCache::holder_of(Activation& activation, gc::Gc<Scope> scope,
+                                                              AvmString name, bool& refused, Holder& out) const {
   const Entry& entry = entries_[slot_of(scope, name)];
-  if (!entry.answers(scope, name, activation.swf_version())) return std::nullopt;
+  if (!entry.answers(scope, name, activation.swf_version())) return false;
   refused = entry.refused;
-  if (refused) return std::nullopt;
+  if (refused) return false;
   // Links never change their object or parent, so the same chain passes the
   // same objects; only their maps may have moved.
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
-    if (at->values.cell().borrow()->properties.shape() != entry.shapes[i]) return std::nullopt;
+    if (at->values.cell().borrow()->properties.shape() != entry.shapes[i]) return false;
     at = *at->parent;
   }
   const Object holder = at->values;
-  Value value;
-  std::optional<DisplayHandle> shown;
-  {
-    auto data = holder.cell().borrow();
-    if (data->properties.shape() != entry.shapes[entry.passed]) return std::nullopt;
-    const Property& p = data->properties.entries()[entry.position].value;
-    if (p.getter || p.is_hidden(activation.swf_version())) return std::nullopt;
-    value = p.value;
-    shown = data->native.display_object();  // never a super object (remember)
-  }
-  if (shown && activation.context().display.is_avm1_removed(*shown)) return std::nullopt;
-  return CallableValue{value, holder};
+  auto data = holder.cell().borrow();
+  if (data->properties.shape() != entry.shapes[entry.passed]) return false;
+  const Property& p = data->properties.entries()[entry.position].value;
+  if (p.getter || p.is_hidden(activation.swf_version())) return false;
+  // (Never a super object: remember refuses those.)
+  out.holder = holder;
+  out.value = p.value;
+  out.shown = data->native.display_object();
+  out.passed = entry.passed;
+  return true;
+}
+
+std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                                   bool& refused) const {
+  Holder found;
+  if (!holder_of(activation, scope, name, refused, found)) return std::nullopt;
+  if (found.shown && activation.context().display.is_avm1_removed(*found.shown)) return std::nullopt;
+  return CallableValue{found.value, found.holder};
+}
+
+std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope,
+                                                      AvmString name) const {
+  bool refused = false;
+  Holder found;
+  if (!holder_of(activation, scope, name, refused, found)) return std::nullopt;
+  // A clip's object is left to the walk, which passes removed clips by its
+  // own rule; so is a chain with a target link before the holder, where a
+  // store stops.
+  if (found.shown) return std::nullopt;
+  gc::Gc<Scope> at = scope;
+  for (std::uint8_t i = 0; i < found.passed; ++i, at = *at->parent)
+    if (at->scope_class == ScopeClass::Target) return std::nullopt;
+  return found.holder;
 }
 
 bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {

@@ -115,18 +115,39 @@ Examined examine(const WalkKey& key, Object object) {
 
 Result<std::optional<Found>> search_prototype(Activation& activation, Value start, AvmString name, Object receiver,
                                               bool allow_resolve) {
-  const WalkKey key(activation, name);
+  // Hashed only when the walk examines an object.
+  std::optional<WalkKey> key;
   Value current = start;
   std::uint8_t depth = 0;
   int examined = 0;
+  PrototypeLookupCache& cache = activation.avm1().prototype_lookup_cache();
+  bool remembered = false;
+  if (start.is_object()) {
+    if (const auto hit = cache.find(activation, start.as_object_unchecked(), name)) {
+      // A stored value is the answer; an accessor is called by the walk from
+      // its holder on.
+      if (!hit->property->getter) return Found{hit->property->value, hit->depth};
+      current = Value(hit->holder);
+      depth = hit->depth;
+      examined = depth;
+      remembered = true;
+    }
+  }
+  // A member found on a prototype is remembered for the next read (one of the
+  // start object's own is found at once without it).
+  const auto found_at = [&](Value value) -> Found {
+    if (!remembered && depth > 0) cache.remember(activation, start.as_object_unchecked(), name);
+    return Found{value, depth};
+  };
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    auto [is_super, accessor, stored, display, next] = examine(key, object);
+    if (!key) key.emplace(activation, name.as_wstr());
+    auto [is_super, accessor, stored, display, next] = examine(*key, object);
     if (is_super) accessor = visible_accessor(activation, object, name);
     if (accessor && is_callable(*accessor->getter)) {
       auto got = call_accessor(activation, *accessor->getter, receiver, {}, 1, accessor->id);
-      if (got) return Found{*got, depth};
+      if (got) return found_at(*got);
       switch (got.error().kind()) {
         case Error::Kind::ThrownValue:
         case Error::Kind::FunctionRecursionLimit: return std::unexpected(std::move(got).error());
@@ -137,7 +158,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
         default: return Found{Value(), depth};
       }
     }
-    if (stored) return Found{*stored, depth};
+    if (stored) return found_at(*stored);
     if (display) {
       if (auto v = display_object_lookup(activation, *display, name)) return Found{*v, depth};
     }

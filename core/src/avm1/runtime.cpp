@@ -27,7 +27,7 @@ void Avm1::bound_stack() {
   if (stack_.size() <= kMaxLeftoverStack) [[likely]]
     return;
   const std::size_t excess = stack_.size() - kMaxLeftoverStack;
-  stack_.erase(stack_.begin(), stack_.begin() + static_cast<std::ptrdiff_t>(excess));
+  stack_.drop_oldest(excess);
   if (!stack_trim_logged_) {
     stack_trim_logged_ = true;
     base::log::warn(kRuntimeLog, "AVM1 scripts left {} values on the operand stack; the oldest were dropped",

@@ -150,7 +150,7 @@ void Player::collect_all() {
   arena_borrow_ = -1;
   // A full collection gives back all that scripts no longer reach, so the
   // chains the name look-ups remember are let go first: they are only a cache.
-  arena_->mutate([](gc::Mutation&, PlayerRoot& root) { root.avm1.name_lookup_cache().clear(); });
+  arena_->mutate([](gc::Mutation&, PlayerRoot& root) { root.avm1.clear_lookup_caches(); });
   arena_->collect_all();
   arena_borrow_ = 0;
 }

@@ -128,6 +128,34 @@ TEST(NameLookupCache, AReadFromARemovedClipGoesBackToTheWalk) {
   });
 }
 
+// A store of a remembered name goes where the store's own walk goes: to the
+// holder past plain links, but to a target link on the way, which a store
+// never passes.
+TEST(NameLookupCache, AStoreOfARememberedNameGoesWhereTheWalkStoresIt) {
+  for (const ScopeClass passed_class : {ScopeClass::Local, ScopeClass::Target}) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Environment& env = cx.avm1.environment(7);
+      const Object passed = Object::make(cx.strings, std::nullopt);
+      const Object holder = Object::make(cx.strings, Value(env.prototypes.object));
+      const AvmString x = interned(cx, "x");
+      holder.define_value(cx.mc, x, Value(1), Attribute::None);
+      const auto outer = cx.mc.make<Scope>(holder, env.global_scope, ScopeClass::Target);
+      const auto scope = cx.mc.make<Scope>(passed, outer, passed_class);
+      Activation act(cx, ActivationIdentifier::root("[Test]"), 7, scope, cx.avm1.constant_pool(),
+                     testing::handle_of(h.level0()), Value(holder));
+      ASSERT_EQ(number_of(act.get_variable(x)), 1);
+      ASSERT_EQ(number_of(act.get_variable(x)), 1);  // remembered
+      ASSERT_TRUE(act.set_variable(x, Value(2)));
+      const bool into_passed = passed_class == ScopeClass::Target;
+      EXPECT_EQ(passed.has_own_property(act, x), into_passed);
+      const Result<Value> held = holder.get(act, x);
+      ASSERT_TRUE(held);
+      EXPECT_EQ(held->as_number_unchecked(), into_passed ? 1 : 2);
+    });
+  }
+}
+
 // An entry keeps its chain alive: a collection cannot free a link and let
 // another object take its place under the entry.
 TEST(NameLookupCache, EntriesHoldTheirChain) {

@@ -196,7 +196,7 @@ public:
 
   // The operand stack, as the action handlers use it.
   Value pop() { return context_.avm1.pop(); }
-  void push(Value v) { context_.avm1.push(v); }
+  [[gnu::always_inline]] void push(Value v) { context_.avm1.push(v); }
 
   // An engine string from action bytes, decoded for this code's version.
   AvmString decode_string(swf::SwfStr bytes) const;

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "common/avm_string.hpp"
+#include "core/avm1/display_host.hpp"
 #include "core/avm1/scope.hpp"
 
 namespace kestrune::avm1 {
@@ -40,6 +41,10 @@ public:
   // clip's object, whose children answer by name), while the entry stays.
   std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
                                     bool& refused) const;
+  // The object a store of `name` from `scope` goes to, when an entry answers
+  // for the chain and the store's walk would stop at its holder: every link
+  // passed is a plain one (not a target link) and the holder is no clip's.
+  std::optional<Object> find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
   // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
@@ -68,6 +73,15 @@ private:
     bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
   };
   static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
+  // The holder and value an entry answers with (before the removed-clip test).
+  struct Holder {
+    std::optional<Object> holder;
+    Value value;
+    std::optional<DisplayHandle> shown;
+    std::uint8_t passed = 0;
+  };
+  // Into `out`; false when no entry answers.
+  bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, Holder& out) const;
 
   std::array<Entry, kEntries> entries_{};
 };

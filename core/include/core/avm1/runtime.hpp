@@ -18,7 +18,9 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/globals/audio_manager.hpp"
 #include "core/avm1/name_lookup_cache.hpp"
+#include "core/avm1/operand_stack.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/prototype_lookup_cache.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/value.hpp"
 
@@ -139,24 +141,20 @@ public:
   Environment& environment(std::uint8_t swf_version) { return swf_version > 6 ? v7_ : v6_; }
 
   // The operand stack. Popping an empty stack warns and gives Undefined.
-  Value pop() {
+  [[gnu::always_inline]] Value pop() {
     if (stack_.empty()) [[unlikely]]
       return pop_empty();
-    const Value v = stack_.back();
-    stack_.pop_back();
-    return v;
+    return stack_.pop_unchecked();
   }
-  void push(Value value) { stack_.push_back(value); }
+  [[gnu::always_inline]] void push(Value value) { stack_.push(value); }
   std::size_t stack_len() const { return stack_.size(); }
   // Cuts the stack back to `len` values; a shorter stack stays as it is.
-  void truncate_stack(std::size_t len) {
-    if (stack_.size() > len) stack_.resize(len);
-  }
-  std::span<const Value> stack() const { return stack_; }
+  void truncate_stack(std::size_t len) { stack_.truncate(len); }
+  std::span<const Value> stack() const { return stack_.values(); }
   // The top `n` values, oldest first, for the interpreter's own actions; the
   // caller checks that the stack holds them.
-  Value* top(std::size_t n) { return stack_.data() + (stack_.size() - n); }
-  void drop(std::size_t n) { stack_.resize(stack_.size() - n); }
+  Value* top(std::size_t n) { return stack_.top(n); }
+  void drop(std::size_t n) { stack_.drop(n); }
   // Drops the oldest values beyond kMaxLeftoverStack (logged once per player).
   void bound_stack();
 
@@ -190,6 +188,14 @@ public:
   CodeCache& code_cache() { return code_cache_; }
   // Where plain names read through scope chains were found.
   NameLookupCache& name_lookup_cache() { return name_lookup_cache_; }
+  // Where members read through prototype chains were found.
+  PrototypeLookupCache& prototype_lookup_cache() { return prototype_lookup_cache_; }
+  // Forgets what both look-up caches remember, and the objects they keep
+  // alive (before a full collection).
+  void clear_lookup_caches() {
+    name_lookup_cache_.clear();
+    prototype_lookup_cache_.clear();
+  }
 
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
@@ -205,6 +211,7 @@ public:
     tracer.trace(registers_);
     tracer.trace(constant_pool_);
     name_lookup_cache_.trace(tracer);
+    prototype_lookup_cache_.trace(tracer);
   }
 
 private:
@@ -212,7 +219,7 @@ private:
   Environment v7_;
   Value pop_empty();
 
-  std::vector<Value> stack_;
+  OperandStack stack_;
   std::array<Value, 4> registers_{};
   ConstantPool constant_pool_;
   bool halted_ = false;
@@ -225,6 +232,7 @@ private:
   std::uint16_t native_nesting_ = 0;
   CodeCache code_cache_;
   NameLookupCache name_lookup_cache_;
+  PrototypeLookupCache prototype_lookup_cache_;
   AudioManager audio_manager_;
 };
 
