@@ -58,6 +58,7 @@ class FakeSystemHost final : public avm1::SystemHost {
 public:
   UiBackend& ui() override { return ui_backend; }
   AudioBackend& audio() override { return audio_backend; }
+  AudioManager& audio_manager() override { return sounds; }
   SystemInfo& system_info() override { return info; }
   std::uint32_t player_version() const override { return version; }
   render::ViewportDimensions viewport() const override { return viewport_size; }
@@ -86,6 +87,7 @@ public:
 
   FakeUiBackend ui_backend;
   FakeAudioBackend audio_backend;
+  AudioManager sounds;
   SystemInfo info;
   std::uint32_t version = 32;
   render::ViewportDimensions viewport_size{1920, 1080, 1.0};
