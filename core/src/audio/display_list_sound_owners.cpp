@@ -38,7 +38,7 @@ bool DisplayListSoundOwners::same_name_and_path(SoundOwner a, SoundOwner b) cons
 std::optional<StreamClip> DisplayListSoundOwners::stream_clip(SoundOwner object) const {
   const auto clip = MovieClip::from(object_of(object));
   if (!clip) return std::nullopt;
-  StreamClip out{.current_frame = clip->current_frame()};
+  StreamClip out{.current_frame = clip->current_frame(), .frame_rate = {}};
   if (clip->movie()) out.frame_rate = clip->movie()->header.header.frame_rate;
   return out;
 }

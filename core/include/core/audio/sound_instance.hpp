@@ -21,16 +21,16 @@ using SoundOwner = gc::Gc<gc::Object>;
 
 struct SoundInstance {
   // Whose transform, and whose ancestors' transforms, govern the instance.
-  std::optional<SoundOwner> owner;
-  SoundInstanceHandle instance;
+  std::optional<SoundOwner> owner = {};
+  SoundInstanceHandle instance = kNullSoundInstance;
   // The registered sound it plays; none for stream sounds.
-  std::optional<SoundHandle> sound;
-  std::optional<Avm1ObjectHandle> avm1_object;
-  std::optional<Avm2ObjectHandle> avm2_channel;
+  std::optional<SoundHandle> sound = {};
+  std::optional<Avm1ObjectHandle> avm1_object = {};
+  std::optional<Avm2ObjectHandle> avm2_channel = {};
   // The owning clip's frame when its timeline stream started; only timeline
   // stream sounds have one.
-  std::optional<std::uint16_t> stream_start_frame;
-  SoundTransform transform;
+  std::optional<std::uint16_t> stream_start_frame = {};
+  SoundTransform transform = {};
 
   void trace(gc::Tracer& tracer) const {
     if (owner) tracer.trace(*owner);
