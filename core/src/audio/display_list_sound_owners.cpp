@@ -15,14 +15,11 @@ DisplayObject object_of(SoundOwner owner) {
 
 }  // namespace
 
-std::optional<SoundOwner> DisplayListSoundOwners::parent(SoundOwner object) const {
-  const auto& parent = object_of(object).get().base.parent;
-  if (!parent) return std::nullopt;
-  return SoundOwner(parent->node);
-}
-
-SoundTransform DisplayListSoundOwners::sound_transform(SoundOwner object) const {
-  return object_of(object).get().base.sound_transform;
+SoundLevel DisplayListSoundOwners::level(SoundOwner object) const {
+  const DisplayObjectBase& base = object_of(object).get().base;
+  SoundLevel out{.transform = base.sound_transform, .parent = std::nullopt};
+  if (base.parent) out.parent = SoundOwner(base.parent->node);
+  return out;
 }
 
 bool DisplayListSoundOwners::same_name_and_path(SoundOwner a, SoundOwner b) const {

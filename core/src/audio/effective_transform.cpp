@@ -44,8 +44,11 @@ SoundTransform combine(const SoundTransform& o, const SoundTransform& t) {
 SoundGains effective_sound_transform(const AudioManager& manager, const SoundOwners& owners,
                                      const SoundInstance& entry) {
   SoundTransform t = entry.transform;
-  for (std::optional<SoundOwner> at = entry.owner; at; at = owners.parent(*at))
-    t = combine(owners.sound_transform(*at), t);
+  for (std::optional<SoundOwner> at = entry.owner; at;) {
+    const SoundLevel level = owners.level(*at);
+    t = combine(level.transform, t);
+    at = level.parent;
+  }
   t = combine(manager.global_transform, t);
   return SoundGains{gain(t.left_to_left, t.volume), gain(t.left_to_right, t.volume),
                     gain(t.right_to_left, t.volume), gain(t.right_to_right, t.volume)};

@@ -16,12 +16,19 @@ struct StreamClip {
   swf::Fixed8 frame_rate;
 };
 
+// One level of an owner's hierarchy.
+struct SoundLevel {
+  SoundTransform transform;
+  // None at the top of a hierarchy.
+  std::optional<SoundOwner> parent;
+};
+
 class SoundOwners {
 public:
   virtual ~SoundOwners() = default;
-  // None at the top of a hierarchy.
-  virtual std::optional<SoundOwner> parent(SoundOwner object) const = 0;
-  virtual SoundTransform sound_transform(SoundOwner object) const = 0;
+  // The object's own sound transform and its parent, read together: the
+  // gains walk every level of every listed sound's owner.
+  virtual SoundLevel level(SoundOwner object) const = 0;
   // Both unnamed or named alike, and at the same dotted target path.
   virtual bool same_name_and_path(SoundOwner a, SoundOwner b) const = 0;
   // The clip's frame and rate; none when the object is no movie clip.
@@ -31,8 +38,7 @@ public:
 // Over the player's display objects.
 class DisplayListSoundOwners final : public SoundOwners {
 public:
-  std::optional<SoundOwner> parent(SoundOwner object) const override;
-  SoundTransform sound_transform(SoundOwner object) const override;
+  SoundLevel level(SoundOwner object) const override;
   bool same_name_and_path(SoundOwner a, SoundOwner b) const override;
   std::optional<StreamClip> stream_clip(SoundOwner object) const override;
 };

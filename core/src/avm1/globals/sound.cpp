@@ -34,13 +34,10 @@ class ScriptSoundOwners final : public SoundOwners {
 public:
   ScriptSoundOwners(Activation& a, SystemHost& host) : a_(a), host_(host) {}
 
-  std::optional<SoundOwner> parent(SoundOwner object) const override {
-    const auto parent = display(a_).parent(DisplayHandle{object});
-    if (!parent) return std::nullopt;
-    return parent->object;
-  }
-  SoundTransform sound_transform(SoundOwner object) const override {
-    return host_.sound_transform(DisplayHandle{object});
+  SoundLevel level(SoundOwner object) const override {
+    SoundLevel out{.transform = host_.sound_transform(DisplayHandle{object}), .parent = std::nullopt};
+    if (const auto parent = display(a_).parent(DisplayHandle{object})) out.parent = parent->object;
+    return out;
   }
   bool same_name_and_path(SoundOwner x, SoundOwner y) const override {
     const DisplayHandle hx{x}, hy{y};

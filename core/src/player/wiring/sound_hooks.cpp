@@ -46,7 +46,7 @@ std::optional<SoundInstanceHandle> start_timeline_stream(DisplayContext& ctx, Di
 }
 
 bool within(SoundOwner object, DisplayObject root) {
-  for (std::optional<SoundOwner> at = object; at; at = kOwners.parent(*at))
+  for (std::optional<SoundOwner> at = object; at; at = kOwners.level(*at).parent)
     if (*at == SoundOwner(root.node)) return true;
   return false;
 }

@@ -11,18 +11,21 @@ base::Result<SoundInstanceHandle, AudioError> ScriptedAudioBackend::next() {
 base::Result<SoundInstanceHandle, AudioError> ScriptedAudioBackend::start_sound(SoundHandle sound,
                                                                                 const swf::SoundInfo& settings) {
   sound_starts.emplace_back(sound, settings);
+  sound_start_frames.push_back(frame);
   return next();
 }
 
 base::Result<SoundInstanceHandle, AudioError> ScriptedAudioBackend::start_stream(SwfSlice,
                                                                                  const swf::SoundStreamHead& format) {
   stream_starts.push_back(format);
+  stream_start_frames.push_back(frame);
   return next();
 }
 
 base::Result<SoundInstanceHandle, AudioError> ScriptedAudioBackend::start_substream(
     SubstreamSource, const swf::SoundStreamHead& format) {
   stream_starts.push_back(format);
+  stream_start_frames.push_back(frame);
   return next();
 }
 

@@ -17,7 +17,10 @@ public:
   base::Result<SoundInstanceHandle, AudioError> start_stream(SwfSlice data, const swf::SoundStreamHead& format) override;
   base::Result<SoundInstanceHandle, AudioError> start_substream(SubstreamSource source,
                                                                 const swf::SoundStreamHead& format) override;
-  void stop_sound(SoundInstanceHandle instance) override { stopped.push_back(instance); }
+  void stop_sound(SoundInstanceHandle instance) override {
+    stopped.push_back(instance);
+    stop_frames.push_back(frame);
+  }
   void stop_all_sounds() override { ++stop_alls; }
   std::optional<double> sound_position(SoundInstanceHandle instance) const override;
   std::optional<double> sound_duration(SoundHandle sound) const override;
@@ -36,10 +39,15 @@ public:
   std::optional<std::chrono::nanoseconds> granularity;
   SampleHistory history{};
 
+  // Set by the test as it runs frames; each start records it.
+  int frame = 0;
   int starts = 0;  // of every kind, refused ones too
+  std::vector<int> sound_start_frames;
+  std::vector<int> stream_start_frames;
   std::vector<std::pair<SoundHandle, swf::SoundInfo>> sound_starts;
   std::vector<swf::SoundStreamHead> stream_starts;
   std::vector<SoundInstanceHandle> stopped;
+  std::vector<int> stop_frames;
   int stop_alls = 0;
   mutable int position_queries = 0;
   std::vector<std::pair<SoundInstanceHandle, SoundGains>> applied;
