@@ -36,9 +36,10 @@ void transform(SampleHistory& frames, std::size_t channel) {
   for (std::size_t i = 0; i < kTransformedFrames; ++i) in[i] = frames[i][channel];
   fftw_execute_dft_r2c(forward_plan(), in.data(), out.data());
   for (std::size_t k = 0; k < kTransformedFrames; ++k) {
-    // A zero part has the logarithm minus infinity, floored at 0 like the rest.
+    // A zero part has the logarithm minus infinity, floored at 0 like the
+    // rest; so is the NaN of a backend's NaN samples.
     const double level = std::log(std::abs(out[k][0]));
-    frames[k][channel] = static_cast<float>(0.25 * std::max(level, 0.0));
+    frames[k][channel] = static_cast<float>(0.25 * (level > 0.0 ? level : 0.0));
   }
 }
 

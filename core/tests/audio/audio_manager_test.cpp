@@ -42,7 +42,7 @@ TEST(StartStreamSound, TheThirtySecondStartIsListedAndTheThirtyThirdReachesNoBac
 
 TEST(StartStreamSound, ABackendFailureListsNothing) {
   SoundFixture f;
-  f.backend.refuse_starts = true;
+  f.backend.start_error = "no device";
   f.display.run([&](DisplayContext& ctx) {
     const SoundOwner clip(f.chain(ctx, {SoundTransform{}}).front().node);
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;

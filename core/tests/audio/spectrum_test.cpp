@@ -51,5 +51,12 @@ TEST(ComputeSpectrum, TheSpectrumOfAConstantIsItsLevelAtBinZero) {
   EXPECT_EQ(values[256], 0.0f);  // the silent right channel
 }
 
+TEST(ComputeSpectrum, NaNSamplesGiveAZeroSpectrum) {
+  SampleHistory h{};
+  h[3] = {std::numeric_limits<float>::quiet_NaN(), 1.0f};
+  const auto values = compute_spectrum(h, true, 1);
+  EXPECT_TRUE(std::all_of(values.begin(), values.begin() + 256, [](float v) { return v == 0.0f; }));
+}
+
 }  // namespace
 }  // namespace kestrune::audio

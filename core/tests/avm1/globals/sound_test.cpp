@@ -100,15 +100,15 @@ TEST(SoundClass, StartNeedsALoadedSoundAndConvertsOffsetAndLoops) {
       EXPECT_TRUE(capture.contains("kestrune_core::avm1::globals::sound", base::log::Level::Warn,
                                    "Sound.attachSound: Sound 'missing' not found"));
     }
-    EXPECT_TRUE(f.host.audio_backend.starts.empty());
+    EXPECT_TRUE(f.host.audio_backend.sound_starts.empty());
     call_method(act, sound, "attachSound", {s(act, "beep")});
     EXPECT_EQ(show(act, get(act, sound, "duration")), "1000");
     EXPECT_EQ(show(act, get(act, sound, "position")), "0");
     EXPECT_TRUE(sound.as_object_unchecked().get_keys(act, false).empty());
     call_method(act, sound, "start", {Value(1.5), Value(0)});
-    ASSERT_EQ(f.host.audio_backend.starts.size(), 1u);
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.in_sample, std::optional<std::uint32_t>(66150));
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.num_loops, 1);
+    ASSERT_EQ(f.host.audio_backend.sound_starts.size(), 1u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.in_sample, std::optional<std::uint32_t>(66150));
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.num_loops, 1);
     EXPECT_EQ(f.host.sounds.size(), 1u);
   });
 }
@@ -122,7 +122,7 @@ TEST(SoundClass, ThirtyThirdStartIsRefusedQuietlyAndBackendFailuresAreLogged) {
     call_method(act, sound, "attachSound", {s(act, "beep")});
     base::log::Capture capture("warn");
     for (int i = 0; i < 33; ++i) call_method(act, sound, "start", {});
-    EXPECT_EQ(f.host.audio_backend.starts.size(), 32u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts.size(), 32u);
     EXPECT_EQ(f.host.sounds.size(), 32u);
     EXPECT_TRUE(capture.records().empty());
     call_method(act, sound, "stop", {});
@@ -184,10 +184,10 @@ TEST(SoundClass, StartsWhileLoadingWaitForTheLoad) {
     ASSERT_EQ(f.host.loads.size(), 1u);
     EXPECT_EQ(f.host.loads[0].first, "song.mp3");
     call_method(act, sound, "start", {Value(0), Value(2)});
-    EXPECT_TRUE(f.host.audio_backend.starts.empty());
+    EXPECT_TRUE(f.host.audio_backend.sound_starts.empty());
     ASSERT_TRUE(globals::sound::load_completed(act, sound.as_object_unchecked(), file, {}).has_value());
-    ASSERT_EQ(f.host.audio_backend.starts.size(), 1u);
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.num_loops, 2);
+    ASSERT_EQ(f.host.audio_backend.sound_starts.size(), 1u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.num_loops, 2);
     EXPECT_EQ(show(act, get(act, sound, "duration")), "2500");
   });
 }

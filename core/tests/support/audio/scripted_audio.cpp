@@ -2,9 +2,19 @@
 
 namespace kestrune::testing {
 
+namespace {
+constexpr std::uint32_t kAddedSounds = 1'000'000;
+}  // namespace
+
+SoundHandle ScriptedAudioBackend::add_sound(double duration_ms) {
+  const SoundHandle handle{SlotKey{kAddedSounds + added_sounds_++, 1}};
+  durations[handle.key.index] = duration_ms;
+  return handle;
+}
+
 base::Result<SoundInstanceHandle, AudioError> ScriptedAudioBackend::next() {
   ++starts;
-  if (refuse_starts) return std::unexpected(AudioError{AudioErrorKind::Unsupported, "refused"});
+  if (start_error) return std::unexpected(AudioError{AudioErrorKind::Unsupported, *start_error});
   return instance(next_instance_++);
 }
 
@@ -37,7 +47,7 @@ std::optional<double> ScriptedAudioBackend::sound_position(SoundInstanceHandle i
 
 std::optional<double> ScriptedAudioBackend::sound_duration(SoundHandle sound) const {
   const auto found = durations.find(sound.key.index);
-  if (found == durations.end()) return std::nullopt;
+  if (found == durations.end()) return NullAudioBackend::sound_duration(sound);
   return found->second;
 }
 

@@ -4,6 +4,7 @@
 // the sample history and refused starts. It records what it was asked.
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,15 +28,23 @@ public:
   void set_sound_transform(SoundInstanceHandle instance, const SoundGains& gains) override {
     applied.emplace_back(instance, gains);
   }
+  base::Result<SoundHandle, AudioError> register_sound(const swf::DefineSound& sound) override {
+    ++registrations;
+    return NullAudioBackend::register_sound(sound);
+  }
   std::optional<std::chrono::nanoseconds> position_granularity() const override { return granularity; }
   SampleHistory sample_history() const override { return history; }
 
   // The n-th instance started (from 0).
   static SoundInstanceHandle instance(std::uint32_t n) { return SoundInstanceHandle{SlotKey{n, 1}}; }
+  // A sound the tests can attach, with its length in milliseconds; its
+  // handle is apart from those of registered sounds.
+  SoundHandle add_sound(double duration_ms);
 
-  bool refuse_starts = false;
+  // Every start fails with this message.
+  std::optional<std::string> start_error;
   std::map<std::uint32_t, std::optional<double>> positions;  // by instance index; absent: 0.0
-  std::map<std::uint32_t, double> durations;                 // by sound index
+  std::map<std::uint32_t, double> durations;                 // by sound index; else as registered
   std::optional<std::chrono::nanoseconds> granularity;
   SampleHistory history{};
 
@@ -49,12 +58,14 @@ public:
   std::vector<SoundInstanceHandle> stopped;
   std::vector<int> stop_frames;
   int stop_alls = 0;
+  int registrations = 0;
   mutable int position_queries = 0;
   std::vector<std::pair<SoundInstanceHandle, SoundGains>> applied;
 
 private:
   base::Result<SoundInstanceHandle, AudioError> next();
   std::uint32_t next_instance_ = 0;
+  std::uint32_t added_sounds_ = 0;
 };
 
 }  // namespace kestrune::testing
