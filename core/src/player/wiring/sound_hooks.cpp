@@ -33,8 +33,9 @@ void start_timeline_sound(DisplayContext& ctx, DisplayObject clip, const swf::St
       break;
     case swf::SoundEvent::Event: break;
   }
-  (void)audio::start_sound(manager, update->audio, kOwners, sound, start.sound_info, std::nullopt,
-                           SoundOwner(clip.node), std::nullopt);
+  // The timeline keeps no handle of its event sounds: the list does.
+  audio::start_sound(manager, update->audio, kOwners, sound, start.sound_info, std::nullopt, SoundOwner(clip.node),
+                     std::nullopt);
 }
 
 std::optional<SoundInstanceHandle> start_timeline_stream(DisplayContext& ctx, DisplayObject clip,
