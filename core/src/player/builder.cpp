@@ -6,6 +6,7 @@
 #include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
+#include "core/player/wiring/sound_hooks.hpp"
 #include "core/display_object/stage.hpp"
 
 #include "base/fatal.hpp"
@@ -59,6 +60,7 @@ PlayerHandle PlayerBuilder::build() {
   display_object::install_player_hooks(hooks_);
   avm1::install_player_hooks(hooks_);
   avm2::install_player_hooks(hooks_);
+  audio::install_player_hooks(hooks_);
   edit_text_player::install_hooks(hooks_.display);
   install_load_hooks(hooks_);
   player::install_mouse_hooks(hooks_);

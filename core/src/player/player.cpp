@@ -103,6 +103,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .action_queue = root.action_queue,
       .avm1_display = root.avm1_display,
       .avm2 = root.avm2,
+      .audio_manager = root.audio_manager,
       .notification_receiver = notification_receiver_.get(),
   };
 }
@@ -184,7 +185,7 @@ void Player::tick(double dt_ms) {
   if (accumulated_time_ >= frame_time) accumulated_time_ = 0.0;
 
   if (hooks_.stream_skew_seconds) {
-    const double skew = with_context([&](UpdateContext& context) { return hooks_.stream_skew_seconds(context); });
+    const double skew = with_context([&](UpdateContext& context) { return hooks_.stream_skew_seconds(context, accumulated_time_); });
     if (std::isfinite(skew)) accumulated_time_ += 1000.0 * skew;
   }
   run_step(hooks_.update_sockets);

@@ -276,7 +276,7 @@ TEST(FrameClock, TickEndsWithTheBackendsAndTheStreamStep) {
   auto test = make_test_player([&](PlayerBuilder& builder) {
     EngineHooks hooks;
     hooks.stream_manager_tick = [&](UpdateContext&, double dt) { stream_dts.push_back(dt); };
-    hooks.stream_skew_seconds = [](UpdateContext&) { return 0.004; };
+    hooks.stream_skew_seconds = [](UpdateContext&, double) { return 0.004; };
     builder.with_frame_rate(50.0).with_engine_hooks(std::move(hooks));
   });
   test.lock()->tick(10.0);

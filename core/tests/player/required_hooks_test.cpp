@@ -2,6 +2,7 @@
 
 #include "base/testing/fatal.hpp"
 #include "core/player/wiring/display_hooks.hpp"
+#include "core/player/wiring/sound_hooks.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/required_hooks.hpp"
 #include "core/player/wiring/avm1_hooks.hpp"
@@ -17,6 +18,7 @@ EngineHooks wired_hooks() {
   display_object::install_player_hooks(hooks);
   avm1::install_player_hooks(hooks);
   avm2::install_player_hooks(hooks);
+  audio::install_player_hooks(hooks);
   edit_text_player::install_hooks(hooks.display);
   player::install_mouse_hooks(hooks);
   player::install_button_hooks(hooks);

@@ -78,6 +78,14 @@ TEST(Swfrun, EveryRealMovieRunsAHundredFrames) {
   EXPECT_GT(movies, 0);
 }
 
+// The movies of timeline sounds and streams, on the null audio backend.
+TEST(Swfrun, TheSoundMoviesRunThreeHundredFrames) {
+  for (const char* movie : {"sounds/sounds.swf", "gfx/test_sounds.swf"}) {
+    const ToolRun run = run_swfrun("--frames 300 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real" / movie));
+    EXPECT_EQ(run.status, 0) << movie;
+  }
+}
+
 // The imported symbol reaches the importing movie through the local
 // navigator: no placement finds its character missing.
 TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
@@ -411,6 +419,15 @@ TEST(Swfrun, TheByteArrayMoviesMatchTheirExpectedText) {
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;
   }
+}
+
+// The global sound state under the null audio backend: SoundMixer's
+// transform, buffer time and silent spectrum, and SoundTransform's factors.
+TEST(Swfrun, TheSoundMixingMovieMatchesItsExpectedText) {
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  const ToolRun run = run_swfrun(quoted(movies / "SoundMixing.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundMixing.txt"));
 }
 
 // The script timers over 35 frames at ten a second, and the flash.system,

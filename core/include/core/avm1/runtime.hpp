@@ -16,7 +16,6 @@
 #include "core/avm1/code_cache.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
-#include "core/avm1/globals/audio_manager.hpp"
 #include "core/avm1/name_lookup_cache.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/property_map.hpp"
@@ -201,10 +200,8 @@ public:
   std::optional<Object> registered_constructor(std::uint8_t swf_version, wstr::WStr name);
 
   // The sounds playing and the global sound transform.
-  AudioManager& audio_manager() { return audio_manager_; }
 
   void trace(gc::Tracer& tracer) const {
-    tracer.trace(audio_manager_);
     tracer.trace(v6_);
     tracer.trace(v7_);
     tracer.trace(stack_);
@@ -233,7 +230,6 @@ private:
   CodeCache code_cache_;
   NameLookupCache name_lookup_cache_;
   PrototypeLookupCache prototype_lookup_cache_;
-  AudioManager audio_manager_;
 };
 
 // ----- runners: one piece of code or one call in a fresh top-level activation -----

@@ -25,6 +25,8 @@ class StorageBackend;
 class SwfMovie;
 class Timers;
 class UiBackend;
+class AudioBackend;
+class AudioManager;
 struct DisplayContext;
 struct SystemInfo;
 struct UpdateContext;
@@ -68,6 +70,9 @@ public:
   // The timer queue that setTimeout, setInterval and Timer share with AVM1.
   virtual Timers& timers() = 0;
   virtual UiBackend& ui() = 0;
+  // The sounds playing (the list both machines share) and the backend that plays them.
+  virtual AudioManager& audio_manager() = 0;
+  virtual AudioBackend& audio() = 0;
   virtual ExternalInterface& external_interface() = 0;
   virtual const SystemInfo& system_info() const = 0;
   // Where shared objects keep their bytes.

@@ -84,7 +84,8 @@ struct EngineHooks {
       check_url;
 
   // ----- tick -----
-  std::function<double(UpdateContext&)> stream_skew_seconds;
+  // Seconds to add to the frame clock, given its leftover milliseconds.
+  std::function<double(UpdateContext&, double accumulated_ms)> stream_skew_seconds;
   Step update_sockets;
   Step update_net_connections;
   std::function<void(UpdateContext&, double dt_ms)> stream_manager_tick;

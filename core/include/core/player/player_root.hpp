@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/string_interner.hpp"
+#include "core/audio/sound_instance.hpp"
 #include "core/avm1/action_queue.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/avm1/runtime.hpp"
@@ -52,6 +53,8 @@ struct PlayerRoot {
   avm1::DisplayListState avm1_display;
   // The AVM2 machine; start-up loads the built-in library into it.
   avm2::Avm2 avm2;
+  // The sounds playing, whichever machine started them.
+  AudioManager audio_manager;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -68,6 +71,7 @@ struct PlayerRoot {
     tracer.trace(action_queue);
     tracer.trace(avm1_display);
     avm2.trace(tracer);
+    audio_manager.trace(tracer);
   }
 };
 

@@ -115,6 +115,7 @@ struct UpdateContext {
   avm1::ActionQueue& action_queue;
   avm1::DisplayListState& avm1_display;
   avm2::Avm2& avm2;
+  AudioManager& audio_manager;
   // The host's receiver of player notifications; none when it installed none.
   PlayerNotificationReceiver* notification_receiver = nullptr;
   // What the AVM2 machine reaches of this context.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "core/audio/audio_manager.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/geometry_objects.hpp"
 #include "core/avm1/globals/id3.hpp"
@@ -26,8 +27,33 @@ std::optional<Cell> record_of(Object self) {
   return std::nullopt;
 }
 
-AudioManager& manager(Activation& a) { return a.context().avm1.audio_manager(); }
 DisplayHost& display(Activation& a) { return a.context().display; }
+
+// The sound list reads its owners through the script machine's hosts.
+class ScriptSoundOwners final : public SoundOwners {
+public:
+  ScriptSoundOwners(Activation& a, SystemHost& host) : a_(a), host_(host) {}
+
+  SoundLevel level(SoundOwner object) const override {
+    SoundLevel out{.transform = host_.sound_transform(DisplayHandle{object}), .parent = std::nullopt};
+    if (const auto parent = display(a_).parent(DisplayHandle{object})) out.parent = parent->object;
+    return out;
+  }
+  bool same_name_and_path(SoundOwner x, SoundOwner y) const override {
+    const DisplayHandle hx{x}, hy{y};
+    const auto nx = display(a_).name(a_.mc(), hx);
+    const auto ny = display(a_).name(a_.mc(), hy);
+    if (nx.has_value() != ny.has_value()) return false;
+    if (nx && nx->as_wstr() != ny->as_wstr()) return false;
+    return display(a_).path(a_.mc(), hx).as_wstr() == display(a_).path(a_.mc(), hy).as_wstr();
+  }
+  // Timeline streams are the player's; no script starts one.
+  std::optional<StreamClip> stream_clip(SoundOwner) const override { return std::nullopt; }
+
+private:
+  Activation& a_;
+  SystemHost& host_;
+};
 
 // The owner resolved anew: none when the object has no owner; `found` false
 // when it names nothing (a failed resolution counts as not found).
@@ -81,7 +107,7 @@ void play(Activation& a, Object self, Cell cell, SoundPlayRequest request) {
   }
   if (!host || !record.sound) return;
   if (record.streaming && record.current_instance) {
-    audio::stop_instance(manager(a), host->audio(), *record.current_instance);
+    audio::stop_instance(host->audio_manager(), host->audio(), *record.current_instance);
     cell.borrow_mut(a.mc())->current_instance.reset();
   }
   const Owner owner = resolve_owner(a, record);
@@ -91,8 +117,11 @@ void play(Activation& a, Object self, Cell cell, SoundPlayRequest request) {
     settings.in_sample = static_cast<std::uint32_t>(
         std::clamp(std::trunc(request.offset_seconds * kSampleRate), 0.0, 4294967295.0));
   settings.num_loops = request.loops;
-  const auto started = audio::start_sound(manager(a), display(a), *host, *record.sound, settings, std::nullopt,
-                                          owner.found ? owner.clip : std::nullopt, self);
+  const ScriptSoundOwners owners(a, *host);
+  std::optional<SoundOwner> owner_object;
+  if (owner.found && owner.clip) owner_object = owner.clip->object;
+  const auto started = audio::start_sound(host->audio_manager(), host->audio(), owners, *record.sound, settings,
+                                          std::nullopt, owner_object, Avm1ObjectHandle(self));
   cell.borrow_mut(a.mc())->current_instance = started;
 }
 
@@ -132,7 +161,7 @@ Result<Value> load_sound(Activation& a, Object self, std::span<const Value> args
   const bool streaming = args::at(args, 1).as_bool(a.swf_version());
   SystemHost* host = system_host(a);
   const auto current = cell->borrow()->current_instance;
-  if (streaming && current && host) audio::stop_instance(manager(a), host->audio(), *current);
+  if (streaming && current && host) audio::stop_instance(host->audio_manager(), host->audio(), *current);
   {
     auto record = cell->borrow_mut(a.mc());
     if (streaming) record->current_instance.reset();
@@ -159,14 +188,6 @@ Result<Value> start(Activation& a, Object self, std::span<const Value> args) {
   return Value();
 }
 
-bool same_owner(Activation& a, DisplayHandle x, DisplayHandle y) {
-  if (x == y) return true;
-  const auto nx = display(a).name(a.mc(), x);
-  const auto ny = display(a).name(a.mc(), y);
-  return nx && ny && nx->as_wstr() == ny->as_wstr() &&
-         display(a).path(a.mc(), x).as_wstr() == display(a).path(a.mc(), y).as_wstr();
-}
-
 Result<Value> stop(Activation& a, Object self, std::span<const Value> args) {
   const auto cell = record_of(self);
   if (!cell) {
@@ -174,7 +195,6 @@ Result<Value> stop(Activation& a, Object self, std::span<const Value> args) {
     return Value();
   }
   SystemHost* host = system_host(a);
-  AudioManager& sounds = manager(a);
   if (!args.empty()) {
     const AvmString name = OSTREL_TRY(args[0].to_string(a));
     const Owner owner = owner_of(a, *cell);
@@ -184,26 +204,20 @@ Result<Value> stop(Activation& a, Object self, std::span<const Value> args) {
       base::log::warn(kTarget, "Sound.stop: Sound '{}' not found", name.as_wstr().to_utf8_lossy().into_string());
       return Value();
     }
-    std::erase_if(sounds.playing, [&](const PlayingSound& s) {
-      if (s.sound != *handle) return false;
-      host->audio().stop_sound(s.instance);
-      return true;
-    });
+    audio::stop_sound(host->audio_manager(), host->audio(), *handle);
     return Value();
   }
   const Owner owner = owner_of(a, *cell);
-  if (!owner.found) return Value();
+  if (!owner.found || !host) return Value();
   if (owner.clip) {
-    std::erase_if(sounds.playing, [&](const PlayingSound& s) {
-      if (!s.owner || !same_owner(a, *s.owner, *owner.clip)) return false;
-      if (host) host->audio().stop_sound(s.instance);
-      return true;
+    const ScriptSoundOwners owners(a, *host);
+    host->audio_manager().retain([&](const SoundInstance& s) {
+      return audio::stop_if_owned(owners, owner.clip->object, host->audio(), s);
     });
     cell->borrow_mut(a.mc())->current_instance.reset();
     return Value();
   }
-  sounds.playing.clear();
-  if (host) host->audio().stop_all_sounds();
+  audio::stop_all(host->audio_manager(), host->audio());
   return Value();
 }
 
@@ -214,8 +228,9 @@ std::optional<SoundTransform> read_transform(Activation& a, Object self) {
   const Owner owner = cell ? owner_of(a, *cell) : Owner{};
   if (!owner.found) return std::nullopt;
   SystemHost* host = system_host(a);
-  if (owner.clip) return host ? host->sound_transform(*owner.clip) : SoundTransform{};
-  return manager(a).global_transform;
+  if (!host) return SoundTransform{};
+  if (owner.clip) return host->sound_transform(*owner.clip);
+  return host->audio_manager().global_transform;
 }
 
 // Stores into the owner's transform or the global one.
@@ -225,15 +240,15 @@ void write_transform(Activation& a, Object self, const auto& change) {
   const Owner owner = owner_of(a, *cell);
   if (!owner.found) return;
   SystemHost* host = system_host(a);
+  if (!host) return;
   if (owner.clip) {
-    if (!host) return;
     SoundTransform t = host->sound_transform(*owner.clip);
     change(t);
     host->set_sound_transform(*owner.clip, t);
   } else {
-    change(manager(a).global_transform);
+    change(host->audio_manager().global_transform);
   }
-  manager(a).transforms_changed = true;
+  host->audio_manager().transforms_changed = true;
 }
 
 Result<Value> get_volume(Activation& a, Object self, std::span<const Value>) {
@@ -367,6 +382,13 @@ void define_duration_and_position(Activation& a, Object self, SoundHandle handle
   };
   self.add_property(a.mc(), position, getter(get_position), std::nullopt, DE_DD);
   self.add_property(a.mc(), duration, getter(get_duration), std::nullopt, DE_DD);
+}
+
+bool set_position(gc::Mutation& mc, Object sound, std::uint32_t ms) {
+  const auto cell = record_of(sound);
+  if (!cell) return false;
+  cell->borrow_mut(mc)->position_ms = ms;
+  return true;
 }
 
 Result<void> load_completed(Activation& a, Object self, std::optional<SoundHandle> registered,

@@ -76,6 +76,7 @@ include "flash/text/engine/ContentElement.as";
 include "flash/media/Video.as";
 include "flash/media/SoundTransform.as";
 include "flash/media/SoundChannel.as";
+include "flash/media/SoundMixer.as";
 include "flash/media/ID3Info.as";
 include "flash/system/ApplicationDomain.as";
 include "flash/system/SecurityDomain.as";

@@ -18,7 +18,7 @@
 #include "core/avm2/globals/function.hpp"
 #include "core/avm2/globals/geom.hpp"
 #include "core/avm2/globals/json.hpp"
-#include "core/avm2/globals/net.hpp"
+#include "core/avm2/globals/media.hpp"
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/pending.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"

@@ -307,6 +307,11 @@ std::optional<DisplayObject> MovieClip::instantiate_child(DisplayContext& ctx, s
 }
 
 void MovieClip::stop_audio_stream(DisplayContext& ctx) const {
+  // The player's step also drops the stream from its list of playing sounds.
+  if (ctx.hooks.stop_sounds) {
+    ctx.hooks.stop_sounds(ctx, as_display_object(), false);
+    return;
+  }
   const auto stream = std::exchange(data_mut(ctx.mc).audio_stream, std::nullopt);
   if (stream && ctx.services) ctx.services->audio.stop_sound(*stream);
 }

@@ -43,6 +43,10 @@ UiBackend& UpdateServices::ui() { return update_.ui; }
 
 StorageBackend& UpdateServices::storage() { return update_.storage; }
 
+AudioManager& UpdateServices::audio_manager() { return update_.audio_manager; }
+
+AudioBackend& UpdateServices::audio() { return update_.audio; }
+
 ExternalInterface& UpdateServices::external_interface() { return update_.external_interface; }
 
 const SystemInfo& UpdateServices::system_info() const { return update_.system_info; }

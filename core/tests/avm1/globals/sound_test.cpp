@@ -41,17 +41,17 @@ TEST(SoundClass, SetVolumeActsOnGlobalOwnerOrNothing) {
     const auto clip = f.h.new_clip(cx, root, "a", f.h.level0(), 8);
     Activation act = make_activation(cx, f.h, 8);
     call_method(act, new_sound(act), "setVolume", {Value(50)});
-    EXPECT_EQ(cx.avm1.audio_manager().global_transform.volume, 50);
+    EXPECT_EQ(f.host.sounds.global_transform.volume, 50);
     call_method(act, new_sound(act, {Value(*clip->object)}), "setVolume", {Value(30)});
     EXPECT_EQ(f.host.sound_transform(handle_of(clip)).volume, 30);
-    EXPECT_EQ(cx.avm1.audio_manager().global_transform.volume, 50);
+    EXPECT_EQ(f.host.sounds.global_transform.volume, 50);
     const Value missing = new_sound(act, {s(act, "nowhere")});
     call_method(act, missing, "setVolume", {Value(10)});
     EXPECT_EQ(show(act, call_method(act, missing, "getVolume", {})), "undefined");
     EXPECT_EQ(show(act, call_method(act, new_sound(act, {s(act, "")}), "getVolume", {})), "undefined");
-    EXPECT_EQ(cx.avm1.audio_manager().global_transform.volume, 50);
+    EXPECT_EQ(f.host.sounds.global_transform.volume, 50);
     call_method(act, new_sound(act), "setVolume", {Value(1e10)});
-    EXPECT_EQ(cx.avm1.audio_manager().global_transform.volume, std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(f.host.sounds.global_transform.volume, std::numeric_limits<std::int32_t>::min());
   });
 }
 
@@ -68,7 +68,7 @@ TEST(SoundClass, PanAndTransform) {
     ASSERT_EQ(keys.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(text(keys[i]), text(expected[i]));
     call_method(act, sound, "setPan", {Value(-30)});
-    const auto& t = cx.avm1.audio_manager().global_transform;
+    const auto& t = f.host.sounds.global_transform;
     EXPECT_EQ(t.left_to_left, 100);
     EXPECT_EQ(t.right_to_right, 70);
     EXPECT_EQ(show(act, call_method(act, sound, "getPan", {})), "-30");
@@ -100,16 +100,16 @@ TEST(SoundClass, StartNeedsALoadedSoundAndConvertsOffsetAndLoops) {
       EXPECT_TRUE(capture.contains("kestrune_core::avm1::globals::sound", base::log::Level::Warn,
                                    "Sound.attachSound: Sound 'missing' not found"));
     }
-    EXPECT_TRUE(f.host.audio_backend.starts.empty());
+    EXPECT_TRUE(f.host.audio_backend.sound_starts.empty());
     call_method(act, sound, "attachSound", {s(act, "beep")});
     EXPECT_EQ(show(act, get(act, sound, "duration")), "1000");
     EXPECT_EQ(show(act, get(act, sound, "position")), "0");
     EXPECT_TRUE(sound.as_object_unchecked().get_keys(act, false).empty());
     call_method(act, sound, "start", {Value(1.5), Value(0)});
-    ASSERT_EQ(f.host.audio_backend.starts.size(), 1u);
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.in_sample, std::optional<std::uint32_t>(66150));
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.num_loops, 1);
-    EXPECT_EQ(cx.avm1.audio_manager().playing.size(), 1u);
+    ASSERT_EQ(f.host.audio_backend.sound_starts.size(), 1u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.in_sample, std::optional<std::uint32_t>(66150));
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.num_loops, 1);
+    EXPECT_EQ(f.host.sounds.size(), 1u);
   });
 }
 
@@ -122,17 +122,17 @@ TEST(SoundClass, ThirtyThirdStartIsRefusedQuietlyAndBackendFailuresAreLogged) {
     call_method(act, sound, "attachSound", {s(act, "beep")});
     base::log::Capture capture("warn");
     for (int i = 0; i < 33; ++i) call_method(act, sound, "start", {});
-    EXPECT_EQ(f.host.audio_backend.starts.size(), 32u);
-    EXPECT_EQ(cx.avm1.audio_manager().playing.size(), 32u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts.size(), 32u);
+    EXPECT_EQ(f.host.sounds.size(), 32u);
     EXPECT_TRUE(capture.records().empty());
     call_method(act, sound, "stop", {});
-    EXPECT_TRUE(cx.avm1.audio_manager().playing.empty());
+    EXPECT_TRUE(f.host.sounds.sounds().empty());
     EXPECT_EQ(f.host.audio_backend.stop_alls, 1);
     f.host.audio_backend.start_error = "no device";
     call_method(act, sound, "start", {});
     EXPECT_TRUE(
         capture.contains("kestrune_core::backend::audio", base::log::Level::Warn, "Cannot start sound: no device"));
-    EXPECT_TRUE(cx.avm1.audio_manager().playing.empty());
+    EXPECT_TRUE(f.host.sounds.sounds().empty());
   });
 }
 
@@ -152,11 +152,11 @@ TEST(SoundClass, StopByNameReachesEveryOwner) {
     call_method(act, other, "attachSound", {s(act, "other")});
     for (const Value& sound : {on_a, on_b, other}) call_method(act, sound, "start", {});
     call_method(act, other, "stop", {s(act, "beep")});
-    ASSERT_EQ(cx.avm1.audio_manager().playing.size(), 1u);
+    ASSERT_EQ(f.host.sounds.size(), 1u);
     EXPECT_EQ(f.host.audio_backend.stopped.size(), 2u);
     call_method(act, on_b, "start", {});
     call_method(act, on_b, "stop", {});
-    EXPECT_EQ(cx.avm1.audio_manager().playing.size(), 1u);
+    EXPECT_EQ(f.host.sounds.size(), 1u);
   });
 }
 
@@ -184,10 +184,10 @@ TEST(SoundClass, StartsWhileLoadingWaitForTheLoad) {
     ASSERT_EQ(f.host.loads.size(), 1u);
     EXPECT_EQ(f.host.loads[0].first, "song.mp3");
     call_method(act, sound, "start", {Value(0), Value(2)});
-    EXPECT_TRUE(f.host.audio_backend.starts.empty());
+    EXPECT_TRUE(f.host.audio_backend.sound_starts.empty());
     ASSERT_TRUE(globals::sound::load_completed(act, sound.as_object_unchecked(), file, {}).has_value());
-    ASSERT_EQ(f.host.audio_backend.starts.size(), 1u);
-    EXPECT_EQ(f.host.audio_backend.starts[0].second.num_loops, 2);
+    ASSERT_EQ(f.host.audio_backend.sound_starts.size(), 1u);
+    EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.num_loops, 2);
     EXPECT_EQ(show(act, get(act, sound, "duration")), "2500");
   });
 }

@@ -5,7 +5,6 @@
 namespace kestrune::testing {
 
 namespace {
-constexpr std::uint32_t kAddedSounds = 1'000'000;
 const void* key_of(avm1::DisplayHandle h) { return h.object.get(); }
 }  // namespace
 
@@ -13,25 +12,6 @@ base::Result<void, FullscreenError> FakeUiBackend::set_fullscreen(bool fullscree
   fullscreen_requests.push_back(fullscreen);
   if (refuse_fullscreen) return std::unexpected(FullscreenError(FullscreenRefusal::NotAllowed));
   return {};
-}
-
-base::Result<SoundInstanceHandle, AudioError> FakeAudioBackend::start_sound(SoundHandle sound,
-                                                                            const swf::SoundInfo& settings) {
-  if (start_error) return std::unexpected(AudioError{AudioErrorKind::Unsupported, *start_error});
-  starts.emplace_back(sound, settings);
-  return SoundInstanceHandle{SlotKey{next_instance_++, 1}};
-}
-
-std::optional<double> FakeAudioBackend::sound_duration(SoundHandle sound) const {
-  if (sound.key.index < kAddedSounds) return NullAudioBackend::sound_duration(sound);
-  const std::uint32_t i = sound.key.index - kAddedSounds;
-  if (i < durations_.size()) return durations_[i];
-  return std::nullopt;
-}
-
-SoundHandle FakeAudioBackend::add_sound(double duration_ms) {
-  durations_.push_back(duration_ms);
-  return SoundHandle{SlotKey{kAddedSounds + static_cast<std::uint32_t>(durations_.size() - 1), 1}};
 }
 
 void FakeSystemHost::set_scale_mode(ScaleMode mode) {

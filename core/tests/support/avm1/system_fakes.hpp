@@ -1,14 +1,14 @@
 #pragma once
 // Fakes of what the system globals reach of a player: a UI backend that
-// keeps the pointer, clipboard and full-screen answers, an audio backend
-// whose starts succeed or fail as told and which records what it was asked,
-// and a system host over plain fields.
+// keeps the pointer, clipboard and full-screen answers, the scripted audio
+// backend, and a system host over plain fields.
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/avm1/globals/system_host.hpp"
+#include "scripted_audio.hpp"
 
 namespace kestrune::testing {
 
@@ -27,37 +27,13 @@ public:
   std::vector<bool> fullscreen_requests;
 };
 
-class FakeAudioBackend final : public NullAudioBackend {
-public:
-  // Succeeds with a new instance unless `start_error` is set.
-  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound, const swf::SoundInfo& settings) override;
-  void stop_sound(SoundInstanceHandle instance) override { stopped.push_back(instance); }
-  void stop_all_sounds() override { ++stop_alls; }
-  std::optional<double> sound_duration(SoundHandle sound) const override;
-  base::Result<SoundHandle, AudioError> register_sound(const swf::DefineSound& sound) override {
-    ++registrations;
-    return NullAudioBackend::register_sound(sound);
-  }
-
-  // A sound the tests can attach, with its length in milliseconds; its
-  // handle is apart from those of registered sounds.
-  SoundHandle add_sound(double duration_ms);
-
-  std::optional<std::string> start_error;
-  std::vector<std::pair<SoundHandle, swf::SoundInfo>> starts;
-  std::vector<SoundInstanceHandle> stopped;
-  int stop_alls = 0;
-  int registrations = 0;
-
-private:
-  std::uint32_t next_instance_ = 0;
-  std::vector<double> durations_;
-};
+using FakeAudioBackend = ScriptedAudioBackend;
 
 class FakeSystemHost final : public avm1::SystemHost {
 public:
   UiBackend& ui() override { return ui_backend; }
   AudioBackend& audio() override { return audio_backend; }
+  AudioManager& audio_manager() override { return sounds; }
   SystemInfo& system_info() override { return info; }
   std::uint32_t player_version() const override { return version; }
   render::ViewportDimensions viewport() const override { return viewport_size; }
@@ -86,6 +62,7 @@ public:
 
   FakeUiBackend ui_backend;
   FakeAudioBackend audio_backend;
+  AudioManager sounds;
   SystemInfo info;
   std::uint32_t version = 32;
   render::ViewportDimensions viewport_size{1920, 1080, 1.0};

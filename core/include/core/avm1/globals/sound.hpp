@@ -24,6 +24,10 @@ void define_duration_and_position(Activation& activation, Object sound, SoundHan
 // What the loader calls when a loadSound file has arrived: `registered` is
 // the audio backend's handle, none when it refused the file. The tag is
 // applied, onLoad(success) called, and a streaming sound started.
+// Where its playing instance is, as `position` reads it; false (and nothing
+// stored) when the object is no Sound.
+bool set_position(gc::Mutation& mc, Object sound, std::uint32_t ms);
+
 Result<void> load_completed(Activation& activation, Object sound, std::optional<SoundHandle> registered,
                             std::span<const std::uint8_t> file);
 

@@ -13,6 +13,7 @@
 
 #include "common/swf_movie.hpp"
 #include "core/avm1/display_host.hpp"
+#include "core/audio/sound_instance.hpp"
 #include "core/avm1/object.hpp"
 #include "core/runtime/backend/audio.hpp"
 #include "core/runtime/backend/ui.hpp"
@@ -38,6 +39,8 @@ public:
 
   virtual UiBackend& ui() = 0;
   virtual AudioBackend& audio() = 0;
+  // The player's list of playing sounds, shared with the AS3 machine.
+  virtual AudioManager& audio_manager() = 0;
   virtual SystemInfo& system_info() = 0;
   virtual std::uint32_t player_version() const = 0;
   virtual render::ViewportDimensions viewport() const = 0;

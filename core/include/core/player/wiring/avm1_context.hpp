@@ -4,6 +4,7 @@
 // DisplayListHost), its timers, log backend and stub tracker, and copies the
 // script clock and random state in and back out, so that every run of one
 // update shares the action counter and the GetTime counter.
+#include "core/audio/audio_manager.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/display_list_host.hpp"
 #include "core/player/wiring/avm1_system_host.hpp"
@@ -20,7 +21,7 @@ public:
   void avm_trace(std::string_view text) override { context_.log.avm_trace(text); }
   void avm_warning(std::string_view text) override { context_.log.avm_warning(text); }
   void end_drag() override;
-  void stop_sounds() override { context_.audio.stop_all_sounds(); }
+  void stop_sounds() override { audio::stop_all(context_.audio_manager, context_.audio); }
   void toggle_quality() override;
   DisplayHandle stage() override;
   Timers* timers() override { return &context_.timers; }

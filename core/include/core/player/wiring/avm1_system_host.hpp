@@ -13,6 +13,7 @@ public:
 
   UiBackend& ui() override { return update_.ui; }
   AudioBackend& audio() override { return update_.audio; }
+  AudioManager& audio_manager() override { return update_.audio_manager; }
   SystemInfo& system_info() override { return update_.system_info; }
   std::uint32_t player_version() const override { return update_.player_version; }
   render::ViewportDimensions viewport() const override { return update_.viewport; }

@@ -30,6 +30,8 @@ public:
   void report_uncaught_error(std::string_view description, std::string_view context_text) override;
   Timers& timers() override;
   UiBackend& ui() override;
+  AudioManager& audio_manager() override;
+  AudioBackend& audio() override;
   ExternalInterface& external_interface() override;
   const SystemInfo& system_info() const override;
   StorageBackend& storage() override;

@@ -39,6 +39,18 @@ struct SoundTransform {
   friend bool operator==(const SoundTransform&, const SoundTransform&) = default;
 };
 
+// What an instance's samples are scaled by: each input channel into each
+// output channel, the volume folded in. Neutral is 1, 0, 0, 1. The engine's
+// arithmetic can give large values (a negative mix percentage wraps to a
+// large positive one): a back end that mixes must clamp them.
+struct SoundGains {
+  float left_to_left = 1.0f;
+  float left_to_right = 0.0f;
+  float right_to_left = 0.0f;
+  float right_to_right = 1.0f;
+  friend bool operator==(const SoundGains&, const SoundGains&) = default;
+};
+
 // A sound given to start_substream: its bytes are shared with the stream that
 // keeps receiving them.
 struct SubstreamSource {
@@ -76,7 +88,7 @@ public:
   virtual std::optional<double> sound_duration(SoundHandle sound) const = 0;
   virtual std::optional<std::uint32_t> sound_size(SoundHandle sound) const = 0;
   virtual std::optional<swf::SoundFormat> sound_format(SoundHandle sound) const = 0;
-  virtual void set_sound_transform(SoundInstanceHandle instance, const SoundTransform& transform) = 0;
+  virtual void set_sound_transform(SoundInstanceHandle instance, const SoundGains& gains) = 0;
   virtual std::optional<std::pair<float, float>> sound_peak(SoundInstanceHandle instance) const = 0;
   virtual void tick() = 0;
   virtual void set_frame_rate(double frames_per_second) = 0;
@@ -113,7 +125,7 @@ public:
   std::optional<double> sound_duration(SoundHandle sound) const override;
   std::optional<std::uint32_t> sound_size(SoundHandle sound) const override;
   std::optional<swf::SoundFormat> sound_format(SoundHandle sound) const override;
-  void set_sound_transform(SoundInstanceHandle, const SoundTransform&) override {}
+  void set_sound_transform(SoundInstanceHandle, const SoundGains&) override {}
   std::optional<std::pair<float, float>> sound_peak(SoundInstanceHandle) const override { return std::nullopt; }
   void tick() override {}
   void set_frame_rate(double) override {}

@@ -18,8 +18,8 @@ TEST(SoundMovie, SoundsMoviePlaysThreeHundredFramesOnTheFakeAudioBackend) {
   auto& audio = dynamic_cast<testing::FakeAudioBackend&>(player.lock()->audio());
   EXPECT_GT(audio.registrations, 0);
   EXPECT_LE(
-      player.lock()->with_context([](UpdateContext& context) { return context.avm1.audio_manager().playing.size(); }),
-      avm1::AudioManager::kMaxSounds);
+      player.lock()->with_context([](UpdateContext& context) { return context.audio_manager.size(); }),
+      AudioManager::kMaxSounds);
 }
 
 }  // namespace
