@@ -1,7 +1,6 @@
 #pragma once
-// The display list's seams for buttons and focus: an AVM1 button's answer
-// to clip events, focus moves through the focus tracker, and the sounds a
-// timeline or a button starts by character id.
+// The display list's seam for buttons: an AVM1 button's answer to clip
+// events. The sounds a button starts go through the timeline's sound hook.
 namespace kestrune {
 
 struct EngineHooks;
