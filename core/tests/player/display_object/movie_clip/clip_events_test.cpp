@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/player/data_loads.hpp"
 #include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "clip_actions_fixture.hpp"
@@ -345,6 +346,34 @@ std::vector<std::string> traces_of_registered_placement(std::uint8_t version, st
   player.step();
   player.step();
   return player.player.log->traces;
+}
+
+// onData is queued before the data handlers, so a script that takes over
+// the delivery sees the pairs first and the handlers still run.
+TEST(ClipEventsTest, LoadedVariablesAreSetThenOnDataRunsThenTheDataHandlers) {
+  Tags tags;
+  tags.define_sprite(2, 1, sprite_frames(1, false));
+  Actions handler;
+  handler.trace("data event").push("a").get_variable().op(0x26);
+  place_with_handlers(tags, 1, 2, {{F::DATA, handler.done()}}, std::nullopt, "c");
+  // c.onData = function () { trace("onData"); trace(this.a); }
+  test::do_action(tags, Actions().push("c").get_variable().push("onData")
+                            .define_function("", Actions().trace("onData").push("this").get_variable().push("a")
+                                                     .get_member().op(0x26))
+                            .op(0x4F).done());
+  tags.show_frame().end();
+  test::TimelinePlayer player(test::movie_of(tags, {.version = 8}));
+  player.step();
+  player.with([](UpdateContext& c) {
+    const DisplayObject clip = child_at(c, 1);
+    const auto target = avm1::Object::from_handle(*clip.get().avm1_object);
+    const std::string body = "a=loaded";
+    EXPECT_TRUE(data_loads::deliver_form(c, target, std::nullopt,
+                                         std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size())));
+  });
+  player.step();
+  EXPECT_EQ(player.player.log->traces,
+            (std::vector<std::string>{"onData", "loaded", "data event", "loaded"}));
 }
 
 TEST(ClipEventsTest, ARegisteredClassConstructsTheTimelineClipByTheVersionsCaseRule) {
