@@ -16,6 +16,10 @@ Result<Value> navigate_to_url(Context& cx, Value receiver, std::span<const Value
 Result<Value> register_class_alias(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_class_by_alias(Context& cx, Value receiver, std::span<const Value> args);
 
+namespace xml_socket {
+Result<Value> get_domain(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace xml_socket
+
 namespace object_encoding {
 Result<Value> get_dynamic_property_writer(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_dynamic_property_writer(Context& cx, Value receiver, std::span<const Value> args);

@@ -175,5 +175,35 @@ TEST(NetNatives, AClassAliasNamesTheClassLastRegisteredForIt) {
   });
 }
 
+TEST(NetNatives, AnXmlSocketConnectsFromTheMoviesHostOrLocalhost) {
+  struct Case {
+    const char* movie_url;
+    const char* domain;  // none: the getter answers null
+  };
+  const Case cases[] = {
+      {"file:///home/user/clock.swf", "localhost"},
+      {"https://www.example.org/faces/clock.swf", "www.example.org"},
+      {"http://192.168.0.7:8080/clock.swf", "localhost"},
+      {"http://[::1]/clock.swf", "localhost"},
+      {"http://10.0.0.1.example.org/clock.swf", "10.0.0.1.example.org"},
+      {"clock.swf", nullptr},
+  };
+  for (const Case& c : cases) {
+    NetPlayer run;
+    run.player.lock()->with_context([&](UpdateContext& update) {
+      update.root_movie = std::make_shared<const SwfMovie>(SwfMovie::error_movie(c.movie_url));
+    });
+    run.in_player([&](Context& cx) {
+      const Value domain = net::xml_socket::get_domain(cx, Value(), {}).value();
+      if (!c.domain) {
+        EXPECT_TRUE(domain.is_null()) << c.movie_url;
+        return;
+      }
+      ASSERT_TRUE(domain.is_string()) << c.movie_url;
+      EXPECT_EQ(domain.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string(), c.domain) << c.movie_url;
+    });
+  }
+}
+
 }  // namespace net_natives_test
 }  // namespace kestrune::avm2

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "as3_builtins/slots.hpp"
+#include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/args.hpp"
@@ -102,6 +103,48 @@ Result<Value> get_class_by_alias(Context& cx, Value, std::span<const Value> args
   const error_messages::ErrorArg which[] = {name};
   return std::unexpected(error::make_error_with(cx, ErrorId::ClassNotFound, ErrorClassRole::ReferenceError, which));
 }
+
+namespace xml_socket {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals::flash::net";
+
+bool is_ipv4(std::string_view host) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= host.size()) {
+    const std::size_t dot = std::min(host.find('.', at), host.size());
+    const std::string_view part = host.substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    int value = 0;
+    for (const char c : part) value = value * 10 + (c - '0');
+    if (value > 255) return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
+}  // namespace
+
+// The domain a socket of this movie connects from: "localhost" for a movie
+// read from a file or served from an address, the host name otherwise.
+Result<Value> get_domain(Context& cx, Value, std::span<const Value>) {
+  const auto movie = cx.player ? cx.player->root_movie() : nullptr;
+  const auto parsed = url::parse_absolute(movie ? movie->url : std::string());
+  if (!parsed) {
+    base::log::error(kLogTarget, "XMLSocket::connect: Unable to parse movie URL");
+    return Value::null();
+  }
+  const std::string& host = parsed->host;
+  const bool address = host.empty() || host.starts_with('[') || is_ipv4(host);
+  const std::string domain = parsed->scheme == "file" || address ? std::string("localhost") : host;
+  return Value(AvmString::new_utf8(cx.mc, domain));
+}
+
+}  // namespace xml_socket
 
 namespace object_encoding {
 
