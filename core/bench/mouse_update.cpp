@@ -6,6 +6,7 @@
 #include "core/player/builder.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/player.hpp"
+#include "core/player/wiring/display_hooks.hpp"
 #include "preload_fixture.hpp"
 
 namespace mouse_update_bench {
@@ -34,5 +35,27 @@ void BM_UpdateMouseStateClockFace(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdateMouseStateClockFace)->Arg(0)->Arg(1);
+
+// What each display-list step of an update (a focus change, a clip event's
+// delivery, a frame phase) pays before it starts: one display context over
+// the player's update context, every display hook installed.
+void BM_DisplayContextOverPlayer(benchmark::State& state) {
+  const auto movie = test::load_movie(OSTREL_CLOCK_FACE_SWF);
+  if (!movie) {
+    state.SkipWithError("the built-in clock face cannot be read");
+    return;
+  }
+  PlayerHandle handle = PlayerBuilder().with_movie(movie).with_viewport_dimensions(550, 400, 1.0).build();
+  auto player = lock_player_or_die(*handle);
+  player->run_frame();
+  player->with_context([&](UpdateContext& context) {
+    for (auto _ : state) {
+      DisplayContext display = display_object::display_context(context);
+      benchmark::DoNotOptimize(&display);
+    }
+  });
+  state.counters["context_bytes"] = static_cast<double>(sizeof(DisplayContext));
+}
+BENCHMARK(BM_DisplayContextOverPlayer);
 
 }  // namespace mouse_update_bench

@@ -53,6 +53,8 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
     : mc(mc),
       stage(stage),
       own_state_(std::make_unique<DisplayState>()),
+      own_hooks_(std::make_unique<DisplayHooks>()),
+      hooks(*own_hooks_),
       state(*own_state_),
       instance_counter(own_counter_),
       unparented(state.unparented),
@@ -61,12 +63,12 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)
       unbound_text_fields(state.unbound_text_fields) {}
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state,
-                               std::int32_t& instance_counter, DisplayHooks hooks, swf::Twips mouse_x,
+                               std::int32_t& instance_counter, const DisplayHooks& hooks, swf::Twips mouse_x,
                                swf::Twips mouse_y, UpdateContext* update, std::optional<DisplayServices> services,
                                avm2::PlayerServices* avm2)
     : mc(mc),
       stage(stage),
-      hooks(std::move(hooks)),
+      hooks(hooks),
       state(state),
       instance_counter(instance_counter),
       unparented(state.unparented),
@@ -78,6 +80,11 @@ DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplaySta
       update(update),
       services(services),
       avm2(avm2) {}
+
+DisplayHooks& DisplayContext::own_hooks() {
+  if (!own_hooks_) base::fatal("a display context over a player's hooks cannot set them");
+  return *own_hooks_;
+}
 
 DisplayObjectNode& DisplayObject::write(gc::Mutation& mc) const { return gc::Gc<DisplayObjectNode>::write(mc, node); }
 void DisplayObject::trace(gc::Tracer& tracer) const { tracer.trace(node); }

@@ -34,18 +34,18 @@ struct InteractiveTest : ::testing::Test {
   std::string handler;  // the button whose handler reports the event handled
 
   void record_handlers(DisplayContext& ctx) {
-    ctx.hooks.handle_button_clip_event = [this](DisplayContext&, InteractiveObject button, const ClipEvent& e) {
+    ctx.own_hooks().handle_button_clip_event = [this](DisplayContext&, InteractiveObject button, const ClipEvent& e) {
       seen.push_back(interactive_name_of(button.as_display_object()) + ":" + std::string(clip_event_info(e.kind).name));
       return interactive_name_of(button.as_display_object()) == handler;
     };
-    ctx.hooks.handle_text_field_event = [this](DisplayContext&, DisplayObject field, const ClipEvent& e) {
+    ctx.own_hooks().handle_text_field_event = [this](DisplayContext&, DisplayObject field, const ClipEvent& e) {
       seen.push_back(interactive_name_of(field) + ":" + std::string(clip_event_info(e.kind).name));
       return true;
     };
-    ctx.hooks.queue_avm1_method = [this](DisplayContext&, DisplayObject clip, std::string_view method, bool) {
+    ctx.own_hooks().queue_avm1_method = [this](DisplayContext&, DisplayObject clip, std::string_view method, bool) {
       seen.push_back(interactive_name_of(clip) + ":" + std::string(method));
     };
-    ctx.hooks.avm1_clip_enabled = [](DisplayContext&, DisplayObject clip) {
+    ctx.own_hooks().avm1_clip_enabled = [](DisplayContext&, DisplayObject clip) {
       return interactive_name_of(clip).find("disabled") == std::string::npos;
     };
   }

@@ -32,7 +32,7 @@ TEST_F(RemovalTest, AnOnUnloadHandlerDefersRemovalUntilTheNextAvm1Frame) {
     EXPECT_FALSE(clip.get().base.has(flags::avm1_removed));
 
     std::vector<std::string> ran;
-    ctx.hooks.run_avm1_frame = [&](DisplayContext&, DisplayObject c) {
+    ctx.own_hooks().run_avm1_frame = [&](DisplayContext&, DisplayObject c) {
       ran.push_back(std::string(c.get().base.name->as_wstr().to_utf8_lossy().view()));
     };
     display_object::avm1_run_frame(ctx);
@@ -121,7 +121,7 @@ TEST_F(RemovalTest, UnloadOfAMaskedAndMaskingClipClearsOnlyItsMaskeesLink) {
 TEST_F(RemovalTest, UnloadingARootStopsItsSubtreesSounds) {
   std::vector<std::pair<std::string, bool>> stops;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.stop_sounds = [&](DisplayContext&, DisplayObject clip, bool as_root) {
+    ctx.own_hooks().stop_sounds = [&](DisplayContext&, DisplayObject clip, bool as_root) {
       stops.emplace_back(std::string(clip.get().base.name->as_wstr().to_utf8_lossy().view()), as_root);
     };
     const auto root = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "root");

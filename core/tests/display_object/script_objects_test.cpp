@@ -150,7 +150,7 @@ TEST_F(ScriptObjectsTest, TextFieldPositionFollowsItsBoundsAndScale) {
 TEST_F(ScriptObjectsTest, TextFieldSizeResizesTheBoxAndIgnoresTheScrollRect) {
   int relayouts = 0;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.relayout_text = [&](DisplayContext&, DisplayObject) { ++relayouts; };
+    ctx.own_hooks().relayout_text = [&](DisplayContext&, DisplayObject) { ++relayouts; };
     const auto field = named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, "t");
     field.write(ctx.mc).own_bounds = {swf::Twips(40), swf::Twips(400), swf::Twips(0), swf::Twips(200)};
     field.write(ctx.mc).base.scroll_rect = swf::Rectangle{swf::Twips(0), swf::Twips(20), swf::Twips(0), swf::Twips(20)};

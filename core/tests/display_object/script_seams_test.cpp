@@ -22,7 +22,7 @@ struct ScriptSeamsTest : ::testing::Test {
 TEST_F(ScriptSeamsTest, PlacementWithAContextHidesThroughTheVisibilitySetterAndSeeksVideo) {
   std::vector<std::uint16_t> seeks;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.seek_video = [&](DisplayContext&, DisplayObject, std::uint16_t frame) { seeks.push_back(frame); };
+    ctx.own_hooks().seek_video = [&](DisplayContext&, DisplayObject, std::uint16_t frame) { seeks.push_back(frame); };
     const auto field = named(ctx, DisplayObjectKind::EditText, v11, "t");
     field.write(ctx.mc).interactive.set(InteractiveData::has_focus, true);
     ctx.focus = field;
@@ -44,7 +44,7 @@ TEST_F(ScriptSeamsTest, PlacementWithAContextHidesThroughTheVisibilitySetterAndS
 TEST_F(ScriptSeamsTest, ConstructionCompleteFiresAddedAndSetsTheParentsField) {
   std::vector<std::string> fields;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.set_parent_field = [&](DisplayContext&, DisplayObject, DisplayObject child) {
+    ctx.own_hooks().set_parent_field = [&](DisplayContext&, DisplayObject, DisplayObject child) {
       fields.push_back(std::string(child.get().base.name->as_wstr().to_utf8_lossy().view()));
     };
     const auto root = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "root");
@@ -72,7 +72,7 @@ TEST_F(ScriptSeamsTest, ConstructionCompleteFiresAddedAndSetsTheParentsField) {
 TEST_F(ScriptSeamsTest, ATimelineChildLeavingClearsTheParentsField) {
   int cleared = 0;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.clear_parent_field = [&](DisplayContext&, DisplayObject, DisplayObject) { ++cleared; };
+    ctx.own_hooks().clear_parent_field = [&](DisplayContext&, DisplayObject, DisplayObject) { ++cleared; };
     const auto parent = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "p");
     parent.write(ctx.mc).has_avm2_object = true;
     const auto child = named(ctx, DisplayObjectKind::Graphic, fx.avm2_movie, "c");
@@ -96,7 +96,7 @@ TEST_F(ScriptSeamsTest, WaitingTextFieldsAreRetriedAndTheBoundOnesLeave) {
       fields.push_back(named(ctx, DisplayObjectKind::EditText, fx.avm1_movie, name));
     ctx.unbound_text_fields = fields;
     std::vector<DisplayObject> tried;
-    ctx.hooks.try_bind_text_field = [&](DisplayContext&, DisplayObject field, DisplayObject) {
+    ctx.own_hooks().try_bind_text_field = [&](DisplayContext&, DisplayObject field, DisplayObject) {
       tried.push_back(field);
       return field == fields[0] || field == fields[3];
     };
@@ -110,8 +110,8 @@ TEST_F(ScriptSeamsTest, WaitingTextFieldsAreRetriedAndTheBoundOnesLeave) {
 TEST_F(ScriptSeamsTest, TabChildrenIsStoredForAvm2AndAScriptPropertyForAvm1Clips) {
   std::vector<bool> written;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.avm1_tab_children = [](DisplayContext&, DisplayObject) { return false; };
-    ctx.hooks.set_avm1_tab_children = [&](DisplayContext&, DisplayObject, bool value) { written.push_back(value); };
+    ctx.own_hooks().avm1_tab_children = [](DisplayContext&, DisplayObject) { return false; };
+    ctx.own_hooks().set_avm1_tab_children = [&](DisplayContext&, DisplayObject, bool value) { written.push_back(value); };
     const auto as3 = named(ctx, DisplayObjectKind::MovieClip, fx.avm2_movie, "a");
     EXPECT_TRUE(d::tab_children(ctx, as3));
     d::set_tab_children(ctx, as3, false);

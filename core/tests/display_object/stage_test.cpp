@@ -20,11 +20,11 @@ TEST_F(StageTest, TheRootMovieGoesToDepthZeroWithItsParametersAndVersion) {
   movie->parameters = {{"a", "1"}, {"$version", "x"}};
   std::vector<std::pair<std::string, std::string>> defined;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.define_root_value = [&](DisplayContext&, DisplayObject, std::string_view name, std::string_view value) {
+    ctx.own_hooks().define_root_value = [&](DisplayContext&, DisplayObject, std::string_view name, std::string_view value) {
       defined.emplace_back(name, value);
     };
     // The script side gives an AVM1 root its object; only then are the values defined.
-    ctx.hooks.install_root_movie = [&](DisplayContext& c, DisplayObject clip, const std::shared_ptr<const SwfMovie>&) {
+    ctx.own_hooks().install_root_movie = [&](DisplayContext& c, DisplayObject clip, const std::shared_ptr<const SwfMovie>&) {
       clip.write(c.mc).has_avm1_object = true;
     };
     ctx.instance_counter = 5;
@@ -63,7 +63,7 @@ TEST_F(StageTest, TheFrameRateIsSigned8Dot8AndAForcedRateStays) {
   movie->header.header.frame_rate = swf::Fixed8::from_raw(static_cast<std::int16_t>(0x8000));
   std::vector<std::string> defined;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.define_root_value = [&](DisplayContext&, DisplayObject, std::string_view name, std::string_view) {
+    ctx.own_hooks().define_root_value = [&](DisplayContext&, DisplayObject, std::string_view name, std::string_view) {
       defined.emplace_back(name);
     };
     double rate = 30.0;
@@ -87,7 +87,7 @@ TEST_F(StageTest, NoScaleResizeReachesTheRightMachine) {
   settings.scale_mode = ScaleMode::NoScale;
   std::vector<std::string> broadcasts;
   fx.run([&](DisplayContext& ctx) {
-    ctx.hooks.broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool>) {
+    ctx.own_hooks().broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool>) {
       broadcasts.emplace_back(method);
     };
     stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {"LNX", 32});
@@ -153,7 +153,7 @@ TEST_F(StageTest, DisplayStateChangesOnlyWhenAllowedNewAndAccepted) {
   RefusingUi refusing;
   fx.run([&](DisplayContext& ctx) {
     stage::set_root_movie(ctx, settings, fx.avm1_movie, window, {});
-    ctx.hooks.broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool> on) {
+    ctx.own_hooks().broadcast_stage = [&](DisplayContext&, std::string_view method, DisplayObject, std::optional<bool> on) {
       if (method == "onFullScreen") notices.push_back(on);
     };
     const auto name = [](const char* text) { return wstr::WStr::from_latin1(text); };

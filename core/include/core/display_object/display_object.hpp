@@ -302,25 +302,34 @@ struct DisplayServices {
 
 // What display-list operations need of the update context.
 struct DisplayContext {
-  // With a state of its own, which lasts as long as the context.
+  // With a state and hooks of its own, which last as long as the context;
+  // its owner fills the hooks through own_hooks.
   DisplayContext(gc::Mutation& mc, DisplayObject stage);
-  // Over the player's state and its instance counter.
+  // Over the player's state, instance counter and hooks, which outlive it.
   DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
-                 DisplayHooks hooks = {}, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
+                 const DisplayHooks& hooks, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
                  UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt,
                  avm2::PlayerServices* avm2 = nullptr);
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
+  // The hooks of a context with a state of its own, to be set; fatal for a
+  // context over a player's hooks, which are the player's to set.
+  DisplayHooks& own_hooks();
+
   gc::Mutation& mc;
   DisplayObject stage;
-  DisplayHooks hooks;
 
 private:
   std::unique_ptr<DisplayState> own_state_;
+  std::unique_ptr<DisplayHooks> own_hooks_;
   std::int32_t own_counter_ = 0;
 
 public:
+  // Held, not copied: a context is made for every display-list step, often
+  // nested deep in script calls, and a copy of every hook cost both time
+  // and stack.
+  const DisplayHooks& hooks;
   DisplayState& state;
   // The number of the next "instance{}" name.
   std::int32_t& instance_counter;

@@ -34,7 +34,7 @@ TEST(EditTextHooks, APlacedFieldIsNamedAndOnlyAnAvm1OneReachesTheScriptHook) {
           DisplayContext ctx(layout.mc, stage);
           std::vector<DisplayObject> handed;
           if (c.hook_installed)
-            ctx.hooks.construct_avm1_text_field = [&](DisplayContext&, DisplayObject f) { handed.push_back(f); };
+            ctx.own_hooks().construct_avm1_text_field = [&](DisplayContext&, DisplayObject f) { handed.push_back(f); };
           field.construct_avm1_object(ctx);
           const auto& name = field.as_display_object().get().base.name;
           ASSERT_TRUE(name);

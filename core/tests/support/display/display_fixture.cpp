@@ -19,10 +19,10 @@ std::string name_of(DisplayObject object) {
 }  // namespace
 
 void DisplayArena::install_recording_hooks(DisplayContext& ctx) {
-  ctx.hooks.dispatch_event = [this](DisplayContext&, DisplayObject object, std::string_view type) {
+  ctx.own_hooks().dispatch_event = [this](DisplayContext&, DisplayObject object, std::string_view type) {
     events.push_back(std::string(type) + ":" + name_of(object));
   };
-  ctx.hooks.dispatch_unload = [this](DisplayContext&, DisplayObject object) {
+  ctx.own_hooks().dispatch_unload = [this](DisplayContext&, DisplayObject object) {
     events.push_back("unload:" + name_of(object));
   };
 }
