@@ -163,6 +163,11 @@ std::uint8_t swf_version(DisplayObject object) {
 void detail::lose_focus(DisplayContext& ctx, DisplayObject object) {
   const auto interactive = InteractiveObject::from(object);
   if (!interactive || !interactive->has_focus()) return;
+  if (ctx.hooks.set_focus) {
+    ctx.hooks.set_focus(ctx, std::nullopt);
+    return;
+  }
+  // A display list outside a player has no one to tell.
   interactive->set_has_focus(ctx.mc, false);
   ctx.focus.reset();
   ctx.state.highlight = FocusHighlight::NoFocus;

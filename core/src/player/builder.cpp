@@ -5,6 +5,7 @@
 #include "core/player/wiring/avm2_library.hpp"
 #include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
+#include "core/player/wiring/focus_hooks.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/sound_hooks.hpp"
 #include "core/display_object/stage.hpp"
@@ -65,6 +66,7 @@ PlayerHandle PlayerBuilder::build() {
   install_load_hooks(hooks_);
   player::install_mouse_hooks(hooks_);
   player::install_button_hooks(hooks_);
+  player::install_focus_hooks(hooks_);
   require_installed_hooks(hooks_);
 
   // 2. The user's language.

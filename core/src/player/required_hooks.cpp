@@ -65,6 +65,7 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(display.write_avm1_boolean),
     OSTREL_REQUIRED_HOOK(display.handle_text_field_event),
     OSTREL_REQUIRED_HOOK(display.handle_button_clip_event),
+    OSTREL_REQUIRED_HOOK(display.set_focus),
     OSTREL_REQUIRED_HOOK(display.avm2_phase),
     OSTREL_REQUIRED_HOOK(display.construct_avm2_object),
     OSTREL_REQUIRED_HOOK(display.construct_avm2_clip),

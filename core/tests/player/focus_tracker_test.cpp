@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "assembled_player.hpp"
 #include "base/log.hpp"
 
@@ -179,6 +181,51 @@ TEST_F(FocusTest, TheHighlightFollowsTheRulesOfItsKind) {
     player->with([&](UpdateContext& context) { object.write(context.mc).interactive.focus_rect = c.focus_rect; });
     focus(c.name);
     EXPECT_EQ(highlight(), c.expected) << "SWF " << c.version << " " << c.name;
+  }
+}
+
+// A focused object that is hidden, taken from its parent or unloaded gives
+// the focus up through the tracker: its onKillFocus runs, the Selection
+// listeners hear of it, and the flag, the focus and the highlight are cleared.
+TEST_F(FocusTest, AHiddenRemovedOrUnloadedFocusGivesTheFocusUpThroughTheTracker) {
+  // Selection.addListener({onSetFocus: function (old, now) { trace("moved to " + now) }})
+  const std::string listener = R"(
+  Push "onSetFocus"
+  DefineFunction "" ("old", "now")
+    Push "moved to "
+    Push "now"
+    GetVariable
+    Add2
+    Trace
+  Push 1
+  InitObject
+  Push 1
+  Push "Selection"
+  GetVariable
+  Push "addListener"
+  CallMethod
+  Pop)";
+  using Loss = std::function<void(DisplayContext&, DisplayObject)>;
+  const std::pair<std::string_view, Loss> losses[] = {
+      {"hidden", [](DisplayContext& display, DisplayObject a) { display_object::set_visible(display, a, false); }},
+      {"taken from its parent",
+       [](DisplayContext& display, DisplayObject a) {
+         display_object::remove_child_directly(display, *a.get().base.parent, a);
+       }},
+      {"unloaded", [](DisplayContext& display, DisplayObject a) { display_object::avm1_unload(display, a); }},
+  };
+  for (const auto& [how, lose] : losses) {
+    start(6, trace_method("a", "onKillFocus", "a kill") + listener);
+    const DisplayObject a = player->child("a");
+    focus("a");
+    player->traces();
+    player->on_display([&](DisplayContext& display) { lose(display, a); });
+    EXPECT_EQ(player->traces(), (std::vector<std::string>{"a kill", "moved to null"})) << how;
+    player->with([&](UpdateContext& context) {
+      EXPECT_FALSE(context.display.focus.has_value()) << how;
+      EXPECT_FALSE(a.get().interactive.has(InteractiveData::has_focus)) << how;
+    });
+    EXPECT_EQ(highlight(), FocusHighlight::NoFocus) << how;
   }
 }
 

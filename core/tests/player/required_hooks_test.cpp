@@ -9,6 +9,7 @@
 #include "core/player/wiring/avm2_hooks.hpp"
 #include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
+#include "core/player/wiring/focus_hooks.hpp"
 
 namespace kestrune {
 namespace {
@@ -22,6 +23,7 @@ EngineHooks wired_hooks() {
   edit_text_player::install_hooks(hooks.display);
   player::install_mouse_hooks(hooks);
   player::install_button_hooks(hooks);
+  player::install_focus_hooks(hooks);
   return hooks;
 }
 

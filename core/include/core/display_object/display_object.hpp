@@ -245,6 +245,11 @@ struct DisplayHooks {
   std::function<bool(DisplayContext&, InteractiveObject button, const ClipEvent& event)> handle_button_clip_event;
   // A text field's handling of the clip events it takes (a press, a move, the wheel).
   std::function<bool(DisplayContext&, DisplayObject text_field, const ClipEvent& event)> handle_text_field_event;
+  // Moves the keyboard focus through the player's focus tracker (both
+  // script sides told, the hover state and highlight kept), queued actions
+  // not run; how a focused object that is unloaded, hidden or taken from its
+  // parent loses the focus.
+  std::function<void(DisplayContext&, std::optional<DisplayObject> focus)> set_focus;
 
   // ----- AVM2 construction and frame scripts -----
   // The frame phase the AVM2 machine is in.
