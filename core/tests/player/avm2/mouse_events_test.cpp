@@ -8,6 +8,7 @@
 
 #include "core/avm2/events.hpp"
 #include "core/display_object/interactive.hpp"
+#include "core/player/focus_tracker.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
@@ -146,6 +147,25 @@ TEST_F(MouseEventsTest, APressOnTheStageAsksTheFocusedObjectWithMouseFocusChange
   });
   EXPECT_EQ(calls_, (std::vector<std::string>{"inner:mouseFocusChange", "inner:mouseFocusChange",
                                               "stage:mouseFocusChange"}));
+}
+
+// The tracker tells the old focus before the new one, and both events
+// bubble up the display list.
+TEST_F(MouseEventsTest, TheFocusTrackerSendsFocusOutThenFocusInAndBothBubble) {
+  with_tree([&](UpdateContext& context, Context& cx, const ClipTree& t) {
+    listen(cx, t.root, "focusIn", &note<kOnRoot>);
+    listen(cx, t.root, "focusOut", &note<kOnRoot>);
+    listen(cx, t.box, "focusOut", &note<kOnBox>);
+    listen(cx, t.inner, "focusIn", &note<kOnInner>);
+    const FocusTracker tracker(context);
+    tracker.set_focus(io(t.box), false);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"root:focusIn"}));
+    calls_.clear();
+    tracker.set_focus(io(t.inner), false);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"box:focusOut", "root:focusOut", "inner:focusIn", "root:focusIn"}));
+    EXPECT_FALSE(t.box.get().interactive.has(InteractiveData::has_focus));
+    EXPECT_TRUE(t.inner.get().interactive.has(InteractiveData::has_focus));
+  });
 }
 
 }  // namespace
