@@ -42,6 +42,22 @@ std::string trace_method(std::string_view object, std::string_view method, std::
                      object, method, text);
 }
 
+// Selection.addListener({onSetFocus: function (old, now) { trace(now) }})
+const std::string selection_listener = R"(
+  Push "onSetFocus"
+  DefineFunction "" ("old", "now")
+    Push "now"
+    GetVariable
+    Trace
+  Push 1
+  InitObject
+  Push 1
+  Push "Selection"
+  GetVariable
+  Push "addListener"
+  CallMethod
+  Pop)";
+
 // Buttons a at (10, 10) and b at (100, 10), a point-sized button p and a
 // text field t; `script` runs in the first frame.
 std::string focus_movie(int version, std::string_view script) {
@@ -94,22 +110,7 @@ struct FocusTest : ::testing::Test {
 TEST_F(FocusTest, KillFocusThenSetFocusThenTheSelectionListeners) {
   std::string script = trace_method("a", "onSetFocus", "a set") + trace_method("a", "onKillFocus", "a kill") +
                        trace_method("b", "onSetFocus", "b set") + trace_method("b", "onKillFocus", "b kill");
-  // Selection.addListener({onSetFocus: function (old, now) { trace(now) }})
-  script += R"(
-  Push "onSetFocus"
-  DefineFunction "" ("old", "now")
-    Push "now"
-    GetVariable
-    Trace
-  Push 1
-  InitObject
-  Push 1
-  Push "Selection"
-  GetVariable
-  Push "addListener"
-  CallMethod
-  Pop)";
-  start(6, script);
+  start(6, script + selection_listener);
   focus("a");
   EXPECT_EQ(player->traces(), (std::vector<std::string>{"a set", "_level0.a"}));
   focus("b");
@@ -188,23 +189,6 @@ TEST_F(FocusTest, TheHighlightFollowsTheRulesOfItsKind) {
 // the focus up through the tracker: its onKillFocus runs, the Selection
 // listeners hear of it, and the flag, the focus and the highlight are cleared.
 TEST_F(FocusTest, AHiddenRemovedOrUnloadedFocusGivesTheFocusUpThroughTheTracker) {
-  // Selection.addListener({onSetFocus: function (old, now) { trace("moved to " + now) }})
-  const std::string listener = R"(
-  Push "onSetFocus"
-  DefineFunction "" ("old", "now")
-    Push "moved to "
-    Push "now"
-    GetVariable
-    Add2
-    Trace
-  Push 1
-  InitObject
-  Push 1
-  Push "Selection"
-  GetVariable
-  Push "addListener"
-  CallMethod
-  Pop)";
   using Loss = std::function<void(DisplayContext&, DisplayObject)>;
   const std::pair<std::string_view, Loss> losses[] = {
       {"hidden", [](DisplayContext& display, DisplayObject a) { display_object::set_visible(display, a, false); }},
@@ -215,12 +199,12 @@ TEST_F(FocusTest, AHiddenRemovedOrUnloadedFocusGivesTheFocusUpThroughTheTracker)
       {"unloaded", [](DisplayContext& display, DisplayObject a) { display_object::avm1_unload(display, a); }},
   };
   for (const auto& [how, lose] : losses) {
-    start(6, trace_method("a", "onKillFocus", "a kill") + listener);
+    start(6, trace_method("a", "onKillFocus", "a kill") + selection_listener);
     const DisplayObject a = player->child("a");
     focus("a");
     player->traces();
     player->on_display([&](DisplayContext& display) { lose(display, a); });
-    EXPECT_EQ(player->traces(), (std::vector<std::string>{"a kill", "moved to null"})) << how;
+    EXPECT_EQ(player->traces(), (std::vector<std::string>{"a kill", "null"})) << how;
     player->with([&](UpdateContext& context) {
       EXPECT_FALSE(context.display.focus.has_value()) << how;
       EXPECT_FALSE(a.get().interactive.has(InteractiveData::has_focus)) << how;
