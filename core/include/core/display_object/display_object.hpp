@@ -315,6 +315,11 @@ struct DisplayContext {
                  const DisplayHooks& hooks, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
                  UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt,
                  avm2::PlayerServices* avm2 = nullptr);
+  // The hooks must outlive the context: a temporary set would not.
+  DisplayContext(gc::Mutation& mc, DisplayObject stage, DisplayState& state, std::int32_t& instance_counter,
+                 DisplayHooks&& hooks, swf::Twips mouse_x = {}, swf::Twips mouse_y = {},
+                 UpdateContext* update = nullptr, std::optional<DisplayServices> services = std::nullopt,
+                 avm2::PlayerServices* avm2 = nullptr) = delete;
   DisplayContext(const DisplayContext&) = delete;
   DisplayContext& operator=(const DisplayContext&) = delete;
 
