@@ -195,6 +195,12 @@ void Drawing::start_fill(std::optional<swf::FillStyle> fill, std::optional<FillR
   fill_start_ = cursor_;
 }
 
+void Drawing::set_fill_rule(std::optional<FillRule> rule) {
+  std::optional<swf::FillStyle> style;
+  if (current_fill_) style = current_fill_->style;
+  start_fill(std::move(style), rule);
+}
+
 std::optional<std::uint16_t> Drawing::add_bitmap(DrawingBitmap bitmap) {
   if (bitmaps_.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
   bitmaps_.push_back(std::move(bitmap));
