@@ -49,7 +49,8 @@ public:
     return render::BitmapSize{bitmaps_[id].width, bitmaps_[id].height};
   }
   std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend&) override {
-    if (id >= bitmaps_.size()) return std::nullopt;
+    // A bitmap whose texture is not known yet draws as no bitmap.
+    if (id >= bitmaps_.size() || !bitmaps_[id].handle) return std::nullopt;
     return bitmaps_[id].handle;
   }
 

@@ -263,6 +263,22 @@ package {
       attempt("data odd path", function():void {
         g.drawGraphicsData(new <IGraphicsData>[new GraphicsPath(new <int>[1], new <Number>[1])]);
       });
+      // Script run by a conversion changes the vector being drawn: the walk
+      // goes over the elements it had when it began.
+      var list:Vector.<IGraphicsData> = new Vector.<IGraphicsData>();
+      var colour:Object = {valueOf: function():Number {
+        list.push(new GraphicsEndFill());
+        list.length = 0;
+        return 0xFF;
+      }};
+      list.push(new GraphicsGradientFill("linear", [colour, colour], [1, 1], [0, 255]), square());
+      s = shape();
+      attempt("vector changed while drawn", function():void { s.graphics.drawGraphicsData(list); });
+      trace("changed vector drew: " + rect(s.getRect(s)) + ", now " + list.length);
+      // A sparse array's length names a billion colours; a gradient keeps 256.
+      var sparse:Array = [0xFF, 0xFF00];
+      sparse.length = 1000000000;
+      attempt("billion colours", function():void { g.beginGradientFill("linear", sparse, null, null); });
       var read:Vector.<IGraphicsData> = g.readGraphicsData();
       trace("readGraphicsData: " + read.length + " " + (read is Vector.<IGraphicsData>));
     }
