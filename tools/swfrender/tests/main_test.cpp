@@ -145,6 +145,17 @@ TEST(DrawingApiTest, AScriptStarMatchesTheShapeOfTheFixture) {
   EXPECT_EQ(pixel(277, 100), (std::array<int, 3>{249, 243, 140}));
 }
 
+// Every primitive of the drawing API, both windings, gradient fills, each
+// cap and joint, drawn from script: the picture within the tolerance.
+TEST(DrawingApiTest, EveryPrimitiveMatchesItsGoldenPicture) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "drawing_primitives_s4.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_STAR) / "DrawingPrimitives.swf") +
+                             " --frame 1 --samples 4 --out " + quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "drawing_primitives_s4.png");
+}
+
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {
