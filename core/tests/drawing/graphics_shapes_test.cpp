@@ -193,7 +193,7 @@ TEST(GraphicsShapes, EveryPrimitiveAsTheBackendReceivesIt) {
   const std::vector<Triangle> mesh{Triangle{pt(1000, 1000), pt(1200, 1000), pt(1000, 1200)}};
   draw_triangles(drawing, mesh, TriangleCulling::None);
   drawing.start_fill(std::nullopt);
-  test::expect_golden_paths("every_primitive", test::recorded_paths(drawing));
+  test::expect_golden("every_primitive", test::recorded_paths(drawing));
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #pragma once
 // A drawing as the recording backend receives it, one line per path and per
-// command, for golden comparisons.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+// command, for golden comparisons (expect_golden).
 #include <string>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "base/testing/paths.hpp"
 #include "core/drawing/drawing.hpp"
+#include "golden_text.hpp"
 #include "render/recording_backend.hpp"
 
 namespace kestrune::test {
@@ -84,19 +81,6 @@ inline std::string recorded_paths(const Drawing& drawing) {
   drawing.render_handle(backend);
   if (backend.shapes().empty()) return "(nothing registered)\n";
   return describe_paths(backend.shapes().back().paths);
-}
-
-inline void expect_golden_paths(const std::string& name, const std::string& text) {
-  const auto path = std::filesystem::path(OSTREL_TEST_FOLDER) / "golden" / (name + ".txt");
-  if (const char* update = std::getenv("OSTREL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(text, expected.str()) << "golden " << name;
 }
 
 }  // namespace kestrune::test

@@ -53,7 +53,7 @@ DrawingBitmap fill_bitmap(const BitmapDataWrapper& store) {
   return DrawingBitmap{render::BitmapHandle(), data->width(), data->height()};
 }
 
-Result<GradientArgs> gradient_args(std::span<const Value> args) {
+GradientArgs gradient_args(std::span<const Value> args) {
   GradientArgs g;
   g.type = arg(args, 0);
   g.colors = arg(args, 1);
@@ -65,6 +65,11 @@ Result<GradientArgs> gradient_args(std::span<const Value> args) {
   g.focal_point_ratio = args.size() > 7 ? number_arg(args[7]) : 0.0;
   return g;
 }
+
+// beginBitmapFill and lineBitmapStyle: the checks run, and the bitmap is
+// added, whether or not the fill is then used.
+template <class Apply>
+Result<Value> apply_bitmap_fill(Context& cx, const Value& receiver, std::span<const Value> args, Apply apply);
 
 }  // namespace
 
@@ -136,6 +141,20 @@ Result<std::optional<swf::FillStyle>> bitmap_fill_from_args(Context& cx, Drawing
   return std::optional<swf::FillStyle>(swf::BitmapFill{*id, m, smooth, repeat});
 }
 
+namespace {
+
+template <class Apply>
+Result<Value> apply_bitmap_fill(Context& cx, const Value& receiver, std::span<const Value> args, Apply apply) {
+  Drawing* drawing = drawing_of(cx, receiver);
+  const bool repeat = args.size() > 2 ? arg(args, 2).coerce_to_boolean() : true;
+  const auto fill = OSTREL_TRY(
+      bitmap_fill_from_args(cx, drawing, arg(args, 0), arg(args, 1), repeat, arg(args, 3).coerce_to_boolean()));
+  if (drawing && fill) apply(*drawing, *fill);
+  return Value();
+}
+
+}  // namespace
+
 Result<Value> begin_fill(Context& cx, Value receiver, std::span<const Value> args) {
   Drawing* drawing = drawing_of(cx, receiver);
   if (!drawing) return Value();
@@ -146,18 +165,13 @@ Result<Value> begin_fill(Context& cx, Value receiver, std::span<const Value> arg
 }
 
 Result<Value> begin_gradient_fill(Context& cx, Value receiver, std::span<const Value> args) {
-  const swf::FillStyle fill = OSTREL_TRY(gradient_fill_from_args(cx, OSTREL_TRY(gradient_args(args)), false));
+  const swf::FillStyle fill = OSTREL_TRY(gradient_fill_from_args(cx, gradient_args(args), false));
   if (Drawing* drawing = drawing_of(cx, receiver)) drawing->start_fill(fill);
   return Value();
 }
 
 Result<Value> begin_bitmap_fill(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  const bool repeat = args.size() > 2 ? arg(args, 2).coerce_to_boolean() : true;
-  const auto fill =
-      OSTREL_TRY(bitmap_fill_from_args(cx, drawing, arg(args, 0), arg(args, 1), repeat, arg(args, 3).coerce_to_boolean()));
-  if (drawing && fill) drawing->start_fill(*fill);
-  return Value();
+  return apply_bitmap_fill(cx, receiver, args, [](Drawing& d, const swf::FillStyle& fill) { d.start_fill(fill); });
 }
 
 Result<Value> end_fill(Context& cx, Value receiver, std::span<const Value>) {
@@ -188,18 +202,14 @@ Result<Value> line_style(Context& cx, Value receiver, std::span<const Value> arg
 }
 
 Result<Value> line_gradient_style(Context& cx, Value receiver, std::span<const Value> args) {
-  const swf::FillStyle fill = OSTREL_TRY(gradient_fill_from_args(cx, OSTREL_TRY(gradient_args(args)), false));
+  const swf::FillStyle fill = OSTREL_TRY(gradient_fill_from_args(cx, gradient_args(args), false));
   if (Drawing* drawing = drawing_of(cx, receiver)) drawing->set_line_fill_style(fill);
   return Value();
 }
 
 Result<Value> line_bitmap_style(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  const bool repeat = args.size() > 2 ? arg(args, 2).coerce_to_boolean() : true;
-  const auto fill =
-      OSTREL_TRY(bitmap_fill_from_args(cx, drawing, arg(args, 0), arg(args, 1), repeat, arg(args, 3).coerce_to_boolean()));
-  if (drawing && fill) drawing->set_line_fill_style(*fill);
-  return Value();
+  return apply_bitmap_fill(cx, receiver, args,
+                           [](Drawing& d, const swf::FillStyle& fill) { d.set_line_fill_style(fill); });
 }
 
 Result<Value> clear(Context& cx, Value receiver, std::span<const Value>) {

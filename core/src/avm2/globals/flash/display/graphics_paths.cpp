@@ -45,6 +45,23 @@ void stub_drawing(Context& cx, std::string_view method, std::string_view detail)
 
 Error invalid_parameter(Context& cx) { return error::make_error(cx, ErrorId::InvalidParameter); }
 
+double number_at(std::span<const Value> args, std::size_t i) { return number_arg(arg(args, i)); }
+
+template <class Draw>
+Result<Value> with_drawing(Context& cx, const Value& receiver, Draw draw) {
+  if (Drawing* drawing = drawing_of(cx, receiver)) draw(*drawing);
+  return Value();
+}
+
+// The rounded rectangle of arguments 0 to 3 with the given corners.
+Result<Value> round_rect(Context& cx, const Value& receiver, std::span<const Value> args,
+                         const shapes::RoundRectRadii& radii) {
+  return with_drawing(cx, receiver, [&](Drawing& d) {
+    shapes::draw_round_rect_internal(d, number_at(args, 0), number_at(args, 1), number_at(args, 2), number_at(args, 3),
+                                     radii);
+  });
+}
+
 }  // namespace
 
 Result<void> process_commands(Context& cx, Drawing& drawing, Object commands, Object data, FillRule rule) {
@@ -86,80 +103,57 @@ Result<void> draw_triangles_internal(Context& cx, Drawing& drawing, Object verti
 }
 
 Result<Value> move_to(Context& cx, Value receiver, std::span<const Value> args) {
-  if (Drawing* drawing = drawing_of(cx, receiver)) drawing->push_command(render::MoveTo{point(arg(args, 0), arg(args, 1))});
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) { d.push_command(render::MoveTo{point(arg(args, 0), arg(args, 1))}); });
 }
 
 Result<Value> line_to(Context& cx, Value receiver, std::span<const Value> args) {
-  if (Drawing* drawing = drawing_of(cx, receiver)) drawing->push_command(render::LineTo{point(arg(args, 0), arg(args, 1))});
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) { d.push_command(render::LineTo{point(arg(args, 0), arg(args, 1))}); });
 }
 
 Result<Value> curve_to(Context& cx, Value receiver, std::span<const Value> args) {
-  if (Drawing* drawing = drawing_of(cx, receiver))
-    drawing->push_command(
-        render::QuadraticCurveTo{point(arg(args, 0), arg(args, 1)), point(arg(args, 2), arg(args, 3))});
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) {
+    d.push_command(render::QuadraticCurveTo{point(arg(args, 0), arg(args, 1)), point(arg(args, 2), arg(args, 3))});
+  });
 }
 
 Result<Value> cubic_curve_to(Context& cx, Value receiver, std::span<const Value> args) {
-  if (Drawing* drawing = drawing_of(cx, receiver))
-    drawing->push_command(render::CubicCurveTo{point(arg(args, 0), arg(args, 1)), point(arg(args, 2), arg(args, 3)),
-                                               point(arg(args, 4), arg(args, 5))});
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) {
+    d.push_command(render::CubicCurveTo{point(arg(args, 0), arg(args, 1)), point(arg(args, 2), arg(args, 3)),
+                                        point(arg(args, 4), arg(args, 5))});
+  });
 }
 
 Result<Value> draw_rect(Context& cx, Value receiver, std::span<const Value> args) {
-  if (Drawing* drawing = drawing_of(cx, receiver))
-    shapes::draw_rect(*drawing, number_arg(arg(args, 0)), number_arg(arg(args, 1)), number_arg(arg(args, 2)),
-                      number_arg(arg(args, 3)));
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) {
+    shapes::draw_rect(d, number_at(args, 0), number_at(args, 1), number_at(args, 2), number_at(args, 3));
+  });
 }
 
 Result<Value> draw_round_rect(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  if (!drawing) return Value();
-  const double ellipse_width = number_arg(arg(args, 4));
-  double ellipse_height = number_arg(arg(args, 5));
+  const double ellipse_width = number_at(args, 4);
+  double ellipse_height = number_at(args, 5);
   if (std::isnan(ellipse_height)) ellipse_height = ellipse_width;
   const shapes::CornerRadii r{ellipse_width / 2, ellipse_height / 2};
-  shapes::draw_round_rect_internal(*drawing, number_arg(arg(args, 0)), number_arg(arg(args, 1)), number_arg(arg(args, 2)),
-                                   number_arg(arg(args, 3)), {r, r, r, r});
-  return Value();
+  return round_rect(cx, receiver, args, {r, r, r, r});
 }
 
 Result<Value> draw_round_rect_complex(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  if (!drawing) return Value();
-  const auto corner = [&](std::size_t i) {
-    const double r = number_arg(arg(args, i));
-    return shapes::CornerRadii{r, r};
-  };
-  shapes::draw_round_rect_internal(*drawing, number_arg(arg(args, 0)), number_arg(arg(args, 1)), number_arg(arg(args, 2)),
-                                   number_arg(arg(args, 3)), {corner(4), corner(5), corner(6), corner(7)});
-  return Value();
+  const auto corner = [&](std::size_t i) { return shapes::CornerRadii{number_at(args, i), number_at(args, i)}; };
+  return round_rect(cx, receiver, args, {corner(4), corner(5), corner(6), corner(7)});
 }
 
 Result<Value> draw_circle(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  if (!drawing) return Value();
-  const double x = number_arg(arg(args, 0));
-  const double y = number_arg(arg(args, 1));
-  const double radius = number_arg(arg(args, 2));
+  const double radius = number_at(args, 2);
   const shapes::CornerRadii r{radius, radius};
-  shapes::draw_round_rect_internal(*drawing, x - radius, y - radius, 2 * radius, 2 * radius, {r, r, r, r});
-  return Value();
+  return with_drawing(cx, receiver, [&](Drawing& d) {
+    shapes::draw_round_rect_internal(d, number_at(args, 0) - radius, number_at(args, 1) - radius, 2 * radius,
+                                     2 * radius, {r, r, r, r});
+  });
 }
 
 Result<Value> draw_ellipse(Context& cx, Value receiver, std::span<const Value> args) {
-  Drawing* drawing = drawing_of(cx, receiver);
-  if (!drawing) return Value();
-  const double width = number_arg(arg(args, 2));
-  const double height = number_arg(arg(args, 3));
-  const shapes::CornerRadii r{width / 2, height / 2};
-  shapes::draw_round_rect_internal(*drawing, number_arg(arg(args, 0)), number_arg(arg(args, 1)), width, height,
-                                   {r, r, r, r});
-  return Value();
+  const shapes::CornerRadii r{number_at(args, 2) / 2, number_at(args, 3) / 2};
+  return round_rect(cx, receiver, args, {r, r, r, r});
 }
 
 Result<Value> draw_path(Context& cx, Value receiver, std::span<const Value> args) {
