@@ -135,7 +135,7 @@ PathResult process_commands(Drawing& drawing, std::span<const double> commands, 
 std::vector<Triangle> triangles_from_indices(std::span<const swf::Point> points,
                                              std::span<const std::uint32_t> indices) {
   std::vector<Triangle> triangles;
-  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+  for (std::size_t i = 0; i + 2 < indices.size() && triangles.size() < kMaxTriangles; i += 3) {
     Triangle t;
     for (std::size_t k = 0; k < 3; ++k) {
       if (indices[i + k] >= points.size()) return triangles;

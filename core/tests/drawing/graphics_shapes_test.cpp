@@ -153,6 +153,9 @@ TEST(GraphicsShapes, APathsWindingIsItsOwnAndTheDefaultComesBack) {
 TEST(GraphicsShapes, IndexedTrianglesStopAtTheFirstTripleOutOfRange) {
   const std::vector<swf::Point> points{pt(0, 0), pt(10, 0), pt(0, 10)};
   EXPECT_EQ(triangles_from_indices(points, std::vector<std::uint32_t>{0, 1, 2, 0, 1, 9}).size(), 1u);
+  // A mesh is cut at what a drawing can hold.
+  const std::vector<std::uint32_t> many((kMaxTriangles + 5) * 3, 0);
+  EXPECT_EQ(triangles_from_indices(points, many).size(), kMaxTriangles);
   // -1 as an unsigned index is past every point.
   EXPECT_TRUE(triangles_from_indices(points, std::vector<std::uint32_t>{0xFFFFFFFF, 1, 2, 0, 1, 2}).empty());
 }

@@ -54,8 +54,12 @@ PathResult process_commands(Drawing& drawing, std::span<const double> commands, 
 
 using Triangle = std::array<swf::Point, 3>;
 
+// A drawing takes no more commands than this many triangles need: a mesh is
+// cut here before it is built.
+inline constexpr std::size_t kMaxTriangles = Drawing::MAX_COMMANDS / 4;
+
 // The triangles of an index list, up to (not including) the first triple
-// naming a point that does not exist. Indices are unsigned: a negative index
+// naming a point that does not exist, at most kMaxTriangles. Indices are unsigned: a negative index
 // from a script is a huge one.
 std::vector<Triangle> triangles_from_indices(std::span<const swf::Point> points,
                                              std::span<const std::uint32_t> indices);

@@ -1,5 +1,6 @@
 // flash.display::Graphics: the natives that add segments and shapes, and the
 // command-list and triangle routines drawGraphicsData shares.
+#include <algorithm>
 #include <cmath>
 
 #include "core/avm2/context.hpp"
@@ -30,13 +31,6 @@ std::vector<double> numbers_of(Object vector) {
   out.reserve(storage->elements().size());
   for (const Value& element : storage->elements()) out.push_back(number_arg(element));
   return out;
-}
-
-std::vector<Value> values_of(Object vector) {
-  const auto v = VectorObject::from(Value(vector));
-  if (!v) return {};
-  const auto storage = v->storage_ref();
-  return std::vector<Value>(storage->elements().begin(), storage->elements().end());
 }
 
 void stub_drawing(Context& cx, std::string_view method, std::string_view detail) {
@@ -74,30 +68,47 @@ Result<void> process_commands(Context& cx, Drawing& drawing, Object commands, Ob
 
 Result<void> draw_triangles_internal(Context& cx, Drawing& drawing, Object vertices, std::optional<Object> indices,
                                      shapes::TriangleCulling culling) {
-  const std::vector<Value> values = values_of(vertices);
-  if (values.size() % 2 != 0) return std::unexpected(invalid_parameter(cx));
-  if (values.empty()) return {};
+  const auto vertex_vector = VectorObject::from(Value(vertices));
+  const auto index_vector = indices ? VectorObject::from(Value(*indices)) : std::nullopt;
+  if (!vertex_vector) return {};
+  // Read under the vectors' borrows: nothing here runs script code. The
+  // error is made after they end.
+  bool invalid = false;
   std::vector<shapes::Triangle> triangles;
-  if (indices) {
-    const std::vector<Value> index_values = values_of(*indices);
-    if (index_values.size() % 3 != 0) return std::unexpected(invalid_parameter(cx));
-    if (index_values.size() < 3) return {};
-    std::vector<swf::Point> points;
-    points.reserve(values.size() / 2);
-    for (const auto& [x, y] : collect_twips_pairs(values)) points.push_back({swf::Twips(x), swf::Twips(y)});
-    std::vector<std::uint32_t> index_list;
-    index_list.reserve(index_values.size());
-    for (const Value& index : index_values)
-      index_list.push_back(index.is_integer() ? static_cast<std::uint32_t>(index.as_integer())
-                                              : f64_to_u32(index.expect_f64()));
-    triangles = shapes::triangles_from_indices(points, index_list);
-  } else {
-    if ((values.size() / 2) % 3 != 0) return std::unexpected(invalid_parameter(cx));
-    for (const auto& t : collect_twips_triangles(values)) {
-      const auto p = [&](std::size_t i) { return swf::Point{swf::Twips(t[i]), swf::Twips(t[i + 1])}; };
-      triangles.push_back({p(0), p(2), p(4)});
+  {
+    const auto vertex_storage = vertex_vector->storage_ref();
+    const std::span<const Value> values = vertex_storage->elements();
+    if (values.size() % 2 != 0) {
+      invalid = true;
+    } else if (values.empty()) {
+      return {};
+    } else if (index_vector) {
+      const auto index_storage = index_vector->storage_ref();
+      const std::span<const Value> index_values = index_storage->elements();
+      if (index_values.size() % 3 != 0) {
+        invalid = true;
+      } else if (index_values.size() >= 3) {
+        std::vector<swf::Point> points;
+        points.reserve(values.size() / 2);
+        for (const auto& [x, y] : collect_twips_pairs(values)) points.push_back({swf::Twips(x), swf::Twips(y)});
+        std::vector<std::uint32_t> index_list;
+        index_list.reserve(index_values.size());
+        for (const Value& index : index_values)
+          index_list.push_back(index.is_integer() ? static_cast<std::uint32_t>(index.as_integer())
+                                                  : f64_to_u32(index.expect_f64()));
+        triangles = shapes::triangles_from_indices(points, index_list);
+      }
+    } else if ((values.size() / 2) % 3 != 0) {
+      invalid = true;
+    } else {
+      const std::size_t count = std::min(values.size() / 6, shapes::kMaxTriangles);
+      for (const auto& t : collect_twips_triangles(values.first(count * 6))) {
+        const auto p = [&](std::size_t i) { return swf::Point{swf::Twips(t[i]), swf::Twips(t[i + 1])}; };
+        triangles.push_back({p(0), p(2), p(4)});
+      }
     }
   }
+  if (invalid) return std::unexpected(invalid_parameter(cx));
   shapes::draw_triangles(drawing, triangles, culling);
   return {};
 }
