@@ -248,18 +248,34 @@ std::vector<std::pair<float, float>> collect_f32_pairs(std::span<const Value> va
   return out;
 }
 
+namespace {
+
+// Pixels to twips: x 20, clamped to 32 bits, truncated, NaN giving 0.
+std::int32_t twips_of(const Value& value) {
+  const double t = value.expect_f64() * 20;
+  if (std::isnan(t)) return 0;
+  if (t <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (t >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(t);
+}
+
+}  // namespace
+
 std::vector<std::pair<std::int32_t, std::int32_t>> collect_twips_pairs(std::span<const Value> values) {
-  auto twips = [](double pixels) -> std::int32_t {
-    const double t = pixels * 20;
-    if (std::isnan(t)) return 0;
-    if (t <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    if (t >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(t);
-  };
   std::vector<std::pair<std::int32_t, std::int32_t>> out;
   out.reserve(values.size() / 2);
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2)
-    out.emplace_back(twips(values[i].expect_f64()), twips(values[i + 1].expect_f64()));
+  for (std::size_t i = 0; i + 1 < values.size(); i += 2) out.emplace_back(twips_of(values[i]), twips_of(values[i + 1]));
+  return out;
+}
+
+std::vector<std::array<std::int32_t, 6>> collect_twips_triangles(std::span<const Value> values) {
+  std::vector<std::array<std::int32_t, 6>> out;
+  out.reserve(values.size() / 6);
+  for (std::size_t i = 0; i + 5 < values.size(); i += 6) {
+    std::array<std::int32_t, 6> triangle;
+    for (std::size_t k = 0; k < 6; ++k) triangle[k] = twips_of(values[i + k]);
+    out.push_back(triangle);
+  }
   return out;
 }
 

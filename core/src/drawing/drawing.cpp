@@ -49,7 +49,8 @@ public:
     return render::BitmapSize{bitmaps_[id].width, bitmaps_[id].height};
   }
   std::optional<render::BitmapHandle> bitmap_handle(std::uint16_t id, render::RenderBackend&) override {
-    if (id >= bitmaps_.size()) return std::nullopt;
+    // A bitmap whose texture is not known yet draws as no bitmap.
+    if (id >= bitmaps_.size() || !bitmaps_[id].handle) return std::nullopt;
     return bitmaps_[id].handle;
   }
 
@@ -193,6 +194,12 @@ void Drawing::start_fill(std::optional<swf::FillStyle> fill, std::optional<FillR
     append(current_fill_->commands, render::MoveTo{cursor_});
   }
   fill_start_ = cursor_;
+}
+
+void Drawing::set_fill_rule(std::optional<FillRule> rule) {
+  std::optional<swf::FillStyle> style;
+  if (current_fill_) style = current_fill_->style;
+  start_fill(std::move(style), rule);
 }
 
 std::optional<std::uint16_t> Drawing::add_bitmap(DrawingBitmap bitmap) {

@@ -46,6 +46,21 @@ TEST(ActionQueue, PrioritiesAndRemovedClips) {
   EXPECT_EQ(h.player.traces, (std::vector<std::string>{"init", "construct", "normal", "unload"}));
 }
 
+TEST(ActionQueue, OnePriorityRunsInTheOrderQueuedPastItsFirstRoom) {
+  Harness h;
+  std::vector<std::string> expected;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    const auto clip = handle_of(h.level0());
+    // A queue starts with room for 32 entries: the 33rd still goes in, at the back.
+    for (int i = 0; i < 33; ++i) {
+      expected.push_back(std::to_string(i));
+      root.queue.queue_action(clip, action_type::Normal{trace(expected.back()).slice(7)}, false);
+    }
+    run_queued_actions(cx, root.queue);
+  });
+  EXPECT_EQ(h.player.traces, expected);
+}
+
 std::optional<Object> g_this;
 std::vector<Value> g_args;
 Result<Value> record_call(Activation&, Object self, std::span<const Value> args) {

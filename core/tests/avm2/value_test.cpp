@@ -262,6 +262,17 @@ TEST_F(Avm2Test, Collectors) {
   EXPECT_EQ(twips[1],
             std::make_pair(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()));
   EXPECT_EQ(collect_index_values(values, 10).back(), static_cast<std::uint16_t>(70000 & 0xFFFF));
+  // Triangles: whole groups of six only, truncated, clamped, NaN as 0.
+  const Value vertices[] = {Value(0.5), Value(0), Value(1), Value(1.99), Value(-1e12), Value(kNaN), Value(3), Value(4)};
+  const auto triangles = collect_twips_triangles(vertices);
+  ASSERT_EQ(triangles.size(), 1u);
+  const std::array<std::int32_t, 6> expected{10, 0, 20, 39, std::numeric_limits<std::int32_t>::min(), 0};
+  EXPECT_EQ(triangles[0], expected);
+  const Value integers[] = {Value(3), Value(-3), Value(0), Value(0), Value(0), Value(0)};
+  EXPECT_EQ(collect_twips_triangles(integers)[0][0], 60);
+  EXPECT_EQ(collect_twips_triangles(integers)[0][1], -60);
+  const Value not_a_number[] = {Value(true), Value(0), Value(0), Value(0), Value(0), Value(0)};
+  OSTREL_EXPECT_FATAL(collect_twips_triangles(not_a_number), "Expected Number or Integer");
   run([&](Context& cx, testing::TestRoot&) {
     EXPECT_EQ(next_tab_stop_value(cx, std::nullopt).value(), 0);
     EXPECT_EQ(next_tab_stop_value(cx, Value(2.5)).value(), 2);

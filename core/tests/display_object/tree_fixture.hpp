@@ -18,6 +18,7 @@
 #include "display_fixture.hpp"
 #include "render/recording_backend.hpp"
 #include "base/testing/paths.hpp"
+#include "golden_text.hpp"
 
 namespace kestrune::test {
 
@@ -77,22 +78,5 @@ struct TreeRender {
     return render::testing::dump_command_list(commands);
   }
 };
-
-inline std::filesystem::path golden_path(const std::string& name) {
-  return std::filesystem::path(OSTREL_TEST_FOLDER) / "golden" / (name + ".txt");
-}
-
-inline void expect_golden(const std::string& name, const std::string& text) {
-  const auto path = golden_path(name);
-  if (const char* update = std::getenv("OSTREL_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << text;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(text, expected.str()) << "golden " << name;
-}
 
 }  // namespace kestrune::test

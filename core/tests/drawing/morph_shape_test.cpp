@@ -145,6 +145,25 @@ TEST(MorphShapeTest, GradientMatricesWeighIn16Dot16) {
   EXPECT_EQ(g.records[1].ratio, 255);
 }
 
+TEST(MorphShapeTest, GradientRecordsPairUpToTheShorterListAndTruncate) {
+  const auto records = [](std::size_t n, std::uint8_t value) {
+    swf::Gradient g;
+    for (std::size_t i = 0; i < n; ++i)
+      g.records.push_back(swf::GradientRecord{value, swf::Color{value, value, value, value}});
+    return g;
+  };
+  const swf::Gradient s = records(3, 100);
+  const swf::Gradient e = records(5, 101);
+  EXPECT_EQ(lerp_gradient(s, e, MorphWeights::at_ratio(0)).records, s.records);
+  const auto at_end = lerp_gradient(s, e, MorphWeights::at_ratio(65535)).records;
+  ASSERT_EQ(at_end.size(), 3u);
+  EXPECT_EQ(at_end[2], e.records[2]);
+  // 100 x 0.5 + 101 x 0.5 = 100.5: truncated, not rounded.
+  const auto half = lerp_gradient(s, e, MorphWeights{0.5f, 0.5f}).records;
+  ASSERT_EQ(half.size(), 3u);
+  EXPECT_EQ(half[1], (swf::GradientRecord{100, swf::Color{100, 100, 100, 100}}));
+}
+
 TEST(MorphShapeTest, FocalPointsAndBitmapFills) {
   const auto focal = [](std::int16_t raw) {
     return swf::FillStyle{swf::FocalGradientFill{two_stop_gradient({}, 0), swf::Fixed8::from_raw(raw)}};

@@ -116,6 +116,46 @@ TEST(ScriptFiltersTest, FiltersSetFromScriptDrawAsThosePlacedByTheFile) {
   expect_within_tolerance(scripted_png, placed_png);
 }
 
+// The fixture's star (a shape with a non-zero fill) drawn from script with
+// lineStyle, beginFill and drawPath gives the same picture, within the
+// tolerance; under even-odd, the default, the star's centre stays background.
+TEST(DrawingApiTest, AScriptStarMatchesTheShapeOfTheFixture) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path out = OSTREL_SWFRENDER_OUTPUT;
+  const fs::path star = OSTREL_SWFRENDER_STAR;
+  const fs::path fixture = fs::path(OSTREL_FIXTURES_DIR) / "real/fill_winding_nonzero/fill_winding_nonzero.swf";
+  const auto draw = [&](const fs::path& movie, const std::string& png) {
+    const auto run = swfrender(quoted(movie) + " --frame 1 --out " + quoted(out / png));
+    EXPECT_EQ(run.status, 0) << run.out;
+    return run.out;
+  };
+  const std::string placed = draw(fixture, "star_fixture.png");
+  EXPECT_EQ(draw(star / "StarNonZero.swf", "star_nonzero.png"), placed);
+  draw(star / "StarEvenOdd.swf", "star_evenodd.png");
+  expect_within_tolerance(out / "star_nonzero.png", out / "star_fixture.png");
+
+  const auto even_odd = render::gpu::testing::read_png((out / "star_evenodd.png").string());
+  ASSERT_TRUE(even_odd);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * even_odd->width + x) * 4;
+    return std::array<int, 3>{even_odd->rgba[i], even_odd->rgba[i + 1], even_odd->rgba[i + 2]};
+  };
+  // The centre of the star, and a point inside its top point, in stage pixels.
+  EXPECT_EQ(pixel(278, 200), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(pixel(277, 100), (std::array<int, 3>{249, 243, 140}));
+}
+
+// Every primitive of the drawing API, both windings, gradient fills, each
+// cap and joint, drawn from script: the picture within the tolerance.
+TEST(DrawingApiTest, EveryPrimitiveMatchesItsGoldenPicture) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "drawing_primitives_s4.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_STAR) / "DrawingPrimitives.swf") +
+                             " --frame 1 --samples 4 --out " + quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "drawing_primitives_s4.png");
+}
+
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {

@@ -5,6 +5,7 @@
 // Bool, Number, Integer and String. Integer and Number stay distinct variants
 // but are equal in every comparison. A Value owns nothing; it is traced with
 // the record that holds it.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -179,6 +180,8 @@ std::string shortest_positional(double n);
 // ----- collectors over the elements of typed vectors -----
 std::vector<std::pair<float, float>> collect_f32_pairs(std::span<const Value> values);
 std::vector<std::pair<std::int32_t, std::int32_t>> collect_twips_pairs(std::span<const Value> values);
+// Triangles of three (x, y) points in twips, one per whole group of six.
+std::vector<std::array<std::int32_t, 6>> collect_twips_triangles(std::span<const Value> values);
 std::vector<float> collect_f32_values(std::span<const Value> values, std::size_t count);
 std::vector<float> collect_vertex_values(std::span<const Value> values, std::size_t count);
 std::vector<std::uint16_t> collect_index_values(std::span<const Value> values, std::size_t count);

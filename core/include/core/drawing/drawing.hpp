@@ -60,6 +60,9 @@ public:
 
   // beginFill and its relatives with a style; endFill without one.
   void start_fill(std::optional<swf::FillStyle> fill, std::optional<FillRule> rule = std::nullopt);
+  // Begins the current fill again (or no fill) under `rule`, or under the
+  // default rule for none; the open fill path is committed first.
+  void set_fill_rule(std::optional<FillRule> rule);
   // lineStyle; none ends stroking.
   void set_line_style(std::optional<swf::LineStyle> style);
   // lineGradientStyle and lineBitmapStyle: nothing without a current line.

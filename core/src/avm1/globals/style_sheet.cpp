@@ -9,6 +9,7 @@
 #include "core/avm1/globals/global_functions.hpp"
 #include "core/avm1/globals/text_format.hpp"
 #include "core/avm1/value.hpp"
+#include "core/html/css_name.hpp"
 #include "core/html/style_sheet.hpp"
 
 namespace kestrune::avm1::globals::style_sheet {
@@ -21,19 +22,7 @@ AvmString key(Activation& activation, std::string_view name) { return AvmString:
 
 // "font-family" as a script property name: "fontFamily".
 AvmString css_name_to_property(Activation& activation, WStr name) {
-  std::u16string out;
-  bool upper = false;
-  for (std::uint32_t i = 0; i < name.len(); ++i) {
-    std::uint16_t c = name[i];
-    if (c == '-') {
-      upper = true;
-      continue;
-    }
-    if (upper && c >= 'a' && c <= 'z') c = static_cast<std::uint16_t>(c - 'a' + 'A');
-    upper = false;
-    out.push_back(static_cast<char16_t>(c));
-  }
-  return AvmString::new_wstr(activation.mc(), WStr::from_wide(out));
+  return AvmString::new_wstr(activation.mc(), html::style_sheet::css_name_to_property(name).view());
 }
 
 // A plain copy of a style object: each enumerable property's stored value,

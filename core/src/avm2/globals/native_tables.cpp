@@ -17,6 +17,7 @@
 #include "core/avm2/globals/external.hpp"
 #include "core/avm2/globals/function.hpp"
 #include "core/avm2/globals/geom.hpp"
+#include "core/avm2/globals/graphics.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/media.hpp"
 #include "core/avm2/globals/object.hpp"

@@ -44,9 +44,6 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
   X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
   X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
   X(flash::utils::byte_array, read_object) X(flash::utils::byte_array, write_object) \
-  X(flash::display::graphics, begin_fill) X(flash::display::graphics, end_fill) \
-  X(flash::display::graphics, line_to) X(flash::display::graphics, move_to) \
-  X(flash::display::graphics, clear) X(flash::display::graphics, cubic_curve_to) \
   /* call handlers and constructors */ \
   X(q_name, call_handler) X(xml, call_handler) X(xml_list, call_handler) \
   X(namespace_, construct) X(q_name, construct)

@@ -1,5 +1,6 @@
 package flash.display {
-  // Its members come with the natives of its package.
-  public final class GraphicsEndFill implements IGraphicsData {
+  public final class GraphicsEndFill implements IGraphicsFill, IGraphicsData {
+    public function GraphicsEndFill() {
+    }
   }
 }

@@ -1,5 +1,13 @@
 package flash.display {
-  // Its members come with the natives of its package.
-  public final class GraphicsShaderFill implements IGraphicsData {
+  import flash.geom.Matrix;
+
+  public final class GraphicsShaderFill implements IGraphicsFill, IGraphicsData {
+    public var shader:Object;
+    public var matrix:Matrix;
+
+    public function GraphicsShaderFill(shader:Object = null, matrix:Matrix = null) {
+      this.shader = shader;
+      this.matrix = matrix;
+    }
   }
 }

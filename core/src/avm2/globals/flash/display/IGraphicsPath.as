@@ -1,0 +1,5 @@
+package flash.display {
+  // A path that drawGraphicsData draws.
+  public interface IGraphicsPath {
+  }
+}

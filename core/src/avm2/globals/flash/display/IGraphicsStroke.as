@@ -1,0 +1,5 @@
+package flash.display {
+  // A line style that drawGraphicsData applies.
+  public interface IGraphicsStroke {
+  }
+}
