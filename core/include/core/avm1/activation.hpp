@@ -76,7 +76,17 @@ class Activation {
 public:
   Activation(Context& context, const ActivationIdentifier& id, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-             std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {});
+             std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {})
+      : context_(context),
+        id_(id),
+        swf_version_(swf_version),
+        scope_(scope),
+        constant_pool_(constant_pool),
+        base_clip_(base_clip),
+        target_clip_(base_clip),
+        this_(this_value),
+        callee_(callee),
+        local_registers_(local_registers) {}
   Activation(const Activation&) = delete;
   Activation& operator=(const Activation&) = delete;
 
@@ -169,7 +179,9 @@ public:
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
   // The same, for a slice whose decoded form the slot remembers.
-  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot);
+  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+    return run_leased(code, context_.avm1.code_cache().lease(code, slot));
+  }
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code);
 
