@@ -62,9 +62,7 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
     case 7: {
       const std::span<Value> registers = activation.local_registers();
       if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
-        const Value v = registers[number];
-        if (v.is_object()) actions::push_object(activation, v);
-        else activation.push(v);
+        activation.push(activation.clip_value(registers[number]));
         return;
       }
       break;

@@ -67,8 +67,6 @@ void push_values(Activation& activation, const swf::avm1::types::Push& push);
 // Pushes one value of a Push by the full rule (the run loop's own form takes
 // the common kinds first).
 void push_value(Activation& activation, const swf::avm1::types::PushValue& value);
-// Pushes an object as a clip value when it is a clip's.
-void push_object(Activation& activation, Value object);
 // Moves the reader by a branch offset (Jump, If).
 void branch(CodeCursor& cursor, std::int16_t offset);
 

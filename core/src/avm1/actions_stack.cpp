@@ -11,13 +11,6 @@ namespace kestrune::avm1::actions {
 namespace {
 constexpr std::string_view kStackLog = "kestrune_core::avm1::activation";
 
-// Objects from registers and the pool become clip values when they are clips.
-Value as_clip_value(Activation& activation, Value value) {
-  if (!value.is_object() || !holds_display_payload(value.as_object_unchecked())) return value;
-  if (auto clip = MovieClipReference::try_from_object(activation, value.as_object_unchecked())) return Value(*clip);
-  return value;
-}
-
 struct PushItem {
   Activation& activation;
   Value operator()(swf::avm1::types::PushUndefined) const { return Value(); }
@@ -28,7 +21,7 @@ struct PushItem {
   Value operator()(double d) const { return Value(d); }
   Value operator()(const swf::SwfStr& s) const { return Value(activation.decode_string(s)); }
   Value operator()(swf::avm1::types::PushRegister r) const {
-    return as_clip_value(activation, activation.get_register(r.number).value_or(Value()));
+    return activation.clip_value(activation.get_register(r.number).value_or(Value()));
   }
   Value operator()(swf::avm1::types::PushConstant c) const {
     std::optional<Value> entry;
@@ -42,7 +35,7 @@ struct PushItem {
       base::log::warn(kStackLog, "ActionPush: Constant pool index {} out of range (len = {})", c.index, len);
       return Value();
     }
-    return as_clip_value(activation, *entry);
+    return activation.clip_value(*entry);
   }
 };
 }  // namespace
@@ -50,8 +43,6 @@ struct PushItem {
 void push_value(Activation& activation, const swf::avm1::types::PushValue& value) {
   activation.push(std::visit(PushItem{activation}, value));
 }
-
-void push_object(Activation& activation, Value object) { activation.push(as_clip_value(activation, object)); }
 
 void push_values(Activation& activation, const swf::avm1::types::Push& push) {
   for (const auto& value : push.values) fast::push_value(activation, value);

@@ -17,6 +17,7 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
 #include "swf/avm1/read.hpp"
 #include "swf/avm1/types.hpp"
 
@@ -172,7 +173,11 @@ public:
   Result<void> pop_call_arguments(Value count, CallArguments& args);
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
-  Value clip_value(Value value);
+  Value clip_value(Value value) {
+    if (!value.is_object() || !holds_display_payload(value.as_object_unchecked())) [[likely]]
+      return value;
+    return display_clip_value(value);
+  }
 
   // Runs one action of the code.
   Result<FrameControl> do_next_action(CodeCursor cursor);
@@ -225,6 +230,8 @@ private:
   Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
   Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
+  // clip_value of an object with a display payload.
+  Value display_clip_value(Value value);
 
   Context& context_;
   ActivationIdentifier id_;
