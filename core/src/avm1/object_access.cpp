@@ -185,23 +185,34 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
 
 }  // namespace
 
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name) {
-  return plain_stored_on_chain(activation, start, name, property_key_hash(name.as_wstr()));
-}
+namespace {
 
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
-                                           std::uint64_t name_hash) {
+// plain_stored_on_chain for a name given by its units and, when it is a
+// string value, by that string: case-sensitive reads then find an entry
+// holding this very string without a hash. The name is hashed (unless
+// `hashed`) only when a map does not hold the string itself.
+std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::WStr name,
+                                     std::optional<AvmString> identity, std::uint64_t hash, bool hashed) {
   // What examine finds, without gathering what only the full read needs.
   const AvmString proto_name = activation.common().str_dunder_proto();
   const std::uint64_t proto_hash = proto_key_hash();
   const bool case_sensitive = activation.is_case_sensitive();
+  const bool by_identity = case_sensitive && identity;
   const std::uint8_t version = activation.swf_version();
   Value current = start;
   for (int examined = 0; current.is_object() && examined < kMaxChainLength; ++examined) {
     auto data = current.as_object_unchecked().cell().borrow();
     const NativeKind kind = data->native.kind();
     if (kind == NativeKind::Super) return std::nullopt;
-    if (const Property* p = data->properties.get_hashed(name, name_hash, case_sensitive); p && !p->is_hidden(version)) {
+    const Property* p = by_identity ? data->properties.get_identical(*identity) : nullptr;
+    if (p == nullptr) {
+      if (!hashed) {
+        hash = property_key_hash(name);
+        hashed = true;
+      }
+      p = data->properties.get_hashed(name, hash, case_sensitive);
+    }
+    if (p && !p->is_hidden(version)) {
       if (p->getter) return std::nullopt;
       return p->value;
     }
@@ -210,6 +221,17 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
     current = proto ? proto->value : Value();
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name) {
+  return stored_on_chain(activation, start, name.as_wstr(), name, 0, false);
+}
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
+                                           std::uint64_t name_hash) {
+  return stored_on_chain(activation, start, name, std::nullopt, name_hash, true);
 }
 
 std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index) {
