@@ -310,7 +310,8 @@ bool store_own_plain(Activation& activation, Object object, AvmString name, Valu
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
   const bool cs = activation.is_case_sensitive();
-  Property* p = data->properties.get_mut(name, cs);
+  Property* p = cs ? data->properties.get_identical_mut(name) : nullptr;
+  if (p == nullptr) p = data->properties.get_mut(name, cs);
   if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name, cs))) return false;
   p->overwrite(value);
   return true;

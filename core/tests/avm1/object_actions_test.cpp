@@ -8,10 +8,10 @@ namespace object_actions_test {
 using testing::Code;
 using testing::FakeClip;
 using testing::Harness;
+using testing::interned;
 using testing::make_activation;
 using testing::run_and_take;
 using testing::run_frame;
-using testing::interned;
 using testing::str;
 using testing::text;
 using Op = swf::avm1::ActionCode;
@@ -167,7 +167,6 @@ TEST(ObjectActions, CallRunsAFramesBlocks) {
   });
 }
 
-
 TEST(ObjectActions, GetMemberFindsAKeyByItsOwnStringOrACopyByTheVersionsCaseRule) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
@@ -193,6 +192,29 @@ TEST(ObjectActions, GetMemberFindsAKeyByItsOwnStringOrACopyByTheVersionsCaseRule
       const auto got = run_and_take(h, cx, code.op(Op::GetMember), c.version);
       ASSERT_EQ(got.size(), 1u);
       EXPECT_EQ(got[0].as_number_unchecked(), c.expected) << int(c.version) << c.from_pool;
+    }
+  });
+}
+
+TEST(ObjectActions, SetMemberByTheKeysOwnStringStoresToTheEntryTheVersionsCaseRuleNames) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    for (const std::uint8_t version : {7, 6}) {
+      const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+      o.define_value(cx.mc, interned(cx, "foo"), Value(1), Attribute::None);
+      o.define_value(cx.mc, interned(cx, "Foo"), Value(2), Attribute::None);
+      ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
+      run_frame(cx, h,
+                Code().constant_pool({"o", "Foo"}).push_constant(0).op(Op::GetVariable).push_constant(1).push_int(9).op(
+                    Op::SetMember),
+                version);
+      const auto stored = [&](std::string_view key) {
+        return o.cell().borrow()->properties.get(wstr::WStr::from_latin1(key), true)->value.as_number_unchecked();
+      };
+      // With case the very key is stored to; without, the first variant.
+      EXPECT_EQ(stored("Foo"), version >= 7 ? 9 : 2) << int(version);
+      EXPECT_EQ(stored("foo"), version >= 7 ? 1 : 9) << int(version);
     }
   });
 }

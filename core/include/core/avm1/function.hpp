@@ -26,9 +26,9 @@ class Avm1Function;
 
 // Runs a bytecode function's body in a new frame below `activation`
 // (avm1_function.cpp).
-Result<Value> exec_bytecode(const Avm1Function& function, Activation& activation, Value this_value,
-                            std::uint8_t depth, std::span<const Value> args, ExecutionReason reason,
-                            std::uint32_t property_id, Object callee);
+Result<Value> exec_bytecode(const Avm1Function& function, Activation& activation, Value this_value, std::uint8_t depth,
+                            std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                            Object callee);
 
 class Executable {
 public:

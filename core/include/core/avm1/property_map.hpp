@@ -118,6 +118,7 @@ public:
       if (AvmString::ptr_eq(e.key, key)) return &e.value;
     return nullptr;
   }
+  V* get_identical_mut(AvmString key) { return const_cast<V*>(std::as_const(*this).get_identical(key)); }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     return get_hashed(key, property_key_hash(key), case_sensitive);
   }
