@@ -48,9 +48,10 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   return v.is_bool() ? v.as_bool_unchecked() : v.as_bool(swf_version);
 }
 
-// One value of a Push: numbers, local registers and pool entries that are
-// no object are pushed here, which is most of what compiled
-// code pushes; the rest (clip values among them) by the full rule.
+// One value of a Push: numbers, local registers and pool entries that are no
+// object (most of what compiled code pushes) are pushed here, the rest by the
+// full rule. A pool entry that is an object leaves the pool's borrow before
+// its clip value is made.
 [[gnu::always_inline]] inline void push_value(Activation& activation, const types::PushValue& value) {
   static_assert(std::is_same_v<std::variant_alternative_t<3, types::PushValue>, std::int32_t>);
   static_assert(std::is_same_v<std::variant_alternative_t<5, types::PushValue>, double>);
