@@ -6,6 +6,9 @@
 // conversion could run a script, warn or build a string) it answers false
 // and the handler runs. They pop nothing before they know they apply.
 #include <cmath>
+#include <span>
+#include <type_traits>
+#include <variant>
 
 #include "action_handlers.hpp"
 
@@ -45,11 +48,49 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   return v.is_bool() ? v.as_bool_unchecked() : v.as_bool(swf_version);
 }
 
+// One value of a Push: numbers, local registers and pool entries that are no
+// object (most of what compiled code pushes) are pushed here, the rest by the
+// full rule. A pool entry that is an object leaves the pool's borrow before
+// its clip value is made.
+[[gnu::always_inline]] inline void push_value(Activation& activation, const types::PushValue& value) {
+  static_assert(std::is_same_v<std::variant_alternative_t<3, types::PushValue>, std::int32_t>);
+  static_assert(std::is_same_v<std::variant_alternative_t<5, types::PushValue>, double>);
+  static_assert(std::is_same_v<std::variant_alternative_t<7, types::PushValue>, types::PushRegister>);
+  static_assert(std::is_same_v<std::variant_alternative_t<8, types::PushValue>, types::PushConstant>);
+  switch (value.index()) {
+    case 3: activation.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); return;
+    case 5: activation.push(Value(*std::get_if<double>(&value))); return;
+    case 7: {
+      const std::span<Value> registers = activation.local_registers();
+      if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
+        activation.push(activation.clip_value(registers[number]));
+        return;
+      }
+      break;
+    }
+    case 8: {
+      const std::uint32_t index = std::get_if<types::PushConstant>(&value)->index;
+      const auto pool = activation.constant_pool().borrow();
+      if (index < pool->size()) {
+        if (const Value entry = (*pool)[index]; !entry.is_object()) {
+          activation.push(entry);
+          return;
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+  actions::push_value(activation, value);
+}
+
 // Runs the action when a form here applies to it.
 [[gnu::always_inline]] inline bool run(Activation& activation, const types::Action& action, CodeCursor& cursor) {
   Avm1& avm1 = activation.avm1();
   switch (action.kind) {
-    case ActionKind::Push: push_values(activation, std::get<types::Push>(action.payload)); return true;
+    case ActionKind::Push:
+      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, value);
+      return true;
     case ActionKind::Pop:
       if (avm1.stack_len() == 0) return false;
       avm1.drop(1);

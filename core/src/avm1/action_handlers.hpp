@@ -64,6 +64,9 @@ inline Handler handler_of(ActionKind kind) { return kHandlers[static_cast<std::s
 
 // Pushes the values of a Push action (which cannot fail).
 void push_values(Activation& activation, const swf::avm1::types::Push& push);
+// Pushes one value of a Push by the full rule (the run loop's own form takes
+// the common kinds first).
+void push_value(Activation& activation, const swf::avm1::types::PushValue& value);
 // Moves the reader by a branch offset (Jump, If).
 void branch(CodeCursor& cursor, std::int16_t offset);
 

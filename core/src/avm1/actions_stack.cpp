@@ -1,4 +1,5 @@
 // Actions that feed and shuffle the operand stack and convert values.
+#include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "core/avm1/coercion.hpp"
@@ -10,13 +11,6 @@ namespace kestrune::avm1::actions {
 namespace {
 constexpr std::string_view kStackLog = "kestrune_core::avm1::activation";
 
-// Objects from registers and the pool become clip values when they are clips.
-Value as_clip_value(Activation& activation, Value value) {
-  if (!value.is_object() || !holds_display_payload(value.as_object_unchecked())) return value;
-  if (auto clip = MovieClipReference::try_from_object(activation, value.as_object_unchecked())) return Value(*clip);
-  return value;
-}
-
 struct PushItem {
   Activation& activation;
   Value operator()(swf::avm1::types::PushUndefined) const { return Value(); }
@@ -27,7 +21,7 @@ struct PushItem {
   Value operator()(double d) const { return Value(d); }
   Value operator()(const swf::SwfStr& s) const { return Value(activation.decode_string(s)); }
   Value operator()(swf::avm1::types::PushRegister r) const {
-    return as_clip_value(activation, activation.get_register(r.number).value_or(Value()));
+    return activation.clip_value(activation.get_register(r.number).value_or(Value()));
   }
   Value operator()(swf::avm1::types::PushConstant c) const {
     std::optional<Value> entry;
@@ -41,52 +35,17 @@ struct PushItem {
       base::log::warn(kStackLog, "ActionPush: Constant pool index {} out of range (len = {})", c.index, len);
       return Value();
     }
-    return as_clip_value(activation, *entry);
+    return activation.clip_value(*entry);
   }
 };
 }  // namespace
 
+void push_value(Activation& activation, const swf::avm1::types::PushValue& value) {
+  activation.push(std::visit(PushItem{activation}, value));
+}
+
 void push_values(Activation& activation, const swf::avm1::types::Push& push) {
-  namespace types = swf::avm1::types;
-  using Alternatives = types::PushValue;
-  static_assert(std::is_same_v<std::variant_alternative_t<3, Alternatives>, std::int32_t>);
-  static_assert(std::is_same_v<std::variant_alternative_t<5, Alternatives>, double>);
-  static_assert(std::is_same_v<std::variant_alternative_t<7, Alternatives>, types::PushRegister>);
-  static_assert(std::is_same_v<std::variant_alternative_t<8, Alternatives>, types::PushConstant>);
-  const PushItem item{activation};
-  Avm1& avm1 = activation.avm1();
-  const std::span<Value> registers = activation.local_registers();
-  for (const auto& value : push.values) {
-    // Numbers, local registers and pool entries first: they are most of what
-    // code pushes. (The cases follow the order of the PushValue variant.)
-    switch (value.index()) {
-      case 3: avm1.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); continue;
-      case 5: avm1.push(Value(*std::get_if<double>(&value))); continue;
-      case 7:
-        if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
-          const Value v = registers[number];
-          avm1.push(v.is_object() ? as_clip_value(activation, v) : v);
-          continue;
-        }
-        break;
-      case 8: {
-        // Names and texts of compiled code come from the pool; the borrow ends
-        // before a clip value is made.
-        const types::PushConstant c = *std::get_if<types::PushConstant>(&value);
-        Value entry;
-        bool found;
-        {
-          auto pool = activation.constant_pool().borrow();
-          found = c.index < pool->size();
-          if (found) entry = (*pool)[c.index];
-        }
-        avm1.push(!found || entry.is_object() ? item(c) : entry);
-        continue;
-      }
-      default: break;
-    }
-    avm1.push(std::visit(item, value));
-  }
+  for (const auto& value : push.values) fast::push_value(activation, value);
 }
 
 template <>

@@ -123,8 +123,16 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
         return FrameControl::next();
       }
     }
+    if (top[0].is_object() && top[1].is_string()) {
+      if (const auto value = plain_stored_on_chain(activation, top[0], top[1].as_string_unchecked())) {
+        activation.avm1().drop(2);
+        activation.push(activation.clip_value(*value));
+        return FrameControl::next();
+      }
+    }
     std::array<char, 10> digits;
-    if (const auto units = top[0].is_object() ? plain_member_name(top[1], digits) : std::nullopt) {
+    if (const auto units = top[0].is_object() && !top[1].is_string() ? plain_member_name(top[1], digits)
+                                                                     : std::nullopt) {
       if (const auto value = plain_stored_on_chain(activation, top[0], *units, property_key_hash(*units))) {
         activation.avm1().drop(2);
         activation.push(activation.clip_value(*value));

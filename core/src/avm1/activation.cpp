@@ -20,20 +20,6 @@ namespace {
 constexpr std::string_view kLogTarget = "kestrune_core::avm1::activation";
 }
 
-Activation::Activation(Context& context, const ActivationIdentifier& id, std::uint8_t swf_version, gc::Gc<Scope> scope,
-                       ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-                       std::optional<Object> callee, std::span<Value> local_registers)
-    : context_(context),
-      id_(id),
-      swf_version_(swf_version),
-      scope_(scope),
-      constant_pool_(constant_pool),
-      base_clip_(base_clip),
-      target_clip_(base_clip),
-      this_(this_value),
-      callee_(callee),
-      local_registers_(local_registers) {}
-
 void Activation::make_local_scope() const {
   locals_deferred_ = false;
   const Object locals = Object::make(context_.strings, std::nullopt);
@@ -98,10 +84,6 @@ Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
   return run_leased(code, context_.avm1.code_cache().lease(code));
 }
 
-Result<FrameControl> Activation::run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
-  return run_leased(code, context_.avm1.code_cache().lease(code, slot));
-}
-
 Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
   // Sizes a script chooses are asked of the budget before they are taken;
   // should the system allocator fail all the same, the run ends as at the
@@ -124,20 +106,29 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   }
   // The steps of do_next_action, with each action decoded once for all runs
   // of the code; one the cache cannot keep is read as before.
+  // The action after the previous one, when linked, is a readable action
+  // within the code: the end and error tests are made only off that path.
   const DecodedAction* previous = nullptr;
   for (;;) {
     OSTREL_TRY(count_action());
-    if (reader.empty()) return FrameControl::return_implicit();
-    const DecodedAction* decoded = lease.action_at(reader.position(), previous);
-    previous = decoded;
-    if (decoded == nullptr) [[unlikely]] {
-      FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
-      if (!control.is_continue()) return control;
-      continue;
+    const std::size_t position = reader.position();
+    const DecodedAction* decoded;
+    if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]] {
+      decoded = previous->after;
+    } else {
+      if (reader.empty()) return FrameControl::return_implicit();
+      decoded = lease.action_at(position, previous);
+      if (decoded == nullptr) [[unlikely]] {
+        previous = nullptr;
+        FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+        if (!control.is_continue()) return control;
+        continue;
+      }
+      if (decoded->error) [[unlikely]]
+        return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
     }
+    previous = decoded;
     reader.seek(decoded->next);
-    if (decoded->error) [[unlikely]]
-      return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
     if (actions::fast::run(*this, decoded->action, cursor)) continue;
     FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
     if (!control.is_continue()) return control;

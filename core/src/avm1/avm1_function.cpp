@@ -76,8 +76,9 @@ gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf
                                             activation.constant_pool(), base_clip);
 }
 
-Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint8_t depth, std::span<const Value> args,
-                                 ExecutionReason reason, std::uint32_t property_id, avm1::Object callee) const {
+Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Value this_value, std::uint8_t depth,
+                            std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                            avm1::Object callee) {
   Context& cx = caller.context();
   DisplayHost& display = cx.display;
 
@@ -87,8 +88,8 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   // gives nothing.)
   std::optional<DisplayHandle> own_clip;
   if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
-    if (base_clip)
-      if (auto resolved = base_clip->resolve(caller)) own_clip = resolved->display;
+    if (function.base_clip)
+      if (auto resolved = function.base_clip->resolve(caller)) own_clip = resolved->display;
   DisplayHandle base = own_clip ? *own_clip : caller.target_clip_or_root();
   if (!own_clip)
     if (auto this_object = this_value.as_object())
@@ -96,8 +97,8 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
 
   // Old callers run the body over the clip it is called on, not the one the
   // function was defined on.
-  std::uint8_t version = swf_version;
-  gc::Gc<Scope> parent_scope = scope;
+  std::uint8_t version = function.swf_version;
+  gc::Gc<Scope> parent_scope = function.scope;
   if (caller.swf_version() < 6) {
     const std::uint8_t clip_version = display.swf_version(base);
     version = clip_version >= 6 ? clip_version : 5;
@@ -113,7 +114,7 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     if (!locals) locals = avm1::Object::make(cx.strings, std::nullopt);
     locals->define_value(cx.mc, name, value, Attribute::None);
   };
-  const bool this_flagged = has(Flags::PRELOAD_THIS) || has(Flags::SUPPRESS_THIS);
+  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
   const Value frame_this = this_flagged ? caller.this_value() : this_value;
   // Registers live on the host stack for the common counts.
   // Only the registers in use are made (a whole array would be cleared on
@@ -122,12 +123,12 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
   alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage;
   std::vector<Value> heap_registers;
   std::span<Value> registers;
-  if (register_count <= kInlineRegisters) {
+  if (function.register_count <= kInlineRegisters) {
     Value* first = reinterpret_cast<Value*>(inline_storage.data());
-    std::uninitialized_default_construct_n(first, register_count);
-    registers = std::span<Value>(first, register_count);
+    std::uninitialized_default_construct_n(first, function.register_count);
+    registers = std::span<Value>(first, function.register_count);
   } else {
-    heap_registers.resize(register_count);
+    heap_registers.resize(function.register_count);
     registers = heap_registers;
   }
 
@@ -141,34 +142,34 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
     if (cursor < registers.size()) registers[cursor] = v;
     ++cursor;
   };
-  if (has(Flags::PRELOAD_THIS)) {
-    preload(has(Flags::SUPPRESS_THIS) ? Value() : this_value);
+  if (function.has(Flags::PRELOAD_THIS)) {
+    preload(function.has(Flags::SUPPRESS_THIS) ? Value() : this_value);
     cursor = 2;
   }
-  if (!has(Flags::SUPPRESS_ARGUMENTS) || has(Flags::PRELOAD_ARGUMENTS)) {
+  if (!function.has(Flags::SUPPRESS_ARGUMENTS) || function.has(Flags::PRELOAD_ARGUMENTS)) {
     const avm1::Object arguments = array_object::from_values(cx.strings, env.prototypes.array, args);
     arguments.define_value(cx.mc, cx.common().str_callee(), Value(callee), Attribute::DONT_ENUM);
     const auto caller_callee = caller.callee();
     arguments.define_value(cx.mc, cx.common().str_caller(), caller_callee ? Value(*caller_callee) : Value::null(),
                            Attribute::DONT_ENUM);
-    if (has(Flags::PRELOAD_ARGUMENTS)) preload(Value(arguments));
+    if (function.has(Flags::PRELOAD_ARGUMENTS)) preload(Value(arguments));
     else define_local(cx.common().str_arguments(), Value(arguments));
   }
   std::optional<avm1::Object> super_this;
-  if (!has(Flags::SUPPRESS_SUPER)) super_this = this_value.as_object();
+  if (!function.has(Flags::SUPPRESS_SUPER)) super_this = this_value.as_object();
   if (super_this) {
     const Value super(super_object::make(cx.strings, *super_this, depth));
-    if (has(Flags::PRELOAD_SUPER)) preload(super);
+    if (function.has(Flags::PRELOAD_SUPER)) preload(super);
     else define_local(cx.common().str_super(), super);
-  } else if (has(Flags::PRELOAD_SUPER)) {
+  } else if (function.has(Flags::PRELOAD_SUPER)) {
     preload(Value());
   }
-  if (has(Flags::PRELOAD_ROOT)) {
+  if (function.has(Flags::PRELOAD_ROOT)) {
     std::optional<avm1::Object> root_object;
     if (auto root = display.avm1_root(base)) root_object = display.avm1_object(*root);
     preload(root_object ? Value(*root_object) : Value());
   }
-  if (has(Flags::PRELOAD_PARENT)) {
+  if (function.has(Flags::PRELOAD_PARENT)) {
     if (auto parent = display.avm1_parent(base); parent && display.kind(*parent) != DisplayObjectKind::Stage) {
       if (!display.is_action_script_3(*parent)) {
         const auto parent_object = display.avm1_object(*parent);
@@ -176,19 +177,19 @@ Result<Value> Avm1Function::exec(Activation& caller, Value this_value, std::uint
       }
     }
   }
-  if (has(Flags::PRELOAD_GLOBAL) && cursor < registers.size()) registers[cursor] = Value(env.global());
+  if (function.has(Flags::PRELOAD_GLOBAL) && cursor < registers.size()) registers[cursor] = Value(env.global());
 
-  for (std::size_t i = 0; i < params.size(); ++i) {
+  for (std::size_t i = 0; i < function.params.size(); ++i) {
     const Value arg = i < args.size() ? args[i] : Value();
-    const FunctionParameter& p = params[i];
+    const FunctionParameter& p = function.params[i];
     if (p.register_number == 0) define_local(p.name, arg);
     else if (p.register_number < registers.size()) registers[p.register_number] = arg;
   }
 
   const gc::Gc<Scope> frame_scope = locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
-  Activation frame(cx, id, version, frame_scope, constant_pool, base, frame_this, callee, registers);
+  Activation frame(cx, id, version, frame_scope, function.constant_pool, base, frame_this, callee, registers);
   if (!locals) frame.defer_local_scope();
-  const FrameControl control = OSTREL_TRY(frame.run_actions(body, decoded_body));
+  const FrameControl control = OSTREL_TRY(frame.run_actions(function.body, function.decoded_body));
   if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
   return Value();
 }

@@ -60,7 +60,9 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     by_position_.emplace(key, found);
     if (position == 0) first_ = found;
   }
-  if (previous != nullptr) {
+  // An action that cannot be read is never linked, so a run reaches it
+  // only through this look-up, which its caller follows with the error test.
+  if (previous != nullptr && !found->error) {
     if (position == previous->next) {
       previous->after = found;
     } else {

@@ -18,11 +18,7 @@ void Executable::trace(gc::Tracer& tracer) const {
   if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_)) tracer.trace(*f);
 }
 
-Result<Value> Executable::exec(Activation& activation, Value this_value, std::uint8_t depth,
-                               std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
-                               Object callee) const {
-  if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_))
-    return (*f)->exec(activation, this_value, depth, args, reason, property_id, callee);
+Result<Value> Executable::exec_native(Activation& activation, Value this_value, std::span<const Value> args) const {
   // Natives run in the caller's activation: no new frame, but their nesting
   // counts against the recursion limit (Avm1::native_nesting).
   const Object this_object = OSTREL_TRY(this_value.coerce_to_object(activation));

@@ -73,7 +73,9 @@ std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activati
   const std::uint8_t v = activation.swf_version();
   if (auto cached = data_->cached_object.upgrade(activation.mc())) {
     const Object object{gc::GcCell<ObjectData>(*cached)};
-    if (auto display = object.as_display_object(); display && !host.is_removed(*display)) {
+    // The cached object is the clip's own (never a super object): its
+    // payload names the clip.
+    if (auto display = object.cell().borrow()->native.display_object(); display && !host.is_removed(*display)) {
       std::optional<DisplayHandle> clip = *display;
       if (v <= 5) clip = nearest_clip(host, *display);
       if (clip) return Resolved{object, true, *clip};

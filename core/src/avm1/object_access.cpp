@@ -2,6 +2,7 @@
 // chain. Getters, setters, watchers and __resolve run script code, so no
 // borrow of an object record is held across a call.
 #include <unordered_set>
+#include <utility>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
@@ -122,15 +123,22 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
   int examined = 0;
   PrototypeLookupCache& cache = activation.avm1().prototype_lookup_cache();
   bool remembered = false;
+  // What the remembered entry says the walk's first object (its holder)
+  // holds, so that object is not searched again.
+  std::optional<Examined> answered;
   if (start.is_object()) {
     if (const auto hit = cache.find(activation, start.as_object_unchecked(), name)) {
       // A stored value is the answer; an accessor is called by the walk from
       // its holder on.
-      if (!hit->property->getter) return Found{hit->property->value, hit->depth};
+      const Property& p = *hit->property;
+      if (!p.getter) return Found{p.value, hit->depth};
       current = Value(hit->holder);
       depth = hit->depth;
       examined = depth;
       remembered = true;
+      answered.emplace();
+      answered->accessor = Accessor{p.getter, p.setter, p.id};
+      answered->stored = p.value;
     }
   }
   // A member found on a prototype is remembered for the next read (one of the
@@ -142,8 +150,9 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    if (!key) key.emplace(activation, name.as_wstr());
-    auto [is_super, accessor, stored, display, next] = examine(*key, object);
+    if (!key && !answered) key.emplace(activation, name.as_wstr());
+    auto [is_super, accessor, stored, display, next] =
+        answered ? *std::exchange(answered, std::nullopt) : examine(*key, object);
     if (is_super) accessor = visible_accessor(activation, object, name);
     if (accessor && is_callable(*accessor->getter)) {
       auto got = call_accessor(activation, *accessor->getter, receiver, {}, 1, accessor->id);
@@ -185,23 +194,34 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
 
 }  // namespace
 
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name) {
-  return plain_stored_on_chain(activation, start, name, property_key_hash(name.as_wstr()));
-}
+namespace {
 
-std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
-                                           std::uint64_t name_hash) {
+// plain_stored_on_chain for a name given by its units and, when it is a
+// string value, by that string: case-sensitive reads then find an entry
+// holding this very string without a hash. The name is hashed (unless
+// `hashed`) only when a map does not hold the string itself.
+std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::WStr name,
+                                     std::optional<AvmString> identity, std::uint64_t hash, bool hashed) {
   // What examine finds, without gathering what only the full read needs.
   const AvmString proto_name = activation.common().str_dunder_proto();
   const std::uint64_t proto_hash = proto_key_hash();
   const bool case_sensitive = activation.is_case_sensitive();
+  const bool by_identity = case_sensitive && identity;
   const std::uint8_t version = activation.swf_version();
   Value current = start;
   for (int examined = 0; current.is_object() && examined < kMaxChainLength; ++examined) {
     auto data = current.as_object_unchecked().cell().borrow();
     const NativeKind kind = data->native.kind();
     if (kind == NativeKind::Super) return std::nullopt;
-    if (const Property* p = data->properties.get_hashed(name, name_hash, case_sensitive); p && !p->is_hidden(version)) {
+    const Property* p = by_identity ? data->properties.get_identical(*identity) : nullptr;
+    if (p == nullptr) {
+      if (!hashed) {
+        hash = property_key_hash(name);
+        hashed = true;
+      }
+      p = data->properties.get_hashed(name, hash, case_sensitive);
+    }
+    if (p && !p->is_hidden(version)) {
       if (p->getter) return std::nullopt;
       return p->value;
     }
@@ -210,6 +230,17 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
     current = proto ? proto->value : Value();
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, AvmString name) {
+  return stored_on_chain(activation, start, name.as_wstr(), name, 0, false);
+}
+
+std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, wstr::WStr name,
+                                           std::uint64_t name_hash) {
+  return stored_on_chain(activation, start, name, std::nullopt, name_hash, true);
 }
 
 std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index) {
@@ -288,7 +319,8 @@ bool store_own_plain(Activation& activation, Object object, AvmString name, Valu
   const NativeKind kind = data->native.kind();
   if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind)) return false;
   const bool cs = activation.is_case_sensitive();
-  Property* p = data->properties.get_mut(name, cs);
+  Property* p = cs ? data->properties.get_identical_mut(name) : nullptr;
+  if (p == nullptr) p = data->properties.get_mut(name, cs);
   if (p == nullptr || p->setter || (!data->watchers.empty() && data->watchers.contains(name, cs))) return false;
   p->overwrite(value);
   return true;
@@ -435,10 +467,19 @@ Result<void> DisplayHost::update_bound_text_fields(Activation&, DisplayHandle, A
 
 Result<Value> Object::call_method(Activation& activation, AvmString name, std::span<const Value> args,
                                   ExecutionReason reason, std::uint32_t property_id) const {
-  if (auto display = as_display_object(); display && activation.context().display.is_avm1_removed(*display))
-    return Value();
+  // The payload is read once: a super object stands for its `this`, whose
+  // clip is the one tested.
+  bool is_super_object;
+  std::optional<DisplayHandle> display;
+  {
+    auto data = cell_.borrow();
+    is_super_object = data->native.is(NativeKind::Super);
+    if (!is_super_object) display = data->native.display_object();
+  }
+  if (is_super_object) display = as_display_object();
+  if (display && activation.context().display.is_avm1_removed(*display)) return Value();
   const bool allow_resolve = reason != ExecutionReason::Special;
-  if (is_super()) {
+  if (is_super_object) {
     const native::Super super = *cell_.borrow()->native.get<native::Super>();
     auto found = OSTREL_TRY(search_prototype(activation, proto(activation), name, super.this_object, allow_resolve));
     if (!found || !found->value.is_object()) return Value();

@@ -40,9 +40,9 @@ Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
   return {};
 }
 
-Value Activation::clip_value(Value value) {
-  if (auto object = value.as_object(); object && holds_display_payload(*object))
-    if (auto reference = MovieClipReference::try_from_object(*this, *object)) return Value(*reference);
+Value Activation::display_clip_value(Value value) {
+  if (auto reference = MovieClipReference::try_from_object(*this, value.as_object_unchecked()))
+    return Value(*reference);
   return value;
 }
 

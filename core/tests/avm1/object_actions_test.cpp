@@ -8,6 +8,7 @@ namespace object_actions_test {
 using testing::Code;
 using testing::FakeClip;
 using testing::Harness;
+using testing::interned;
 using testing::make_activation;
 using testing::run_and_take;
 using testing::run_frame;
@@ -163,6 +164,58 @@ TEST(ObjectActions, CallRunsAFramesBlocks) {
     EXPECT_FALSE(cx.avm1.halted());
     run_frame(cx, h, Code().push_int(1).raw(0x9E, {}), 7);
     EXPECT_TRUE(cx.avm1.halted());
+  });
+}
+
+TEST(ObjectActions, GetMemberFindsAKeyByItsOwnStringOrACopyByTheVersionsCaseRule) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    // Two case variants stored with case: the pool's "Foo" is the very string
+    // of the second key, a pushed "Foo" a copy of it.
+    o.define_value(cx.mc, interned(cx, "foo"), Value(1), Attribute::None);
+    o.define_value(cx.mc, interned(cx, "Foo"), Value(2), Attribute::None);
+    const Object child = Object::make(cx.strings, Value(o));
+    ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(child)));
+    struct Case {
+      std::uint8_t version;
+      bool from_pool;
+      double expected;
+    };
+    // Without case the first stored variant answers, whichever string asks.
+    for (const Case c : {Case{7, true, 2}, Case{7, false, 2}, Case{6, true, 1}, Case{6, false, 1}}) {
+      Code code;
+      code.constant_pool({"o", "Foo"}).push_constant(0).op(Op::GetVariable);
+      if (c.from_pool) code.push_constant(1);
+      else code.push_str("Foo");
+      const auto got = run_and_take(h, cx, code.op(Op::GetMember), c.version);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].as_number_unchecked(), c.expected) << int(c.version) << c.from_pool;
+    }
+  });
+}
+
+TEST(ObjectActions, SetMemberByTheKeysOwnStringStoresToTheEntryTheVersionsCaseRuleNames) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    for (const std::uint8_t version : {7, 6}) {
+      const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+      o.define_value(cx.mc, interned(cx, "foo"), Value(1), Attribute::None);
+      o.define_value(cx.mc, interned(cx, "Foo"), Value(2), Attribute::None);
+      ASSERT_TRUE(h.level0()->object->set(act, str(cx, "o"), Value(o)));
+      run_frame(cx, h,
+                Code().constant_pool({"o", "Foo"}).push_constant(0).op(Op::GetVariable).push_constant(1).push_int(9).op(
+                    Op::SetMember),
+                version);
+      const auto stored = [&](std::string_view key) {
+        return o.cell().borrow()->properties.get(wstr::WStr::from_latin1(key), true)->value.as_number_unchecked();
+      };
+      // With case the very key is stored to; without, the first variant.
+      EXPECT_EQ(stored("Foo"), version >= 7 ? 9 : 2) << int(version);
+      EXPECT_EQ(stored("foo"), version >= 7 ? 1 : 9) << int(version);
+    }
   });
 }
 

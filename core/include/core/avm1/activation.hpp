@@ -17,6 +17,7 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm1/script_object.hpp"
 #include "swf/avm1/read.hpp"
 #include "swf/avm1/types.hpp"
 
@@ -76,7 +77,17 @@ class Activation {
 public:
   Activation(Context& context, const ActivationIdentifier& id, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, Value this_value,
-             std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {});
+             std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {})
+      : context_(context),
+        id_(id),
+        swf_version_(swf_version),
+        scope_(scope),
+        constant_pool_(constant_pool),
+        base_clip_(base_clip),
+        target_clip_(base_clip),
+        this_(this_value),
+        callee_(callee),
+        local_registers_(local_registers) {}
   Activation(const Activation&) = delete;
   Activation& operator=(const Activation&) = delete;
 
@@ -162,14 +173,20 @@ public:
   Result<void> pop_call_arguments(Value count, CallArguments& args);
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
-  Value clip_value(Value value);
+  Value clip_value(Value value) {
+    if (!value.is_object() || !holds_display_payload(value.as_object_unchecked())) [[likely]]
+      return value;
+    return display_clip_value(value);
+  }
 
   // Runs one action of the code.
   Result<FrameControl> do_next_action(CodeCursor cursor);
   // Runs the code from the reader's position to a return or an error.
   Result<FrameControl> run_actions(const SwfSlice& code);
   // The same, for a slice whose decoded form the slot remembers.
-  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot);
+  Result<FrameControl> run_actions(const SwfSlice& code, CodeCache::Slot& slot) {
+    return run_leased(code, context_.avm1.code_cache().lease(code, slot));
+  }
   // The slice in a nested activation over a clip (construct events, Call).
   Result<FrameControl> run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code);
 
@@ -213,6 +230,8 @@ private:
   Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
   Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
+  // clip_value of an object with a display payload.
+  Value display_clip_value(Value value);
 
   Context& context_;
   ActivationIdentifier id_;

@@ -56,10 +56,6 @@ public:
 
   bool has(Flags flag) const { return (flags & flag) != 0; }
 
-  // Runs the body in a new activation below the caller's.
-  Result<Value> exec(Activation& caller, Value this_value, std::uint8_t depth, std::span<const Value> args,
-                     ExecutionReason reason, std::uint32_t property_id, avm1::Object callee) const;
-
   std::uint8_t swf_version;
   SwfSlice body;
   std::optional<AvmString> name;

@@ -32,7 +32,8 @@ struct DecodedAction {
   std::optional<std::string> error;
   // The action at `next`, once known; and the last other position reached
   // from this action (a branch) with its action. They cache the look-up by
-  // position, so they change on a decoded action.
+  // position, so they change on a decoded action. Neither ever names an
+  // action that could not be read.
   mutable const DecodedAction* after = nullptr;
   mutable std::uint32_t branch_position = 0;
   mutable const DecodedAction* branch = nullptr;

@@ -24,6 +24,12 @@ using NativeMethod = Result<Value> (*)(Activation& activation, Object this_objec
 
 class Avm1Function;
 
+// Runs a bytecode function's body in a new frame below `activation`
+// (avm1_function.cpp).
+Result<Value> exec_bytecode(const Avm1Function& function, Activation& activation, Value this_value, std::uint8_t depth,
+                            std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                            Object callee);
+
 class Executable {
 public:
   struct Indexed {
@@ -44,8 +50,13 @@ public:
     return f ? *f : nullptr;
   }
 
+  // Bytecode is tested first: script calls are mostly of script functions.
   Result<Value> exec(Activation& activation, Value this_value, std::uint8_t depth, std::span<const Value> args,
-                     ExecutionReason reason, std::uint32_t property_id, Object callee) const;
+                     ExecutionReason reason, std::uint32_t property_id, Object callee) const {
+    if (const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_)) [[likely]]
+      return exec_bytecode(**f, activation, this_value, depth, args, reason, property_id, callee);
+    return exec_native(activation, this_value, args);
+  }
   // new F(args): reads F.prototype, makes the object, links its constructor
   // and runs the constructor on it.
   static Result<Value> construct(Activation& activation, Object function, std::span<const Value> args);
@@ -53,6 +64,8 @@ public:
   void trace(gc::Tracer& tracer) const;
 
 private:
+  Result<Value> exec_native(Activation& activation, Value this_value, std::span<const Value> args) const;
+
   Target target_;
 };
 

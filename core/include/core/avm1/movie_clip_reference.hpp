@@ -39,7 +39,8 @@ public:
   void trace(gc::Tracer& tracer) const override { tracer.trace(path); }
 
   MovieClipPath path;
-  // Set when the reference is made; cleared by resolution once stale.
+  // The clip's own script object, set when the reference is made; cleared by
+  // resolution once stale.
   gc::GcWeak<gc::CellObject<ObjectData>> cached_object;
 };
 

@@ -107,6 +107,18 @@ public:
       if (AvmString::ptr_eq(entries_[i].key, key)) return &entries_[i].value;
     return nullptr;
   }
+  // A case-sensitive look-up by the key string's identity, in a small map
+  // (a scan of pointers, no hash): inserting replaces an entry of the same
+  // units, so an entry holding this very string is the one exact match.
+  // Nothing when no entry holds it, though one may hold the same units in
+  // another string.
+  const V* get_identical(AvmString key) const {
+    if (!index_.empty()) return nullptr;
+    for (const Entry& e : entries_)
+      if (AvmString::ptr_eq(e.key, key)) return &e.value;
+    return nullptr;
+  }
+  V* get_identical_mut(AvmString key) { return const_cast<V*>(std::as_const(*this).get_identical(key)); }
   const V* get(wstr::WStr key, bool case_sensitive) const {
     return get_hashed(key, property_key_hash(key), case_sensitive);
   }
