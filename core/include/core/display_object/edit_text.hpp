@@ -116,6 +116,8 @@ public:
   std::optional<html::StyleSheet> style_sheet;
   // The AVM1 object the style sheet was given as, which styleSheet answers.
   std::optional<Avm1ObjectHandle> avm1_style_sheet;
+  // The same for an AS3 StyleSheet.
+  std::optional<Avm2ObjectHandle> avm2_style_sheet;
   EditTextRestrict restrict;
   std::optional<std::pair<std::uint32_t, std::uint8_t>> last_click;  // position, click count
   std::optional<wstr::WString> html_source;                          // the HTML last given while a style sheet applied
@@ -167,6 +169,7 @@ public:
     layout.trace(tracer);
     if (style_sheet) style_sheet->trace(tracer);
     if (avm1_style_sheet) avm1_style_sheet->trace(tracer);
+    if (avm2_style_sheet) avm2_style_sheet->trace(tracer);
   }
 };
 
