@@ -15,6 +15,7 @@
 #include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/player/wiring/display_hooks.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {
@@ -174,6 +175,8 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.display.dispatch_text_event) hooks.display.dispatch_text_event = dispatch_text_input_event;
   if (!hooks.display.dispatch_link_event) hooks.display.dispatch_link_event = dispatch_link_event;
   if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
+  // appendText leaves layouts for the end of the update.
+  if (!hooks.settle_text_layouts) hooks.settle_text_layouts = edit_text_player::settle_layouts;
   install_display_hooks(hooks.display);
   // Each frame's scripts get the whole time limit.
   if (hooks.enter_frame) {

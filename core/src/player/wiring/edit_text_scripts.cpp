@@ -94,6 +94,15 @@ void install_hooks(DisplayHooks& hooks) {
   if (!hooks.handle_text_field_event) hooks.handle_text_field_event = handle_clip_event;
 }
 
+void settle_layouts(UpdateContext& context) {
+  DisplayContext display = display_object::display_context(context);
+  if (display.state.stale_text_layouts.empty()) return;
+  html::LayoutContext layout = layout_context(context);
+  const std::vector<DisplayObject> stale = std::move(display.state.stale_text_layouts);
+  display.state.stale_text_layouts.clear();
+  for (const DisplayObject field : stale) EditText::expect(field).settle_layout(layout);
+}
+
 html::LayoutContext layout_context(UpdateContext& context) {
   // An update lends no render backend. Only device fonts would register
   // glyph shapes with one while laying out, and the user-interface backend

@@ -18,16 +18,28 @@
 
 namespace kestrune::avm2::text_natives {
 
-std::optional<EditText> field_of(const Value& receiver) {
+std::optional<PlayerText> player_text_of(Context& cx) {
+  if (!cx.player) return std::nullopt;
+  DisplayContext display = cx.player->display_context();
+  return player_text(display);
+}
+
+std::optional<EditText> unsettled_field_of(const Value& receiver) {
   const auto object = StageObject::display_object_of(receiver);
   if (!object) return std::nullopt;
   return EditText::from(*object);
 }
 
-std::optional<PlayerText> player_text_of(Context& cx) {
-  if (!cx.player) return std::nullopt;
-  DisplayContext display = cx.player->display_context();
-  return player_text(display);
+std::optional<EditText> field_of(Context& cx, const Value& receiver) {
+  const auto field = unsettled_field_of(receiver);
+  if (field && field->data().layout_stale)
+    if (auto text = player_text_of(cx)) field->settle_layout(text->layout);
+  return field;
+}
+
+std::vector<DisplayObject>* stale_layouts(Context& cx) {
+  if (!cx.player) return nullptr;
+  return &cx.player->display_context().state.stale_text_layouts;
 }
 
 }  // namespace kestrune::avm2::text_natives
@@ -50,8 +62,8 @@ void redraw(gc::Mutation& mc, EditText field) {
 enum class After : std::uint8_t { Nothing, Redraw, Relayout };
 
 template <std::uint16_t Bit, bool Inverted = false>
-Result<Value> get_flag(const Value& receiver) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return Value(f.data().has(Bit) != Inverted); });
+Result<Value> get_flag(Context& cx, const Value& receiver) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(f.data().has(Bit) != Inverted); });
 }
 
 template <std::uint16_t Bit, After Then, bool Inverted = false>
@@ -67,7 +79,7 @@ Result<Value> set_flag(Context& cx, const Value& receiver, std::span<const Value
   if constexpr (Then == After::Relayout) {
     return on_laid_out_field(cx, receiver, [&](EditText f, html::LayoutContext& layout) { return change(f, &layout); });
   } else {
-    return on_field(receiver, [&](EditText f) { return change(f, nullptr); });
+    return on_field(cx, receiver, [&](EditText f) { return change(f, nullptr); });
   }
 }
 
@@ -76,13 +88,13 @@ using html::format_values::color_of_rgb;
 using html::format_values::rgb_of;
 
 template <auto Member>
-Result<Value> get_colour(const Value& receiver) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return Value(rgb_of(f.data().*Member)); });
+Result<Value> get_colour(Context& cx, const Value& receiver) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(rgb_of(f.data().*Member)); });
 }
 
 template <auto Member>
 Result<Value> set_colour(Context& cx, const Value& receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::uint32_t rgb = OSTREL_TRY(arg(args, 0).coerce_to_u32(cx));
     f.data_mut(cx.mc).*Member = color_of_rgb(rgb, 0xFF);
     redraw(cx.mc, f);
@@ -160,8 +172,8 @@ Result<Object> text_field_allocator(Context& cx, gc::Gc<ClassObjectData> class_o
 // ----- flags -----
 
 #define OSTREL_TEXT_FIELD_FLAG(name, bit, then)                                          \
-  Result<Value> get_##name(Context&, Value receiver, std::span<const Value>) {          \
-    return get_flag<EditTextFlag::bit>(receiver);                                        \
+  Result<Value> get_##name(Context& cx, Value receiver, std::span<const Value>) {          \
+    return get_flag<EditTextFlag::bit>(cx, receiver);                                        \
   }                                                                                      \
   Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) {  \
     return set_flag<EditTextFlag::bit, After::then>(cx, receiver, args);                 \
@@ -176,43 +188,43 @@ OSTREL_TEXT_FIELD_FLAG(condense_white, CONDENSE_WHITE, Nothing)
 OSTREL_TEXT_FIELD_FLAG(always_show_selection, ALWAYS_SHOW_SELECTION, Nothing)
 #undef OSTREL_TEXT_FIELD_FLAG
 
-Result<Value> get_selectable(Context&, Value receiver, std::span<const Value>) {
-  return get_flag<EditTextFlag::NO_SELECT, true>(receiver);
+Result<Value> get_selectable(Context& cx, Value receiver, std::span<const Value>) {
+  return get_flag<EditTextFlag::NO_SELECT, true>(cx, receiver);
 }
 Result<Value> set_selectable(Context& cx, Value receiver, std::span<const Value> args) {
   return set_flag<EditTextFlag::NO_SELECT, After::Nothing, true>(cx, receiver, args);
 }
 
-Result<Value> get_border_color(Context&, Value receiver, std::span<const Value>) {
-  return get_colour<&EditTextData::border_color>(receiver);
+Result<Value> get_border_color(Context& cx, Value receiver, std::span<const Value>) {
+  return get_colour<&EditTextData::border_color>(cx, receiver);
 }
 Result<Value> set_border_color(Context& cx, Value receiver, std::span<const Value> args) {
   return set_colour<&EditTextData::border_color>(cx, receiver, args);
 }
-Result<Value> get_background_color(Context&, Value receiver, std::span<const Value>) {
-  return get_colour<&EditTextData::background_color>(receiver);
+Result<Value> get_background_color(Context& cx, Value receiver, std::span<const Value>) {
+  return get_colour<&EditTextData::background_color>(cx, receiver);
 }
 Result<Value> set_background_color(Context& cx, Value receiver, std::span<const Value> args) {
   return set_colour<&EditTextData::background_color>(cx, receiver, args);
 }
 
-Result<Value> get_max_chars(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return Value(f.data().max_chars); });
+Result<Value> get_max_chars(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(f.data().max_chars); });
 }
 Result<Value> set_max_chars(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     f.data_mut(cx.mc).max_chars = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
     return Value();
   });
 }
 
 Result<Value> get_type(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     return text_natives::static_string(cx, f.data().has(EditTextFlag::READ_ONLY) ? "dynamic" : "input");
   });
 }
 Result<Value> set_type(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const AvmString name = OSTREL_TRY(non_null_string(cx, arg(args, 0), "type"));
     bool read_only = false;
     if (name.as_wstr() == wstr::WStr::from_latin1("dynamic")) read_only = true;
@@ -224,7 +236,7 @@ Result<Value> set_type(Context& cx, Value receiver, std::span<const Value> args)
 }
 
 Result<Value> get_auto_size(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     for (const auto& [name, mode] : kAutoSizeNames)
       if (mode == f.data().autosize) return text_natives::static_string(cx, name);
     return text_natives::static_string(cx, "none");
@@ -244,13 +256,13 @@ Result<Value> set_auto_size(Context& cx, Value receiver, std::span<const Value> 
 }
 
 Result<Value> get_anti_alias_type(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     return text_natives::static_string(cx, f.data().render_settings.is_advanced ? "advanced" : "normal");
   });
 }
 // Any other name changes nothing.
 Result<Value> set_anti_alias_type(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const AvmString name = OSTREL_TRY(non_null_string(cx, arg(args, 0), "antiAliasType"));
     if (name.as_wstr() == wstr::WStr::from_latin1("advanced")) f.data_mut(cx.mc).render_settings.is_advanced = true;
     else if (name.as_wstr() == wstr::WStr::from_latin1("normal")) f.data_mut(cx.mc).render_settings.is_advanced = false;
@@ -259,7 +271,7 @@ Result<Value> set_anti_alias_type(Context& cx, Value receiver, std::span<const V
 }
 
 Result<Value> get_grid_fit_type(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     for (const auto& [name, fit] : kGridFitNames)
       if (fit == f.data().render_settings.grid_fit) return text_natives::static_string(cx, name);
     return text_natives::static_string(cx, "none");
@@ -267,7 +279,7 @@ Result<Value> get_grid_fit_type(Context& cx, Value receiver, std::span<const Val
 }
 // Any other name selects none.
 Result<Value> set_grid_fit_type(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const AvmString name = OSTREL_TRY(non_null_string(cx, arg(args, 0), "gridFitType"));
     std::uint8_t chosen = 0;
     for (const auto& [text, fit] : kGridFitNames)
@@ -277,24 +289,24 @@ Result<Value> set_grid_fit_type(Context& cx, Value receiver, std::span<const Val
   });
 }
 
-Result<Value> get_sharpness(Context&, Value receiver, std::span<const Value>) {
-  const auto field = text_natives::field_of(receiver);
+Result<Value> get_sharpness(Context& cx, Value receiver, std::span<const Value>) {
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value(0);
   return Value(static_cast<double>(field->data().render_settings.sharpness));
 }
 Result<Value> set_sharpness(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     f.data_mut(cx.mc).render_settings.sharpness = clamped_setting(OSTREL_TRY(arg(args, 0).coerce_to_number(cx)), 400.0);
     return Value();
   });
 }
-Result<Value> get_thickness(Context&, Value receiver, std::span<const Value>) {
-  const auto field = text_natives::field_of(receiver);
+Result<Value> get_thickness(Context& cx, Value receiver, std::span<const Value>) {
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value(0);
   return Value(static_cast<double>(field->data().render_settings.thickness));
 }
 Result<Value> set_thickness(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     f.data_mut(cx.mc).render_settings.thickness = clamped_setting(OSTREL_TRY(arg(args, 0).coerce_to_number(cx)), 200.0);
     return Value();
   });
@@ -312,7 +324,7 @@ Result<Value> set_mouse_wheel_enabled(Context& cx, Value, std::span<const Value>
 // ----- text, formats and attachments -----
 
 Result<Value> get_text(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> { return text_natives::string_value(cx, f.text()); });
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> { return text_natives::string_value(cx, f.text()); });
 }
 Result<Value> set_text(Context& cx, Value receiver, std::span<const Value> args) {
   return on_laid_out_field(cx, receiver, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
@@ -323,7 +335,7 @@ Result<Value> set_text(Context& cx, Value receiver, std::span<const Value> args)
 }
 
 Result<Value> get_html_text(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver,
+  return on_field(cx, receiver,
                   [&](EditText f) -> Result<Value> { return Value(AvmString::from_wstring(cx.mc, f.html_text())); });
 }
 Result<Value> set_html_text(Context& cx, Value receiver, std::span<const Value> args) {
@@ -336,18 +348,18 @@ Result<Value> set_html_text(Context& cx, Value receiver, std::span<const Value> 
   });
 }
 
-Result<Value> get_length(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.text().len()); });
+Result<Value> get_length(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.text().len()); });
 }
 
 Result<Value> get_restrict(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const auto& source = f.data().restrict.source;
     return source ? text_natives::string_value(cx, source->as_wstr()) : Value::null();
   });
 }
 Result<Value> set_restrict(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const Value v = arg(args, 0);
     if (v.is_null_or_undefined()) {
       f.set_restrict(cx.mc, std::nullopt);
@@ -359,8 +371,8 @@ Result<Value> set_restrict(Context& cx, Value receiver, std::span<const Value> a
   });
 }
 
-Result<Value> get_style_sheet(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> {
+Result<Value> get_style_sheet(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> {
     const auto sheet = Object::from_handle(f.data().avm2_style_sheet);
     return sheet ? Value(*sheet) : Value::null();
   });
@@ -378,20 +390,20 @@ Result<Value> set_style_sheet(Context& cx, Value receiver, std::span<const Value
 }
 
 Result<Value> get_default_text_format(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     return Value(TextFormatObject::from_text_format(cx, f.data().spans().default_format));
   });
 }
 // Its set fields override the default's; null changes nothing.
 Result<Value> set_default_text_format(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     if (const auto format = TextFormatObject::from(arg(args, 0))) f.set_new_text_format(cx.mc, format->format());
     return Value();
   });
 }
 
-Result<Value> get_text_color(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> {
+Result<Value> get_text_color(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> {
     const auto& color = f.data().spans().default_format.color;
     return Value(color ? rgb_of(*color) : 0.0);
   });
@@ -410,12 +422,12 @@ Result<Value> set_text_color(Context& cx, Value receiver, std::span<const Value>
 
 // ----- scrolling and measures -----
 
-Result<Value> get_scroll_h(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return Value(f.data().hscroll); });
+Result<Value> get_scroll_h(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(f.data().hscroll); });
 }
 // The argument's absolute value, at most maxScrollH.
 Result<Value> set_scroll_h(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::int64_t wanted = std::llabs(static_cast<std::int64_t>(OSTREL_TRY(arg(args, 0).coerce_to_i32(cx))));
     const std::int32_t limit = std::max(0, f.max_hscroll());
     f.set_hscroll(cx.mc, static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limit)));
@@ -424,34 +436,34 @@ Result<Value> set_scroll_h(Context& cx, Value receiver, std::span<const Value> a
   });
 }
 
-Result<Value> get_scroll_v(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.data().scroll); });
+Result<Value> get_scroll_v(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.data().scroll); });
 }
 Result<Value> set_scroll_v(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::int32_t line = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
     if (f.set_scroll(cx.mc, static_cast<double>(line))) redraw(cx.mc, f);
     return Value();
   });
 }
 
-Result<Value> get_max_scroll_h(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return Value(static_cast<double>(f.max_hscroll())); });
+Result<Value> get_max_scroll_h(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(static_cast<double>(f.max_hscroll())); });
 }
-Result<Value> get_max_scroll_v(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.max_scroll()); });
+Result<Value> get_max_scroll_v(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.max_scroll()); });
 }
-Result<Value> get_bottom_scroll_v(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.bottom_scroll()); });
+Result<Value> get_bottom_scroll_v(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.bottom_scroll()); });
 }
-Result<Value> get_num_lines(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver,
+Result<Value> get_num_lines(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver,
                   [](EditText f) -> Result<Value> { return text_natives::index_value(f.data().layout.lines.size()); });
 }
 
 // Device-font widths follow the field's horizontal scale on the stage.
-Result<Value> get_text_width(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> {
+Result<Value> get_text_width(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> {
     float scale = 1.0f;
     if (!f.data().has(EditTextFlag::USE_OUTLINES)) {
       const render::Matrix m = f.local_to_global_matrix();
@@ -460,30 +472,30 @@ Result<Value> get_text_width(Context&, Value receiver, std::span<const Value>) {
     return Value(measure_pixels(static_cast<float>(f.data().layout.text_width) * scale));
   });
 }
-Result<Value> get_text_height(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> {
+Result<Value> get_text_height(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> {
     return Value(measure_pixels(static_cast<float>(f.data().layout.text_height)));
   });
 }
 
 // ----- the selection -----
 
-Result<Value> get_caret_index(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver, [](EditText f) -> Result<Value> {
+Result<Value> get_caret_index(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver, [](EditText f) -> Result<Value> {
     const auto& s = f.data().selection;
     return text_natives::index_value(s ? s->to : 0);
   });
 }
-Result<Value> get_selection_begin_index(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver,
+Result<Value> get_selection_begin_index(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver,
                   [](EditText f) -> Result<Value> { return text_natives::index_value(selection_range(f).begin); });
 }
-Result<Value> get_selection_end_index(Context&, Value receiver, std::span<const Value>) {
-  return on_field(receiver,
+Result<Value> get_selection_end_index(Context& cx, Value receiver, std::span<const Value>) {
+  return on_field(cx, receiver,
                   [](EditText f) -> Result<Value> { return text_natives::index_value(selection_range(f).end); });
 }
 Result<Value> get_selected_text(Context& cx, Value receiver, std::span<const Value>) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value(cx.common().empty_string());
   const wstr::WStr text = field->text();
   const SelectionRange range = selection_range(*field);

@@ -52,10 +52,11 @@ Value number_or_minus_one(std::optional<std::uint32_t> n) {
 // ----- editing -----
 
 Result<Value> append_text(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_laid_out_field(cx, receiver, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+  return text_natives::on_deferring_field(cx, receiver, [&](EditText f, html::LayoutContext& layout,
+                                                             std::vector<DisplayObject>& stale) -> Result<Value> {
     const AvmString text = OSTREL_TRY(text_arg(cx, args, 0));
     const std::uint32_t end = f.text().len();
-    f.replace_text(layout, end, end, text.as_wstr());
+    f.replace_text_deferred(layout, stale, end, end, text.as_wstr());
     return Value();
   });
 }
@@ -82,7 +83,7 @@ Result<Value> replace_selected_text(Context& cx, Value receiver, std::span<const
 }
 
 Result<Value> set_selection(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::int32_t begin = OSTREL_TRY(int_arg(cx, args, 0, 0));
     const std::int32_t end = OSTREL_TRY(int_arg(cx, args, 1, 0));
     const base::Clock* clock = nullptr;
@@ -95,7 +96,7 @@ Result<Value> set_selection(Context& cx, Value receiver, std::span<const Value> 
 // ----- formats -----
 
 Result<Value> get_text_format(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(receiver, [&](EditText f) -> Result<Value> {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     std::int32_t begin = OSTREL_TRY(int_arg(cx, args, 0, -1));
     std::int32_t end = OSTREL_TRY(int_arg(cx, args, 1, -1));
     if (end >= 0 && position(begin) >= position(end)) return std::unexpected(text_natives::out_of_bounds(cx));
@@ -109,7 +110,8 @@ Result<Value> get_text_format(Context& cx, Value receiver, std::span<const Value
 }
 
 Result<Value> set_text_format(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_laid_out_field(cx, receiver, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
+  return text_natives::on_deferring_field(cx, receiver, [&](EditText f, html::LayoutContext& layout,
+                                                             std::vector<DisplayObject>& stale) -> Result<Value> {
     const auto format = TextFormatObject::from(arg(args, 0));
     if (!format) return Value();
     const std::int32_t begin = OSTREL_TRY(int_arg(cx, args, 1, -1));
@@ -120,13 +122,14 @@ Result<Value> set_text_format(Context& cx, Value receiver, std::span<const Value
     if (end > length) return std::unexpected(text_natives::out_of_bounds(cx));
     const std::int64_t start = std::max(begin, 0);
     if (start > end) return Value();
-    f.set_text_format(layout, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), format->format());
+    f.set_text_format_deferred(layout, stale, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
+                               format->format());
     return Value();
   });
 }
 
 Result<Value> get_text_runs(Context& cx, Value receiver, std::span<const Value>) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   // Copied first: constructing a run runs script code.
   const std::vector<html::TextSpan> spans = field->data().spans().spans;
@@ -148,7 +151,7 @@ Result<Value> get_text_runs(Context& cx, Value receiver, std::span<const Value>)
 // ----- lines and characters -----
 
 Result<Value> get_line_metrics(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t line = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto metrics = line < 0 ? std::nullopt : field->line_metrics(position(line));
@@ -160,7 +163,7 @@ Result<Value> get_line_metrics(Context& cx, Value receiver, std::span<const Valu
 }
 
 Result<Value> get_line_text(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t line = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto text = line < 0 ? std::nullopt : field->line_text(position(line));
@@ -169,7 +172,7 @@ Result<Value> get_line_text(Context& cx, Value receiver, std::span<const Value> 
 }
 
 Result<Value> get_line_length(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t line = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto& lines = field->data().layout.lines;
@@ -179,7 +182,7 @@ Result<Value> get_line_length(Context& cx, Value receiver, std::span<const Value
 }
 
 Result<Value> get_line_offset(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t line = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto& lines = field->data().layout.lines;
@@ -190,7 +193,7 @@ Result<Value> get_line_offset(Context& cx, Value receiver, std::span<const Value
 
 // The line whose [start, end) holds the character, by binary search.
 Result<Value> get_line_index_of_char(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t index = OSTREL_TRY(int_arg(cx, args, 0, 0));
   if (index < 0) return Value(-1.0);
@@ -205,21 +208,21 @@ Result<Value> get_line_index_of_char(Context& cx, Value receiver, std::span<cons
 }
 
 Result<Value> get_char_index_at_point(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const swf::Point point = OSTREL_TRY(point_arg(cx, args));
   return number_or_minus_one(field->char_index_at_point(point));
 }
 
 Result<Value> get_line_index_at_point(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const swf::Point point = OSTREL_TRY(point_arg(cx, args));
   return number_or_minus_one(field->line_index_at_point(point));
 }
 
 Result<Value> get_char_boundaries(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t index = OSTREL_TRY(int_arg(cx, args, 0, 0));
   if (index < 0) return Value::null();
@@ -229,7 +232,7 @@ Result<Value> get_char_boundaries(Context& cx, Value receiver, std::span<const V
 }
 
 Result<Value> get_first_char_in_paragraph(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t index = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto first = index < 0 ? std::nullopt : field->first_char_in_paragraph(position(index));
@@ -237,7 +240,7 @@ Result<Value> get_first_char_in_paragraph(Context& cx, Value receiver, std::span
 }
 
 Result<Value> get_paragraph_length(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto field = text_natives::field_of(receiver);
+  const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value();
   const std::int32_t index = OSTREL_TRY(int_arg(cx, args, 0, 0));
   const auto length = index < 0 ? std::nullopt : field->paragraph_length(position(index));
