@@ -182,6 +182,13 @@ package {
       var runs:Array = t.getTextRuns();
       for each (var run:TextRun in runs) trace("run", run.beginIndex, run.endIndex, run.textFormat.italic,
                                                run.textFormat.bold);
+      // A NaN size is stored as the smallest integer, which layout must survive.
+      var huge:TextField = make();
+      huge.text = "nan size";
+      var nan:TextFormat = new TextFormat();
+      nan.size = NaN;
+      huge.setTextFormat(nan);
+      trace("NaN size", huge.getTextFormat().size, isFinite(huge.textWidth), isFinite(huge.textHeight), huge.numLines);
       var one:TextField = new TextField();
       one.text = "abc";
       var single:Array = one.getTextRuns();

@@ -43,7 +43,8 @@ FontObject FontObject::from_font(Context& cx, font::Font font) {
 }
 
 Result<Object> FontObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  return Object(FontObject(ScriptObject::instance_record<FontObjectData>(cx.mc, class_object, linked_font(cx, class_object))));
+  return Object(
+      FontObject(ScriptObject::instance_record<FontObjectData>(cx.mc, class_object, linked_font(cx, class_object))));
 }
 
 }  // namespace kestrune::avm2
@@ -86,9 +87,9 @@ Result<Value> get_font_style(Context& cx, Value receiver, std::span<const Value>
   return on_font(receiver, [&](const kestrune::font::Font& f) -> Result<Value> {
     const auto& d = f.descriptor();
     const std::string_view name = d.is_bold && d.is_italic ? "boldItalic"
-                                  : d.is_bold               ? "bold"
-                                  : d.is_italic             ? "italic"
-                                                            : "regular";
+                                  : d.is_bold              ? "bold"
+                                  : d.is_italic            ? "italic"
+                                                           : "regular";
     return text_natives::static_string(cx, name);
   });
 }
@@ -128,8 +129,7 @@ Result<Value> register_font(Context& cx, Value, std::span<const Value> args) {
 // The global fonts, then the embedded fonts with layout of the caller's
 // movie, sorted by the names' UTF-8 bytes (stably, duplicates kept).
 Result<Value> enumerate_fonts(Context& cx, Value, std::span<const Value> args) {
-  if (arg(args, 0).coerce_to_boolean())
-    display_natives::stub_method(cx, "flash.text.Font", "enumerateFonts");
+  if (arg(args, 0).coerce_to_boolean()) display_natives::stub_method(cx, "flash.text.Font", "enumerateFonts");
   std::vector<kestrune::font::Font> fonts;
   if (cx.player) {
     Library& library = cx.player->library();

@@ -88,7 +88,8 @@ Result<Object> style_sheet_allocator(Context& cx, gc::Gc<ClassObjectData> class_
 }
 
 Result<Value> clear_internal(Context& cx, Value receiver, std::span<const Value>) {
-  if (const auto sheet = StyleSheetObject::from(receiver)) (*sheet)->style_sheet.cell().borrow_mut(cx.mc)->styles.clear();
+  if (const auto sheet = StyleSheetObject::from(receiver))
+    (*sheet)->style_sheet.cell().borrow_mut(cx.mc)->styles.clear();
   return Value();
 }
 
@@ -128,8 +129,7 @@ Result<Value> set_style_internal(Context& cx, Value receiver, std::span<const Va
   const AvmString name = OSTREL_TRY(selector.coerce_to_string(cx));
   if (const auto format = TextFormatObject::from(arg(args, 1)))
     (*sheet)->style_sheet.set_style(cx.mc, name.as_wstr().to_owned(), format->format());
-  else
-    (*sheet)->style_sheet.remove_style(cx.mc, name.as_wstr());
+  else (*sheet)->style_sheet.remove_style(cx.mc, name.as_wstr());
   return Value();
 }
 

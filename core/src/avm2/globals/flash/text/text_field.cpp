@@ -171,12 +171,12 @@ Result<Object> text_field_allocator(Context& cx, gc::Gc<ClassObjectData> class_o
 
 // ----- flags -----
 
-#define OSTREL_TEXT_FIELD_FLAG(name, bit, then)                                          \
-  Result<Value> get_##name(Context& cx, Value receiver, std::span<const Value>) {          \
-    return get_flag<EditTextFlag::bit>(cx, receiver);                                        \
-  }                                                                                      \
-  Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) {  \
-    return set_flag<EditTextFlag::bit, After::then>(cx, receiver, args);                 \
+#define OSTREL_TEXT_FIELD_FLAG(name, bit, then)                                        \
+  Result<Value> get_##name(Context& cx, Value receiver, std::span<const Value>) {      \
+    return get_flag<EditTextFlag::bit>(cx, receiver);                                  \
+  }                                                                                    \
+  Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) { \
+    return set_flag<EditTextFlag::bit, After::then>(cx, receiver, args);               \
   }
 OSTREL_TEXT_FIELD_FLAG(border, BORDER, Redraw)
 OSTREL_TEXT_FIELD_FLAG(background, HAS_BACKGROUND, Redraw)
@@ -228,7 +228,8 @@ Result<Value> set_type(Context& cx, Value receiver, std::span<const Value> args)
     const AvmString name = OSTREL_TRY(non_null_string(cx, arg(args, 0), "type"));
     bool read_only = false;
     if (name.as_wstr() == wstr::WStr::from_latin1("dynamic")) read_only = true;
-    else if (name.as_wstr() != wstr::WStr::from_latin1("input")) return std::unexpected(text_natives::not_accepted(cx, "type"));
+    else if (name.as_wstr() != wstr::WStr::from_latin1("input"))
+      return std::unexpected(text_natives::not_accepted(cx, "type"));
     std::uint16_t& flags = f.data_mut(cx.mc).flags;
     flags = read_only ? (flags | EditTextFlag::READ_ONLY) : (flags & ~EditTextFlag::READ_ONLY);
     return Value();
@@ -289,27 +290,33 @@ Result<Value> set_grid_fit_type(Context& cx, Value receiver, std::span<const Val
   });
 }
 
-Result<Value> get_sharpness(Context& cx, Value receiver, std::span<const Value>) {
+// Render settings held as 32-bit floats, clamped to ±Limit; 0 for other receivers.
+template <float TextRenderSettings::*Member>
+Result<Value> get_setting(Context& cx, const Value& receiver) {
   const auto field = text_natives::field_of(cx, receiver);
   if (!field) return Value(0);
-  return Value(static_cast<double>(field->data().render_settings.sharpness));
+  return Value(static_cast<double>(field->data().render_settings.*Member));
+}
+template <float TextRenderSettings::*Member, int Limit>
+Result<Value> set_setting(Context& cx, const Value& receiver, std::span<const Value> args) {
+  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
+    const double n = OSTREL_TRY(arg(args, 0).coerce_to_number(cx));
+    f.data_mut(cx.mc).render_settings.*Member = clamped_setting(n, Limit);
+    return Value();
+  });
+}
+
+Result<Value> get_sharpness(Context& cx, Value receiver, std::span<const Value>) {
+  return get_setting<&TextRenderSettings::sharpness>(cx, receiver);
 }
 Result<Value> set_sharpness(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
-    f.data_mut(cx.mc).render_settings.sharpness = clamped_setting(OSTREL_TRY(arg(args, 0).coerce_to_number(cx)), 400.0);
-    return Value();
-  });
+  return set_setting<&TextRenderSettings::sharpness, 400>(cx, receiver, args);
 }
 Result<Value> get_thickness(Context& cx, Value receiver, std::span<const Value>) {
-  const auto field = text_natives::field_of(cx, receiver);
-  if (!field) return Value(0);
-  return Value(static_cast<double>(field->data().render_settings.thickness));
+  return get_setting<&TextRenderSettings::thickness>(cx, receiver);
 }
 Result<Value> set_thickness(Context& cx, Value receiver, std::span<const Value> args) {
-  return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
-    f.data_mut(cx.mc).render_settings.thickness = clamped_setting(OSTREL_TRY(arg(args, 0).coerce_to_number(cx)), 200.0);
-    return Value();
-  });
+  return set_setting<&TextRenderSettings::thickness, 200>(cx, receiver, args);
 }
 
 Result<Value> get_mouse_wheel_enabled(Context& cx, Value, std::span<const Value>) {
@@ -448,13 +455,15 @@ Result<Value> set_scroll_v(Context& cx, Value receiver, std::span<const Value> a
 }
 
 Result<Value> get_max_scroll_h(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(static_cast<double>(f.max_hscroll())); });
+  return on_field(cx, receiver,
+                  [](EditText f) -> Result<Value> { return Value(static_cast<double>(f.max_hscroll())); });
 }
 Result<Value> get_max_scroll_v(Context& cx, Value receiver, std::span<const Value>) {
   return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.max_scroll()); });
 }
 Result<Value> get_bottom_scroll_v(Context& cx, Value receiver, std::span<const Value>) {
-  return on_field(cx, receiver, [](EditText f) -> Result<Value> { return text_natives::index_value(f.bottom_scroll()); });
+  return on_field(cx, receiver,
+                  [](EditText f) -> Result<Value> { return text_natives::index_value(f.bottom_scroll()); });
 }
 Result<Value> get_num_lines(Context& cx, Value receiver, std::span<const Value>) {
   return on_field(cx, receiver,

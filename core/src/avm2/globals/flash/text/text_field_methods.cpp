@@ -43,22 +43,20 @@ Result<swf::Point> point_arg(Context& cx, std::span<const Value> args) {
   return swf::Point{swf::Twips(twips_of(x + 1.0)), swf::Twips(twips_of(y))};
 }
 
-Value number_or_minus_one(std::optional<std::uint32_t> n) {
-  return n ? text_natives::index_value(*n) : Value(-1.0);
-}
+Value number_or_minus_one(std::optional<std::uint32_t> n) { return n ? text_natives::index_value(*n) : Value(-1.0); }
 
 }  // namespace
 
 // ----- editing -----
 
 Result<Value> append_text(Context& cx, Value receiver, std::span<const Value> args) {
-  return text_natives::on_deferring_field(cx, receiver, [&](EditText f, html::LayoutContext& layout,
-                                                             std::vector<DisplayObject>& stale) -> Result<Value> {
-    const AvmString text = OSTREL_TRY(text_arg(cx, args, 0));
-    const std::uint32_t end = f.text().len();
-    f.replace_text_deferred(layout, stale, end, end, text.as_wstr());
-    return Value();
-  });
+  return text_natives::on_deferring_field(
+      cx, receiver, [&](EditText f, html::LayoutContext& layout, std::vector<DisplayObject>& stale) -> Result<Value> {
+        const AvmString text = OSTREL_TRY(text_arg(cx, args, 0));
+        const std::uint32_t end = f.text().len();
+        f.replace_text_deferred(layout, stale, end, end, text.as_wstr());
+        return Value();
+      });
 }
 
 Result<Value> replace_text(Context& cx, Value receiver, std::span<const Value> args) {
@@ -110,22 +108,22 @@ Result<Value> get_text_format(Context& cx, Value receiver, std::span<const Value
 }
 
 Result<Value> set_text_format(Context& cx, Value receiver, std::span<const Value> args) {
-  return text_natives::on_deferring_field(cx, receiver, [&](EditText f, html::LayoutContext& layout,
-                                                             std::vector<DisplayObject>& stale) -> Result<Value> {
-    const auto format = TextFormatObject::from(arg(args, 0));
-    if (!format) return Value();
-    const std::int32_t begin = OSTREL_TRY(int_arg(cx, args, 1, -1));
-    const std::int32_t end_arg = OSTREL_TRY(int_arg(cx, args, 2, -1));
-    const std::int64_t length = f.text().len();
-    if (begin > length) return std::unexpected(text_natives::out_of_bounds(cx));
-    const std::int64_t end = end_arg < 0 ? length : end_arg;
-    if (end > length) return std::unexpected(text_natives::out_of_bounds(cx));
-    const std::int64_t start = std::max(begin, 0);
-    if (start > end) return Value();
-    f.set_text_format_deferred(layout, stale, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
-                               format->format());
-    return Value();
-  });
+  return text_natives::on_deferring_field(
+      cx, receiver, [&](EditText f, html::LayoutContext& layout, std::vector<DisplayObject>& stale) -> Result<Value> {
+        const auto format = TextFormatObject::from(arg(args, 0));
+        if (!format) return Value();
+        const std::int32_t begin = OSTREL_TRY(int_arg(cx, args, 1, -1));
+        const std::int32_t end_arg = OSTREL_TRY(int_arg(cx, args, 2, -1));
+        const std::int64_t length = f.text().len();
+        if (begin > length) return std::unexpected(text_natives::out_of_bounds(cx));
+        const std::int64_t end = end_arg < 0 ? length : end_arg;
+        if (end > length) return std::unexpected(text_natives::out_of_bounds(cx));
+        const std::int64_t start = std::max(begin, 0);
+        if (start > end) return Value();
+        f.set_text_format_deferred(layout, stale, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
+                                   format->format());
+        return Value();
+      });
 }
 
 Result<Value> get_text_runs(Context& cx, Value receiver, std::span<const Value>) {

@@ -19,8 +19,8 @@ TextFormatObject TextFormatObject::from_text_format(Context& cx, html::TextForma
 }
 
 Result<Object> TextFormatObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
-  return Object(TextFormatObject(
-      ScriptObject::instance_record<TextFormatObjectData>(cx.mc, class_object, html::TextFormat{})));
+  return Object(
+      TextFormatObject(ScriptObject::instance_record<TextFormatObjectData>(cx.mc, class_object, html::TextFormat{})));
 }
 
 }  // namespace kestrune::avm2
@@ -105,8 +105,7 @@ Result<Value> set_text(Context& cx, const Value& receiver, std::span<const Value
       [&](const Value& v) -> Result<std::optional<html::SharedText>> {
         if (v.is_null_or_undefined()) return std::optional<html::SharedText>();
         const AvmString s = OSTREL_TRY(v.coerce_to_string(cx));
-        return std::optional<html::SharedText>(IsFontName ? fv::font_name(s.as_wstr())
-                                                          : html::SharedText(s.as_wstr()));
+        return std::optional<html::SharedText>(IsFontName ? fv::font_name(s.as_wstr()) : html::SharedText(s.as_wstr()));
       },
       [](TextFormat& f, std::optional<html::SharedText> t) { f.*Member = std::move(t); });
 }
@@ -134,12 +133,12 @@ Result<Object> text_format_allocator(Context& cx, gc::Gc<ClassObjectData> class_
   return TextFormatObject::allocator(cx, class_object);
 }
 
-#define OSTREL_TEXT_FORMAT_NUMBER(name, member, rounded)                                        \
-  Result<Value> get_##name(Context&, Value receiver, std::span<const Value>) {                \
-    return get_number<&TextFormat::member>(receiver);                                         \
-  }                                                                                           \
-  Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) {        \
-    return set_number<&TextFormat::member, rounded>(cx, receiver, args);                      \
+#define OSTREL_TEXT_FORMAT_NUMBER(name, member, rounded)                               \
+  Result<Value> get_##name(Context&, Value receiver, std::span<const Value>) {         \
+    return get_number<&TextFormat::member>(receiver);                                  \
+  }                                                                                    \
+  Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) { \
+    return set_number<&TextFormat::member, rounded>(cx, receiver, args);               \
   }
 OSTREL_TEXT_FORMAT_NUMBER(size, size, true)
 OSTREL_TEXT_FORMAT_NUMBER(left_margin, left_margin, true)
@@ -150,12 +149,12 @@ OSTREL_TEXT_FORMAT_NUMBER(leading, leading, true)
 OSTREL_TEXT_FORMAT_NUMBER(letter_spacing, letter_spacing, false)
 #undef OSTREL_TEXT_FORMAT_NUMBER
 
-#define OSTREL_TEXT_FORMAT_FLAG(name)                                                    \
+#define OSTREL_TEXT_FORMAT_FLAG(name)                                                  \
   Result<Value> get_##name(Context&, Value receiver, std::span<const Value>) {         \
-    return get_flag<&TextFormat::name>(receiver);                                       \
-  }                                                                                     \
+    return get_flag<&TextFormat::name>(receiver);                                      \
+  }                                                                                    \
   Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) { \
-    return set_flag<&TextFormat::name>(cx, receiver, args);                             \
+    return set_flag<&TextFormat::name>(cx, receiver, args);                            \
   }
 OSTREL_TEXT_FORMAT_FLAG(bold)
 OSTREL_TEXT_FORMAT_FLAG(italic)
@@ -164,12 +163,12 @@ OSTREL_TEXT_FORMAT_FLAG(kerning)
 OSTREL_TEXT_FORMAT_FLAG(bullet)
 #undef OSTREL_TEXT_FORMAT_FLAG
 
-#define OSTREL_TEXT_FORMAT_TEXT(name, is_font_name)                                      \
+#define OSTREL_TEXT_FORMAT_TEXT(name, is_font_name)                                    \
   Result<Value> get_##name(Context& cx, Value receiver, std::span<const Value>) {      \
-    return get_text<&TextFormat::name>(cx, receiver);                                   \
-  }                                                                                     \
+    return get_text<&TextFormat::name>(cx, receiver);                                  \
+  }                                                                                    \
   Result<Value> set_##name(Context& cx, Value receiver, std::span<const Value> args) { \
-    return set_text<&TextFormat::name, is_font_name>(cx, receiver, args);               \
+    return set_text<&TextFormat::name, is_font_name>(cx, receiver, args);              \
   }
 OSTREL_TEXT_FORMAT_TEXT(font, true)
 OSTREL_TEXT_FORMAT_TEXT(url, false)
