@@ -94,12 +94,13 @@ void install_hooks(DisplayHooks& hooks) {
   if (!hooks.handle_text_field_event) hooks.handle_text_field_event = handle_clip_event;
 }
 
+// Called after every update, the first ones before the stage exists.
 void settle_layouts(UpdateContext& context) {
-  DisplayContext display = display_object::display_context(context);
-  if (display.state.stale_text_layouts.empty()) return;
+  std::vector<DisplayObject>& waiting = context.display.stale_text_layouts;
+  if (waiting.empty()) return;
   html::LayoutContext layout = layout_context(context);
-  const std::vector<DisplayObject> stale = std::move(display.state.stale_text_layouts);
-  display.state.stale_text_layouts.clear();
+  const std::vector<DisplayObject> stale = std::move(waiting);
+  waiting.clear();
   for (const DisplayObject field : stale) EditText::expect(field).settle_layout(layout);
 }
 
