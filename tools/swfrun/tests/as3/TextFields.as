@@ -172,7 +172,7 @@ package {
       var bold:TextFormat = new TextFormat();
       bold.bold = true;
       t.setTextFormat(bold, 4);
-      trace("from 3", t.getTextFormat(3).bold, t.getTextFormat(4).bold);
+      trace("from 3", t.getTextFormat(3).bold, t.getTextFormat(4).bold, t.getTextFormat(9).font);
       t.setTextFormat(null);
       attempt("setTextFormat 0 length+1", function():void { t.setTextFormat(bold, 0, 7); });
       var italic:TextFormat = new TextFormat();

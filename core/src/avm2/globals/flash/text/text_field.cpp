@@ -432,13 +432,12 @@ Result<Value> set_text_color(Context& cx, Value receiver, std::span<const Value>
 Result<Value> get_scroll_h(Context& cx, Value receiver, std::span<const Value>) {
   return on_field(cx, receiver, [](EditText f) -> Result<Value> { return Value(f.data().hscroll); });
 }
-// The argument's absolute value, at most maxScrollH.
+// The argument's absolute value, at most maxScrollH (set_hscroll limits it
+// and draws the field again).
 Result<Value> set_scroll_h(Context& cx, Value receiver, std::span<const Value> args) {
   return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::int64_t wanted = std::llabs(static_cast<std::int64_t>(OSTREL_TRY(arg(args, 0).coerce_to_i32(cx))));
-    const std::int32_t limit = std::max(0, f.max_hscroll());
-    f.set_hscroll(cx.mc, static_cast<std::int32_t>(std::min<std::int64_t>(wanted, limit)));
-    redraw(cx.mc, f);
+    f.set_hscroll(cx.mc, static_cast<std::int32_t>(std::min<std::int64_t>(wanted, INT32_MAX)));
     return Value();
   });
 }
@@ -449,7 +448,7 @@ Result<Value> get_scroll_v(Context& cx, Value receiver, std::span<const Value>) 
 Result<Value> set_scroll_v(Context& cx, Value receiver, std::span<const Value> args) {
   return on_field(cx, receiver, [&](EditText f) -> Result<Value> {
     const std::int32_t line = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
-    if (f.set_scroll(cx.mc, static_cast<double>(line))) redraw(cx.mc, f);
+    f.set_scroll(cx.mc, static_cast<double>(line));  // drawn again when it changed
     return Value();
   });
 }

@@ -102,7 +102,8 @@ Result<Value> get_text_format(Context& cx, Value receiver, std::span<const Value
     begin = std::max(begin, 0);
     html::TextFormat format;
     format.display.reset();
-    if (begin != end) format = f.text_format(position(begin), position(end));
+    // A range that holds no character of the text shares no value.
+    if (begin != end && position(begin) < f.text().len()) format = f.text_format(position(begin), position(end));
     return Value(TextFormatObject::from_text_format(cx, std::move(format)));
   });
 }
