@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/domain.hpp"
 #include "core/avm2/events.hpp"
 #include "core/avm2/globals/display_object.hpp"
 #include "core/avm2/globals/text.hpp"
@@ -27,16 +28,17 @@ namespace text_field = avm2::globals::flash::text::text_field;
 // "<type>:<text>:<bubbles><cancelable>" of each event heard.
 std::vector<std::string>* heard = nullptr;
 
-std::string text_property(Context& cx, const Value& event) {
-  const auto text = event.get_public_property(cx.intern("text"), cx);
+std::string text_property_named(Context& cx, const Value& object, std::string_view name) {
+  const auto text = object.get_public_property(cx.intern(name), cx);
   return text ? std::string(text->coerce_to_string(cx)->as_wstr().to_utf8_lossy().view()) : "<error>";
 }
 
 Result<Value> record(Context& cx, Value, std::span<const Value> args) {
   const auto event = EventObject::from(args[0]);
   const auto data = (*event)->event.borrow();
-  heard->push_back(std::string(data->type.as_wstr().to_utf8_lossy().view()) + ":" + text_property(cx, args[0]) + ":" +
-                   (data->bubbles ? "b" : "-") + (data->cancelable ? "c" : "-"));
+  heard->push_back(std::string(data->type.as_wstr().to_utf8_lossy().view()) + ":" +
+                   text_property_named(cx, args[0], "text") + ":" + (data->bubbles ? "b" : "-") +
+                   (data->cancelable ? "c" : "-"));
   return Value();
 }
 
@@ -137,6 +139,52 @@ TEST_F(TextFieldHooksTest, AQueryLaysOutAStaleFieldFirst) {
     const Value line[] = {Value(cx.intern("a\nb\nc"))};
     ASSERT_TRUE(text_field::append_text(cx, object, line).has_value());
     EXPECT_EQ(text_field::get_num_lines(cx, object, {})->as_integer(), 3);
+  });
+}
+
+// What script text objects hold, and what a field holds of them (its style
+// sheet, its place in the list of stale layouts), survives a full collection.
+TEST_F(TextFieldHooksTest, TextObjectsAndWhatFieldsHoldOfThemSurviveACollection) {
+  in_player([&](Context& cx, DisplayContext& ctx) {
+    const avm2::Namespace package = avm2::Namespace::make(cx.mc, avm2::NamespaceKind::Namespace,
+                                                          cx.intern("flash.text"), avm2::kMaxApiVersion);
+    const auto sheet_class = avm2::Domain::get_defined_value(
+        cx, *cx.avm2.builtins_domain, avm2::Multiname::qualified(package, cx.intern("StyleSheet")));
+    ASSERT_TRUE(sheet_class.has_value());
+    const auto sheet = sheet_class->construct({}, cx);
+    ASSERT_TRUE(sheet.has_value());
+    const Value css[] = {Value(cx.intern("p { color: #ff0000 }"))};
+    ASSERT_TRUE(sheet->call_public_method(cx.intern("parseCSS"), css, cx).has_value());
+    const Value field = new_field(cx);
+    const Value attach[] = {*sheet};
+    ASSERT_TRUE(text_field::set_style_sheet(cx, field, attach).has_value());
+    const Value line[] = {Value(cx.intern("kept"))};
+    ASSERT_TRUE(text_field::append_text(cx, field, line).has_value());
+    html::TextFormat bold;
+    bold.bold = true;
+    const Value root(object_of(child(ctx.stage, "root1")));
+    ASSERT_TRUE(root.set_property(cx.public_name(cx.intern("field")), field, cx).has_value());
+    ASSERT_TRUE(root.set_property(cx.public_name(cx.intern("format")),
+                                  Value(avm2::TextFormatObject::from_text_format(cx, bold)), cx)
+                    .has_value());
+  });
+  player_.lock()->collect_all();
+  in_player([&](Context& cx, DisplayContext& ctx) {
+    const Value root(object_of(child(ctx.stage, "root1")));
+    const auto field = root.get_public_property(cx.intern("field"), cx);
+    const auto format = avm2::TextFormatObject::from(*root.get_public_property(cx.intern("format"), cx));
+    ASSERT_TRUE(field.has_value() && format.has_value());
+    EXPECT_EQ(format->format().bold, std::optional<bool>(true));
+    EXPECT_EQ(field_of(*field).text().to_utf8_lossy().view(), "kept");
+    const auto sheet = text_field::get_style_sheet(cx, *field, {});
+    ASSERT_TRUE(sheet.has_value() && sheet->is_object());
+    const Value name[] = {Value(cx.intern("p"))};
+    const auto style = sheet->call_public_method(cx.intern("getStyle"), name, cx);
+    ASSERT_TRUE(style.has_value());
+    EXPECT_EQ(text_property_named(cx, *style, "color"), "#ff0000 ");
+    const auto sheet_object = avm2::StyleSheetObject::from(*sheet);
+    ASSERT_TRUE(sheet_object.has_value());
+    EXPECT_TRUE((*sheet_object)->style_sheet.get_style(wstr::WStr::from_latin1("p")).has_value());
   });
 }
 
