@@ -143,7 +143,7 @@ TEST_F(TextFieldHooksTest, AQueryLaysOutAStaleFieldFirst) {
 }
 
 // What script text objects hold, and what a field holds of them (its style
-// sheet, its place in the list of stale layouts), survives a full collection.
+// sheet object and the engine table they share), survives a full collection.
 TEST_F(TextFieldHooksTest, TextObjectsAndWhatFieldsHoldOfThemSurviveACollection) {
   in_player([&](Context& cx, DisplayContext& ctx) {
     const avm2::Namespace package = avm2::Namespace::make(cx.mc, avm2::NamespaceKind::Namespace,
