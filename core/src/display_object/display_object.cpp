@@ -47,6 +47,7 @@ void DisplayState::trace(gc::Tracer& tracer) const {
   mouse.trace(tracer);
   for (const auto& clip : avm1_execution_list) clip.trace(tracer);
   for (const auto& field : unbound_text_fields) field.trace(tracer);
+  for (const auto& field : stale_text_layouts) field.trace(tracer);
 }
 
 DisplayContext::DisplayContext(gc::Mutation& mc, DisplayObject stage)

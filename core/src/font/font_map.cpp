@@ -67,6 +67,13 @@ std::optional<Font> FontMap::find(const FontQuery& query) const {
   return std::nullopt;
 }
 
+std::vector<Font> FontMap::fonts() const {
+  std::vector<Font> out;
+  out.reserve(fonts_.size());
+  for (const auto& [query, font] : fonts_) out.push_back(font);
+  return out;
+}
+
 void FontMap::trace(gc::Tracer& tracer) const {
   for (const auto& [query, font] : fonts_) font.trace(tracer);
 }

@@ -148,11 +148,17 @@ void FormatSpans::replace_text(std::uint32_t from, std::uint32_t to, wstr::WStr 
   } else {
     spans.push_back(TextSpan::with_length_and_format(new_text.len(), default_format));
   }
-  wstr::WString out;
-  out.push_str(text.as_wstr().slice_to(std::min(from, old_len)));
-  out.push_str(new_text);
-  if (to <= old_len) out.push_str(text.as_wstr().slice_from(to));
-  text = std::move(out);
+  if (from >= old_len) {
+    // Appending grows the text in place, so a log written line by line
+    // costs the length of its lines, not their square.
+    text.push_str(new_text);
+  } else {
+    wstr::WString out;
+    out.push_str(text.as_wstr().slice_to(from));
+    out.push_str(new_text);
+    if (to <= old_len) out.push_str(text.as_wstr().slice_from(to));
+    text = std::move(out);
+  }
   normalize();
 }
 

@@ -109,6 +109,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
 }
 
 void Player::finish_context(UpdateContext& context, double rate_before) {
+  if (hooks_.settle_text_layouts) hooks_.settle_text_layouts(context);
   if (numeric::differs(frame_rate_, rate_before)) audio_->set_frame_rate(frame_rate_);
   current_frame_ = hooks_.current_frame ? hooks_.current_frame(context) : std::nullopt;
 }

@@ -431,6 +431,17 @@ TEST(Swfrun, TheSoundMixingMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundMixing.txt"));
 }
 
+// TextFormat's conversions, and TextField, StyleSheet, StaticText and Font
+// over objects made by script.
+TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {
+  const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
+  for (const auto& [movie, text] : {std::pair{"TextFormats", "TextFormats"}, std::pair{"text_fields", "TextFields"}}) {
+    const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(text) + ".txt"))) << movie;
+  }
+}
+
 // The script timers over 35 frames at ten a second, and the flash.system,
 // external and keyboard classes, against their expected text; what they log
 // or hand the host goes to standard error.

@@ -286,6 +286,9 @@ struct DisplayState {
   std::vector<DisplayObject> avm1_execution_list;
   // Text fields whose variable path does not resolve yet.
   std::vector<DisplayObject> unbound_text_fields;
+  // Text fields whose text changed without a new layout; laid out when next
+  // measured or queried, else when the update ends.
+  std::vector<DisplayObject> stale_text_layouts;
   // A timeline child's first frame places its own children at once: how
   // deep such placements now nest, and how many the outermost one has made.
   std::uint32_t placement_nesting = 0;

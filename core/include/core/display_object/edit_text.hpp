@@ -116,6 +116,8 @@ public:
   std::optional<html::StyleSheet> style_sheet;
   // The AVM1 object the style sheet was given as, which styleSheet answers.
   std::optional<Avm1ObjectHandle> avm1_style_sheet;
+  // The same for an AS3 StyleSheet.
+  std::optional<Avm2ObjectHandle> avm2_style_sheet;
   EditTextRestrict restrict;
   std::optional<std::pair<std::uint32_t, std::uint8_t>> last_click;  // position, click count
   std::optional<wstr::WString> html_source;                          // the HTML last given while a style sheet applied
@@ -129,6 +131,8 @@ public:
   std::int32_t max_chars = 0;
   AutoSizeMode autosize = AutoSizeMode::None;
   bool mouse_wheel_enabled = true;
+  // The text changed since the last layout (EditText::replace_text_deferred).
+  bool layout_stale = false;
   std::uint16_t flags = 0;
   font::FontType font_type = font::FontType::Embedded;
 
@@ -167,6 +171,7 @@ public:
     layout.trace(tracer);
     if (style_sheet) style_sheet->trace(tracer);
     if (avm1_style_sheet) avm1_style_sheet->trace(tracer);
+    if (avm2_style_sheet) avm2_style_sheet->trace(tracer);
   }
 };
 
@@ -238,6 +243,16 @@ public:
   // The format of new text; the caller lays out again.
   void set_new_text_format(gc::Mutation& mc, const html::TextFormat& format) const;
   void replace_text(html::LayoutContext& ctx, std::uint32_t from, std::uint32_t to, wstr::WStr text) const;
+  // The same without laying out: the field joins `stale` and settle_layout
+  // lays it out once, however many changes came first (a log field appended
+  // to line by line). A field that sizes itself to its text is laid out at
+  // once, since its bounds follow the layout.
+  void replace_text_deferred(html::LayoutContext& ctx, std::vector<DisplayObject>& stale, std::uint32_t from,
+                             std::uint32_t to, wstr::WStr text) const;
+  void set_text_format_deferred(html::LayoutContext& ctx, std::vector<DisplayObject>& stale, std::uint32_t from,
+                                std::uint32_t to, const html::TextFormat& format) const;
+  // Lays the text out if a deferred change left it stale.
+  void settle_layout(html::LayoutContext& ctx) const;
   void relayout(html::LayoutContext& ctx) const;
 
   // ----- geometry -----
@@ -369,6 +384,8 @@ public:
 
 private:
   explicit EditText(DisplayObject object) : object_(object) {}
+  void apply_text_format(gc::Mutation& mc, std::uint32_t from, std::uint32_t to, const html::TextFormat& format) const;
+  void defer_layout(html::LayoutContext& ctx, std::vector<DisplayObject>& stale) const;
   float device_x_scale() const;
   DisplayObject object_;
 };

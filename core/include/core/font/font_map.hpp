@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "core/font/font.hpp"
 
@@ -39,6 +40,8 @@ public:
   // The exact key, then the same name in the other styles (see the table).
   std::optional<Font> find(const FontQuery& query) const;
   std::size_t size() const { return fonts_.size(); }
+  // Every font, in no particular order.
+  std::vector<Font> fonts() const;
 
   void trace(gc::Tracer& tracer) const;
 

@@ -64,6 +64,9 @@ struct EngineHooks {
   Step update_mouse_state;
   // The current frame of the stage's depth-0 clip, none without one.
   std::function<std::optional<std::uint16_t>(UpdateContext&)> current_frame;
+  // At the end of every update: text fields whose text changed without a
+  // layout are laid out, before anything draws or hit-tests them.
+  Step settle_text_layouts;
 
   // ----- loading -----
   // Preloads the root clip; none when the stage has no root clip.

@@ -15,6 +15,7 @@
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/html/format_values.hpp"
 #include "text_field_methods.hpp"
 
 namespace kestrune::avm1::globals::text_field {
@@ -32,12 +33,8 @@ Value static_string(Activation& activation, std::string_view text) {
   return Value(AvmString::new_static(activation.mc(), text));
 }
 
-double colour_number(swf::Color c) { return c.r * 65536.0 + c.g * 256.0 + c.b; }
-// Red from bits 16-23, green 8-15, blue 0-7; the top byte is not read.
-swf::Color colour_of(std::uint32_t rgb, std::uint8_t alpha) {
-  return swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                    static_cast<std::uint8_t>(rgb), alpha};
-}
+using html::format_values::color_of_rgb;
+using html::format_values::rgb_of;
 
 void invalidate(gc::Mutation& mc, EditText field) {
   display_object::invalidate_cached_bitmap(mc, field.as_display_object());
@@ -209,7 +206,7 @@ Result<Value> set_type(Activation& activation, Object self, std::span<const Valu
 
 template <swf::Color EditTextState::*Member>
 Result<Value> get_colour(Activation& activation, Object self, std::span<const Value>) {
-  return on_field(activation, self, [](EditText f) { return Value(colour_number(f.data().*Member)); });
+  return on_field(activation, self, [](EditText f) { return Value(rgb_of(f.data().*Member)); });
 }
 
 // Opaque whatever the top byte held.
@@ -217,7 +214,7 @@ template <swf::Color EditTextState::*Member>
 Result<Value> set_colour(Activation& activation, Object self, std::span<const Value> args) {
   return on_field(activation, self, [&](EditText f) -> Result<Value> {
     const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
-    f.data_mut(activation.mc()).*Member = colour_of(rgb, 0xFF);
+    f.data_mut(activation.mc()).*Member = color_of_rgb(rgb, 0xFF);
     invalidate(activation.mc(), f);
     return Value();
   });
@@ -226,7 +223,7 @@ Result<Value> set_colour(Activation& activation, Object self, std::span<const Va
 Result<Value> get_text_color(Activation& activation, Object self, std::span<const Value>) {
   return on_field(activation, self, [](EditText f) {
     const auto& colour = f.data().spans().default_format.color;
-    return colour ? Value(colour_number(*colour)) : Value();
+    return colour ? Value(rgb_of(*colour)) : Value();
   });
 }
 
@@ -235,7 +232,7 @@ Result<Value> set_text_color(Activation& activation, Object self, std::span<cons
   return on_field_laid_out(activation, self, [&](EditText f, html::LayoutContext& layout) -> Result<Value> {
     const std::uint32_t rgb = OSTREL_TRY(value_arg(args).to_u32(activation));
     html::TextFormat format;
-    format.color = colour_of(rgb, 0);
+    format.color = color_of_rgb(rgb, 0);
     f.set_text_format(layout, 0, f.text().len(), format);
     f.set_new_text_format(layout.mc, format);
     return Value();

@@ -13,6 +13,7 @@
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/globals/list_conversions.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/html/format_values.hpp"
 
 namespace kestrune::avm1::globals::text_format {
 
@@ -21,30 +22,15 @@ namespace {
 using html::TextFormat;
 using wstr::WStr;
 
-constexpr std::uint32_t kMaxFontUnits = 64;
+using html::format_values::color_of;
+using html::format_values::kMaxTabStops;
+using html::format_values::nearest_int;
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
-// A script may hand a list of any length; the record keeps at most this many
-// stops (far more than any layout uses).
-constexpr std::uint32_t kMaxTabStops = 1u << 16;
-
-// The nearest integer, ties to even; NaN, the infinities and results outside
-// the 32-bit range give the smallest 32-bit integer.
-double nearest_int(double n) {
-  const double r = std::nearbyint(n);
-  return r >= -2147483648.0 && r <= 2147483647.0 ? r : kIntMin;
-}
 
 double to_int32(double n) { return args::to_int32(n); }
 
-swf::Color color_of(std::uint32_t argb) {
-  return swf::Color{static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
-                    static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)};
-}
-
 Result<html::SharedText> font_name(Activation& activation, Value value) {
-  const AvmString s = OSTREL_TRY(value.to_string(activation));
-  const WStr w = s.as_wstr();
-  return html::SharedText(w.slice(0, std::min(w.len(), kMaxFontUnits)));
+  return html::format_values::font_name(OSTREL_TRY(value.to_string(activation)).as_wstr());
 }
 
 Result<html::SharedText> text_of(Activation& activation, Value value) {
@@ -53,33 +39,7 @@ Result<html::SharedText> text_of(Activation& activation, Value value) {
 
 // "left", "center", "right" and "justify" without case; none for other texts.
 Result<std::optional<html::TextAlign>> align_of(Activation& activation, Value value) {
-  const AvmString s = OSTREL_TRY(value.to_string(activation));
-  static constexpr std::pair<std::string_view, html::TextAlign> kNames[] = {
-      {"left", html::TextAlign::Left},
-      {"center", html::TextAlign::Center},
-      {"right", html::TextAlign::Right},
-      {"justify", html::TextAlign::Justify},
-  };
-  for (const auto& [name, align] : kNames)
-    if (s.as_wstr().eq_ignore_case(WStr::from_latin1(name))) return align;
-  return std::optional<html::TextAlign>();
-}
-
-std::string_view align_name(html::TextAlign align) {
-  switch (align) {
-    case html::TextAlign::Right: return "right";
-    case html::TextAlign::Center: return "center";
-    case html::TextAlign::Justify: return "justify";
-    default: return "left";
-  }
-}
-
-std::string_view display_name(html::TextDisplay display) {
-  switch (display) {
-    case html::TextDisplay::Inline: return "inline";
-    case html::TextDisplay::None: return "none";
-    default: return "block";
-  }
+  return html::format_values::align_of(OSTREL_TRY(value.to_string(activation)).as_wstr(), true);
 }
 
 Value text_value(Activation& activation, const html::SharedText& text) {
@@ -127,20 +87,19 @@ Result<Value> get_text(Activation& activation, Object self, std::span<const Valu
 Result<Value> get_color(Activation&, Object self, std::span<const Value>) {
   return read(self, [](const TextFormat& f) {
     if (!f.color) return Value::null();
-    const swf::Color c = *f.color;
-    return Value(static_cast<double>(c.a) * 16777216 + c.r * 65536 + c.g * 256 + c.b);
+    return Value(static_cast<double>(html::format_values::argb_of(*f.color)));
   });
 }
 
 Result<Value> get_align(Activation& activation, Object self, std::span<const Value>) {
   return read(self, [&](const TextFormat& f) {
-    return f.align ? Value(AvmString::new_static(activation.mc(), align_name(*f.align))) : Value::null();
+    return f.align ? Value(AvmString::new_static(activation.mc(), html::format_values::align_name(*f.align))) : Value::null();
   });
 }
 
 Result<Value> get_display(Activation& activation, Object self, std::span<const Value>) {
   return read(self, [&](const TextFormat& f) {
-    return f.display ? Value(AvmString::new_static(activation.mc(), display_name(*f.display))) : Value::null();
+    return f.display ? Value(AvmString::new_static(activation.mc(), html::format_values::display_name(*f.display))) : Value::null();
   });
 }
 

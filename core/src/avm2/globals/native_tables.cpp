@@ -24,6 +24,7 @@
 #include "core/avm2/globals/pending.hpp"
 #include "core/avm2/globals/refusing_hooks.hpp"
 #include "core/avm2/globals/system.hpp"
+#include "core/avm2/globals/text.hpp"
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/globals/timers.hpp"
 #include "core/avm2/globals/toplevel.hpp"

@@ -11,6 +11,11 @@ Result<avm2::Object> class_::refuse_allocation(Context& cx, gc::Gc<ClassObjectDa
       error_messages::make_error_1115(cx, class_object->instance_class()->name().local_name().display()));
 }
 
+Result<avm2::Object> class_::refuse_instantiation(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  const error_messages::ErrorArg name[] = {class_object->inner_class()->name().local_name().display()};
+  return std::unexpected(error::make_error_with(cx, ErrorId::CannotInstantiate, name));
+}
+
 Result<avm2::Object> vector::refuse_generic(Context& cx, gc::Gc<ClassObjectData>) {
   return std::unexpected(error::make_error(cx, ErrorId::ConstructOfNonConstructor));
 }

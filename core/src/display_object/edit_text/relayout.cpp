@@ -24,6 +24,7 @@ std::int32_t scaled(std::int32_t twips, double factor) { return render::trunc_sa
 void EditText::relayout(html::LayoutContext& ctx) const {
   const DisplayObject object = object_;
   EditTextData& record = data_mut(ctx.mc);
+  record.layout_stale = false;
   {
     // The display text follows the password flag; the spans change only when it does.
     const html::FormatSpans& spans = record.spans();

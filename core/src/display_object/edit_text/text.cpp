@@ -110,13 +110,24 @@ html::TextFormat EditText::text_format(std::uint32_t from, std::uint32_t to) con
 
 void EditText::set_text_format(html::LayoutContext& ctx, std::uint32_t from, std::uint32_t to,
                                const html::TextFormat& format) const {
-  auto& spans = data_mut(ctx.mc).spans_mut();
+  apply_text_format(ctx.mc, from, to, format);
+  relayout(ctx);
+}
+
+void EditText::set_text_format_deferred(html::LayoutContext& ctx, std::vector<DisplayObject>& stale, std::uint32_t from,
+                                        std::uint32_t to, const html::TextFormat& format) const {
+  apply_text_format(ctx.mc, from, to, format);
+  defer_layout(ctx, stale);
+}
+
+void EditText::apply_text_format(gc::Mutation& mc, std::uint32_t from, std::uint32_t to,
+                                 const html::TextFormat& format) const {
+  auto& spans = data_mut(mc).spans_mut();
   spans.ensure_span_break_at(from);
   spans.ensure_span_break_at(to);
   const auto [first, last] = span_range(spans, from, to);
   for (std::size_t i = first; i < last; ++i) spans.spans[i].set_text_format(format);
   spans.normalize();
-  relayout(ctx);
 }
 
 void EditText::set_new_text_format(gc::Mutation& mc, const html::TextFormat& format) const {
@@ -128,6 +139,26 @@ void EditText::set_new_text_format(gc::Mutation& mc, const html::TextFormat& for
 void EditText::replace_text(html::LayoutContext& ctx, std::uint32_t from, std::uint32_t to, wstr::WStr text) const {
   data_mut(ctx.mc).spans_mut().replace_text(from, to, text);
   relayout(ctx);
+}
+
+void EditText::replace_text_deferred(html::LayoutContext& ctx, std::vector<DisplayObject>& stale, std::uint32_t from,
+                                     std::uint32_t to, wstr::WStr text) const {
+  data_mut(ctx.mc).spans_mut().replace_text(from, to, text);
+  defer_layout(ctx, stale);
+}
+
+void EditText::defer_layout(html::LayoutContext& ctx, std::vector<DisplayObject>& stale) const {
+  if (data().autosize != AutoSizeMode::None) {
+    relayout(ctx);
+    return;
+  }
+  EditTextData& record = data_mut(ctx.mc);
+  if (!record.layout_stale) stale.push_back(object_);
+  record.layout_stale = true;
+}
+
+void EditText::settle_layout(html::LayoutContext& ctx) const {
+  if (data().layout_stale) relayout(ctx);
 }
 
 }  // namespace kestrune

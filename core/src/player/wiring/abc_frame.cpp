@@ -112,6 +112,9 @@ void bind_symbol(DisplayContext& ctx, avm2::Context& cx, MovieClip clip, MovieLi
       }
       break;
     case CharacterTag::Font:
+      // Font's allocator finds the font through this binding.
+      remember_character_class(cx, movie, id, class_object, avm2::BitmapClassMark::None);
+      break;
     case CharacterTag::Sound: break;
   }
 }

@@ -15,6 +15,7 @@
 #include "core/player/wiring/abc_frame.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/player/wiring/display_hooks.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm2 {
@@ -60,6 +61,29 @@ void dispatch_display_event(DisplayContext& ctx, DisplayObject object, std::stri
   Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
   const bool bubbles = type == "added" || type == "removed";
   events::dispatch_event(cx, *target, EventObject::bare_event(cx, type, bubbles, false));
+}
+
+// A bubbling TextEvent through the display list to the field's AS3 object;
+// the event once dispatched, none when no event could be made.
+std::optional<EventObject> dispatch_field_text_event(DisplayContext& ctx, DisplayObject object, std::string_view type,
+                                                     wstr::WStr text, bool cancelable) {
+  const auto target = Object::from_handle(object.get().avm2_object);
+  if (!ctx.update || !target || !ctx.update->avm2.system_classes) return std::nullopt;
+  Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
+  const auto event = EventObject::text_event(cx, type, AvmString::new_wstr(cx.mc, text), true, cancelable);
+  if (event) events::dispatch_event(cx, *target, *event);
+  return event;
+}
+
+// "textInput" is cancelable: whether a listener prevented the typing.
+bool dispatch_text_input_event(DisplayContext& ctx, DisplayObject object, std::string_view type, wstr::WStr text) {
+  const auto event = dispatch_field_text_event(ctx, object, type, text, true);
+  return event && (*event)->event.borrow()->cancelled;
+}
+
+// "link" for a clicked "event:" URL, with the text after the prefix.
+void dispatch_link_event(DisplayContext& ctx, DisplayObject field, wstr::WStr text) {
+  dispatch_field_text_event(ctx, field, "link", text, false);
 }
 
 // The stage's AS3 object, of the system class Stage (no constructor runs),
@@ -148,7 +172,11 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.display.run_abc_and_symbol_class)
     hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;
+  if (!hooks.display.dispatch_text_event) hooks.display.dispatch_text_event = dispatch_text_input_event;
+  if (!hooks.display.dispatch_link_event) hooks.display.dispatch_link_event = dispatch_link_event;
   if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
+  // appendText leaves layouts for the end of the update.
+  if (!hooks.settle_text_layouts) hooks.settle_text_layouts = edit_text_player::settle_layouts;
   install_display_hooks(hooks.display);
   // Each frame's scripts get the whole time limit.
   if (hooks.enter_frame) {

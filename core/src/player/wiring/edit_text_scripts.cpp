@@ -77,13 +77,31 @@ std::optional<PlayerText> lend_player_text(DisplayContext& display) {
   return PlayerText{layout_context(*display.update), display.update->library};
 }
 
+// A field whose box a script resized lays its text out with the update's fonts.
+void relayout_text(DisplayContext& display, DisplayObject field) {
+  if (!display.update) return;
+  html::LayoutContext layout = layout_context(*display.update);
+  EditText::expect(field).relayout(layout);
+}
+
 }  // namespace
 
 void install_hooks(DisplayHooks& hooks) {
+  if (!hooks.relayout_text) hooks.relayout_text = relayout_text;
   if (!hooks.try_bind_text_field) hooks.try_bind_text_field = retry_waiting_binding;
   if (!hooks.construct_avm1_text_field) hooks.construct_avm1_text_field = construct_avm1_text_field;
   if (!hooks.player_text) hooks.player_text = lend_player_text;
   if (!hooks.handle_text_field_event) hooks.handle_text_field_event = handle_clip_event;
+}
+
+// Called after every update, the first ones before the stage exists.
+void settle_layouts(UpdateContext& context) {
+  std::vector<DisplayObject>& waiting = context.display.stale_text_layouts;
+  if (waiting.empty()) return;
+  html::LayoutContext layout = layout_context(context);
+  const std::vector<DisplayObject> stale = std::move(waiting);
+  waiting.clear();
+  for (const DisplayObject field : stale) EditText::expect(field).settle_layout(layout);
 }
 
 html::LayoutContext layout_context(UpdateContext& context) {

@@ -9,6 +9,8 @@ namespace kestrune::avm2::globals {
 namespace class_ {
 // `new Class()`: TypeError #1115 naming "Class$".
 Result<avm2::Object> refuse_allocation(Context& cx, gc::Gc<ClassObjectData> class_object);
+// ArgumentError #2012: classes only the engine makes instances of.
+Result<avm2::Object> refuse_instantiation(Context& cx, gc::Gc<ClassObjectData> class_object);
 }  // namespace class_
 
 namespace vector {

@@ -36,6 +36,9 @@ void on_focus_changed(UpdateContext& context, EditText field, bool gained);
 // all its text; AS3 fields keep their selection.
 void select_all_on_focus(UpdateContext& context, std::optional<DisplayObject> focused);
 
+// Lays out the fields that deferred changes left stale (end of an update).
+void settle_layouts(UpdateContext& context);
+
 // Fills the text fields' display hooks the host left unset: what the player
 // lends text, a new AVM1 field's script object, and waiting fields retrying
 // their variable when a clip gets its AVM1 object.

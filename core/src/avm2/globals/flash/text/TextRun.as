@@ -1,5 +1,14 @@
 package flash.text {
-  // Its members come with the natives of its package.
+  // A run of characters [beginIndex, endIndex) sharing one format.
   public class TextRun {
+    public var beginIndex:int;
+    public var endIndex:int;
+    public var textFormat:TextFormat;
+
+    public function TextRun(beginIndex:int, endIndex:int, textFormat:TextFormat) {
+      this.beginIndex = beginIndex;
+      this.endIndex = endIndex;
+      this.textFormat = textFormat;
+    }
   }
 }

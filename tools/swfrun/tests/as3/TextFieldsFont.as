@@ -1,0 +1,7 @@
+package {
+  import flash.text.Font;
+
+  // Bound by the timeline to its embedded font.
+  public class TextFieldsFont extends Font {
+  }
+}
