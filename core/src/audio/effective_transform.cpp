@@ -2,6 +2,9 @@
 // stored percentages do, with no signed overflow.
 #include "core/audio/audio_manager.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace kestrune::audio {
 
 namespace {
@@ -41,17 +44,55 @@ SoundTransform combine(const SoundTransform& o, const SoundTransform& t) {
   return r;
 }
 
+namespace {
+
+SoundGains gains_of(const SoundTransform& t) {
+  return SoundGains{gain(t.left_to_left, t.volume), gain(t.left_to_right, t.volume), gain(t.right_to_left, t.volume),
+                    gain(t.right_to_right, t.volume)};
+}
+
+}  // namespace
+
 SoundGains effective_sound_transform(const AudioManager& manager, const SoundOwners& owners,
                                      const SoundInstance& entry) {
-  SoundTransform t = entry.transform;
-  for (std::optional<SoundOwner> at = entry.owner; at;) {
-    const SoundLevel level = owners.level(*at);
-    t = combine(level.transform, t);
-    at = level.parent;
+  const SoundTransform t = entry.owner ? owners.under_hierarchy(*entry.owner, entry.transform) : entry.transform;
+  return gains_of(combine(manager.global_transform, t));
+}
+
+ListGains effective_gains(const AudioManager& manager, const SoundOwners& owners) {
+  ListGains out;
+  // The entries met so far with an owner and own transform of their own.
+  std::array<std::size_t, AudioManager::kMaxSounds> distinct{};
+  std::size_t distinct_count = 0;
+  const auto& sounds = manager.sounds();
+  for (std::size_t i = 0; i < sounds.size(); ++i) {
+    const SoundInstance& s = sounds[i];
+    const auto same = std::find_if(distinct.begin(), distinct.begin() + distinct_count, [&](std::size_t j) {
+      return sounds[j].owner == s.owner && sounds[j].transform == s.transform;
+    });
+    if (same != distinct.begin() + distinct_count) {
+      out.items[i] = out.items[*same];
+    } else {
+      out.items[i] = effective_sound_transform(manager, owners, s);
+      distinct[distinct_count++] = i;
+    }
   }
-  t = combine(manager.global_transform, t);
-  return SoundGains{gain(t.left_to_left, t.volume), gain(t.left_to_right, t.volume),
-                    gain(t.right_to_left, t.volume), gain(t.right_to_right, t.volume)};
+  out.count = sounds.size();
+  return out;
 }
 
 }  // namespace kestrune::audio
+
+namespace kestrune {
+
+SoundTransform SoundOwners::under_hierarchy(SoundOwner object, const SoundTransform& inner) const {
+  SoundTransform t = inner;
+  for (std::optional<SoundOwner> at = object; at;) {
+    const SoundLevel level = this->level(*at);
+    t = audio::combine(level.transform, t);
+    at = level.parent;
+  }
+  return t;
+}
+
+}  // namespace kestrune
