@@ -2,6 +2,7 @@
 // bytes left before it is used, and nothing is reserved from a declared
 // count: a hostile header cannot make the reader allocate more than the
 // input could hold.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -18,6 +19,19 @@ std::unexpected<Error> truncated_at(std::string_view what) {
   return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
 }
 
+// The most entries a declared count may reserve ahead of reading them:
+// enough for the usual small object or array, while a hostile count nested
+// kMaxDepth deep still reserves little. Past it, containers grow as read.
+constexpr std::size_t kMostReservedAhead = 64;
+
+template <class Vector>
+void reserve_ahead(Vector& v, std::size_t declared) {
+  v.reserve(std::min(declared, kMostReservedAhead));
+}
+
+// The constants' places in the reader's table.
+enum Constant : std::size_t { kUndefinedNode, kNullNode, kFalseNode, kTrueNode };
+
 }  // namespace
 
 // The reader's steps, with access to its state.
@@ -26,6 +40,20 @@ struct ReaderImpl {
 
 
   std::span<const std::uint8_t> rest() const { return r.bytes_.subspan(r.pos_); }
+
+  ValueRef constant(Constant which) {
+    ValueRef& node = r.constants_[which];
+    if (!node) {
+      switch (which) {
+        case kUndefinedNode: node = make(Undefined{}); break;
+        case kNullNode: node = make(Null{}); break;
+        case kFalseNode: node = make(Bool{false}); break;
+        case kTrueNode: node = make(Bool{true}); break;
+      }
+    }
+    return node;
+  }
+  ValueRef boolean(bool value) { return constant(value ? kTrueNode : kFalseNode); }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
     if (r.remaining() < n) return truncated_at(what);
@@ -83,7 +111,7 @@ struct ReaderImpl {
         return elements;
       }
       ValueRef value = OSTREL_TRY(amf0_value());
-      elements.push_back(Element{std::move(name), std::move(value)});
+      elements.emplace_back(std::move(name), std::move(value));
     }
   }
 
@@ -95,7 +123,7 @@ struct ReaderImpl {
     const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
     switch (marker) {
       case amf0::kNumber: return number(OSTREL_TRY(f64("a number")));
-      case amf0::kBoolean: return make(Bool{OSTREL_TRY(u8("a boolean")) != 0});
+      case amf0::kBoolean: return boolean(OSTREL_TRY(u8("a boolean")) != 0);
       case amf0::kString: return string(OSTREL_TRY(amf0_name()));
       case amf0::kLongString: {
         const std::uint32_t n = OSTREL_TRY(u32("a string length"));
@@ -114,8 +142,8 @@ struct ReaderImpl {
                                                 ClassDefinition{std::move(class_name), false, false, {}});
         return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
       }
-      case amf0::kNull: return make(Null{});
-      case amf0::kUndefined: return make(Undefined{});
+      case amf0::kNull: return constant(kNullNode);
+      case amf0::kUndefined: return constant(kUndefinedNode);
       case amf0::kUnsupported: return make(Unsupported{});
       case amf0::kReference: {
         const std::uint16_t index = OSTREL_TRY(u16("a reference"));
@@ -134,6 +162,7 @@ struct ReaderImpl {
         OSTREL_TRY(check_count(count, 1, "a strict array"));
         const ObjectId id = amf0_new_id();
         std::vector<ValueRef> values;
+        reserve_ahead(values, count);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(OSTREL_TRY(amf0_value()));
         return make(StrictArray{id, std::move(values)});
       }
@@ -173,18 +202,32 @@ struct ReaderImpl {
     return value << 8 | b;
   }
 
-  Result<std::string> amf3_string() {
+  // The string table's entry a string header refers to or adds; none for
+  // the empty string, which the table never holds.
+  Result<Reader::TableString*> amf3_table_string() {
     const std::uint32_t header = OSTREL_TRY(u29("a string header"));
     if ((header & 1) == 0) {
       const std::uint32_t index = header >> 1;
       if (index >= r.strings_.size())
         return failure(Error::Kind::BadReference,
                     fmt::format("string reference {} with {} strings read", index, r.strings_.size()));
-      return r.strings_[index];
+      return &r.strings_[index];
     }
     std::string s = OSTREL_TRY(text(header >> 1, "a string"));
-    if (!s.empty()) r.strings_.push_back(s);
-    return s;
+    if (s.empty()) return nullptr;
+    r.strings_.push_back(Reader::TableString{std::move(s), nullptr});
+    return &r.strings_.back();
+  }
+  Result<std::string> amf3_string() {
+    const Reader::TableString* entry = OSTREL_TRY(amf3_table_string());
+    return entry ? entry->text : std::string();
+  }
+  // A string value: every read of one table entry gives its one node.
+  Result<ValueRef> amf3_string_value() {
+    Reader::TableString* entry = OSTREL_TRY(amf3_table_string());
+    if (!entry) return string(std::string());
+    if (!entry->node) entry->node = string(entry->text);
+    return entry->node;
   }
 
   // The header of an object-table kind: a reference, or the inline header's
@@ -245,6 +288,7 @@ struct ReaderImpl {
     const std::uint32_t count = header >> 3;
     def.name = OSTREL_TRY(amf3_string());
     OSTREL_TRY(check_count(count, 1, "a class definition"));
+    reserve_ahead(def.static_properties, count);
     for (std::uint32_t i = 0; i < count; ++i) def.static_properties.push_back(OSTREL_TRY(amf3_string()));
     auto ref = std::make_shared<const ClassDefinition>(std::move(def));
     r.traits_.push_back(ref);
@@ -257,7 +301,7 @@ struct ReaderImpl {
       std::string name = OSTREL_TRY(amf3_string());
       if (name.empty()) return {};
       ValueRef value = OSTREL_TRY(amf3_value());
-      out.push_back(Element{std::move(name), std::move(value)});
+      out.emplace_back(std::move(name), std::move(value));
     }
   }
 
@@ -266,17 +310,17 @@ struct ReaderImpl {
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
     switch (marker) {
-      case amf3::kUndefined: return make(Undefined{});
-      case amf3::kNull: return make(Null{});
-      case amf3::kFalse: return make(Bool{false});
-      case amf3::kTrue: return make(Bool{true});
+      case amf3::kUndefined: return constant(kUndefinedNode);
+      case amf3::kNull: return constant(kNullNode);
+      case amf3::kFalse: return constant(kFalseNode);
+      case amf3::kTrue: return constant(kTrueNode);
       case amf3::kInteger: {
         const std::uint32_t raw = OSTREL_TRY(u29("an integer"));
         // Sign-extend the 29 bits.
         return integer(static_cast<std::int32_t>(raw << 3) >> 3);
       }
       case amf3::kDouble: return number(OSTREL_TRY(f64("a number")));
-      case amf3::kString: return string(OSTREL_TRY(amf3_string()));
+      case amf3::kString: return amf3_string_value();
       case amf3::kXmlDocument:
       case amf3::kXml: {
         const Header h = OSTREL_TRY(object_header("an XML header"));
@@ -299,6 +343,7 @@ struct ReaderImpl {
         array.id = add_object();
         OSTREL_TRY(amf3_pairs(array.elements));
         OSTREL_TRY(check_count(h.value, 1, "an array"));
+        reserve_ahead(array.dense, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) array.dense.push_back(OSTREL_TRY(amf3_value()));
         array.length = h.value;
         return make(std::move(array));
@@ -314,10 +359,10 @@ struct ReaderImpl {
                       fmt::format("externalizable class \"{}\" cannot be read", object.class_def->name));
         const std::size_t sealed = object.class_def->static_properties.size();
         OSTREL_TRY(check_count(sealed, 1, "an object"));
-        object.elements.reserve(sealed);  // backed by the bytes, checked above
+        reserve_ahead(object.elements, sealed);
         for (std::size_t i = 0; i < sealed; ++i) {
           ValueRef value = OSTREL_TRY(amf3_value());
-          object.elements.push_back(Element{object.class_def->static_properties[i], std::move(value)});
+          object.elements.emplace_back(object.class_def->static_properties[i], std::move(value));
         }
         if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
         return make(std::move(object));
@@ -346,6 +391,7 @@ struct ReaderImpl {
         vec.fixed = OSTREL_TRY(u8("a vector's fixed flag")) != 0;
         vec.type_name = OSTREL_TRY(amf3_string());
         OSTREL_TRY(check_count(h.value, 1, "a vector"));
+        reserve_ahead(vec.values, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) vec.values.push_back(OSTREL_TRY(amf3_value()));
         return make(std::move(vec));
       }
@@ -356,6 +402,7 @@ struct ReaderImpl {
         dict.id = add_object();
         dict.weak_keys = OSTREL_TRY(u8("a dictionary's weak-keys flag")) != 0;
         OSTREL_TRY(check_count(h.value, 2, "a dictionary"));
+        reserve_ahead(dict.pairs, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) {
           ValueRef key = OSTREL_TRY(amf3_value());
           ValueRef value = OSTREL_TRY(amf3_value());

@@ -385,8 +385,12 @@ struct WriterImpl {
         if (amf3_seen(v, o.id, sole)) return {};
         OSTREL_TRY(amf3_traits(o.class_def));
         const std::size_t sealed = o.class_def ? o.class_def->static_properties.size() : 0;
-        for (std::size_t i = 0; i < sealed; ++i)
-          OSTREL_TRY(amf3_or_undefined(i < o.elements.size() ? o.elements[i].value : nullptr));
+        for (std::size_t i = 0; i < sealed; ++i) {
+          if (i < o.elements.size())
+            OSTREL_TRY(amf3_or_undefined(o.elements[i].value));
+          else
+            OSTREL_TRY(amf3_value(Value{Undefined{}}));
+        }
         if (!o.class_def || o.class_def->dynamic) OSTREL_TRY(amf3_pairs(o.elements, sealed));
         return {};
       }

@@ -9,6 +9,7 @@
 // Reference tables (strings, objects, traits of AMF3; objects of AMF0) live
 // in the Reader or Writer: a caller that wants one set per top-level value
 // calls reset() between values (the free functions do this).
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -73,9 +74,16 @@ private:
   std::uint32_t amf0_objects_ = 0;
   // AMF3 tables; objects hold the node of a leaf (a reference to it reads as
   // the node) or null for an id-carrying kind (reads as Amf3ObjectReference).
-  std::vector<std::string> strings_;
+  struct TableString {
+    std::string text;
+    ValueRef node;  // made when the string is first read as a value
+  };
+  std::vector<TableString> strings_;
   std::vector<ValueRef> objects_;
   std::vector<ClassRef> traits_;
+  // Undefined, null, false and true: nodes without identity, made once and
+  // shared by every place that reads them.
+  std::array<ValueRef, 4> constants_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
