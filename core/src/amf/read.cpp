@@ -13,6 +13,16 @@
 
 namespace kestrune::amf {
 
+// Numbers and integers, side by side: one allocation for a block of them
+// instead of one per node. A node is an alias of its block, which lives as
+// long as any of its nodes is held. Blocks hold no handles, so none can keep
+// itself alive; they grow from a few nodes, so a small input stays small.
+struct LeafBlock {
+  static constexpr std::size_t kFirst = 8;
+  static constexpr std::size_t kMost = 256;
+  std::vector<Value> values;  // never past its first capacity: nodes do not move
+};
+
 namespace {
 
 std::unexpected<Error> truncated_at(std::string_view what) {
@@ -54,6 +64,17 @@ struct ReaderImpl {
     return node;
   }
   ValueRef boolean(bool value) { return constant(value ? kTrueNode : kFalseNode); }
+
+  ValueRef leaf(Payload payload) {
+    std::shared_ptr<LeafBlock>& block = r.leaves_;
+    if (!block || block->values.size() == block->values.capacity()) {
+      const std::size_t capacity = block ? std::min(block->values.capacity() * 2, LeafBlock::kMost) : LeafBlock::kFirst;
+      block = std::make_shared<LeafBlock>();
+      block->values.reserve(capacity);
+    }
+    Value& node = block->values.emplace_back(Value{std::move(payload)});
+    return ValueRef(block, &node);
+  }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
     if (r.remaining() < n) return truncated_at(what);
@@ -122,7 +143,7 @@ struct ReaderImpl {
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
     switch (marker) {
-      case amf0::kNumber: return number(OSTREL_TRY(f64("a number")));
+      case amf0::kNumber: return leaf(Number{OSTREL_TRY(f64("a number"))});
       case amf0::kBoolean: return boolean(OSTREL_TRY(u8("a boolean")) != 0);
       case amf0::kString: return string(OSTREL_TRY(amf0_name()));
       case amf0::kLongString: {
@@ -317,9 +338,9 @@ struct ReaderImpl {
       case amf3::kInteger: {
         const std::uint32_t raw = OSTREL_TRY(u29("an integer"));
         // Sign-extend the 29 bits.
-        return integer(static_cast<std::int32_t>(raw << 3) >> 3);
+        return leaf(Integer{static_cast<std::int32_t>(raw << 3) >> 3});
       }
-      case amf3::kDouble: return number(OSTREL_TRY(f64("a number")));
+      case amf3::kDouble: return leaf(Number{OSTREL_TRY(f64("a number"))});
       case amf3::kString: return amf3_string_value();
       case amf3::kXmlDocument:
       case amf3::kXml: {
@@ -351,7 +372,9 @@ struct ReaderImpl {
       case amf3::kObject: {
         const Header h = OSTREL_TRY(object_header("an object header"));
         if (h.is_reference) return referenced(h.value);
-        Object object;
+        // Filled in place, the node made first.
+        ValueRef node = make(Object{});
+        Object& object = *node->as<Object>();
         object.id = add_object();
         object.class_def = OSTREL_TRY(traits(h.value));
         if (object.class_def->externalizable)
@@ -365,7 +388,7 @@ struct ReaderImpl {
           object.elements.emplace_back(object.class_def->static_properties[i], std::move(value));
         }
         if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
-        return make(std::move(object));
+        return node;
       }
       case amf3::kByteArray: {
         const Header h = OSTREL_TRY(object_header("a byte array header"));

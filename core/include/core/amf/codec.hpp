@@ -46,6 +46,8 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
+struct LeafBlock;
+
 class Reader {
 public:
   explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -84,6 +86,8 @@ private:
   // Undefined, null, false and true: nodes without identity, made once and
   // shared by every place that reads them.
   std::array<ValueRef, 4> constants_;
+  // The block that number and integer nodes are placed in (read.cpp).
+  std::shared_ptr<LeafBlock> leaves_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
