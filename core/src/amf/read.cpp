@@ -261,22 +261,26 @@ struct ReaderImpl {
     const std::uint32_t header = OSTREL_TRY(u29(what));
     if ((header & 1) == 0) {
       const std::uint32_t index = header >> 1;
-      if (index >= r.objects_.size())
+      if (index >= r.object_count_)
         return failure(Error::Kind::BadReference,
-                    fmt::format("object reference {} with {} objects read", index, r.objects_.size()));
+                    fmt::format("object reference {} with {} objects read", index, r.object_count_));
       return Header{true, index};
     }
     return Header{false, header >> 1};
   }
   // What a reference to table entry `index` reads as.
   ValueRef referenced(std::uint32_t index) {
-    if (r.objects_[index]) return r.objects_[index];
+    const auto& leaves = r.object_leaves_;
+    const auto at = std::lower_bound(leaves.begin(), leaves.end(), index,
+                                     [](const auto& entry, std::uint32_t i) { return entry.first < i; });
+    if (at != leaves.end() && at->first == index) return at->second;
     return make(Amf3ObjectReference{index});
   }
   // A new table entry: the node itself for a leaf, an id for the rest.
   ObjectId add_object(ValueRef leaf = nullptr) {
-    r.objects_.push_back(std::move(leaf));
-    return static_cast<ObjectId>(r.objects_.size() - 1);
+    const ObjectId id = r.object_count_++;
+    if (leaf) r.object_leaves_.emplace_back(id, std::move(leaf));
+    return id;
   }
 
   template <class T, class Read>
@@ -451,7 +455,8 @@ Result<std::uint8_t> Reader::read_u8() { return ReaderImpl{*this}.u8("a byte"); 
 void Reader::reset() {
   amf0_objects_ = 0;
   strings_.clear();
-  objects_.clear();
+  object_count_ = 0;
+  object_leaves_.clear();
   traits_.clear();
 }
 

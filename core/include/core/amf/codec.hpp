@@ -74,14 +74,16 @@ private:
   std::uint32_t depth_ = 0;
   // AMF0: complex values in the order met (their index is their id).
   std::uint32_t amf0_objects_ = 0;
-  // AMF3 tables; objects hold the node of a leaf (a reference to it reads as
-  // the node) or null for an id-carrying kind (reads as Amf3ObjectReference).
+  // AMF3 tables. Of the object table only the leaves are kept, by index
+  // ascending (a reference to one reads as its node); a reference to any
+  // other entry, an id-carrying kind, reads as Amf3ObjectReference.
   struct TableString {
     std::string text;
     ValueRef node;  // made when the string is first read as a value
   };
   std::vector<TableString> strings_;
-  std::vector<ValueRef> objects_;
+  std::uint32_t object_count_ = 0;
+  std::vector<std::pair<std::uint32_t, ValueRef>> object_leaves_;
   std::vector<ClassRef> traits_;
   // Undefined, null, false and true: nodes without identity, made once and
   // shared by every place that reads them.
