@@ -82,9 +82,11 @@ struct ReaderImpl {
     r.pos_ += n;
     return out;
   }
+  // Read for every marker and header: the byte straight from the input.
   Result<std::uint8_t> u8(std::string_view what) {
-    auto b = OSTREL_TRY(take(1, what));
-    return b[0];
+    if (r.pos_ < r.bytes_.size()) [[likely]]
+      return r.bytes_[r.pos_++];
+    return truncated_at(what);
   }
   Result<std::uint16_t> u16(std::string_view what) {
     auto b = OSTREL_TRY(take(2, what));

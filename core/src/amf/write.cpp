@@ -276,13 +276,19 @@ struct WriterImpl {
     const ClassDefinition& def = class_def ? *class_def : kAnonymous;
     if (def.externalizable)
       return failure(Error::Kind::Unsupported, fmt::format("externalizable class \"{}\" cannot be written", def.name));
+    if (&def == w.last_trait_) {
+      u29(w.last_trait_index_ << 2 | 1);
+      return {};
+    }
     if (auto it = w.trait_ptrs_.find(&def); it != w.trait_ptrs_.end()) {
+      remember_last_trait(def, it->second);
       u29(it->second << 2 | 1);
       return {};
     }
     std::string key = trait_key(def);
     if (auto it = w.trait_keys_.find(key); it != w.trait_keys_.end()) {
       w.trait_ptrs_.emplace(&def, it->second);
+      remember_last_trait(def, it->second);
       u29(it->second << 2 | 1);
       return {};
     }
@@ -294,7 +300,12 @@ struct WriterImpl {
     const auto index = static_cast<std::uint32_t>(w.trait_keys_.size());
     w.trait_keys_.emplace(std::move(key), index);
     w.trait_ptrs_.emplace(&def, index);
+    remember_last_trait(def, index);
     return {};
+  }
+  void remember_last_trait(const ClassDefinition& def, std::uint32_t index) {
+    w.last_trait_ = &def;
+    w.last_trait_index_ = index;
   }
 
   Result<void> amf3_or_undefined(const ValueRef& v) {
@@ -463,6 +474,7 @@ void Writer::reset() {
   object_count_ = 0;
   trait_ptrs_.clear();
   trait_keys_.clear();
+  last_trait_ = nullptr;
 }
 
 Result<std::vector<std::uint8_t>> encode(const Value& value, Version version) {

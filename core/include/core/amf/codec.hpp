@@ -123,6 +123,10 @@ private:
   std::uint32_t object_count_ = 0;
   absl::flat_hash_map<const ClassDefinition*, std::uint32_t> trait_ptrs_;
   absl::flat_hash_map<std::string, std::uint32_t> trait_keys_;
+  // The definition written last and its index: a run of objects of one
+  // class asks for it again and again.
+  const ClassDefinition* last_trait_ = nullptr;
+  std::uint32_t last_trait_index_ = 0;
 };
 
 // One top-level value with fresh tables; the whole input must be consumed.
