@@ -9,6 +9,11 @@
 // Reference tables (strings, objects, traits of AMF3; objects of AMF0) live
 // in the Reader or Writer: a caller that wants one set per top-level value
 // calls reset() between values (the free functions do this).
+//
+// What a reader gives is read, not changed in place: it shares the nodes
+// that carry no identity (undefined, null, the booleans, one node per AMF3
+// string-table entry), and places numbers and integers in shared blocks
+// that must never come to hold a handle.
 #include <array>
 #include <cstdint>
 #include <span>
