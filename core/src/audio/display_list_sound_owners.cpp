@@ -1,7 +1,6 @@
 #include "core/audio/sound_owners.hpp"
 
-#include "core/audio/audio_manager.hpp"
-
+#include "audio/transform_levels.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
@@ -27,7 +26,7 @@ SoundLevel DisplayListSoundOwners::level(SoundOwner object) const {
 SoundTransform DisplayListSoundOwners::under_hierarchy(SoundOwner object, const SoundTransform& inner) const {
   SoundTransform t = inner;
   for (const DisplayObjectNode* node = &*object.cast<DisplayObjectNode>();;) {
-    t = audio::combine(node->base.sound_transform, t);
+    t = audio::levels::combine(node->base.sound_transform, t);
     if (!node->base.parent) return t;
     node = &node->base.parent->get();
   }
