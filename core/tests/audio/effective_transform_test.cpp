@@ -118,10 +118,10 @@ TEST(EffectiveSoundTransform, TheListPassGivesEachEntrysOwnWalkBitForBit) {
       }
       const LevelByLevel plain(f.owners);
       const audio::ListGains listed = audio::effective_gains(f.manager, f.owners);
-      ASSERT_EQ(listed.count, f.manager.size());
-      for (std::size_t i = 0; i < listed.count; ++i) {
+      ASSERT_EQ(listed.gains().size(), f.manager.size());
+      for (std::size_t i = 0; i < listed.gains().size(); ++i) {
         const SoundGains alone = audio::effective_sound_transform(f.manager, plain, f.manager.sounds()[i]);
-        EXPECT_TRUE(same_bits(listed.items[i], alone)) << "entry " << i;
+        EXPECT_TRUE(same_bits(listed.gains()[i], alone)) << "entry " << i;
       }
     });
   }
