@@ -3,8 +3,9 @@
 //
 // Input is untrusted: readers bound nesting at kMaxDepth, check every length,
 // count and reference against the bytes left and their tables before using
-// it, never reserve memory from a declared count, and read malformed UTF-8
-// with U+FFFD in place of each bad sequence. A failure is an Error value.
+// it, reserve no more than a few entries from a declared count, and read
+// malformed UTF-8 with U+FFFD in place of each bad sequence. A failure is an
+// Error value.
 //
 // Reference tables (strings, objects, traits of AMF3; objects of AMF0) live
 // in the Reader or Writer: a caller that wants one set per top-level value
