@@ -1,7 +1,8 @@
 // The AMF0 and AMF3 readers. Every length and count is checked against the
 // bytes left before it is used, and a declared count reserves at most a few
-// entries (kMostReservedAhead): a hostile header cannot make the reader
-// allocate more than the input could hold.
+// entries (kMostReservedAhead; a number vector, whose entries hold no more
+// than their bytes, takes them at once): a hostile header cannot make the
+// reader allocate more than the input could hold.
 #include <algorithm>
 #include <bit>
 #include <cstring>
