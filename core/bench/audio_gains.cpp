@@ -20,7 +20,9 @@ struct Root {
   }
 };
 
-void BM_EffectiveGains32x20(benchmark::State& state) {
+// Runs `pass` over 32 entries owned by the innermost of 20 chained clips.
+template <class Pass>
+void over_deep_list(benchmark::State& state, Pass pass) {
   const auto movie = test::header_movie(8, false);
   gc::Arena<Root> arena([&](gc::Mutation& mc) {
     Root root;
@@ -39,12 +41,25 @@ void BM_EffectiveGains32x20(benchmark::State& state) {
       manager.append(SoundInstance{.owner = SoundOwner(root.clips.front().node),
                                    .instance = SoundInstanceHandle{SlotKey{i, 1}}});
     const DisplayListSoundOwners owners;
-    for (auto _ : state) {
-      for (const SoundInstance& s : manager.sounds())
-        benchmark::DoNotOptimize(audio::effective_sound_transform(manager, owners, s));
-    }
+    for (auto _ : state) pass(manager, owners);
+  });
+}
+
+// The list pass of the frame's sound update.
+void BM_EffectiveGains32x20(benchmark::State& state) {
+  over_deep_list(state, [](const AudioManager& manager, const SoundOwners& owners) {
+    benchmark::DoNotOptimize(audio::effective_gains(manager, owners));
   });
 }
 BENCHMARK(BM_EffectiveGains32x20);
+
+// Each entry on its own, as a starting sound's gains are: 32 whole walks.
+void BM_EffectiveGainsEach32x20(benchmark::State& state) {
+  over_deep_list(state, [](const AudioManager& manager, const SoundOwners& owners) {
+    for (const SoundInstance& s : manager.sounds())
+      benchmark::DoNotOptimize(audio::effective_sound_transform(manager, owners, s));
+  });
+}
+BENCHMARK(BM_EffectiveGainsEach32x20);
 
 }  // namespace audio_bench

@@ -1,7 +1,9 @@
 // The AMF0 and AMF3 readers. Every length and count is checked against the
-// bytes left before it is used, and nothing is reserved from a declared
-// count: a hostile header cannot make the reader allocate more than the
-// input could hold.
+// bytes left before it is used, and a declared count reserves at most a few
+// entries (kMostReservedAhead; a number vector, whose entries hold no more
+// than their bytes, takes them at once): a hostile header cannot make the
+// reader allocate more than the input could hold.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,11 +14,34 @@
 
 namespace kestrune::amf {
 
+// Numbers and integers, side by side: one allocation for a block of them
+// instead of one per node. A node is an alias of its block, which lives as
+// long as any of its nodes is held. Blocks hold no handles, so none can keep
+// itself alive; they grow from a few nodes, so a small input stays small.
+struct LeafBlock {
+  static constexpr std::size_t kFirst = 8;
+  static constexpr std::size_t kMost = 256;
+  std::vector<Value> values;  // never past its first capacity: nodes do not move
+};
+
 namespace {
 
 std::unexpected<Error> truncated_at(std::string_view what) {
   return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
 }
+
+// The most entries a declared count may reserve ahead of reading them:
+// enough for the usual small object or array, while a hostile count nested
+// kMaxDepth deep still reserves little. Past it, containers grow as read.
+constexpr std::size_t kMostReservedAhead = 64;
+
+template <class Vector>
+void reserve_ahead(Vector& v, std::size_t declared) {
+  v.reserve(std::min(declared, kMostReservedAhead));
+}
+
+// The constants' places in the reader's table.
+enum Constant : std::size_t { kUndefinedNode, kNullNode, kFalseNode, kTrueNode };
 
 }  // namespace
 
@@ -27,15 +52,42 @@ struct ReaderImpl {
 
   std::span<const std::uint8_t> rest() const { return r.bytes_.subspan(r.pos_); }
 
+  ValueRef constant(Constant which) {
+    ValueRef& node = r.constants_[which];
+    if (!node) {
+      switch (which) {
+        case kUndefinedNode: node = make(Undefined{}); break;
+        case kNullNode: node = make(Null{}); break;
+        case kFalseNode: node = make(Bool{false}); break;
+        case kTrueNode: node = make(Bool{true}); break;
+      }
+    }
+    return node;
+  }
+  ValueRef boolean(bool value) { return constant(value ? kTrueNode : kFalseNode); }
+
+  ValueRef leaf(Payload payload) {
+    std::shared_ptr<LeafBlock>& block = r.leaves_;
+    if (!block || block->values.size() == block->values.capacity()) {
+      const std::size_t capacity = block ? std::min(block->values.capacity() * 2, LeafBlock::kMost) : LeafBlock::kFirst;
+      block = std::make_shared<LeafBlock>();
+      block->values.reserve(capacity);
+    }
+    Value& node = block->values.emplace_back(Value{std::move(payload)});
+    return ValueRef(block, &node);
+  }
+
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
     if (r.remaining() < n) return truncated_at(what);
     auto out = r.bytes_.subspan(r.pos_, n);
     r.pos_ += n;
     return out;
   }
+  // Read for every marker and header: the byte straight from the input.
   Result<std::uint8_t> u8(std::string_view what) {
-    auto b = OSTREL_TRY(take(1, what));
-    return b[0];
+    if (r.pos_ < r.bytes_.size()) [[likely]]
+      return r.bytes_[r.pos_++];
+    return truncated_at(what);
   }
   Result<std::uint16_t> u16(std::string_view what) {
     auto b = OSTREL_TRY(take(2, what));
@@ -83,7 +135,7 @@ struct ReaderImpl {
         return elements;
       }
       ValueRef value = OSTREL_TRY(amf0_value());
-      elements.push_back(Element{std::move(name), std::move(value)});
+      elements.emplace_back(std::move(name), std::move(value));
     }
   }
 
@@ -94,8 +146,8 @@ struct ReaderImpl {
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
     switch (marker) {
-      case amf0::kNumber: return number(OSTREL_TRY(f64("a number")));
-      case amf0::kBoolean: return make(Bool{OSTREL_TRY(u8("a boolean")) != 0});
+      case amf0::kNumber: return leaf(Number{OSTREL_TRY(f64("a number"))});
+      case amf0::kBoolean: return boolean(OSTREL_TRY(u8("a boolean")) != 0);
       case amf0::kString: return string(OSTREL_TRY(amf0_name()));
       case amf0::kLongString: {
         const std::uint32_t n = OSTREL_TRY(u32("a string length"));
@@ -114,8 +166,8 @@ struct ReaderImpl {
                                                 ClassDefinition{std::move(class_name), false, false, {}});
         return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
       }
-      case amf0::kNull: return make(Null{});
-      case amf0::kUndefined: return make(Undefined{});
+      case amf0::kNull: return constant(kNullNode);
+      case amf0::kUndefined: return constant(kUndefinedNode);
       case amf0::kUnsupported: return make(Unsupported{});
       case amf0::kReference: {
         const std::uint16_t index = OSTREL_TRY(u16("a reference"));
@@ -134,6 +186,7 @@ struct ReaderImpl {
         OSTREL_TRY(check_count(count, 1, "a strict array"));
         const ObjectId id = amf0_new_id();
         std::vector<ValueRef> values;
+        reserve_ahead(values, count);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(OSTREL_TRY(amf0_value()));
         return make(StrictArray{id, std::move(values)});
       }
@@ -173,18 +226,32 @@ struct ReaderImpl {
     return value << 8 | b;
   }
 
-  Result<std::string> amf3_string() {
+  // The string table's entry a string header refers to or adds; none for
+  // the empty string, which the table never holds.
+  Result<Reader::TableString*> amf3_table_string() {
     const std::uint32_t header = OSTREL_TRY(u29("a string header"));
     if ((header & 1) == 0) {
       const std::uint32_t index = header >> 1;
       if (index >= r.strings_.size())
         return failure(Error::Kind::BadReference,
                     fmt::format("string reference {} with {} strings read", index, r.strings_.size()));
-      return r.strings_[index];
+      return &r.strings_[index];
     }
     std::string s = OSTREL_TRY(text(header >> 1, "a string"));
-    if (!s.empty()) r.strings_.push_back(s);
-    return s;
+    if (s.empty()) return nullptr;
+    r.strings_.push_back(Reader::TableString{std::move(s), nullptr});
+    return &r.strings_.back();
+  }
+  Result<std::string> amf3_string() {
+    const Reader::TableString* entry = OSTREL_TRY(amf3_table_string());
+    return entry ? entry->text : std::string();
+  }
+  // A string value: every read of one table entry gives its one node.
+  Result<ValueRef> amf3_string_value() {
+    Reader::TableString* entry = OSTREL_TRY(amf3_table_string());
+    if (!entry) return string(std::string());
+    if (!entry->node) entry->node = string(entry->text);
+    return entry->node;
   }
 
   // The header of an object-table kind: a reference, or the inline header's
@@ -197,22 +264,26 @@ struct ReaderImpl {
     const std::uint32_t header = OSTREL_TRY(u29(what));
     if ((header & 1) == 0) {
       const std::uint32_t index = header >> 1;
-      if (index >= r.objects_.size())
+      if (index >= r.object_count_)
         return failure(Error::Kind::BadReference,
-                    fmt::format("object reference {} with {} objects read", index, r.objects_.size()));
+                    fmt::format("object reference {} with {} objects read", index, r.object_count_));
       return Header{true, index};
     }
     return Header{false, header >> 1};
   }
   // What a reference to table entry `index` reads as.
   ValueRef referenced(std::uint32_t index) {
-    if (r.objects_[index]) return r.objects_[index];
+    const auto& leaves = r.object_leaves_;
+    const auto at = std::lower_bound(leaves.begin(), leaves.end(), index,
+                                     [](const auto& entry, std::uint32_t i) { return entry.first < i; });
+    if (at != leaves.end() && at->first == index) return at->second;
     return make(Amf3ObjectReference{index});
   }
   // A new table entry: the node itself for a leaf, an id for the rest.
   ObjectId add_object(ValueRef leaf = nullptr) {
-    r.objects_.push_back(std::move(leaf));
-    return static_cast<ObjectId>(r.objects_.size() - 1);
+    const ObjectId id = r.object_count_++;
+    if (leaf) r.object_leaves_.emplace_back(id, std::move(leaf));
+    return id;
   }
 
   template <class T, class Read>
@@ -245,6 +316,7 @@ struct ReaderImpl {
     const std::uint32_t count = header >> 3;
     def.name = OSTREL_TRY(amf3_string());
     OSTREL_TRY(check_count(count, 1, "a class definition"));
+    reserve_ahead(def.static_properties, count);
     for (std::uint32_t i = 0; i < count; ++i) def.static_properties.push_back(OSTREL_TRY(amf3_string()));
     auto ref = std::make_shared<const ClassDefinition>(std::move(def));
     r.traits_.push_back(ref);
@@ -257,7 +329,7 @@ struct ReaderImpl {
       std::string name = OSTREL_TRY(amf3_string());
       if (name.empty()) return {};
       ValueRef value = OSTREL_TRY(amf3_value());
-      out.push_back(Element{std::move(name), std::move(value)});
+      out.emplace_back(std::move(name), std::move(value));
     }
   }
 
@@ -266,17 +338,17 @@ struct ReaderImpl {
     if (!depth.ok()) return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
     const std::uint8_t marker = OSTREL_TRY(u8("a type marker"));
     switch (marker) {
-      case amf3::kUndefined: return make(Undefined{});
-      case amf3::kNull: return make(Null{});
-      case amf3::kFalse: return make(Bool{false});
-      case amf3::kTrue: return make(Bool{true});
+      case amf3::kUndefined: return constant(kUndefinedNode);
+      case amf3::kNull: return constant(kNullNode);
+      case amf3::kFalse: return constant(kFalseNode);
+      case amf3::kTrue: return constant(kTrueNode);
       case amf3::kInteger: {
         const std::uint32_t raw = OSTREL_TRY(u29("an integer"));
         // Sign-extend the 29 bits.
-        return integer(static_cast<std::int32_t>(raw << 3) >> 3);
+        return leaf(Integer{static_cast<std::int32_t>(raw << 3) >> 3});
       }
-      case amf3::kDouble: return number(OSTREL_TRY(f64("a number")));
-      case amf3::kString: return string(OSTREL_TRY(amf3_string()));
+      case amf3::kDouble: return leaf(Number{OSTREL_TRY(f64("a number"))});
+      case amf3::kString: return amf3_string_value();
       case amf3::kXmlDocument:
       case amf3::kXml: {
         const Header h = OSTREL_TRY(object_header("an XML header"));
@@ -299,6 +371,7 @@ struct ReaderImpl {
         array.id = add_object();
         OSTREL_TRY(amf3_pairs(array.elements));
         OSTREL_TRY(check_count(h.value, 1, "an array"));
+        reserve_ahead(array.dense, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) array.dense.push_back(OSTREL_TRY(amf3_value()));
         array.length = h.value;
         return make(std::move(array));
@@ -306,7 +379,9 @@ struct ReaderImpl {
       case amf3::kObject: {
         const Header h = OSTREL_TRY(object_header("an object header"));
         if (h.is_reference) return referenced(h.value);
-        Object object;
+        // Filled in place, the node made first.
+        ValueRef node = make(Object{});
+        Object& object = *node->as<Object>();
         object.id = add_object();
         object.class_def = OSTREL_TRY(traits(h.value));
         if (object.class_def->externalizable)
@@ -314,13 +389,13 @@ struct ReaderImpl {
                       fmt::format("externalizable class \"{}\" cannot be read", object.class_def->name));
         const std::size_t sealed = object.class_def->static_properties.size();
         OSTREL_TRY(check_count(sealed, 1, "an object"));
-        object.elements.reserve(sealed);  // backed by the bytes, checked above
+        reserve_ahead(object.elements, sealed);
         for (std::size_t i = 0; i < sealed; ++i) {
           ValueRef value = OSTREL_TRY(amf3_value());
-          object.elements.push_back(Element{object.class_def->static_properties[i], std::move(value)});
+          object.elements.emplace_back(object.class_def->static_properties[i], std::move(value));
         }
         if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
-        return make(std::move(object));
+        return node;
       }
       case amf3::kByteArray: {
         const Header h = OSTREL_TRY(object_header("a byte array header"));
@@ -346,6 +421,7 @@ struct ReaderImpl {
         vec.fixed = OSTREL_TRY(u8("a vector's fixed flag")) != 0;
         vec.type_name = OSTREL_TRY(amf3_string());
         OSTREL_TRY(check_count(h.value, 1, "a vector"));
+        reserve_ahead(vec.values, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) vec.values.push_back(OSTREL_TRY(amf3_value()));
         return make(std::move(vec));
       }
@@ -356,6 +432,7 @@ struct ReaderImpl {
         dict.id = add_object();
         dict.weak_keys = OSTREL_TRY(u8("a dictionary's weak-keys flag")) != 0;
         OSTREL_TRY(check_count(h.value, 2, "a dictionary"));
+        reserve_ahead(dict.pairs, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) {
           ValueRef key = OSTREL_TRY(amf3_value());
           ValueRef value = OSTREL_TRY(amf3_value());
@@ -381,7 +458,8 @@ Result<std::uint8_t> Reader::read_u8() { return ReaderImpl{*this}.u8("a byte"); 
 void Reader::reset() {
   amf0_objects_ = 0;
   strings_.clear();
-  objects_.clear();
+  object_count_ = 0;
+  object_leaves_.clear();
   traits_.clear();
 }
 

@@ -29,9 +29,12 @@ std::size_t sequence_length(std::span<const std::uint8_t> b, std::size_t i) {
 }  // namespace
 
 std::string lenient_utf8(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+  // The ASCII run at the start is copied as it stands.
   std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] < 0x80) ++i;
+  std::string out(reinterpret_cast<const char*>(bytes.data()), i);
+  if (i == bytes.size()) return out;
+  out.reserve(bytes.size());
   while (i < bytes.size()) {
     if (bytes[i] < 0x80) {
       out.push_back(static_cast<char>(bytes[i++]));

@@ -276,13 +276,19 @@ struct WriterImpl {
     const ClassDefinition& def = class_def ? *class_def : kAnonymous;
     if (def.externalizable)
       return failure(Error::Kind::Unsupported, fmt::format("externalizable class \"{}\" cannot be written", def.name));
+    if (&def == w.last_trait_) {
+      u29(w.last_trait_index_ << 2 | 1);
+      return {};
+    }
     if (auto it = w.trait_ptrs_.find(&def); it != w.trait_ptrs_.end()) {
+      remember_last_trait(def, it->second);
       u29(it->second << 2 | 1);
       return {};
     }
     std::string key = trait_key(def);
     if (auto it = w.trait_keys_.find(key); it != w.trait_keys_.end()) {
       w.trait_ptrs_.emplace(&def, it->second);
+      remember_last_trait(def, it->second);
       u29(it->second << 2 | 1);
       return {};
     }
@@ -294,7 +300,12 @@ struct WriterImpl {
     const auto index = static_cast<std::uint32_t>(w.trait_keys_.size());
     w.trait_keys_.emplace(std::move(key), index);
     w.trait_ptrs_.emplace(&def, index);
+    remember_last_trait(def, index);
     return {};
+  }
+  void remember_last_trait(const ClassDefinition& def, std::uint32_t index) {
+    w.last_trait_ = &def;
+    w.last_trait_index_ = index;
   }
 
   Result<void> amf3_or_undefined(const ValueRef& v) {
@@ -385,8 +396,12 @@ struct WriterImpl {
         if (amf3_seen(v, o.id, sole)) return {};
         OSTREL_TRY(amf3_traits(o.class_def));
         const std::size_t sealed = o.class_def ? o.class_def->static_properties.size() : 0;
-        for (std::size_t i = 0; i < sealed; ++i)
-          OSTREL_TRY(amf3_or_undefined(i < o.elements.size() ? o.elements[i].value : nullptr));
+        for (std::size_t i = 0; i < sealed; ++i) {
+          if (i < o.elements.size())
+            OSTREL_TRY(amf3_or_undefined(o.elements[i].value));
+          else
+            OSTREL_TRY(amf3_value(Value{Undefined{}}));
+        }
         if (!o.class_def || o.class_def->dynamic) OSTREL_TRY(amf3_pairs(o.elements, sealed));
         return {};
       }
@@ -459,6 +474,7 @@ void Writer::reset() {
   object_count_ = 0;
   trait_ptrs_.clear();
   trait_keys_.clear();
+  last_trait_ = nullptr;
 }
 
 Result<std::vector<std::uint8_t>> encode(const Value& value, Version version) {

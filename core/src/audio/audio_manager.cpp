@@ -94,8 +94,9 @@ bool stop_if_owned(const SoundOwners& owners, SoundOwner owner, AudioBackend& ba
 
 void update_sound_transforms(AudioManager& manager, AudioBackend& backend, const SoundOwners& owners) {
   if (!manager.transforms_changed) return;
-  for (const SoundInstance& s : manager.sounds())
-    backend.set_sound_transform(s.instance, effective_sound_transform(manager, owners, s));
+  const ListGains listed = effective_gains(manager, owners);
+  const std::span<const SoundGains> gains = listed.gains();
+  for (std::size_t i = 0; i < gains.size(); ++i) backend.set_sound_transform(manager.sounds()[i].instance, gains[i]);
   manager.transforms_changed = false;
 }
 

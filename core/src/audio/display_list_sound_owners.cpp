@@ -1,5 +1,6 @@
 #include "core/audio/sound_owners.hpp"
 
+#include "audio/transform_levels.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
@@ -20,6 +21,15 @@ SoundLevel DisplayListSoundOwners::level(SoundOwner object) const {
   SoundLevel out{.transform = base.sound_transform, .parent = std::nullopt};
   if (base.parent) out.parent = SoundOwner(base.parent->node);
   return out;
+}
+
+SoundTransform DisplayListSoundOwners::under_hierarchy(SoundOwner object, const SoundTransform& inner) const {
+  SoundTransform t = inner;
+  for (const DisplayObjectNode* node = &*object.cast<DisplayObjectNode>();;) {
+    t = audio::levels::combine(node->base.sound_transform, t);
+    if (!node->base.parent) return t;
+    node = &node->base.parent->get();
+  }
 }
 
 bool DisplayListSoundOwners::same_name_and_path(SoundOwner a, SoundOwner b) const {

@@ -146,6 +146,29 @@ TEST(AmfCodec, AnAmf0ReferenceNamesTheObjectItRefersTo) {
   EXPECT_EQ(*again, bytes);
 }
 
+TEST(AmfCodec, NodesTakenFromADecodedTreeOutliveTheTreeAndItsReader) {
+  // 20 numbers and integers (more than one block of leaves), then "ab",
+  // the same string by reference, true and null.
+  Bytes bytes = {0x09, 0x31, 0x01};  // array of 24
+  for (int i = 0; i < 10; ++i) bytes.insert(bytes.end(), {0x05, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0, 0x04, static_cast<std::uint8_t>(i)});
+  bytes.insert(bytes.end(), {0x06, 0x05, 'a', 'b', 0x06, 0x00, 0x03, 0x01});
+  std::vector<ValueRef> kept;
+  {
+    Reader reader(bytes);
+    auto value = reader.read(Version::Amf3);
+    ASSERT_TRUE(value) << value.error().message;
+    const auto& dense = (*value)->as<EcmaArray>()->dense;
+    ASSERT_EQ(dense.size(), 24u);
+    kept = {dense[0], dense[19], dense[20], dense[21], dense[22], dense[23]};
+    EXPECT_EQ(dense[20], dense[21]);  // one string-table entry, one node
+  }
+  EXPECT_EQ(kept[0]->as<Number>()->value, 1.5);
+  EXPECT_EQ(kept[1]->as<Integer>()->value, 9);
+  EXPECT_EQ(kept[2]->as<String>()->value, "ab");
+  EXPECT_TRUE(kept[4]->as<Bool>()->value);
+  EXPECT_EQ(kept[5]->kind(), Kind::Null);
+}
+
 // Node i holds node i+1 twice: thirty levels of doubling.
 ValueRef diamond_chain(int levels, Version version) {
   ValueRef node = string("leaf");

@@ -3,12 +3,19 @@
 //
 // Input is untrusted: readers bound nesting at kMaxDepth, check every length,
 // count and reference against the bytes left and their tables before using
-// it, never reserve memory from a declared count, and read malformed UTF-8
-// with U+FFFD in place of each bad sequence. A failure is an Error value.
+// it, reserve no more than a few entries from a declared count, and read
+// malformed UTF-8 with U+FFFD in place of each bad sequence. A failure is an
+// Error value.
 //
 // Reference tables (strings, objects, traits of AMF3; objects of AMF0) live
 // in the Reader or Writer: a caller that wants one set per top-level value
 // calls reset() between values (the free functions do this).
+//
+// What a reader gives is read, not changed in place: it shares the nodes
+// that carry no identity (undefined, null, the booleans, one node per AMF3
+// string-table entry), and places numbers and integers in shared blocks
+// that must never come to hold a handle.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,6 +52,8 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
+struct LeafBlock;
+
 class Reader {
 public:
   explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -71,11 +80,22 @@ private:
   std::uint32_t depth_ = 0;
   // AMF0: complex values in the order met (their index is their id).
   std::uint32_t amf0_objects_ = 0;
-  // AMF3 tables; objects hold the node of a leaf (a reference to it reads as
-  // the node) or null for an id-carrying kind (reads as Amf3ObjectReference).
-  std::vector<std::string> strings_;
-  std::vector<ValueRef> objects_;
+  // AMF3 tables. Of the object table only the leaves are kept, by index
+  // ascending (a reference to one reads as its node); a reference to any
+  // other entry, an id-carrying kind, reads as Amf3ObjectReference.
+  struct TableString {
+    std::string text;
+    ValueRef node;  // made when the string is first read as a value
+  };
+  std::vector<TableString> strings_;
+  std::uint32_t object_count_ = 0;
+  std::vector<std::pair<std::uint32_t, ValueRef>> object_leaves_;
   std::vector<ClassRef> traits_;
+  // Undefined, null, false and true: nodes without identity, made once and
+  // shared by every place that reads them.
+  std::array<ValueRef, 4> constants_;
+  // The block that number and integer nodes are placed in (read.cpp).
+  std::shared_ptr<LeafBlock> leaves_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
@@ -109,6 +129,10 @@ private:
   std::uint32_t object_count_ = 0;
   absl::flat_hash_map<const ClassDefinition*, std::uint32_t> trait_ptrs_;
   absl::flat_hash_map<std::string, std::uint32_t> trait_keys_;
+  // The definition written last and its index: a run of objects of one
+  // class asks for it again and again.
+  const ClassDefinition* last_trait_ = nullptr;
+  std::uint32_t last_trait_index_ = 0;
 };
 
 // One top-level value with fresh tables; the whole input must be consumed.

@@ -24,6 +24,15 @@ SoundTransform combine(const SoundTransform& outer, const SoundTransform& inner)
 SoundGains effective_sound_transform(const AudioManager& manager, const SoundOwners& owners,
                                      const SoundInstance& entry);
 
+// Every entry's gains, in list order. Entries with the same owner and the
+// same own transform take the same steps, so they share one walk.
+struct ListGains {
+  std::array<SoundGains, AudioManager::kMaxSounds> items{};
+  std::size_t count = 0;
+  std::span<const SoundGains> gains() const { return std::span(items).first(count); }
+};
+ListGains effective_gains(const AudioManager& manager, const SoundOwners& owners);
+
 // An event sound for an owner: none (and no message) when 32 are playing; a
 // backend failure is logged as "Cannot start sound: {}". Recorded with the
 // given transform (neutral when none), its gains applied before it is listed.

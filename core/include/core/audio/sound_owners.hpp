@@ -29,6 +29,10 @@ public:
   // The object's own sound transform and its parent, read together: the
   // gains walk every level of every listed sound's owner.
   virtual SoundLevel level(SoundOwner object) const = 0;
+  // `inner` under the object's transform, then under each ancestor's up to
+  // the top of its hierarchy, combined level by level. This walks level();
+  // a reader that can reach its objects directly walks them in one call.
+  virtual SoundTransform under_hierarchy(SoundOwner object, const SoundTransform& inner) const;
   // Both unnamed or named alike, and at the same dotted target path.
   virtual bool same_name_and_path(SoundOwner a, SoundOwner b) const = 0;
   // The clip's frame and rate; none when the object is no movie clip.
@@ -39,6 +43,7 @@ public:
 class DisplayListSoundOwners final : public SoundOwners {
 public:
   SoundLevel level(SoundOwner object) const override;
+  SoundTransform under_hierarchy(SoundOwner object, const SoundTransform& inner) const override;
   bool same_name_and_path(SoundOwner a, SoundOwner b) const override;
   std::optional<StreamClip> stream_clip(SoundOwner object) const override;
 };
