@@ -1,0 +1,5 @@
+package {
+  import flash.display.Sprite;
+  public class StageNatives extends Sprite {
+  }
+}
