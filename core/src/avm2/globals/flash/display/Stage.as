@@ -33,7 +33,6 @@ package flash.display {
 
     // The stage's tab order is its root's: the getter reads the stage's own
     // switch, the setter passes to the content at depth 0.
-    override public function get tabChildren():Boolean { return super.tabChildren; }
     override public native function set tabChildren(value:Boolean):void;
   }
 }
