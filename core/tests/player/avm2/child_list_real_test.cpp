@@ -14,6 +14,7 @@
 #include "real_as3_movies.hpp"
 
 namespace kestrune {
+namespace child_list_real_test {
 namespace {
 
 namespace container_natives = avm2::globals::flash::display::display_object_container;
@@ -78,4 +79,5 @@ TEST(ChildListRealMovies, TheNativesAgreeWithTheRenderListsAndNamedChildrenAreFi
 }
 
 }  // namespace
+}  // namespace child_list_real_test
 }  // namespace kestrune
