@@ -92,6 +92,8 @@ package {
       trace("switched off", stage.stageFocusRect, stage.showDefaultContextMenu);
       trace("full screen", stage.fullScreenWidth, stage.fullScreenHeight, stage.allowsFullScreen,
             stage.allowsFullScreenInteractive);
+      trace("stage.x = 5", failure(function():void { stage.x = 5; }), stage.x);
+      trace("stage.name = s", failure(function():void { stage.name = "s"; }));
       stage.tabChildren = false;
       trace("stage.tabChildren = false", stage.tabChildren, tabChildren);
       tabChildren = true;

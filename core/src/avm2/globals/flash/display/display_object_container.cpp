@@ -112,6 +112,17 @@ void swap(DisplayContext& ctx, DisplayObject container, std::size_t first, std::
   kestrune::display_object::swap_at_index(ctx, container, first, second);
 }
 
+// Swaps the two children the arguments pick, each checked before the next.
+template <class Pick>
+Result<Value> swap_picked(Context& cx, const Value& receiver, std::span<const Value> args, Pick pick) {
+  return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
+    const std::size_t first = OSTREL_TRY(pick(cx, args, 0, parent));
+    const std::size_t second = OSTREL_TRY(pick(cx, args, 1, parent));
+    swap(ctx, parent, first, second);
+    return Value();
+  });
+}
+
 // Pushes the children so that they pop in drawing order.
 void push_children(std::vector<DisplayObject>& pending, DisplayObject container) {
   const RenderListSnapshot children = container.get().children->snapshot();
@@ -201,21 +212,11 @@ Result<Value> set_child_index(Context& cx, Value receiver, std::span<const Value
 }
 
 Result<Value> swap_children(Context& cx, Value receiver, std::span<const Value> args) {
-  return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
-    const std::size_t first = OSTREL_TRY(child_index_arg(cx, args, 0, parent));
-    const std::size_t second = OSTREL_TRY(child_index_arg(cx, args, 1, parent));
-    swap(ctx, parent, first, second);
-    return Value();
-  });
+  return swap_picked(cx, receiver, args, child_index_arg);
 }
 
 Result<Value> swap_children_at(Context& cx, Value receiver, std::span<const Value> args) {
-  return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
-    const std::size_t first = OSTREL_TRY(index_arg(cx, args, 0, parent));
-    const std::size_t second = OSTREL_TRY(index_arg(cx, args, 1, parent));
-    swap(ctx, parent, first, second);
-    return Value();
-  });
+  return swap_picked(cx, receiver, args, index_arg);
 }
 
 Result<Value> contains(Context& cx, Value receiver, std::span<const Value> args) {
