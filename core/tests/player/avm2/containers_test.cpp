@@ -268,6 +268,36 @@ TEST(SpriteAllocator, ANewSpriteIsUnparentedAndSkipsTheNextEnterFrame) {
   });
 }
 
+// What a sprite holds only through its clip (the hit area), its slot (the
+// Graphics object) or the player's drag survives a full collection.
+TEST(SpriteNatives, TheHitAreaGraphicsAndDragOfASpriteOnStageSurviveACollection) {
+  const PlayerHandle handle = as3_player();
+  in_player(handle, [](Context& cx, UpdateContext& update) {
+    const Value sprite = sprite_named(cx, "held");
+    add(cx, Value(*Object::from_handle(update.display_stage->get().avm2_object)), sprite);
+    const Value area[] = {sprite_named(cx, "area")};
+    ASSERT_TRUE(sprites::set_hit_area(cx, sprite, area).has_value());
+    ASSERT_TRUE(sprites::get_graphics(cx, sprite, {}).has_value());
+    const Value dragged = sprite_named(cx, "dragged");
+    ASSERT_TRUE(sprites::start_drag(cx, dragged, {}).has_value());
+  });
+  lock_player_or_die(*handle)->collect_all();
+  in_player(handle, [](Context& cx, UpdateContext& update) {
+    const RenderList& on_stage = update.display_stage->get().children->render_list();
+    const Value sprite(*Object::from_handle(on_stage.back().get().avm2_object));
+    const auto area = sprites::get_hit_area(cx, sprite, {});
+    ASSERT_TRUE(area.has_value() && area->is_object());
+    EXPECT_EQ(display_of(*area).get().base.name->as_wstr().to_utf8_lossy().into_string(), "area");
+    const auto first = sprites::get_graphics(cx, sprite, {});
+    const auto second = sprites::get_graphics(cx, sprite, {});
+    ASSERT_TRUE(first.has_value() && second.has_value() && first->is_object());
+    EXPECT_EQ(first->as_object(), second->as_object());
+    ASSERT_TRUE(update.drag);
+    const auto node = update.drag->display_object.cast<DisplayObjectNode>();
+    EXPECT_EQ(DisplayObject(node->kind, node).get().base.name->as_wstr().to_utf8_lossy().into_string(), "dragged");
+  });
+}
+
 }  // namespace
 }  // namespace container_natives_test
 }  // namespace kestrune::avm2
