@@ -71,7 +71,8 @@ Result<Value> read_container(const Value& receiver, Read read_value) {
 Result<void> validate_add_child(Context& cx, DisplayObject parent, DisplayObject child, std::int32_t index) {
   if (child.kind == DisplayObjectKind::Stage) return std::unexpected(error::make_error(cx, ErrorId::StageAsChild));
   const auto& root = cx.player->root_movie();
-  if (!child.get().movie->is_action_script_3() && root && root->version() > 9)
+  const auto& movie = child.get().movie;
+  if (movie && !movie->is_action_script_3() && root && root->version() > 9)
     return std::unexpected(error::make_error(cx, ErrorId::MoveAvm1Content, ErrorClassRole::ArgumentError));
   if (child == parent) return std::unexpected(error::make_error(cx, ErrorId::ChildOfItself));
   for (auto above = parent.get().base.parent; above; above = above->get().base.parent)

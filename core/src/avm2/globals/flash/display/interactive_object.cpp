@@ -15,15 +15,13 @@ using namespace display_natives;
 namespace {
 
 std::optional<InteractiveObject> interactive_of(const Value& receiver) {
-  const auto object = StageObject::display_object_of(receiver);
-  return object ? InteractiveObject::from(*object) : std::nullopt;
+  return narrowed(receiver, InteractiveObject::from);
 }
 
 template <class Read>
 Result<Value> read_interactive(const Value& receiver, Read read_value) {
-  const auto object = interactive_of(receiver);
-  if (!object) return Value();
-  return read_value(object->as_display_object().get().interactive);
+  return read_narrowed(receiver, InteractiveObject::from,
+                       [&](InteractiveObject o) { return read_value(o.as_display_object().get().interactive); });
 }
 
 template <class Write>

@@ -32,16 +32,11 @@ Result<Value> lazy_graphics(Context& cx, const Value& receiver, std::uint32_t sl
   return coerced;
 }
 
-std::optional<MovieClip> sprite_clip(const Value& receiver) {
-  const auto object = StageObject::display_object_of(receiver);
-  return object ? MovieClip::from(*object) : std::nullopt;
-}
+std::optional<MovieClip> sprite_clip(const Value& receiver) { return narrowed(receiver, MovieClip::from); }
 
 template <class Read>
 Result<Value> read_clip(const Value& receiver, Read read_value) {
-  const auto clip = sprite_clip(receiver);
-  if (!clip) return Value();
-  return read_value(clip->data());
+  return read_narrowed(receiver, MovieClip::from, [&](MovieClip clip) { return read_value(clip.data()); });
 }
 
 template <class Write>
