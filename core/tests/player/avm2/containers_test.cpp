@@ -298,6 +298,36 @@ TEST(SpriteNatives, TheHitAreaGraphicsAndDragOfASpriteOnStageSurviveACollection)
   });
 }
 
+// A named timeline child becomes its parent's property and is cleared to
+// null when it leaves; a parent that cannot take the property (a sealed
+// Sprite) reports the failure as uncaught and the frame goes on.
+TEST(ParentFields, ANamedTimelineChildIsItsParentsPropertyUntilItLeaves) {
+  const PlayerHandle handle = as3_player();
+  in_player(handle, [](Context& cx, UpdateContext&) {
+    DisplayContext ctx = cx.player->display_context();
+    const auto placed_in = [&](const Value& parent, std::string_view name) {
+      const Value child = sprite_named(cx, name);
+      const DisplayObject object = display_of(child);
+      display_object::insert_at_index(ctx, display_of(parent), object, 0);
+      object.write(cx.mc).base.set(display_flags::script_placed, false);
+      object.write(cx.mc).base.set(display_flags::timeline_placed, true);
+      display_object::set_on_parent_field(ctx, object);
+      return child;
+    };
+    const Value dynamic_parent = made(cx, cx.avm2.classes().movie_clip);
+    const Value child = placed_in(dynamic_parent, "kid");
+    const auto field = dynamic_parent.get_public_property(cx.intern("kid"), cx);
+    ASSERT_TRUE(field.has_value() && field->is_object());
+    EXPECT_EQ(field->as_object(), child.as_object());
+    display_object::remove_child(ctx, display_of(dynamic_parent), display_of(child));
+    EXPECT_TRUE(dynamic_parent.get_public_property(cx.intern("kid"), cx)->is_null());
+
+    const std::uint32_t before = cx.avm2.uncaught_error_count;
+    placed_in(made(cx, cx.avm2.classes().sprite), "kid");
+    EXPECT_EQ(cx.avm2.uncaught_error_count, before + 1);
+  });
+}
+
 }  // namespace
 }  // namespace container_natives_test
 }  // namespace kestrune::avm2
