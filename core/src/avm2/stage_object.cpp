@@ -13,6 +13,10 @@ StageObject StageObject::for_display_object(Context& cx, ClassObject class_objec
   return StageObject(ScriptObject::instance_record<StageObjectData>(cx.mc, class_object.ptr, display_object));
 }
 
+StageObject StageObject::graphics(Context& cx, DisplayObject display_object) {
+  return for_display_object(cx, cx.avm2.classes().graphics, display_object);
+}
+
 std::optional<DisplayObject> StageObject::display_object_of(const Value& value) {
   const auto object = from(value);
   if (!object) return std::nullopt;

@@ -144,7 +144,8 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
   if (!children_of(container).is_avm2) child.write(ctx.mc).base.set(display_flags::avm1_removed, false);
   {
     auto& kids = children_mut(ctx.mc, container);
-    if (const auto cur = kids.render_index_of(child)) {
+    // A child from elsewhere is not in this list: no search for it.
+    if (const auto cur = from_outside ? std::nullopt : kids.render_index_of(child)) {
       const auto length = kids.num_children();
       if (*cur != index) {
         auto& list = kids.render_list_mut();

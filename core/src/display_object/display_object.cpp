@@ -117,6 +117,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   const DisplayObject copy = make(mc, prototype.kind, source.movie);
   auto& node = copy.write(mc);
   node.base.clone_from(source.base);
+  node.base.set(display_flags::listed_unparented, false);
   if (source.children) node.children = source.children;  // the render list stays shared until written
   node.own_bounds = source.own_bounds;
   node.own_edge_bounds = source.own_edge_bounds;
@@ -201,13 +202,15 @@ void set_maskee(gc::Mutation& mc, DisplayObject object, std::optional<DisplayObj
   object.write(mc).base.maskee = maskee;
 }
 
+// The object's own mark says whether it is listed: scripts that make and
+// drop thousands of objects would otherwise search the list each time.
 void push_weak_unique(DisplayContext& ctx, DisplayObject object) {
+  if (object.get().base.has(display_flags::listed_unparented)) return;
   const auto weak = DisplayObjectWeak::downgrade(ctx.mc, object);
-  for (const auto& held : *ctx.unparented)
-    if (held.refers_to(ctx.mc, object)) return;
   if (ctx.unparented.use_count() > 1)
     ctx.unparented = std::make_shared<std::vector<DisplayObjectWeak>>(*ctx.unparented);
   ctx.unparented->push_back(weak);
+  object.write(ctx.mc).base.set(display_flags::listed_unparented, true);
 }
 
 void set_avm2_object(DisplayContext& ctx, DisplayObject object, Avm2ObjectHandle avm2_object) {

@@ -130,7 +130,10 @@ void prune_unparented(DisplayContext& ctx) {
   if (list.use_count() > 1) list = std::make_shared<std::vector<DisplayObjectWeak>>(*list);
   std::erase_if(*list, [&](const DisplayObjectWeak& weak) {
     const auto object = weak.upgrade(ctx.mc);
-    return !object || object->get().base.parent || !object->get().base.has(display_flags::script_placed);
+    if (!object) return true;
+    const bool leaves = object->get().base.parent || !object->get().base.has(display_flags::script_placed);
+    if (leaves) object->write(ctx.mc).base.set(display_flags::listed_unparented, false);
+    return leaves;
   });
 }
 

@@ -126,10 +126,14 @@ bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr nam
   return true;
 }
 
-void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend) {
+void store_quality(StageState& settings, StageQuality quality) {
   settings.quality = quality;
   settings.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >=
                                      static_cast<std::uint8_t>(StageQuality::Best);
+}
+
+void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend) {
+  store_quality(settings, quality);
   backend.set_quality(quality);
 }
 

@@ -15,6 +15,7 @@
 #include "core/runtime/i18n.hpp"
 #include "core/player/player.hpp"
 #include "core/player/load_manager.hpp"
+#include "core/player/drag_update.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/required_hooks.hpp"
 
@@ -65,6 +66,7 @@ PlayerHandle PlayerBuilder::build() {
   edit_text_player::install_hooks(hooks_.display);
   install_load_hooks(hooks_);
   player::install_mouse_hooks(hooks_);
+  player::install_drag_hooks(hooks_);
   player::install_button_hooks(hooks_);
   player::install_focus_hooks(hooks_);
   require_installed_hooks(hooks_);

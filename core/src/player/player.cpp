@@ -1,4 +1,5 @@
 #include "core/player/player.hpp"
+#include "core/display_object/stage.hpp"
 
 #include <cmath>
 
@@ -301,9 +302,7 @@ void Player::set_background_color(std::optional<swf::Color> color) {
 
 void Player::set_quality(StageQuality quality) {
   with_context([&](UpdateContext& context) {
-    context.stage.quality = quality;
-    context.stage.use_bitmap_downsampling = static_cast<std::uint8_t>(quality) >=
-                                            static_cast<std::uint8_t>(StageQuality::Best);
+    stage::store_quality(context.stage, quality);
     if (renderer_.set_quality) renderer_.set_quality(quality);
   });
 }

@@ -3,6 +3,7 @@
 #include "base/testing/fatal.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/sound_hooks.hpp"
+#include "core/player/drag_update.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/required_hooks.hpp"
 #include "core/player/wiring/avm1_hooks.hpp"
@@ -22,6 +23,7 @@ EngineHooks wired_hooks() {
   audio::install_player_hooks(hooks);
   edit_text_player::install_hooks(hooks.display);
   player::install_mouse_hooks(hooks);
+  player::install_drag_hooks(hooks);
   player::install_button_hooks(hooks);
   player::install_focus_hooks(hooks);
   return hooks;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tool_support/run_tool.hpp"
@@ -275,6 +276,20 @@ TEST(Swfrun, FiltersAndBlendModesMatchTheirExpectedText) {
   // An unknown blend mode is logged as well as thrown.
   const ToolRun logged = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Filters.swf"), true);
   EXPECT_NE(logged.out.find("Unknown blend mode ADD"), std::string::npos);
+}
+
+// The child list of containers with its errors in check order, the
+// interactive and sprite natives, and the stage's settings; the stage's
+// movie draws (the test renderer) so that invalidate's "render" goes out.
+TEST(Swfrun, ContainerSpriteAndStageNativesMatchTheirExpectedText) {
+  for (const auto& [movie, text, options] :
+       {std::tuple{"ChildList", "child_list", ""}, std::tuple{"Sprites", "sprites", ""},
+        std::tuple{"StageNatives", "stage_natives", "--frames 5 --renderer test "}}) {
+    const ToolRun run =
+        run_swfrun(std::string(options) + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (std::string(movie) + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(text) + ".txt"))) << movie;
+  }
 }
 
 // gotoAndStop with labels (exact case), numeric strings, and numbers below 1

@@ -429,7 +429,8 @@
   X(3749, AgalDepthOutputOutOfBounds,           Error,                 "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program.") \
   X(3768, Stage3DInBackground,                  Error,                 "The Stage3D API may not be used during background execution on this operating system.") \
   X(3780, BackbufferWidthOutOfRange,            Error,                 "Requested width of backbuffer is not in allowed range %1 to %2.") \
-  X(3781, BackbufferHeightOutOfRange,           Error,                 "Requested height of backbuffer is not in allowed range %1 to %2.")
+  X(3781, BackbufferHeightOutOfRange,           Error,                 "Requested height of backbuffer is not in allowed range %1 to %2.") \
+  X(3783, StageAsChild,                         ArgumentError,         "A Stage object cannot be added as the child of another object.")
 // clang-format on
 
 namespace kestrune::avm2 {

@@ -12,6 +12,7 @@
 
 #include "base/clock.hpp"
 #include "core/avm2/object.hpp"
+#include "core/display_object/base.hpp"
 #include "core/runtime/backend/navigator.hpp"
 #include "core/runtime/lifecycle.hpp"
 #include "gc/gc.hpp"
@@ -92,6 +93,25 @@ public:
   virtual bool is_key_down(std::uint32_t) const { return false; }
   // The frame is drawn again after the event being handled.
   virtual void request_render() {}
+
+  // ----- the stage's script side -----
+  // The player's frame rate (frames per second); whether an option forces it.
+  virtual double frame_rate() const { return 0.0; }
+  virtual bool frame_rate_forced() const { return false; }
+  virtual void set_frame_rate(double) {}
+  // The quality stored on the stage and handed to the renderer.
+  virtual void set_quality(StageQuality) {}
+  // Whether the focused object's highlight may be drawn at all.
+  virtual bool stage_focus_rect() const { return true; }
+  virtual void set_stage_focus_rect(bool) {}
+  // The keyboard focus moved through the focus tracker (its events, the
+  // highlight), then a text field that took it selects its text; none takes
+  // the focus away.
+  virtual void set_focus(std::optional<DisplayObject>) {}
+  // The one drag: begun from the current mouse position (replacing any
+  // other), ended after a last drag update.
+  virtual void start_drag(DisplayObject, bool /*lock_center*/, const swf::Rectangle& /*constraint*/) {}
+  virtual void end_drag() {}
 
   // ----- loads and navigation -----
   // Starts a URLLoader's load: its data and events arrive in a later update,

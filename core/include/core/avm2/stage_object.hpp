@@ -27,6 +27,8 @@ public:
   // An instance of `class_object` linked to the display object; no
   // constructor runs.
   static StageObject for_display_object(Context& cx, ClassObject class_object, DisplayObject display_object);
+  // A new flash.display::Graphics object drawing into the object's drawing.
+  static StageObject graphics(Context& cx, DisplayObject display_object);
   // The display object behind an AS3 object, if it is one's.
   static std::optional<DisplayObject> display_object_of(const Value& value);
 };

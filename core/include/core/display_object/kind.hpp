@@ -65,6 +65,8 @@ inline constexpr std::uint32_t avm1_pending_removal = 0x2000;
 inline constexpr std::uint32_t has_matrix3d = 0x4000;
 inline constexpr std::uint32_t created_by_avm1_script = 0x8000;
 inline constexpr std::uint32_t placed_without_parent_object = 0x10000;
+// The object is on the display state's list of objects outside the display list.
+inline constexpr std::uint32_t listed_unparented = 0x20000;
 }  // namespace display_flags
 
 }  // namespace kestrune

@@ -56,6 +56,8 @@ void set_align(DisplayContext& ctx, StageState& settings, wstr::WStr align, rend
 // another, and the UI backend agrees, and then scripts are told.
 bool set_display_state(DisplayContext& ctx, StageState& settings, wstr::WStr name, bool from_avm2, UiBackend& ui);
 void set_quality(StageState& settings, StageQuality quality, render::RenderBackend& backend);
+// The quality kept on the stage: best and the higher ones also downsample bitmaps.
+void store_quality(StageState& settings, StageQuality quality);
 // Stored opaque.
 void set_background_color(StageState& settings, swf::Color color);
 

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/display_objects.hpp"
+#include "core/avm2/display/parent_fields.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/uncaught.hpp"
 #include "core/display_object/movie_clip/log_target.hpp"
@@ -142,6 +143,8 @@ void install_display_hooks(DisplayHooks& hooks) {
       construct_clip_object(ctx, clip);
     };
   }
+  if (!hooks.set_parent_field) hooks.set_parent_field = set_parent_field;
+  if (!hooks.clear_parent_field) hooks.clear_parent_field = clear_parent_field;
   if (!hooks.finish_avm2_clip) hooks.finish_avm2_clip = on_clip(finish_clip_construction);
   if (!hooks.call_frame_script) hooks.call_frame_script = on_clip(call_frame_script);
   if (!hooks.run_script_goto) {

@@ -33,6 +33,8 @@ gc::Gc<MovieClipData> MovieClipData::copy_of(gc::Mutation& mc, const MovieClipDa
 void MovieClipData::trace(gc::Tracer& tracer) const {
   tracer.trace(shared);
   if (next_avm1_clip) next_avm1_clip->trace(tracer);
+  if (hit_area) hit_area->trace(tracer);
+  if (drop_target) drop_target->trace(tracer);
   for (const auto& script : frame_scripts)
     if (script) script->trace(tracer);
 }

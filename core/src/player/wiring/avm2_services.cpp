@@ -1,6 +1,9 @@
 #include "core/player/wiring/avm2_services.hpp"
 
 #include "core/player/update_context.hpp"
+#include "core/display_object/stage.hpp"
+#include "core/player/focus_tracker.hpp"
+#include "core/player/wiring/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
@@ -60,6 +63,32 @@ std::uint64_t UpdateServices::elapsed_ms() const { return update_.elapsed_ms(); 
 bool UpdateServices::is_key_down(std::uint32_t key_code) const { return update_.input.pressed_keys.contains(key_code); }
 
 void UpdateServices::request_render() { update_.redraw_needed = true; }
+
+double UpdateServices::frame_rate() const { return update_.frame_rate; }
+bool UpdateServices::frame_rate_forced() const { return update_.frame_rate_forced; }
+void UpdateServices::set_frame_rate(double rate) { update_.frame_rate = rate; }
+
+void UpdateServices::set_quality(StageQuality quality) {
+  stage::store_quality(update_.stage, quality);
+  if (update_.renderer.set_quality) update_.renderer.set_quality(quality);
+}
+
+bool UpdateServices::stage_focus_rect() const { return update_.avm1_display.stage_focus_rect; }
+void UpdateServices::set_stage_focus_rect(bool on) { update_.avm1_display.stage_focus_rect = on; }
+
+void UpdateServices::set_focus(std::optional<DisplayObject> object) {
+  FocusTracker(update_).set_focus(object ? InteractiveObject::from(*object) : std::nullopt, false);
+  edit_text_player::select_all_on_focus(update_, update_.display.focus);
+}
+
+void UpdateServices::start_drag(DisplayObject object, bool lock_center, const swf::Rectangle& constraint) {
+  update_.drag = DragState{object.node, update_.mouse_position, constraint, lock_center};
+}
+
+void UpdateServices::end_drag() {
+  if (update_.hooks.update_drag) update_.hooks.update_drag(update_);
+  update_.drag.reset();
+}
 
 void UpdateServices::spawn_url_loader(Object loader, Request request) {
   update_.navigator.spawn_future(kestrune::url_loads::spawn_url_loader(update_, loader, std::move(request)));

@@ -88,8 +88,3 @@ Result<Value> read_graphics_data(Context& cx, Value receiver, std::span<const Va
 
 }  // namespace kestrune::avm2::globals::flash::display::graphics
 
-namespace kestrune::avm2::globals::flash::display::graphics_owner {
-// The Graphics object of the receiving Shape or Sprite (kept by the class
-// after the first call).
-Result<Value> make_graphics(Context& cx, Value receiver, std::span<const Value> args);
-}  // namespace kestrune::avm2::globals::flash::display::graphics_owner

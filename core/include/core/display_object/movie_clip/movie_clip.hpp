@@ -61,6 +61,10 @@ public:
   bool button_mode = false;
   bool avm2_enabled = true;
   bool avm2_use_hand_cursor = true;
+  // AVM2 only: the sprite whose shape takes this clip's mouse input, and
+  // the object a drag of this clip was last dropped on.
+  std::optional<DisplayObject> hit_area;
+  std::optional<DisplayObject> drop_target;
   // AVM2 only: the display tags of the frame just run that are still to be applied.
   QueuedTags queued_tags;
   // What scripts drew into the clip; made on first use, never copied from a

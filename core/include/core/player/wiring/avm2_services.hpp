@@ -42,6 +42,15 @@ public:
   UpdateContext& update_context() override { return update_; }
   bool is_key_down(std::uint32_t key_code) const override;
   void request_render() override;
+  double frame_rate() const override;
+  bool frame_rate_forced() const override;
+  void set_frame_rate(double rate) override;
+  void set_quality(StageQuality quality) override;
+  bool stage_focus_rect() const override;
+  void set_stage_focus_rect(bool on) override;
+  void set_focus(std::optional<DisplayObject> object) override;
+  void start_drag(DisplayObject object, bool lock_center, const swf::Rectangle& constraint) override;
+  void end_drag() override;
   void spawn_url_loader(Object loader, Request request) override;
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override;

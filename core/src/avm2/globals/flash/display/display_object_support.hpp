@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
@@ -35,6 +36,23 @@ Result<Value> write(const Value& receiver, Write write_value) {
   const auto object = StageObject::display_object_of(receiver);
   if (object) OSTREL_TRY(write_value(*object));
   return Value();
+}
+
+// The receiver's display object narrowed to a kind (`narrow` is the kind's
+// `from`), or none.
+template <class Narrow>
+auto narrowed(const Value& receiver, Narrow narrow) -> decltype(narrow(std::declval<DisplayObject>())) {
+  const auto object = StageObject::display_object_of(receiver);
+  if (!object) return std::nullopt;
+  return narrow(*object);
+}
+
+// The getter's answer for a receiver of that kind, else undefined.
+template <class Narrow, class Read>
+Result<Value> read_narrowed(const Value& receiver, Narrow narrow, Read read_value) {
+  const auto object = narrowed(receiver, narrow);
+  if (!object) return Value();
+  return read_value(*object);
 }
 
 void stub_getter(Context& cx, std::string_view cls, std::string_view member);
