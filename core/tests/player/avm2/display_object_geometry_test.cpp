@@ -134,6 +134,40 @@ TEST(DisplayObjectGeometry, ObjectsMadeBySlotsAreTheConstructorsObjects) {
   });
 }
 
+// Off the display list, concatenatedMatrix scales a and d by the stage
+// quality's factor and leaves the rest as it is.
+TEST(DisplayObjectGeometry, OffTheListConcatenatedMatrixScalesByTheStageQuality) {
+  const PlayerHandle handle = as3_player();
+  const std::pair<StageQuality, double> factors[] = {
+      {StageQuality::Low, 20},          {StageQuality::Medium, 10},         {StageQuality::High, 5},
+      {StageQuality::Best, 5},          {StageQuality::High8x8, 2.5},       {StageQuality::High8x8Linear, 2.5},
+      {StageQuality::High16x16, 1.25}, {StageQuality::High16x16Linear, 1.25},
+  };
+  for (const auto& [quality, factor] : factors) {
+    lock_player_or_die(*handle)->set_quality(quality);
+    lock_player_or_die(*handle)->with_context([&](UpdateContext& update) {
+      Context cx = player_context(update, update.avm2.stage_domain);
+      const Value sprite = new_sprite(cx);
+      auto& base = StageObject::display_object_of(sprite)->write(cx.mc).base;
+      base.matrix.a = 2.0f;
+      base.matrix.b = 0.5f;
+      base.matrix.c = 0.25f;
+      base.matrix.d = 3.0f;
+      base.matrix.tx = swf::Twips(20);
+      base.matrix.ty = swf::Twips(-40);
+      const Value transform = *natives::get_transform(cx, sprite, {});
+      const auto m = globals::flash::geom::transform::get_concatenated_matrix(cx, transform, {});
+      const std::string at = "factor " + std::to_string(factor);
+      EXPECT_EQ(number_of(cx, m, "a"), 2 * factor) << at;
+      EXPECT_EQ(number_of(cx, m, "b"), 0.5) << at;
+      EXPECT_EQ(number_of(cx, m, "c"), 0.25) << at;
+      EXPECT_EQ(number_of(cx, m, "d"), 3 * factor) << at;
+      EXPECT_EQ(number_of(cx, m, "tx"), 1.0) << at;
+      EXPECT_EQ(number_of(cx, m, "ty"), -2.0) << at;
+    });
+  }
+}
+
 TEST(DisplayObjectGeometry, OutOfRangeNumbersInThePositionSettersStayInTheTwipsRange) {
   const PlayerHandle handle = as3_player();
   lock_player_or_die(*handle)->with_context([&](UpdateContext& update) {
