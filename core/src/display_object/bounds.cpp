@@ -13,8 +13,7 @@ namespace {
 // Whether a matrix only translates: a and d exactly 1, b and c positive
 // zeros (a negative zero would give other zeros' signs in the products).
 bool only_translates(const render::Matrix& m) {
-  return m.a == 1.0f && m.d == 1.0f && std::bit_cast<std::uint32_t>(m.b) == 0 &&
-         std::bit_cast<std::uint32_t>(m.c) == 0;
+  return m.a == 1.0f && m.d == 1.0f && std::bit_cast<std::uint32_t>(m.b) == 0 && std::bit_cast<std::uint32_t>(m.c) == 0;
 }
 bool is_identity(const render::Matrix& m) { return only_translates(m) && m.tx.value == 0 && m.ty.value == 0; }
 

@@ -191,9 +191,7 @@ TEST_F(GeometryTest, ProductsWithTranslationsMatchTheGeneralArithmetic) {
       m(1, 0, 0, 1, INT32_MAX - 64, 123456789),
   };
   const render::Matrix parents[] = {
-      render::Matrix::identity(),
-      m(1, 0, 0, 1, 400, -20),
-      m(1, 0, 0, 1, INT32_MAX, INT32_MIN),
+      render::Matrix::identity(), m(1, 0, 0, 1, 400, -20), m(1, 0, 0, 1, INT32_MAX, INT32_MIN),
       m(1, -0.0f, 0, 1, 10, 10),  // a negative zero: not a plain translation
       m(2, 0, 0, 2, 40, 40),
   };
@@ -208,8 +206,7 @@ TEST_F(GeometryTest, ProductsWithTranslationsMatchTheGeneralArithmetic) {
         inner.write(ctx.mc).base.matrix = children[c];
         // No scroll rectangles: the identity for both offsets.
         const render::Matrix own = general_product(children[c], render::Matrix::identity());
-        const render::Matrix want =
-            general_product(parents[p], general_product(render::Matrix::identity(), own));
+        const render::Matrix want = general_product(parents[p], general_product(render::Matrix::identity(), own));
         expect_same_bits(d::local_to_global_matrix(inner), want,
                          "parent " + std::to_string(p) + ", child " + std::to_string(c));
       }

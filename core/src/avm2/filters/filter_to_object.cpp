@@ -38,21 +38,22 @@ Value numbers_array(Context& cx, std::span<const float> values) {
 // without running them (a read of `filters` makes one per filter).
 namespace order {
 using namespace slots;
-constexpr std::uint32_t bevel_args[] = {bevel::distance,     bevel::angle,        bevel::highlight_color,
+constexpr std::uint32_t bevel_args[] = {bevel::distance,        bevel::angle,        bevel::highlight_color,
                                         bevel::highlight_alpha, bevel::shadow_color, bevel::shadow_alpha,
-                                        bevel::blur_x,       bevel::blur_y,       bevel::strength,
-                                        bevel::quality,      bevel::type,         bevel::knockout};
+                                        bevel::blur_x,          bevel::blur_y,       bevel::strength,
+                                        bevel::quality,         bevel::type,         bevel::knockout};
 constexpr std::uint32_t blur_args[] = {blur::blur_x, blur::blur_y, blur::quality};
 constexpr std::uint32_t color_matrix_args[] = {color_matrix::_matrix};
-constexpr std::uint32_t convolution_args[] = {convolution::matrix_x, convolution::matrix_y,       convolution::matrix,
-                                              convolution::divisor,  convolution::bias,           convolution::preserve_alpha,
-                                              convolution::clamp,    convolution::color,          convolution::alpha};
-constexpr std::uint32_t displacement_args[] = {displacement::map_bitmap,  displacement::map_point, displacement::component_x,
-                                               displacement::component_y, displacement::scale_x,   displacement::scale_y,
-                                               displacement::mode,        displacement::color,     displacement::alpha};
-constexpr std::uint32_t drop_shadow_args[] = {drop_shadow::distance, drop_shadow::angle,    drop_shadow::color,
-                                              drop_shadow::alpha,    drop_shadow::blur_x,   drop_shadow::blur_y,
-                                              drop_shadow::strength, drop_shadow::quality,  drop_shadow::inner,
+constexpr std::uint32_t convolution_args[] = {convolution::matrix_x, convolution::matrix_y, convolution::matrix,
+                                              convolution::divisor,  convolution::bias,     convolution::preserve_alpha,
+                                              convolution::clamp,    convolution::color,    convolution::alpha};
+constexpr std::uint32_t displacement_args[] = {
+    displacement::map_bitmap,  displacement::map_point, displacement::component_x,
+    displacement::component_y, displacement::scale_x,   displacement::scale_y,
+    displacement::mode,        displacement::color,     displacement::alpha};
+constexpr std::uint32_t drop_shadow_args[] = {drop_shadow::distance, drop_shadow::angle,      drop_shadow::color,
+                                              drop_shadow::alpha,    drop_shadow::blur_x,     drop_shadow::blur_y,
+                                              drop_shadow::strength, drop_shadow::quality,    drop_shadow::inner,
                                               drop_shadow::knockout, drop_shadow::hide_object};
 constexpr std::uint32_t glow_args[] = {glow::color,    glow::alpha,   glow::blur_x, glow::blur_y,
                                        glow::strength, glow::quality, glow::inner,  glow::knockout};
