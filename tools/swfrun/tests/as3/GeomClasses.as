@@ -3,6 +3,7 @@ package {
   import flash.geom.ColorTransform;
   import flash.geom.Matrix;
   import flash.geom.Matrix3D;
+  import flash.geom.Orientation3D;
   import flash.geom.Point;
   import flash.geom.Rectangle;
   import flash.geom.Vector3D;
@@ -18,6 +19,21 @@ package {
       matrices3d();
       vectors3d();
       transforms3d();
+      components3d();
+    }
+
+    private static function degrees(v:Vector3D):String {
+      var k:Number = 180 / Math.PI;
+      return "(" + Math.round(v.x * k * 1000) / 1000 + ", " + Math.round(v.y * k * 1000) / 1000 + ", " +
+             Math.round(v.z * k * 1000) / 1000 + ")";
+    }
+
+    // Whether two matrices agree to 1e-9 in every element.
+    private static function close(a:Matrix3D, b:Matrix3D):Boolean {
+      for (var i:int = 0; i < 16; i++) {
+        if (Math.abs(a.rawData[i] - b.rawData[i]) > 1e-9) return false;
+      }
+      return true;
     }
 
     // Three decimals: enough to tell the results apart, free of the last
@@ -199,6 +215,34 @@ package {
       var mapped:Vector.<Number> = new Vector.<Number>();
       appended.transformVectors(points, mapped);
       trace("transformVectors", mapped);
+    }
+
+    private function components3d():void {
+      var m:Matrix3D = new Matrix3D();
+      m.appendScale(2, 3, 4);
+      m.appendRotation(30, Vector3D.X_AXIS);
+      m.appendRotation(45, Vector3D.Y_AXIS);
+      m.appendRotation(60, Vector3D.Z_AXIS);
+      m.appendTranslation(1, 2, 3);
+      var euler:Vector.<Vector3D> = m.decompose();
+      trace("decompose", r3(euler[0]), degrees(euler[1]), r3(euler[2]));
+      var styles:Array = [Orientation3D.EULER_ANGLES, Orientation3D.QUATERNION, Orientation3D.AXIS_ANGLE];
+      for each (var style:String in styles) {
+        var back:Matrix3D = new Matrix3D();
+        trace("recompose", style, back.recompose(m.decompose(style), style), close(back, m));
+      }
+      var turned:Matrix3D = new Matrix3D();
+      turned.appendRotation(90, Vector3D.Z_AXIS);
+      trace("quaternion", r3(turned.decompose(Orientation3D.QUATERNION)[1]), "axis and angle",
+            r3(turned.decompose(Orientation3D.AXIS_ANGLE)[1]));
+      var mirrored:Matrix3D = new Matrix3D();
+      mirrored.appendScale(-1, 1, 1);
+      trace("mirrored", r3(mirrored.decompose()[2]), degrees(mirrored.decompose()[1]));
+      var kept:Matrix3D = m.clone();
+      var flat:Vector.<Vector3D> = m.decompose();
+      flat[2] = new Vector3D(1, 0, 1);
+      trace("scale 0", kept.recompose(flat), close(kept, m), "two components",
+            kept.recompose(new <Vector3D>[new Vector3D(), new Vector3D()]));
     }
   }
 }

@@ -198,6 +198,114 @@ package flash.geom {
       vector3D.w = _rawData[column * 4 + 3];
     }
 
+    // Translation, rotation and scale, in the order recompose applies them
+    // backwards: the scale first, then the rotation (for Euler angles about
+    // x, then y, then z, in radians; a quaternion has w last; an axis and
+    // angle has the angle in w), then the translation. A mirrored matrix
+    // shows as a negative x scale.
+    public function decompose(orientationStyle:String = "eulerAngles"):Vector.<Vector3D> {
+      var m:Vector.<Number> = _rawData;
+      var scale:Vector3D = new Vector3D(Math.sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]),
+                                        Math.sqrt(m[4] * m[4] + m[5] * m[5] + m[6] * m[6]),
+                                        Math.sqrt(m[8] * m[8] + m[9] * m[9] + m[10] * m[10]));
+      var det3:Number = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[4] * (m[1] * m[10] - m[2] * m[9]) +
+                        m[8] * (m[1] * m[6] - m[2] * m[5]);
+      if (det3 < 0) scale.x = -scale.x;
+      // The rotation alone, in column order; a column of scale 0 stays 0.
+      var s:Vector.<Number> = new <Number>[scale.x, scale.y, scale.z];
+      var r:Vector.<Number> = new Vector.<Number>(9);
+      for (var column:int = 0; column < 3; column++) {
+        for (var row:int = 0; row < 3; row++) {
+          r[column * 3 + row] = s[column] == 0 ? 0 : m[column * 4 + row] / s[column];
+        }
+      }
+      var rotation:Vector3D;
+      if (orientationStyle == Orientation3D.EULER_ANGLES) {
+        var ry:Number = Math.asin(Math.max(-1, Math.min(1, -r[2])));
+        if (Math.abs(r[2]) < 0.99999) {
+          rotation = new Vector3D(Math.atan2(r[5], r[8]), ry, Math.atan2(r[1], r[0]));
+        } else {
+          rotation = new Vector3D(Math.atan2(-r[7], r[4]), ry, 0);
+        }
+      } else {
+        var q:Vector3D = quaternionOf(r);
+        if (orientationStyle == Orientation3D.QUATERNION) {
+          rotation = q;
+        } else {
+          var half:Number = Math.sqrt(1 - q.w * q.w);
+          rotation = half > 0 ? new Vector3D(q.x / half, q.y / half, q.z / half, 2 * Math.acos(q.w))
+                              : new Vector3D(0, 0, 0, 0);
+        }
+      }
+      return new <Vector3D>[new Vector3D(m[12], m[13], m[14]), rotation, scale];
+    }
+
+    // The matrix of three components as decompose gives them; false, and
+    // nothing changes, for fewer than three or a scale of 0.
+    public function recompose(components:Vector.<Vector3D>, orientationStyle:String = "eulerAngles"):Boolean {
+      if (components.length < 3) return false;
+      var t:Vector3D = components[0];
+      var o:Vector3D = components[1];
+      var scale:Vector3D = components[2];
+      if (scale.x == 0 || scale.y == 0 || scale.z == 0) return false;
+      var r:Vector.<Number>;
+      if (orientationStyle == Orientation3D.EULER_ANGLES) {
+        var cx:Number = Math.cos(o.x), sx:Number = Math.sin(o.x);
+        var cy:Number = Math.cos(o.y), sy:Number = Math.sin(o.y);
+        var cz:Number = Math.cos(o.z), sz:Number = Math.sin(o.z);
+        r = new <Number>[cy * cz, cy * sz, -sy,
+                         sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy,
+                         cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy];
+      } else if (orientationStyle == Orientation3D.QUATERNION) {
+        r = rotationOfQuaternion(o);
+      } else {
+        var l:Number = Math.sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+        var h:Number = l == 0 ? 0 : Math.sin(o.w / 2) / l;
+        r = rotationOfQuaternion(new Vector3D(o.x * h, o.y * h, o.z * h, Math.cos(o.w / 2)));
+      }
+      var s:Vector.<Number> = new <Number>[scale.x, scale.y, scale.z];
+      var m:Vector.<Number> = new <Number>[0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, t.x, t.y, t.z, 1];
+      for (var column:int = 0; column < 3; column++) {
+        for (var row:int = 0; row < 3; row++) m[column * 4 + row] = r[column * 3 + row] * s[column];
+      }
+      _rawData = m;
+      return true;
+    }
+
+    // The unit quaternion (x, y, z, w) of a rotation in column order, w not negative.
+    private static function quaternionOf(r:Vector.<Number>):Vector3D {
+      var q:Vector3D;
+      var trace:Number = r[0] + r[4] + r[8];
+      var k:Number;
+      if (trace > 0) {
+        k = 0.5 / Math.sqrt(trace + 1);
+        q = new Vector3D((r[5] - r[7]) * k, (r[6] - r[2]) * k, (r[1] - r[3]) * k, 0.25 / k);
+      } else if (r[0] > r[4] && r[0] > r[8]) {
+        k = 2 * Math.sqrt(1 + r[0] - r[4] - r[8]);
+        q = new Vector3D(0.25 * k, (r[3] + r[1]) / k, (r[6] + r[2]) / k, (r[5] - r[7]) / k);
+      } else if (r[4] > r[8]) {
+        k = 2 * Math.sqrt(1 + r[4] - r[0] - r[8]);
+        q = new Vector3D((r[3] + r[1]) / k, 0.25 * k, (r[7] + r[5]) / k, (r[6] - r[2]) / k);
+      } else {
+        k = 2 * Math.sqrt(1 + r[8] - r[0] - r[4]);
+        q = new Vector3D((r[6] + r[2]) / k, (r[7] + r[5]) / k, 0.25 * k, (r[1] - r[3]) / k);
+      }
+      if (q.w < 0) {
+        q.negate();
+        q.w = -q.w;
+      }
+      return q;
+    }
+
+    // The rotation of a quaternion (made unit length), in column order.
+    private static function rotationOfQuaternion(q:Vector3D):Vector.<Number> {
+      var l:Number = Math.sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+      var x:Number = q.x / l, y:Number = q.y / l, z:Number = q.z / l, w:Number = q.w / l;
+      return new <Number>[1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w),
+                          2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                          2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)];
+    }
+
     // Sixteen values from `index` on, in column order or (transposed) in row
     // order; a vector too short for them fails as an index past its end.
     public function copyRawDataFrom(vector:Vector.<Number>, index:uint = 0, transpose:Boolean = false):void {
