@@ -243,6 +243,19 @@ package {
       flat[2] = new Vector3D(1, 0, 1);
       trace("scale 0", kept.recompose(flat), close(kept, m), "two components",
             kept.recompose(new <Vector3D>[new Vector3D(), new Vector3D()]));
+
+      var from:Matrix3D = new Matrix3D();
+      from.appendTranslation(10, 0, 0);
+      var to:Matrix3D = new Matrix3D();
+      to.appendScale(3, 3, 3);
+      to.appendRotation(90, Vector3D.Z_AXIS);
+      to.appendTranslation(20, 40, 0);
+      var half:Matrix3D = Matrix3D.interpolate(from, to, 0.5);
+      var parts:Vector.<Vector3D> = half.decompose();
+      trace("interpolate halfway", r3(parts[0]), degrees(parts[1]), r3(parts[2]), "ends",
+            close(Matrix3D.interpolate(from, to, 0), from), close(Matrix3D.interpolate(from, to, 1), to));
+      from.interpolateTo(to, 1);
+      trace("interpolateTo", close(from, to));
     }
   }
 }

@@ -306,6 +306,46 @@ package flash.geom {
                           2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)];
     }
 
+    // Translation and scale moved in a straight line, the rotation along the
+    // shortest arc between the two (percent 0 gives thisMat, 1 toMat).
+    public static function interpolate(thisMat:Matrix3D, toMat:Matrix3D, percent:Number):Matrix3D {
+      var a:Vector.<Vector3D> = thisMat.decompose(Orientation3D.QUATERNION);
+      var b:Vector.<Vector3D> = toMat.decompose(Orientation3D.QUATERNION);
+      var lerp:Function = function(p:Vector3D, q:Vector3D):Vector3D {
+        return new Vector3D(p.x + (q.x - p.x) * percent, p.y + (q.y - p.y) * percent, p.z + (q.z - p.z) * percent);
+      };
+      var out:Matrix3D = new Matrix3D();
+      out.recompose(new <Vector3D>[lerp(a[0], b[0]), slerp(a[1], b[1], percent), lerp(a[2], b[2])],
+                    Orientation3D.QUATERNION);
+      return out;
+    }
+
+    public function interpolateTo(toMat:Matrix3D, percent:Number):void {
+      _rawData = interpolate(this, toMat, percent)._rawData;
+    }
+
+    private static function slerp(p:Vector3D, q:Vector3D, t:Number):Vector3D {
+      var cos:Number = p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w;
+      var qx:Number = q.x, qy:Number = q.y, qz:Number = q.z, qw:Number = q.w;
+      if (cos < 0) {
+        cos = -cos;
+        qx = -qx;
+        qy = -qy;
+        qz = -qz;
+        qw = -qw;
+      }
+      var k0:Number = 1 - t;
+      var k1:Number = t;
+      // Nearly the same rotation: a straight line is as good and stays finite.
+      if (cos < 0.9999) {
+        var angle:Number = Math.acos(cos);
+        var sin:Number = Math.sin(angle);
+        k0 = Math.sin((1 - t) * angle) / sin;
+        k1 = Math.sin(t * angle) / sin;
+      }
+      return new Vector3D(p.x * k0 + qx * k1, p.y * k0 + qy * k1, p.z * k0 + qz * k1, p.w * k0 + qw * k1);
+    }
+
     // Sixteen values from `index` on, in column order or (transposed) in row
     // order; a vector too short for them fails as an index past its end.
     public function copyRawDataFrom(vector:Vector.<Number>, index:uint = 0, transpose:Boolean = false):void {
