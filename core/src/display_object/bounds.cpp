@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -8,8 +9,48 @@
 
 namespace kestrune::display_object {
 
+namespace {
+// Whether a matrix only translates: a and d exactly 1, b and c positive
+// zeros (a negative zero would give other zeros' signs in the products).
+bool only_translates(const render::Matrix& m) {
+  return m.a == 1.0f && m.d == 1.0f && std::bit_cast<std::uint32_t>(m.b) == 0 && std::bit_cast<std::uint32_t>(m.c) == 0;
+}
+bool is_identity(const render::Matrix& m) { return only_translates(m) && m.tx.value == 0 && m.ty.value == 0; }
+
+// The general product below with a translation on the left, which most
+// containers have, or the identity on the right, as a display object
+// without a scroll rectangle has: the same arithmetic without the products
+// by 1 and 0 that cannot change a value and without rounding a translation
+// that a 32-bit float holds exactly (up to 2^24 twips).
+render::Matrix translation_times(const render::Matrix& l, const render::Matrix& r) {
+  constexpr std::int32_t exact = 1 << 24;
+  const auto through_float = [](swf::Twips t) {
+    if (t.value >= -exact && t.value <= exact) return t;
+    return render::round_to_twips(static_cast<float>(t.value));
+  };
+  render::Matrix out;
+  out.a = r.a + 0.0f * r.b;
+  out.b = 0.0f * r.a + r.b;
+  out.c = r.c + 0.0f * r.d;
+  out.d = 0.0f * r.c + r.d;
+  out.tx = render::wrapping_add(through_float(r.tx), l.tx);
+  out.ty = render::wrapping_add(through_float(r.ty), l.ty);
+  return out;
+}
+render::Matrix times_identity(const render::Matrix& l) {
+  render::Matrix out = l;
+  out.a = l.a + l.c * 0.0f;
+  out.b = l.b + l.d * 0.0f;
+  out.c = l.a * 0.0f + l.c;
+  out.d = l.b * 0.0f + l.d;
+  return out;
+}
+}  // namespace
+
 namespace detail {
 render::Matrix multiply(const render::Matrix& l, const render::Matrix& r) {
+  if (only_translates(l)) return translation_times(l, r);
+  if (is_identity(r)) return times_identity(l);
   render::Matrix out;
   out.a = l.a * r.a + l.c * r.b;
   out.b = l.b * r.a + l.d * r.b;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <string>
+
 #include "core/display_object/display_object.hpp"
+#include "render/numeric.hpp"
 #include "display_fixture.hpp"
 
 namespace kestrune {
@@ -129,6 +134,83 @@ TEST_F(GeometryTest, TranslationSumsWrapInsteadOfOverflowing) {
     // INT32_MIN (the wrapped scroll offset) + INT32_MAX, then + INT32_MAX again.
     EXPECT_EQ(m.tx.value, INT32_MAX - 1);
     (void)d::bounds_with_transform(outer, render::Matrix::identity(), BoundsMode::Script);
+  });
+}
+
+// The product as the general arithmetic gives it: f32 products, the
+// translation rounded to twips and added with wrap-around.
+render::Matrix general_product(const render::Matrix& l, const render::Matrix& r) {
+  render::Matrix out;
+  out.a = l.a * r.a + l.c * r.b;
+  out.b = l.b * r.a + l.d * r.b;
+  out.c = l.a * r.c + l.c * r.d;
+  out.d = l.b * r.c + l.d * r.d;
+  const float tx = l.a * static_cast<float>(r.tx.value) + l.c * static_cast<float>(r.ty.value);
+  const float ty = l.b * static_cast<float>(r.tx.value) + l.d * static_cast<float>(r.ty.value);
+  out.tx = render::wrapping_add(render::round_to_twips(tx), l.tx);
+  out.ty = render::wrapping_add(render::round_to_twips(ty), l.ty);
+  return out;
+}
+
+// Bit for bit, so that NaN and the sign of a zero count.
+void expect_same_bits(const render::Matrix& got, const render::Matrix& want, const std::string& what) {
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  EXPECT_EQ(bits(got.a), bits(want.a)) << what;
+  EXPECT_EQ(bits(got.b), bits(want.b)) << what;
+  EXPECT_EQ(bits(got.c), bits(want.c)) << what;
+  EXPECT_EQ(bits(got.d), bits(want.d)) << what;
+  EXPECT_EQ(got.tx.value, want.tx.value) << what;
+  EXPECT_EQ(got.ty.value, want.ty.value) << what;
+}
+
+// Most parents only translate and most objects have no scroll rectangle:
+// the products with them take a shorter way, which must give what the
+// general arithmetic gives, whatever the child's matrix holds.
+TEST_F(GeometryTest, ProductsWithTranslationsMatchTheGeneralArithmetic) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const auto m = [](float a, float b, float c, float d, std::int32_t tx, std::int32_t ty) {
+    render::Matrix out;
+    out.a = a;
+    out.b = b;
+    out.c = c;
+    out.d = d;
+    out.tx = swf::Twips(tx);
+    out.ty = swf::Twips(ty);
+    return out;
+  };
+  const render::Matrix children[] = {
+      m(1, 0, 0, 1, 201, -1),
+      m(-0.0f, -0.0f, 0.0f, -0.0f, 5, 7),
+      m(2, inf, -inf, 0.5f, 0, 0),
+      m(2, inf, 1, 0.5f, 0, 0),  // NaN only from the parent's product by 0
+      m(-0.0f, 1, -1, 1, 0, 0),  // a negative zero that the parent's product makes positive
+      m(nan, 1, 1, nan, 3, 3),
+      m(0.3f, 0.1f, -0.2f, 1.7f, (1 << 24) + 1, -(1 << 24) - 3),
+      m(1, 0, 0, 1, INT32_MAX, INT32_MIN),
+      m(1, 0, 0, 1, INT32_MAX - 64, 123456789),
+  };
+  const render::Matrix parents[] = {
+      render::Matrix::identity(), m(1, 0, 0, 1, 400, -20), m(1, 0, 0, 1, INT32_MAX, INT32_MIN),
+      m(1, -0.0f, 0, 1, 10, 10),  // a negative zero: not a plain translation
+      m(2, 0, 0, 2, 40, 40),
+  };
+  fx.run([&](DisplayContext& ctx) {
+    const auto outer = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "o");
+    const auto inner = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "i");
+    d::replace_at_depth(ctx, ctx.stage, outer, 0);
+    d::replace_at_depth(ctx, outer, inner, 0);
+    for (std::size_t p = 0; p < std::size(parents); ++p) {
+      for (std::size_t c = 0; c < std::size(children); ++c) {
+        outer.write(ctx.mc).base.matrix = parents[p];
+        inner.write(ctx.mc).base.matrix = children[c];
+        // No scroll rectangles: the identity for both offsets.
+        const render::Matrix own = general_product(children[c], render::Matrix::identity());
+        const render::Matrix want = general_product(parents[p], general_product(render::Matrix::identity(), own));
+        expect_same_bits(d::local_to_global_matrix(inner), want,
+                         "parent " + std::to_string(p) + ", child " + std::to_string(c));
+      }
+    }
   });
 }
 

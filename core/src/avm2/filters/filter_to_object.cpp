@@ -1,10 +1,12 @@
-// A renderer filter record to a new flash.filters object, through its
-// class's constructor with positional arguments.
+// A renderer filter record to a new flash.filters object, as its class's
+// constructor makes it from positional arguments.
 #include "base/fatal.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/filters/conversions.hpp"
+#include "core/avm2/slot_construction.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/runtime/filter_numbers.hpp"
+#include "filter_slots.hpp"
 
 namespace kestrune::avm2::filters {
 
@@ -31,9 +33,36 @@ Value numbers_array(Context& cx, std::span<const float> values) {
   return ArrayObject::from_storage(cx, ArrayStorage(std::move(list)));
 }
 
-Result<Value> construct(Context& cx, ClassObject cls, std::span<const Value> args) {
-  return ClassObject::construct(cx, cls, args);
-}
+// The slot each constructor stores its arguments in, in argument order: the
+// filter classes' constructors do nothing else, so the objects are made
+// without running them (a read of `filters` makes one per filter).
+namespace order {
+using namespace slots;
+constexpr std::uint32_t bevel_args[] = {bevel::distance,        bevel::angle,        bevel::highlight_color,
+                                        bevel::highlight_alpha, bevel::shadow_color, bevel::shadow_alpha,
+                                        bevel::blur_x,          bevel::blur_y,       bevel::strength,
+                                        bevel::quality,         bevel::type,         bevel::knockout};
+constexpr std::uint32_t blur_args[] = {blur::blur_x, blur::blur_y, blur::quality};
+constexpr std::uint32_t color_matrix_args[] = {color_matrix::_matrix};
+constexpr std::uint32_t convolution_args[] = {convolution::matrix_x, convolution::matrix_y, convolution::matrix,
+                                              convolution::divisor,  convolution::bias,     convolution::preserve_alpha,
+                                              convolution::clamp,    convolution::color,    convolution::alpha};
+constexpr std::uint32_t displacement_args[] = {
+    displacement::map_bitmap,  displacement::map_point, displacement::component_x,
+    displacement::component_y, displacement::scale_x,   displacement::scale_y,
+    displacement::mode,        displacement::color,     displacement::alpha};
+constexpr std::uint32_t drop_shadow_args[] = {drop_shadow::distance, drop_shadow::angle,      drop_shadow::color,
+                                              drop_shadow::alpha,    drop_shadow::blur_x,     drop_shadow::blur_y,
+                                              drop_shadow::strength, drop_shadow::quality,    drop_shadow::inner,
+                                              drop_shadow::knockout, drop_shadow::hide_object};
+constexpr std::uint32_t glow_args[] = {glow::color,    glow::alpha,   glow::blur_x, glow::blur_y,
+                                       glow::strength, glow::quality, glow::inner,  glow::knockout};
+constexpr std::uint32_t gradient_args[] = {gradient::_distance, gradient::_angle,    gradient::_colors,
+                                           gradient::_alphas,   gradient::_ratios,   gradient::_blur_x,
+                                           gradient::_blur_y,   gradient::_strength, gradient::_quality,
+                                           gradient::_type,     gradient::_knockout};
+constexpr std::uint32_t point_args[] = {point::x, point::y};
+}  // namespace order
 
 struct Builder {
   Context& cx;
@@ -46,15 +75,15 @@ struct Builder {
                           unfixed(f.blur_x),      unfixed(f.blur_y),
                           strength(f.strength),   passes(f.flags, flags::BEVEL_PASSES),
                           type_name(cx, f.flags), has(f.flags, flags::KNOCKOUT)};
-    return construct(cx, classes.bevel_filter, args);
+    return construct_by_slots(cx, classes.bevel_filter, order::bevel_args, args);
   }
   Result<Value> operator()(const render::BlurFilter& f) const {
     const Value args[] = {unfixed(f.blur_x), unfixed(f.blur_y), Value(static_cast<std::int32_t>(f.num_passes()))};
-    return construct(cx, classes.blur_filter, args);
+    return construct_by_slots(cx, classes.blur_filter, order::blur_args, args);
   }
   Result<Value> operator()(const render::ColorMatrixFilter& f) const {
     const Value args[] = {numbers_array(cx, f.matrix)};
-    return construct(cx, classes.color_matrix_filter, args);
+    return construct_by_slots(cx, classes.color_matrix_filter, order::color_matrix_args, args);
   }
   Result<Value> operator()(const render::ConvolutionFilter& f) const {
     const Value args[] = {Value(static_cast<std::int32_t>(f.num_matrix_cols)),
@@ -66,12 +95,12 @@ struct Builder {
                           has(f.flags, flags::CONVOLUTION_CLAMP),
                           rgb(f.default_color),
                           alpha(f.default_color)};
-    return construct(cx, classes.convolution_filter, args);
+    return construct_by_slots(cx, classes.convolution_filter, order::convolution_args, args);
   }
   // The map bitmap is not carried back: the read filter's mapBitmap is null.
   Result<Value> operator()(const render::DisplacementMapFilter& f) const {
     const Value point_args[] = {Value(f.map_point_x), Value(f.map_point_y)};
-    const Value point = OSTREL_TRY(construct(cx, classes.point, point_args));
+    const Value point = OSTREL_TRY(construct_by_slots(cx, classes.point, order::point_args, point_args));
     static constexpr std::string_view kModes[] = {"clamp", "color", "ignore", "wrap"};
     const Value args[] = {Value::null(),
                           point,
@@ -82,7 +111,7 @@ struct Builder {
                           Value(cx.intern(kModes[static_cast<std::size_t>(f.mode)])),
                           rgb(f.color),
                           alpha(f.color)};
-    return construct(cx, classes.displacement_map_filter, args);
+    return construct_by_slots(cx, classes.displacement_map_filter, order::displacement_args, args);
   }
   Result<Value> operator()(const render::DropShadowFilter& f) const {
     const Value args[] = {unfixed(f.distance),
@@ -96,7 +125,7 @@ struct Builder {
                           has(f.flags, flags::INNER_SHADOW),
                           has(f.flags, flags::KNOCKOUT),
                           Value((f.flags & flags::COMPOSITE_SOURCE) == 0)};
-    return construct(cx, classes.drop_shadow_filter, args);
+    return construct_by_slots(cx, classes.drop_shadow_filter, order::drop_shadow_args, args);
   }
   Result<Value> operator()(const render::GlowFilter& f) const {
     const Value args[] = {rgb(f.color),
@@ -107,7 +136,7 @@ struct Builder {
                           passes(f.flags, flags::GLOW_PASSES),
                           has(f.flags, flags::INNER_GLOW),
                           has(f.flags, flags::KNOCKOUT)};
-    return construct(cx, classes.glow_filter, args);
+    return construct_by_slots(cx, classes.glow_filter, order::glow_args, args);
   }
   Result<Value> gradient(const render::GradientFilter& f, ClassObject cls) const {
     std::vector<Value> colors, alphas, ratios;
@@ -127,7 +156,7 @@ struct Builder {
                           passes(f.flags, flags::BEVEL_PASSES),
                           type_name(cx, f.flags),
                           has(f.flags, flags::KNOCKOUT)};
-    return construct(cx, cls, args);
+    return construct_by_slots(cx, cls, order::gradient_args, args);
   }
   Result<Value> operator()(const render::GradientBevelFilter& f) const {
     return gradient(f, classes.gradient_bevel_filter);

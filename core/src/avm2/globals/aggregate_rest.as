@@ -122,6 +122,8 @@ include "flash/geom/Matrix.as";
 include "flash/geom/Matrix3D.as";
 include "flash/geom/PerspectiveProjection.as";
 include "flash/geom/Rectangle.as";
+include "flash/geom/Vector3D.as";
+include "flash/geom/Orientation3D.as";
 include "flash/errors/IllegalOperationError.as";
 include "flash/errors/IOError.as";
 include "flash/errors/EOFError.as";

@@ -137,6 +137,8 @@ TEST_F(FilterConversionsTest, DisplacementAndGradientRecords) {
 
 // Each record built back into an object and converted again is the same
 // record.
+// The objects are made without running their constructors: every field
+// differs from its neighbours, so a value stored in another slot shows.
 TEST_F(FilterConversionsTest, EveryKindFromAFileRoundTripsThroughItsObject) {
   in_player([&](avm2::Context& cx, DisplayContext&) {
     render::ConvolutionFilter convolution;
@@ -159,21 +161,21 @@ TEST_F(FilterConversionsTest, EveryKindFromAFileRoundTripsThroughItsObject) {
         convolution,
         render::DropShadowFilter{{0, 0, 0, 128},
                                  swf::Fixed16::from_raw(4 << 16),
-                                 swf::Fixed16::from_raw(4 << 16),
+                                 swf::Fixed16::from_raw(5 << 16),
                                  swf::Fixed16::from_raw(51471),
-                                 swf::Fixed16::from_raw(4 << 16),
+                                 swf::Fixed16::from_raw(6 << 16),
                                  swf::Fixed8::from_raw(256),
                                  0x80 | 0x20 | 1},
         render::GlowFilter{{255, 0, 0, 255},
                            swf::Fixed16::from_raw(6 << 16),
-                           swf::Fixed16::from_raw(6 << 16),
+                           swf::Fixed16::from_raw(7 << 16),
                            swf::Fixed8::from_raw(512),
                            0x21},
         render::GradientGlowFilter{{{{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 0}}},
-                                    swf::Fixed16::from_raw(4 << 16),
-                                    swf::Fixed16::from_raw(4 << 16),
+                                    swf::Fixed16::from_raw(3 << 16),
+                                    swf::Fixed16::from_raw(5 << 16),
                                     swf::Fixed16::from_raw(51471),
-                                    swf::Fixed16::from_raw(4 << 16),
+                                    swf::Fixed16::from_raw(7 << 16),
                                     swf::Fixed8::from_raw(256),
                                     0x20 | 0x10 | 1}},
     };

@@ -3,11 +3,13 @@ package {
   import flash.geom.ColorTransform;
   import flash.geom.Matrix;
   import flash.geom.Matrix3D;
+  import flash.geom.Orientation3D;
   import flash.geom.Point;
   import flash.geom.Rectangle;
+  import flash.geom.Vector3D;
 
-  // The ActionScript methods of Point, Rectangle, Matrix, ColorTransform and
-  // Matrix3D.
+  // The ActionScript methods of Point, Rectangle, Matrix, ColorTransform,
+  // Vector3D and Matrix3D.
   public class GeomClasses extends Sprite {
     public function GeomClasses() {
       points();
@@ -15,6 +17,30 @@ package {
       matrices();
       colorTransforms();
       matrices3d();
+      vectors3d();
+      transforms3d();
+      components3d();
+    }
+
+    private static function degrees(v:Vector3D):String {
+      var k:Number = 180 / Math.PI;
+      return "(" + Math.round(v.x * k * 1000) / 1000 + ", " + Math.round(v.y * k * 1000) / 1000 + ", " +
+             Math.round(v.z * k * 1000) / 1000 + ")";
+    }
+
+    // Whether two matrices agree to 1e-9 in every element.
+    private static function close(a:Matrix3D, b:Matrix3D):Boolean {
+      for (var i:int = 0; i < 16; i++) {
+        if (Math.abs(a.rawData[i] - b.rawData[i]) > 1e-9) return false;
+      }
+      return true;
+    }
+
+    // Three decimals: enough to tell the results apart, free of the last
+    // bits of sines and cosines.
+    private static function r3(v:Vector3D):String {
+      return "(" + Math.round(v.x * 1000) / 1000 + ", " + Math.round(v.y * 1000) / 1000 + ", " +
+             Math.round(v.z * 1000) / 1000 + ", " + Math.round(v.w * 1000) / 1000 + ")";
     }
 
     private function points():void {
@@ -96,6 +122,140 @@ package {
       trace("appendTranslation", m.rawData);
       m.rawData = raw;
       trace("rawData set", m.rawData[0], m.clone().rawData[0]);
+    }
+
+    private function vectors3d():void {
+      var a:Vector3D = new Vector3D(1, 2, 2, 5);
+      trace("vector", a, a.length, a.lengthSquared, a.w, "axes", Vector3D.X_AXIS, Vector3D.Z_AXIS);
+      trace("add", r3(a.add(new Vector3D(1, 1, 1, 1))), "subtract", r3(a.subtract(new Vector3D(1, 1, 1, 1))));
+      trace("cross", r3(Vector3D.X_AXIS.crossProduct(Vector3D.Y_AXIS)), "dot", a.dotProduct(new Vector3D(3, 2, 1)));
+      var n:Vector3D = a.clone();
+      trace("normalize", n.normalize(), r3(n), "zero", new Vector3D().normalize());
+      var p:Vector3D = new Vector3D(2, 4, 6, 2);
+      p.project();
+      trace("project", r3(p));
+      var b:Vector3D = new Vector3D(1, 2, 2, 0);
+      trace("equals", a.equals(b), a.equals(b, true), "nearEquals", a.nearEquals(new Vector3D(1.05, 2, 2), 0.1),
+            a.nearEquals(new Vector3D(1.2, 2, 2), 0.1));
+      trace("angleBetween", Vector3D.angleBetween(Vector3D.X_AXIS, Vector3D.Y_AXIS) == Math.PI / 2, "distance",
+            Vector3D.distance(new Vector3D(1, 1, 1), new Vector3D(4, 5, 1)));
+      b.scaleBy(2);
+      b.incrementBy(new Vector3D(1, 1, 1));
+      b.negate();
+      trace("scale, increment, negate", r3(b));
+    }
+
+    private function transforms3d():void {
+      var point:Vector3D = new Vector3D(1, 1, 1);
+      var appended:Matrix3D = new Matrix3D();
+      appended.appendScale(2, 2, 2);
+      appended.appendTranslation(10, 0, 0);
+      var prepended:Matrix3D = new Matrix3D();
+      prepended.appendScale(2, 2, 2);
+      prepended.prependTranslation(10, 0, 0);
+      trace("scale then translate", r3(appended.transformVector(point)), "translate then scale",
+            r3(prepended.transformVector(point)), "delta", r3(appended.deltaTransformVector(point)));
+      var turned:Matrix3D = new Matrix3D();
+      turned.appendRotation(90, Vector3D.Z_AXIS);
+      trace("rotate 90 about z", r3(turned.transformVector(Vector3D.X_AXIS)));
+      var pivoted:Matrix3D = new Matrix3D();
+      pivoted.appendRotation(180, new Vector3D(0, 0, 5), new Vector3D(1, 0, 0));
+      trace("about a pivot", r3(pivoted.transformVector(new Vector3D(2, 0, 0))));
+      var both:Matrix3D = new Matrix3D();
+      both.appendTranslation(0, 0, 7);
+      both.prependRotation(90, Vector3D.X_AXIS);
+      trace("rotate first", r3(both.transformVector(Vector3D.Y_AXIS)));
+
+      var m:Matrix3D = new Matrix3D();
+      m.appendScale(2, 3, 4);
+      trace("determinant", m.determinant);
+      m.appendRotation(30, new Vector3D(1, 1, 0));
+      m.appendTranslation(5, -6, 7);
+      var inverse:Matrix3D = m.clone();
+      trace("invert", inverse.invert(), r3(inverse.transformVector(m.transformVector(new Vector3D(3, 4, 5)))));
+      var chained:Matrix3D = m.clone();
+      chained.append(inverse);
+      trace("append inverse", r3(chained.transformVector(new Vector3D(3, 4, 5))));
+      var singular:Matrix3D = new Matrix3D();
+      singular.appendScale(1, 0, 1);
+      trace("singular", singular.invert(), singular.rawData);
+
+      var t:Matrix3D = new Matrix3D(new <Number>[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
+      t.transpose();
+      trace("transpose", t.rawData);
+      trace("position", r3(t.position));
+      t.position = new Vector3D(-1, -2, -3);
+      trace("position set", t.rawData);
+      var row:Vector3D = new Vector3D();
+      t.copyRowTo(1, row);
+      var column:Vector3D = new Vector3D();
+      t.copyColumnTo(2, column);
+      trace("row 1", r3(row), "column 2", r3(column));
+      t.copyColumnFrom(0, new Vector3D(0, 0, 0, 1));
+      t.copyRowFrom(3, new Vector3D(9, 9, 9, 9));
+      trace("column 0 and row 3 set", t.rawData);
+
+      var data:Vector.<Number> = new <Number>[-1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16];
+      var copied:Matrix3D = new Matrix3D();
+      copied.copyRawDataFrom(data, 1, true);
+      trace("copyRawDataFrom 1 transposed", copied.rawData);
+      var out:Vector.<Number> = new <Number>[0, 0];
+      copied.copyRawDataTo(out, 2);
+      trace("copyRawDataTo 2", out);
+      try {
+        copied.copyRawDataFrom(new <Number>[1, 2, 3]);
+      } catch (e:RangeError) {
+        trace("too short", e.errorID, copied.rawData[0]);
+      }
+      var into:Matrix3D = new Matrix3D();
+      copied.copyToMatrix3D(into);
+      trace("copyToMatrix3D", into.rawData[1]);
+
+      var points:Vector.<Number> = new <Number>[1, 1, 1, 2, 0, 0, 9];
+      var mapped:Vector.<Number> = new Vector.<Number>();
+      appended.transformVectors(points, mapped);
+      trace("transformVectors", mapped);
+    }
+
+    private function components3d():void {
+      var m:Matrix3D = new Matrix3D();
+      m.appendScale(2, 3, 4);
+      m.appendRotation(30, Vector3D.X_AXIS);
+      m.appendRotation(45, Vector3D.Y_AXIS);
+      m.appendRotation(60, Vector3D.Z_AXIS);
+      m.appendTranslation(1, 2, 3);
+      var euler:Vector.<Vector3D> = m.decompose();
+      trace("decompose", r3(euler[0]), degrees(euler[1]), r3(euler[2]));
+      var styles:Array = [Orientation3D.EULER_ANGLES, Orientation3D.QUATERNION, Orientation3D.AXIS_ANGLE];
+      for each (var style:String in styles) {
+        var back:Matrix3D = new Matrix3D();
+        trace("recompose", style, back.recompose(m.decompose(style), style), close(back, m));
+      }
+      var turned:Matrix3D = new Matrix3D();
+      turned.appendRotation(90, Vector3D.Z_AXIS);
+      trace("quaternion", r3(turned.decompose(Orientation3D.QUATERNION)[1]), "axis and angle",
+            r3(turned.decompose(Orientation3D.AXIS_ANGLE)[1]));
+      var mirrored:Matrix3D = new Matrix3D();
+      mirrored.appendScale(-1, 1, 1);
+      trace("mirrored", r3(mirrored.decompose()[2]), degrees(mirrored.decompose()[1]));
+      var kept:Matrix3D = m.clone();
+      var flat:Vector.<Vector3D> = m.decompose();
+      flat[2] = new Vector3D(1, 0, 1);
+      trace("scale 0", kept.recompose(flat), close(kept, m), "two components",
+            kept.recompose(new <Vector3D>[new Vector3D(), new Vector3D()]));
+
+      var from:Matrix3D = new Matrix3D();
+      from.appendTranslation(10, 0, 0);
+      var to:Matrix3D = new Matrix3D();
+      to.appendScale(3, 3, 3);
+      to.appendRotation(90, Vector3D.Z_AXIS);
+      to.appendTranslation(20, 40, 0);
+      var half:Matrix3D = Matrix3D.interpolate(from, to, 0.5);
+      var parts:Vector.<Vector3D> = half.decompose();
+      trace("interpolate halfway", r3(parts[0]), degrees(parts[1]), r3(parts[2]), "ends",
+            close(Matrix3D.interpolate(from, to, 0), from), close(Matrix3D.interpolate(from, to, 1), to));
+      from.interpolateTo(to, 1);
+      trace("interpolateTo", close(from, to));
     }
   }
 }

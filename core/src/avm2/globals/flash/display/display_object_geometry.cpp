@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "as3_builtins/slots.hpp"
 #include "core/avm2/parameters.hpp"
+#include "core/avm2/system_classes.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "core/runtime/geometry_numbers.hpp"
@@ -30,10 +32,19 @@ Result<Value> mouse_read(Context& cx, const Value& receiver, bool horizontal) {
   });
 }
 
+// A Point's x and y are its own slots, read directly; an object of any other
+// class (a subclass included) through its properties.
 Result<swf::Point> point_from_object(Context& cx, std::span<const Value> args) {
+  namespace slots = as3_builtins::slots::flash::geom::point;
   const Object point = OSTREL_TRY(ParametersExt::get_object_non_null(cx, args, 0, "point"));
-  const double x = OSTREL_TRY(number_property(cx, Value(point), "x"));
-  const double y = OSTREL_TRY(number_property(cx, Value(point), "y"));
+  double x, y;
+  if (point->instance_class() == cx.avm2.classes().point->inner_class()) {
+    x = OSTREL_TRY(point->get_slot(slots::x).coerce_to_number(cx));
+    y = OSTREL_TRY(point->get_slot(slots::y).coerce_to_number(cx));
+  } else {
+    x = OSTREL_TRY(number_property(cx, Value(point), "x"));
+    y = OSTREL_TRY(number_property(cx, Value(point), "y"));
+  }
   return swf::Point{geometry::pixels_to_twips(x), geometry::pixels_to_twips(y)};
 }
 

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "as3_builtins/slots.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "core/avm2/slot_construction.hpp"
 #include "core/runtime/geometry_numbers.hpp"
 
 namespace kestrune::avm2::display_natives {
@@ -68,9 +70,13 @@ Result<swf::Rectangle> rectangle_from_object(Context& cx, const Value& rectangle
   return swf::Rectangle{twips(edges[0]), twips(edges[0] + edges[2]), twips(edges[1]), twips(edges[1] + edges[3])};
 }
 
+// Rectangle's and Point's constructors only store their arguments, in slot
+// order: the objects are made without running them.
 Result<Value> new_rectangle(Context& cx, double x, double y, double width, double height) {
+  namespace slots = as3_builtins::slots::flash::geom::rectangle;
+  static constexpr std::uint32_t order[] = {slots::x, slots::y, slots::width, slots::height};
   const Value args[] = {Value(x), Value(y), Value(width), Value(height)};
-  return ClassObject::construct(cx, cx.avm2.classes().rectangle, args);
+  return construct_by_slots(cx, cx.avm2.classes().rectangle, order, args);
 }
 
 Result<Value> rectangle_to_object(Context& cx, const swf::Rectangle& r) {
@@ -80,8 +86,10 @@ Result<Value> rectangle_to_object(Context& cx, const swf::Rectangle& r) {
 }
 
 Result<Value> new_point(Context& cx, double x, double y) {
+  namespace slots = as3_builtins::slots::flash::geom::point;
+  static constexpr std::uint32_t order[] = {slots::x, slots::y};
   const Value args[] = {Value(x), Value(y)};
-  return ClassObject::construct(cx, cx.avm2.classes().point, args);
+  return construct_by_slots(cx, cx.avm2.classes().point, order, args);
 }
 
 }  // namespace kestrune::avm2::display_natives

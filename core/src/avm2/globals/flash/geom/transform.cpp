@@ -6,6 +6,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/geom.hpp"
 #include "core/avm2/parameters.hpp"
+#include "core/avm2/slot_construction.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/display_object/render.hpp"
 #include "core/runtime/geometry_numbers.hpp"
@@ -100,7 +101,9 @@ Result<Value> matrix_to_object(Context& cx, const render::Matrix& m) {
   const Value args[] = {Value(static_cast<double>(m.a)), Value(static_cast<double>(m.b)),
                         Value(static_cast<double>(m.c)), Value(static_cast<double>(m.d)),
                         Value(geometry::twips_to_pixels(m.tx)), Value(geometry::twips_to_pixels(m.ty))};
-  return ClassObject::construct(cx, cx.avm2.classes().matrix, args);
+  namespace slots = as3_builtins::slots::flash::geom::matrix;
+  static constexpr std::uint32_t order[] = {slots::a, slots::b, slots::c, slots::d, slots::tx, slots::ty};
+  return construct_by_slots(cx, cx.avm2.classes().matrix, order, args);
 }
 
 Result<swf::ColorTransform> color_transform_from_object(Context& cx, const Value& object) {
@@ -118,7 +121,11 @@ Result<Value> color_transform_to_object(Context& cx, const swf::ColorTransform& 
   const Value args[] = {Value(c.r_multiply.to_f64()), Value(c.g_multiply.to_f64()), Value(c.b_multiply.to_f64()),
                         Value(c.a_multiply.to_f64()), Value(std::int32_t{c.r_add}),  Value(std::int32_t{c.g_add}),
                         Value(std::int32_t{c.b_add}), Value(std::int32_t{c.a_add})};
-  return ClassObject::construct(cx, cx.avm2.classes().color_transform, args);
+  namespace slots = as3_builtins::slots::flash::geom::color_transform;
+  static constexpr std::uint32_t order[] = {slots::red_multiplier, slots::green_multiplier, slots::blue_multiplier,
+                                            slots::alpha_multiplier, slots::red_offset,     slots::green_offset,
+                                            slots::blue_offset,      slots::alpha_offset};
+  return construct_by_slots(cx, cx.avm2.classes().color_transform, order, args);
 }
 
 Result<DisplayObject> display_object_of(Context& cx, Object transform) { return target(cx, Value(transform)); }
