@@ -16,7 +16,9 @@ namespace render {
 // convert to f64 exactly, so they round as they would in f32.
 inline std::int32_t round_to_i32(double value) {
   if (!std::isfinite(value)) return 0;
-  const double rounded = std::nearbyint(value);  // the default rounding mode: ties to even
+  // The default rounding mode: ties to even. rint rounds as nearbyint does
+  // and is inlined, where nearbyint is a library call on this hot path.
+  const double rounded = std::rint(value);
   if (rounded >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (rounded <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(rounded);
