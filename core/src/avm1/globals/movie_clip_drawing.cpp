@@ -181,18 +181,16 @@ Result<Value> line_gradient_style(Activation& activation, Object self, std::span
   return Value();
 }
 
-// No script value carries a bitmap yet (this machine has no BitmapData
-// objects), so every argument ends the fill the way a non-bitmap one does.
-Result<Value> begin_bitmap_fill(Activation& activation, Object self, std::span<const Value>) {
+Result<Value> end_fill(Activation& activation, Object self, std::span<const Value>) {
   const auto access = clip_access(activation, self);
   if (access) drawing_of(activation, *access).start_fill(std::nullopt);
   return Value();
 }
 
-Result<Value> end_fill(Activation& activation, Object self, std::span<const Value>) {
-  const auto access = clip_access(activation, self);
-  if (access) drawing_of(activation, *access).start_fill(std::nullopt);
-  return Value();
+// No script value carries a bitmap yet (this machine has no BitmapData
+// objects), so every argument ends the fill the way a non-bitmap one does.
+Result<Value> begin_bitmap_fill(Activation& activation, Object self, std::span<const Value> args) {
+  return end_fill(activation, self, args);
 }
 
 Result<Value> clear(Activation& activation, Object self, std::span<const Value>) {
