@@ -64,10 +64,12 @@ swf::GradientInterpolation parse_interpolation(wstr::WStr name) {
       .value_or(swf::GradientInterpolation::Rgb);
 }
 
-swf::Color color_with_alpha(std::uint32_t rgb, double alpha) {
+swf::Color rgb_color(std::uint32_t rgb, std::uint8_t alpha) {
   return swf::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                    static_cast<std::uint8_t>(rgb), unit_byte(alpha * 255.0)};
+                    static_cast<std::uint8_t>(rgb), alpha};
 }
+
+swf::Color color_with_alpha(std::uint32_t rgb, double alpha) { return rgb_color(rgb, unit_byte(alpha * 255.0)); }
 
 swf::Fixed8 fixed8_saturated(double value) {
   const double scaled = value * 256.0;

@@ -67,6 +67,8 @@ JointStyle parse_joints(std::optional<wstr::WStr> name);
 swf::GradientSpread parse_spread(wstr::WStr name);
 swf::GradientInterpolation parse_interpolation(wstr::WStr name);
 
+// 0xRRGGBB (the top byte ignored) with an alpha byte.
+swf::Color rgb_color(std::uint32_t rgb, std::uint8_t alpha);
 // 0xRRGGBB (the top byte ignored) with alpha x 255, truncated, clamped to
 // 0..255, NaN giving 0.
 swf::Color color_with_alpha(std::uint32_t rgb, double alpha);

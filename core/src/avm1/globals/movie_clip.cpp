@@ -273,8 +273,8 @@ Result<Value> get_text_snapshot(Activation& activation, Object self, std::span<c
 
 std::span<const Declaration> prototype_declarations() {
   using pending::native;
-  // Not built yet: the drawing API, the bitmap members and the display
-  // properties, which answer undefined until they land.
+  // Not built yet: the bitmap members and the display properties, which
+  // answer undefined until they land.
   const auto later = [](std::string_view name, Attribute attributes) { return decl::method(name, native, attributes); };
   const auto later_property = [](std::string_view name, Attribute attributes) {
     return decl::property(name, native, native, attributes);
@@ -322,16 +322,16 @@ std::span<const Declaration> prototype_declarations() {
       later("attachBitmap", DE_DD | VERSION_8),
       decl::method("getRect", get_bounds, DE_DD | VERSION_8),
       decl::method("createEmptyMovieClip", create_empty_movie_clip, DE_DD | VERSION_6),
-      later("beginFill", DE_DD | VERSION_6),
-      later("beginGradientFill", DE_DD | VERSION_6),
-      later("moveTo", DE_DD | VERSION_6),
-      later("lineTo", DE_DD | VERSION_6),
-      later("curveTo", DE_DD | VERSION_6),
-      later("lineStyle", DE_DD | VERSION_6),
-      later("endFill", DE_DD | VERSION_6),
-      later("clear", DE_DD | VERSION_6),
-      later("lineGradientStyle", DE_DD | VERSION_8),
-      later("beginBitmapFill", DE_DD | VERSION_8),
+      decl::method("beginFill", begin_fill, DE_DD | VERSION_6),
+      decl::method("beginGradientFill", begin_gradient_fill, DE_DD | VERSION_6),
+      decl::method("moveTo", move_to, DE_DD | VERSION_6),
+      decl::method("lineTo", line_to, DE_DD | VERSION_6),
+      decl::method("curveTo", curve_to, DE_DD | VERSION_6),
+      decl::method("lineStyle", line_style, DE_DD | VERSION_6),
+      decl::method("endFill", end_fill, DE_DD | VERSION_6),
+      decl::method("clear", clear, DE_DD | VERSION_6),
+      decl::method("lineGradientStyle", line_gradient_style, DE_DD | VERSION_8),
+      decl::method("beginBitmapFill", begin_bitmap_fill, DE_DD | VERSION_8),
       decl::method("createTextField", create_text_field, DE_DD),
       decl::method("getTextSnapshot", get_text_snapshot, DE_DD),
   };

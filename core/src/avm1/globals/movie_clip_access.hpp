@@ -69,4 +69,16 @@ Result<Value> hit_test(Activation& activation, Object self, std::span<const Valu
 Result<Value> start_drag(Activation& activation, Object self, std::span<const Value> args);
 Result<Value> stop_drag(Activation& activation, Object self, std::span<const Value> args);
 
+// ----- drawing -----
+Result<Value> begin_fill(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> begin_gradient_fill(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> begin_bitmap_fill(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> line_style(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> line_gradient_style(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> move_to(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> line_to(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> curve_to(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> end_fill(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> clear(Activation& activation, Object self, std::span<const Value> args);
+
 }  // namespace kestrune::avm1::globals::movie_clip
