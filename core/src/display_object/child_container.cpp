@@ -1,6 +1,7 @@
 #include "core/display_object/child_container.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/fatal.hpp"
 #include "core/display_object/display_object.hpp"
@@ -26,6 +27,33 @@ ChildContainer::ChildContainer(const ChildContainer& other)
 
 ChildContainer& ChildContainer::operator=(const ChildContainer& other) {
   if (this != &other) *this = ChildContainer(other);
+  return *this;
+}
+
+// The blocks move with their children's hints; the source is left empty.
+ChildContainer::ChildContainer(ChildContainer&& other) noexcept
+    : depth_list(std::move(other.depth_list)),
+      has_pending_removals(other.has_pending_removals),
+      mouse_children(other.mouse_children),
+      is_avm2(other.is_avm2),
+      tab_children(other.tab_children),
+      blocks_(std::move(other.blocks_)),
+      count_(std::exchange(other.count_, 0)),
+      flat_(std::move(other.flat_)) {
+  other.blocks_.clear();
+}
+
+ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
+  if (this == &other) return *this;
+  depth_list = std::move(other.depth_list);
+  has_pending_removals = other.has_pending_removals;
+  mouse_children = other.mouse_children;
+  is_avm2 = other.is_avm2;
+  tab_children = other.tab_children;
+  blocks_ = std::move(other.blocks_);
+  other.blocks_.clear();
+  count_ = std::exchange(other.count_, 0);
+  flat_ = std::move(other.flat_);
   return *this;
 }
 

@@ -107,7 +107,7 @@ TEST_F(ChildContainerTest, AChildOfAnotherListIsNotFoundAndNotRemoved) {
   });
 }
 
-TEST_F(ChildContainerTest, ACopyAndASnapshotKeepTheirOrderWhileTheOriginalChanges) {
+TEST_F(ChildContainerTest, ACopyASnapshotAndAMoveKeepTheirOrderWhileTheOriginalChanges) {
   fx.run([&](DisplayContext& ctx) {
     const auto children = make(ctx, 300);
     ChildContainer kids(true);
@@ -122,6 +122,10 @@ TEST_F(ChildContainerTest, ACopyAndASnapshotKeepTheirOrderWhileTheOriginalChange
     EXPECT_TRUE(copy.erase_from_render_list(children[0]));
     EXPECT_EQ(copy.render_index_of(children[1]), 0u);
     EXPECT_EQ(kids.render_index_of(children[1]), 0u);
+    // A moved list keeps its order; the one it left is empty.
+    ChildContainer moved(std::move(copy));
+    EXPECT_EQ(moved.render_index_of(children[299]), 298u);
+    expect_same(copy, {});  // NOLINT(bugprone-use-after-move): the moved-from state is the point
   });
 }
 

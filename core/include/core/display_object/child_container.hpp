@@ -39,8 +39,8 @@ public:
   // original, so the copy finds them by search until they move.
   ChildContainer(const ChildContainer& other);
   ChildContainer& operator=(const ChildContainer& other);
-  ChildContainer(ChildContainer&&) = default;
-  ChildContainer& operator=(ChildContainer&&) = default;
+  ChildContainer(ChildContainer&& other) noexcept;
+  ChildContainer& operator=(ChildContainer&& other) noexcept;
 
   std::map<std::int32_t, DisplayObject> depth_list;
   bool has_pending_removals = false;
