@@ -1,37 +1,178 @@
 #include "core/display_object/child_container.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/fatal.hpp"
 #include "core/display_object/display_object.hpp"
 
 namespace kestrune {
 
-RenderList& ChildContainer::render_list_mut() {
-  if (render_list_.use_count() > 1) render_list_ = std::make_shared<RenderList>(*render_list_);
-  return *render_list_;
+namespace {
+// A block this long splits in two halves.
+constexpr std::size_t kBlockSplit = 128;
+}  // namespace
+
+ChildContainer::ChildContainer(const ChildContainer& other)
+    : depth_list(other.depth_list),
+      has_pending_removals(other.has_pending_removals),
+      mouse_children(other.mouse_children),
+      is_avm2(other.is_avm2),
+      tab_children(other.tab_children),
+      count_(other.count_),
+      flat_(other.flat_) {
+  blocks_.reserve(other.blocks_.size());
+  for (const auto& block : other.blocks_) blocks_.push_back(std::make_unique<Block>(*block));
+}
+
+ChildContainer& ChildContainer::operator=(const ChildContainer& other) {
+  if (this != &other) *this = ChildContainer(other);
+  return *this;
+}
+
+// The blocks move with their children's hints; the source is left empty.
+ChildContainer::ChildContainer(ChildContainer&& other) noexcept
+    : depth_list(std::move(other.depth_list)),
+      has_pending_removals(other.has_pending_removals),
+      mouse_children(other.mouse_children),
+      is_avm2(other.is_avm2),
+      tab_children(other.tab_children),
+      blocks_(std::move(other.blocks_)),
+      count_(std::exchange(other.count_, 0)),
+      flat_(std::move(other.flat_)) {
+  other.blocks_.clear();
+}
+
+ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
+  if (this == &other) return *this;
+  depth_list = std::move(other.depth_list);
+  has_pending_removals = other.has_pending_removals;
+  mouse_children = other.mouse_children;
+  is_avm2 = other.is_avm2;
+  tab_children = other.tab_children;
+  blocks_ = std::move(other.blocks_);
+  other.blocks_.clear();
+  count_ = std::exchange(other.count_, 0);
+  flat_ = std::move(other.flat_);
+  return *this;
+}
+
+const std::shared_ptr<const RenderList>& ChildContainer::flat() const {
+  if (!flat_) {
+    auto list = std::make_shared<RenderList>();
+    list->reserve(count_);
+    for (const auto& block : blocks_) list->insert(list->end(), block->children.begin(), block->children.end());
+    flat_ = std::move(list);
+  }
+  return flat_;
+}
+
+ChildContainer::Place ChildContainer::place_of_index(std::size_t index) const {
+  if (index >= count_) base::fatal("render list position beyond its length");
+  for (std::size_t b = 0;; ++b) {
+    const std::size_t size = blocks_[b]->children.size();
+    if (index < size) return {b, index};
+    index -= size;
+  }
+}
+
+std::size_t ChildContainer::index_of_place(Place place) const {
+  std::size_t index = place.offset;
+  for (std::size_t b = 0; b < place.block; ++b) index += blocks_[b]->children.size();
+  return index;
+}
+
+// The child's block hint is only compared with this container's blocks; a
+// hint that misses (another container's, or a stale one) falls back to a
+// search of every block.
+std::optional<ChildContainer::Place> ChildContainer::place_of(DisplayObject child) const {
+  const auto find_in = [&](std::size_t b) -> std::optional<Place> {
+    const auto& list = blocks_[b]->children;
+    const auto it = std::find(list.begin(), list.end(), child);
+    if (it == list.end()) return std::nullopt;
+    return Place{b, static_cast<std::size_t>(it - list.begin())};
+  };
+  const void* hint = child.get().base.render_block;
+  for (std::size_t b = 0; b < blocks_.size(); ++b)
+    if (blocks_[b].get() == hint) {
+      if (const auto place = find_in(b)) return place;
+      break;
+    }
+  for (std::size_t b = 0; b < blocks_.size(); ++b)
+    if (const auto place = find_in(b)) {
+      child.get().base.render_block = blocks_[b].get();
+      return place;
+    }
+  return std::nullopt;
+}
+
+DisplayObject ChildContainer::render_child_at(std::size_t index) const {
+  const Place place = place_of_index(index);
+  return blocks_[place.block]->children[place.offset];
+}
+
+void ChildContainer::set_render_child_at(std::size_t index, DisplayObject child) {
+  const Place place = place_of_index(index);
+  Block& block = *blocks_[place.block];
+  block.children[place.offset] = child;
+  child.get().base.render_block = &block;
+  changed();
+}
+
+void ChildContainer::swap_render_children(std::size_t first, std::size_t second) {
+  const DisplayObject a = render_child_at(first), b = render_child_at(second);
+  set_render_child_at(first, b);
+  set_render_child_at(second, a);
+}
+
+void ChildContainer::move_render_child(std::size_t from, std::size_t to) {
+  if (from == to) return;
+  const Place place = place_of_index(from);
+  const DisplayObject child = blocks_[place.block]->children[place.offset];
+  erase_at(place);
+  insert_into_render_list(to, child);
 }
 
 std::optional<std::size_t> ChildContainer::render_index_of(DisplayObject child) const {
-  const auto& list = *render_list_;
-  const auto it = std::find(list.begin(), list.end(), child);
-  if (it == list.end()) return std::nullopt;
-  return static_cast<std::size_t>(it - list.begin());
+  const auto place = place_of(child);
+  if (!place) return std::nullopt;
+  return index_of_place(*place);
 }
 
-void ChildContainer::push_to_render_list(DisplayObject child) { render_list_mut().push_back(child); }
+void ChildContainer::push_to_render_list(DisplayObject child) { insert_into_render_list(count_, child); }
 
 void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject child) {
-  if (index > render_list_->size()) base::fatal("render list position beyond its length");
-  auto& list = render_list_mut();
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), child);
+  if (index > count_) base::fatal("render list position beyond its length");
+  std::size_t b = 0, offset = index;
+  while (b < blocks_.size() && offset > blocks_[b]->children.size()) offset -= blocks_[b++]->children.size();
+  if (b == blocks_.size()) blocks_.push_back(std::make_unique<Block>());
+  Block& block = *blocks_[b];
+  block.children.insert(block.children.begin() + static_cast<std::ptrdiff_t>(offset), child);
+  child.get().base.render_block = &block;
+  ++count_;
+  if (block.children.size() >= kBlockSplit) {
+    auto upper = std::make_unique<Block>();
+    const auto half = block.children.begin() + static_cast<std::ptrdiff_t>(kBlockSplit / 2);
+    upper->children.assign(half, block.children.end());
+    block.children.erase(half, block.children.end());
+    for (const auto& moved : upper->children) moved.get().base.render_block = upper.get();
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+  }
+  changed();
+}
+
+void ChildContainer::erase_at(Place place) {
+  auto& list = blocks_[place.block]->children;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.offset));
+  if (list.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block));
+  --count_;
+  changed();
 }
 
 bool ChildContainer::erase_from_render_list(DisplayObject child) {
-  const auto index = render_index_of(child);
-  if (!index) return false;
-  auto& list = render_list_mut();
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
+  const auto place = place_of(child);
+  if (!place) return false;
+  erase_at(*place);
   return true;
 }
 
@@ -53,8 +194,9 @@ std::optional<DisplayObject> ChildContainer::child_by_name(wstr::WStr name, bool
     return case_sensitive ? own->as_wstr().eq(name) : own->as_wstr().eq_ignore_case(name);
   };
   if (!has_pending_removals) {
-    for (const auto& child : *render_list_)
-      if (matches(child)) return child;
+    for (const auto& block : blocks_)
+      for (const auto& child : block->children)
+        if (matches(child)) return child;
     return std::nullopt;
   }
   // The depth list is ordered by depth: the first match has the lowest depth.
@@ -65,7 +207,8 @@ std::optional<DisplayObject> ChildContainer::child_by_name(wstr::WStr name, bool
 
 void ChildContainer::trace(gc::Tracer& tracer) const {
   for (const auto& [depth, child] : depth_list) child.trace(tracer);
-  for (const auto& child : *render_list_) child.trace(tracer);
+  for (const auto& block : blocks_)
+    for (const auto& child : block->children) child.trace(tracer);
 }
 
 }  // namespace kestrune

@@ -33,7 +33,7 @@ std::optional<DisplayObject> replace_at_depth(DisplayContext& ctx, DisplayObject
         if (previous->get().base.has(display_flags::script_placed)) {
           kids.insert_into_render_list(*p + 1, child);
         } else {
-          kids.render_list_mut()[*p] = child;
+          kids.set_render_child_at(*p, child);
           reported = previous;
         }
       } else {
@@ -71,8 +71,7 @@ void swap_at_depth(DisplayContext& ctx, DisplayObject container, DisplayObject c
     kids.depth_list.insert_or_assign(old, *other);
     const auto a = kids.render_index_of(child), b = kids.render_index_of(*other);
     if (a && b) {
-      auto& list = kids.render_list_mut();
-      std::swap(list[*a], list[*b]);
+      kids.swap_render_children(*a, *b);
     } else {
       base::log::error(container_target, "ChildContainer::swap_at_depth: A child is missing in the render list");
     }
@@ -147,18 +146,7 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
     // A child from elsewhere is not in this list: no search for it.
     if (const auto cur = from_outside ? std::nullopt : kids.render_index_of(child)) {
       const auto length = kids.num_children();
-      if (*cur != index) {
-        auto& list = kids.render_list_mut();
-        const auto target = std::min(index, length - 1);
-        if (*cur > target)
-          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(target),
-                      list.begin() + static_cast<std::ptrdiff_t>(*cur),
-                      list.begin() + static_cast<std::ptrdiff_t>(*cur) + 1);
-        else
-          std::rotate(list.begin() + static_cast<std::ptrdiff_t>(*cur),
-                      list.begin() + static_cast<std::ptrdiff_t>(*cur) + 1,
-                      list.begin() + static_cast<std::ptrdiff_t>(target) + 1);
-      }
+      if (*cur != index) kids.move_render_child(*cur, std::min(index, length - 1));
     } else {
       kids.insert_into_render_list(index, child);
     }
@@ -168,9 +156,7 @@ void insert_at_index(DisplayContext& ctx, DisplayObject container, DisplayObject
 }
 
 void swap_at_index(DisplayContext& ctx, DisplayObject container, std::size_t first, std::size_t second) {
-  auto& list = children_mut(ctx.mc, container).render_list_mut();
-  if (first >= list.size() || second >= list.size()) base::fatal("render list position beyond its length");
-  std::swap(list[first], list[second]);
+  children_mut(ctx.mc, container).swap_render_children(first, second);
   invalidate_cached_bitmap(ctx.mc, container);
 }
 

@@ -144,6 +144,9 @@ struct DisplayObjectBase {
   std::uint16_t ratio = 0;
   DisplayBlendMode blend_mode = DisplayBlendMode::Normal;
   std::optional<swf::Color> opaque_background;
+  // The render list block last holding this object: a hint its container
+  // checks before use, never followed on its own.
+  mutable const void* render_block = nullptr;
 
   DisplayObjectBase() = default;
   DisplayObjectBase(const DisplayObjectBase&) = delete;

@@ -1,8 +1,11 @@
 #pragma once
 // ChildContainer: a container's children twice over, by depth (timeline and
 // AVM1 addressing) and in drawing order (AVM3 indices, rendering, picking).
-// The render list is copy-on-write so that a walk over a snapshot is never
-// disturbed by changes made meanwhile.
+// The drawing order is kept in short blocks, so that finding, inserting and
+// removing a child cost a block's length and a pass over the block sizes,
+// not the whole list; each child remembers its block. The flat list and its
+// snapshots are made on demand and never change afterwards, so a walk over
+// a snapshot is never disturbed by changes made meanwhile.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +35,12 @@ private:
 class ChildContainer {
 public:
   explicit ChildContainer(bool is_avm2) : is_avm2(is_avm2) {}
+  // A copy has blocks of its own; the children's block hints stay with the
+  // original, so the copy finds them by search until they move.
+  ChildContainer(const ChildContainer& other);
+  ChildContainer& operator=(const ChildContainer& other);
+  ChildContainer(ChildContainer&& other) noexcept;
+  ChildContainer& operator=(ChildContainer&& other) noexcept;
 
   std::map<std::int32_t, DisplayObject> depth_list;
   bool has_pending_removals = false;
@@ -39,12 +48,17 @@ public:
   bool is_avm2 = false;
   bool tab_children = true;
 
-  const RenderList& render_list() const { return *render_list_; }
-  RenderListSnapshot snapshot() const { return RenderListSnapshot(render_list_); }
-  std::size_t num_children() const { return render_list_->size(); }
+  const RenderList& render_list() const { return *flat(); }
+  RenderListSnapshot snapshot() const { return RenderListSnapshot(flat()); }
+  std::size_t num_children() const { return count_; }
 
-  // The render list made unshared, for changing.
-  RenderList& render_list_mut();
+  // 0 <= index < length for the ones below; beyond is a broken invariant.
+  DisplayObject render_child_at(std::size_t index) const;
+  void set_render_child_at(std::size_t index, DisplayObject child);
+  void swap_render_children(std::size_t first, std::size_t second);
+  // Moves the child at `from` so that it ends at `to`.
+  void move_render_child(std::size_t from, std::size_t to);
+
   std::optional<std::size_t> render_index_of(DisplayObject child) const;
   void push_to_render_list(DisplayObject child);
   // 0 <= index <= length; beyond is a broken invariant.
@@ -61,7 +75,25 @@ public:
   void trace(gc::Tracer& tracer) const;
 
 private:
-  std::shared_ptr<RenderList> render_list_ = std::make_shared<RenderList>();
+  struct Block {
+    RenderList children;
+  };
+  struct Place {
+    std::size_t block;
+    std::size_t offset;
+  };
+
+  // Where the child at this index lies; index < length.
+  Place place_of_index(std::size_t index) const;
+  std::optional<Place> place_of(DisplayObject child) const;
+  std::size_t index_of_place(Place place) const;
+  void erase_at(Place place);
+  void changed() { flat_.reset(); }
+  const std::shared_ptr<const RenderList>& flat() const;
+
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::size_t count_ = 0;
+  mutable std::shared_ptr<const RenderList> flat_;
 };
 
 }  // namespace kestrune

@@ -33,7 +33,10 @@ Result<std::int32_t> int_arg(Context& cx, std::span<const Value> args, std::size
   return given.coerce_to_i32(cx);
 }
 
-const RenderList& render_list(DisplayObject container) { return container.get().children->render_list(); }
+std::size_t num_children(DisplayObject container) { return container.get().children->num_children(); }
+DisplayObject child_at(DisplayObject container, std::size_t index) {
+  return container.get().children->render_child_at(index);
+}
 
 std::optional<std::size_t> index_of(DisplayObject container, DisplayObject child) {
   return container.get().children->render_index_of(child);
@@ -77,14 +80,14 @@ Result<void> validate_add_child(Context& cx, DisplayObject parent, DisplayObject
   if (child == parent) return std::unexpected(error::make_error(cx, ErrorId::ChildOfItself));
   for (auto above = parent.get().base.parent; above; above = above->get().base.parent)
     if (*above == child) return std::unexpected(error::make_error(cx, ErrorId::ChildOfDescendant));
-  if (static_cast<std::uint32_t>(index) > render_list(parent).size()) return std::unexpected(index_out_of_bounds(cx));
+  if (static_cast<std::uint32_t>(index) > num_children(parent)) return std::unexpected(index_out_of_bounds(cx));
   return {};
 }
 
 Result<Value> add_at(Context& cx, const Value& receiver, std::span<const Value> args, std::optional<std::int32_t> at) {
   const DisplayObject child = OSTREL_TRY(child_arg(cx, args, 0, "child"));
   return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
-    const std::int32_t index = at ? *at : static_cast<std::int32_t>(render_list(parent).size());
+    const std::int32_t index = at ? *at : static_cast<std::int32_t>(num_children(parent));
     OSTREL_TRY(validate_add_child(cx, parent, child, index));
     mark_placed_by_script(ctx.mc, child);
     kestrune::display_object::insert_at_index(ctx, parent, child, static_cast<std::uint32_t>(index));
@@ -94,7 +97,7 @@ Result<Value> add_at(Context& cx, const Value& receiver, std::span<const Value> 
 
 Result<std::size_t> index_arg(Context& cx, std::span<const Value> args, std::size_t i, DisplayObject container) {
   const std::int32_t index = OSTREL_TRY(int_arg(cx, args, i));
-  if (index < 0 || static_cast<std::size_t>(index) >= render_list(container).size())
+  if (index < 0 || static_cast<std::size_t>(index) >= num_children(container))
     return std::unexpected(index_out_of_bounds(cx));
   return static_cast<std::size_t>(index);
 }
@@ -108,8 +111,8 @@ Result<std::size_t> child_index_arg(Context& cx, std::span<const Value> args, st
 }
 
 void swap(DisplayContext& ctx, DisplayObject container, std::size_t first, std::size_t second) {
-  mark_placed_by_script(ctx.mc, render_list(container)[first]);
-  mark_placed_by_script(ctx.mc, render_list(container)[second]);
+  mark_placed_by_script(ctx.mc, child_at(container, first));
+  mark_placed_by_script(ctx.mc, child_at(container, second));
   kestrune::display_object::swap_at_index(ctx, container, first, second);
 }
 
@@ -153,7 +156,7 @@ Result<Value> remove_child(Context& cx, Value receiver, std::span<const Value> a
 
 Result<Value> remove_child_at(Context& cx, Value receiver, std::span<const Value> args) {
   return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
-    const DisplayObject child = render_list(parent)[OSTREL_TRY(index_arg(cx, args, 0, parent))];
+    const DisplayObject child = child_at(parent, OSTREL_TRY(index_arg(cx, args, 0, parent)));
     mark_placed_by_script(ctx.mc, child);
     kestrune::display_object::remove_child(ctx, parent, child);
     return script_object(child);
@@ -166,7 +169,7 @@ Result<Value> remove_children(Context& cx, Value receiver, std::span<const Value
   const std::int64_t begin = args.size() > 0 ? OSTREL_TRY(int_arg(cx, args, 0)) : 0;
   const std::int64_t end = args.size() > 1 ? OSTREL_TRY(int_arg(cx, args, 1)) : kDefaultEnd;
   return with_container(cx, receiver, [&](DisplayContext& ctx, DisplayObject parent) -> Result<Value> {
-    const auto n = static_cast<std::int64_t>(render_list(parent).size());
+    const auto n = static_cast<std::int64_t>(num_children(parent));
     const bool explicit_end = end != kDefaultEnd;
     if ((begin >= n && explicit_end) || (begin < n && begin < 0 && explicit_end) ||
         (begin < n && end >= n && explicit_end) || (end < n && (end < 0 || end < begin)))
@@ -182,7 +185,7 @@ Result<Value> remove_children(Context& cx, Value receiver, std::span<const Value
 
 Result<Value> get_child_at(Context& cx, Value receiver, std::span<const Value> args) {
   return read_container(receiver, [&](DisplayObject parent) -> Result<Value> {
-    return script_object(render_list(parent)[OSTREL_TRY(index_arg(cx, args, 0, parent))]);
+    return script_object(child_at(parent, OSTREL_TRY(index_arg(cx, args, 0, parent))));
   });
 }
 
@@ -231,7 +234,7 @@ Result<Value> contains(Context& cx, Value receiver, std::span<const Value> args)
 
 Result<Value> get_num_children(Context&, Value receiver, std::span<const Value>) {
   return read_container(receiver, [](DisplayObject parent) -> Result<Value> {
-    return Value(static_cast<std::int32_t>(render_list(parent).size()));
+    return Value(static_cast<std::int32_t>(num_children(parent)));
   });
 }
 
