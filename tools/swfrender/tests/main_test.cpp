@@ -234,6 +234,37 @@ TEST(ClockFaceTest, TheDateWindowsAndTheNameMatchThePicture) {
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "clock_face_14_march.png");
 }
 
+// Fields made by the movies' document classes in their first frame: the
+// inner movie's "Main inner2." field at (50, 100) and the field of "as3"
+// at the origin over its timeline's shapes and bitmaps. Both ask for the
+// device serif face, which the headless player has none of, so the pictures
+// show each field's box (its clip) and no glyphs.
+TEST(RealMovieTest, FieldsMadeByScriptMatchTheirGoldens) {
+  struct Case {
+    const char* movie;
+    const char* golden;
+    const char* size;
+  };
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path golden = OSTREL_SWFRENDER_GOLDEN;
+  for (const Case c : {Case{"debug_inner/inner2.swf", "real_inner2", "400x300"},
+                       Case{"as3/as3.swf", "real_as3", "275x200"}}) {
+    const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / c.movie;
+    ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
+    const std::string name = c.golden;
+    const auto listed = swfrender(quoted(movie) + " --frame 1");
+    ASSERT_EQ(listed.status, 0) << c.movie;
+    if (updating()) std::ofstream(golden / (name + ".txt"), std::ios::binary) << listed.out;
+    EXPECT_EQ(listed.out, read_text(golden / (name + ".txt"))) << c.movie;
+
+    const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / (name + ".png");
+    const auto drawn = swfrender(quoted(movie) + " --frame 1 --size " + c.size + " --out " + quoted(made), true);
+    ASSERT_EQ(drawn.status, 0) << drawn.out;
+    EXPECT_EQ(drawn.out.find("validation"), std::string::npos) << drawn.out;
+    expect_same_picture(made, golden / (name + ".png"));
+  }
+}
+
 TEST(RealMovieTest, FirstFramesDrawWithoutError) {
   const fs::path real = fs::path(OSTREL_FIXTURES_DIR) / "real";
   fs::create_directories(OSTREL_SWFRENDER_OUTPUT);

@@ -446,11 +446,12 @@ TEST(Swfrun, TheSoundMixingMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundMixing.txt"));
 }
 
-// TextFormat's conversions, and TextField, StyleSheet, StaticText and Font
-// over objects made by script.
+// TextFormat's conversions, TextField, StyleSheet, StaticText and Font over
+// objects made by script, and fields placed by a timeline.
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
-  for (const auto& [movie, text] : {std::pair{"TextFormats", "TextFormats"}, std::pair{"text_fields", "TextFields"}}) {
+  for (const auto& [movie, text] : {std::pair{"TextFormats", "TextFormats"}, std::pair{"text_fields", "TextFields"},
+                                    std::pair{"timeline_fields", "TimelineFields"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(text) + ".txt"))) << movie;

@@ -14,12 +14,16 @@ struct KindObject {
   DisplayObjectKind kind;
   avm2::ClassObject avm2::SystemClasses::*system_class;
   bool runs_constructor;
+  // The context of the uncaught-error report when the constructor throws.
+  const char* failure;
 };
 
 constexpr KindObject kKindObjects[] = {
-    {DisplayObjectKind::Graphic, &avm2::SystemClasses::shape, true},
-    {DisplayObjectKind::Text, &avm2::SystemClasses::static_text, false},
-    {DisplayObjectKind::MorphShape, &avm2::SystemClasses::morph_shape, false},
+    {DisplayObjectKind::Graphic, &avm2::SystemClasses::shape, true, "Error running AVM2 construction for shape"},
+    {DisplayObjectKind::Text, &avm2::SystemClasses::static_text, false, nullptr},
+    {DisplayObjectKind::MorphShape, &avm2::SystemClasses::morph_shape, false, nullptr},
+    {DisplayObjectKind::EditText, &avm2::SystemClasses::text_field, true,
+     "Error running AVM2 construction for dynamic text"},
 };
 
 const KindObject* kind_object(DisplayObjectKind kind) {
@@ -56,8 +60,8 @@ void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
   } else if (auto ran = avm2::ClassObject::call_init(cx, cls, avm2::Value(avm2::Object(made)), {}); ran) {
     display_object::set_avm2_object(ctx, object, avm2::Object(made));
   } else {
-    // The shape stays drawn without a script object.
-    avm2::uncaught_error(cx, ran.error(), "Error running AVM2 construction for shape");
+    // The object stays drawn without a script object.
+    avm2::uncaught_error(cx, ran.error(), entry->failure);
   }
   display_object::on_construction_complete(ctx, object);
 }
