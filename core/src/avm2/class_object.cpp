@@ -73,8 +73,7 @@ ClassObject ClassObject::from_class(Context& cx, gc::Gc<Class> i_class, std::opt
   scopes.push_back(Scope{Value(Object(object)), false});
   const VTable* super_vtable = superclass ? superclass->ptr->instance_vtable().get() : nullptr;
   // Its methods' super operations go to the superclass, not to this class.
-  auto vtable =
-      VTable::from_instance_traits(cx, i_class, record_of(superclass), ScopeChain(scopes), super_vtable);
+  auto vtable = VTable::from_instance_traits(cx, i_class, record_of(superclass), ScopeChain(scopes), super_vtable);
   if (!vtable) base::fatal("ClassObject VTable should be valid");
   ClassObjectData& data = gc::Gc<ClassObjectData>::write(cx.mc, record);
   data.instance_scope_ = ScopeChain(std::move(scopes));

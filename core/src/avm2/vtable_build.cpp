@@ -56,8 +56,9 @@ struct VTable::Builder {
     return files.count > 1 || (files.count == 1 && !same_unit(files.unit, own));
   }
 
-  static bool fill(Context& cx, VTable& v, gc::Gc<Class> defining, std::optional<gc::Gc<ClassObjectData>> super_class_obj,
-                   std::optional<ScopeChain> scope, const VTable* super) {
+  static bool fill(Context& cx, VTable& v, gc::Gc<Class> defining,
+                   std::optional<gc::Gc<ClassObjectData>> super_class_obj, std::optional<ScopeChain> scope,
+                   const VTable* super) {
     if (super) {
       v.resolved_traits_ = super->resolved_traits_;
       v.slot_metadata_ = super->slot_metadata_;

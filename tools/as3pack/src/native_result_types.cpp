@@ -54,8 +54,8 @@ std::vector<std::string> mend_native_result_types(abc::AbcFile& file) {
     const std::string text = written->uri.empty() ? written->local : written->uri + "." + written->local;
     std::optional<QualifiedName> element;
     if (text.starts_with(kVectorPrefix) && text.ends_with('>'))
-      element = class_named(file, pool,
-                            std::string_view(text).substr(kVectorPrefix.size(), text.size() - kVectorPrefix.size() - 1));
+      element = class_named(
+          file, pool, std::string_view(text).substr(kVectorPrefix.size(), text.size() - kVectorPrefix.size() - 1));
     if (!element) {
       errors.push_back(fmt::format("native method {}: result type {} is not a Vector of one class", i, text));
       continue;

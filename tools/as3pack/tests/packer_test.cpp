@@ -144,12 +144,13 @@ TEST_F(PackerTest, RefusesANativeResultThatIsNoVectorOfOneClass) {
                                    std::pair{"Vector", "<Vector.<IGraphicsData>>"}}) {
     abc::AbcFile broken = file;
     abc::Multiname written;
-    written.namespace_index = intern_namespace(broken, abc::Namespace{abc::NamespaceKind::Package,
-                                                                      intern_string(broken, uri)});
+    written.namespace_index = intern_namespace(broken,
+                                               abc::Namespace{abc::NamespaceKind::Package, intern_string(broken, uri)});
     written.name = intern_string(broken, local);
     broken.methods[read->method.value].return_type = intern_multiname(broken, written);
-    EXPECT_THAT(pack_error(broken), HasSubstr(fmt::format("native method {}: result type {}.{} is not a Vector of one class",
-                                                          read->method.value, uri, local)))
+    EXPECT_THAT(pack_error(broken),
+                HasSubstr(fmt::format("native method {}: result type {}.{} is not a Vector of one class",
+                                      read->method.value, uri, local)))
         << local;
   }
 }
