@@ -72,7 +72,8 @@ ClassObject ClassObject::from_class(Context& cx, gc::Gc<Class> i_class, std::opt
   std::vector<Scope> scopes = scope.scopes();
   scopes.push_back(Scope{Value(Object(object)), false});
   const VTable* super_vtable = superclass ? superclass->ptr->instance_vtable().get() : nullptr;
-  auto vtable = VTable::from_instance_traits(cx, i_class, record, ScopeChain(scopes), super_vtable);
+  // Its methods' super operations go to the superclass, not to this class.
+  auto vtable = VTable::from_instance_traits(cx, i_class, record_of(superclass), ScopeChain(scopes), super_vtable);
   if (!vtable) base::fatal("ClassObject VTable should be valid");
   ClassObjectData& data = gc::Gc<ClassObjectData>::write(cx.mc, record);
   data.instance_scope_ = ScopeChain(std::move(scopes));
@@ -96,8 +97,9 @@ void ClassObject::link_prototype(Context& cx, ClassObject class_object, Object p
 
 void ClassObject::init_class_vtable(Context& cx, ClassObject class_object) {
   const gc::Gc<Class> c_class = c_class_of(class_object->inner_class());
-  auto vtable = VTable::from_traits(cx, c_class, class_object.ptr, class_object->class_scope(),
-                                    class_instance_vtable(cx));
+  // Static methods reach the members of `Class` through super.
+  auto vtable = VTable::from_traits(cx, c_class, record_of(ClassObject::of(class_class(cx))),
+                                    class_object->class_scope(), class_instance_vtable(cx));
   if (!vtable) base::fatal("ClassObject VTable should be valid");
   if ((*vtable)->slot_count() != class_object->slots_.size())
     base::fatal("The class vtable has another number of slots than the class object");

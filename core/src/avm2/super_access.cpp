@@ -17,9 +17,11 @@ struct Found {
   gc::Gc<Class> cls;
 };
 
+// The class object's instance vtable, not its definition's: only the class
+// object's entries carry the scopes their methods run in.
 Found lookup(ClassObject super_class, const Multiname& name) {
   const auto cls = super_class->inner_class();
-  const auto vtable = cls->instance_vtable();
+  const auto vtable = super_class->instance_vtable();
   return {name.is_attribute() ? nullptr : vtable->get_trait(name), vtable, cls};
 }
 

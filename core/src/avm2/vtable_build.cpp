@@ -56,8 +56,9 @@ struct VTable::Builder {
     return files.count > 1 || (files.count == 1 && !same_unit(files.unit, own));
   }
 
-  static bool fill(Context& cx, VTable& v, gc::Gc<Class> defining, std::optional<gc::Gc<ClassObjectData>> class_object,
-                   std::optional<ScopeChain> scope, const VTable* super) {
+  static bool fill(Context& cx, VTable& v, gc::Gc<Class> defining,
+                   std::optional<gc::Gc<ClassObjectData>> super_class_obj, std::optional<ScopeChain> scope,
+                   const VTable* super) {
     if (super) {
       v.resolved_traits_ = super->resolved_traits_;
       v.slot_metadata_ = super->slot_metadata_;
@@ -85,7 +86,7 @@ struct VTable::Builder {
       PropertyClass type;
     };
     std::vector<std::optional<OwnSlot>> own;
-    const auto entry_for = [&](gc::Gc<Method> m) { return ClassBoundMethod{m, scope, class_object, defining}; };
+    const auto entry_for = [&](gc::Gc<Method> m) { return ClassBoundMethod{m, scope, super_class_obj, defining}; };
     const auto append_method = [&](gc::Gc<Method> m) {
       v.method_table_.push_back(entry_for(m));
       return static_cast<std::uint32_t>(v.method_table_.size() - 1);
@@ -189,11 +190,11 @@ struct VTable::Builder {
 };
 
 std::optional<gc::Gc<VTable>> VTable::from_traits(Context& cx, gc::Gc<Class> defining,
-                                                  std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                  std::optional<gc::Gc<ClassObjectData>> super_class_obj,
                                                   std::optional<ScopeChain> scope, const VTable* super_vtable) {
   auto vtable = cx.mc.make<VTable>();
   VTable& v = gc::Gc<VTable>::write(cx.mc, vtable);
-  if (!Builder::fill(cx, v, defining, class_object, std::move(scope), super_vtable)) return std::nullopt;
+  if (!Builder::fill(cx, v, defining, super_class_obj, std::move(scope), super_vtable)) return std::nullopt;
   v.traits_changed();
   // Copied tables count against the memory budget at once: a movie of
   // many classes takes its memory here, before any of its scripts run.
@@ -202,10 +203,10 @@ std::optional<gc::Gc<VTable>> VTable::from_traits(Context& cx, gc::Gc<Class> def
 }
 
 std::optional<gc::Gc<VTable>> VTable::from_instance_traits(Context& cx, gc::Gc<Class> defining,
-                                                           std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                           std::optional<gc::Gc<ClassObjectData>> super_class_obj,
                                                            std::optional<ScopeChain> scope,
                                                            const VTable* super_vtable) {
-  auto vtable = from_traits(cx, defining, class_object, std::move(scope), super_vtable);
+  auto vtable = from_traits(cx, defining, super_class_obj, std::move(scope), super_vtable);
   if (vtable) {
     VTable& v = gc::Gc<VTable>::write(cx.mc, *vtable);
     Builder::add_interface_aliases(cx, v, *defining);

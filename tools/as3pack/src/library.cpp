@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "as3pack/cpp_names.hpp"
+#include "as3pack/native_result_types.hpp"
 #include "as3pack/pool.hpp"
 #include "as3pack/tables.hpp"
 
@@ -423,33 +424,12 @@ private:
     }
     std::string uri = std::string(pool.string(ns->name)) +
                       utf8(FIRST_VERSION_MARK + static_cast<std::uint32_t>(version));
-    Index<abc::PoolString> uri_index = string_index(uri);
-    Index<abc::Namespace> ns_index = namespace_index(uri_index);
     abc::Multiname copy = *m;
-    copy.namespace_index = ns_index;
+    copy.namespace_index = intern_namespace(file_, abc::Namespace{NamespaceKind::Package, intern_string(file_, uri)});
     file_.constant_pool.multinames.push_back(copy);
     Index<abc::Multiname> result(static_cast<std::uint32_t>(file_.constant_pool.multinames.size()));
     done_[key] = result;
     name = result;
-  }
-
-  Index<abc::PoolString> string_index(const std::string& s) {
-    auto& strings = file_.constant_pool.strings;
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-      if (strings[i] == s) return Index<abc::PoolString>(static_cast<std::uint32_t>(i + 1));
-    }
-    strings.push_back(s);
-    return Index<abc::PoolString>(static_cast<std::uint32_t>(strings.size()));
-  }
-
-  Index<abc::Namespace> namespace_index(Index<abc::PoolString> uri) {
-    auto& namespaces = file_.constant_pool.namespaces;
-    abc::Namespace wanted{NamespaceKind::Package, uri};
-    for (std::size_t i = 0; i < namespaces.size(); ++i) {
-      if (namespaces[i] == wanted) return Index<abc::Namespace>(static_cast<std::uint32_t>(i + 1));
-    }
-    namespaces.push_back(wanted);
-    return Index<abc::Namespace>(static_cast<std::uint32_t>(namespaces.size()));
   }
 
   abc::AbcFile& file_;
@@ -552,6 +532,7 @@ base::Result<PackedLibrary, std::string> pack_library(abc::AbcFile abc) {
   arrange_scripts(abc, errors);
   PackedLibrary out;
   if (errors.list.empty()) {
+    for (std::string& e : mend_native_result_types(abc)) errors.list.push_back(std::move(e));
     Collector natives(abc, errors);
     natives.run();
     out.natives = std::move(natives.natives);

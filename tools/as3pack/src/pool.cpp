@@ -41,6 +41,31 @@ std::optional<QualifiedName> Pool::single_name(abc::Index<abc::Multiname> index)
   return QualifiedName{n->kind, std::string(string(n->name)), std::string(string(m->name))};
 }
 
+namespace {
+
+template <class T, class Entry>
+abc::Index<T> intern(std::vector<Entry>& list, const Entry& wanted) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == wanted) return abc::Index<T>(static_cast<std::uint32_t>(i + 1));
+  }
+  list.push_back(wanted);
+  return abc::Index<T>(static_cast<std::uint32_t>(list.size()));
+}
+
+}  // namespace
+
+abc::Index<abc::PoolString> intern_string(abc::AbcFile& file, std::string_view s) {
+  return intern<abc::PoolString>(file.constant_pool.strings, std::string(s));
+}
+
+abc::Index<abc::Namespace> intern_namespace(abc::AbcFile& file, const abc::Namespace& ns) {
+  return intern<abc::Namespace>(file.constant_pool.namespaces, ns);
+}
+
+abc::Index<abc::Multiname> intern_multiname(abc::AbcFile& file, const abc::Multiname& m) {
+  return intern<abc::Multiname>(file.constant_pool.multinames, m);
+}
+
 std::string_view Pool::metadata_name(abc::Index<abc::Metadata> index) const {
   if (index.value >= file_.metadata.size()) return {};
   return string(file_.metadata[index.value].name);

@@ -120,6 +120,41 @@ TEST_F(PackerTest, RefusesANativeThatNoTraitDeclares) {
                                                       file.methods.size() - 1)));
 }
 
+// The compiler splits a native's `Vector.<IGraphicsData>` result at its last
+// dot; packed, it is Vector applied to the class, which the engine resolves.
+TEST_F(PackerTest, WritesANativesVectorResultAsATypeName) {
+  abc::Trait* read = member(file, "flash.display::Graphics", "readGraphicsData");
+  ASSERT_NE(read, nullptr);
+  const std::uint32_t method = read->method.value;
+  auto packed = pack_library(file);
+  ASSERT_TRUE(packed.has_value()) << packed.error();
+  Pool pool(packed->abc);
+  const abc::Multiname* type = pool.multiname(packed->abc.methods[method].return_type);
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(type->kind, abc::MultinameKind::TypeName);
+  EXPECT_EQ(pool.qname(type->base_type)->text(), "__AS3__.vec::Vector");
+  ASSERT_EQ(type->parameters.size(), 1u);
+  EXPECT_EQ(pool.qname(type->parameters[0])->text(), "flash.display::IGraphicsData");
+}
+
+TEST_F(PackerTest, RefusesANativeResultThatIsNoVectorOfOneClass) {
+  abc::Trait* read = member(file, "flash.display::Graphics", "readGraphicsData");
+  ASSERT_NE(read, nullptr);
+  for (const auto& [uri, local] : {std::pair{"Vector", "<NoSuchClass>"}, std::pair{"Map", "<IGraphicsData>"},
+                                   std::pair{"Vector", "<Vector.<IGraphicsData>>"}}) {
+    abc::AbcFile broken = file;
+    abc::Multiname written;
+    written.namespace_index = intern_namespace(broken,
+                                               abc::Namespace{abc::NamespaceKind::Package, intern_string(broken, uri)});
+    written.name = intern_string(broken, local);
+    broken.methods[read->method.value].return_type = intern_multiname(broken, written);
+    EXPECT_THAT(pack_error(broken),
+                HasSubstr(fmt::format("native method {}: result type {}.{} is not a Vector of one class",
+                                      read->method.value, uri, local)))
+        << local;
+  }
+}
+
 TEST_F(PackerTest, RefusesFastCallWithMoreThanTwoParameters) {
   abc::Trait* m = member(file, "flash.display::Graphics", "beginFill");
   ASSERT_NE(m, nullptr);

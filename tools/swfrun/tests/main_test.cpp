@@ -155,7 +155,7 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
        {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
         std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}, std::pair{"Reflection", "Reflection"},
         std::pair{"JsonClass", "JsonClass"}, std::pair{"GeomClasses", "GeomClasses"},
-        std::pair{"GraphicsNatives", "GraphicsNatives"},
+        std::pair{"GraphicsNatives", "GraphicsNatives"}, std::pair{"SuperAccess", "SuperAccess"},
         // Vector's non-index names and concat's order change from SWF 11 on.
         std::pair{"Vectors", "Vectors"}, std::pair{"Vectors11", "Vectors"}, std::pair{"Vectors10", "Vectors10"},
         // Proxy, Dictionary, error objects; the Array rules at four versions

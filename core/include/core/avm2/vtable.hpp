@@ -98,13 +98,15 @@ public:
   // Builds the table of a class from its traits over its superclass's table:
   // inherited members keep their positions, own slots go where their ids
   // say (or are appended), overrides replace entries. None on a collision.
+  // `super_class_obj` is what the own methods' super operations reach: the
+  // superclass object of the class (for a class side, `Class`).
   static std::optional<gc::Gc<VTable>> from_traits(Context& cx, gc::Gc<Class> defining,
-                                                   std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                   std::optional<gc::Gc<ClassObjectData>> super_class_obj,
                                                    std::optional<ScopeChain> scope, const VTable* super_vtable);
   // The same, then public members also answer to the names of the
   // interfaces' methods they implement.
   static std::optional<gc::Gc<VTable>> from_instance_traits(Context& cx, gc::Gc<Class> defining,
-                                                            std::optional<gc::Gc<ClassObjectData>> class_object,
+                                                            std::optional<gc::Gc<ClassObjectData>> super_class_obj,
                                                             std::optional<ScopeChain> scope,
                                                             const VTable* super_vtable);
 

@@ -4,6 +4,8 @@
 //  - puts the top-level script at index 1 and the other script at index 0,
 //  - checks that Object is class 0, Class class 1, and that script 1 defines
 //    exactly the top-level names (script 0 none of them),
+//  - writes natives' result types that name a Vector of a class as type
+//    names (native_result_types.hpp),
 //  - gives every definition in a package namespace its API-version mark,
 //  - collects the natives: native methods (by method number, with the C++
 //    function that serves each), class hooks (by class index), the fast-call

@@ -44,6 +44,12 @@ private:
   const abc::AbcFile& file_;
 };
 
+// Pool entries equal to the one given, added at the end when there is none
+// yet; the index of the entry.
+abc::Index<abc::PoolString> intern_string(abc::AbcFile& file, std::string_view s);
+abc::Index<abc::Namespace> intern_namespace(abc::AbcFile& file, const abc::Namespace& ns);
+abc::Index<abc::Multiname> intern_multiname(abc::AbcFile& file, const abc::Multiname& m);
+
 // The metadata of a trait with this name, if any.
 std::optional<abc::Index<abc::Metadata>> find_metadata(const Pool& pool, const abc::Trait& trait,
                                                        std::string_view name);

@@ -55,8 +55,6 @@ package flash.display {
     public native function drawTriangles(vertices:Vector.<Number>, indices:Vector.<int> = null,
                                          uvtData:Vector.<Number> = null, culling:String = "none"):void;
     public native function drawGraphicsData(graphicsData:Vector.<flash.display.IGraphicsData>):void;
-    // Typed loosely: the library cannot name a vector of its own classes as a
-    // native's result type (the vector class is made on first use).
-    public native function readGraphicsData(recurse:Boolean = true):*;
+    public native function readGraphicsData(recurse:Boolean = true):Vector.<IGraphicsData>;
   }
 }
