@@ -21,6 +21,18 @@ Result<Value> goto_and_stop(Context& cx, Value receiver, std::span<const Value> 
 Result<Value> get_current_frame(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_total_frames(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_is_playing(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_frame_label(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_label(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_labels(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_scene(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_scenes(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_frames_loaded(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> next_frame(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prev_frame(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> next_scene(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prev_scene(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace movie_clip
 
 namespace sprite {
