@@ -316,6 +316,16 @@ TEST(Swfrun, ScenesAndLabelsMatchTheirGoldens) {
   }
 }
 
+// Bitmaps made by script show an empty BitmapData (read as null) until
+// given one; a class bound to an image shows a new BitmapData of it per
+// instance, through a subclass bound to a shape too; pixel snapping names
+// are exact, and a refused one changes nothing.
+TEST(Swfrun, BitmapsMatchTheirGolden) {
+  const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "bitmaps.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "bitmaps.txt"));
+}
+
 // ABC in several blocks: a frame's blocks load in tag order before its
 // SymbolClass, a lazy block runs nothing, and a rewind to frame 3 loads its
 // block no second time. The document class makes clips, sprites and shapes
