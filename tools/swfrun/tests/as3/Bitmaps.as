@@ -3,7 +3,8 @@ package {
   import flash.display.MovieClip;
 
   // Bitmaps made by script, and classes bound to the timeline's image
-  // (BitmapPic) and to a shape (ShapeBoundPic, a subclass of BitmapPic).
+  // (BitmapPic), to a shape (ShapeBoundPic, a subclass of BitmapPic) and to
+  // an image that does not decode (BrokenPic).
   public class Bitmaps extends MovieClip {
     public function Bitmaps() {
       var plain:Bitmap = new Bitmap();
@@ -18,6 +19,9 @@ package {
             pic.bitmapData != again.bitmapData);
       var passed:ShapeBoundPic = new ShapeBoundPic();
       trace("shape passed over:", passed.bitmapData != null, passed.width, passed.height);
+
+      var broken:BrokenPic = new BrokenPic();
+      trace("undecodable:", broken.bitmapData, broken.width, broken.height);
 
       var shown:Bitmap = new Bitmap(pic.bitmapData, "always", true);
       trace("given:", shown.bitmapData == pic.bitmapData, shown.width, shown.height, shown.pixelSnapping,
