@@ -39,6 +39,29 @@ const Scene* current_scene(const MovieClip& clip) {
   return best;
 }
 
+std::optional<Scene> next_scene(const MovieClip& clip) {
+  const Scene* current = current_scene(clip);
+  const auto timeline = clip.shared()->timeline.borrow();
+  const Scene* best = nullptr;
+  for (const Scene& scene : timeline->scenes)
+    if (scene.start > clip.current_frame() && (!best || scene.start <= best->start)) best = &scene;
+  if (!best) best = current;
+  return best ? std::optional<Scene>(*best) : std::nullopt;
+}
+
+std::optional<Scene> previous_scene(const MovieClip& clip) {
+  const Scene* current = current_scene(clip);
+  const std::uint16_t before = current ? current->start : clip.current_frame();
+  const auto timeline = clip.shared()->timeline.borrow();
+  const Scene* best = nullptr;
+  for (const Scene& scene : timeline->scenes)
+    if (scene.start < before && (!best || scene.start >= best->start)) best = &scene;
+  if (!best) best = current;
+  return best ? std::optional<Scene>(*best) : std::nullopt;
+}
+
+Scene default_scene(const MovieClip& clip) { return Scene{wstr::WString(), 1, clip.total_frames()}; }
+
 Result<void> goto_frame_avm2(Context& cx, DisplayContext& ctx, MovieClip clip, const Value& frame,
                              std::optional<AvmString> scene, bool stop) {
   std::int64_t offset = 0;

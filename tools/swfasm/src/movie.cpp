@@ -477,6 +477,8 @@ private:
           return fail(line, "label \"name\"");
         }
         tags.push_back(swf::Tag(swf::FrameLabel{keep(args.positional[0]->text), false}));
+      } else if (key == "scenes") {
+        tags.push_back(swf::Tag(OSTREL_TRY(scenes(line))));
       } else if (key == "export") {
         Args args = OSTREL_TRY(Args::of(line));
         std::uint16_t id = OSTREL_TRY(id_arg(line, args));
@@ -514,6 +516,35 @@ private:
       }
     }
     return tags;
+  }
+
+  // `scenes "A" 1 "B" 11 labels "x" 3`: names with their first frames
+  // (from 1), then optionally the labels with their frames.
+  Result<swf::DefineSceneAndFrameLabelData> scenes(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    OSTREL_TRY(args.done(line));
+    swf::DefineSceneAndFrameLabelData data;
+    bool labels = false;
+    std::size_t i = 0;
+    while (i < args.positional.size()) {
+      if (!labels && args.positional[i]->is_word("labels")) {
+        labels = true;
+        ++i;
+        continue;
+      }
+      if (i + 1 >= args.positional.size() || args.positional[i]->kind != Token::Kind::String) {
+        return fail(line, "scenes \"name\" <frame> ... [labels \"name\" <frame> ...]");
+      }
+      const auto offset = static_cast<std::uint32_t>(OSTREL_TRY(integer(line, args.positional[i + 1]->text, 1, 0xFFFF)) - 1);
+      const swf::SwfStr name = keep(args.positional[i]->text);
+      if (labels) {
+        data.frame_labels.push_back({offset, name});
+      } else {
+        data.scenes.push_back({offset, name});
+      }
+      i += 2;
+    }
+    return data;
   }
 
   // The action bytes of a doaction block, ended by the End action.

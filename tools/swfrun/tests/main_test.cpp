@@ -304,6 +304,28 @@ TEST(Swfrun, ScriptGotosMatchTheirGoldens) {
   }
 }
 
+// A clip's scenes and labels as scripts see them: labels counted from
+// their scene's first frame, the later of two labels on one frame, the
+// scene steps (to the last scene's own start when none follows) and the
+// frame steps; a last scene ending on frame 65535 keeps its labels.
+TEST(Swfrun, ScenesAndLabelsMatchTheirGoldens) {
+  for (const std::string movie : {"scenes", "scene_wrap"}) {
+    const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (movie + ".txt"))) << movie;
+  }
+}
+
+// Bitmaps made by script show an empty BitmapData (read as null) until
+// given one; a class bound to an image shows a new BitmapData of it per
+// instance, through a subclass bound to a shape too; pixel snapping names
+// are exact, and a refused one changes nothing.
+TEST(Swfrun, BitmapsMatchTheirGolden) {
+  const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "bitmaps.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "bitmaps.txt"));
+}
+
 // ABC in several blocks: a frame's blocks load in tag order before its
 // SymbolClass, a lazy block runs nothing, and a rewind to frame 3 loads its
 // block no second time. The document class makes clips, sprites and shapes

@@ -17,5 +17,13 @@ Result<void> goto_frame_avm2(Context& cx, DisplayContext& ctx, MovieClip clip, c
 // The scene the playhead is in: the one with the largest start not after
 // the current frame (the last listed among equal starts).
 const Scene* current_scene(const MovieClip& clip);
+// The scene nextScene goes to: the first that starts after the current
+// frame, else the current scene.
+std::optional<Scene> next_scene(const MovieClip& clip);
+// The scene prevScene goes to: the last that starts before the current
+// scene (before the current frame without one), else the current scene.
+std::optional<Scene> previous_scene(const MovieClip& clip);
+// The scene a clip without scenes is in: "", the whole timeline.
+Scene default_scene(const MovieClip& clip);
 
 }  // namespace kestrune::avm2

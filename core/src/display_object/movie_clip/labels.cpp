@@ -33,8 +33,8 @@ bool MovieClip::label_in_scene(wstr::WStr label, wstr::WStr scene) const {
   return *frame < end;
 }
 
-std::vector<std::pair<wstr::WString, std::uint16_t>> MovieClip::labels_in_range(std::uint16_t start,
-                                                                                std::uint16_t end) const {
+std::vector<std::pair<wstr::WString, std::uint16_t>> MovieClip::labels_in_range(std::uint32_t start,
+                                                                                std::uint32_t end) const {
   std::vector<std::pair<wstr::WString, std::uint16_t>> labels;
   {
     const auto timeline = shared()->timeline.borrow();

@@ -1,8 +1,8 @@
 #pragma once
 // The natives of flash.display::MovieClip and flash.display::Sprite that
 // drive a timeline: frame scripts, play and stop, gotos, the playhead; and
-// the allocators that give script-made Sprites and Shapes their display
-// objects.
+// the allocators that give script-made Sprites, Shapes and Bitmaps their
+// display objects; the Bitmap's properties.
 // They act on the clip behind the receiving object; on any other receiver
 // a getter gives undefined and the rest do nothing.
 #include <span>
@@ -21,6 +21,18 @@ Result<Value> goto_and_stop(Context& cx, Value receiver, std::span<const Value> 
 Result<Value> get_current_frame(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_total_frames(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_is_playing(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_frame_label(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_label(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_labels(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_current_scene(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_scenes(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_frames_loaded(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> next_frame(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prev_frame(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> next_scene(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prev_scene(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace movie_clip
 
 namespace sprite {
@@ -36,5 +48,20 @@ namespace shape {
 // A new empty shape, or the bound library symbol, as for sprites.
 Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
 }  // namespace shape
+
+namespace bitmap {
+// A Bitmap showing the image of the bitmap symbol the class (or a superclass
+// below Bitmap) is bound to, as a new BitmapData; else the empty data.
+Result<Object> bitmap_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> get_bitmap_data(Context& cx, Value receiver, std::span<const Value> args);
+// null shows a new empty BitmapData.
+Result<Value> set_bitmap_data(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_pixel_snapping(Context& cx, Value receiver, std::span<const Value> args);
+// ArgumentError #2008 for a name other than "always", "auto", "never".
+Result<Value> set_pixel_snapping(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_smoothing(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_smoothing(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace bitmap
 
 }  // namespace kestrune::avm2::globals::flash::display

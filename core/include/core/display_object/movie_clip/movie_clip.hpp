@@ -194,8 +194,10 @@ public:
   // The clip's own frame script (and the goto it asked for), then its children's.
   void run_frame_scripts(DisplayContext& ctx) const;
   void run_frame_script(DisplayContext& ctx) const;
-  // The labels of frames start <= f < end, by frame (one frame's labels in table order).
-  std::vector<std::pair<wstr::WString, std::uint16_t>> labels_in_range(std::uint16_t start, std::uint16_t end) const;
+  // The labels of frames start <= f < end, by frame (one frame's labels in
+  // table order). `end` is wide so that a scene ending at frame 65535 keeps
+  // its last labels.
+  std::vector<std::pair<wstr::WString, std::uint16_t>> labels_in_range(std::uint32_t start, std::uint32_t end) const;
 
   friend bool operator==(const MovieClip& a, const MovieClip& b) { return a.node_ == b.node_; }
   void trace(gc::Tracer& tracer) const { tracer.trace(node_); }

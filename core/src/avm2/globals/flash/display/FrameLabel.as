@@ -1,7 +1,16 @@
 package flash.display {
   import flash.events.EventDispatcher;
 
-  // Its members come with the natives of its package.
   public final class FrameLabel extends EventDispatcher {
+    private var _name:String;
+    private var _frame:int;
+
+    public function FrameLabel(name:String, frame:int) {
+      _name = name;
+      _frame = frame;
+    }
+
+    public function get name():String { return _name; }
+    public function get frame():int { return _frame; }
   }
 }

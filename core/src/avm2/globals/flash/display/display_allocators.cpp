@@ -1,11 +1,15 @@
-// The instance allocators of flash.display::Sprite and Shape: every Sprite,
-// MovieClip, Shape and every class bound to a library symbol that a script
-// constructs gets its display object here, before its constructor runs.
+// The instance allocators of flash.display::Sprite, Shape and Bitmap: every
+// Sprite, MovieClip, Shape, Bitmap and every class bound to a library symbol
+// that a script constructs gets its display object here, before its
+// constructor runs.
+#include "bitmap_data_seam.hpp"
+
 #include "base/log.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/avm2/stage_object.hpp"
+#include "core/display_object/bitmap.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
@@ -38,6 +42,22 @@ std::optional<BoundSymbol> bound_symbol(Context& cx, gc::Gc<Class> cls, gc::Gc<C
     for (const ClassSymbol& symbol : cx.avm2.movie_links.class_symbols) {
       if (symbol.cls != *c) continue;
       if (auto movie = symbol.movie.lock()) return BoundSymbol{std::move(movie), symbol.id};
+    }
+  }
+  return std::nullopt;
+}
+
+// The image of the nearest class below `stop` bound to a bitmap symbol, as
+// a new store; symbols of other characters are passed over.
+std::optional<BitmapDataWrapper> bound_bitmap(Context& cx, gc::Gc<Class> cls, gc::Gc<Class> stop) {
+  for (std::optional<gc::Gc<Class>> c = cls; c && *c != stop; c = (*c)->super_class()) {
+    for (const ClassSymbol& symbol : cx.avm2.movie_links.class_symbols) {
+      if (symbol.cls != *c) continue;
+      const auto movie = symbol.movie.lock();
+      const auto* library = movie ? cx.player->library().library_for_movie(movie) : nullptr;
+      const Character* character = library ? library->character_by_id(symbol.id) : nullptr;
+      if (character && character->tag == CharacterTag::Bitmap && character->bitmap)
+        return bitmap_data_seam::from_symbol(cx, *character->bitmap);
     }
   }
   return std::nullopt;
@@ -110,5 +130,18 @@ Result<Object> shape_allocator(Context& cx, gc::Gc<ClassObjectData> class_object
 }
 
 }  // namespace shape
+
+namespace bitmap {
+
+// Smoothing off and snapping "auto" until the constructor's init sets them.
+Result<Object> bitmap_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  if (!cx.player) return detached(cx, class_object);
+  const ClassObject cls(class_object);
+  const auto bound = bound_bitmap(cx, cls->inner_class(), cx.avm2.classes().bitmap->inner_class());
+  const BitmapDataWrapper store = bound ? *bound : bitmap_data_seam::empty(cx.mc);
+  return adopt(cx, cls, kestrune::bitmap::make_with_bitmap_data(cx.mc, 0, store, false, calling_movie(cx)));
+}
+
+}  // namespace bitmap
 
 }  // namespace kestrune::avm2::globals::flash::display

@@ -1,5 +1,8 @@
 // flash.display::MovieClip and Sprite natives over the engine's clips.
+#include <algorithm>
+
 #include "base/log.hpp"
+#include "core/avm2/array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/display.hpp"
@@ -42,6 +45,58 @@ Result<Value> goto_frame(Context& cx, const Value& receiver, std::span<const Val
 // play and gotoAndPlay mark a clip that has a timeline to play.
 void mark_played(gc::Mutation& mc, MovieClip clip) {
   if (clip.total_frames() >= 2) clip.set_flag(mc, movie_clip_flags::PROGRAMMATICALLY_PLAYED, true);
+}
+
+// The label a playhead stands under: the last of the greatest frame not
+// after the current one.
+std::optional<std::pair<wstr::WString, std::uint16_t>> label_at_playhead(const MovieClip& clip) {
+  const auto timeline = clip.shared()->timeline.borrow();
+  std::optional<std::pair<wstr::WString, std::uint16_t>> best;
+  for (const auto& [frame, name] : timeline->frame_labels)
+    if (frame <= clip.current_frame() && (!best || frame >= best->second)) best = std::pair(name, frame);
+  return best;
+}
+
+Value string_value(Context& cx, const wstr::WString& text) { return Value(AvmString::new_wstr(cx.mc, text.as_wstr())); }
+
+struct SceneParts {
+  Value name;
+  Value labels;
+  Value length;
+};
+
+// A scene as scripts see it: its name, its labels as FrameLabels counted
+// from the scene's first frame, and its length.
+Result<SceneParts> make_scene(Context& cx, const MovieClip& clip, const Scene& scene) {
+  // Summed wide: a scene reaching frame 65535 would otherwise end at 0.
+  const std::uint32_t end = std::uint32_t{scene.start} + scene.length;
+  std::vector<Value> labels;
+  for (const auto& [name, frame] : clip.labels_in_range(scene.start, end)) {
+    const Value args[] = {string_value(cx, name), Value(static_cast<std::int32_t>(frame - scene.start + 1))};
+    labels.push_back(OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().frame_label, args)));
+  }
+  return SceneParts{string_value(cx, scene.name), Value(ArrayObject::from_storage(cx, ArrayStorage(std::move(labels)))),
+                    Value(static_cast<std::int32_t>(scene.length))};
+}
+
+Result<Value> scene_object(Context& cx, const MovieClip& clip, const Scene& scene) {
+  const SceneParts parts = OSTREL_TRY(make_scene(cx, clip, scene));
+  const Value args[] = {parts.name, parts.labels, parts.length};
+  return ClassObject::construct(cx, cx.avm2.classes().scene, args);
+}
+
+Scene scene_or_default(const MovieClip& clip) {
+  if (const Scene* scene = current_scene(clip)) return *scene;
+  return default_scene(clip);
+}
+
+// nextScene and prevScene: to the scene's first frame, playing.
+template <class Pick>
+Result<Value> seek_scene(Context& cx, const Value& receiver, Pick pick) {
+  return with_clip(cx, receiver, [&](DisplayContext& ctx, MovieClip clip) -> Result<Value> {
+    if (const std::optional<Scene> scene = pick(clip)) clip.seek_frame(ctx, scene->start, false);
+    return Value();
+  });
 }
 
 }  // namespace
@@ -108,6 +163,87 @@ Result<Value> get_is_playing(Context&, Value receiver, std::span<const Value>) {
   const auto clip = clip_of(receiver);
   if (!clip) return Value();
   return Value(clip->has_flag(movie_clip_flags::PLAYING) && clip->has_flag(movie_clip_flags::PROGRAMMATICALLY_PLAYED));
+}
+
+Result<Value> get_current_frame_label(Context& cx, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  const auto label = label_at_playhead(*clip);
+  if (!label || label->second != clip->current_frame()) return Value::null();
+  return string_value(cx, label->first);
+}
+
+Result<Value> get_current_label(Context& cx, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  const auto label = label_at_playhead(*clip);
+  return label ? string_value(cx, label->first) : Value::null();
+}
+
+Result<Value> get_current_labels(Context& cx, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  return OSTREL_TRY(make_scene(cx, *clip, scene_or_default(*clip))).labels;
+}
+
+Result<Value> get_current_scene(Context& cx, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  return scene_object(cx, *clip, scene_or_default(*clip));
+}
+
+Result<Value> get_scenes(Context& cx, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  // Copied first: constructing a Scene runs script code.
+  std::vector<Scene> scenes = clip->shared()->timeline.borrow()->scenes;
+  if (scenes.empty()) scenes.push_back(default_scene(*clip));
+  std::stable_sort(scenes.begin(), scenes.end(), [](const Scene& a, const Scene& b) { return a.start < b.start; });
+  std::vector<Value> objects;
+  for (const Scene& scene : scenes) objects.push_back(OSTREL_TRY(scene_object(cx, *clip, scene)));
+  return Value(ArrayObject::from_storage(cx, ArrayStorage(std::move(objects))));
+}
+
+Result<Value> get_frames_loaded(Context&, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  return Value(static_cast<std::int32_t>(std::min(clip->total_frames(), clip->frames_loaded())));
+}
+
+Result<Value> get_enabled(Context&, Value receiver, std::span<const Value>) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  return Value(clip->data().avm2_enabled);
+}
+
+Result<Value> set_enabled(Context& cx, Value receiver, std::span<const Value> args) {
+  const auto clip = clip_of(receiver);
+  if (!clip) return Value();
+  clip->data_mut(cx.mc).avm2_enabled = arg(args, 0).coerce_to_boolean();
+  return Value();
+}
+
+Result<Value> next_frame(Context& cx, Value receiver, std::span<const Value>) {
+  return with_clip(cx, receiver, [](DisplayContext& ctx, MovieClip clip) -> Result<Value> {
+    if (clip.current_frame() < clip.total_frames())
+      clip.seek_frame(ctx, static_cast<std::uint16_t>(clip.current_frame() + 1), true);
+    return Value();
+  });
+}
+
+Result<Value> prev_frame(Context& cx, Value receiver, std::span<const Value>) {
+  return with_clip(cx, receiver, [](DisplayContext& ctx, MovieClip clip) -> Result<Value> {
+    if (clip.current_frame() > 1) clip.seek_frame(ctx, static_cast<std::uint16_t>(clip.current_frame() - 1), true);
+    return Value();
+  });
+}
+
+Result<Value> next_scene(Context& cx, Value receiver, std::span<const Value>) {
+  return seek_scene(cx, receiver, [](const MovieClip& clip) { return avm2::next_scene(clip); });
+}
+
+Result<Value> prev_scene(Context& cx, Value receiver, std::span<const Value>) {
+  return seek_scene(cx, receiver, [](const MovieClip& clip) { return avm2::previous_scene(clip); });
 }
 
 }  // namespace movie_clip

@@ -1,0 +1,5 @@
+package {
+  // Bound to a shape: its Bitmap takes the image of BitmapPic's symbol.
+  public class ShapeBoundPic extends BitmapPic {
+  }
+}
