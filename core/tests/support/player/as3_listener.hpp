@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "core/avm2/context.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
 
