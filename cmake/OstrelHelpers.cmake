@@ -95,14 +95,15 @@ function(ostrel_test target)
 endfunction()
 
 # ostrel_benchmark(<target> SOURCES <files...> LIBS <libs...>)
-# A Google Benchmark program; built, never run by the tests.
+# A Google Benchmark program with the common main of base/bench/main.cpp;
+# built, never run by the tests.
 function(ostrel_benchmark target)
   if(NOT OSTREL_BENCHMARKS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${target} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/base/bench/main.cpp")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} ostrel_base benchmark::benchmark)
   ostrel_path_definitions(${target} OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}")
 endfunction()
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/allocator.hpp"
 #include "base/file.hpp"
 #include "base/log.hpp"
 #include "command_text.hpp"
@@ -197,6 +198,7 @@ int run(const swfrender::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  base::retain_freed_memory();
   base::log::init_from_env();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   auto options = swfrender::parse_options(args);
