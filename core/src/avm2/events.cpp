@@ -299,6 +299,20 @@ bool dispatch_event_simulated(Context& cx, EventObject event, avm2::Object targe
   return dispatch_event(cx, target, event, true);
 }
 
+bool any_listener_on_path(Context& cx, avm2::Object dispatcher, AvmString type) {
+  if (!is_event_dispatcher(cx, dispatcher)) return false;
+  const auto listens = [&](avm2::Object holder) {
+    const auto list = existing_list(cx, holder);
+    return list && (*list)->list.borrow()->has(type);
+  };
+  if (listens(dispatcher)) return true;
+  const auto display = StageObject::display_object_of(Value(effective_target(dispatcher)));
+  if (!display) return false;
+  for (auto parent = display->get().base.parent; parent; parent = parent->get().base.parent)
+    if (const auto object = Object::from_handle(parent->get().avm2_object); object && listens(*object)) return true;
+  return false;
+}
+
 void dispatch_event_at_target(Context& cx, avm2::Object dispatcher, EventObject event) {
   if (!is_event_dispatcher(cx, dispatcher)) return;
   const avm2::Object target = effective_target(dispatcher);

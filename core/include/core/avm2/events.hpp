@@ -139,6 +139,10 @@ void dispatch_event_to_target(Context& cx, avm2::Object list_holder, avm2::Objec
                               avm2::Object target, EventObject event, bool simulate);
 // The at-target phase only, as the frame broadcasts deliver.
 void dispatch_event_at_target(Context& cx, avm2::Object dispatcher, EventObject event);
+// Whether any object on a full dispatch's path (the dispatcher and its
+// target's display ancestors) has a listener of `type`, whatever its phase:
+// when none has, a dispatch would call no one, so no event needs making.
+bool any_listener_on_path(Context& cx, avm2::Object dispatcher, AvmString type);
 
 }  // namespace events
 

@@ -59,6 +59,9 @@ void dispatch_display_event(DisplayContext& ctx, DisplayObject object, std::stri
   const auto target = Object::from_handle(object.get().avm2_object);
   if (!ctx.update || !target || !ctx.update->avm2.system_classes) return;
   Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
+  // Children come and go by the thousand in a frame; most have no listener
+  // anywhere on their path, and then no event is made.
+  if (!events::any_listener_on_path(cx, *target, cx.intern(type))) return;
   const bool bubbles = type == "added" || type == "removed";
   events::dispatch_event(cx, *target, EventObject::bare_event(cx, type, bubbles, false));
 }
