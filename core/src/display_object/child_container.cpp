@@ -19,6 +19,7 @@ ChildContainer::ChildContainer(const ChildContainer& other)
       mouse_children(other.mouse_children),
       is_avm2(other.is_avm2),
       tab_children(other.tab_children),
+      sizes_(other.sizes_),
       count_(other.count_),
       flat_(other.flat_) {
   blocks_.reserve(other.blocks_.size());
@@ -38,9 +39,11 @@ ChildContainer::ChildContainer(ChildContainer&& other) noexcept
       is_avm2(other.is_avm2),
       tab_children(other.tab_children),
       blocks_(std::move(other.blocks_)),
+      sizes_(std::move(other.sizes_)),
       count_(std::exchange(other.count_, 0)),
       flat_(std::move(other.flat_)) {
   other.blocks_.clear();
+  other.sizes_.clear();
 }
 
 ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
@@ -52,6 +55,8 @@ ChildContainer& ChildContainer::operator=(ChildContainer&& other) noexcept {
   tab_children = other.tab_children;
   blocks_ = std::move(other.blocks_);
   other.blocks_.clear();
+  sizes_ = std::move(other.sizes_);
+  other.sizes_.clear();
   count_ = std::exchange(other.count_, 0);
   flat_ = std::move(other.flat_);
   return *this;
@@ -70,7 +75,7 @@ const std::shared_ptr<const RenderList>& ChildContainer::flat() const {
 ChildContainer::Place ChildContainer::place_of_index(std::size_t index) const {
   if (index >= count_) base::fatal("render list position beyond its length");
   for (std::size_t b = 0;; ++b) {
-    const std::size_t size = blocks_[b]->children.size();
+    const std::size_t size = sizes_[b];
     if (index < size) return {b, index};
     index -= size;
   }
@@ -78,7 +83,7 @@ ChildContainer::Place ChildContainer::place_of_index(std::size_t index) const {
 
 std::size_t ChildContainer::index_of_place(Place place) const {
   std::size_t index = place.offset;
-  for (std::size_t b = 0; b < place.block; ++b) index += blocks_[b]->children.size();
+  for (std::size_t b = 0; b < place.block; ++b) index += sizes_[b];
   return index;
 }
 
@@ -144,11 +149,15 @@ void ChildContainer::push_to_render_list(DisplayObject child) { insert_into_rend
 void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject child) {
   if (index > count_) base::fatal("render list position beyond its length");
   std::size_t b = 0, offset = index;
-  while (b < blocks_.size() && offset > blocks_[b]->children.size()) offset -= blocks_[b++]->children.size();
-  if (b == blocks_.size()) blocks_.push_back(std::make_unique<Block>());
+  while (b < sizes_.size() && offset > sizes_[b]) offset -= sizes_[b++];
+  if (b == blocks_.size()) {
+    blocks_.push_back(std::make_unique<Block>());
+    sizes_.push_back(0);
+  }
   Block& block = *blocks_[b];
   block.children.insert(block.children.begin() + static_cast<std::ptrdiff_t>(offset), child);
   child.get().base.render_block = &block;
+  ++sizes_[b];
   ++count_;
   if (block.children.size() >= kBlockSplit) {
     auto upper = std::make_unique<Block>();
@@ -156,6 +165,8 @@ void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject ch
     upper->children.assign(half, block.children.end());
     block.children.erase(half, block.children.end());
     for (const auto& moved : upper->children) moved.get().base.render_block = upper.get();
+    sizes_[b] = static_cast<std::uint32_t>(block.children.size());
+    sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(b) + 1, static_cast<std::uint32_t>(upper->children.size()));
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
   }
   changed();
@@ -164,7 +175,10 @@ void ChildContainer::insert_into_render_list(std::size_t index, DisplayObject ch
 void ChildContainer::erase_at(Place place) {
   auto& list = blocks_[place.block]->children;
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.offset));
-  if (list.empty()) blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block));
+  if (--sizes_[place.block] == 0) {
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(place.block));
+    sizes_.erase(sizes_.begin() + static_cast<std::ptrdiff_t>(place.block));
+  }
   --count_;
   changed();
 }

@@ -92,6 +92,9 @@ private:
   const std::shared_ptr<const RenderList>& flat() const;
 
   std::vector<std::unique_ptr<Block>> blocks_;
+  // Each block's length, side by side, so that finding an index walks one
+  // small array instead of every block.
+  std::vector<std::uint32_t> sizes_;
   std::size_t count_ = 0;
   mutable std::shared_ptr<const RenderList> flat_;
 };
