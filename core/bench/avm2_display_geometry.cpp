@@ -28,7 +28,9 @@ void run_rounds(benchmark::State& state, bool with_local_to_global) {
   auto player = lock_player_or_die(*handle);
   player->run_frame();
   for (auto _ : state) {
-    player->with_context([&](UpdateContext& context) {
+    // An update as a script's run is one: its garbage is collected by the
+    // collection debt it leaves, paid at the update's end.
+    player->apply_update([&](UpdateContext& context) {
       avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
       DisplayObject leaf = *context.display_stage->get().children->child_at_depth(0);
       while (leaf.get().children && leaf.get().children->child_at_depth(1))
