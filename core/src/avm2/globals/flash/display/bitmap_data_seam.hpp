@@ -1,7 +1,7 @@
 #pragma once
 // What the Bitmap natives need of the script BitmapData objects: the store
 // behind one, the object of a store, a linked image symbol's store with its
-// object, and the empty store. Kept to these four so that the BitmapData
+// object, and the empty store. Kept to these few so that the BitmapData
 // class itself can grow without the Bitmap side changing.
 #include <optional>
 
@@ -19,6 +19,9 @@ Value object_of(const BitmapDataWrapper& store);
 // object. An image that does not decode (or is over the pixel budget) gives
 // the empty store and one error record.
 BitmapDataWrapper from_symbol(Context& cx, const BitmapCharacter& image);
+// The same store without a script object; none (and one error record) for
+// an image that does not decode or is over the pixel budget.
+std::optional<BitmapDataWrapper> decode_symbol(Context& cx, const BitmapCharacter& image);
 // 0 x 0, opaque, disposed, without a script object.
 BitmapDataWrapper empty(gc::Mutation& mc);
 
