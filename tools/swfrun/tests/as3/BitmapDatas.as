@@ -11,7 +11,8 @@ package {
 
   // BitmapData from script: construction, pixels, bytes and vectors, the
   // operations' check orders and clipping, drawing and filters; and classes
-  // bound to the timeline's image (PicData) and to binary data (BinaryBoundData).
+  // bound to the timeline's image (PicData) and to binary data
+  // (BinaryBoundData).
   public class BitmapDatas extends MovieClip {
     public function BitmapDatas() {
       construction();

@@ -4,12 +4,17 @@
 // store (core/bitmap/operations.hpp) and shapes its result. A receiver that
 // is no BitmapData object gives undefined (false for hitTest, -1 for
 // compare).
+#include <cstdint>
 #include <span>
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 
 namespace kestrune::avm2::globals::flash::display::bitmap_data {
+
+// Whether a script may make a store of this size in a root movie of this
+// SWF version (the product counted in 64 bits).
+bool size_within_limits(std::uint32_t width, std::uint32_t height, std::uint8_t version);
 
 // An instance holding the empty, disposed store that init replaces.
 Result<Object> bitmap_data_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);

@@ -24,7 +24,10 @@ Value object_of(const BitmapDataWrapper& store) {
   return object ? Value(*object) : Value::null();
 }
 
-std::optional<BitmapDataWrapper> decode_symbol(Context& cx, const BitmapCharacter& image) {
+std::optional<BitmapDataWrapper> decode_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image) {
+  // A few bytes may declare a huge image: the decoded pixels and the store's
+  // copy are asked of the budget before anything is decoded.
+  if (!image.fits_budget(id, cx.mc)) return std::nullopt;
   auto decoded = image.decode();
   if (!decoded) {
     base::log::error("kestrune_core::avm2::globals::flash::display::bitmap", "Failed to decode bitmap symbol: {}",
@@ -41,8 +44,8 @@ std::optional<BitmapDataWrapper> decode_symbol(Context& cx, const BitmapCharacte
   return BitmapDataWrapper::make(cx.mc, std::move(*data));
 }
 
-BitmapDataWrapper from_symbol(Context& cx, const BitmapCharacter& image) {
-  const auto store = decode_symbol(cx, image);
+BitmapDataWrapper from_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image) {
+  const auto store = decode_symbol(cx, id, image);
   if (!store) return empty(cx.mc);
   BitmapDataObject::from_bitmap_data(cx, *store);
   return *store;

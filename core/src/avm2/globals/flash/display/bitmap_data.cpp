@@ -22,15 +22,20 @@ namespace kestrune::avm2::globals::flash::display::bitmap_data {
 namespace {
 
 // The character SymbolClass bound to the class itself (not to a superclass).
-const Character* own_symbol(Context& cx, gc::Gc<Class> cls) {
-  if (!cx.player) return nullptr;
+struct OwnSymbol {
+  std::uint16_t id = 0;
+  const Character* character = nullptr;
+};
+std::optional<OwnSymbol> own_symbol(Context& cx, gc::Gc<Class> cls) {
+  if (!cx.player) return std::nullopt;
   for (const ClassSymbol& symbol : cx.avm2.movie_links.class_symbols) {
     if (symbol.cls != cls) continue;
     const auto movie = symbol.movie.lock();
     const auto* library = movie ? cx.player->library().library_for_movie(movie) : nullptr;
-    if (const Character* character = library ? library->character_by_id(symbol.id) : nullptr) return character;
+    if (const Character* character = library ? library->character_by_id(symbol.id) : nullptr)
+      return OwnSymbol{symbol.id, character};
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // The store of a receiver that must not be disposed (#2015); none for a
@@ -71,11 +76,12 @@ Result<Value> init(Context& cx, Value receiver, std::span<const Value> args) {
   const auto object = BitmapDataObject::from(receiver);
   if (!object) return Value();
   const gc::Gc<Class> cls = (*object)->instance_class();
-  if (const Character* character = own_symbol(cx, cls)) {
+  if (const auto symbol = own_symbol(cx, cls)) {
+    const Character* character = symbol->character;
     if (character->tag == CharacterTag::Bitmap && character->bitmap) {
       // The image's size, whatever the arguments and the limits say; an
       // image that does not decode leaves the object empty and disposed.
-      const auto store = bitmap_data_seam::decode_symbol(cx, *character->bitmap);
+      const auto store = bitmap_data_seam::decode_symbol(cx, symbol->id, *character->bitmap);
       if (!store) return std::unexpected(invalid_bitmap_data(cx));
       object->attach(cx, *store);
       return Value();

@@ -1,5 +1,6 @@
 // The conversions and errors the BitmapData natives share.
 #include "bitmap_data_support.hpp"
+#include "core/avm2/globals/bitmap_data.hpp"
 #include "display_object_support.hpp"
 
 #include <cmath>

@@ -25,10 +25,6 @@ inline constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals::fl
 inline std::optional<BitmapDataWrapper> store_of(const Value& value) { return bitmap_data_seam::store_of(value); }
 inline bool is_disposed(const BitmapDataWrapper& store) { return store.read()->disposed(); }
 
-// Whether a script may make a store of this size in a root movie of this
-// SWF version.
-bool size_within_limits(std::uint32_t width, std::uint32_t height, std::uint8_t version);
-
 // The store's operations over the player's render backend (a backend that
 // draws nothing where the player has none, or outside a player).
 BitmapContext bitmap_context(Context& cx);
