@@ -41,10 +41,35 @@ std::optional<OwnSymbol> own_symbol(Context& cx, gc::Gc<Class> cls) {
 // The store of a receiver that must not be disposed (#2015); none for a
 // receiver of another kind.
 Result<std::optional<BitmapDataWrapper>> live_store(Context& cx, const Value& receiver) {
-  const auto store = store_of(receiver);
-  if (store && is_disposed(*store)) return std::unexpected(invalid_bitmap_data(cx));
-  return store;
+  return target(cx, receiver, WhenDisposed::Throws);
 }
+
+// getPixel and getPixel32: the colour read at two int arguments.
+using PixelRead = std::uint32_t (*)(BitmapContext&, BitmapDataWrapper, std::uint32_t, std::uint32_t);
+Result<Value> read_pixel(Context& cx, const Value& receiver, std::span<const Value> args, PixelRead read) {
+  const auto store = OSTREL_TRY(live_store(cx, receiver));
+  if (!store) return Value();
+  const PixelAt at = OSTREL_TRY(pixel_at(cx, args));
+  BitmapContext context = bitmap_context(cx);
+  return Value::from_u32(read(context, *store, at.x, at.y));
+}
+
+// setPixel and setPixel32: a uint colour written at two int arguments.
+using PixelWrite = void (*)(BitmapContext&, BitmapDataWrapper, std::uint32_t, std::uint32_t, std::uint32_t);
+Result<Value> write_pixel(Context& cx, const Value& receiver, std::span<const Value> args, WhenDisposed when,
+                          PixelWrite write, std::uint32_t (*colour_of)(std::uint32_t)) {
+  const auto store = OSTREL_TRY(target(cx, receiver, when));
+  if (!store) return Value();
+  const PixelAt at = OSTREL_TRY(pixel_at(cx, args));
+  const std::uint32_t colour = OSTREL_TRY(uint_arg(cx, args, 2));
+  BitmapContext context = bitmap_context(cx);
+  write(context, *store, at.x, at.y, colour_of(colour));
+  return Value();
+}
+
+std::uint32_t as_given(std::uint32_t colour) { return colour; }
+// setPixel's operation takes its colour in store order.
+std::uint32_t in_store_order(std::uint32_t colour) { return kestrune::bitmap::swap_red_blue(colour); }
 
 // A ByteArray argument; #2007 naming it for null or any other value.
 Result<ByteArrayObject> byte_array_arg(Context& cx, const Value& value, std::string_view name) {
@@ -64,6 +89,15 @@ Result<void> with_byte_stream(Context& cx, ByteArrayObject array, Transfer trans
   storage->position = static_cast<std::uint32_t>(std::min<std::size_t>(position, ByteArrayStorage::kMaxEnd));
   if (!done) return std::unexpected(transfer_error(cx, done.error()));
   return {};
+}
+
+// The pixels of a Rectangle argument written into the array at its position.
+Result<void> pixels_into(Context& cx, BitmapDataWrapper store, const Value& rectangle, ByteArrayObject bytes) {
+  const ops::Rect rect = OSTREL_TRY(rectangle_to_pixel_rect(cx, rectangle));
+  BitmapContext context = bitmap_context(cx);
+  return with_byte_stream(cx, bytes, [&](ops::ByteStream stream) {
+    return ops::get_pixels_as_byte_array(context, store, rect, stream);
+  });
 }
 
 }  // namespace
@@ -145,59 +179,28 @@ Result<Value> lock(Context&, Value, std::span<const Value>) { return Value(); }
 Result<Value> unlock(Context&, Value, std::span<const Value>) { return Value(); }
 
 Result<Value> get_pixel(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto store = OSTREL_TRY(live_store(cx, receiver));
-  if (!store) return Value();
-  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
-  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
-  BitmapContext context = bitmap_context(cx);
-  return Value::from_u32(
-      ops::get_pixel(context, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+  return read_pixel(cx, receiver, args, ops::get_pixel);
 }
 
 Result<Value> get_pixel32(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto store = OSTREL_TRY(live_store(cx, receiver));
-  if (!store) return Value();
-  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
-  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
-  BitmapContext context = bitmap_context(cx);
-  return Value::from_u32(
-      ops::get_pixel32(context, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+  return read_pixel(cx, receiver, args, ops::get_pixel32);
 }
 
+// A disposed store has no pixels, so setPixel quietly changes nothing.
 Result<Value> set_pixel(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto store = store_of(receiver);
-  if (!store) return Value();
-  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
-  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
-  const std::uint32_t colour = OSTREL_TRY(uint_arg(cx, args, 2));
-  BitmapContext context = bitmap_context(cx);
-  // The operation takes the colour in store order.
-  ops::set_pixel(context, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                 kestrune::bitmap::swap_red_blue(colour));
-  return Value();
+  return write_pixel(cx, receiver, args, WhenDisposed::Proceeds, ops::set_pixel, in_store_order);
 }
 
 Result<Value> set_pixel32(Context& cx, Value receiver, std::span<const Value> args) {
-  const auto store = OSTREL_TRY(live_store(cx, receiver));
-  if (!store) return Value();
-  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
-  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
-  const std::uint32_t colour = OSTREL_TRY(uint_arg(cx, args, 2));
-  BitmapContext context = bitmap_context(cx);
-  ops::set_pixel32(context, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour);
-  return Value();
+  return write_pixel(cx, receiver, args, WhenDisposed::Throws, ops::set_pixel32, as_given);
 }
 
 Result<Value> get_pixels(Context& cx, Value receiver, std::span<const Value> args) {
   const auto store = OSTREL_TRY(live_store(cx, receiver));
   if (!store) return Value();
   if (arg(args, 0).is_null_or_undefined()) return std::unexpected(null_parameter(cx, "rect"));
-  const ops::Rect rect = OSTREL_TRY(rectangle_to_pixel_rect(cx, arg(args, 0)));
   const ByteArrayObject bytes = ByteArrayObject::make(cx, cx.avm2.classes().byte_array.ptr, {});
-  BitmapContext context = bitmap_context(cx);
-  OSTREL_TRY(with_byte_stream(cx, bytes, [&](ops::ByteStream stream) {
-    return ops::get_pixels_as_byte_array(context, *store, rect, stream);
-  }));
+  OSTREL_TRY(pixels_into(cx, *store, arg(args, 0), bytes));
   return Value(bytes);
 }
 
@@ -206,11 +209,7 @@ Result<Value> copy_pixels_to_byte_array(Context& cx, Value receiver, std::span<c
   if (!store) return Value();
   if (arg(args, 0).is_null_or_undefined()) return std::unexpected(null_parameter(cx, "rect"));
   const ByteArrayObject bytes = OSTREL_TRY(byte_array_arg(cx, arg(args, 1), "data"));
-  const ops::Rect rect = OSTREL_TRY(rectangle_to_pixel_rect(cx, arg(args, 0)));
-  BitmapContext context = bitmap_context(cx);
-  OSTREL_TRY(with_byte_stream(cx, bytes, [&](ops::ByteStream stream) {
-    return ops::get_pixels_as_byte_array(context, *store, rect, stream);
-  }));
+  OSTREL_TRY(pixels_into(cx, *store, arg(args, 0), bytes));
   return Value();
 }
 

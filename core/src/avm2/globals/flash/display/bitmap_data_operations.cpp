@@ -25,19 +25,6 @@ namespace kestrune::avm2::globals::flash::display::bitmap_data {
 
 namespace {
 
-// The receiver's store and what a disposed one does: throw #2015, or
-// answer at once without reading an argument.
-enum class WhenDisposed : std::uint8_t { Throws, Answers };
-
-// The store to act on; none when the native answers at once (a foreign
-// receiver, or a disposed one that answers).
-Result<std::optional<BitmapDataWrapper>> target(Context& cx, const Value& receiver, WhenDisposed when) {
-  const auto store = store_of(receiver);
-  if (!store || !is_disposed(*store)) return store;
-  if (when == WhenDisposed::Throws) return std::unexpected(invalid_bitmap_data(cx));
-  return std::optional<BitmapDataWrapper>();
-}
-
 // A parameter that must be a BitmapData (the declared type lets only those
 // and null through).
 Result<BitmapDataWrapper> source_arg(Context& cx, const Value& value, std::string_view name) {
@@ -107,11 +94,10 @@ Result<Value> fill_rect(Context& cx, Value receiver, std::span<const Value> args
 Result<Value> flood_fill(Context& cx, Value receiver, std::span<const Value> args) {
   const auto store = OSTREL_TRY(target(cx, receiver, WhenDisposed::Answers));
   if (!store) return Value();
-  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
-  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
+  const PixelAt at = OSTREL_TRY(pixel_at(cx, args));
   const std::uint32_t colour = OSTREL_TRY(uint_arg(cx, args, 2));
   BitmapContext context = bitmap_context(cx);
-  ops::flood_fill(context, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour);
+  ops::flood_fill(context, *store, at.x, at.y, colour);
   return Value();
 }
 

@@ -44,6 +44,19 @@ BitmapContext bitmap_context(Context& cx) {
   return BitmapContext{cx.mc, no_backend};
 }
 
+Result<std::optional<BitmapDataWrapper>> target(Context& cx, const Value& receiver, WhenDisposed when) {
+  const auto store = store_of(receiver);
+  if (!store || when == WhenDisposed::Proceeds || !is_disposed(*store)) return store;
+  if (when == WhenDisposed::Throws) return std::unexpected(invalid_bitmap_data(cx));
+  return std::optional<BitmapDataWrapper>();
+}
+
+Result<PixelAt> pixel_at(Context& cx, std::span<const Value> args) {
+  const std::int32_t x = OSTREL_TRY(int_arg(cx, args, 0));
+  const std::int32_t y = OSTREL_TRY(int_arg(cx, args, 1));
+  return PixelAt{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+}
+
 Error invalid_bitmap_data(Context& cx) { return error::make_error(cx, ErrorId::InvalidBitmapData); }
 
 Error null_parameter(Context& cx, std::string_view name) { return display_natives::null_parameter(cx, name); }

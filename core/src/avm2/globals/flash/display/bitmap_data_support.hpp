@@ -25,6 +25,13 @@ inline constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals::fl
 inline std::optional<BitmapDataWrapper> store_of(const Value& value) { return bitmap_data_seam::store_of(value); }
 inline bool is_disposed(const BitmapDataWrapper& store) { return store.read()->disposed(); }
 
+// What a native does with a disposed receiver: throw #2015 before reading
+// any argument, answer at once, or go on (its store has no pixels to change).
+enum class WhenDisposed : std::uint8_t { Throws, Answers, Proceeds };
+// The store to act on; none when the native answers at once (a receiver of
+// another kind, or a disposed one that answers).
+Result<std::optional<BitmapDataWrapper>> target(Context& cx, const Value& receiver, WhenDisposed when);
+
 // The store's operations over the player's render backend (a backend that
 // draws nothing where the player has none, or outside a player).
 BitmapContext bitmap_context(Context& cx);
@@ -56,6 +63,14 @@ inline Result<std::uint32_t> uint_arg(Context& cx, std::span<const Value> args, 
 // outside the 32-bit range to -2^31; width and height are the differences,
 // wrapping at 32 bits, and may be negative.
 Result<ops::Rect> rectangle_to_pixel_rect(Context& cx, const Value& rectangle);
+// A pixel position from two int arguments; a negative one is read unsigned,
+// which lies outside every store.
+struct PixelAt {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+};
+Result<PixelAt> pixel_at(Context& cx, std::span<const Value> args);
+
 // A Point's x and y through the script's int conversion.
 Result<ops::Point> point_from_object(Context& cx, const Value& point);
 // A twips rectangle (a clip or filter rectangle) back on whole pixels:

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-#include "../../../avm2_fixture.hpp"
+#include "../../../builtins_fixture.hpp"
 #include "core/avm2/bitmap_data_object.hpp"
 #include "core/avm2/globals/bitmap_data.hpp"
-#include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/system_classes.hpp"
 
 namespace kestrune::avm2::testing {
@@ -16,15 +15,7 @@ namespace {
 
 namespace natives = globals::flash::display::bitmap_data;
 
-class Avm2BitmapDataNativesTest : public Avm2Test {
-protected:
-  void SetUp() override {
-    run([](Context& cx, TestRoot& root) {
-      cx.domain = root.avm2.builtins_domain;
-      globals::load_builtins(cx);
-    });
-  }
-};
+using Avm2BitmapDataNativesTest = Avm2BuiltinsTest;
 
 TEST(BitmapDataSizeLimits, GrowWithTheRootMoviesVersion) {
   struct Case {
