@@ -22,9 +22,9 @@ std::string text_of(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-tool_support::ToolRun run_movie(const std::string& movie, bool with_errors = false) {
+tool_support::ToolRun run_movie(const std::string& movie, bool with_errors = false, const std::string& options = "") {
   return tool_support::run_tool(OSTREL_SWFRUN_PATH,
-                                "--renderer test --frames 1 " +
+                                "--renderer test --frames 1 " + options +
                                     quoted_path(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")),
                                 with_errors);
 }
@@ -56,6 +56,16 @@ TEST(SwfrunBitmapData, SizeLimitsFollowTheRootMoviesVersion) {
     EXPECT_EQ(run.out, text_of(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("bitmap_data_limits" + version + ".txt")))
         << version;
   }
+}
+
+// A size inside the limits that the memory budget refuses is the same
+// script error, and the movie goes on.
+TEST(SwfrunBitmapData, ASizeTheBudgetRefusesIsAnInvalidBitmapData) {
+  const auto run = run_movie("bitmap_data_limits13", false, "--memory-budget 48 ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("2880 x 2880 made"), std::string::npos);
+  EXPECT_NE(run.out.find("8191 x 2048 refused 2015\n"), std::string::npos);
+  EXPECT_NE(run.out.find("8192 x 1 made"), std::string::npos) << "later sizes are still made";
 }
 
 }  // namespace

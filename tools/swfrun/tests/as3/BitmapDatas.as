@@ -20,6 +20,15 @@ package {
       operations();
       drawing();
       bound();
+      // Last: a source draw cannot take ends the script past any catch.
+      trace("before the unexpected source");
+      try {
+        new BitmapData(1, 1).draw(new PlainDrawable());
+        trace("drawn");
+      } catch (e:*) {
+        trace("caught", e);
+      }
+      trace("not reached");
     }
 
     private static function hex(n:uint):String {
