@@ -2,6 +2,7 @@ package {
   import flash.display.BitmapData;
   import flash.display.MovieClip;
   import flash.filters.BlurFilter;
+  import flash.filters.ShaderFilter;
   import flash.geom.ColorTransform;
   import flash.geom.Matrix;
   import flash.geom.Point;
@@ -238,6 +239,12 @@ package {
       attempt("applyFilter null point", function():* { best.applyFilter(red, red.rect, null, blur); });
       attempt("applyFilter from disposed", function():* { best.applyFilter(gone, gone.rect, new Point(0, 0), blur); return "nothing"; });
       trace("encode:", best.encode(best.rect, {}));
+      var shaded:ShaderFilter = new ShaderFilter();
+      trace("generateFilterRect of a shader:", best.generateFilterRect(new Rectangle(0, 0, 1, 1), shaded));
+      attempt("applyFilter of a shader", function():* {
+        best.applyFilter(red, new Rectangle(0, 0, 1, 1), new Point(0, 0), shaded);
+        return "ran";
+      });
     }
 
     private function bound():void {
