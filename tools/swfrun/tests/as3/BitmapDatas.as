@@ -1,4 +1,5 @@
 package {
+  import flash.display.Bitmap;
   import flash.display.BitmapData;
   import flash.display.MovieClip;
   import flash.filters.BlurFilter;
@@ -172,6 +173,8 @@ package {
             spot.hitTest(new Point(0, 0), 1, new Point(4, 5)));
       trace("hitTest bitmap:", spot.hitTest(new Point(0, 0), 1, new BitmapData(1, 1, true, 0xFF000000), new Point(5, 5)),
             spot.hitTest(new Point(0, 0), 1, new BitmapData(1, 1, true, 0xFF000000), new Point(6, 5)));
+      trace("hitTest Bitmap:", spot.hitTest(new Point(0, 0), 1, new Bitmap(new BitmapData(1, 1, true, 0xFF000000)),
+                                            new Point(5, 5)));
       attempt("hitTest null", function():* { return spot.hitTest(new Point(0, 0), 1, null); });
 
       var ten:BitmapData = new BitmapData(10, 10, false, 0);
