@@ -51,8 +51,8 @@ void BM_As3SetGetPixel32(benchmark::State& state) {
       expected = value;
     });
   }
-  state.counters["time_per_call"] = benchmark::Counter(kNativeCalls, benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+  state.counters["time_per_call"] = benchmark::Counter(
+      kNativeCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_As3SetGetPixel32)->Unit(benchmark::kMillisecond);
 

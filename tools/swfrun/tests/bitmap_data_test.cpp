@@ -23,10 +23,10 @@ std::string text_of(const fs::path& path) {
 }
 
 tool_support::ToolRun run_movie(const std::string& movie, bool with_errors = false, const std::string& options = "") {
-  return tool_support::run_tool(OSTREL_SWFRUN_PATH,
-                                "--renderer test --frames 1 " + options +
-                                    quoted_path(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")),
-                                with_errors);
+  return tool_support::run_tool(
+      OSTREL_SWFRUN_PATH,
+      "--renderer test --frames 1 " + options + quoted_path(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")),
+      with_errors);
 }
 
 // Construction, pixels, bytes, vectors, every operation's checks, drawing
@@ -53,8 +53,7 @@ TEST(SwfrunBitmapData, SizeLimitsFollowTheRootMoviesVersion) {
   for (const std::string version : {"9", "10", "13"}) {
     const auto run = run_movie("bitmap_data_limits" + version);
     EXPECT_EQ(run.status, 0) << version;
-    EXPECT_EQ(run.out, text_of(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("bitmap_data_limits" + version + ".txt")))
-        << version;
+    EXPECT_EQ(run.out, text_of(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("bitmap_data_limits" + version + ".txt"))) << version;
   }
 }
 

@@ -34,8 +34,8 @@ std::optional<BitmapDataWrapper> decode_symbol(Context& cx, std::uint16_t id, co
                      decoded.error().message());
     return std::nullopt;
   }
-  auto data = BitmapData::from_pixels(cx.mc, decoded->width(), decoded->height(), true,
-                                      decoded->collect_pixels_u32(), BitmapData::SizedBy::Movie);
+  auto data = BitmapData::from_pixels(cx.mc, decoded->width(), decoded->height(), true, decoded->collect_pixels_u32(),
+                                      BitmapData::SizedBy::Movie);
   if (!data) {
     base::log::error("kestrune_core::avm2::globals::flash::display::bitmap",
                      "Bitmap symbol of {} x {} pixels exceeds the pixel budget", decoded->width(), decoded->height());

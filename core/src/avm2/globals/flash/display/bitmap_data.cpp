@@ -84,8 +84,8 @@ template <class Transfer>
 Result<void> with_byte_stream(Context& cx, ByteArrayObject array, Transfer transfer) {
   const auto storage = array->storage().borrow_mut(cx.mc, array.ptr);
   std::size_t position = storage->position;
-  const base::Result<void, ops::Error> done =
-      transfer(ops::ByteStream{storage->bytes, position, storage->endian == Endian::Big});
+  const base::Result<void, ops::Error> done = transfer(
+      ops::ByteStream{storage->bytes, position, storage->endian == Endian::Big});
   storage->position = static_cast<std::uint32_t>(std::min<std::size_t>(position, ByteArrayStorage::kMaxEnd));
   if (!done) return std::unexpected(transfer_error(cx, done.error()));
   return {};
@@ -95,9 +95,8 @@ Result<void> with_byte_stream(Context& cx, ByteArrayObject array, Transfer trans
 Result<void> pixels_into(Context& cx, BitmapDataWrapper store, const Value& rectangle, ByteArrayObject bytes) {
   const ops::Rect rect = OSTREL_TRY(rectangle_to_pixel_rect(cx, rectangle));
   BitmapContext context = bitmap_context(cx);
-  return with_byte_stream(cx, bytes, [&](ops::ByteStream stream) {
-    return ops::get_pixels_as_byte_array(context, store, rect, stream);
-  });
+  return with_byte_stream(
+      cx, bytes, [&](ops::ByteStream stream) { return ops::get_pixels_as_byte_array(context, store, rect, stream); });
 }
 
 }  // namespace
@@ -270,8 +269,9 @@ Result<Value> set_vector(Context& cx, Value receiver, std::span<const Value> arg
     const auto elements = vector->storage_ref();
     colours.reserve(elements->length());
     for (const Value& element : elements->elements())
-      colours.push_back(element.is_integer() ? static_cast<double>(element.as_integer())
-                                              : element.is_number() ? element.as_number() : 0.0);
+      colours.push_back(element.is_integer()  ? static_cast<double>(element.as_integer())
+                        : element.is_number() ? element.as_number()
+                                              : 0.0);
   }
   BitmapContext context = bitmap_context(cx);
   const auto done = ops::set_vector(context, *store, render::PixelRegion{x0, y0, x1, y1}, colours);

@@ -63,15 +63,12 @@ Result<Value> draw_with(Context& cx, Value receiver, std::span<const Value> args
   const Value source_value = arg(args, 0);
   if (source_value.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "source"));
   std::optional<ops::DrawSource> source;
-  if (const auto bitmap = store_of(source_value))
-    source = *bitmap;
-  else if (const auto object = StageObject::display_object_of(source_value))
-    source = *object;
+  if (const auto bitmap = store_of(source_value)) source = *bitmap;
+  else if (const auto object = StageObject::display_object_of(source_value)) source = *object;
   else
-    return std::unexpected(Error::internal_from_str(
-        fmt::format("{}: unexpected source {}",
-                    native == DrawNative::Draw ? "BitmapData.draw" : "BitmapData.drawWithQuality",
-                    value_text(cx, source_value))));
+    return std::unexpected(Error::internal_from_str(fmt::format(
+        "{}: unexpected source {}", native == DrawNative::Draw ? "BitmapData.draw" : "BitmapData.drawWithQuality",
+        value_text(cx, source_value))));
 
   if (native == DrawNative::Draw && is_disposed(*store)) return std::unexpected(invalid_bitmap_data(cx));
   options.quality = stage_quality(cx);
@@ -120,8 +117,8 @@ Result<Value> apply_filter(Context& cx, Value receiver, std::span<const Value> a
   if (std::holds_alternative<render::ShaderFilter>(filter)) {
     // A shader runs over the whole source whatever rectangle was asked.
     const auto data = source->read();
-    const swf::Rectangle whole{swf::Twips(0), swf::Twips(static_cast<std::int32_t>(data->width() * 20)),
-                               swf::Twips(0), swf::Twips(static_cast<std::int32_t>(data->height() * 20))};
+    const swf::Rectangle whole{swf::Twips(0), swf::Twips(static_cast<std::int32_t>(data->width() * 20)), swf::Twips(0),
+                               swf::Twips(static_cast<std::int32_t>(data->height() * 20))};
     if (!(twips == whole) && cx.player)
       cx.player->stub_tracker().encounter(
           Stub::avm2_method("flash.display.BitmapData", "applyFilter", "ShaderFilter with non-standard sourceRect"));

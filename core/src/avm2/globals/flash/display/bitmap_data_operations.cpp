@@ -197,15 +197,14 @@ Result<Value> copy_pixels(Context& cx, Value receiver, std::span<const Value> ar
   const ops::Rect rect = OSTREL_TRY(rectangle_to_pixel_rect(cx, arg(args, 1)));
   const ops::Point point = OSTREL_TRY(point_arg(cx, arg(args, 2), "destPoint"));
   OSTREL_TRY(live(cx, source));
-  const ops::Point alpha_point =
-      arg(args, 4).is_null_or_undefined() ? ops::Point{} : OSTREL_TRY(point_from_object(cx, arg(args, 4)));
+  const ops::Point alpha_point = arg(args, 4).is_null_or_undefined() ? ops::Point{}
+                                                                     : OSTREL_TRY(point_from_object(cx, arg(args, 4)));
   const bool merge_alpha = arg(args, 5).coerce_to_boolean();
   BitmapContext context = bitmap_context(cx);
   // The alpha store is not tested for disposal: a disposed one is 0 x 0.
   if (const auto alpha = store_of(arg(args, 3)))
     ops::copy_pixels_with_alpha_source(context, *store, source, rect, point, *alpha, alpha_point, merge_alpha);
-  else
-    ops::copy_pixels(context, *store, source, rect, point, merge_alpha);
+  else ops::copy_pixels(context, *store, source, rect, point, merge_alpha);
   return Value();
 }
 
@@ -247,8 +246,7 @@ Result<Value> palette_map(Context& cx, Value receiver, std::span<const Value> ar
   const BitmapDataWrapper source = OSTREL_TRY(source_arg(cx, arg(args, 0), "sourceBitmapData"));
   OSTREL_TRY(non_null(cx, arg(args, 1), "sourceRect"));
   // Through twips and back, as the display rectangles go.
-  const ops::Rect rect =
-      pixel_rect_of_twips(OSTREL_TRY(display_natives::rectangle_from_object(cx, arg(args, 1))));
+  const ops::Rect rect = pixel_rect_of_twips(OSTREL_TRY(display_natives::rectangle_from_object(cx, arg(args, 1))));
   const ops::Point point = OSTREL_TRY(point_arg(cx, arg(args, 2), "destPoint"));
   ops::PaletteTables tables;
   tables.red = OSTREL_TRY(palette_table(cx, arg(args, 3)));
@@ -328,8 +326,8 @@ Result<Value> hit_test(Context& cx, Value receiver, std::span<const Value> args)
     OSTREL_TRY(live(cx, *other));
     const ops::Point other_point = OSTREL_TRY(point_arg(cx, arg(args, 3), "secondBitmapDataPoint"));
     const std::uint32_t other_threshold = std::min(OSTREL_TRY(uint_arg(cx, args, 4)), 255u);
-    return Value(ops::hit_test_bitmapdata(context, *store, first.x, first.y, first_threshold, *other,
-                                          other_point.x, other_point.y, other_threshold));
+    return Value(ops::hit_test_bitmapdata(context, *store, first.x, first.y, first_threshold, *other, other_point.x,
+                                          other_point.y, other_threshold));
   }
   return std::unexpected(error_messages::make_error_2005(cx, 0, "BitmapData"));
 }

@@ -94,7 +94,7 @@ Result<ops::Point> point_from_object(Context& cx, const Value& point) {
 ops::Rect pixel_rect_of_twips(const swf::Rectangle& twips) {
   const auto saturate = [](std::int64_t n) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
   };
   const auto floor_div = [](std::int64_t n) { return n >= 0 ? n / 20 : -((-n + 19) / 20); };
   const auto ceil_div = [](std::int64_t n) { return n >= 0 ? (n + 19) / 20 : -(-n / 20); };
