@@ -21,4 +21,19 @@ BitmapDataObject BitmapDataObject::from_bitmap_data_and_class(Context& cx, Bitma
   return object;
 }
 
+BitmapDataObject BitmapDataObject::allocate(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  // A 0 x 0 store takes nothing of the budget, so it is always made.
+  auto data = BitmapData::new_filled(cx.mc, 0, 0, false, 0);
+  data->dispose();
+  const BitmapDataWrapper store = BitmapDataWrapper::make(cx.mc, std::move(*data));
+  const BitmapDataObject object(ScriptObject::instance_record<BitmapDataObjectData>(cx.mc, class_object, store));
+  store.write(cx.mc)->set_avm2_object(Object(object));
+  return object;
+}
+
+void BitmapDataObject::attach(Context& cx, BitmapDataWrapper store) const {
+  store.write(cx.mc)->set_avm2_object(Object(*this));
+  BitmapDataObjectData::set_bitmap_data(cx.mc, ptr, store);
+}
+
 }  // namespace kestrune::avm2

@@ -1,20 +1,11 @@
 #include "core/avm2/bitmap_data_object.hpp"
 
-#include "avm2_fixture.hpp"
-#include "core/avm2/globals/load_builtins.hpp"
+#include "builtins_fixture.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {
 
-class Avm2BitmapDataObjectTest : public Avm2Test {
-protected:
-  void SetUp() override {
-    run([](Context& cx, TestRoot& root) {
-      cx.domain = root.avm2.builtins_domain;
-      globals::load_builtins(cx);
-    });
-  }
-};
+using Avm2BitmapDataObjectTest = Avm2BuiltinsTest;
 
 TEST_F(Avm2BitmapDataObjectTest, WrapsAnExistingStoreAndIsRecordedAsItsObject) {
   run([](Context& cx, TestRoot&) {

@@ -16,6 +16,10 @@ public:
       : ObjectBase(cls, vtable, proto), bitmap_data_(bitmap_data) {}
   void trace(gc::Tracer& tracer) const override;
   const std::optional<BitmapDataWrapper>& bitmap_data() const { return bitmap_data_; }
+  // The store the object holds from now on (init's new store).
+  static void set_bitmap_data(gc::Mutation& mc, gc::Gc<BitmapDataObjectData> self, BitmapDataWrapper store) {
+    gc::Gc<BitmapDataObjectData>::write(mc, self).bitmap_data_ = store;
+  }
 
 private:
   std::optional<BitmapDataWrapper> bitmap_data_;
@@ -32,6 +36,11 @@ public:
   // The same with another class (a symbol's subclass of BitmapData).
   static BitmapDataObject from_bitmap_data_and_class(Context& cx, BitmapDataWrapper bitmap_data,
                                                      ClassObject class_object);
+  // What the class's allocator makes: an instance holding a 0 x 0 opaque
+  // disposed store, recorded as its object, until init replaces the store.
+  static BitmapDataObject allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+  // Makes `store` the object's store and the object the store's object.
+  void attach(Context& cx, BitmapDataWrapper store) const;
 };
 
 }  // namespace kestrune::avm2

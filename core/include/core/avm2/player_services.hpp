@@ -93,6 +93,8 @@ public:
   virtual bool is_key_down(std::uint32_t) const { return false; }
   // The frame is drawn again after the event being handled.
   virtual void request_render() {}
+  // The render backend the player draws with; none without one.
+  virtual render::RenderBackend* render_backend() { return nullptr; }
 
   // ----- the stage's script side -----
   // The player's frame rate (frames per second); whether an option forces it.

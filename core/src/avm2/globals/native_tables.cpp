@@ -6,6 +6,7 @@
 #include "as3_builtins/builtins.hpp"
 #include "base/log.hpp"
 #include "core/avm2/globals/array.hpp"
+#include "core/avm2/globals/bitmap_data.hpp"
 #include "core/avm2/globals/byte_array.hpp"
 #include "core/avm2/globals/class.hpp"
 #include "core/avm2/globals/date.hpp"

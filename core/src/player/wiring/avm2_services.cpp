@@ -73,6 +73,8 @@ void UpdateServices::set_quality(StageQuality quality) {
   if (update_.renderer.set_quality) update_.renderer.set_quality(quality);
 }
 
+render::RenderBackend* UpdateServices::render_backend() { return update_.renderer.backend; }
+
 bool UpdateServices::stage_focus_rect() const { return update_.avm1_display.stage_focus_rect; }
 void UpdateServices::set_stage_focus_rect(bool on) { update_.avm1_display.stage_focus_rect = on; }
 

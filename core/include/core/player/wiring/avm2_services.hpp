@@ -42,6 +42,7 @@ public:
   UpdateContext& update_context() override { return update_; }
   bool is_key_down(std::uint32_t key_code) const override;
   void request_render() override;
+  render::RenderBackend* render_backend() override;
   double frame_rate() const override;
   bool frame_rate_forced() const override;
   void set_frame_rate(double rate) override;

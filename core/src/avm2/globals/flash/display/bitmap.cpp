@@ -24,23 +24,31 @@ Value object_of(const BitmapDataWrapper& store) {
   return object ? Value(*object) : Value::null();
 }
 
-BitmapDataWrapper from_symbol(Context& cx, const BitmapCharacter& image) {
+std::optional<BitmapDataWrapper> decode_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image) {
+  // A few bytes may declare a huge image: the decoded pixels and the store's
+  // copy are asked of the budget before anything is decoded.
+  if (!image.fits_budget(id, cx.mc)) return std::nullopt;
   auto decoded = image.decode();
   if (!decoded) {
     base::log::error("kestrune_core::avm2::globals::flash::display::bitmap", "Failed to decode bitmap symbol: {}",
                      decoded.error().message());
-    return empty(cx.mc);
+    return std::nullopt;
   }
-  auto data = BitmapData::from_pixels(cx.mc, decoded->width(), decoded->height(), true,
-                                      decoded->collect_pixels_u32(), BitmapData::SizedBy::Movie);
+  auto data = BitmapData::from_pixels(cx.mc, decoded->width(), decoded->height(), true, decoded->collect_pixels_u32(),
+                                      BitmapData::SizedBy::Movie);
   if (!data) {
     base::log::error("kestrune_core::avm2::globals::flash::display::bitmap",
                      "Bitmap symbol of {} x {} pixels exceeds the pixel budget", decoded->width(), decoded->height());
-    return empty(cx.mc);
+    return std::nullopt;
   }
-  const BitmapDataWrapper store = BitmapDataWrapper::make(cx.mc, std::move(*data));
-  BitmapDataObject::from_bitmap_data(cx, store);
-  return store;
+  return BitmapDataWrapper::make(cx.mc, std::move(*data));
+}
+
+BitmapDataWrapper from_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image) {
+  const auto store = decode_symbol(cx, id, image);
+  if (!store) return empty(cx.mc);
+  BitmapDataObject::from_bitmap_data(cx, *store);
+  return *store;
 }
 
 BitmapDataWrapper empty(gc::Mutation& mc) {

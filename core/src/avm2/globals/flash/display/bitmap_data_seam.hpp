@@ -1,7 +1,7 @@
 #pragma once
 // What the Bitmap natives need of the script BitmapData objects: the store
 // behind one, the object of a store, a linked image symbol's store with its
-// object, and the empty store. Kept to these four so that the BitmapData
+// object, and the empty store. Kept to these few so that the BitmapData
 // class itself can grow without the Bitmap side changing.
 #include <optional>
 
@@ -15,10 +15,13 @@ namespace kestrune::avm2::bitmap_data_seam {
 std::optional<BitmapDataWrapper> store_of(const Value& value);
 // The store's script object, or null when it has none.
 Value object_of(const BitmapDataWrapper& store);
-// A new transparent store of the image's decoded pixels, with its script
-// object. An image that does not decode (or is over the pixel budget) gives
-// the empty store and one error record.
-BitmapDataWrapper from_symbol(Context& cx, const BitmapCharacter& image);
+// A new transparent store of the decoded pixels of character `id`'s image,
+// with its script object. An image that does not decode (or is over the
+// memory budget) gives the empty store and one error record.
+BitmapDataWrapper from_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image);
+// The same store without a script object; none (and one error record) for
+// an image that does not decode or is over the memory budget.
+std::optional<BitmapDataWrapper> decode_symbol(Context& cx, std::uint16_t id, const BitmapCharacter& image);
 // 0 x 0, opaque, disposed, without a script object.
 BitmapDataWrapper empty(gc::Mutation& mc);
 

@@ -57,7 +57,7 @@ std::optional<BitmapDataWrapper> bound_bitmap(Context& cx, gc::Gc<Class> cls, gc
       const auto* library = movie ? cx.player->library().library_for_movie(movie) : nullptr;
       const Character* character = library ? library->character_by_id(symbol.id) : nullptr;
       if (character && character->tag == CharacterTag::Bitmap && character->bitmap)
-        return bitmap_data_seam::from_symbol(cx, *character->bitmap);
+        return bitmap_data_seam::from_symbol(cx, symbol.id, *character->bitmap);
     }
   }
   return std::nullopt;

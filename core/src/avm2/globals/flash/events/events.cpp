@@ -8,6 +8,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/parameters.hpp"
 #include "core/avm2/stage_object.hpp"
+#include "core/display_object/display_object.hpp"
 
 namespace kestrune::avm2::globals::flash::events {
 

@@ -1,0 +1,59 @@
+// AS3 BitmapData natives called from script: a compiled loop of setPixel32
+// then getPixel32 over 512 x 512 pixels (524,288 native calls) per run.
+// Goal: one run under 150 ms.
+#include <benchmark/benchmark.h>
+
+#include "core/avm2/context.hpp"
+#include "core/player/builder.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+#include "preload_fixture.hpp"
+
+namespace avm2_bitmap_data_bench {
+
+using namespace kestrune;
+
+constexpr double kNativeCalls = 2.0 * 512 * 512;
+
+void BM_As3SetGetPixel32(benchmark::State& state) {
+  const auto movie = test::load_movie(OSTREL_BENCH_SET_GET_PIXEL32_SWF);
+  if (!movie) {
+    state.SkipWithError("the benchmark's movie cannot be read");
+    return;
+  }
+  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
+  auto player = lock_player_or_die(*handle);
+  player->run_frame();
+  std::uint32_t expected = 0;
+  for (auto _ : state) {
+    player->with_context([&](UpdateContext& context) {
+      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+      const auto root = context.display_stage->get().children->child_at_depth(0);
+      const auto object = root ? avm2::Object::from_handle(root->get().avm2_object) : std::nullopt;
+      if (!object) {
+        state.SkipWithError("the movie's document class was not made");
+        return;
+      }
+      const avm2::Value self(*object);
+      const auto run = self.get_public_property(cx.intern("run"), cx);
+      if (!run) {
+        state.SkipWithError("the movie has no run()");
+        return;
+      }
+      const auto sum = run->call(self, {}, cx);
+      if (!sum || !sum->is_numeric()) {
+        state.SkipWithError("run() failed");
+        return;
+      }
+      const auto value = static_cast<std::uint32_t>(sum->is_integer() ? sum->as_integer() : sum->as_number());
+      if (expected != 0 && value != expected) state.SkipWithError("run() answered differently");
+      expected = value;
+    });
+  }
+  state.counters["time_per_call"] = benchmark::Counter(
+      kNativeCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_As3SetGetPixel32)->Unit(benchmark::kMillisecond);
+
+}  // namespace avm2_bitmap_data_bench
