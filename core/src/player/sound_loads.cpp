@@ -2,52 +2,18 @@
 // once the body is in.
 #include "core/player/sound_loads.hpp"
 
-#include <memory>
-
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/sound.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm2/events.hpp"
 #include "core/player/data_loads.hpp"
-#include "core/player/load_task.hpp"
-#include "core/player/player.hpp"
+#include "core/player/body_load_task.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 
 namespace kestrune::sound_loads {
 
 namespace {
-
-// The fetch under the player's lock, the body collected with the player
-// unlocked, then `deliver` in one update.
-template <class Target, class Deliver>
-struct SoundLoadTask {
-  Request request;
-  LoadTaskHandles<Target> handles;
-  Deliver deliver;
-  std::optional<loader::Future<loader::CollectResult>> collect;
-
-  std::optional<loader::TaskResult> poll() {
-    if (!collect) {
-      auto locked = lock_player_or_die(*handles.player);
-      collect = loader::collect_response(locked->fetch(std::move(request), data_loads::kDataLoadPurpose));
-    }
-    std::optional<loader::CollectResult> collected = collect->poll();
-    if (!collected) return std::nullopt;
-    auto locked = lock_player_or_die(*handles.player);
-    return locked->apply_update([&](UpdateContext& context) {
-      return deliver(context, context.dynamic_roots.fetch(context.mc, handles.target), *collected);
-    });
-  }
-};
-
-template <class Target, class Deliver>
-loader::LoaderTask spawn(UpdateContext& context, gc::Gc<Target> target, Request request, Deliver deliver) {
-  using Task = SoundLoadTask<Target, Deliver>;
-  auto task = std::make_unique<Task>(
-      Task{std::move(request), load_task_handles(context, target), std::move(deliver), std::nullopt});
-  return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
-}
 
 // The outcome of a dispatch does not concern the load.
 void send(avm2::Context& cx, avm2::SoundObject sound, std::optional<avm2::EventObject> event) {
@@ -63,14 +29,14 @@ void send_io_error(avm2::Context& cx, avm2::SoundObject sound) {
 loader::LoaderTask spawn_avm1_sound_loader(UpdateContext& context, avm1::Object sound, Request request,
                                            bool streaming) {
   using Record = gc::CellObject<avm1::ObjectData>;
-  return spawn(context, sound.cell().as_gc(), std::move(request),
+  return spawn_body_load(context, sound.cell().as_gc(), std::move(request), data_loads::kDataLoadPurpose,
                [streaming](UpdateContext& update, gc::Gc<Record> target, const loader::CollectResult& result) {
                  return deliver_avm1(update, avm1::Object(target), streaming, result);
                });
 }
 
 loader::LoaderTask spawn_avm2_sound_loader(UpdateContext& context, avm2::SoundObject sound, Request request) {
-  return spawn(context, sound.ptr, std::move(request),
+  return spawn_body_load(context, sound.ptr, std::move(request), data_loads::kDataLoadPurpose,
                [](UpdateContext& update, gc::Gc<avm2::SoundObjectData> target, const loader::CollectResult& result) {
                  return deliver_avm2(update, avm2::SoundObject(target), result);
                });
