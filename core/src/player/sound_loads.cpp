@@ -26,7 +26,7 @@ void send_io_error(avm2::Context& cx, avm2::SoundObject sound) {
 
 }  // namespace
 
-loader::LoaderTask spawn_avm1_sound_loader(UpdateContext& context, avm1::Object sound, Request request,
+loader::LoaderTask spawn_sound_loader(UpdateContext& context, avm1::Object sound, Request request,
                                            bool streaming) {
   using Record = gc::CellObject<avm1::ObjectData>;
   return spawn_body_load(context, sound.cell().as_gc(), std::move(request), data_loads::kDataLoadPurpose,

@@ -87,7 +87,7 @@ std::optional<SoundHandle> UpdateSystemHost::exported_sound(DisplayHandle clip, 
 bool UpdateSystemHost::load_sound(Object sound, const std::string& url, bool streaming) {
   Request request;
   request.url = url;
-  update_.navigator.spawn_future(sound_loads::spawn_avm1_sound_loader(update_, sound, std::move(request), streaming));
+  update_.navigator.spawn_future(sound_loads::spawn_sound_loader(update_, sound, std::move(request), streaming));
   return true;
 }
 
