@@ -93,6 +93,7 @@ public:
     });
   }
   void run_loads() { navigator_->executor().run_until_stalled(); }
+  void collect() { player_.lock()->collect_all(); }
 
   ScriptedAudioBackend& audio() { return *audio_; }
   const std::shared_ptr<const SwfMovie>& movie() const { return movie_; }
@@ -172,6 +173,8 @@ TEST(SoundObjects, PlaysWhileLoadingStartInOrderWhenTheDataArrives) {
                            "Sound.play: too many unloaded sounds queued"));
   ASSERT_EQ(channels.size(), 32u);
   EXPECT_TRUE(world.audio().sound_starts.empty());
+  // Only the load's task holds the sound now, and the sound its channels.
+  world.collect();
   world.run_loads();
   const std::string n = std::to_string(tagged_song_file().size());
   EXPECT_EQ(world.heard, (std::vector<std::string>{"open after 32 starts", "progress " + n + " " + n + " after 32 starts",
