@@ -325,6 +325,18 @@ TEST_F(LoadedData, As3SoundsHearTheirLoadsAndTheTagOfTheFile) {
   EXPECT_NE(run.log.find("Error during AVM2 sound load of "), std::string::npos) << run.log;
 }
 
+// An AVM1 streaming sound beside the movie hears its tag, then onLoad with
+// its duration (0 from the null audio backend); a missing one hears
+// onLoad(false). The loads finish in no set order.
+TEST_F(LoadedData, Avm1SoundsHearTheirTagThenOnLoad) {
+  const LoadRun run = run_with("sound_loads.swf", {{"song.mp3", mp3_file("Sibling Song", "The Test")}}, 5);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(lines_starting(run.traces, "song"), (Traces{"song onID3 Sibling Song The Test", "song onLoad true 0"}))
+      << run.log;
+  EXPECT_EQ(lines_starting(run.traces, "missing"), Traces{"missing onLoad false"}) << run.log;
+  EXPECT_EQ(run.traces.size(), 4u) << run.log;
+}
+
 TEST(SwfrunXml, ADocumentFromTextWritesBack) {
   const LoadRun run = run_movie("xml_tree.swf");
   EXPECT_EQ(run.status, 0);
