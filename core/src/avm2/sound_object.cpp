@@ -107,8 +107,8 @@ bool SoundObject::play_queued(Context& cx, const QueuedPlay& play, SoundHandle h
     return false;
   }
   AudioManager& manager = cx.player->audio_manager();
-  const auto started =
-      audio::start_sound(manager, backend, kNoOwners, handle, play.settings, play.transform, std::nullopt, std::nullopt);
+  const auto started = audio::start_sound(manager, backend, kNoOwners, handle, play.settings, play.transform,
+                                          std::nullopt, std::nullopt);
   if (!started) return true;
   if (SoundInstance* entry = manager.entry(*started)) entry->avm2_channel = Object(play.channel);
   play.channel.set_sound_instance(cx, *started);
@@ -158,9 +158,8 @@ void SoundObject::read_id3(Context& cx, std::span<const std::uint8_t> bytes) con
     if (const auto* f = first([](const auto& f) { return f.id == "TRCK" && f.kind == audio::id3::FrameKind::Text; }))
       if (const auto track = leading_number<std::uint32_t>(f->text)) set(slots::track, std::to_string(*track));
     // A version 2.4 tag keeps its year in its recording time.
-    if (const auto* f = first([](const auto& f) {
-          return (f.id == "TYER" || f.id == "TDRC") && f.kind == audio::id3::FrameKind::Text;
-        }))
+    if (const auto* f = first(
+            [](const auto& f) { return (f.id == "TYER" || f.id == "TDRC") && f.kind == audio::id3::FrameKind::Text; }))
       if (const auto year = leading_number<std::int32_t>(f->text)) set(slots::year, std::to_string(*year));
   }
   gc::Gc<SoundObjectData>::write(cx.mc, ptr).id3_ = *info;

@@ -21,25 +21,27 @@ void send(avm2::Context& cx, avm2::SoundObject sound, std::optional<avm2::EventO
 }
 
 void send_io_error(avm2::Context& cx, avm2::SoundObject sound) {
-  send(cx, sound, avm2::EventObject::io_error_event(cx, AvmString::new_static(cx.mc, "Error #2032: Stream Error"), 2032));
+  send(cx, sound,
+       avm2::EventObject::io_error_event(cx, AvmString::new_static(cx.mc, "Error #2032: Stream Error"), 2032));
 }
 
 }  // namespace
 
-loader::LoaderTask spawn_sound_loader(UpdateContext& context, avm1::Object sound, Request request,
-                                           bool streaming) {
+loader::LoaderTask spawn_sound_loader(UpdateContext& context, avm1::Object sound, Request request, bool streaming) {
   using Record = gc::CellObject<avm1::ObjectData>;
-  return spawn_body_load(context, sound.cell().as_gc(), std::move(request), data_loads::kDataLoadPurpose,
-               [streaming](UpdateContext& update, gc::Gc<Record> target, const loader::CollectResult& result) {
-                 return deliver_avm1(update, avm1::Object(target), streaming, result);
-               });
+  return spawn_body_load(
+      context, sound.cell().as_gc(), std::move(request), data_loads::kDataLoadPurpose,
+      [streaming](UpdateContext& update, gc::Gc<Record> target, const loader::CollectResult& result) {
+        return deliver_avm1(update, avm1::Object(target), streaming, result);
+      });
 }
 
 loader::LoaderTask spawn_avm2_sound_loader(UpdateContext& context, avm2::SoundObject sound, Request request) {
-  return spawn_body_load(context, sound.ptr, std::move(request), data_loads::kDataLoadPurpose,
-               [](UpdateContext& update, gc::Gc<avm2::SoundObjectData> target, const loader::CollectResult& result) {
-                 return deliver_avm2(update, avm2::SoundObject(target), result);
-               });
+  return spawn_body_load(
+      context, sound.ptr, std::move(request), data_loads::kDataLoadPurpose,
+      [](UpdateContext& update, gc::Gc<avm2::SoundObjectData> target, const loader::CollectResult& result) {
+        return deliver_avm2(update, avm2::SoundObject(target), result);
+      });
 }
 
 loader::TaskResult deliver_avm1(UpdateContext& context, avm1::Object sound, bool streaming,

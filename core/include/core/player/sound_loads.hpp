@@ -20,8 +20,7 @@ struct UpdateContext;
 namespace kestrune::sound_loads {
 
 // `sound` carries an AVM1 Sound record; `streaming` is loadSound's flag.
-loader::LoaderTask spawn_sound_loader(UpdateContext& context, avm1::Object sound, Request request,
-                                           bool streaming);
+loader::LoaderTask spawn_sound_loader(UpdateContext& context, avm1::Object sound, Request request, bool streaming);
 loader::LoaderTask spawn_avm2_sound_loader(UpdateContext& context, avm2::SoundObject sound, Request request);
 
 // onLoad(true) after onID3 when the body registered, onLoad(false)

@@ -127,7 +127,8 @@ void listen_to_sound(Context& cx, SoundObject sound) {
   const Object function(
       function_from_method(cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt}));
   for (const char* type : {"open", "progress", "id3", "complete", "ioError", "httpStatus"}) {
-    ASSERT_TRUE(call_named(cx, Value(sound), "addEventListener", {Value(cx.intern(type)), Value(function)}).has_value());
+    ASSERT_TRUE(
+        call_named(cx, Value(sound), "addEventListener", {Value(cx.intern(type)), Value(function)}).has_value());
   }
 }
 
@@ -177,8 +178,9 @@ TEST(SoundObjects, PlaysWhileLoadingStartInOrderWhenTheDataArrives) {
   world.collect();
   world.run_loads();
   const std::string n = std::to_string(tagged_song_file().size());
-  EXPECT_EQ(world.heard, (std::vector<std::string>{"open after 32 starts", "progress " + n + " " + n + " after 32 starts",
-                                                   "id3 after 32 starts", "complete after 32 starts"}));
+  EXPECT_EQ(world.heard,
+            (std::vector<std::string>{"open after 32 starts", "progress " + n + " " + n + " after 32 starts",
+                                      "id3 after 32 starts", "complete after 32 starts"}));
   ASSERT_EQ(world.audio().sound_starts.size(), 32u);
   EXPECT_FALSE(world.audio().sound_starts[0].second.in_sample.has_value());
   EXPECT_EQ(world.audio().sound_starts[1].second.in_sample, 441u);  // 10 ms
@@ -291,7 +293,8 @@ TEST(SoundObjects, NoOrderOfTheWaysASoundGetsItsDataReplacesIt) {
       {{"load", "deliver", "bytes"},
        {"open after 0 starts", progress, "id3 after 0 starts", "complete after 0 starts"}},
       {{"load", "pcm", "deliver"}, {}},
-      {{"load", "load"}, with(refused, {"open after 0 starts", progress, "id3 after 0 starts", "complete after 0 starts"})},
+      {{"load", "load"},
+       with(refused, {"open after 0 starts", progress, "id3 after 0 starts", "complete after 0 starts"})},
       {{"bytes", "load", "deliver"}, with(from_bytes, refused)},
       {{"bytes", "bytes"}, from_bytes},
       {{"bytes", "pcm"}, from_bytes},
@@ -326,11 +329,13 @@ TEST(SoundObjects, NoOrderOfTheWaysASoundGetsItsDataReplacesIt) {
           for (const std::uint8_t b : bytes) ASSERT_TRUE(call_named(cx, array, "writeByte", {Value(b)}).has_value());
           ASSERT_TRUE(array.set_property(cx.public_name(cx.intern("position")), Value(0), cx).has_value());
           done = call_named(cx, Value(*sound), "loadCompressedDataFromByteArray",
-                      {array, Value(static_cast<double>(bytes.size()))});
+                            {array, Value(static_cast<double>(bytes.size()))});
         } else {
-          done = call_named(cx, Value(*sound), "loadPCMFromByteArray", {make_named(cx, "flash.utils.ByteArray"), Value(0)});
+          done = call_named(cx, Value(*sound), "loadPCMFromByteArray",
+                            {make_named(cx, "flash.utils.ByteArray"), Value(0)});
         }
-        if (!done) world.heard.push_back(step + " threw " + std::to_string((*ErrorObject::from(done.error().value()))->id()));
+        if (!done)
+          world.heard.push_back(step + " threw " + std::to_string((*ErrorObject::from(done.error().value()))->id()));
       });
     }
     world.run_loads();

@@ -82,7 +82,8 @@ Result<Value> init(Context& cx, Value receiver, std::span<const Value> args) {
     if (character->tag == CharacterTag::Sound && character->sound_handle) {
       sound->set_sound(cx, *character->sound_handle);
     } else {
-      base::log::warn(kTarget, "Attempted to construct subclass of Sound, {}, which is associated with non-Sound character {}",
+      base::log::warn(kTarget,
+                      "Attempted to construct subclass of Sound, {}, which is associated with non-Sound character {}",
                       (*sound)->instance_class()->name().to_qualified_name_text(), id);
     }
   }
@@ -130,8 +131,8 @@ Result<Value> load_compressed_data_from_byte_array(Context& cx, Value receiver, 
   if (!cx.player) return Value();
   auto registered = cx.player->audio().register_mp3(bytes);
   if (!registered)
-    return std::unexpected(
-        Error::internal_from_str(fmt::format("Failed to register sound from bytearray: {}", registered.error().message)));
+    return std::unexpected(Error::internal_from_str(
+        fmt::format("Failed to register sound from bytearray: {}", registered.error().message)));
   const double n = count;
   if (const auto progress = EventObject::progress_event(cx, "progress", n, n))
     (void)events::dispatch_event(cx, *sound, *progress);
@@ -153,11 +154,12 @@ Result<Value> play(Context& cx, Value receiver, std::span<const Value> args) {
   if (!sound) return Value::null();
   const double start_ms = OSTREL_TRY(arg(args, 0).as_f64(cx));
   const std::int32_t loops = OSTREL_TRY(arg(args, 1).coerce_to_i32(cx));
-  QueuedPlay request{.settings = {}, .transform = std::nullopt, .position_ms = start_ms,
-                     .channel = SoundChannelObject::make(cx)};
+  QueuedPlay request{
+      .settings = {}, .transform = std::nullopt, .position_ms = start_ms, .channel = SoundChannelObject::make(cx)};
   request.settings.event = swf::SoundEvent::Start;
   if (start_ms > 0)
-    request.settings.in_sample = static_cast<std::uint32_t>(std::clamp(start_ms / 1000.0 * kSampleRate, 0.0, 4294967295.0));
+    request.settings.in_sample = static_cast<std::uint32_t>(
+        std::clamp(start_ms / 1000.0 * kSampleRate, 0.0, 4294967295.0));
   request.settings.num_loops = loops < 2 ? 1 : static_cast<std::uint16_t>(loops);
   if (const auto transform = arg(args, 2).object()) request.transform = sound_transform_from_avm2(*transform);
   const SoundChannelObject channel = request.channel;

@@ -43,9 +43,7 @@ Result<Value> get_position(Context& cx, Value receiver, std::span<const Value>) 
 
 Result<Value> get_left_peak(Context& cx, Value receiver, std::span<const Value>) { return peak(cx, receiver, true); }
 
-Result<Value> get_right_peak(Context& cx, Value receiver, std::span<const Value>) {
-  return peak(cx, receiver, false);
-}
+Result<Value> get_right_peak(Context& cx, Value receiver, std::span<const Value>) { return peak(cx, receiver, false); }
 
 Result<Value> get_sound_transform(Context& cx, Value receiver, std::span<const Value>) {
   const auto channel = self(receiver);
