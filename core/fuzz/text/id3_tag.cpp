@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/avm1/globals/id3_reader.hpp"
+#include "core/audio/id3_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto frames = kestrune::avm1::id3::read_tag(std::span(data, size));
+  const auto frames = kestrune::audio::id3::read_tag(std::span(data, size));
   if (frames)
     for (const auto& frame : *frames)
       if (frame.id.size() > 4) std::abort();

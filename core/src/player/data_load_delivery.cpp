@@ -35,18 +35,6 @@ std::optional<DisplayObject> lowest_level(UpdateContext& context) {
   return depths.begin()->second;
 }
 
-// Runs `f` in an activation named `name` on the lowest level; with no level
-// there is no movie left to hear the load, and nothing runs.
-template <class F>
-loader::TaskResult in_level_activation(UpdateContext& context, std::string_view name, F&& f) {
-  const auto level = lowest_level(context);
-  if (!level) return {};
-  avm1::PlayerContext player(context);
-  avm1::Activation activation = avm1::clip_activation(player.get(), name, avm1::handle_of(*level),
-                                                      display_object::swf_version(*level));
-  return f(activation);
-}
-
 AvmString key(avm1::Activation& activation, std::string_view name) {
   return AvmString::new_static(activation.context().mc, name);
 }
@@ -89,6 +77,15 @@ std::string form_text(UpdateContext& context, const std::optional<std::string>& 
 }
 
 }  // namespace
+
+loader::TaskResult in_level_activation(UpdateContext& context, std::string_view name, const LevelStep& f) {
+  const auto level = lowest_level(context);
+  if (!level) return {};
+  avm1::PlayerContext player(context);
+  avm1::Activation activation = avm1::clip_activation(player.get(), name, avm1::handle_of(*level),
+                                                      display_object::swf_version(*level));
+  return f(activation);
+}
 
 loader::TaskResult deliver_form(UpdateContext& context, avm1::Object target,
                                 const std::optional<std::string>& declared_encoding,

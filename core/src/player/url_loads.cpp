@@ -1,16 +1,13 @@
 // The URLLoader load: its task, and what the loader hears once the body is in.
 #include "core/player/url_loads.hpp"
 
-#include <memory>
-
 #include "as3_builtins/slots.hpp"
 #include "base/log.hpp"
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/events.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/avm2/vtable.hpp"
-#include "core/player/load_task.hpp"
-#include "core/player/player.hpp"
+#include "core/player/body_load_task.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 
 namespace kestrune::url_loads {
@@ -18,28 +15,6 @@ namespace kestrune::url_loads {
 namespace {
 
 namespace slots = as3_builtins::slots::flash::net::url_loader;
-
-struct UrlLoaderTask {
-  Request request;
-  LoadTaskHandles<avm2::ObjectBase> handles;
-  avm2::ObjectKind kind;
-  std::optional<loader::Future<loader::CollectResult>> collect;
-
-  std::optional<loader::TaskResult> poll() {
-    if (!collect) {
-      auto locked = lock_player_or_die(*handles.player);
-      collect = loader::collect_response(locked->fetch(std::move(request), kUrlLoaderPurpose));
-    }
-    std::optional<loader::CollectResult> collected = collect->poll();
-    if (!collected) return std::nullopt;
-    auto locked = lock_player_or_die(*handles.player);
-    locked->apply_update([&](UpdateContext& context) {
-      deliver(context, avm2::Object(kind, context.dynamic_roots.fetch(context.mc, handles.target)), *collected);
-    });
-    // Nothing the load meets is an error of the task.
-    return loader::TaskResult{};
-  }
-};
 
 // A count as the slot's uint: an int below 2^31, else a Number.
 avm2::Value count_value(std::size_t n) {
@@ -85,10 +60,14 @@ void send(avm2::Context& cx, avm2::Object loader, std::optional<avm2::EventObjec
 
 }  // namespace
 
+// Nothing the load meets is an error of the task.
 loader::LoaderTask spawn_url_loader(UpdateContext& context, avm2::Object loader, Request request) {
-  auto task = std::make_unique<UrlLoaderTask>(
-      UrlLoaderTask{std::move(request), load_task_handles(context, loader.ptr()), loader.kind(), std::nullopt});
-  return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
+  return spawn_body_load(context, loader.ptr(), std::move(request), kUrlLoaderPurpose,
+                         [kind = loader.kind()](UpdateContext& update, gc::Gc<avm2::ObjectBase> target,
+                                                const loader::CollectResult& result) {
+                           deliver(update, avm2::Object(kind, target), result);
+                           return loader::TaskResult{};
+                         });
 }
 
 void deliver(UpdateContext& context, avm2::Object loader, const loader::CollectResult& result) {

@@ -15,6 +15,7 @@
 
 #include "base/testing/paths.hpp"
 #include "der_envelope.hpp"
+#include "id3_tags.hpp"
 #include "tool_support/run_tool.hpp"
 
 namespace {
@@ -286,6 +287,54 @@ TEST_F(LoadedData, TextLoadsReachTheirObjects) {
   EXPECT_EQ(run.traces, (Traces{"css true #FF0000", "missing onData undefined", "missing onLoad false", "true", "true",
                                 "true", "true", "vars true 1 x y", "xml true 0 7"}))
       << run.log;
+}
+
+// An MP3 file as a tagging program leaves it: an ID3v2 tag, then the first
+// few frame headers (MPEG-1 layer III, 128 kbit/s, 44.1 kHz).
+Bytes mp3_file(std::string_view song, std::string_view artist) {
+  Bytes file = kestrune::testing::Id3TagBuilder().text("TIT2", song).text("TPE1", artist).bytes(0);
+  for (int i = 0; i < 3; ++i) file.insert(file.end(), {0xFF, 0xFB, 0x90, 0x00});
+  return file;
+}
+
+// The lines of one load, in their order.
+Traces lines_starting(const Traces& traces, std::string_view prefix) {
+  Traces out;
+  std::copy_if(traces.begin(), traces.end(), std::back_inserter(out),
+               [&](const std::string& line) { return line.starts_with(prefix); });
+  return out;
+}
+
+// The sibling file: "open", "progress" of the whole body, "id3" with the
+// tag's text, "complete"; the missing one: only "ioError" #2032, after
+// which the sound still counts as loading.
+TEST_F(LoadedData, As3SoundsHearTheirLoadsAndTheTagOfTheFile) {
+  const Bytes song = mp3_file("Sibling Song", "The Test");
+  const LoadRun run = run_with("SoundLoads.swf", {{"song.mp3", song}}, 5);
+  EXPECT_EQ(run.status, 0);
+  const std::string n = std::to_string(song.size());
+  EXPECT_EQ(lines_starting(run.traces, "song.mp3"),
+            (Traces{"song.mp3 asked true null 0", "song.mp3: open, id3 none",
+                    "song.mp3: progress " + n + "/" + n + ", id3 none", "song.mp3: id3, id3 Sibling Song by The Test",
+                    "song.mp3: complete, id3 Sibling Song by The Test"}))
+      << run.log;
+  EXPECT_EQ(lines_starting(run.traces, "missing.mp3"),
+            (Traces{"missing.mp3: ioError 2032 Error #2032: Stream Error, id3 none", "missing.mp3: load again, 2037"}))
+      << run.log;
+  EXPECT_EQ(run.traces.size(), 7u) << run.log;
+  EXPECT_NE(run.log.find("Error during AVM2 sound load of "), std::string::npos) << run.log;
+}
+
+// An AVM1 streaming sound beside the movie hears its tag, then onLoad with
+// its duration (0 from the null audio backend); a missing one hears
+// onLoad(false). The loads finish in no set order.
+TEST_F(LoadedData, Avm1SoundsHearTheirTagThenOnLoad) {
+  const LoadRun run = run_with("sound_loads.swf", {{"song.mp3", mp3_file("Sibling Song", "The Test")}}, 5);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(lines_starting(run.traces, "song"), (Traces{"song onID3 Sibling Song The Test", "song onLoad true 0"}))
+      << run.log;
+  EXPECT_EQ(lines_starting(run.traces, "missing"), Traces{"missing onLoad false"}) << run.log;
+  EXPECT_EQ(run.traces.size(), 4u) << run.log;
 }
 
 TEST(SwfrunXml, ADocumentFromTextWritesBack) {

@@ -468,6 +468,16 @@ TEST(Swfrun, TheSoundMixingMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundMixing.txt"));
 }
 
+// Sound and SoundChannel under the null audio backend: sounds from script's
+// MP3 bytes and their ID3 tag, the order of load requests, plays queued and
+// refused, channels that never play, extract; a missing file's load ends in
+// ioError alone.
+TEST(Swfrun, TheSoundNativesMovieMatchesItsExpectedText) {
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "SoundNatives.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundNatives.txt"));
+}
+
 // TextFormat's conversions, TextField, StyleSheet, StaticText and Font over
 // objects made by script, and fields placed by a timeline.
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {

@@ -62,6 +62,12 @@ public:
   }
   void clear() { sounds_.clear(); }
   std::optional<std::size_t> find(SoundInstanceHandle instance) const;
+  // The entry of a live instance, for script that changes its transform or
+  // its channel; none when the instance left the list.
+  SoundInstance* entry(SoundInstanceHandle instance) {
+    const auto index = find(instance);
+    return index ? &sounds_[*index] : nullptr;
+  }
 
   // Neutral when the player is built; written by the scripts of both machines.
   SoundTransform global_transform;

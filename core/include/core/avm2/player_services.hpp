@@ -119,6 +119,9 @@ public:
   // Starts a URLLoader's load: its data and events arrive in a later update,
   // or never when the navigator runs no task.
   virtual void spawn_url_loader(Object, Request) {}
+  // Starts a Sound's load: the sound is set and its events fire in a later
+  // update, or never when the navigator runs no task.
+  virtual void spawn_sound_loader(Object, Request) {}
   // Hands a URL to the navigator, which opens it outside the player.
   virtual void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationVariables>&) {}
 };

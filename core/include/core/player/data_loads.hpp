@@ -7,9 +7,11 @@
 // and to deliver; none makes a record in the load table, none can be
 // cancelled, and two loads on one object deliver independently.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/avm1/object.hpp"
 #include "core/loader/collect_response.hpp"
@@ -18,6 +20,9 @@
 
 namespace kestrune {
 struct UpdateContext;
+}
+namespace kestrune::avm1 {
+class Activation;
 }
 
 namespace kestrune::data_loads {
@@ -31,6 +36,12 @@ loader::LoaderTask spawn_form_loader(UpdateContext& context, avm1::Object target
 loader::LoaderTask spawn_load_vars_loader(UpdateContext& context, avm1::Object target, Request request);
 // The sheet's parse sees the text, its onLoad the outcome.
 loader::LoaderTask spawn_stylesheet_loader(UpdateContext& context, avm1::Object target, Request request);
+
+// Runs `f` in an activation named `name` on the root clip of the lowest
+// occupied level, with that movie's version; with no level there is no
+// movie left to hear the load, and nothing runs.
+using LevelStep = std::function<loader::TaskResult(avm1::Activation&)>;
+loader::TaskResult in_level_activation(UpdateContext& context, std::string_view name, const LevelStep& f);
 
 // The delivery steps, each run in one update context.
 // The body's pairs set on `target`, in order, until a set fails

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/audio/audio_manager.hpp"
 #include "core/avm1/globals/args.hpp"
@@ -392,20 +393,28 @@ bool set_position(gc::Mutation& mc, Object sound, std::uint32_t ms) {
 }
 
 Result<void> load_completed(Activation& a, Object self, std::optional<SoundHandle> registered,
-                            std::span<const std::uint8_t> file) {
+                            std::span<const std::uint8_t> file, bool streaming) {
   const auto cell = record_of(self);
-  if (!cell) return {};
+  if (!cell) [[unlikely]]
+    base::fatal("NativeObject must be Sound");
+  bool loaded = false;
   if (registered) {
     define_duration_and_position(a, self, *registered);
-    OSTREL_TRY(id3::apply_id3(a, self, file));
-    SystemHost* host = system_host(a);
-    const auto ms = host ? host->audio().sound_duration(*registered) : std::nullopt;
-    cell->borrow_mut(a.mc())->duration_ms =
-        ms ? std::optional(static_cast<std::uint32_t>(std::clamp(std::round(*ms), 0.0, 4294967295.0))) : std::nullopt;
+    cell->borrow_mut(a.mc())->duration_ms = 0;
+    // A tag that cannot be stored leaves the sound attached and playable,
+    // but the load counts as failed and its duration stays 0.
+    if (id3::apply_id3(a, self, file)) {
+      loaded = true;
+      SystemHost* host = system_host(a);
+      const auto ms = host ? host->audio().sound_duration(*registered) : std::nullopt;
+      cell->borrow_mut(a.mc())->duration_ms = ms ? std::optional(audio::position_ms(*ms)) : std::nullopt;
+    }
   }
-  const Value loaded[] = {Value(registered.has_value())};
-  (void)self.call_method(a, geometry::key(a, "onLoad"), loaded, ExecutionReason::Special);
-  if (registered && cell->borrow()->streaming) play(a, self, *cell, SoundPlayRequest{});
+  const Value outcome[] = {Value(loaded)};
+  (void)self.call_method(a, geometry::key(a, "onLoad"), outcome, ExecutionReason::Special);
+  // A streaming sound starts whatever the outcome: on a record still
+  // loading the start waits in its queue.
+  if (streaming) OSTREL_TRY(start(a, self, {}));
   return {};
 }
 

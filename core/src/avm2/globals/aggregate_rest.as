@@ -100,6 +100,8 @@ include "flash/media/SoundTransform.as";
 include "flash/media/SoundChannel.as";
 include "flash/media/SoundMixer.as";
 include "flash/media/ID3Info.as";
+include "flash/media/SoundLoaderContext.as";
+include "flash/media/Sound.as";
 include "flash/system/ApplicationDomain.as";
 include "flash/system/SecurityDomain.as";
 include "flash/system/Worker.as";

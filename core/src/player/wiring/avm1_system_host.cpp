@@ -7,6 +7,7 @@
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/stage.hpp"
 #include "core/player/focus_tracker.hpp"
+#include "core/player/sound_loads.hpp"
 
 namespace kestrune::avm1 {
 
@@ -83,7 +84,11 @@ std::optional<SoundHandle> UpdateSystemHost::exported_sound(DisplayHandle clip, 
   return found->second->sound_handle;
 }
 
-// The player has no loader for sound files yet.
-bool UpdateSystemHost::load_sound(Object, const std::string&, bool) { return false; }
+bool UpdateSystemHost::load_sound(Object sound, const std::string& url, bool streaming) {
+  Request request;
+  request.url = url;
+  update_.navigator.spawn_future(sound_loads::spawn_sound_loader(update_, sound, std::move(request), streaming));
+  return true;
+}
 
 }  // namespace kestrune::avm1

@@ -7,6 +7,7 @@
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
+#include "core/player/sound_loads.hpp"
 #include "core/player/url_loads.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 
@@ -94,6 +95,12 @@ void UpdateServices::end_drag() {
 
 void UpdateServices::spawn_url_loader(Object loader, Request request) {
   update_.navigator.spawn_future(kestrune::url_loads::spawn_url_loader(update_, loader, std::move(request)));
+}
+
+void UpdateServices::spawn_sound_loader(Object sound, Request request) {
+  const auto target = SoundObject::from(sound);
+  if (!target) return;
+  update_.navigator.spawn_future(sound_loads::spawn_avm2_sound_loader(update_, *target, std::move(request)));
 }
 
 void UpdateServices::navigate_to_url(const std::string& url, const std::string& target,

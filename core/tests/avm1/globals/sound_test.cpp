@@ -185,7 +185,7 @@ TEST(SoundClass, StartsWhileLoadingWaitForTheLoad) {
     EXPECT_EQ(f.host.loads[0].first, "song.mp3");
     call_method(act, sound, "start", {Value(0), Value(2)});
     EXPECT_TRUE(f.host.audio_backend.sound_starts.empty());
-    ASSERT_TRUE(globals::sound::load_completed(act, sound.as_object_unchecked(), file, {}).has_value());
+    ASSERT_TRUE(globals::sound::load_completed(act, sound.as_object_unchecked(), file, {}, false).has_value());
     ASSERT_EQ(f.host.audio_backend.sound_starts.size(), 1u);
     EXPECT_EQ(f.host.audio_backend.sound_starts[0].second.num_loops, 2);
     EXPECT_EQ(show(act, get(act, sound, "duration")), "2500");

@@ -28,6 +28,10 @@ public:
   void set_sound_transform(SoundInstanceHandle instance, const SoundGains& gains) override {
     applied.emplace_back(instance, gains);
   }
+  base::Result<SoundHandle, AudioError> register_mp3(std::span<const std::uint8_t> data) override {
+    if (register_error) return std::unexpected(AudioError{AudioErrorKind::InvalidData, *register_error});
+    return NullAudioBackend::register_mp3(data);
+  }
   base::Result<SoundHandle, AudioError> register_sound(const swf::DefineSound& sound) override {
     ++registrations;
     return NullAudioBackend::register_sound(sound);
@@ -43,6 +47,8 @@ public:
 
   // Every start fails with this message.
   std::optional<std::string> start_error;
+  // Every MP3 registration fails with this message.
+  std::optional<std::string> register_error;
   std::map<std::uint32_t, std::optional<double>> positions;  // by instance index; absent: 0.0
   std::map<std::uint32_t, double> durations;                 // by sound index; else as registered
   std::optional<std::chrono::nanoseconds> granularity;

@@ -6,9 +6,13 @@
 #include <span>
 
 #include "core/avm1/activation.hpp"
-#include "core/avm1/globals/id3_reader.hpp"
+#include "core/audio/id3_reader.hpp"
 
 namespace kestrune::avm1::id3 {
+
+using audio::id3::Frame;
+using audio::id3::FrameKind;
+using audio::id3::read_tag;
 
 // Builds the `id3` object from the file's tag, stores it on the sound object
 // unless an earlier load did, then calls its onID3(true). Nothing happens

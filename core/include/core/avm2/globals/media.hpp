@@ -1,6 +1,7 @@
 #pragma once
-// The natives of flash.media's SoundMixer and SoundTransform, and the sound
-// transform of SimpleButton (which is the mixer's).
+// The natives of flash.media's Sound, SoundChannel, SoundMixer and
+// SoundTransform, and the sound transform of SimpleButton (which is the
+// mixer's).
 #include <span>
 
 #include "core/avm2/error.hpp"
@@ -46,6 +47,34 @@ OSTREL_AVM2_NATIVE(set_right_to_right);
 OSTREL_AVM2_NATIVE(get_pan);
 OSTREL_AVM2_NATIVE(set_pan);
 }  // namespace media::sound_transform
+
+namespace media::sound {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+OSTREL_AVM2_NATIVE(init);
+OSTREL_AVM2_NATIVE(load);
+OSTREL_AVM2_NATIVE(load_compressed_data_from_byte_array);
+OSTREL_AVM2_NATIVE(load_pcm_from_byte_array);
+OSTREL_AVM2_NATIVE(play);
+OSTREL_AVM2_NATIVE(extract);
+OSTREL_AVM2_NATIVE(close);
+OSTREL_AVM2_NATIVE(get_length);
+OSTREL_AVM2_NATIVE(get_bytes_total);
+OSTREL_AVM2_NATIVE(get_bytes_loaded);
+OSTREL_AVM2_NATIVE(get_is_buffering);
+OSTREL_AVM2_NATIVE(get_is_url_inaccessible);
+OSTREL_AVM2_NATIVE(get_url);
+OSTREL_AVM2_NATIVE(get_id3);
+}  // namespace media::sound
+
+namespace media::sound_channel {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+OSTREL_AVM2_NATIVE(get_position);
+OSTREL_AVM2_NATIVE(get_left_peak);
+OSTREL_AVM2_NATIVE(get_right_peak);
+OSTREL_AVM2_NATIVE(get_sound_transform);
+OSTREL_AVM2_NATIVE(set_sound_transform);
+OSTREL_AVM2_NATIVE(stop);
+}  // namespace media::sound_channel
 
 namespace display::simple_button {
 using media::sound_mixer::get_sound_transform;

@@ -53,6 +53,7 @@ public:
   void start_drag(DisplayObject object, bool lock_center, const swf::Rectangle& constraint) override;
   void end_drag() override;
   void spawn_url_loader(Object loader, Request request) override;
+  void spawn_sound_loader(Object sound, Request request) override;
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override;
 

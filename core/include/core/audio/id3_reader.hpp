@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrune::avm1::id3 {
+namespace kestrune::audio::id3 {
 
 enum class FrameKind : std::uint8_t { Text, Comment, Other };
 
@@ -22,4 +22,4 @@ struct Frame {
 // damaged or runs past the bytes.
 std::optional<std::vector<Frame>> read_tag(std::span<const std::uint8_t> bytes);
 
-}  // namespace kestrune::avm1::id3
+}  // namespace kestrune::audio::id3

@@ -1,4 +1,4 @@
-#include "core/avm1/globals/id3_reader.hpp"
+#include "core/audio/id3_reader.hpp"
 
 #include <id3tag.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace kestrune::avm1::id3 {
+namespace kestrune::audio::id3 {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::optional<std::vector<Frame>> read_tag(std::span<const std::uint8_t> bytes) 
   return frames;
 }
 
-}  // namespace kestrune::avm1::id3
+}  // namespace kestrune::audio::id3
