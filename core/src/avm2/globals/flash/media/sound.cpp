@@ -135,7 +135,7 @@ Result<Value> load_compressed_data_from_byte_array(Context& cx, Value receiver, 
         fmt::format("Failed to register sound from bytearray: {}", registered.error().message)));
   const double n = count;
   if (const auto progress = EventObject::progress_event(cx, "progress", n, n))
-    (void)events::dispatch_event(cx, *sound, *progress);
+    (void)avm2::events::dispatch_event(cx, *sound, *progress);
   sound->read_id3(cx, bytes);
   sound->set_sound(cx, *registered);
   return Value();
