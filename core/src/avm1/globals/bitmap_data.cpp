@@ -745,22 +745,25 @@ std::optional<BitmapDataWrapper> live_store_of(const Value& value) {
   return store;
 }
 
+// A refused size leaves the new object without a store (every member then
+// answers -1); `new` gives back what a native constructor returns, so it is
+// the object, not undefined.
 Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
-  if (args.size() < 2) return Value();
+  if (args.size() < 2) return Value(self);
   const std::uint32_t width = OSTREL_TRY(args::get_u32(activation, args, 0));
   const std::uint32_t height = OSTREL_TRY(args::get_u32(activation, args, 1));
   const bool transparent = args.size() > 2 ? args::get_bool(activation, args, 2) : true;
   const std::uint32_t fill = args.size() > 3 ? OSTREL_TRY(args::get_u32(activation, args, 3)) : 0xFFFFFFFFu;
   if (!size_allowed(activation.swf_version(), width, height)) {
     base::log::warn(kLog, "Invalid BitmapData size: {}x{}", width, height);
-    return Value();
+    return Value(self);
   }
   // A size the rules allow may still be more than the arena's budget or the
   // system can give: the same refusal, never an abort.
   auto made = BitmapData::new_filled(activation.mc(), width, height, transparent, fill);
   if (!made) {
     base::log::warn(kLog, "Invalid BitmapData size: {}x{}", width, height);
-    return Value();
+    return Value(self);
   }
   self.set_native(activation.mc(), native::BitmapData{BitmapDataWrapper::make(activation.mc(), std::move(*made))});
   return Value(self);
