@@ -3,6 +3,8 @@
 // what the members answer.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "base/log.hpp"
 #include "movie_clip_scene.hpp"
 
@@ -289,6 +291,52 @@ TEST(Avm1BitmapData, DrawCopiesAStoreInsideItsClipRectangle) {
     trace(c, m("bd", "getPixel", {n(3), n(3)}));
   });
   EXPECT_EQ(traces, (Traces{"undefined", "16711680", "0", "16711680"}));
+}
+
+// A movie exporting a 2 x 1 image with alpha (opaque red, then half-
+// transparent blue) as "pic"; the code runs on its root after frame 1.
+Traces run_with_image(const std::function<void(Code&)>& build) {
+  const std::uint8_t argb[] = {255, 255, 0, 0, 128, 0, 0, 128};
+  std::vector<std::uint8_t> packed(compressBound(sizeof argb));
+  uLongf packed_size = packed.size();
+  EXPECT_EQ(compress(packed.data(), &packed_size, argb, sizeof argb), Z_OK);
+  packed.resize(packed_size);
+  swf::DefineBitsLossless image;
+  image.version = 2;
+  image.id = 1;
+  image.width = 2;
+  image.height = 1;
+  image.data = packed;
+  std::vector<std::uint8_t> tag;
+  swf::write::Writer writer(tag, 8);
+  EXPECT_TRUE(writer.write_tag(swf::Tag(std::move(image))));
+  Tags tags;
+  tags.raw(tag);
+  kestrune::test::export_asset(tags, 1, "pic");
+  tags.show_frame();
+  kestrune::test::TimelinePlayer player(kestrune::test::movie_of(tags.end(), {.version = 8, .frames = 1}));
+  player.step();
+  player.with([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
+                                            code(build).slice(8));
+  });
+  player.step();
+  return player.player.log->traces;
+}
+
+TEST(Avm1BitmapData, LoadBitmapDecodesAnExportedImage) {
+  const auto traces = run_with_image([](Code& c) {
+    set(c, "pic", m("flash.display.BitmapData", "loadBitmap", {s("pic")}));
+    trace(c, get_member(var("pic"), "width"));
+    trace(c, get_member(var("pic"), "height"));
+    trace(c, get_member(var("pic"), "transparent"));
+    trace(c, m("pic", "getPixel32", {n(0), n(0)}));
+    trace(c, m("pic", "getPixel32", {n(1), n(0)}));
+    trace(c, m("flash.display.BitmapData", "loadBitmap", {s("none")}));
+    trace(c, m("flash.display.BitmapData", "loadBitmap"));
+  });
+  EXPECT_EQ(traces, (Traces{"2", "1", "true", "-65536", "-2147483393", "undefined", "undefined"}));
 }
 
 }  // namespace bitmap_data_test
