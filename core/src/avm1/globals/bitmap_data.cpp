@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 #include "base/log.hpp"
@@ -84,8 +85,8 @@ Result<std::optional<ops::Rect>> rectangle_arg(Activation& activation, std::span
 }
 
 Result<ops::Point> point_of(Activation& activation, Object object) {
-  const std::int32_t x = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(object.get(activation, key(activation, "x")))));
-  const std::int32_t y = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(object.get(activation, key(activation, "y")))));
+  const std::int32_t x = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(geometry::read(activation, object, "x"))));
+  const std::int32_t y = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(geometry::read(activation, object, "y"))));
   return ops::Point{x, y};
 }
 
@@ -136,8 +137,8 @@ Result<std::variant<Source, int>> source_of(Activation& activation, std::span<co
 }
 
 // Reads a member's source arguments into `source`, or returns the code.
-#define OSTREL_BITMAP_SOURCE(source, ...)                            \
-  auto source##_read = OSTREL_TRY(source_of(activation, __VA_ARGS__)); \
+#define OSTREL_BITMAP_SOURCE(source, ...)                                       \
+  auto source##_read = OSTREL_TRY(source_of(activation, __VA_ARGS__));          \
   if (const auto* code = std::get_if<int>(&source##_read)) return Value(*code); \
   const Source& source = std::get<Source>(source##_read)
 
@@ -331,8 +332,10 @@ Result<Value> color_transform(Activation& activation, Object self, std::span<con
   if (!transform) return Value(kDisposed);
   // The region starts at the rectangle's corner held to the store, and ends
   // where the rectangle does (32-bit sums, as scripts compute them).
-  const auto x_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->x) + static_cast<std::uint32_t>(rect->width));
-  const auto y_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->y) + static_cast<std::uint32_t>(rect->height));
+  const auto x_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->x) +
+                                               static_cast<std::uint32_t>(rect->width));
+  const auto y_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->y) +
+                                               static_cast<std::uint32_t>(rect->height));
   const auto data_width = static_cast<std::int64_t>(store->read()->width());
   const auto data_height = static_cast<std::int64_t>(store->read()->height());
   const auto clamp_to = [](std::int64_t v, std::int64_t limit) {
@@ -559,9 +562,8 @@ std::optional<swf::Rectangle> clip_rect_of(Activation& activation, Value value) 
     v[i] = *n;
   }
   const auto twips = [](std::int64_t pixels) {
-    return swf::Twips(static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(pixels * 20, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max())));
+    return swf::Twips(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        pixels * 20, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
   };
   swf::Rectangle r;
   r.x_min = twips(v[0]);

@@ -46,9 +46,9 @@ TEST(Avm1BitmapData, SizeLimitsFollowTheVersionOfTheRunningCode) {
     bool made;
   };
   const Case cases[] = {
-      {9, 2880, 2880, true},  {9, 2881, 1, false},      {10, 8191, 2048, true}, {10, 8191, 2049, false},
-      {10, 8192, 1, false},   {12, 10000, 1, false}, {13, 10000, 1, true}, {13, 0, 5, false},      {13, 23171, 23171, false},
-      {13, 23170, 23170, false},  // allowed, but 2 GiB is past the arena's budget
+      {9, 2880, 2880, true},     {9, 2881, 1, false},       {10, 8191, 2048, true}, {10, 8191, 2049, false},
+      {10, 8192, 1, false},      {12, 10000, 1, false},     {13, 10000, 1, true},   {13, 0, 5, false},
+      {13, 23171, 23171, false}, {13, 23170, 23170, false},  // allowed, but 2 GiB is past the arena's budget
   };
   for (const Case& k : cases) {
     ClipScene scene(k.version);
@@ -131,7 +131,8 @@ TEST(Avm1BitmapData, ChannelAndColourMembersAnswerMinusOne) {
     trace(c, m("bd", "copyChannel", {var("red"), rect(0, 0, 2, 2), pt(0, 0), n(1), n(4)}));
     trace(c, m("bd", "getPixel", {n(0), n(0)}));
     trace(c, m("bd", "colorTransform",
-               {rect(0, 0, 1, 1), make("flash.geom", "ColorTransform", {n(1), n(1), n(1), n(1), n(16), n(0), n(0), n(0)})}));
+               {rect(0, 0, 1, 1),
+                make("flash.geom", "ColorTransform", {n(1), n(1), n(1), n(1), n(16), n(0), n(0), n(0)})}));
     trace(c, m("bd", "getPixel", {n(0), n(0)}));
     trace(c, m("bd", "colorTransform", {rect(0, 0, 1, 1), obj({})}));
     trace(c, m("bd", "colorTransform", {obj({}), obj({})}));
@@ -217,8 +218,8 @@ TEST(Avm1BitmapData, DissolveNoiseAndPerlinNoise) {
     trace(c, m("bd", "getPixel", {n(0), n(1)}));
     // A count of octaves in the billions reads only the offsets the noise
     // can use.
-    trace(c, m("bd", "perlinNoise", {n(4), n(4), n(2147483647), n(1), b(false), b(true), n(7), b(false),
-                                     list_of({pt(1, 1), pt(2, 2)})}));
+    trace(c, m("bd", "perlinNoise",
+               {n(4), n(4), n(2147483647), n(1), b(false), b(true), n(7), b(false), list_of({pt(1, 1), pt(2, 2)})}));
     trace(c, m("bd", "perlinNoise", {n(4), n(4), n(2), n(1), b(false)}));
   });
   EXPECT_EQ(traces, (Traces{"0", "0", "16711680", "0", "13158600", "0", "-1"}));
@@ -270,7 +271,8 @@ TEST(Avm1BitmapData, ApplyFilterHoldsItsRectangleToSignedValues) {
   const auto traces = scene.run([&](Code& c) {
     set(c, "src", bitmap({n(4), n(4), b(false), n(0xFF0000)}));
     set(c, "bd", bitmap({n(4), n(4), b(false), n(0)}));
-    trace(c, m("bd", "applyFilter", {var("src"), rect(0, 0, 3e9, 4), pt(0, 0), make("flash.filters", "BlurFilter", {})}));
+    trace(c,
+          m("bd", "applyFilter", {var("src"), rect(0, 0, 3e9, 4), pt(0, 0), make("flash.filters", "BlurFilter", {})}));
     trace(c, m("bd", "getPixel", {n(3), n(3)}));
   });
   EXPECT_EQ(traces, (Traces{"0", "16711680"}));
