@@ -341,5 +341,24 @@ TEST(Avm1BitmapData, LoadBitmapDecodesAnExportedImage) {
   EXPECT_EQ(traces, (Traces{"2", "1", "true", "-65536", "-2147483393", "undefined", "undefined"}));
 }
 
+// Stores held only by script objects (one made by clone, one by compare)
+// survive a full collection between frames.
+TEST(Avm1BitmapData, StoresSurviveACollection) {
+  ClipScene scene;
+  scene.run([&](Code& c) {
+    set(c, "bd", bitmap({n(3), n(3), b(false), n(0x123456)}));
+    set(c, "copy", m("bd", "clone"));
+    run(c, m("copy", "setPixel", {n(0), n(0), n(0x123457)}));
+    set(c, "difference", m("bd", "compare", {var("copy")}));
+  });
+  scene.player().player.lock()->collect_all();
+  const auto traces = scene.run([&](Code& c) {
+    trace(c, m("bd", "getPixel", {n(2), n(2)}));
+    trace(c, m("copy", "getPixel", {n(0), n(0)}));
+    trace(c, get_member(var("difference"), "width"));
+  });
+  EXPECT_EQ(traces, (Traces{"1193046", "1193047", "3"}));
+}
+
 }  // namespace bitmap_data_test
 }  // namespace kestrune::avm1::testing
