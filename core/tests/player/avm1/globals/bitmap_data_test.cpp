@@ -360,5 +360,22 @@ TEST(Avm1BitmapData, StoresSurviveACollection) {
   EXPECT_EQ(traces, (Traces{"1193046", "1193047", "3"}));
 }
 
+// A clip is drawn offscreen, which the backend that draws nothing cannot:
+// the call still answers undefined, and says why nothing changed.
+TEST(Avm1BitmapData, DrawingAClipWithoutAnOffscreenBackendIsReported) {
+  ClipScene scene;
+  base::log::Capture log("error");
+  const auto traces = scene.run([&](Code& c) {
+    set(c, "bd", bitmap({n(4), n(4), b(false), n(0)}));
+    set(c, "square", call(var("_root"), "attachMovie", {s("box"), s("square"), n(5)}));
+    trace(c, m("bd", "draw", {var("square")}));
+    trace(c, m("bd", "getPixel", {n(0), n(0)}));
+    trace(c, m("bd", "draw", {var("bd"), undef(), undef(), s("dissolve")}));
+  });
+  EXPECT_EQ(traces, (Traces{"undefined", "0", "undefined"}));
+  EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error, "Render backend does not support BitmapData.draw"));
+  EXPECT_TRUE(log.contains(kTarget, base::log::Level::Error, "Unknown blend mode String(\"dissolve\")"));
+}
+
 }  // namespace bitmap_data_test
 }  // namespace kestrune::avm1::testing
