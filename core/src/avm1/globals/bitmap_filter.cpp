@@ -191,7 +191,7 @@ Result<Value> clone(Activation& activation, Object self, std::span<const Value>)
 
 }  // namespace
 
-std::optional<render::Filter> avm1_to_filter(Object object) {
+std::optional<render::Filter> avm1_to_filter([[maybe_unused]] Activation& activation, Object object) {
   std::optional<render::Filter> filter;
   std::visit(
       [&](const auto& p) {

@@ -15,6 +15,7 @@
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/clone.hpp"
 #include "core/library/movie_library.hpp"
+#include "display_properties.hpp"
 #include "movie_clip_access.hpp"
 
 namespace kestrune::avm1::globals::movie_clip {
@@ -273,24 +274,22 @@ Result<Value> get_text_snapshot(Activation& activation, Object self, std::span<c
 
 std::span<const Declaration> prototype_declarations() {
   using pending::native;
-  // Not built yet: the bitmap members and the display properties, which
-  // answer undefined until they land.
+  namespace dp = display_properties;
+  constexpr auto clip = dp::clip_of;
+  // Not built yet: attachBitmap, which answers undefined until it lands.
   const auto later = [](std::string_view name, Attribute attributes) { return decl::method(name, native, attributes); };
-  const auto later_property = [](std::string_view name, Attribute attributes) {
-    return decl::property(name, native, native, attributes);
-  };
   static const Declaration t[] = {
       decl::value("useHandCursor", Value(true), DE),
       decl::value("enabled", Value(true), DE),
-      later_property("tabIndex", DE | VERSION_6),
-      later_property("_lockroot", DE_DD),
-      later_property("cacheAsBitmap", DE_DD | VERSION_8),
-      later_property("opaqueBackground", DE_DD | VERSION_8),
-      later_property("scrollRect", DE_DD | VERSION_8),
-      later_property("filters", DE_DD | VERSION_8),
-      later_property("transform", DE | VERSION_8),
-      later_property("blendMode", DE_DD | VERSION_8),
-      later_property("scale9Grid", DE_DD | VERSION_8),
+      decl::property("tabIndex", dp::get_tab_index<clip>, dp::set_tab_index<clip>, DE | VERSION_6),
+      decl::property("_lockroot", dp::get_lock_root, dp::set_lock_root, DE_DD),
+      decl::property("cacheAsBitmap", dp::get_cache_as_bitmap<clip>, dp::set_cache_as_bitmap<clip>, DE_DD | VERSION_8),
+      decl::property("opaqueBackground", dp::get_opaque_background, dp::set_opaque_background, DE_DD | VERSION_8),
+      decl::property("scrollRect", dp::get_scroll_rect, dp::set_scroll_rect, DE_DD | VERSION_8),
+      decl::property("filters", dp::get_filters<clip>, dp::set_filters<clip>, DE_DD | VERSION_8),
+      decl::property("transform", dp::get_transform, dp::set_transform, DE | VERSION_8),
+      decl::property("blendMode", dp::get_blend_mode<clip>, dp::set_blend_mode<clip>, DE_DD | VERSION_8),
+      decl::property("scale9Grid", dp::get_scale9_grid<clip>, dp::set_scale9_grid<clip>, DE_DD | VERSION_8),
       decl::method("getURL", get_url, DE_DD),
       decl::method("unloadMovie", unload_movie, DE_DD),
       decl::method("loadVariables", load_variables, DE_DD),
