@@ -70,4 +70,21 @@ TEST(SwfrunDisplay, MovieClipPropertiesReadBackWhatTheyKeep) {
   EXPECT_EQ(count_of(run.log, "Encountered stub: AVM1 MovieClip.scale9Grid"), 1u) << run.log;
 }
 
+TEST(SwfrunDisplay, ButtonPropertiesActOnTheButtonsOwnData) {
+  const DisplayRun run = run_movie("button_properties.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, expected("button_properties")) << run.log;
+  EXPECT_EQ(count_of(run.log, "Unknown blend mode Number(16)"), 1u) << run.log;
+  EXPECT_EQ(count_of(run.log, "Encountered stub: AVM1 Button.scale9Grid"), 1u) << run.log;
+}
+
+TEST(SwfrunDisplay, ButtonMembersFollowTheMoviesVersion) {
+  for (const char* version : {"8", "7", "5"}) {
+    const std::string name = std::string("button_members") + version;
+    const DisplayRun run = run_movie(name + ".swf");
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.traces, expected(name)) << name << "\n" << run.log;
+  }
+}
+
 }  // namespace display_test

@@ -27,21 +27,6 @@ constexpr Attribute RO = Attribute::READ_ONLY;
 Result<Value> native(Activation&, Object, std::span<const Value>) { return Value(); }
 Result<Value> indexed(Activation&, Object, std::span<const Value>, std::uint16_t) { return Value(); }
 
-std::span<const Declaration> button_prototype() {
-  static const Declaration t[] = {
-      decl::value("useHandCursor", Value(true)),
-      decl::value("enabled", Value(true)),
-      m("getDepth", VERSION_6),
-      p("scale9Grid", RO | VERSION_8),
-      p("filters", RO | VERSION_8),
-      p("cacheAsBitmap", RO | VERSION_8),
-      p("blendMode", RO | VERSION_8),
-      p("tabIndex", VERSION_6),
-  };
-  static_assert(std::size(t) == 8);
-  return t;
-}
-
 std::span<const Declaration> local_connection_prototype() {
   static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD), m("close", DE_DD), m("domain", DE_DD),
                                   g("isPerUser", DE_DD)};
@@ -61,11 +46,6 @@ std::span<const Declaration> external_interface_constructor() {
       m("_arrayToJS", A),   m("_objectToJS", A),    m("_toJS", A),
   };
   static_assert(std::size(t) == 24);
-  return t;
-}
-
-std::span<const Declaration> video_prototype() {
-  static const Declaration t[] = {m("attachVideo", DE_DD | VERSION_6)};
   return t;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/log.hpp"
 #include "movie_clip_scene.hpp"
 #include "preload_fixture.hpp"
 
@@ -62,6 +63,47 @@ TEST(MovieClipProperties, ThePlacedGlowOfARealMovieReadsBackAsOneGlowFilter) {
   const auto& traces = player.player.log->traces;
   EXPECT_EQ(Traces(traces.begin() + static_cast<std::ptrdiff_t>(before), traces.end()),
             (Traces{"[object Object]", "1", "10040319", "5", "5", "1", "true", "true"}));
+}
+
+// A root placing a video stream (DefineVideoStream: 32 x 24, one frame,
+// H.263) at depth 1 as "v".
+std::shared_ptr<const SwfMovie> video_movie() {
+  Tags tags;
+  tags.tag(60, Tags().u16(7).u16(1).u16(32).u16(24).u8(0).u8(2));
+  kestrune::test::place2(tags, {.depth = 1, .id = 7, .name = "v"});
+  tags.show_frame();
+  return kestrune::test::movie_of(tags.end(), {.version = 8, .frames = 1});
+}
+
+TEST(VideoClass, AttachVideoRefusesASourceThatIsNoNetStream) {
+  base::log::Capture log("warn");
+  const auto movie = video_movie();
+  ASSERT_TRUE(movie);
+  kestrune::test::TimelinePlayer player(movie);
+  player.step();
+  const Code script = code([](Code& c) {
+    trace(c, call(var("v"), "attachVideo", {obj({})}));
+    // No argument: undefined becomes a new empty object.
+    run(c, call(var("v"), "attachVideo"));
+    // A clip is no video: nothing happens and nothing is logged.
+    set_member(c, var("_root"), "attachVideo", get_member(var("Video.prototype"), "attachVideo"));
+    run(c, call(var("_root"), "attachVideo", {obj({})}));
+  });
+  const std::size_t before = player.player.log->traces.size();
+  player.with([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
+                                            script.slice(8));
+  });
+  player.step();
+  const auto& traces = player.player.log->traces;
+  EXPECT_EQ(Traces(traces.begin() + static_cast<std::ptrdiff_t>(before), traces.end()), (Traces{"undefined"}));
+  std::vector<std::string> warnings;
+  for (const auto& record : log.records())
+    if (record.target == "kestrune_core::avm1::globals::video") warnings.push_back(record.message);
+  ASSERT_EQ(warnings.size(), 2u);
+  for (const std::string& warning : warnings)
+    EXPECT_TRUE(warning.starts_with("Cannot use object of type Object(")) << warning;
 }
 
 }  // namespace display_properties_test
