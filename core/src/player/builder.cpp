@@ -13,6 +13,7 @@
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/runtime/i18n.hpp"
+#include "render/null_backend.hpp"
 #include "core/player/player.hpp"
 #include "core/player/load_manager.hpp"
 #include "core/player/drag_update.hpp"
@@ -57,6 +58,17 @@ PlayerHandle PlayerBuilder::build() {
   if (!ui_) ui_ = std::make_unique<NullUiBackend>();
   if (!video_) video_ = std::make_unique<NullVideoBackend>();
   if (!fs_commands_) fs_commands_ = std::make_unique<NullFsCommandProvider>();
+  if (!renderer_.backend) {
+    // Scripts' pixel stores register with a backend even where nothing is
+    // drawn; the seam's steps keep this one alive for as long as the seam.
+    std::shared_ptr<render::RenderBackend> null_backend = std::make_shared<render::NullRenderer>(viewport_);
+    renderer_.backend = null_backend.get();
+    renderer_.set_viewport_dimensions = [inner = std::move(renderer_.set_viewport_dimensions),
+                                         null_backend](const ViewportDimensions& viewport) {
+      null_backend->set_viewport_dimensions(viewport);
+      if (inner) inner(viewport);
+    };
+  }
   const base::Clock& clock = clock_ ? *clock_ : base::SystemClock::instance();
   // The display list's steps, where the host installed none of its own.
   display_object::install_player_hooks(hooks_);

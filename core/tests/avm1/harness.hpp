@@ -21,6 +21,7 @@
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "swf/avm1/action_code.hpp"
+#include "render/null_backend.hpp"
 
 namespace kestrune::avm1::testing {
 
@@ -183,6 +184,8 @@ public:
     stubs.push_back(std::string(class_name) + "." + std::string(member));
   }
   SystemHost* system() override { return system_host; }
+  render::RenderBackend& render_backend() override { return renderer; }
+  render::NullRenderer renderer{render::ViewportDimensions{550, 400, 1.0}};
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override {
     navigations.push_back({url, target, variables});

@@ -15,6 +15,7 @@
 #include "common/string_interner.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/object.hpp"
+#include "core/bitmap/operations.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
 #include "gc/arena.hpp"
@@ -60,6 +61,11 @@ public:
   // (none before one is loaded); none where there is no player.
   virtual const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) { return nullptr; }
   virtual const SwfMovie* root_movie() { return nullptr; }
+  // The backend pixel stores register their textures with and render into.
+  virtual render::RenderBackend& render_backend() = 0;
+  // The libraries and stage a display object drawn into a pixel store is
+  // drawn with; a host without a display list gives neither.
+  virtual bitmap::operations::DrawScene draw_scene() { return {}; }
 
   // ----- what the drag and URL actions hand to the player -----
   // StartDrag: the drag state becomes this object's, from the current mouse

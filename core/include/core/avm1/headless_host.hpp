@@ -8,6 +8,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/context.hpp"
+#include "render/null_backend.hpp"
 #include "core/avm1/display_host.hpp"
 
 namespace kestrune::avm1 {
@@ -179,6 +180,9 @@ public:
   void stop_sounds() override {}
   void toggle_quality() override {}
   DisplayHandle stage() override { return *stage_clip; }
+  render::RenderBackend& render_backend() override { return renderer; }
+
+  render::NullRenderer renderer{render::ViewportDimensions{550, 400, 1.0}};
 
   std::optional<DisplayHandle> stage_clip;
   std::vector<std::string> traces;

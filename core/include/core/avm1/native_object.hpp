@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "common/avm_string.hpp"
+#include "core/bitmap/bitmap_data.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/globals/bitmap_filter_records.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
@@ -205,6 +206,13 @@ struct StyleSheet {
   html::StyleSheet sheet;
   void trace(gc::Tracer& tracer) const { sheet.trace(tracer); }
 };
+// A BitmapData object's pixel store, shared with every other holder of it
+// (Bitmaps, fills, filters); disposing it empties it for all of them.
+struct BitmapData {
+  static constexpr NativeKind kind = NativeKind::BitmapData;
+  BitmapDataWrapper data;
+  void trace(gc::Tracer& tracer) const { data.trace(tracer); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -228,7 +236,7 @@ public:
                    native::BevelFilter, native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
-                   native::XmlSocket, native::StyleSheet>;
+                   native::XmlSocket, native::StyleSheet, native::BitmapData>;
 
   NativeObject() = default;
   template <class P>

@@ -34,6 +34,10 @@ struct RenderRequest {
 };
 
 struct RenderSeam {
+  // The backend the seam draws with, which scripts' pixel stores register
+  // their textures with and render into. The player gives a seam without one
+  // a backend that draws nothing.
+  render::RenderBackend* backend = nullptr;
   std::function<void(const RenderRequest&)> submit_frame;
   std::function<void(StageQuality)> set_quality;
   std::function<void(const ViewportDimensions&)> set_viewport_dimensions;

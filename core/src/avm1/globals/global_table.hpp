@@ -9,6 +9,7 @@
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/globals/as_native.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/boolean.hpp"
 #include "core/avm1/globals/button.hpp"
@@ -186,10 +187,10 @@ inline constexpr GlobalRow kRows[] = {
     plain_object("external").in("flash"),
     plain_object("automation").in("flash"),
     function_class("TextRenderer", empty_native).in("flash.text"),
-    native_class("BitmapData", pending_construct)
+    native_class("BitmapData", bitmap_data::construct)
         .in("flash.display")
-        .with_prototype(pending::bitmap_data_prototype)
-        .with_statics(pending::bitmap_data_constructor),
+        .with_prototype(bitmap_data::prototype_declarations)
+        .with_statics(bitmap_data::constructor_declarations),
     plain_class("BitmapFilter").in("flash.filters").with_prototype(bf::prototype_declarations),
     filter_class("DropShadowFilter", bf::drop_shadow_filter).in("flash.filters").extends("flash.filters.BitmapFilter"),
     filter_class("BlurFilter", bf::blur_filter).in("flash.filters").extends("flash.filters.BitmapFilter"),

@@ -131,46 +131,4 @@ std::span<const Declaration> file_reference_list_prototype() {
   return t;
 }
 
-std::span<const Declaration> bitmap_data_prototype() {
-  static const Declaration t[] = {
-      g("width"),
-      g("height"),
-      g("transparent"),
-      g("rectangle"),
-      m("getPixel"),
-      m("setPixel"),
-      m("fillRect"),
-      m("copyPixels"),
-      m("applyFilter"),
-      m("scroll"),
-      m("threshold"),
-      m("draw"),
-      m("pixelDissolve"),
-      m("getPixel32"),
-      m("setPixel32"),
-      m("floodFill"),
-      m("getColorBoundsRect"),
-      m("perlinNoise"),
-      m("colorTransform"),
-      m("hitTest"),
-      m("paletteMap"),
-      m("merge"),
-      m("noise"),
-      m("copyChannel"),
-      m("clone"),
-      m("dispose"),
-      m("generateFilterRect"),
-      m("compare"),
-  };
-  static_assert(std::size(t) == 28);
-  return t;
-}
-
-std::span<const Declaration> bitmap_data_constructor() {
-  static const Declaration t[] = {decl::value("RED_CHANNEL", Value(1)), decl::value("GREEN_CHANNEL", Value(2)),
-                                  decl::value("BLUE_CHANNEL", Value(4)), decl::value("ALPHA_CHANNEL", Value(8)),
-                                  m("loadBitmap")};
-  return t;
-}
-
 }  // namespace kestrune::avm1::globals::pending

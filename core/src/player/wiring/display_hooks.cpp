@@ -116,6 +116,7 @@ void install_player_hooks(EngineHooks& hooks) {
 RenderSeam render_seam(render::RenderBackend& backend, std::function<void(RenderContext&, DisplayObject)> render_base,
                        FrameInspector inspect) {
   RenderSeam seam;
+  seam.backend = &backend;
   if (!render_base)
     render_base = [](RenderContext& context, DisplayObject object) { display_object::render_base(object, context); };
   seam.submit_frame = [&backend, render_base = std::move(render_base),

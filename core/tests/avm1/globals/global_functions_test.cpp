@@ -127,6 +127,8 @@ public:
   void toggle_quality() override {}
   DisplayHandle stage() override { return *stage_handle; }
   Timers* timers() override { return &queue; }
+  render::RenderBackend& render_backend() override { return renderer; }
+  render::NullRenderer renderer{render::ViewportDimensions{550, 400, 1.0}};
   Timers queue;
   std::optional<DisplayHandle> stage_handle;
 };

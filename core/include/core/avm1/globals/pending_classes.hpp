@@ -22,7 +22,5 @@ std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
 std::span<const Declaration> displacement_map_filter_prototype();
 std::span<const Declaration> file_reference_list_prototype();
-std::span<const Declaration> bitmap_data_prototype();
-std::span<const Declaration> bitmap_data_constructor();
 
 }  // namespace kestrune::avm1::globals::pending

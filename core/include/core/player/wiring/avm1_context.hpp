@@ -49,6 +49,8 @@ public:
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }
+  render::RenderBackend& render_backend() override { return *context_.renderer.backend; }
+  bitmap::operations::DrawScene draw_scene() override { return {&context_.library, context_.display_stage}; }
 
 private:
   UpdateContext& context_;
