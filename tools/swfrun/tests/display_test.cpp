@@ -87,4 +87,10 @@ TEST(SwfrunDisplay, ButtonMembersFollowTheMoviesVersion) {
   }
 }
 
+TEST(SwfrunDisplay, DisplacementMapFilterKeepsItsSettersRules) {
+  const DisplayRun run = run_movie("displacement_map.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, expected("displacement_map")) << run.log;
+}
+
 }  // namespace display_test

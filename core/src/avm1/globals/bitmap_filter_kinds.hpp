@@ -151,8 +151,10 @@ Result<Value> dispatch_property(Activation& activation, Object self, std::span<c
   if (!cell || index == 0 || index > 2 * table.size()) return Value();
   const Property<R>& p = table[(index - 1) / 2];
   if (index % 2 == 1) {
-    const auto record = cell->borrow();
-    return p.get(activation, *record);
+    // A copy: a getter may construct an object whose setters run script
+    // that writes this very filter.
+    const R record = *cell->borrow();
+    return p.get(activation, record);
   }
   if (!args.empty()) OSTREL_TRY(p.set(activation, *cell, args[0]));
   return Value();

@@ -206,10 +206,9 @@ inline constexpr GlobalRow kRows[] = {
     filter_class("ColorMatrixFilter", bf::color_matrix_filter)
         .in("flash.filters")
         .extends("flash.filters.BitmapFilter"),
-    native_class("DisplacementMapFilter", pending_construct)
+    filter_class("DisplacementMapFilter", bf::displacement_map_filter)
         .in("flash.filters")
-        .extends("flash.filters.BitmapFilter")
-        .with_prototype(pending::displacement_map_filter_prototype),
+        .extends("flash.filters.BitmapFilter"),
     function_class("Rectangle", rectangle::construct)
         .in("flash.geom")
         .linking_first()

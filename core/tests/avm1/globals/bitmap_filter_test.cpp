@@ -174,6 +174,10 @@ TEST(Avm1FilterConversion, RecordsSurviveCollection) {
     root.kept.push_back(glow);
     root.kept.push_back(call_method(act, glow, "clone", {}));
     root.kept.push_back(Value(filter_to_avm1(act, render::BlurFilter{swf::Fixed16::one(), swf::Fixed16::one(), 8})));
+    // The filter alone holds the map's store: its BitmapData object is dropped.
+    const Value map = make_filter(act, "DisplacementMapFilter");
+    assign_read(act, map, "mapBitmap", construct(act, path(act, "flash.display.BitmapData"), {Value(5), Value(6)}));
+    root.kept.push_back(map);
   });
   h.collect_all();
   h.mutate([&](Context& cx, TestRoot& root) {
@@ -182,6 +186,41 @@ TEST(Avm1FilterConversion, RecordsSurviveCollection) {
     EXPECT_EQ(show(act, get(act, root.kept[1], "colors")), "[" + std::to_string(0x123456) + "]");
     EXPECT_EQ(show(act, get(act, root.kept[2], "colors")), "[" + std::to_string(0x123456) + "]");
     EXPECT_EQ(show(act, get(act, root.kept[3], "quality")), "1");
+    EXPECT_EQ(show(act, get(act, get(act, root.kept[4], "mapBitmap"), "height")), "6");
+  });
+}
+
+// The map's store becomes a texture on the way to the engine; on the way
+// back there is no store to refer to.
+TEST(Avm1FilterConversion, DisplacementMapTakesTheMapsTextureAndGivesNoMapBack) {
+  Harness h;
+  h.mutate([&](Context& cx, TestRoot&) {
+    Activation act = make_activation(cx, h, 8);
+    const Value bitmap = construct(act, path(act, "flash.display.BitmapData"), {Value(4), Value(4)});
+    const Value point = object_with(act, {{"x", Value(3)}, {"y", Value(-4)}});
+    const Value filter = make_filter(act, "DisplacementMapFilter",
+                                     {bitmap, point, Value(257), Value(4), Value(1.5), Value(-2), s(act, "clamp"),
+                                      Value(0x102030), Value(0.5)});
+    const auto e = engine_of<render::DisplacementMapFilter>(act, filter);
+    EXPECT_TRUE(e.map_bitmap.has_value());
+    EXPECT_EQ(e.map_point_x, 3);
+    EXPECT_EQ(e.map_point_y, -4);
+    EXPECT_EQ(e.component_x, 1) << "the low eight bits of 257";
+    EXPECT_EQ(e.component_y, 4);
+    EXPECT_EQ(e.scale_x, 1.5f);
+    EXPECT_EQ(e.scale_y, -2.0f);
+    EXPECT_EQ(e.viewscale_x, 1.0f);
+    EXPECT_EQ(e.viewscale_y, 1.0f);
+    EXPECT_EQ(e.mode, render::DisplacementMapFilterMode::Clamp);
+    EXPECT_EQ(e.color, (swf::Color{0x10, 0x20, 0x30, 127}));
+    const Value back = Value(filter_to_avm1(act, e));
+    EXPECT_TRUE(same(get(act, back, "__proto__"), Value(act.prototypes().displacement_map_filter)));
+    EXPECT_EQ(show(act, get(act, back, "mapBitmap")), "undefined");
+    EXPECT_EQ(show(act, get(act, back, "componentX")), "1");
+    EXPECT_EQ(text_of(act, get(act, back, "mode")), "clamp");
+    EXPECT_EQ(show(act, get(act, back, "color")), std::to_string(0x102030));
+    // Without a map the engine filter has none.
+    EXPECT_FALSE(engine_of<render::DisplacementMapFilter>(act, make_filter(act, "DisplacementMapFilter")).map_bitmap);
   });
 }
 

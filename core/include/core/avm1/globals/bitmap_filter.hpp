@@ -51,6 +51,7 @@ extern const FilterClass drop_shadow_filter;
 extern const FilterClass bevel_filter;
 extern const FilterClass convolution_filter;
 extern const FilterClass color_matrix_filter;
+extern const FilterClass displacement_map_filter;
 // The two gradient classes share the native and the table; index 0 makes a
 // gradient glow, index 1000 a gradient bevel.
 extern const FilterClass gradient_glow_filter;
