@@ -93,4 +93,10 @@ TEST(SwfrunDisplay, DisplacementMapFilterKeepsItsSettersRules) {
   EXPECT_EQ(run.traces, expected("displacement_map")) << run.log;
 }
 
+TEST(SwfrunDisplay, AttachBitmapPlacesABitmapOfTheStore) {
+  const DisplayRun run = run_movie("attach_bitmap.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, expected("attach_bitmap")) << run.log;
+}
+
 }  // namespace display_test
