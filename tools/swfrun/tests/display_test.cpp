@@ -39,11 +39,12 @@ struct DisplayRun {
 };
 
 // Warnings included: stubs are reported at that level.
-DisplayRun run_movie(const std::string& movie) {
+DisplayRun run_movie(const std::string& movie, int frames = 2) {
   ::setenv("MORVATH_LOG", "warn", 1);
   const std::string path = (fs::path(OSTREL_SWFRUN_DISPLAY_DIR) / movie).string();
-  const auto out = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames 2 '" + path + "'");
-  const auto all = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames 2 '" + path + "'", true);
+  const std::string args = "--frames " + std::to_string(frames) + " '" + path + "'";
+  const auto out = tool_support::run_tool(OSTREL_SWFRUN_PATH, args);
+  const auto all = tool_support::run_tool(OSTREL_SWFRUN_PATH, args, true);
   ::unsetenv("MORVATH_LOG");
   return {out.status, lines_of(out.out), all.out};
 }
@@ -97,6 +98,12 @@ TEST(SwfrunDisplay, AttachBitmapPlacesABitmapOfTheStore) {
   const DisplayRun run = run_movie("attach_bitmap.swf");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.traces, expected("attach_bitmap")) << run.log;
+}
+
+TEST(SwfrunDisplay, TheRealMoviesPlacedGlowReadsBackThroughFilters) {
+  const DisplayRun run = run_movie("real_glow.swf", 3);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, expected("real_glow")) << run.log;
 }
 
 }  // namespace display_test
