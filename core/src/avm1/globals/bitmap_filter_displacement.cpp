@@ -112,23 +112,9 @@ constexpr std::array<Property<M>, 9> kTable = {{
 // The constructor's arguments are the properties in table order.
 constexpr std::array<std::uint8_t, 9> kArgs = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
-  return construct_by_positions<native::DisplacementMapFilter>(activation, self, args, kTable, kArgs);
-}
-
-Result<Value> native(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index) {
-  if (index == 0) return construct(activation, self, args);
-  return dispatch_property<M>(activation, self, args, index, kTable);
-}
-
-std::span<const Declaration> declarations() {
-  static const auto t = declarations_of(kTable, native);
-  return t;
-}
-
 }  // namespace displacement
 
-const FilterClass displacement_map_filter{displacement::native, displacement::construct,
-                                          displacement::declarations};
+const FilterClass displacement_map_filter =
+    SimpleClass<native::DisplacementMapFilter, displacement::kTable, displacement::kArgs>::cls;
 
 }  // namespace kestrune::avm1::globals::bitmap_filter
