@@ -10,6 +10,7 @@
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/value_debug.hpp"
 #include "core/display_object/avm1_button.hpp"
+#include "core/runtime/filter_numbers.hpp"
 #include "movie_clip_access.hpp"
 #include "stub_native.hpp"
 #include "swf/filter.hpp"
@@ -219,8 +220,7 @@ Result<Value> set_lock_root(Activation& activation, Object self, std::span<const
 Result<Value> get_opaque_background(Activation& activation, Object self, std::span<const Value>) {
   const auto clip = clip_of(activation, self);
   if (!clip || !clip->get().base.opaque_background) return Value();
-  const swf::Color c = *clip->get().base.opaque_background;
-  return Value(static_cast<double>((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b));
+  return Value(static_cast<double>(filter_numbers::rgb_of(*clip->get().base.opaque_background)));
 }
 
 Result<Value> set_opaque_background(Activation& activation, Object self, std::span<const Value> args) {
