@@ -32,6 +32,20 @@ constexpr std::string_view class_name() {
   else return "MovieClip";
 }
 
+// The class `flash.geom.<name>` of the running version's environment, as
+// the script may have replaced it; none when that is not a function.
+Result<std::optional<Object>> geometry_class(Activation& activation, std::string_view name) {
+  Value current(activation.environment().global());
+  for (const std::string_view step : {std::string_view("flash"), std::string_view("geom"), name}) {
+    const auto object = current.as_object();
+    if (!object) return std::optional<Object>();
+    current = OSTREL_TRY(object->get(activation, activation.strings().interner.intern_static(activation.mc(), step)));
+  }
+  const auto found = current.as_object();
+  if (!found || !is_callable(*found)) return std::optional<Object>();
+  return found;
+}
+
 // x, y, width and height in pixels from a twips rectangle: the differences
 // in wrapping 32-bit integers.
 Result<Value> rectangle_value(Activation& activation, const swf::Rectangle& r) {
@@ -40,7 +54,9 @@ Result<Value> rectangle_value(Activation& activation, const swf::Rectangle& r) {
   };
   const Value values[] = {Value(r.x_min.value / 20.0), Value(r.y_min.value / 20.0),
                           Value(span(r.x_min, r.x_max) / 20.0), Value(span(r.y_min, r.y_max) / 20.0)};
-  return activation.prototypes().rectangle_constructor.construct(activation, values);
+  const auto rectangle = OSTREL_TRY(geometry_class(activation, "Rectangle"));
+  if (!rectangle) return Value();
+  return rectangle->construct(activation, values);
 }
 
 // The object's own stored x, y, width and height (no getters, nothing
@@ -262,8 +278,10 @@ Result<Value> get_transform(Activation& activation, Object self, std::span<const
   if (!clip) return Value();
   Value object;
   if (const auto own = Object::from_handle(clip->get().avm1_object)) object = Value(*own);
+  const auto transform = OSTREL_TRY(geometry_class(activation, "Transform"));
+  if (!transform) return Value();
   const Value arguments[] = {object};
-  return activation.prototypes().transform_constructor.construct(activation, arguments);
+  return transform->construct(activation, arguments);
 }
 
 // The clip takes the matrix and colour transform of the clip another
