@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Swfrun, HostileMovie,
                                            // The 50,000 prototypes need more than the sanitizer's
                                            // 32 MiB in any build: the row keeps the plain budget.
                                            HostileCase{"deep_prototypes", "enumerated1", {}, "50000", 64},
+                                           // 2 GiB of pixels refused by the budget (the object answers
+                                           // -1), and perlinNoise of 2^31 - 1 octaves.
+                                           HostileCase{"bitmap_data_sizes", kBudgetLine, {}, "-1\n0"},
                                            // Every copy of a movie loads itself again each frame.
                                            HostileCase{"self_load", "a hundred frames of copies"}),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {

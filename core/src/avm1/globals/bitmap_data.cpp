@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 #include "base/log.hpp"
@@ -77,9 +78,15 @@ Result<std::optional<ops::Rect>> rectangle_of(Activation& activation, Object obj
   return std::optional<ops::Rect>(ops::Rect{v[0], v[1], v[2], v[3]});
 }
 
+// The rectangle argument: made an object, then read by property presence.
+Result<std::optional<ops::Rect>> rectangle_arg(Activation& activation, std::span<const Value> args, std::size_t i) {
+  const Object object = OSTREL_TRY(args::get_object(activation, args, i));
+  return rectangle_of(activation, object);
+}
+
 Result<ops::Point> point_of(Activation& activation, Object object) {
-  const std::int32_t x = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(object.get(activation, key(activation, "x")))));
-  const std::int32_t y = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(object.get(activation, key(activation, "y")))));
+  const std::int32_t x = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(geometry::read(activation, object, "x"))));
+  const std::int32_t y = OSTREL_TRY(saturating_of(activation, OSTREL_TRY(geometry::read(activation, object, "y"))));
   return ops::Point{x, y};
 }
 
@@ -116,8 +123,7 @@ Result<std::variant<Source, int>> source_of(Activation& activation, std::span<co
                                             PointForm form = PointForm::Saturating) {
   const auto store = OSTREL_TRY(source_store(activation, args, 0));
   if (const auto* code = std::get_if<int>(&store)) return *code;
-  const Object rect_object = OSTREL_TRY(args::get_object(activation, args, 1));
-  const auto rect = OSTREL_TRY(rectangle_of(activation, rect_object));
+  const auto rect = OSTREL_TRY(rectangle_arg(activation, args, 1));
   if (!rect) return kNotRectangle;
   const Object point_object = OSTREL_TRY(args::get_object(activation, args, 2));
   ops::Point point;
@@ -131,8 +137,8 @@ Result<std::variant<Source, int>> source_of(Activation& activation, std::span<co
 }
 
 // Reads a member's source arguments into `source`, or returns the code.
-#define OSTREL_BITMAP_SOURCE(source, ...)                            \
-  auto source##_read = OSTREL_TRY(source_of(activation, __VA_ARGS__)); \
+#define OSTREL_BITMAP_SOURCE(source, ...)                                       \
+  auto source##_read = OSTREL_TRY(source_of(activation, __VA_ARGS__));          \
   if (const auto* code = std::get_if<int>(&source##_read)) return Value(*code); \
   const Source& source = std::get<Source>(source##_read)
 
@@ -214,24 +220,40 @@ Result<Value> get_rectangle(Activation& activation, Object self, std::span<const
 
 // ----- single pixels -----
 
+// The arguments of the members on one pixel: x and y as ints, and the
+// colour (u32) of those that take one.
+struct PixelCall {
+  BitmapDataWrapper store;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::uint32_t colour = 0;
+  std::uint32_t ux() const { return static_cast<std::uint32_t>(x); }
+  std::uint32_t uy() const { return static_cast<std::uint32_t>(y); }
+};
+// None when the receiver is not live or an argument is missing.
+Result<std::optional<PixelCall>> pixel_call(Activation& activation, Object self, std::span<const Value> args,
+                                            bool with_colour) {
+  const auto store = receiver(self, args, with_colour ? 3 : 2);
+  if (!store) return std::optional<PixelCall>();
+  PixelCall call{*store};
+  call.x = OSTREL_TRY(int_of(activation, args[0]));
+  call.y = OSTREL_TRY(int_of(activation, args[1]));
+  if (with_colour) call.colour = OSTREL_TRY(u32_of(activation, args[2]));
+  return std::optional<PixelCall>(call);
+}
+
 Result<Value> get_pixel(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 2);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, false));
+  if (!p) return Value(kNotLive);
   auto cx = context_of(activation);
-  return Value(static_cast<double>(
-      ops::get_pixel(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))));
+  return Value(static_cast<double>(ops::get_pixel(cx, p->store, p->ux(), p->uy())));
 }
 
 Result<Value> get_pixel32(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 2);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, false));
+  if (!p) return Value(kNotLive);
   auto cx = context_of(activation);
-  const std::uint32_t argb = ops::get_pixel32(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-  return Value(static_cast<double>(static_cast<std::int32_t>(argb)));
+  return Value(static_cast<double>(static_cast<std::int32_t>(ops::get_pixel32(cx, p->store, p->ux(), p->uy()))));
 }
 
 // The store order of a script colour: red in the low byte, alpha on top.
@@ -241,24 +263,39 @@ std::uint32_t store_order(std::uint32_t argb) {
 }
 
 Result<Value> set_pixel(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 3);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
-  const std::uint32_t colour = OSTREL_TRY(u32_of(activation, args[2]));
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, true));
+  if (!p) return Value(kNotLive);
   auto cx = context_of(activation);
-  ops::set_pixel(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), store_order(colour));
+  ops::set_pixel(cx, p->store, p->ux(), p->uy(), store_order(p->colour));
   return Value(0);
 }
 
 Result<Value> set_pixel32(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 3);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
-  const std::uint32_t colour = OSTREL_TRY(u32_of(activation, args[2]));
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, true));
+  if (!p) return Value(kNotLive);
   auto cx = context_of(activation);
-  ops::set_pixel32(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour);
+  ops::set_pixel32(cx, p->store, p->ux(), p->uy(), p->colour);
+  return Value(0);
+}
+
+Result<Value> flood_fill(Activation& activation, Object self, std::span<const Value> args) {
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, true));
+  if (!p) return Value(kNotLive);
+  auto cx = context_of(activation);
+  // The fill reports no change of its own: a change is a start pixel that
+  // did not hold the colour already.
+  const bool inside = p->store.read()->contains(p->ux(), p->uy());
+  const std::uint32_t before = ops::get_pixel32(cx, p->store, p->ux(), p->uy());
+  ops::flood_fill(cx, p->store, p->ux(), p->uy(), p->colour);
+  const std::uint32_t after = ops::get_pixel32(cx, p->store, p->ux(), p->uy());
+  return Value(inside && before != after ? 1 : 0);
+}
+
+Result<Value> scroll(Activation& activation, Object self, std::span<const Value> args) {
+  const auto p = OSTREL_TRY(pixel_call(activation, self, args, false));
+  if (!p) return Value(kNotLive);
+  auto cx = context_of(activation);
+  ops::scroll(cx, p->store, p->x, p->y);
   return Value(0);
 }
 
@@ -267,29 +304,12 @@ Result<Value> set_pixel32(Activation& activation, Object self, std::span<const V
 Result<Value> fill_rect(Activation& activation, Object self, std::span<const Value> args) {
   const auto store = receiver(self, args, 2);
   if (!store) return Value(kNotLive);
-  const Object rect_object = OSTREL_TRY(args::get_object(activation, args, 0));
-  const auto rect = OSTREL_TRY(rectangle_of(activation, rect_object));
+  const auto rect = OSTREL_TRY(rectangle_arg(activation, args, 0));
   if (!rect) return Value(kNotLive);
   const std::uint32_t colour = OSTREL_TRY(u32_of(activation, args[1]));
   auto cx = context_of(activation);
   ops::fill_rect(cx, *store, *rect, colour);
   return Value(0);
-}
-
-Result<Value> flood_fill(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 3);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
-  const std::uint32_t colour = OSTREL_TRY(u32_of(activation, args[2]));
-  auto cx = context_of(activation);
-  // The fill reports no change of its own: a change is a pixel that was
-  // not already the colour's stored word at the start.
-  const std::uint32_t before = ops::get_pixel32(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-  const bool inside = store->read()->contains(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-  ops::flood_fill(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), colour);
-  const std::uint32_t after = ops::get_pixel32(cx, *store, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-  return Value(inside && before != after ? 1 : 0);
 }
 
 Result<Value> get_color_bounds_rect(Activation& activation, Object self, std::span<const Value> args) {
@@ -303,28 +323,19 @@ Result<Value> get_color_bounds_rect(Activation& activation, Object self, std::sp
   return new_rectangle(activation, r.x, r.y, r.width, r.height);
 }
 
-Result<Value> scroll(Activation& activation, Object self, std::span<const Value> args) {
-  const auto store = receiver(self, args, 2);
-  if (!store) return Value(kNotLive);
-  const std::int32_t x = OSTREL_TRY(int_of(activation, args[0]));
-  const std::int32_t y = OSTREL_TRY(int_of(activation, args[1]));
-  auto cx = context_of(activation);
-  ops::scroll(cx, *store, x, y);
-  return Value(0);
-}
-
 Result<Value> color_transform(Activation& activation, Object self, std::span<const Value> args) {
   const auto store = receiver(self, args, 2);
   if (!store) return Value(kNotLive);
-  const Object rect_object = OSTREL_TRY(args::get_object(activation, args, 0));
-  const auto rect = OSTREL_TRY(rectangle_of(activation, rect_object));
+  const auto rect = OSTREL_TRY(rectangle_arg(activation, args, 0));
   if (!rect) return Value(kNotBitmap);
   const auto transform = color_transform_of(args[1]);
   if (!transform) return Value(kDisposed);
   // The region starts at the rectangle's corner held to the store, and ends
   // where the rectangle does (32-bit sums, as scripts compute them).
-  const auto x_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->x) + static_cast<std::uint32_t>(rect->width));
-  const auto y_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->y) + static_cast<std::uint32_t>(rect->height));
+  const auto x_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->x) +
+                                               static_cast<std::uint32_t>(rect->width));
+  const auto y_max = static_cast<std::int32_t>(static_cast<std::uint32_t>(rect->y) +
+                                               static_cast<std::uint32_t>(rect->height));
   const auto data_width = static_cast<std::int64_t>(store->read()->width());
   const auto data_height = static_cast<std::int64_t>(store->read()->height());
   const auto clamp_to = [](std::int64_t v, std::int64_t limit) {
@@ -551,9 +562,8 @@ std::optional<swf::Rectangle> clip_rect_of(Activation& activation, Value value) 
     v[i] = *n;
   }
   const auto twips = [](std::int64_t pixels) {
-    return swf::Twips(static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(pixels * 20, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max())));
+    return swf::Twips(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        pixels * 20, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
   };
   swf::Rectangle r;
   r.x_min = twips(v[0]);

@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/avm1/globals/args.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/matrix.hpp"
 #include "core/avm1/value_debug.hpp"
 #include "core/display_object/clip_drawing.hpp"
@@ -187,10 +188,41 @@ Result<Value> end_fill(Activation& activation, Object self, std::span<const Valu
   return Value();
 }
 
-// No script value carries a bitmap yet (this machine has no BitmapData
-// objects), so every argument ends the fill the way a non-bitmap one does.
+// The drawing's entry for the store, registered with the backend first.
+// A store already in the drawing's list keeps its one entry, so a script
+// that fills from the same bitmap every frame does not grow the list.
+std::optional<std::uint16_t> fill_bitmap_id(Activation& activation, Drawing& drawing, BitmapDataWrapper store) {
+  auto handle = store.bitmap_handle(activation.context().player.render_backend());
+  if (!handle) return std::nullopt;
+  const auto& bitmaps = drawing.bitmaps();
+  for (std::size_t i = 0; i < bitmaps.size(); ++i)
+    if (bitmaps[i].handle == *handle) return static_cast<std::uint16_t>(i);
+  const auto data = store.read();
+  return drawing.add_bitmap(DrawingBitmap{std::move(*handle), data->width(), data->height()});
+}
+
+// A disposed store has nothing to register: it ends the fill as any other
+// non-bitmap argument does.
 Result<Value> begin_bitmap_fill(Activation& activation, Object self, std::span<const Value> args) {
-  return end_fill(activation, self, args);
+  const auto access = clip_access(activation, self);
+  if (!access) return Value();
+  const auto store = bitmap_data::live_store_of(at(args, 0));
+  if (!store) {
+    drawing_of(activation, *access).start_fill(std::nullopt);
+    return Value();
+  }
+  const auto id = fill_bitmap_id(activation, drawing_of(activation, *access), *store);
+  const Object matrix_object = OSTREL_TRY(at(args, 1).coerce_to_object(activation));
+  const render::Matrix m = OSTREL_TRY(matrix::object_to_matrix_or_identity(activation, matrix_object));
+  const bool repeat = args.size() > 2 ? args[2].as_bool(activation.swf_version()) : true;
+  const bool smoothing = args.size() > 3 && args[3].as_bool(activation.swf_version());
+  Drawing& drawing = drawing_of(activation, *access);
+  if (!id) {
+    drawing.start_fill(std::nullopt);
+    return Value();
+  }
+  drawing.start_fill(swf::BitmapFill{*id, styles::bitmap_matrix(m), smoothing, repeat});
+  return Value();
 }
 
 Result<Value> clear(Activation& activation, Object self, std::span<const Value>) {

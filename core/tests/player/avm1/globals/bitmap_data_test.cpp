@@ -3,6 +3,8 @@
 // what the members answer.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "base/log.hpp"
 #include "movie_clip_scene.hpp"
 
@@ -44,9 +46,9 @@ TEST(Avm1BitmapData, SizeLimitsFollowTheVersionOfTheRunningCode) {
     bool made;
   };
   const Case cases[] = {
-      {9, 2880, 2880, true},  {9, 2881, 1, false},      {10, 8191, 2048, true}, {10, 8191, 2049, false},
-      {10, 8192, 1, false},   {12, 10000, 1, false}, {13, 10000, 1, true}, {13, 0, 5, false},      {13, 23171, 23171, false},
-      {13, 23170, 23170, false},  // allowed, but 2 GiB is past the arena's budget
+      {9, 2880, 2880, true},     {9, 2881, 1, false},       {10, 8191, 2048, true}, {10, 8191, 2049, false},
+      {10, 8192, 1, false},      {12, 10000, 1, false},     {13, 10000, 1, true},   {13, 0, 5, false},
+      {13, 23171, 23171, false}, {13, 23170, 23170, false},  // allowed, but 2 GiB is past the arena's budget
   };
   for (const Case& k : cases) {
     ClipScene scene(k.version);
@@ -129,7 +131,8 @@ TEST(Avm1BitmapData, ChannelAndColourMembersAnswerMinusOne) {
     trace(c, m("bd", "copyChannel", {var("red"), rect(0, 0, 2, 2), pt(0, 0), n(1), n(4)}));
     trace(c, m("bd", "getPixel", {n(0), n(0)}));
     trace(c, m("bd", "colorTransform",
-               {rect(0, 0, 1, 1), make("flash.geom", "ColorTransform", {n(1), n(1), n(1), n(1), n(16), n(0), n(0), n(0)})}));
+               {rect(0, 0, 1, 1),
+                make("flash.geom", "ColorTransform", {n(1), n(1), n(1), n(1), n(16), n(0), n(0), n(0)})}));
     trace(c, m("bd", "getPixel", {n(0), n(0)}));
     trace(c, m("bd", "colorTransform", {rect(0, 0, 1, 1), obj({})}));
     trace(c, m("bd", "colorTransform", {obj({}), obj({})}));
@@ -215,8 +218,8 @@ TEST(Avm1BitmapData, DissolveNoiseAndPerlinNoise) {
     trace(c, m("bd", "getPixel", {n(0), n(1)}));
     // A count of octaves in the billions reads only the offsets the noise
     // can use.
-    trace(c, m("bd", "perlinNoise", {n(4), n(4), n(2147483647), n(1), b(false), b(true), n(7), b(false),
-                                     list_of({pt(1, 1), pt(2, 2)})}));
+    trace(c, m("bd", "perlinNoise",
+               {n(4), n(4), n(2147483647), n(1), b(false), b(true), n(7), b(false), list_of({pt(1, 1), pt(2, 2)})}));
     trace(c, m("bd", "perlinNoise", {n(4), n(4), n(2), n(1), b(false)}));
   });
   EXPECT_EQ(traces, (Traces{"0", "0", "16711680", "0", "13158600", "0", "-1"}));
@@ -268,7 +271,8 @@ TEST(Avm1BitmapData, ApplyFilterHoldsItsRectangleToSignedValues) {
   const auto traces = scene.run([&](Code& c) {
     set(c, "src", bitmap({n(4), n(4), b(false), n(0xFF0000)}));
     set(c, "bd", bitmap({n(4), n(4), b(false), n(0)}));
-    trace(c, m("bd", "applyFilter", {var("src"), rect(0, 0, 3e9, 4), pt(0, 0), make("flash.filters", "BlurFilter", {})}));
+    trace(c,
+          m("bd", "applyFilter", {var("src"), rect(0, 0, 3e9, 4), pt(0, 0), make("flash.filters", "BlurFilter", {})}));
     trace(c, m("bd", "getPixel", {n(3), n(3)}));
   });
   EXPECT_EQ(traces, (Traces{"0", "16711680"}));
@@ -289,6 +293,71 @@ TEST(Avm1BitmapData, DrawCopiesAStoreInsideItsClipRectangle) {
     trace(c, m("bd", "getPixel", {n(3), n(3)}));
   });
   EXPECT_EQ(traces, (Traces{"undefined", "16711680", "0", "16711680"}));
+}
+
+// A movie exporting a 2 x 1 image with alpha (opaque red, then half-
+// transparent blue) as "pic"; the code runs on its root after frame 1.
+Traces run_with_image(const std::function<void(Code&)>& build) {
+  const std::uint8_t argb[] = {255, 255, 0, 0, 128, 0, 0, 128};
+  std::vector<std::uint8_t> packed(compressBound(sizeof argb));
+  uLongf packed_size = packed.size();
+  EXPECT_EQ(compress(packed.data(), &packed_size, argb, sizeof argb), Z_OK);
+  packed.resize(packed_size);
+  swf::DefineBitsLossless image;
+  image.version = 2;
+  image.id = 1;
+  image.width = 2;
+  image.height = 1;
+  image.data = packed;
+  std::vector<std::uint8_t> tag;
+  swf::write::Writer writer(tag, 8);
+  EXPECT_TRUE(writer.write_tag(swf::Tag(std::move(image))));
+  Tags tags;
+  tags.raw(tag);
+  kestrune::test::export_asset(tags, 1, "pic");
+  tags.show_frame();
+  kestrune::test::TimelinePlayer player(kestrune::test::movie_of(tags.end(), {.version = 8, .frames = 1}));
+  player.step();
+  player.with([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
+                                            code(build).slice(8));
+  });
+  player.step();
+  return player.player.log->traces;
+}
+
+TEST(Avm1BitmapData, LoadBitmapDecodesAnExportedImage) {
+  const auto traces = run_with_image([](Code& c) {
+    set(c, "pic", m("flash.display.BitmapData", "loadBitmap", {s("pic")}));
+    trace(c, get_member(var("pic"), "width"));
+    trace(c, get_member(var("pic"), "height"));
+    trace(c, get_member(var("pic"), "transparent"));
+    trace(c, m("pic", "getPixel32", {n(0), n(0)}));
+    trace(c, m("pic", "getPixel32", {n(1), n(0)}));
+    trace(c, m("flash.display.BitmapData", "loadBitmap", {s("none")}));
+    trace(c, m("flash.display.BitmapData", "loadBitmap"));
+  });
+  EXPECT_EQ(traces, (Traces{"2", "1", "true", "-65536", "-2147483393", "undefined", "undefined"}));
+}
+
+// Stores held only by script objects (one made by clone, one by compare)
+// survive a full collection between frames.
+TEST(Avm1BitmapData, StoresSurviveACollection) {
+  ClipScene scene;
+  scene.run([&](Code& c) {
+    set(c, "bd", bitmap({n(3), n(3), b(false), n(0x123456)}));
+    set(c, "copy", m("bd", "clone"));
+    run(c, m("copy", "setPixel", {n(0), n(0), n(0x123457)}));
+    set(c, "difference", m("bd", "compare", {var("copy")}));
+  });
+  scene.player().player.lock()->collect_all();
+  const auto traces = scene.run([&](Code& c) {
+    trace(c, m("bd", "getPixel", {n(2), n(2)}));
+    trace(c, m("copy", "getPixel", {n(0), n(0)}));
+    trace(c, get_member(var("difference"), "width"));
+  });
+  EXPECT_EQ(traces, (Traces{"1193046", "1193047", "3"}));
 }
 
 }  // namespace bitmap_data_test

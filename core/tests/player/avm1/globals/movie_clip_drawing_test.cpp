@@ -275,5 +275,76 @@ TEST(MovieClipDrawing, LineGradientStyleFillsTheCurrentLine) {
       log.contains(kTarget, base::log::Level::Warn, "lineGradientStyle() received invalid fill type String(\"x\")"));
 }
 
+// new flash.display.BitmapData(args)
+Arg bitmap_data(std::vector<Arg> args) {
+  return [args](Code& c) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it) (*it)(c);
+    c.push_int(static_cast<std::int32_t>(args.size()));
+    var("flash.display")(c);
+    c.push_str("BitmapData").op(ActionCode::NewMethod);
+  };
+}
+
+const swf::BitmapFill* bitmap_fill(const std::optional<Drawing>& drawing) {
+  if (!drawing || !drawing->current_fill()) return nullptr;
+  return std::get_if<swf::BitmapFill>(&drawing->current_fill()->style);
+}
+
+swf::Matrix fill_matrix(std::int32_t a, std::int32_t d, std::int32_t tx, std::int32_t ty) {
+  swf::Matrix m;
+  m.a = swf::Fixed16::from_raw(a << 16);
+  m.d = swf::Fixed16::from_raw(d << 16);
+  m.tx = swf::Twips(tx);
+  m.ty = swf::Twips(ty);
+  return m;
+}
+
+TEST(MovieClipDrawing, BitmapFillsRegisterTheStoreOnce) {
+  ClipScene scene;
+  scene.run([&](Code& c) {
+    set(c, "bd", bitmap_data({n(4), n(3)}));
+    set(c, "other", bitmap_data({n(2), n(2)}));
+    set(c, "gone", bitmap_data({n(2), n(2)}));
+    run(c, call(var("gone"), "dispose"));
+  });
+  struct Case {
+    std::vector<Arg> args;
+    swf::BitmapFill expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{var("bd")}, {0, fill_matrix(20, 20, 0, 0), false, true}, "pixels to twips; repeating, not smoothed"},
+      {{var("bd"), obj({{"a", n(2)}, {"b", n(0)}, {"c", n(0)}, {"d", n(3)}, {"tx", n(5)}})},
+       {0, fill_matrix(20, 20, 0, 0), false, true},
+       "a matrix without ty is the identity"},
+      {{var("bd"), obj({{"a", n(2)}, {"b", n(0)}, {"c", n(0)}, {"d", n(3)}, {"tx", n(5)}, {"ty", n(6)}}), b(false),
+        b(true)},
+       {0, fill_matrix(40, 60, 100, 120), true, false},
+       "a full matrix; smoothing without repeat"},
+  };
+  for (const Case& k : cases) {
+    const auto drawing = draw(scene, {{"beginBitmapFill", k.args}});
+    const auto* fill = bitmap_fill(drawing);
+    ASSERT_TRUE(fill) << k.why;
+    EXPECT_EQ(*fill, k.expected) << k.why;
+    ASSERT_EQ(drawing->bitmaps().size(), 1u) << k.why;
+    EXPECT_EQ(drawing->bitmaps()[0].width, 4u);
+    EXPECT_EQ(drawing->bitmaps()[0].height, 3u);
+  }
+  // Refilling from one store every time keeps its one entry; a second store
+  // gets the next.
+  std::vector<Step> refills(10000, Step{"beginBitmapFill", {var("bd")}});
+  refills.push_back({"beginBitmapFill", {var("other")}});
+  const auto refilled = draw(scene, refills);
+  ASSERT_TRUE(bitmap_fill(refilled));
+  EXPECT_EQ(bitmap_fill(refilled)->id, 1);
+  EXPECT_EQ(refilled->bitmaps().size(), 2u);
+  // A disposed store ends the fill, as a value that is no bitmap does.
+  const auto disposed = draw(scene, {{"beginFill", {n(1)}}, {"beginBitmapFill", {var("gone")}}});
+  ASSERT_TRUE(disposed);
+  EXPECT_FALSE(disposed->current_fill());
+  EXPECT_TRUE(disposed->bitmaps().empty());
+}
+
 }  // namespace movie_clip_drawing_test
 }  // namespace kestrune::avm1::testing
