@@ -165,6 +165,7 @@ using ColorMatrixFilter = Filter<NativeKind::ColorMatrixFilter, avm1::ColorMatri
 using ConvolutionFilter = Filter<NativeKind::ConvolutionFilter, avm1::ConvolutionFilter>;
 using GradientBevelFilter = Filter<NativeKind::GradientBevelFilter, avm1::GradientFilter>;
 using GradientGlowFilter = Filter<NativeKind::GradientGlowFilter, avm1::GradientFilter>;
+using DisplacementMapFilter = Filter<NativeKind::DisplacementMapFilter, avm1::DisplacementMapFilter>;
 // A TextSnapshot object's snapshot: an arena object that only the
 // TextSnapshot class reads.
 struct TextSnapshot {
@@ -235,6 +236,7 @@ public:
                    native::TextFormat, native::ColorTransform, native::Transform, native::BlurFilter,
                    native::BevelFilter, native::GlowFilter, native::DropShadowFilter, native::ColorMatrixFilter,
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
+                   native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
                    native::XmlSocket, native::StyleSheet, native::BitmapData>;
 

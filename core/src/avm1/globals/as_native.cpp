@@ -51,7 +51,7 @@ const Category kCategories[] = {
     {1108, bitmap_filter::gradient_glow_filter.native},
     {1109, bitmap_filter::convolution_filter.native},
     {1110, bitmap_filter::color_matrix_filter.native},
-    {1111, not_built},
+    {1111, bitmap_filter::displacement_map_filter.native},
     {1999, unimplemented::accessibility},
     {2102, camera::method},
     {2700, unimplemented::stage_capture},

@@ -483,7 +483,7 @@ Result<Value> apply_filter(Activation& activation, Object self, std::span<const 
   const Object point_object = OSTREL_TRY(at(args, 2).coerce_to_object(activation));
   const ops::Point point = OSTREL_TRY(point_of(activation, point_object));
   const Object filter_object = OSTREL_TRY(at(args, 3).coerce_to_object(activation));
-  auto filter = bitmap_filter::avm1_to_filter(filter_object);
+  auto filter = bitmap_filter::avm1_to_filter(activation, filter_object);
   if (!filter) return Value(kNotLive);
   auto cx = context_of(activation);
   ops::apply_filter(cx, *store, std::get<BitmapDataWrapper>(source), rect, point, std::move(*filter));

@@ -7,6 +7,7 @@
 
 #include "base/fatal.hpp"
 #include "bitmap_filter_kinds.hpp"
+#include "core/avm1/context.hpp"
 #include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1::globals::bitmap_filter {
@@ -92,7 +93,40 @@ render::Filter to_engine(const avm1::ConvolutionFilter& r) {
   return f;
 }
 
+// The map's texture is registered (and its pending pixels uploaded) now; a
+// store the renderer refuses leaves the filter without a map.
+render::Filter displacement_to_engine(Activation& activation, const avm1::DisplacementMapFilter& r) {
+  render::DisplacementMapFilter f;
+  if (r.map_bitmap) {
+    auto handle = r.map_bitmap->bitmap_handle(activation.context().player.render_backend());
+    if (handle) f.map_bitmap = *handle;
+  }
+  f.map_point_x = r.map_point_x;
+  f.map_point_y = r.map_point_y;
+  f.color = r.color;
+  f.scale_x = r.scale_x;
+  f.scale_y = r.scale_y;
+  f.component_x = static_cast<std::uint8_t>(r.component_x);
+  f.component_y = static_cast<std::uint8_t>(r.component_y);
+  f.mode = r.mode;
+  return f;
+}
+
 // ----- engine filter to record -----
+
+// The texture cannot become a store again: a filter read back has no map.
+avm1::DisplacementMapFilter from_engine(const render::DisplacementMapFilter& f) {
+  avm1::DisplacementMapFilter r;
+  r.map_point_x = f.map_point_x;
+  r.map_point_y = f.map_point_y;
+  r.component_x = f.component_x;
+  r.component_y = f.component_y;
+  r.scale_x = f.scale_x;
+  r.scale_y = f.scale_y;
+  r.color = f.color;
+  r.mode = f.mode;
+  return r;
+}
 
 avm1::BlurFilter from_engine(const render::BlurFilter& f) {
   return {unfixed(f.blur_x), unfixed(f.blur_y), static_cast<std::int32_t>(f.flags >> 3)};
@@ -191,12 +225,14 @@ Result<Value> clone(Activation& activation, Object self, std::span<const Value>)
 
 }  // namespace
 
-std::optional<render::Filter> avm1_to_filter(Object object) {
+std::optional<render::Filter> avm1_to_filter(Activation& activation, Object object) {
   std::optional<render::Filter> filter;
   std::visit(
       [&](const auto& p) {
         using P = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<P, native::GradientBevelFilter>) {
+        if constexpr (std::is_same_v<P, native::DisplacementMapFilter>) {
+          filter = displacement_to_engine(activation, *p.record.borrow());
+        } else if constexpr (std::is_same_v<P, native::GradientBevelFilter>) {
           filter = render::GradientBevelFilter{gradient_to_engine(*p.record.borrow())};
         } else if constexpr (std::is_same_v<P, native::GradientGlowFilter>) {
           filter = render::GradientGlowFilter{gradient_to_engine(*p.record.borrow())};
@@ -231,8 +267,7 @@ Object filter_to_avm1(Activation& activation, const render::Filter& filter) {
         else if constexpr (std::is_same_v<F, render::ConvolutionFilter>)
           return {protos.convolution_filter, payload_of<native::ConvolutionFilter>(mc, from_engine(f))};
         else if constexpr (std::is_same_v<F, render::DisplacementMapFilter>)
-          // The class's payload is not built yet: the object has only its prototype.
-          return {protos.displacement_map_filter, NativeObject()};
+          return {protos.displacement_map_filter, payload_of<native::DisplacementMapFilter>(mc, from_engine(f))};
         else base::fatal("There should be no way for a ShaderFilter to exist in AVM1-reachable world");
       },
       static_cast<const render::FilterVariant&>(filter));

@@ -8,24 +8,6 @@ namespace kestrune::avm1::globals::bitmap_filter {
 
 namespace {
 
-// One class whose constructor stores argument i through property Positions[i].
-template <class Payload, const auto& Table, const auto& Positions>
-struct SimpleClass {
-  using R = typename Payload::RecordType;
-  static Result<Value> native(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index) {
-    if (index == 0) return construct(activation, self, args);
-    return dispatch_property<R>(activation, self, args, index, Table);
-  }
-  static Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
-    return construct_by_positions<Payload>(activation, self, args, Table, Positions);
-  }
-  static std::span<const Declaration> declarations() {
-    static const auto t = declarations_of(Table, native);
-    return t;
-  }
-  static constexpr FilterClass cls{native, construct, declarations};
-};
-
 using B = avm1::BlurFilter;
 constexpr std::array<Property<B>, 3> kBlur = {
     member<&B::blur_x, kind::Blur>("blurX"),

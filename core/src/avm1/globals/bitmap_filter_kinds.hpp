@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/bitmap_filter_records.hpp"
 #include "core/avm1/globals/declaration.hpp"
 #include "core/avm1/native_object.hpp"
@@ -151,8 +152,10 @@ Result<Value> dispatch_property(Activation& activation, Object self, std::span<c
   if (!cell || index == 0 || index > 2 * table.size()) return Value();
   const Property<R>& p = table[(index - 1) / 2];
   if (index % 2 == 1) {
-    const auto record = cell->borrow();
-    return p.get(activation, *record);
+    // A copy: a getter may construct an object whose setters run script
+    // that writes this very filter.
+    const R record = *cell->borrow();
+    return p.get(activation, record);
   }
   if (!args.empty()) OSTREL_TRY(p.set(activation, *cell, args[0]));
   return Value();
@@ -184,4 +187,21 @@ std::array<Declaration, N> declarations_of(const std::array<Property<R>, N>& tab
   return out;
 }
 
+// One class whose constructor stores argument i through property Positions[i].
+template <class Payload, const auto& Table, const auto& Positions>
+struct SimpleClass {
+  using R = typename Payload::RecordType;
+  static Result<Value> native(Activation& activation, Object self, std::span<const Value> args, std::uint16_t index) {
+    if (index == 0) return construct(activation, self, args);
+    return dispatch_property<R>(activation, self, args, index, Table);
+  }
+  static Result<Value> construct(Activation& activation, Object self, std::span<const Value> args) {
+    return construct_by_positions<Payload>(activation, self, args, Table, Positions);
+  }
+  static std::span<const Declaration> declarations() {
+    static const auto t = declarations_of(Table, native);
+    return t;
+  }
+  static constexpr FilterClass cls{native, construct, declarations};
+};
 }  // namespace kestrune::avm1::globals::bitmap_filter

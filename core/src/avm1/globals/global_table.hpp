@@ -12,6 +12,7 @@
 #include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/bitmap_filter.hpp"
 #include "core/avm1/globals/boolean.hpp"
+#include "core/avm1/globals/button.hpp"
 #include "core/avm1/globals/camera.hpp"
 #include "core/avm1/globals/capabilities.hpp"
 #include "core/avm1/globals/color.hpp"
@@ -44,6 +45,7 @@
 #include "core/avm1/globals/text_snapshot.hpp"
 #include "core/avm1/globals/transform.hpp"
 #include "core/avm1/globals/unimplemented_classes.hpp"
+#include "core/avm1/globals/video.hpp"
 #include "core/avm1/globals/xml.hpp"
 #include "core/avm1/globals/xml_node.hpp"
 #include "core/avm1/globals/xml_socket.hpp"
@@ -159,14 +161,14 @@ inline constexpr GlobalRow kRows[] = {
     plain_object("Selection", DE, selection::declarations).as_broadcaster(),
     plain_object("Mouse", DE, mouse::declarations).as_broadcaster(),
     plain_object("Key", DE, key::declarations).as_broadcaster(),
-    plain_class("Button", DE).with_prototype(pending::button_prototype),
+    plain_class("Button", DE).with_prototype(button::prototype_declarations),
     plain_class("TextField", DE).with_prototype(text_field::prototype_declarations),
     native_class("StyleSheet", style_sheet::construct, nullptr, DE | VERSION_7)
         .in("TextField")
         .with_prototype(style_sheet::prototype_declarations),
     native_class("TextFormat", text_format::construct, nullptr, DE).with_prototype(text_format::prototype_declarations),
     plain_object("Stage", DE, stage::declarations).as_broadcaster(),
-    plain_class("Video", DE).with_prototype(pending::video_prototype),
+    plain_class("Video", DE).with_prototype(video::prototype_declarations),
     plain_object("Accessibility", DE, un::accessibility_declarations),
     plain_object("SoundCodec", DE, sound::codec_declarations),
     plain_object("System", DE, system::system_declarations),
@@ -204,10 +206,9 @@ inline constexpr GlobalRow kRows[] = {
     filter_class("ColorMatrixFilter", bf::color_matrix_filter)
         .in("flash.filters")
         .extends("flash.filters.BitmapFilter"),
-    native_class("DisplacementMapFilter", pending_construct)
+    filter_class("DisplacementMapFilter", bf::displacement_map_filter)
         .in("flash.filters")
-        .extends("flash.filters.BitmapFilter")
-        .with_prototype(pending::displacement_map_filter_prototype),
+        .extends("flash.filters.BitmapFilter"),
     function_class("Rectangle", rectangle::construct)
         .in("flash.geom")
         .linking_first()

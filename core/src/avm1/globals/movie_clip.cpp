@@ -9,12 +9,14 @@
 #include "core/avm1/display_natives.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/args.hpp"
-#include "core/avm1/globals/pending_classes.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/text_field.hpp"
 #include "core/avm1/native_object.hpp"
+#include "core/display_object/bitmap.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/movie_clip/clone.hpp"
 #include "core/library/movie_library.hpp"
+#include "display_properties.hpp"
 #include "movie_clip_access.hpp"
 
 namespace kestrune::avm1::globals::movie_clip {
@@ -238,6 +240,22 @@ Result<Value> get_instance_at_depth(Activation& activation, Object self, std::sp
   return Value(self);
 }
 
+// Only a BitmapData object itself counts (no conversion); the new Bitmap
+// shares its store. Pixel snapping (argument 2) is read and has no effect.
+Result<Value> attach_bitmap(Activation& activation, Object self, std::span<const Value> args) {
+  auto access = clip_access(activation, self);
+  if (!access || args.size() < 2) return Value();
+  const auto store = args[0].is_object() ? bitmap_data::store_of(args[0].as_object_unchecked()) : std::nullopt;
+  if (!store) return Value();
+  const std::int32_t depth = internal_depth(OSTREL_TRY(args[1].to_number(activation)));
+  const bool smoothing = at(args, 3).as_bool(activation.swf_version());
+  const DisplayObject made =
+      bitmap::make_with_bitmap_data(activation.mc(), 0, *store, smoothing, access->clip.movie());
+  display_object::replace_at_depth(access->display, access->object(), made, depth);
+  display_object::post_instantiation(access->display, made, std::nullopt, Instantiator::Avm1, false);
+  return Value();
+}
+
 Result<Value> set_mask(Activation& activation, Object self, std::span<const Value> args) {
   auto access = clip_access(activation, self);
   if (!access || args.empty()) return Value();
@@ -272,25 +290,20 @@ Result<Value> get_text_snapshot(Activation& activation, Object self, std::span<c
 }
 
 std::span<const Declaration> prototype_declarations() {
-  using pending::native;
-  // Not built yet: the bitmap members and the display properties, which
-  // answer undefined until they land.
-  const auto later = [](std::string_view name, Attribute attributes) { return decl::method(name, native, attributes); };
-  const auto later_property = [](std::string_view name, Attribute attributes) {
-    return decl::property(name, native, native, attributes);
-  };
+  namespace dp = display_properties;
+  constexpr auto clip = dp::clip_of;
   static const Declaration t[] = {
       decl::value("useHandCursor", Value(true), DE),
       decl::value("enabled", Value(true), DE),
-      later_property("tabIndex", DE | VERSION_6),
-      later_property("_lockroot", DE_DD),
-      later_property("cacheAsBitmap", DE_DD | VERSION_8),
-      later_property("opaqueBackground", DE_DD | VERSION_8),
-      later_property("scrollRect", DE_DD | VERSION_8),
-      later_property("filters", DE_DD | VERSION_8),
-      later_property("transform", DE | VERSION_8),
-      later_property("blendMode", DE_DD | VERSION_8),
-      later_property("scale9Grid", DE_DD | VERSION_8),
+      decl::property("tabIndex", dp::get_tab_index<clip>, dp::set_tab_index<clip>, DE | VERSION_6),
+      decl::property("_lockroot", dp::get_lock_root, dp::set_lock_root, DE_DD),
+      decl::property("cacheAsBitmap", dp::get_cache_as_bitmap<clip>, dp::set_cache_as_bitmap<clip>, DE_DD | VERSION_8),
+      decl::property("opaqueBackground", dp::get_opaque_background, dp::set_opaque_background, DE_DD | VERSION_8),
+      decl::property("scrollRect", dp::get_scroll_rect, dp::set_scroll_rect, DE_DD | VERSION_8),
+      decl::property("filters", dp::get_filters<clip>, dp::set_filters<clip>, DE_DD | VERSION_8),
+      decl::property("transform", dp::get_transform, dp::set_transform, DE | VERSION_8),
+      decl::property("blendMode", dp::get_blend_mode<clip>, dp::set_blend_mode<clip>, DE_DD | VERSION_8),
+      decl::property("scale9Grid", dp::get_scale9_grid<clip>, dp::set_scale9_grid<clip>, DE_DD | VERSION_8),
       decl::method("getURL", get_url, DE_DD),
       decl::method("unloadMovie", unload_movie, DE_DD),
       decl::method("loadVariables", load_variables, DE_DD),
@@ -319,7 +332,7 @@ std::span<const Declaration> prototype_declarations() {
       decl::method("getNextHighestDepth", get_next_highest_depth, DE_DD | VERSION_7),
       decl::method("getInstanceAtDepth", get_instance_at_depth, DE_DD | VERSION_7),
       decl::method("getSWFVersion", get_swf_version, DE_DD),
-      later("attachBitmap", DE_DD | VERSION_8),
+      decl::method("attachBitmap", attach_bitmap, DE_DD | VERSION_8),
       decl::method("getRect", get_bounds, DE_DD | VERSION_8),
       decl::method("createEmptyMovieClip", create_empty_movie_clip, DE_DD | VERSION_6),
       decl::method("beginFill", begin_fill, DE_DD | VERSION_6),

@@ -42,6 +42,7 @@ Result<Value> remove_movie_clip(Activation& activation, Object self, std::span<c
 Result<Value> swap_depths(Activation& activation, Object self, std::span<const Value> args);
 Result<Value> get_next_highest_depth(Activation& activation, Object self, std::span<const Value> args);
 Result<Value> get_instance_at_depth(Activation& activation, Object self, std::span<const Value> args);
+Result<Value> attach_bitmap(Activation& activation, Object self, std::span<const Value> args);
 Result<Value> set_mask(Activation& activation, Object self, std::span<const Value> args);
 Result<Value> get_text_snapshot(Activation& activation, Object self, std::span<const Value> args);
 

@@ -1,7 +1,5 @@
 #include "core/avm1/globals/pending_classes.hpp"
 
-#include <array>
-
 
 namespace kestrune::avm1::globals::pending {
 
@@ -19,28 +17,9 @@ Declaration g(std::string_view name, Attribute attributes = Attribute::None) {
   return decl::property(name, native, nullptr, attributes);
 }
 
-constexpr Attribute DD = Attribute::DONT_DELETE;
-constexpr Attribute RO = Attribute::READ_ONLY;
-
 }  // namespace
 
 Result<Value> native(Activation&, Object, std::span<const Value>) { return Value(); }
-Result<Value> indexed(Activation&, Object, std::span<const Value>, std::uint16_t) { return Value(); }
-
-std::span<const Declaration> button_prototype() {
-  static const Declaration t[] = {
-      decl::value("useHandCursor", Value(true)),
-      decl::value("enabled", Value(true)),
-      m("getDepth", VERSION_6),
-      p("scale9Grid", RO | VERSION_8),
-      p("filters", RO | VERSION_8),
-      p("cacheAsBitmap", RO | VERSION_8),
-      p("blendMode", RO | VERSION_8),
-      p("tabIndex", VERSION_6),
-  };
-  static_assert(std::size(t) == 8);
-  return t;
-}
 
 std::span<const Declaration> local_connection_prototype() {
   static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD), m("close", DE_DD), m("domain", DE_DD),
@@ -61,11 +40,6 @@ std::span<const Declaration> external_interface_constructor() {
       m("_arrayToJS", A),   m("_objectToJS", A),    m("_toJS", A),
   };
   static_assert(std::size(t) == 24);
-  return t;
-}
-
-std::span<const Declaration> video_prototype() {
-  static const Declaration t[] = {m("attachVideo", DE_DD | VERSION_6)};
   return t;
 }
 
@@ -124,25 +98,6 @@ std::span<const Declaration> shared_object_prototype() {
 
 std::span<const Declaration> shared_object_constructor() {
   static const Declaration t[] = {m("deleteAll", DE), m("getDiskUsage", DE), m("getLocal"), m("getRemote")};
-  return t;
-}
-
-namespace {
-// A filter's properties: the k-th (from 1) read by index 2k - 1 and written
-// by 2k, visible from SWF 8.
-template <std::size_t N>
-std::array<Declaration, N> filter_properties(const std::array<std::string_view, N>& names) {
-  std::array<Declaration, N> t;
-  for (std::size_t k = 0; k < N; ++k)
-    t[k] = decl::indexed_property(names[k], indexed, static_cast<std::uint16_t>(2 * k + 1),
-                                  static_cast<std::uint16_t>(2 * k + 2), VERSION_8);
-  return t;
-}
-}  // namespace
-
-std::span<const Declaration> displacement_map_filter_prototype() {
-  static const auto t = filter_properties<9>(
-      {"mapBitmap", "mapPoint", "componentX", "componentY", "scaleX", "scaleY", "mode", "color", "alpha"});
   return t;
 }
 

@@ -413,32 +413,17 @@ Result<Value> set_style_sheet(Activation& activation, Object self, std::span<con
   });
 }
 
-// A new array of new filter objects, one per filter of the field.
 Result<Value> get_filters(Activation& activation, Object self, std::span<const Value>) {
   return on_field(activation, self, [&](EditText f) {
     const std::vector<render::Filter> filters = f.as_display_object().get().base.filter_cell.borrow()->filters;
-    std::vector<Value> objects;
-    objects.reserve(filters.size());
-    for (const render::Filter& filter : filters)
-      objects.emplace_back(bitmap_filter::filter_to_avm1(activation, filter));
-    return Value(array_object::from_values(activation.strings(), activation.prototypes().array, objects));
+    return bitmap_filter::filters_to_array(activation, filters);
   });
 }
 
-// The listed names are taken last first (an array's elements in index order);
-// every value is read and made an object (so its getters and valueOf run as
-// scripts expect), and those that are not filters are left out.
 Result<Value> set_filters(Activation& activation, Object self, std::span<const Value> args) {
   const auto field = field_of(activation, self);
   if (!field) return Value();
-  std::vector<render::Filter> filters;
-  if (const auto list = value_arg(args).as_object()) {
-    const auto keys = list->get_keys(activation, false);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
-      const Object item = OSTREL_TRY(OSTREL_TRY(list->get(activation, *it)).coerce_to_object(activation));
-      if (auto filter = bitmap_filter::avm1_to_filter(item)) filters.push_back(std::move(*filter));
-    }
-  }
+  auto filters = OSTREL_TRY(bitmap_filter::filters_of_list(activation, value_arg(args)));
   display_object::set_filters(activation.mc(), field->as_display_object(), std::move(filters));
   return Value();
 }

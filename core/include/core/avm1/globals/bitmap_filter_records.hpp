@@ -10,7 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/bitmap/bitmap_data.hpp"
 #include "core/runtime/filter_numbers.hpp"
+#include "render/filters.hpp"
 #include "swf/definitions/shape.hpp"
 #include "swf/types.hpp"
 
@@ -113,6 +115,23 @@ struct ConvolutionFilter {
   bool preserve_alpha = true;
   bool clamp = true;
   void trace(gc::Tracer&) const {}
+};
+
+// The map bitmap is the pixel store of the BitmapData object it was given,
+// shared, not copied; the components keep all 32 bits a script stored.
+struct DisplacementMapFilter {
+  std::optional<BitmapDataWrapper> map_bitmap;
+  std::int32_t map_point_x = 0;
+  std::int32_t map_point_y = 0;
+  std::uint32_t component_x = 0;
+  std::uint32_t component_y = 0;
+  float scale_x = 0;
+  float scale_y = 0;
+  swf::Color color{0, 0, 0, 0};
+  render::DisplacementMapFilterMode mode = render::DisplacementMapFilterMode::Wrap;
+  void trace(gc::Tracer& tracer) const {
+    if (map_bitmap) map_bitmap->trace(tracer);
+  }
 };
 
 }  // namespace kestrune::avm1
