@@ -41,9 +41,6 @@ struct RenderSeam {
   std::function<void(const RenderRequest&)> submit_frame;
   std::function<void(StageQuality)> set_quality;
   std::function<void(const ViewportDimensions&)> set_viewport_dimensions;
-  // The backend itself, for what scripts draw into their bitmaps (textures,
-  // offscreen renders, filters); none for a seam without a backend.
-  render::RenderBackend* backend = nullptr;
 };
 
 }  // namespace kestrune

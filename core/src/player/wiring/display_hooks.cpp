@@ -146,7 +146,6 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
     backend.submit_frame(request.background, std::move(commands), std::move(cache_entries));
   };
   seam.set_quality = [&backend](StageQuality quality) { backend.set_quality(quality); };
-  seam.backend = &backend;
   seam.set_viewport_dimensions = [&backend](const ViewportDimensions& viewport) {
     backend.set_viewport_dimensions(viewport);
   };

@@ -14,6 +14,7 @@
 #include "base/log.hpp"
 #include "core/audio/sound_instance.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/function.hpp"
 #include "core/avm2/globals/reflection.hpp"
 #include "core/avm2/sound_object.hpp"
 #include "core/library/movie_library.hpp"
