@@ -326,6 +326,16 @@ TEST(Swfrun, BitmapsMatchTheirGolden) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "bitmaps.txt"));
 }
 
+// SimpleButtons: four states read back, states moved out of containers
+// and refused when they would make the button its own ancestor; a class
+// bound to a button symbol and the timeline's button build their states
+// from the records (one record: its shape; none or several: a clip).
+TEST(Swfrun, SimpleButtonsMatchTheirGolden) {
+  const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "simple_buttons.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "simple_buttons.txt"));
+}
+
 // ABC in several blocks: a frame's blocks load in tag order before its
 // SymbolClass, a lazy block runs nothing, and a rewind to frame 3 loads its
 // block no second time. The document class makes clips, sprites and shapes
