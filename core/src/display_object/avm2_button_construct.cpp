@@ -154,14 +154,13 @@ void Avm2Button::construct_frame(DisplayContext& ctx) const {
 
 // A clip in the up state runs its first frame at once: the whole stage is
 // constructed, its frame scripts run and the frame ends, from inside this
-// construct step. A frame that makes many such buttons would nest one pass
-// per button, so only the outermost few passes run.
+// construct step. Only the first few buttons of a frame run theirs.
 void Avm2Button::run_own_frame_pass(DisplayContext& ctx) const {
   DisplayState& state = ctx.state;
   if (state.button_frame_passes >= max_button_frame_passes) {
     if (!state.button_pass_skip_warned) {
       base::log::warn(avm2_button_log_target,
-                      "Buttons' own frame passes nest deeper than {}: the deeper buttons skip theirs",
+                      "Buttons' own frame passes exceed {} in one frame: the later buttons skip theirs",
                       max_button_frame_passes);
       state.button_pass_skip_warned = true;
     }
@@ -175,7 +174,6 @@ void Avm2Button::run_own_frame_pass(DisplayContext& ctx) const {
   display_object::stage_run_frame_scripts(ctx);
   if (ctx.hooks.broadcast_frame_event) ctx.hooks.broadcast_frame_event(ctx, "exitFrame");
   if (ctx.hooks.dispatch_pending_load_events) ctx.hooks.dispatch_pending_load_events(ctx);
-  if (--state.button_frame_passes == 0) state.button_pass_skip_warned = false;
 }
 
 }  // namespace kestrune

@@ -129,7 +129,12 @@ void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) 
   if (!entering) construct_frame(ctx, object);
 }
 
-void stage_enter_frame(DisplayContext& ctx) { enter_children_in_order(ctx, ctx.stage); }
+void stage_enter_frame(DisplayContext& ctx) {
+  // A new frame: AS3 buttons may run frame passes of their own again.
+  ctx.state.button_frame_passes = 0;
+  ctx.state.button_pass_skip_warned = false;
+  enter_children_in_order(ctx, ctx.stage);
+}
 
 void stage_construct_frame(DisplayContext& ctx) {
   each_child(ctx.stage, [&](DisplayObject child) { construct_frame(ctx, child); });

@@ -338,9 +338,9 @@ TEST(Swfrun, SimpleButtonsMatchTheirGolden) {
 }
 
 // A button whose up state holds a clip runs a frame pass of its own from
-// SWF 10 (one more "frameConstructed" and "exitFrame" each); ten such
-// buttons in one frame nest only eight passes, with one warning.
-TEST(Swfrun, ButtonFramePassesFollowTheVersionAndNestAtMostEightDeep) {
+// SWF 10 (one more "frameConstructed" and "exitFrame" each); of ten such
+// buttons in one frame only eight run one, with one warning.
+TEST(Swfrun, ButtonFramePassesFollowTheVersionAtMostEightAFrame) {
   for (const std::string version : {"9", "10"}) {
     const auto movie = quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / ("button_passes" + version + ".swf"));
     const ToolRun run = run_swfrun("--frames 3 " + movie);
@@ -350,8 +350,8 @@ TEST(Swfrun, ButtonFramePassesFollowTheVersionAndNestAtMostEightDeep) {
     const ToolRun logged = run_swfrun("--frames 3 " + movie, true);
     ::unsetenv("MORVATH_LOG");
     std::size_t warnings = 0;
-    for (std::size_t at = logged.out.find("own frame passes nest deeper"); at != std::string::npos;
-         at = logged.out.find("own frame passes nest deeper", at + 1))
+    for (std::size_t at = logged.out.find("own frame passes exceed"); at != std::string::npos;
+         at = logged.out.find("own frame passes exceed", at + 1))
       ++warnings;
     EXPECT_EQ(warnings, version == "10" ? 1u : 0u) << version;
   }

@@ -44,9 +44,11 @@ public:
 
 inline constexpr std::string_view avm2_button_log_target = "kestrune_core::display_object::avm2_button";
 
-// Construct steps that run a frame pass of their own nest at most this
-// deep; a button deeper down skips its pass (a frame making thousands of
-// buttons would otherwise nest one pass over the whole stage per button).
+// At most this many construct steps run a frame pass of their own in one
+// frame; later buttons skip theirs. Each pass goes over the whole stage, so
+// a frame making thousands of buttons would otherwise run one pass per
+// button, nested inside each other in the construct phase, one after
+// another where buttons are constructed as they are placed.
 inline constexpr std::uint32_t max_button_frame_passes = 8;
 
 // A state object offered to a button that is the button or one of its

@@ -323,8 +323,8 @@ struct DisplayState {
   std::uint32_t nested_placements = 0;
   // How deep focus changes now nest (a focus handler moving focus again).
   std::uint32_t focus_nesting = 0;
-  // How deep the frame passes of AS3 buttons' construct steps now nest, and
-  // whether the outermost one has warned of a pass it skipped.
+  // How many frame passes AS3 buttons' construct steps have run since the
+  // frame began, and whether one skipped since has been warned of.
   std::uint32_t button_frame_passes = 0;
   bool button_pass_skip_warned = false;
 
