@@ -45,6 +45,8 @@ TEST(Avm2Button, ASingleRecordIsItsStateAndOnlyTheShownStateHasAParent) {
   AssembledPlayer p = button_player("", log);
   p.step();
   const Avm2Button b = button_in(p);
+  // The states off the display list live through the button alone.
+  p.player.lock()->collect_all();
   p.with([&](UpdateContext&) {
     const DisplayObject self = b.as_display_object();
     const auto up = b.state_object(Avm2ButtonSlot::Up);
@@ -173,6 +175,7 @@ showframe
                                                test::kSquares)));
   p.step();
   const Avm2Button b = button_in(p);
+  p.player.lock()->collect_all();
   p.with([&](UpdateContext&) {
     const auto up = b.state_object(Avm2ButtonSlot::Up);
     ASSERT_TRUE(up && MovieClip::from(*up));
