@@ -1,8 +1,9 @@
 #pragma once
 // The natives of flash.display::MovieClip and flash.display::Sprite that
 // drive a timeline: frame scripts, play and stop, gotos, the playhead; and
-// the allocators that give script-made Sprites, Shapes and Bitmaps their
-// display objects; the Bitmap's properties.
+// the allocators that give script-made Sprites, Shapes, Bitmaps and
+// SimpleButtons their display objects; the Bitmap's and SimpleButton's
+// properties.
 // They act on the clip behind the receiving object; on any other receiver
 // a getter gives undefined and the rest do nothing.
 #include <span>
