@@ -2,6 +2,8 @@
 // answer to the clip events.
 #include "core/display_object/avm2_button.hpp"
 
+#include <span>
+
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/display_object/frame_phases.hpp"

@@ -1,6 +1,8 @@
 // The AS3 button's construct step: on the first one its AS3 object and its
 // four state objects built from the records, their events, its own frame
 // pass and its constructor; on later ones the step carried to the states.
+#include <array>
+
 #include "base/log.hpp"
 #include "core/display_object/avm2_button.hpp"
 #include "core/display_object/frame_phases.hpp"
