@@ -49,7 +49,22 @@ const ButtonTransition* transition_of(ClipEventKind kind) {
 
 std::uint8_t state_bit(ButtonState state) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(state)); }
 
-Avm1ButtonRecord record_from_swf(const swf::ButtonRecord& record) {
+bool matches(std::uint16_t action_conditions, std::uint16_t condition) {
+  if (condition < bc::first_key_press) return (action_conditions & condition) == condition;
+  constexpr std::uint16_t key_bits = 0xFE00;
+  return (action_conditions & key_bits) == (condition & key_bits) &&
+         (condition & ~key_bits & ~action_conditions) == 0;
+}
+
+void apply_matrix(gc::Mutation& mc, DisplayObject child, const render::Matrix& matrix) {
+  auto& base = child.write(mc).base;
+  base.matrix = matrix;
+  base.set(display_flags::scale_rotation_cached, false);
+}
+
+}  // namespace
+
+Avm1ButtonRecord button_record_from_swf(const swf::ButtonRecord& record) {
   Avm1ButtonRecord out{.states = record.states,
                        .id = record.id,
                        .depth = record.depth,
@@ -62,49 +77,17 @@ Avm1ButtonRecord record_from_swf(const swf::ButtonRecord& record) {
   return out;
 }
 
-bool matches(std::uint16_t action_conditions, std::uint16_t condition) {
-  if (condition < bc::first_key_press) return (action_conditions & condition) == condition;
-  constexpr std::uint16_t key_bits = 0xFE00;
-  return (action_conditions & key_bits) == (condition & key_bits) &&
-         (condition & ~key_bits & ~action_conditions) == 0;
+ButtonSounds button_sounds_from(const swf::DefineButtonSound& sounds) {
+  ButtonSounds slots;
+  const auto slot = [&](ButtonSoundSlot s) -> std::optional<swf::ButtonSound>& {
+    return slots[static_cast<std::size_t>(s)];
+  };
+  slot(ButtonSoundSlot::OverToUp) = sounds.over_up_to_idle;
+  slot(ButtonSoundSlot::UpToOver) = sounds.idle_to_over_up;
+  slot(ButtonSoundSlot::OverToDown) = sounds.over_up_to_over_down;
+  slot(ButtonSoundSlot::DownToOver) = sounds.over_down_to_over_up;
+  return slots;
 }
-
-std::uint32_t timeline_depth_of(DisplayObject object) {
-  std::uint32_t levels = 0;
-  for (auto parent = object.get().base.parent; parent && levels < movie_clip::max_timeline_nesting;
-       parent = parent->get().base.parent)
-    ++levels;
-  return levels;
-}
-
-// A character of the button's movie for one of its records, with the
-// button as its parent and the record's depth. A record naming the button
-// itself, or a button nested too deep in timelines, places nothing.
-std::optional<DisplayObject> instantiate_record(DisplayContext& ctx, DisplayObject button, std::uint16_t button_id,
-                                                const Avm1ButtonRecord& record) {
-  if (record.id == button_id) return std::nullopt;
-  if (timeline_depth_of(button) >= movie_clip::max_timeline_nesting) {
-    base::log::error(avm1_button_target, "Not placing character {} at depth {}: timelines nested deeper than {} levels",
-                     record.id, record.depth, movie_clip::max_timeline_nesting);
-    return std::nullopt;
-  }
-  if (!ctx.services) return std::nullopt;
-  const auto made =
-      ctx.services->library.library_for_movie_mut(button.get().movie).instantiate_by_id(ctx.mc, record.id);
-  if (!made) return std::nullopt;
-  auto& base = made->write(ctx.mc).base;
-  base.parent = button;
-  base.depth = record.depth;
-  return made;
-}
-
-void apply_matrix(gc::Mutation& mc, DisplayObject child, const render::Matrix& matrix) {
-  auto& base = child.write(mc).base;
-  base.matrix = matrix;
-  base.set(display_flags::scale_rotation_cached, false);
-}
-
-}  // namespace
 
 std::optional<Avm1Button> Avm1Button::from(DisplayObject object) {
   if (object.kind != DisplayObjectKind::Avm1Button || !object.get().button || !object.get().button->avm1_static)
@@ -122,7 +105,7 @@ Avm1Button Avm1Button::from_swf_tag(gc::Mutation& mc, const swf::DefineButton& t
                                     const std::shared_ptr<const SwfMovie>& movie) {
   Avm1ButtonData data{.movie = movie, .id = tag.id, .records = {}, .actions = {}, .sounds = {}};
   data.records.reserve(tag.records.size());
-  for (const swf::ButtonRecord& record : tag.records) data.records.push_back(record_from_swf(record));
+  for (const swf::ButtonRecord& record : tag.records) data.records.push_back(button_record_from_swf(record));
   const SwfSlice whole = movie ? SwfSlice(movie) : SwfSlice(nullptr, 0, 0);
   data.actions.reserve(tag.actions.size());
   for (const swf::ButtonAction& action : tag.actions)
@@ -146,13 +129,7 @@ void Avm1Button::set_colors(gc::Mutation& mc, std::span<const swf::ColorTransfor
 void Avm1Button::set_sounds(gc::Mutation& mc, const swf::DefineButtonSound& sounds) const {
   const gc::Gc<Avm1ButtonStatic> shared = *object_.get().button->avm1_static;
   const auto data = shared->data.borrow_mut(mc, shared);
-  const auto slot = [&](ButtonSoundSlot s) -> std::optional<swf::ButtonSound>& {
-    return data->sounds[static_cast<std::size_t>(s)];
-  };
-  slot(ButtonSoundSlot::OverToUp) = sounds.over_up_to_idle;
-  slot(ButtonSoundSlot::UpToOver) = sounds.idle_to_over_up;
-  slot(ButtonSoundSlot::OverToDown) = sounds.over_up_to_over_down;
-  slot(ButtonSoundSlot::DownToOver) = sounds.over_down_to_over_up;
+  data->sounds = button_sounds_from(sounds);
 }
 
 // A copy, since the children's set-up may run script that reaches the data.
@@ -175,7 +152,7 @@ void Avm1Button::post_instantiation(DisplayContext& ctx) const {
 
   std::uint16_t id = 0;
   for (const Avm1ButtonRecord& record : records_in(swf::ButtonState::HIT_TEST, id)) {
-    const auto made = instantiate_record(ctx, self, id, record);
+    const auto made = display_object::instantiate_button_record(ctx, self, id, record);
     if (!made) {
       base::log::error(avm1_button_target, "Button ID {}: could not instantiate child ID {}", id, record.id);
       continue;
@@ -214,7 +191,7 @@ void Avm1Button::set_state(DisplayContext& ctx, ButtonState state) const {
     std::erase(leaving, depth);
     std::optional<DisplayObject> child = self.get().children->child_at_depth(depth);
     if (!child || child->get().character_id != record.id) {
-      child = instantiate_record(ctx, self, id, record);
+      child = display_object::instantiate_button_record(ctx, self, id, record);
       if (!child) continue;
       made.push_back({*child, depth});
     }
@@ -314,6 +291,36 @@ swf::Rectangle Avm1Button::highlight_bounds() const {
 }
 
 namespace display_object {
+
+namespace {
+std::uint32_t timeline_depth_of(DisplayObject object) {
+  std::uint32_t levels = 0;
+  for (auto parent = object.get().base.parent; parent && levels < movie_clip::max_timeline_nesting;
+       parent = parent->get().base.parent)
+    ++levels;
+  return levels;
+}
+
+}  // namespace
+
+std::optional<DisplayObject> instantiate_button_record(DisplayContext& ctx, DisplayObject button,
+                                                       std::uint16_t button_id, const Avm1ButtonRecord& record) {
+  if (record.id == button_id) return std::nullopt;
+  if (timeline_depth_of(button) >= movie_clip::max_timeline_nesting) {
+    base::log::error(avm1_button_target,
+                     "Not placing character {} at depth {}: timelines nested deeper than {} levels",
+                     record.id, record.depth, movie_clip::max_timeline_nesting);
+    return std::nullopt;
+  }
+  if (!ctx.services) return std::nullopt;
+  const auto made =
+      ctx.services->library.library_for_movie_mut(button.get().movie).instantiate_by_id(ctx.mc, record.id);
+  if (!made) return std::nullopt;
+  auto& base = made->write(ctx.mc).base;
+  base.parent = button;
+  base.depth = record.depth;
+  return made;
+}
 
 void start_sound_by_id(DisplayContext& ctx, DisplayObject object, std::uint16_t id, const swf::SoundInfo& info) {
   if (ctx.hooks.start_sound) ctx.hooks.start_sound(ctx, object, swf::StartSound{id, info});

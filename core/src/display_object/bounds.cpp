@@ -82,6 +82,7 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
   switch (object.kind) {
     case DisplayObjectKind::Stage:
     case DisplayObjectKind::Avm1Button:
+    case DisplayObjectKind::Avm2Button:
     case DisplayObjectKind::LoaderDisplay: return render::invalid_rectangle();
     case DisplayObjectKind::Bitmap:
     case DisplayObjectKind::Video:
@@ -142,6 +143,10 @@ swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix&
         --it;
         stack.push_back({*it, detail::multiply(item.matrix, it->get().base.matrix)});
       }
+    } else if (item.object.kind == DisplayObjectKind::Avm2Button) {
+      // Only the state shown counts; the hit-test state never does.
+      if (const auto& shown = item.object.get().button->current_state())
+        stack.push_back({*shown, detail::multiply(item.matrix, shown->get().base.matrix)});
     }
   }
   return result;

@@ -23,8 +23,9 @@ DisplayObjectNode::DisplayObjectNode(DisplayObjectKind kind, std::shared_ptr<con
 void ButtonData::trace(gc::Tracer& tracer) const {
   for (const DisplayObject& object : hit_area) object.trace(tracer);
   if (avm1_static) tracer.trace(*avm1_static);
-  if (current_state) current_state->trace(tracer);
-  if (hit_test_state) hit_test_state->trace(tracer);
+  if (avm2_static) tracer.trace(*avm2_static);
+  for (const auto& state : states)
+    if (state) state->trace(tracer);
 }
 
 void DisplayObjectNode::trace(gc::Tracer& tracer) const {
@@ -130,6 +131,12 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
     node.button->enabled = source.button->enabled;
     node.button->use_hand_cursor = source.button->use_hand_cursor;
     node.button->avm1_static = source.button->avm1_static;  // the definition stays shared
+    node.button->avm2_static = source.button->avm2_static;
+    node.button->states = source.button->states;
+    node.button->track_as_menu = source.button->track_as_menu;
+    node.button->needs_frame_construction = source.button->needs_frame_construction;
+    node.button->states_built = source.button->states_built;
+    node.button->own_frame_ran = source.button->own_frame_ran;
   }
   node.has_unload_clip_action = source.has_unload_clip_action;
   node.variable_name = source.variable_name;

@@ -1,6 +1,7 @@
 #include "core/display_object/frame_phases.hpp"
 
 #include "base/log.hpp"
+#include "core/display_object/avm2_button.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 
 namespace kestrune::display_object {
@@ -64,9 +65,11 @@ void enter_frame(DisplayContext& ctx, DisplayObject object) {
         enter_children_in_order(ctx, object);
       }
       break;
+    case DisplayObjectKind::Avm2Button:
+      if (const auto button = Avm2Button::from(object)) button->enter_frame(ctx);
+      break;
     default:
-      // Shapes, text, bitmaps and videos have no enter-frame step; the AS3
-      // button's state objects are the AVM2 side's.
+      // Shapes, text, bitmaps and videos have no enter-frame step.
       break;
   }
 }
@@ -81,6 +84,9 @@ void construct_frame(DisplayContext& ctx, DisplayObject object) {
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::MorphShape:
       if (ctx.hooks.construct_avm2_object) ctx.hooks.construct_avm2_object(ctx, object);
+      break;
+    case DisplayObjectKind::Avm2Button:
+      if (const auto button = Avm2Button::from(object)) button->construct_frame(ctx);
       break;
     case DisplayObjectKind::MovieClip:
       if (const auto clip = MovieClip::from(object)) {
@@ -109,11 +115,26 @@ void run_frame_scripts(DisplayContext& ctx, DisplayObject object) {
     case DisplayObjectKind::Avm1Button:
       each_child(object, [&](DisplayObject child) { run_frame_scripts(ctx, child); });
       break;
+    case DisplayObjectKind::Avm2Button:
+      if (const auto button = Avm2Button::from(object)) button->run_frame_scripts(ctx);
+      break;
     default: break;
   }
 }
 
-void stage_enter_frame(DisplayContext& ctx) { enter_children_in_order(ctx, ctx.stage); }
+void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) {
+  if (!is_avm2_movie(object)) return;
+  const bool entering = ctx.hooks.avm2_phase && ctx.hooks.avm2_phase(ctx) == LifecyclePhase::Enter;
+  enter_frame(ctx, object);
+  if (!entering) construct_frame(ctx, object);
+}
+
+void stage_enter_frame(DisplayContext& ctx) {
+  // A new frame: AS3 buttons may run frame passes of their own again.
+  ctx.state.button_frame_passes = 0;
+  ctx.state.button_pass_skip_warned = false;
+  enter_children_in_order(ctx, ctx.stage);
+}
 
 void stage_construct_frame(DisplayContext& ctx) {
   each_child(ctx.stage, [&](DisplayObject child) { construct_frame(ctx, child); });

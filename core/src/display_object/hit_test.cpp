@@ -77,10 +77,13 @@ bool hit_test_shape_at(DisplayObject object, swf::Point point, std::uint8_t opti
     case DisplayObjectKind::TextLine:
     case DisplayObjectKind::Video:
     case DisplayObjectKind::LoaderDisplay: return hit_test_bounds(object, point, options);
-    case DisplayObjectKind::Avm2Button:
+    case DisplayObjectKind::Avm2Button: {
+      const auto& shown = object.get().button->current_state();
+      return shown && hit_test_shape_at(*shown, point, options, nesting + 1);
+    }
     case DisplayObjectKind::Text:
-      // An AS3 button's states and static text's glyphs (which need the
-      // player's library) answer through their own tests where those are built.
+      // Static text's glyphs need the player's library: they answer through
+      // their own test where that is built.
       return false;
   }
   return false;

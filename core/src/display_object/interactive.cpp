@@ -84,7 +84,7 @@ bool propagate_at(DisplayContext& ctx, InteractiveObject object, const ClipEvent
       return false;
     }
     case InteractiveKind::Avm2Button: {
-      const auto& state = self.get().button->current_state;
+      const auto& state = self.get().button->current_state();
       const auto interactive = state ? InteractiveObject::from(*state) : std::nullopt;
       return interactive && handle_at(ctx, *interactive, event, nesting + 1);
     }
@@ -220,7 +220,7 @@ swf::Rectangle highlight_bounds(InteractiveObject object) {
       if (const auto button = Avm1Button::from(self)) return button->highlight_bounds();
       break;
     case InteractiveKind::Avm2Button: {
-      const auto& state = self.get().button->hit_test_state;
+      const auto& state = self.get().button->hit_test_state();
       if (!state) return render::invalid_rectangle();
       const swf::Rectangle bounds = display_object::bounds_with_transform(*state, render::Matrix{}, BoundsMode::Engine);
       return render::is_invalid(bounds) ? bounds : to_global.transform_rectangle(bounds);

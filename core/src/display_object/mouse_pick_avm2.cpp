@@ -91,24 +91,24 @@ Avm2Pick button_pick(DisplayContext& ctx, DisplayObject button, swf::Point point
                      std::uint32_t nesting) {
   if (!visible(button) || !interactive::is_mouse_enabled(button)) return Avm2Pick::miss();
   const ButtonData& data = *button.get().button;
-  if (data.current_state) {
-    const auto kind = data.current_state->kind;
+  if (data.current_state()) {
+    const auto kind = data.current_state()->kind;
     const bool pickable = kind == DisplayObjectKind::Avm2Button || kind == DisplayObjectKind::EditText ||
                           kind == DisplayObjectKind::MovieClip || kind == DisplayObjectKind::LoaderDisplay;
-    if (pickable && pick_avm2_at(ctx, as_interactive(*data.current_state), point, require_button_mode, nesting + 1)
+    if (pickable && pick_avm2_at(ctx, as_interactive(*data.current_state()), point, require_button_mode, nesting + 1)
                             .result != Avm2MousePick::Miss)
       return Avm2Pick::hit_of(as_interactive(button));
   }
-  if (!data.hit_test_state) return Avm2Pick::miss();
+  if (!data.hit_test_state()) return Avm2Pick::miss();
   swf::Point at = point;
   // A hit state off the display list has no parent to place it: it is
   // tested in the button's own space.
-  if (!data.hit_test_state->get().base.parent) {
+  if (!data.hit_test_state()->get().base.parent) {
     const auto local = display_object::global_to_local(button, point);
     if (!local) return Avm2Pick::miss();
     at = *local;
   }
-  return hit_test_shape_at(*data.hit_test_state, at, both_options, nesting + 1) ? Avm2Pick::hit_of(as_interactive(button))
+  return hit_test_shape_at(*data.hit_test_state(), at, both_options, nesting + 1) ? Avm2Pick::hit_of(as_interactive(button))
                                                                                  : Avm2Pick::miss();
 }
 

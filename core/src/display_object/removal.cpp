@@ -21,12 +21,20 @@ void dispatch_removed_from_stage_recursive(DisplayContext& ctx, DisplayObject ob
   });
 }
 
+// An AS3 button passes the event on to the state it shows (removal does
+// not visit button states).
 void dispatch_added_to_stage_recursive(DisplayContext& ctx, DisplayObject object) {
-  dispatch(ctx, object, "addedToStage");
-  detail::walk_descendants_preorder(object, [&](DisplayObject child) {
-    dispatch(ctx, child, "addedToStage");
-    return true;
-  });
+  std::vector<DisplayObject> pending{object};
+  while (!pending.empty()) {
+    const DisplayObject at = pending.back();
+    pending.pop_back();
+    dispatch(ctx, at, "addedToStage");
+    if (const auto children = detail::children_of(at)) {
+      for (std::size_t i = children->size(); i > 0; --i) pending.push_back((*children)[i - 1]);
+    } else if (at.kind == DisplayObjectKind::Avm2Button && at.get().button) {
+      if (const auto shown = at.get().button->current_state()) pending.push_back(*shown);
+    }
+  }
 }
 
 void dispatch_added_event(DisplayContext& ctx, DisplayObject parent, DisplayObject object, bool was_on_stage) {

@@ -48,10 +48,13 @@ swf::Rectangle bounds_at(DisplayObject object, const render::Matrix& matrix, boo
                          const render::Matrix& view, std::uint32_t nesting) {
   swf::Rectangle result = matrix.transform_rectangle(own_render_bounds(object));
   if (nesting < max_render_nesting) {
+    const auto child_bounds = [&](DisplayObject child) {
+      result = unite(result, bounds_at(child, detail::multiply(matrix, child.get().base.matrix), true, view, nesting + 1));
+    };
     if (const auto& children = object.get().children) {
-      for (const DisplayObject& child : children->snapshot())
-        result = unite(result,
-                       bounds_at(child, detail::multiply(matrix, child.get().base.matrix), true, view, nesting + 1));
+      for (const DisplayObject& child : children->snapshot()) child_bounds(child);
+    } else if (object.kind == DisplayObjectKind::Avm2Button) {
+      if (const auto& shown = object.get().button->current_state()) child_bounds(*shown);
     }
   }
   if (include_own_filters && !is_invalid(result)) {

@@ -27,6 +27,8 @@ void render_self(DisplayObject object, RenderContext& context) {
       return;
     case DisplayObjectKind::EditText: EditText::expect(object).render_self(context); return;
     case DisplayObjectKind::Avm2Button:
+      if (const auto& shown = object.get().button->current_state()) render(*shown, context);
+      return;
     case DisplayObjectKind::TextLine:
       // These kinds draw through their own arms where they are built.
       return;

@@ -75,6 +75,10 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(display.finish_avm2_clip),
     OSTREL_REQUIRED_HOOK(display.call_frame_script),
     OSTREL_REQUIRED_HOOK(display.run_script_goto),
+    OSTREL_REQUIRED_HOOK(display.allocate_avm2_button),
+    OSTREL_REQUIRED_HOOK(display.construct_avm2_button),
+    OSTREL_REQUIRED_HOOK(display.broadcast_frame_event),
+    OSTREL_REQUIRED_HOOK(display.dispatch_pending_load_events),
 };
 
 #undef OSTREL_REQUIRED_HOOK

@@ -97,7 +97,7 @@ TEST_F(MousePickTest, AnAs3ButtonsHitStateOffTheListIsTestedInTheButtonsSpace) {
     const DisplayObject clip = as3_clip(t, root, 1);
     const DisplayObject button = t.place(clip, display_object::make(ctx.mc, DisplayObjectKind::Avm2Button, fx.avm2_movie), 1);
     t.move(button, 1000, 1000);
-    button.write(ctx.mc).button->hit_test_state = t.box(0, 0, 200, 200);
+    button.write(ctx.mc).button->states[static_cast<std::size_t>(Avm2ButtonSlot::HitTest)] = t.box(0, 0, 200, 200);
     EXPECT_EQ(picked(ctx, twips_point(1100, 1100)), button);
     EXPECT_FALSE(picked(ctx, twips_point(100, 100)));
     button.write(ctx.mc).base.matrix.a = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -324,6 +325,36 @@ TEST(Swfrun, BitmapsMatchTheirGolden) {
   const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "bitmaps.swf"));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "bitmaps.txt"));
+}
+
+// SimpleButtons: four states read back, states moved out of containers
+// and refused when they would make the button its own ancestor; a class
+// bound to a button symbol and the timeline's button build their states
+// from the records (one record: its shape; none or several: a clip).
+TEST(Swfrun, SimpleButtonsMatchTheirGolden) {
+  const ToolRun run = run_swfrun("--frames 1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "simple_buttons.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "simple_buttons.txt"));
+}
+
+// A button whose up state holds a clip runs a frame pass of its own from
+// SWF 10 (one more "frameConstructed" and "exitFrame" each); of ten such
+// buttons in one frame only eight run one, with one warning.
+TEST(Swfrun, ButtonFramePassesFollowTheVersionAtMostEightAFrame) {
+  for (const std::string version : {"9", "10"}) {
+    const auto movie = quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / ("button_passes" + version + ".swf"));
+    const ToolRun run = run_swfrun("--frames 3 " + movie);
+    EXPECT_EQ(run.status, 0) << version;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / ("button_passes" + version + ".txt"))) << version;
+    ::setenv("MORVATH_LOG", "warn", 1);
+    const ToolRun logged = run_swfrun("--frames 3 " + movie, true);
+    ::unsetenv("MORVATH_LOG");
+    std::size_t warnings = 0;
+    for (std::size_t at = logged.out.find("own frame passes exceed"); at != std::string::npos;
+         at = logged.out.find("own frame passes exceed", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, version == "10" ? 1u : 0u) << version;
+  }
 }
 
 // ABC in several blocks: a frame's blocks load in tag order before its

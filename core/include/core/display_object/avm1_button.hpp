@@ -44,13 +44,20 @@ struct Avm1ButtonAction {
 
 // The four transition sounds, by slot.
 enum class ButtonSoundSlot : std::uint8_t { UpToOver = 0, OverToDown = 1, DownToOver = 2, OverToUp = 3 };
+using ButtonSounds = std::array<std::optional<swf::ButtonSound>, 4>;
+
+// What the buttons of both machines take from their tags: a record in the
+// engine's terms, and a DefineButtonSound's entries by slot (a missing
+// sound leaves its slot empty).
+Avm1ButtonRecord button_record_from_swf(const swf::ButtonRecord& record);
+ButtonSounds button_sounds_from(const swf::DefineButtonSound& sounds);
 
 struct Avm1ButtonData {
   std::shared_ptr<const SwfMovie> movie;
   std::uint16_t id = 0;
   std::vector<Avm1ButtonRecord> records;
   std::vector<Avm1ButtonAction> actions;
-  std::array<std::optional<swf::ButtonSound>, 4> sounds;
+  ButtonSounds sounds;
 
   const std::optional<swf::ButtonSound>& sound(ButtonSoundSlot slot) const {
     return sounds[static_cast<std::size_t>(slot)];
@@ -125,6 +132,12 @@ private:
 };
 
 namespace display_object {
+
+// A character of the button's movie for one of its records, with the
+// button as its parent and the record's depth. A record naming the button
+// itself, or a button nested too deep in timelines, places nothing.
+std::optional<DisplayObject> instantiate_button_record(DisplayContext& ctx, DisplayObject button,
+                                                       std::uint16_t button_id, const Avm1ButtonRecord& record);
 
 // Starts, or stops, the sound character `id` of the object's movie by the
 // sound info's event: Event always starts, Start only when no instance of

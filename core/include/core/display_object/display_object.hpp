@@ -7,6 +7,7 @@
 // the display list reaches them through DisplayHooks (each unset hook is a
 // step with nothing to do) and through the presence flags below, which those
 // subsystems set when they attach their objects.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,9 @@ class EditTextData;  // core/display_object/edit_text.hpp
 // is hit through its hit-area objects (ascending depth); the AVM2 button
 // through its hit-test state object, which need not be on the display list.
 class Avm1ButtonStatic;  // core/display_object/avm1_button.hpp
+class Avm2ButtonStatic;  // core/display_object/avm2_button.hpp
+// The AS3 button's state slots, in the order of the record state bits.
+enum class Avm2ButtonSlot : std::uint8_t { Up = 0, Over = 1, Down = 2, HitTest = 3 };
 struct ButtonData {
   ButtonState state = ButtonState::Up;
   bool enabled = true;
@@ -72,8 +76,22 @@ struct ButtonData {
   std::optional<gc::Gc<Avm1ButtonStatic>> avm1_static;
   swf::Rectangle hit_bounds = render::invalid_rectangle();
   bool initialized = false;
-  std::optional<DisplayObject> current_state;
-  std::optional<DisplayObject> hit_test_state;
+
+  // The AS3 button: its shared definition, its four state objects (only the
+  // shown one has the button as its parent), the AS3 trackAsMenu flag, and
+  // where its first construct step stands. `own_frame_ran`: that step ran a
+  // frame pass of its own, which the next frame-script step follows.
+  std::optional<gc::Gc<Avm2ButtonStatic>> avm2_static;
+  std::array<std::optional<DisplayObject>, 4> states;
+  bool track_as_menu = false;
+  bool needs_frame_construction = false;
+  bool states_built = false;
+  bool own_frame_ran = false;
+
+  const std::optional<DisplayObject>& slot(Avm2ButtonSlot s) const { return states[static_cast<std::size_t>(s)]; }
+  // The state object shown (of `state`'s slot); none for an AVM1 button.
+  const std::optional<DisplayObject>& current_state() const { return states[static_cast<std::size_t>(state)]; }
+  const std::optional<DisplayObject>& hit_test_state() const { return slot(Avm2ButtonSlot::HitTest); }
   void trace(gc::Tracer& tracer) const;
 };
 struct PlayerText;   // core/display_object/edit_text.hpp
@@ -269,6 +287,16 @@ struct DisplayHooks {
   // The goto a frame script asked for, counted as a call: to another frame,
   // or the goto phases again for the current one.
   std::function<void(DisplayContext&, DisplayObject clip, std::uint16_t frame)> run_script_goto;
+  // The AS3 button's script half: its AS3 object, of the class bound to
+  // its symbol (else SimpleButton), made without running a constructor;
+  // later the constructor run (a throw is reported, the button kept).
+  std::function<void(DisplayContext&, DisplayObject button)> allocate_avm2_button;
+  std::function<void(DisplayContext&, DisplayObject button)> construct_avm2_button;
+  // A frame event ("frameConstructed", "exitFrame") to its AS3 listeners,
+  // and the load events that wait: the steps of a frame pass an AS3 button
+  // runs of its own.
+  std::function<void(DisplayContext&, std::string_view event)> broadcast_frame_event;
+  std::function<void(DisplayContext&)> dispatch_pending_load_events;
 };
 
 // Whether the focused object's outline is drawn.
@@ -295,6 +323,10 @@ struct DisplayState {
   std::uint32_t nested_placements = 0;
   // How deep focus changes now nest (a focus handler moving focus again).
   std::uint32_t focus_nesting = 0;
+  // How many frame passes AS3 buttons' construct steps have run since the
+  // frame began, and whether one skipped since has been warned of.
+  std::uint32_t button_frame_passes = 0;
+  bool button_pass_skip_warned = false;
 
   void trace(gc::Tracer& tracer) const;
 };

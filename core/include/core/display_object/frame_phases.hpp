@@ -21,6 +21,9 @@ bool phase_depth_exceeded(DisplayObject container);
 void enter_frame(DisplayContext& ctx, DisplayObject object);
 void construct_frame(DisplayContext& ctx, DisplayObject object);
 void run_frame_scripts(DisplayContext& ctx, DisplayObject object);
+// A new object of an AVM2 movie brought to the frame in progress: its
+// enter-frame step, and its construct step unless frames are entered now.
+void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object);
 
 // The stage's children in render order. The "enterFrame" broadcast that
 // follows the stage's enter-frame step is the caller's.

@@ -136,6 +136,8 @@ void install_display_hooks(DisplayHooks& hooks) {
     hooks.avm2_phase = [](DisplayContext& ctx) { return ctx.avm2 ? ctx.avm2->phase() : LifecyclePhase::Idle; };
   }
   if (!hooks.construct_avm2_object) hooks.construct_avm2_object = construct_avm2_object;
+  if (!hooks.allocate_avm2_button) hooks.allocate_avm2_button = allocate_button_object;
+  if (!hooks.construct_avm2_button) hooks.construct_avm2_button = construct_button_object;
   if (!hooks.construct_avm2_clip) {
     hooks.construct_avm2_clip = [](DisplayContext& ctx, DisplayObject object) {
       const MovieClip clip = MovieClip::expect(object);

@@ -32,9 +32,10 @@ const KindObject* kind_object(DisplayObjectKind kind) {
   return nullptr;
 }
 
-// The class a shape's symbol is bound to, if any.
+// The class a shape's or button's symbol is bound to, if any.
 std::optional<avm2::ClassObject> bound_class(const avm2::Avm2& avm2, DisplayObject object) {
   const auto& movie = object.get().movie;
+  if (object.get().character_id == 0) return std::nullopt;
   for (const avm2::CharacterClass& entry : avm2.movie_links.character_classes) {
     if (entry.id != object.get().character_id || entry.movie.lock() != movie) continue;
     return avm2::ClassObject(entry.class_object.cast<avm2::ClassObjectData>());
@@ -66,11 +67,29 @@ void construct_avm2_object(DisplayContext& ctx, DisplayObject object) {
   display_object::on_construction_complete(ctx, object);
 }
 
-void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object) {
-  if (!display_object::is_avm2_movie(object)) return;
-  const bool entering = ctx.avm2 && ctx.avm2->phase() == LifecyclePhase::Enter;
-  display_object::enter_frame(ctx, object);
-  if (!entering) display_object::construct_frame(ctx, object);
+namespace {
+avm2::ClassObject button_class(const avm2::Avm2& avm2, DisplayObject button) {
+  return bound_class(avm2, button).value_or(avm2.classes().simple_button);
+}
+}  // namespace
+
+void allocate_button_object(DisplayContext& ctx, DisplayObject button) {
+  if (!ctx.avm2 || button.get().has_avm2_object) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
+  avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, button.get().movie));
+  if (!avm2.system_classes) return;
+  const avm2::StageObject made = avm2::StageObject::for_display_object(cx, button_class(avm2, button), button);
+  display_object::set_avm2_object(ctx, button, avm2::Object(made));
+}
+
+void construct_button_object(DisplayContext& ctx, DisplayObject button) {
+  const auto object = avm2::Object::from_handle(button.get().avm2_object);
+  if (!ctx.avm2 || !object) return;
+  avm2::Avm2& avm2 = ctx.avm2->avm2();
+  avm2::Context cx = ctx.avm2->context(avm2::movie_domain(avm2, button.get().movie));
+  if (!avm2.system_classes) return;
+  if (auto ran = avm2::ClassObject::call_init(cx, button_class(avm2, button), avm2::Value(*object), {}); !ran)
+    avm2::uncaught_error(cx, ran.error(), "Error running AVM2 construction for button");
 }
 
 }  // namespace kestrune::avm2

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "core/display_object/avm1_button.hpp"
+#include "core/display_object/avm2_button.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/text.hpp"
 #include "core/display_object/graphic.hpp"
@@ -128,6 +129,8 @@ struct Definer {
       base::log::warn(movie_clip_target, "DefineButtonSound: Tried to apply on non-button ID {}", record.id);
     } else if (const auto button = Avm1Button::from(*character->prototype)) {
       button->set_sounds(ctx.mc, record);
+    } else if (const auto as3_button = Avm2Button::from(*character->prototype)) {
+      as3_button->set_sounds(ctx.mc, record);
     } else if (ctx.hooks.set_button_sounds) {
       ctx.hooks.set_button_sounds(ctx, *character->prototype, record);
     }
@@ -185,9 +188,10 @@ struct Definer {
           } else if constexpr (std::is_same_v<T, swf::DefineEditText>) {
             edit_text(t);
           } else if constexpr (std::is_same_v<T, swf::DefineButton> || std::is_same_v<T, swf::DefineButton2>) {
-            const auto invalid = render::invalid_rectangle();
             library.register_character(
-                t.id, avm2() ? prototype(CharacterTag::Avm2Button, DisplayObjectKind::Avm2Button, t.id, invalid, invalid)
+                t.id, avm2() ? Character{.tag = CharacterTag::Avm2Button,
+                                         .prototype =
+                                             Avm2Button::from_swf_tag(ctx.mc, t, library.swf(), true).as_display_object()}
                              : Character{.tag = CharacterTag::Avm1Button,
                                          .prototype = Avm1Button::from_swf_tag(ctx.mc, t, library.swf())
                                                           .as_display_object()});

@@ -90,6 +90,17 @@ void run_goto_frame_phases(DisplayContext& display, std::span<const DisplayObjec
   frame_lifecycle::run_goto_frame_phases(*display.update, objects, clip.node);
 }
 
+// An AS3 button's frame pass of its own goes through the player's steps.
+void broadcast_frame_event(DisplayContext& display, std::string_view event) {
+  if (display.update && display.update->hooks.broadcast_frame_event)
+    display.update->hooks.broadcast_frame_event(*display.update, event);
+}
+
+void dispatch_pending_load_events(DisplayContext& display) {
+  if (display.update && display.update->hooks.dispatch_pending_load_events)
+    display.update->hooks.dispatch_pending_load_events(*display.update);
+}
+
 std::optional<std::uint16_t> root_current_frame(UpdateContext& context) {
   if (!context.display_stage) return std::nullopt;
   const auto root = context.display_stage->get().children->child_at_depth(0);
@@ -105,6 +116,9 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.avm1_run_frame) hooks.avm1_run_frame = run_avm1_frame;
   if (!hooks.display.run_avm1_frame) hooks.display.run_avm1_frame = movie_clip::run_avm1_timeline;
   if (!hooks.display.run_goto_frame_phases) hooks.display.run_goto_frame_phases = run_goto_frame_phases;
+  if (!hooks.display.broadcast_frame_event) hooks.display.broadcast_frame_event = broadcast_frame_event;
+  if (!hooks.display.dispatch_pending_load_events)
+    hooks.display.dispatch_pending_load_events = dispatch_pending_load_events;
   if (!hooks.enter_frame) hooks.enter_frame = phase_enter_frame;
   if (!hooks.construct_frame) hooks.construct_frame = phase_construct_frame;
   if (!hooks.run_frame_scripts) hooks.run_frame_scripts = phase_run_frame_scripts;

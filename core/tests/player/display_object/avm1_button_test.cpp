@@ -15,6 +15,9 @@ namespace kestrune {
 namespace {
 
 using test::AssembledPlayer;
+using test::RecordingSounds;
+using test::SoundEvents;
+using test::slot_of;
 
 // Button 10 at (10, 10): red when up, blue (moved 5 px right) when over or
 // down, hit through the green square; each action traces its name.
@@ -232,39 +235,6 @@ showframe
   nested.step();
   EXPECT_TRUE(log.contains("kestrune_core::display_object::avm1_button", base::log::Level::Error,
                            "timelines nested deeper than"));
-}
-
-// An audio backend that plays every sound for ever and says which started
-// and stopped.
-struct SoundEvents {
-  std::vector<std::string> events;  // "start <sound slot>", "stop <sound slot>"
-};
-class RecordingSounds final : public NullAudioBackend {
-public:
-  explicit RecordingSounds(std::shared_ptr<SoundEvents> log) : log_(std::move(log)) {}
-  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound, const swf::SoundInfo&) override {
-    const SoundInstanceHandle instance{SlotKey{next_++, 1}};
-    sound_of_.push_back(sound.key.index);
-    log_->events.push_back("start " + std::to_string(sound.key.index));
-    return instance;
-  }
-  void stop_sound(SoundInstanceHandle instance) override {
-    log_->events.push_back("stop " + std::to_string(sound_of_.at(instance.key.index - 1)));
-  }
-  bool is_instance_active(SoundInstanceHandle) const override { return true; }
-
-private:
-  std::shared_ptr<SoundEvents> log_;
-  std::vector<std::uint32_t> sound_of_;
-  std::uint32_t next_ = 1;
-};
-
-// The slot number of each sound id's registered handle.
-std::string slot_of(AssembledPlayer& p, std::uint16_t id) {
-  return p.with([&](UpdateContext& context) {
-    const MovieLibrary* library = context.library.library_for_movie(context.root_movie);
-    return std::to_string(library->character_by_id(id)->sound_handle->key.index);
-  });
 }
 
 // Button 10 at (10, 10) with the sounds 20 to 23 and `sounds` as its

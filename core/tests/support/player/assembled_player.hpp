@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/display_object/avm1_button.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/player/mouse_update.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "swfasm/assemble.hpp"
@@ -96,5 +97,38 @@ struct AssembledPlayer : TimelinePlayer {
   }
   std::vector<std::string> traces() { return std::exchange(player.log->traces, {}); }
 };
+
+// An audio backend that plays every sound for ever and says which started
+// and stopped.
+struct SoundEvents {
+  std::vector<std::string> events;  // "start <sound slot>", "stop <sound slot>"
+};
+class RecordingSounds final : public NullAudioBackend {
+public:
+  explicit RecordingSounds(std::shared_ptr<SoundEvents> log) : log_(std::move(log)) {}
+  base::Result<SoundInstanceHandle, AudioError> start_sound(SoundHandle sound, const swf::SoundInfo&) override {
+    const SoundInstanceHandle instance{SlotKey{next_++, 1}};
+    sound_of_.push_back(sound.key.index);
+    log_->events.push_back("start " + std::to_string(sound.key.index));
+    return instance;
+  }
+  void stop_sound(SoundInstanceHandle instance) override {
+    log_->events.push_back("stop " + std::to_string(sound_of_.at(instance.key.index - 1)));
+  }
+  bool is_instance_active(SoundInstanceHandle) const override { return true; }
+
+private:
+  std::shared_ptr<SoundEvents> log_;
+  std::vector<std::uint32_t> sound_of_;
+  std::uint32_t next_ = 1;
+};
+
+// The slot number of each sound id's registered handle.
+inline std::string slot_of(AssembledPlayer& p, std::uint16_t id) {
+  return p.with([&](UpdateContext& context) {
+    const MovieLibrary* library = context.library.library_for_movie(context.root_movie);
+    return std::to_string(library->character_by_id(id)->sound_handle->key.index);
+  });
+}
 
 }  // namespace kestrune::test

@@ -1,8 +1,7 @@
 #pragma once
 // The AS3 side of display objects that are not clips: the objects shapes,
-// static text and morph shapes of AVM2 movies get in their construct step,
-// and the catch-up that brings an object made while a frame runs up to the
-// frame's phase.
+// static text, morph shapes and bitmaps of AVM2 movies get in their
+// construct step, and the AS3 button's object and constructor.
 #include "core/display_object/display_object.hpp"
 
 namespace kestrune::avm2 {
@@ -14,9 +13,10 @@ namespace kestrune::avm2 {
 // construction completes. Other kinds and AVM1 movies: nothing.
 void construct_avm2_object(DisplayContext& ctx, DisplayObject object);
 
-// For an object of an AVM2 movie made while a frame runs: its enter-frame
-// step, then, unless the frame is in its enter phase (read before that
-// step), its construct-frame step. Objects of AVM1 movies are left alone.
-void catchup_display_object_to_frame(DisplayContext& ctx, DisplayObject object);
+// The AS3 button's object, of the class bound to its symbol (else
+// SimpleButton), made without a constructor; then that constructor run,
+// a throw reported as uncaught and the button kept.
+void allocate_button_object(DisplayContext& ctx, DisplayObject button);
+void construct_button_object(DisplayContext& ctx, DisplayObject button);
 
 }  // namespace kestrune::avm2

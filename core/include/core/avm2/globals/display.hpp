@@ -1,8 +1,9 @@
 #pragma once
 // The natives of flash.display::MovieClip and flash.display::Sprite that
 // drive a timeline: frame scripts, play and stop, gotos, the playhead; and
-// the allocators that give script-made Sprites, Shapes and Bitmaps their
-// display objects; the Bitmap's properties.
+// the allocators that give script-made Sprites, Shapes, Bitmaps and
+// SimpleButtons their display objects; the Bitmap's and SimpleButton's
+// properties.
 // They act on the clip behind the receiving object; on any other receiver
 // a getter gives undefined and the rest do nothing.
 #include <span>
@@ -63,5 +64,33 @@ Result<Value> get_smoothing(Context& cx, Value receiver, std::span<const Value> 
 Result<Value> set_smoothing(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace bitmap
+
+namespace simple_button {
+// The button of the library symbol the class (or a superclass below
+// SimpleButton) is bound to, brought to the frame; else an empty button of
+// the root movie, named, with no frame phases run.
+Result<Object> simple_button_allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+// The four state objects, null for an empty slot; setting one moves the
+// object into the slot (ArgumentError #2024 for the button itself, #2150
+// for one of its ancestors, nothing changed).
+Result<Value> get_up_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_up_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_over_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_over_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_down_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_down_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_hit_test_state(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_hit_test_state(Context& cx, Value receiver, std::span<const Value> args);
+// false also shows the up state.
+Result<Value> get_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_enabled(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_track_as_menu(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_track_as_menu(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_use_hand_cursor(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_use_hand_cursor(Context& cx, Value receiver, std::span<const Value> args);
+// The constructor's four states (null leaves a slot alone), then the
+// button's construct step.
+Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace simple_button
 
 }  // namespace kestrune::avm2::globals::flash::display

@@ -7,6 +7,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/display/display_objects.hpp"
+#include "core/display_object/frame_phases.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "timeline_fixture.hpp"
 
@@ -179,7 +180,7 @@ TEST(Avm2PhasesTest, CatchUpRunsTheConstructStepOutsideTheEnterPhaseOnly) {
         const MovieClip clip = MovieClip::new_empty(context.mc, movie);
         clip.set_flag(context.mc, movie_clip_flags::PLAYING, true);
         context.phase = c.phase;
-        avm2::catchup_display_object_to_frame(ctx, clip.as_display_object());
+        display_object::catchup_display_object_to_frame(ctx, clip.as_display_object());
         context.phase = LifecyclePhase::Idle;
         // An AVM1 movie's object is left alone: its timeline does not advance.
         EXPECT_EQ(clip.current_frame(), as3 ? 1 : 0) << as3;

@@ -1,7 +1,7 @@
-// The instance allocators of flash.display::Sprite, Shape and Bitmap: every
-// Sprite, MovieClip, Shape, Bitmap and every class bound to a library symbol
-// that a script constructs gets its display object here, before its
-// constructor runs.
+// The instance allocators of flash.display::Sprite, Shape, Bitmap and
+// SimpleButton: every Sprite, MovieClip, Shape, Bitmap, SimpleButton and
+// every class bound to a library symbol that a script constructs gets its
+// display object here, before its constructor runs.
 #include "bitmap_data_seam.hpp"
 
 #include "base/log.hpp"
@@ -9,6 +9,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/avm2/stage_object.hpp"
+#include "core/display_object/avm2_button.hpp"
 #include "core/display_object/bitmap.hpp"
 #include "core/display_object/frame_phases.hpp"
 #include "core/display_object/graphic.hpp"
@@ -143,5 +144,22 @@ Result<Object> bitmap_allocator(Context& cx, gc::Gc<ClassObjectData> class_objec
 }
 
 }  // namespace bitmap
+
+namespace simple_button {
+
+Result<Object> simple_button_allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  if (!cx.player) return detached(cx, class_object);
+  const ClassObject cls(class_object);
+  if (const auto symbol = bound_symbol(cx, cls->inner_class(), cx.avm2.classes().simple_button->inner_class()))
+    return adopt(cx, cls, OSTREL_TRY(symbol_instance(cx, *symbol)));
+  DisplayContext ctx = cx.player->display_context();
+  const DisplayObject button = Avm2Button::new_empty(cx.mc, cx.player->root_movie()).as_display_object();
+  kestrune::display_object::set_default_instance_name(ctx, button);
+  const StageObject made = StageObject::for_display_object(cx, cls, button);
+  kestrune::display_object::set_avm2_object(ctx, button, Object(made));
+  return made;
+}
+
+}  // namespace simple_button
 
 }  // namespace kestrune::avm2::globals::flash::display
