@@ -67,7 +67,7 @@ void run(benchmark::State& state, const std::string& document, bool parse, bool 
   for (auto _ : state) {
     arena.mutate([&](gc::Mutation& mc, Root& root) {
       Context cx{mc, root.strings, root.avm2, std::nullopt, false, false};
-      root.avm2.xml_pretty_printing = pretty;
+      root.avm2.xml_settings.pretty_printing = pretty;
       if (parse) {
         auto nodes = e4x::parse_utf8(cx, document, std::nullopt, {false, false, true});
         if (!nodes) state.SkipWithError("the parse failed");
