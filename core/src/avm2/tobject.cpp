@@ -290,87 +290,69 @@ struct KindOps<ObjectKind::DictionaryObject> : Defaults {
   static void set_local_property_is_enumerable(Context&, Object, AvmString, bool) {}
 };
 
-// XML objects: the E4X meaning of the property operations (e4x/xml_object.cpp).
-template <>
-struct KindOps<ObjectKind::XmlObject> : Defaults {
-  static XmlObject xml(Object o) { return XmlObject::from(o).value(); }
+// XML and XMLList objects: the E4X meaning of the property operations
+// (e4x/xml_object.cpp, e4x/xml_list_object.cpp).
+template <class Handle>
+struct XmlKindOps : Defaults {
+  static Handle self(Object o) { return Handle::from(o).value(); }
   static bool has_own_property(Context& cx, Object o, const Multiname& name) {
-    return xml(o).has_own_property(cx, name);
-  }
-  static Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
-    return xml(o).has_property(cx, name);
+    return self(o).has_own_property(cx, name);
   }
   static Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
-    return xml(o).has_own_property(cx, e4x::name_to_multiname(cx, name));
+    return self(o).has_own_property(cx, e4x::name_to_multiname(cx, name));
   }
   static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
-    return xml(o).get_property_local(cx, name);
+    return self(o).get_property_local(cx, name);
   }
   static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
-    return xml(o).set_property_local(cx, name, value);
+    return self(o).set_property_local(cx, name, value);
   }
   static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
-    return xml(o).call_property_local(cx, name, args);
+    return self(o).call_property_local(cx, name, args);
   }
   static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
-    return xml(o).delete_property_local(cx, name);
+    return self(o).delete_property_local(cx, name);
   }
   static std::optional<Object> xml_descendants(Context& cx, Object o, const Multiname& name) {
-    return Object(xml(o).descendants(cx, name));
+    return Object(self(o).descendants(cx, name));
   }
-  // One position, 0, holding the object itself.
+  static constexpr bool kOwnEnumerantValue = true;
+};
+
+// An XML object enumerates one position, 0, holding the object itself.
+template <>
+struct KindOps<ObjectKind::XmlObject> : XmlKindOps<XmlObject> {
+  static Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
+    return self(o).has_property(cx, name);
+  }
   static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last == 0 ? 1 : 0; }
   static Result<Value> get_enumerant_name(Context&, Object, std::uint32_t index) {
     return index == 1 ? Value(std::int32_t{0}) : Value::null();
   }
-  static constexpr bool kOwnEnumerantValue = true;
   static Result<Value> get_enumerant_value(Context&, Object o, std::uint32_t index) {
     return index == 1 ? Value(o) : Value();
   }
 };
 
-// XMLList objects: the items by position, then the dynamic properties.
+// An XMLList enumerates its items by position, then its dynamic properties.
 template <>
-struct KindOps<ObjectKind::XmlListObject> : Defaults {
-  static XmlListObject list(Object o) { return XmlListObject::from(o).value(); }
-  static bool has_own_property(Context& cx, Object o, const Multiname& name) {
-    return list(o).has_own_property(cx, name);
-  }
-  static Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
-    return list(o).has_own_property(cx, e4x::name_to_multiname(cx, name));
-  }
-  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
-    return list(o).get_property_local(cx, name);
-  }
-  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
-    return list(o).set_property_local(cx, name, value);
-  }
-  static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
-    return list(o).call_property_local(cx, name, args);
-  }
-  static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
-    return list(o).delete_property_local(cx, name);
-  }
-  static std::optional<Object> xml_descendants(Context& cx, Object o, const Multiname& name) {
-    return Object(list(o).descendants(cx, name));
-  }
+struct KindOps<ObjectKind::XmlListObject> : XmlKindOps<XmlListObject> {
   // The count is read at every step: a loop body may remove items.
   static Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
-    const std::size_t count = list(o).length();
+    const std::size_t count = self(o).length();
     if (last < count) return last + 1;
     const std::uint32_t dynamic = ScriptObject::next_index(cx.mc, o, static_cast<std::uint32_t>(last - count));
     return dynamic == 0 ? 0 : static_cast<std::uint32_t>(dynamic + count);
   }
   static Result<Value> get_enumerant_name(Context&, Object o, std::uint32_t index) {
-    const std::size_t count = list(o).length();
+    const std::size_t count = self(o).length();
     if (index == 0) return Value::null();
     if (index <= count) return Value::from_u32(index - 1);
     return ScriptObject::key_at(o, static_cast<std::uint32_t>(index - count));
   }
-  static constexpr bool kOwnEnumerantValue = true;
   static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
     if (index == 0) return Value();
-    if (auto item = list(o).xml_object_child(cx, index - 1)) return Value(*item);
+    if (auto item = self(o).xml_object_child(cx, index - 1)) return Value(*item);
     return Value();
   }
 };
