@@ -1,5 +1,7 @@
 // XMLList objects: their entries, their target, and the list forms of the
 // property operations.
+#include <unordered_set>
+
 #include <fmt/format.h>
 
 #include "core/avm2/context.hpp"
@@ -146,24 +148,47 @@ Error long_list_error(Context& cx) { return error::make_error(cx, ErrorId::XmlAs
 
 }  // namespace
 
+// Each empty list of a chain resolves through its target, which may be
+// another empty list: a script can build chains of any length (`l = l.b` in
+// a loop), so the chain is walked with a list of its own, not by recursion.
 Result<std::optional<avm2::Object>> XmlListObject::resolve_value(Context& cx) const {
-  if (length() > 0) return std::optional<avm2::Object>(avm2::Object(*this));
-  reevaluate_target_object(cx);
-  const std::optional<avm2::Object> target = ptr->target_object();
-  const std::optional<Multiname> property = target_property();
-  if (!target || !property || !property->name() || property->is_attribute()) return std::optional<avm2::Object>();
-  avm2::Object base = *target;
-  if (auto list = XmlListObject::from(base)) {
-    const std::optional<avm2::Object> resolved = OSTREL_TRY(list->resolve_value(cx));
-    if (!resolved) return resolved;
-    base = *resolved;
+  std::vector<XmlListObject> chain;
+  std::unordered_set<const void*> seen;
+  std::optional<avm2::Object> base;
+  for (XmlListObject list = *this;;) {
+    if (list.length() > 0) {
+      base = avm2::Object(list);
+      break;
+    }
+    list.reevaluate_target_object(cx);
+    const std::optional<avm2::Object> target = list->target_object();
+    const std::optional<Multiname> property = list.target_property();
+    if (!target || !property || !property->name() || property->is_attribute()) return std::optional<avm2::Object>();
+    if (!seen.insert(list.ptr.get()).second) return std::optional<avm2::Object>();
+    chain.push_back(list);
+    const auto next = XmlListObject::from(*target);
+    if (!next) {
+      base = target;
+      break;
+    }
+    list = *next;
   }
-  std::optional<avm2::Object> found = OSTREL_TRY(read_target(cx, base, *property));
-  if (found && length_of(*found).value_or(0) > 0) return found;
-  if (auto list = XmlListObject::from(base); list && list->length() > 1)
-    return std::unexpected(long_list_error(cx));
-  OSTREL_TRY(tobject::set_property_local(cx, base, *property, Value(cx.common().empty_string())));
-  return read_target(cx, base, *property);
+  if (chain.empty()) return base;
+  // From the innermost list out: each reads its name from what the list
+  // inside it resolved to, and makes the node when the read is empty.
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Multiname property = *chain[i].target_property();
+    std::optional<avm2::Object> found = OSTREL_TRY(read_target(cx, *base, property));
+    if (!found || length_of(*found).value_or(0) == 0) {
+      if (auto list = XmlListObject::from(*base); list && list->length() > 1)
+        return std::unexpected(long_list_error(cx));
+      OSTREL_TRY(tobject::set_property_local(cx, *base, property, Value(cx.common().empty_string())));
+      found = OSTREL_TRY(read_target(cx, *base, property));
+    }
+    if (!found) return found;
+    base = found;
+  }
+  return base;
 }
 
 Result<AvmString> XmlListObject::to_xml_string(Context& cx) const {

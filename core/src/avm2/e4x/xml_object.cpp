@@ -162,14 +162,17 @@ Result<void> XmlObject::set_property_local(Context& cx, const Multiname& raw, Va
   if (removed.node) {
     element.insert_at(cx.mc, i, *removed.node);
   } else {
+    // The slot at the end: an empty element, which a text write names
+    // at once. A new element can be no ancestor, so it goes in without the
+    // cycle check's walk up the tree.
     i = element.content()->children.size();
-    element.append_child(cx.mc, E4XNode::empty_element(cx.mc, element));
     if (primitive) {
       std::optional<e4x::E4XNamespace> ns = e4x::node_namespace_of(name);
       if (!ns)
         if (auto dxns = e4x::default_xml_namespace(cx)) ns = e4x::E4XNamespace{*dxns, std::nullopt};
-      const E4XNode named = E4XNode::element(cx.mc, ns, *name.name(), element);
-      OSTREL_TRY(element.replace(cx, i, e4x::ChildValue(named)));
+      element.append_child(cx.mc, E4XNode::element(cx.mc, ns, *name.name(), element));
+    } else {
+      element.append_child(cx.mc, E4XNode::empty_element(cx.mc, element));
     }
   }
   if (!primitive) {

@@ -152,5 +152,28 @@ TEST_F(XmlObjects, EnumerationReadsTheCountAtEveryStep) {
   });
 }
 
+// A write through a long chain of empty lists (each read from the one
+// before) makes the whole path of elements, one per list, without nesting
+// a native call per list.
+TEST_F(XmlObjects, AWriteThroughALongChainOfEmptyListsMakesEveryLevel) {
+  run([&](Context& cx, TestRoot&) {
+    constexpr std::size_t kDepth = 100'000;
+    const E4XNode root = parse_one(cx, "<r/>");
+    const Multiname b = cx.public_name(cx.intern("b"));
+    Value chain = XmlObject::make(cx, root).get_property_local(cx, b).value();
+    for (std::size_t i = 1; i < kDepth; ++i) chain = list_of(chain).get_property_local(cx, b).value();
+    ASSERT_TRUE(list_of(chain).set_property_local(cx, cx.public_name(cx.intern("c")), Value(str(cx, "end"))));
+    std::size_t depth = 0;
+    E4XNode n = root;
+    while (child_count(n) == 1 && child(n, 0).is_element() && child(n, 0).local_name() &&
+           text(*child(n, 0).local_name()) == "b") {
+      n = child(n, 0);
+      ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(flat(cx, n), "<b><c>end</c></b>");
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm2::testing
