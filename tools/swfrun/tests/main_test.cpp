@@ -170,6 +170,15 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   }
 }
 
+// Writing an attribute wildcard where no attribute exists ends the script
+// with an error it cannot catch; the player runs the next frame.
+TEST(Swfrun, AnUncatchableXmlErrorEndsTheScriptAndNotThePlayer) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "XmlAttributeWildcard.swf";
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(movie));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "XmlAttributeWildcard.txt"));
+}
+
 // The String, RegExp, Math and Number movies, the prototype functions of the
 // primitive classes and the top-level functions, against their expected text
 // (the SWF 10 build differs in localeCompare without argument).
