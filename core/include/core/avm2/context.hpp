@@ -157,6 +157,9 @@ struct Context {
   // The player the code runs in (what the display natives reach the display
   // list through); none outside a player.
   PlayerServices* player = nullptr;
+  // The default XML namespace of the innermost running bytecode call (set
+  // for the length of the call); none outside any call.
+  const std::optional<AvmString>* default_xml_namespace = nullptr;
 
   StringContext strings() { return StringContext{mc, interner}; }
   const CommonStrings& common() const { return interner.common(); }

@@ -10,9 +10,10 @@ ParseSettings parse_settings(const Avm2& avm2) {
   return ParseSettings{s.ignore_comments, s.ignore_processing_instructions, s.ignore_whitespace};
 }
 
-// The object operations run below the interpreter and are not handed the
-// running activation: names they read in take no default XML namespace.
-std::optional<AvmString> default_xml_namespace(Context&) { return std::nullopt; }
+std::optional<AvmString> default_xml_namespace(Context& cx) {
+  if (!cx.default_xml_namespace) return std::nullopt;
+  return *cx.default_xml_namespace;
+}
 
 std::optional<E4XNode> single_node(const Value& v) {
   if (auto xml = XmlObject::from(v)) return xml->node();

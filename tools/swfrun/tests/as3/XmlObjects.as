@@ -16,6 +16,7 @@ package {
       calls();
       enumeration();
       names();
+      defaultNamespace();
       trace("abc".split("", 2));
     }
 
@@ -169,6 +170,15 @@ package {
       for (key in x) keys.push(key);
       trace("xml keys", keys.join(","));
       for each (var v:* in x) trace("xml value", v === x);
+    }
+
+    // Names read in by the object operations take the running function's
+    // default XML namespace.
+    private function defaultNamespace():void {
+      var d:XML = new XML('<r xmlns="urn:d"><b>1</b></r>');
+      default xml namespace = "urn:d";
+      d.c = "2";
+      trace("default", d.b.length(), d.c.length(), d.toXMLString());
     }
 
     private function names():void {

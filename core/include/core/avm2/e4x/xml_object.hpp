@@ -160,7 +160,8 @@ namespace e4x {
 
 // The player's XML settings as the parser takes them.
 ParseSettings parse_settings(const Avm2& avm2);
-// The default XML namespace names are read in by the object operations.
+// The default XML namespace of the running bytecode call, which names the
+// object operations read in take.
 std::optional<AvmString> default_xml_namespace(Context& cx);
 // The node of an XML object, or of an XMLList object's only item.
 std::optional<E4XNode> single_node(const Value& v);
