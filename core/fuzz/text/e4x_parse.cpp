@@ -91,19 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bytes that are not UTF-8 reach only the byte entry; its trees may hold
     // lone surrogates, which no printed text can carry back.
     auto raw = e4x::parse_utf8(cx, text, std::nullopt, settings);
-    cx.avm2.xml_pretty_printing = false;
+    cx.avm2.xml_settings.pretty_printing = false;
     if (raw)
       for (const e4x::E4XNode n : *raw) check(e4x::xml_to_xml_string(cx, n).has_value());
     const Value script_text(AvmString::new_utf8_bytes(mc, std::span(data + 2, size - 2)));
     auto nodes = e4x::parse(cx, script_text, std::nullopt, settings);
     if (!nodes) return;
-    cx.avm2.xml_pretty_indent = indent;
-    cx.avm2.xml_pretty_printing = (flags & 8) != 0;
+    cx.avm2.xml_settings.pretty_indent = indent;
+    cx.avm2.xml_settings.pretty_printing = (flags & 8) != 0;
     for (const e4x::E4XNode n : *nodes) {
-      cx.avm2.xml_pretty_printing = (flags & 8) != 0;
+      cx.avm2.xml_settings.pretty_printing = (flags & 8) != 0;
       auto pretty = e4x::xml_to_xml_string(cx, n);
-      check(pretty || cx.avm2.xml_pretty_printing);
-      cx.avm2.xml_pretty_printing = false;
+      check(pretty || cx.avm2.xml_settings.pretty_printing);
+      cx.avm2.xml_settings.pretty_printing = false;
       auto printed = e4x::xml_to_xml_string(cx, n);
       check(printed.has_value());
       if (!reads_back(n)) continue;

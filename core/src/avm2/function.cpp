@@ -83,17 +83,20 @@ Result<Value> exec_bytecode(Context& cx, const CallTarget& target, Value receive
   Value* window = cx.avm2.stack.take(length);
   if (!window) return std::unexpected(stack_overflow(cx));
   Activation activation(cx, method, target.scope, target.super_class_obj);
-  // The window and the scopes go back however the body ends, an allocator
-  // failure unwinding through it included.
+  // The window, the scopes and the caller's default XML namespace go back
+  // however the body ends, an allocator failure unwinding through it included.
   struct Window {
     Context& cx;
     std::uint64_t length;
     std::size_t scope_base;
+    const std::optional<AvmString>* caller_dxns;
     ~Window() {
       cx.avm2.scopes.truncate(scope_base);
       cx.avm2.stack.give_back(length);
+      cx.default_xml_namespace = caller_dxns;
     }
-  } const window_back{cx, length, activation.scope_base};
+  } const window_back{cx, length, activation.scope_base, cx.default_xml_namespace};
+  cx.default_xml_namespace = &activation.default_xml_namespace;
   OSTREL_TRY(activation.from_method(receiver, args, callee, *info, window));
   cx.avm2.call_stack.push_back(method);
   Result<Value> ran = activation.run_actions();

@@ -5,19 +5,6 @@
 
 namespace kestrune::avm2 {
 
-namespace {
-
-// A record of a system class: through its class object once there is one,
-// else from the definition (before start-up has made class objects).
-template <class Data, class... Args>
-gc::Gc<Data> system_record(Context& cx, gc::Gc<Class> cls, Args&&... args) {
-  if (auto class_object = ClassObject::of(cls))
-    return ScriptObject::instance_record<Data>(cx.mc, class_object->ptr, std::forward<Args>(args)...);
-  return cx.mc.make<Data>(cls, cls->instance_vtable(), cls->prototype(), std::forward<Args>(args)...);
-}
-
-}  // namespace
-
 void ArrayObjectData::trace(gc::Tracer& tracer) const {
   ObjectBase::trace(tracer);
   storage_.trace(tracer);
@@ -56,7 +43,7 @@ Result<Object> ArrayObject::allocator(Context& cx, gc::Gc<ClassObjectData> class
 }
 
 ArrayObject ArrayObject::from_storage(Context& cx, ArrayObjectData::Storage storage) {
-  return ArrayObject(system_record<ArrayObjectData>(cx, cx.avm2.class_defs().array, std::move(storage)));
+  return ArrayObject(ScriptObject::system_record<ArrayObjectData>(cx.mc, cx.avm2.class_defs().array, std::move(storage)));
 }
 
 ArrayObject ArrayObject::for_prototype(Context& cx, ClassObject array_class) {

@@ -48,6 +48,15 @@ void QNameObjectData::trace(gc::Tracer& tracer) const {
   name_.trace(tracer);
 }
 
+std::optional<AvmString> QNameObjectData::uri(AvmString empty) const {
+  const NamespaceSet& set = name_.ns();
+  if (set.len() == 0) base::fatal("Malformed multiname");
+  if (set.len() > 1) return empty;
+  const std::optional<Namespace> only = set.only();
+  if (!only) return std::nullopt;
+  return only->uri();
+}
+
 gc::Gc<VTable> instance_vtable_of(gc::Gc<Class> cls) {
   if (cls->class_objects().empty()) return cls->instance_vtable();
   return cls->class_objects().front()->instance_vtable();

@@ -9,6 +9,8 @@
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/e4x/names.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/proxy_object.hpp"
@@ -134,11 +136,9 @@ struct KindOps<ObjectKind::QNameObject> : Defaults {
   }
   static constexpr bool kOwnEnumerantValue = true;
   static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
-    const Multiname& name = QNameObject::from(o).value()->name();
-    if (index == 1) {
-      if (auto only = name.ns().only()) return Value(only->uri());
-      return Value::null();
-    }
+    const auto qname = QNameObject::from(o).value();
+    const Multiname& name = qname->name();
+    if (index == 1) return Value(qname->uri(cx.common().empty_string()).value_or(cx.common().empty_string()));
     if (index == 2) return Value(name.name() ? *name.name() : cx.common().ascii_char('*'));
     return Value();
   }
@@ -288,6 +288,73 @@ struct KindOps<ObjectKind::DictionaryObject> : Defaults {
     return ScriptObject::value_at(o, index);
   }
   static void set_local_property_is_enumerable(Context&, Object, AvmString, bool) {}
+};
+
+// XML and XMLList objects: the E4X meaning of the property operations
+// (e4x/xml_object.cpp, e4x/xml_list_object.cpp).
+template <class Handle>
+struct XmlKindOps : Defaults {
+  static Handle self(Object o) { return Handle::from(o).value(); }
+  static bool has_own_property(Context& cx, Object o, const Multiname& name) {
+    return self(o).has_own_property(cx, name);
+  }
+  static Result<bool> has_own_property_string(Context& cx, Object o, AvmString name) {
+    return self(o).has_own_property(cx, e4x::name_to_multiname(cx, name));
+  }
+  static Result<Value> get_property_local(Context& cx, Object o, const Multiname& name) {
+    return self(o).get_property_local(cx, name);
+  }
+  static Result<void> set_property_local(Context& cx, Object o, const Multiname& name, Value value) {
+    return self(o).set_property_local(cx, name, value);
+  }
+  static Result<Value> call_property_local(Context& cx, Object o, const Multiname& name, std::span<const Value> args) {
+    return self(o).call_property_local(cx, name, args);
+  }
+  static Result<bool> delete_property_local(Context& cx, Object o, const Multiname& name) {
+    return self(o).delete_property_local(cx, name);
+  }
+  static std::optional<Object> xml_descendants(Context& cx, Object o, const Multiname& name) {
+    return Object(self(o).descendants(cx, name));
+  }
+  static constexpr bool kOwnEnumerantValue = true;
+};
+
+// An XML object enumerates one position, 0, holding the object itself.
+template <>
+struct KindOps<ObjectKind::XmlObject> : XmlKindOps<XmlObject> {
+  static Result<bool> has_property(Context& cx, Object o, const Multiname& name) {
+    return self(o).has_property(cx, name);
+  }
+  static Result<std::uint32_t> get_next_enumerant(Context&, Object, std::uint32_t last) { return last == 0 ? 1 : 0; }
+  static Result<Value> get_enumerant_name(Context&, Object, std::uint32_t index) {
+    return index == 1 ? Value(std::int32_t{0}) : Value::null();
+  }
+  static Result<Value> get_enumerant_value(Context&, Object o, std::uint32_t index) {
+    return index == 1 ? Value(o) : Value();
+  }
+};
+
+// An XMLList enumerates its items by position, then its dynamic properties.
+template <>
+struct KindOps<ObjectKind::XmlListObject> : XmlKindOps<XmlListObject> {
+  // The count is read at every step: a loop body may remove items.
+  static Result<std::uint32_t> get_next_enumerant(Context& cx, Object o, std::uint32_t last) {
+    const std::size_t count = self(o).length();
+    if (last < count) return last + 1;
+    const std::uint32_t dynamic = ScriptObject::next_index(cx.mc, o, static_cast<std::uint32_t>(last - count));
+    return dynamic == 0 ? 0 : static_cast<std::uint32_t>(dynamic + count);
+  }
+  static Result<Value> get_enumerant_name(Context&, Object o, std::uint32_t index) {
+    const std::size_t count = self(o).length();
+    if (index == 0) return Value::null();
+    if (index <= count) return Value::from_u32(index - 1);
+    return ScriptObject::key_at(o, static_cast<std::uint32_t>(index - count));
+  }
+  static Result<Value> get_enumerant_value(Context& cx, Object o, std::uint32_t index) {
+    if (index == 0) return Value();
+    if (auto item = self(o).xml_object_child(cx, index - 1)) return Value(*item);
+    return Value();
+  }
 };
 
 template <>

@@ -8,6 +8,7 @@
 
 #include "base/fatal.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/object.hpp"
 
@@ -137,6 +138,8 @@ bool Value::strict_equals(const Value& other) const {
 Result<bool> Value::loose_equals(const Value& other, Context& cx) const {
   const Value& x = *this;
   const Value& y = other;
+  if (x.is_object() || y.is_object())
+    if (auto xml = e4x::xml_loose_equals(cx, x, y)) return std::move(*xml);
   if (x.is_object() && y.is_object()) {
     if (auto qx = QNameObject::from(x)) {
       if (auto qy = QNameObject::from(y)) {

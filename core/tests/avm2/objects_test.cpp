@@ -2,6 +2,7 @@
 // test collects the arena between its steps, so a field left out of tracing
 // shows up under ASan.
 #include "avm2_fixture.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/super_access.hpp"
 
@@ -272,9 +273,13 @@ TEST_F(Avm2Test, XmlMethodsDoNotHidePublicNames) {
     gc::Gc<VTable>::write(cx.mc, vt).add_method(cx.intern("name"), cx.public_namespace(),
                                                 testing::bound_entry(cx, "XML/name()", returns_seven));
     auto xml_class = testing::make_class(cx, "", "XML", false, vt);
-    const Value xml(ScriptObject::make_of_kind(cx.mc, ObjectKind::XmlObject, xml_class, std::nullopt));
-    // Reading goes to the object's own answer; calling still finds the method.
-    EXPECT_TRUE(xml.get_property(pub(cx, "name"), cx).value().is_undefined());
+    const e4x::E4XNode node = e4x::E4XNode::element(cx.mc, std::nullopt, cx.intern("x"), std::nullopt);
+    const Value xml(XmlObject(cx.mc.make<XmlObjectData>(xml_class, vt, std::nullopt, node)));
+    // Reading goes to the object's own answer (the children named "name");
+    // calling still finds the method.
+    const Value read = xml.get_property(pub(cx, "name"), cx).value();
+    ASSERT_TRUE(read.is_kind(ObjectKind::XmlListObject));
+    EXPECT_EQ(XmlListObject::from(read)->length(), 0u);
     EXPECT_EQ(xml.call_property(pub(cx, "name"), {}, cx).value().as_integer(), 7);
   });
 }

@@ -162,11 +162,22 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
         // Proxy, Dictionary, error objects; the Array rules at four versions
         // (numeric order up to 10, compare results up to 12).
         std::pair{"ProxyDictionary", "ProxyDictionary"}, std::pair{"Arrays10", "Arrays10"},
-        std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"}, std::pair{"Arrays13", "Arrays13"}}) {
+        std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"}, std::pair{"Arrays13", "Arrays13"},
+        // XML objects and names; the XMP text of a real movie read as XML.
+        std::pair{"XmlObjects", "XmlObjects"}, std::pair{"xml_xmp", "xml_xmp"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
   }
+}
+
+// Writing an attribute wildcard where no attribute exists ends the script
+// with an error it cannot catch; the player runs the next frame.
+TEST(Swfrun, AnUncatchableXmlErrorEndsTheScriptAndNotThePlayer) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "XmlAttributeWildcard.swf";
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(movie));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "XmlAttributeWildcard.txt"));
 }
 
 // The String, RegExp, Math and Number movies, the prototype functions of the

@@ -34,6 +34,16 @@ struct ConstructedError {
   std::string message;
 };
 
+// What steers the parse of new XML values and the printing of their text.
+struct XmlSettings {
+  // Printing is pretty only when pretty_printing is on and the indent is not negative.
+  std::int32_t pretty_indent = 2;
+  bool ignore_comments = true;
+  bool ignore_processing_instructions = true;
+  bool ignore_whitespace = true;
+  bool pretty_printing = true;
+};
+
 // The state of the AVM2 runtime that values, names and errors need.
 class Avm2 {
 public:
@@ -74,12 +84,8 @@ public:
   std::vector<std::pair<gc::Gc<Class>, AvmString>> class_to_alias_map;
   // SharedObject.getLocal's objects by full name, for the player's life.
   std::unordered_map<std::string, avm2::Object> shared_objects;
-  // The XML settings of the player.
-  std::int32_t xml_pretty_indent = 2;
-  bool xml_ignore_comments = true;
-  bool xml_ignore_processing_instructions = true;
-  bool xml_ignore_whitespace = true;
-  bool xml_pretty_printing = true;
+  // The XML settings of the player, shared by all its movies.
+  XmlSettings xml_settings;
   bool optimizer_enabled = true;
   // AMF3.
   std::uint8_t default_object_encoding = 3;
@@ -151,6 +157,9 @@ struct Context {
   // The player the code runs in (what the display natives reach the display
   // list through); none outside a player.
   PlayerServices* player = nullptr;
+  // The default XML namespace of the innermost running bytecode call (set
+  // for the length of the call); none outside any call.
+  const std::optional<AvmString>* default_xml_namespace = nullptr;
 
   StringContext strings() { return StringContext{mc, interner}; }
   const CommonStrings& common() const { return interner.common(); }

@@ -195,6 +195,8 @@ public:
       : ObjectBase(cls, proto), name_(std::move(name)) {}
   void trace(gc::Tracer& tracer) const override;
   const Multiname& name() const { return name_; }
+  // None for any namespace; `empty` for a set of several namespaces.
+  std::optional<AvmString> uri(AvmString empty) const;
 
 private:
   Multiname name_;
@@ -362,6 +364,11 @@ public:
     return mc.make<Data>(class_object->inner_class(), class_object->instance_vtable(), prototype,
                          std::forward<Args>(args)...);
   }
+  // A record of a system class: through its class object once there is a
+  // linked one, else from the definition (before start-up has made and
+  // linked the class objects).
+  template <class Data, class... Args>
+  static gc::Gc<Data> system_record(gc::Mutation& mc, gc::Gc<Class> cls, Args&&... args);
   static void set_vtable(gc::Mutation& mc, Object o, gc::Gc<VTable> vtable);
   // A record of a kind that has no data of its own yet.
   static Object make_of_kind(gc::Mutation& mc, ObjectKind kind, gc::Gc<Class> cls,
@@ -394,5 +401,12 @@ public:
   static std::vector<Object> metadata_objects(Context& cx, std::span<const std::pair<AvmString, AvmString>> items);
   static std::vector<Object> parameter_objects(Context& cx, const Method& method);
 };
+
+template <class Data, class... Args>
+gc::Gc<Data> ScriptObject::system_record(gc::Mutation& mc, gc::Gc<Class> cls, Args&&... args) {
+  if (auto class_object = ClassObject::of(cls); class_object && (*class_object)->class_prototype())
+    return instance_record<Data>(mc, class_object->ptr, std::forward<Args>(args)...);
+  return mc.make<Data>(cls, cls->instance_vtable(), cls->prototype(), std::forward<Args>(args)...);
+}
 
 }  // namespace kestrune::avm2

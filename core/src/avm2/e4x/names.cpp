@@ -6,8 +6,35 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/e4x/is_xml_name.hpp"
 #include "core/avm2/error_messages.hpp"
+#include "wstr/parse.hpp"
 
 namespace kestrune::avm2::e4x {
+
+std::optional<std::size_t> index_of_string(AvmString s) {
+  const auto parsed = wstr::parse_usize_radix(s.as_wstr(), 10);
+  if (!parsed || *parsed > SIZE_MAX) return std::nullopt;
+  return static_cast<std::size_t>(*parsed);
+}
+
+std::optional<std::size_t> index_of_name(const Multiname& name) {
+  if (!name.name()) return std::nullopt;
+  return index_of_string(*name.name());
+}
+
+bool in_plain_namespace_with_uri(const Multiname& name) {
+  if (!name.ns().is_single()) return false;
+  const auto& ns = name.ns().single_ns();
+  return ns && ns->kind() == NamespaceKind::Namespace && !ns->uri().is_empty();
+}
+
+Namespace plain_namespace(Context& cx, AvmString uri) {
+  return Namespace::make(cx.mc, NamespaceKind::Namespace, cx.interner.intern(cx.mc, uri));
+}
+
+std::optional<E4XNamespace> node_namespace_of(const Multiname& name) {
+  if (!in_plain_namespace_with_uri(name)) return std::nullopt;
+  return E4XNamespace{name.ns().single_ns()->uri(), std::nullopt};
+}
 
 Multiname name_to_multiname(Context& cx, AvmString name) {
   std::uint8_t flags = 0;
@@ -46,8 +73,8 @@ Multiname handle_input_multiname(Context& cx, const Multiname& name,
 }
 
 Result<NamespaceObject> namespace_of_name(Context& cx, const E4XNamespace& ns) {
-  const AvmString uri = cx.interner.intern(cx.mc, ns.uri);
-  const Namespace plain = Namespace::make(cx.mc, NamespaceKind::Namespace, uri);
+  const Namespace plain = plain_namespace(cx, ns.uri);
+  const AvmString uri = plain.uri();
   std::optional<AvmString> prefix;
   if (ns.prefix) {
     if (uri.is_empty()) {

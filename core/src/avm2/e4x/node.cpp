@@ -5,6 +5,7 @@
 
 #include "base/fatal.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/e4x/names.hpp"
 #include "core/avm2/error_messages.hpp"
 
 namespace kestrune::avm2::e4x {
@@ -45,6 +46,10 @@ E4XNode E4XNode::make(gc::Mutation& mc, std::optional<E4XNamespace> ns, std::opt
 E4XNode E4XNode::element(gc::Mutation& mc, std::optional<E4XNamespace> ns, AvmString local_name,
                          std::optional<E4XNode> parent) {
   return make(mc, std::move(ns), local_name, parent, E4XNodeKind::Element, std::nullopt);
+}
+
+E4XNode E4XNode::empty_element(gc::Mutation& mc, std::optional<E4XNode> parent) {
+  return make(mc, std::nullopt, std::nullopt, parent, E4XNodeKind::Element, std::nullopt);
 }
 
 E4XNode E4XNode::text(gc::Mutation& mc, AvmString value, std::optional<E4XNode> parent) {
@@ -171,32 +176,13 @@ bool E4XNode::matches_name(const Multiname& name) const {
   return false;
 }
 
-namespace {
-
-// A decimal unsigned integer: digits only after an optional "+", no overflow.
-std::optional<std::uint32_t> read_index(wstr::WStr s) {
-  std::uint32_t i = 0;
-  if (s.get(0) == std::optional<std::uint16_t>('+')) ++i;
-  if (i == s.len()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (; i < s.len(); ++i) {
-    const std::uint16_t u = s[i];
-    if (u < '0' || u > '9') return std::nullopt;
-    n = n * 10 + (u - '0');
-    if (n > 0xFFFF'FFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
-}
-
-}  // namespace
-
 bool E4XNode::has_property(const Multiname& name) const {
   if (name.ns().is_single()) {
     const auto& ns = name.ns().single_ns();
     if (ns && ns->kind() == NamespaceKind::Namespace && !ns->uri().is_empty()) return false;
   }
   if (name.name()) {
-    if (auto index = read_index(name.name()->as_wstr())) return *index == 0;
+    if (auto index = index_of_string(*name.name())) return *index == 0;
   }
   auto c = content();
   if (c->kind != E4XNodeKind::Element) return false;
@@ -300,6 +286,14 @@ void E4XNode::insert_at(gc::Mutation& mc, std::size_t index, E4XNode child) cons
     base::fatal("insert_at past the end of the child list");
   child.set_parent(mc, *this);
   c->children.insert(c->children.begin() + static_cast<std::ptrdiff_t>(index), child);
+}
+
+void E4XNode::insert_attribute_at(gc::Mutation& mc, std::size_t index, E4XNode attribute) const {
+  auto c = content_mut(mc);
+  require_element(*c);
+  attribute.set_parent(mc, *this);
+  c->attributes.insert(c->attributes.begin() + static_cast<std::ptrdiff_t>(std::min(index, c->attributes.size())),
+                       attribute);
 }
 
 namespace {

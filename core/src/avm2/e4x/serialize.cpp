@@ -331,9 +331,9 @@ Result<void> to_xml_string(Context& cx, E4XNode node, wstr::WString& out, std::s
 }
 
 Result<AvmString> xml_to_xml_string(Context& cx, E4XNode node) {
-  const bool pretty = cx.avm2.xml_pretty_printing && cx.avm2.xml_pretty_indent >= 0;
+  const bool pretty = cx.avm2.xml_settings.pretty_printing && cx.avm2.xml_settings.pretty_indent >= 0;
   SerializerSettings settings;
-  if (pretty) settings = SerializerSettings{true, 0, static_cast<std::uint64_t>(cx.avm2.xml_pretty_indent)};
+  if (pretty) settings = SerializerSettings{true, 0, static_cast<std::uint64_t>(cx.avm2.xml_settings.pretty_indent)};
   wstr::WString out;
   OSTREL_TRY(to_xml_string(cx, node, out, {}, settings));
   return AvmString::from_wstring(cx.mc, std::move(out));

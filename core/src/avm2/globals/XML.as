@@ -1,8 +1,42 @@
 package {
   [NativeHooks(instance_allocator="xml::allocate", call_handler="xml::call_handler")]
   public final dynamic class XML {
-    public function XML(value:* = null) { _init(value); }
-    private native function _init(value:*):void;
+    public function XML(value:* = undefined) {
+      _init(value, XML.ignoreComments, XML.ignoreProcessingInstructions, XML.ignoreWhitespace);
+    }
+    private native function _init(value:*, ignoreComments:Boolean, ignoreProcessingInstructions:Boolean,
+                                  ignoreWhitespace:Boolean):void;
+
+    // The settings every new XML value is parsed and printed with.
+    public static native function get ignoreComments():Boolean;
+    public static native function set ignoreComments(value:Boolean):void;
+    public static native function get ignoreProcessingInstructions():Boolean;
+    public static native function set ignoreProcessingInstructions(value:Boolean):void;
+    public static native function get ignoreWhitespace():Boolean;
+    public static native function set ignoreWhitespace(value:Boolean):void;
+    public static native function get prettyIndent():int;
+    public static native function set prettyIndent(value:int):void;
+    public static native function get prettyPrinting():Boolean;
+    public static native function set prettyPrinting(value:Boolean):void;
+
+    public static function settings():Object {
+      return {ignoreComments: XML.ignoreComments, ignoreProcessingInstructions: XML.ignoreProcessingInstructions,
+              ignoreWhitespace: XML.ignoreWhitespace, prettyIndent: XML.prettyIndent,
+              prettyPrinting: XML.prettyPrinting};
+    }
+    public static function setSettings(o:Object = null):void {
+      if (o == null) o = defaultSettings();
+      if ("ignoreComments" in o) XML.ignoreComments = o.ignoreComments;
+      if ("ignoreProcessingInstructions" in o) XML.ignoreProcessingInstructions = o.ignoreProcessingInstructions;
+      if ("ignoreWhitespace" in o) XML.ignoreWhitespace = o.ignoreWhitespace;
+      if ("prettyIndent" in o) XML.prettyIndent = o.prettyIndent;
+      if ("prettyPrinting" in o) XML.prettyPrinting = o.prettyPrinting;
+    }
+    public static function defaultSettings():Object {
+      return {ignoreComments: true, ignoreProcessingInstructions: true, ignoreWhitespace: true, prettyIndent: 2,
+              prettyPrinting: true};
+    }
+
     [FastCall]
     public native function toString():String;
     [FastCall]
@@ -12,5 +46,31 @@ package {
     // XML values are always a list of one.
     [Native("xml::length_of_one")]
     public native function length():int;
+    public function valueOf():XML { return this; }
+    public function toJSON(k:String):* { return "XML"; }
+
+    // The prototype's functions coerce their receiver to XML. A function
+    // literal in the class body cannot name XML (the compiler reads the
+    // class's own name there as local 0): they reach it as `cls`.
+    (function(cls:Class):void {
+      var proto:* = cls.prototype;
+      proto.public::toString = function():String {
+        if (this === proto) return "";
+        var self:* = this;
+        var x:XML = self;
+        return x.toString();
+      };
+      proto.public::toXMLString = function():String {
+        var self:* = this;
+        var x:XML = self;
+        return x.toXMLString();
+      };
+      proto.public::valueOf = function():* { return this; };
+      proto.public::toJSON = function(k:String):* { return "XML"; };
+    })(XML);
+    XML.prototype.setPropertyIsEnumerable("toString", false);
+    XML.prototype.setPropertyIsEnumerable("toXMLString", false);
+    XML.prototype.setPropertyIsEnumerable("valueOf", false);
+    XML.prototype.setPropertyIsEnumerable("toJSON", false);
   }
 }

@@ -8,6 +8,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/regexp.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/globals/string_split.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
 #include "core/avm2/globals/args.hpp"
@@ -22,37 +23,6 @@ Result<AvmString> receiver_text(Context& cx, const Value& receiver) {
 }
 
 wstr::WStr units_of(AvmString s, UnitRange r) { return s.as_wstr().slice(r.start, r.end); }
-
-// The code points of a text, a surrogate pair as one; reading ends at the
-// first unpaired surrogate. Each as its unit range.
-template <class Each>
-void each_code_point(wstr::WStr s, Each each) {
-  std::uint32_t i = 0;
-  const std::uint32_t n = s.len();
-  while (i < n) {
-    const std::uint16_t u = s.unit(i);
-    std::uint32_t width = 1;
-    if (wstr::utils::is_high_surrogate(u)) {
-      if (i + 1 >= n || !wstr::utils::is_low_surrogate(s.unit(i + 1))) return;
-      width = 2;
-    } else if (wstr::utils::is_low_surrogate(u)) {
-      return;
-    }
-    if (!each(i, i + width)) return;
-    i += width;
-  }
-}
-
-// One piece per code point of the subject, at most `limit`.
-std::vector<Value> code_point_pieces(Context& cx, AvmString subject, std::uint32_t limit) {
-  std::vector<Value> pieces;
-  each_code_point(subject.as_wstr(), [&](std::uint32_t start, std::uint32_t end) {
-    if (pieces.size() >= limit) return false;
-    pieces.push_back(Value(regexp::text_of(cx, subject, {start, end})));
-    return pieces.size() < limit;
-  });
-  return pieces;
-}
 
 Value new_array(Context& cx, std::vector<Value> items) {
   return Value(Object(ArrayObject::from_storage(cx, ArrayStorage(std::move(items)))));
@@ -71,7 +41,7 @@ Result<std::optional<RegExpObject>> pattern_regexp(Context& cx, const Value& pat
 // The expansion of a replacement text with "$" sequences for one match.
 Result<void> expand(Context& cx, wstr::WString& out, AvmString subject, const RegExpMatch& m, wstr::WStr replacement) {
   std::vector<char32_t> cps;
-  each_code_point(replacement, [&](std::uint32_t s, std::uint32_t e) {
+  string_split::each_code_point(replacement, [&](std::uint32_t s, std::uint32_t e) {
     const std::uint16_t u = replacement.unit(s);
     cps.push_back(e - s == 2 ? 0x10000 + ((char32_t(u) - 0xD800) << 10) + (replacement.unit(s + 1) - 0xDC00) : u);
     return true;
@@ -187,7 +157,7 @@ Result<Value> replace_with_string(Context& cx, RegExpObject re, AvmString subjec
 // ----- split -----
 
 Result<Value> split_by_regexp(Context& cx, RegExpObject re, AvmString subject, std::uint32_t limit) {
-  if (re.borrow()->source().is_empty()) return new_array(cx, code_point_pieces(cx, subject, limit));
+  if (re.borrow()->source().is_empty()) return new_array(cx, string_split::by_code_point(cx, subject, limit));
   std::vector<Value> pieces;
   std::uint32_t pos = 0;
   std::optional<RegExpMatch> m = OSTREL_TRY(regexp::exec(cx, re, subject, 0));
@@ -211,21 +181,9 @@ Result<Value> split_by_regexp(Context& cx, RegExpObject re, AvmString subject, s
 Value split_by_text(Context& cx, AvmString subject, AvmString separator, std::uint32_t limit) {
   if (separator.is_empty()) {
     if (subject.is_empty()) return new_array(cx, {Value(cx.common().empty_string())});
-    return new_array(cx, code_point_pieces(cx, subject, limit));
+    return new_array(cx, string_split::by_code_point(cx, subject, limit));
   }
-  std::vector<Value> pieces;
-  const wstr::WStr s = subject.as_wstr(), sep = separator.as_wstr();
-  std::uint32_t pos = 0;
-  while (pieces.size() < limit) {
-    const auto found = s.slice_from(pos).find(sep);
-    if (!found) {
-      pieces.push_back(Value(regexp::text_of(cx, subject, {pos, s.len()})));
-      break;
-    }
-    pieces.push_back(Value(regexp::text_of(cx, subject, {pos, pos + *found})));
-    pos += *found + sep.len();
-  }
-  return new_array(cx, std::move(pieces));
+  return new_array(cx, string_split::by_separator(cx, subject, separator.as_wstr(), limit));
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ inline std::string to_string(Context& cx, e4x::E4XNode node) {
 
 // Printing without pretty printing.
 inline std::string flat(Context& cx, e4x::E4XNode node) {
-  cx.avm2.xml_pretty_printing = false;
+  cx.avm2.xml_settings.pretty_printing = false;
   std::string s = xml_text(cx, node);
-  cx.avm2.xml_pretty_printing = true;
+  cx.avm2.xml_settings.pretty_printing = true;
   return s;
 }
 

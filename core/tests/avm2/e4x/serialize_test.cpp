@@ -16,9 +16,9 @@ TEST_F(E4XSerialize, PrettyPrintingIndentsChildrenButNotALoneText) {
   run([](Context& cx, TestRoot&) {
     EXPECT_EQ(xml_text(cx, parse_one(cx, "<a><b/><c/></a>")), "<a>\n  <b/>\n  <c/>\n</a>");
     EXPECT_EQ(xml_text(cx, parse_one(cx, "<a><b> t </b></a>", kKeepAll)), "<a>\n  <b> t </b>\n</a>");
-    cx.avm2.xml_pretty_indent = -1;
+    cx.avm2.xml_settings.pretty_indent = -1;
     EXPECT_EQ(xml_text(cx, parse_one(cx, "<a><b/><c>x</c></a>")), "<a><b/><c>x</c></a>");
-    cx.avm2.xml_pretty_indent = 2;
+    cx.avm2.xml_settings.pretty_indent = 2;
     EXPECT_EQ(flat(cx, parse_one(cx, "<a><b/><c>x</c></a>")), "<a><b/><c>x</c></a>");
   });
 }
@@ -69,7 +69,7 @@ TEST_F(E4XSerialize, ToStringOfSimpleContentSkipsCommentsAndInstructions) {
 TEST_F(E4XSerialize, AHugeIndentIsRefusedNotWritten) {
   arena_.set_budget(64 << 20);
   run([](Context& cx, TestRoot&) {
-    cx.avm2.xml_pretty_indent = std::numeric_limits<std::int32_t>::max();
+    cx.avm2.xml_settings.pretty_indent = std::numeric_limits<std::int32_t>::max();
     for (std::string_view doc : {"<a><b/><c/></a>", "<a><b><c/><d/></b><e/></a>"}) {
       auto s = e4x::xml_to_xml_string(cx, parse_one(cx, doc));
       ASSERT_FALSE(s) << doc;

@@ -48,7 +48,7 @@ TEST_F(E4XXmp, RealMetadataParsesPrintsAndReparsesToAnEqualTree) {
         if (!top.is_element()) continue;
         ++elements;
         for (bool pretty : {false, true}) {
-          cx.avm2.xml_pretty_printing = pretty;
+          cx.avm2.xml_settings.pretty_printing = pretty;
           auto printed = e4x::xml_to_xml_string(cx, top);
           ASSERT_TRUE(printed) << doc.fixture;
           auto again = e4x::parse_utf8(cx, printed->as_wstr().to_utf8_lossy().view(), std::nullopt,

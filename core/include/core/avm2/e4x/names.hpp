@@ -2,6 +2,7 @@
 // Names on XML and XMLList objects: a name string made a multiname, an
 // incoming multiname put into the form name matching understands, and the
 // Namespace object of a node's namespace.
+#include <cstddef>
 #include <optional>
 
 #include "common/avm_string.hpp"
@@ -15,6 +16,21 @@ struct Context;
 }
 
 namespace kestrune::avm2::e4x {
+
+// The index a name string spells: decimal digits after an optional "+",
+// no sign "-", no overflow.
+std::optional<std::size_t> index_of_string(AvmString s);
+// An index name: a local name that spells an index (any namespace, any flags).
+std::optional<std::size_t> index_of_name(const Multiname& name);
+// Whether the name's namespace is one plain namespace with a non-empty URI
+// (such a name never reads an index).
+bool in_plain_namespace_with_uri(const Multiname& name);
+
+// A plain namespace of that URI (interned).
+Namespace plain_namespace(Context& cx, AvmString uri);
+// The namespace a node made for a name takes: the name's one plain
+// namespace when it has a URI, else none.
+std::optional<E4XNamespace> node_namespace_of(const Multiname& name);
 
 // "@x": the attribute x; "*": any name in any namespace; "@*": any
 // attribute; anything else that local name in the public namespace.

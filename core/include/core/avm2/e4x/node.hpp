@@ -121,6 +121,8 @@ public:
   static E4XNode element(gc::Mutation& mc, std::optional<E4XNamespace> ns, AvmString local_name,
                          std::optional<E4XNode> parent);
   static E4XNode text(gc::Mutation& mc, AvmString value, std::optional<E4XNode> parent);
+  // An element without name or namespace: the slot an assignment fills.
+  static E4XNode empty_element(gc::Mutation& mc, std::optional<E4XNode> parent);
   static E4XNode cdata(gc::Mutation& mc, AvmString value);
   static E4XNode comment(gc::Mutation& mc, AvmString value);
   static E4XNode processing_instruction(gc::Mutation& mc, AvmString target, AvmString value);
@@ -145,6 +147,11 @@ public:
   bool is_attribute() const { return kind() == E4XNodeKind::Attribute; }
   // Text or CDATA.
   bool is_text() const;
+  // Text (not CDATA) or an attribute: the nodes whose value a write takes as a string.
+  bool is_text_or_attribute() const {
+    const E4XNodeKind k = kind();
+    return k == E4XNodeKind::Text || k == E4XNodeKind::Attribute;
+  }
   // The value of a non-element (none for elements).
   std::optional<AvmString> value() const;
   void set_value(gc::Mutation& mc, AvmString value) const;
@@ -174,6 +181,8 @@ public:
   void append_attribute(gc::Mutation& mc, E4XNode attribute) const;
   void add_declaration(gc::Mutation& mc, E4XNamespace ns) const;
   void insert_at(gc::Mutation& mc, std::size_t index, E4XNode child) const;
+  // Puts an attribute back among the attributes at `index` (at most the end).
+  void insert_attribute_at(gc::Mutation& mc, std::size_t index, E4XNode attribute) const;
   void remove_child(gc::Mutation& mc, E4XNode node) const;
   void remove_child_at(gc::Mutation& mc, std::size_t index) const;
   void remove_attribute(gc::Mutation& mc, E4XNode node) const;

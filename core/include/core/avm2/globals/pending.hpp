@@ -40,16 +40,9 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
 
 // clang-format off
 #define OSTREL_PENDING_NATIVES(X) \
-  X(namespace_, get_prefix) X(namespace_, get_uri) \
-  X(xml, _init) X(xml, to_string) X(xml, to_xml_string) X(xml, local_name) X(xml, length_of_one) \
-  X(xml_list, _init) X(xml_list, length) X(xml_list, to_xml_string) X(xml_list, to_string) \
-  X(flash::utils::byte_array, read_object) X(flash::utils::byte_array, write_object) \
-  /* call handlers and constructors */ \
-  X(q_name, call_handler) X(xml, call_handler) X(xml_list, call_handler) \
-  X(namespace_, construct) X(q_name, construct)
+  X(flash::utils::byte_array, read_object) X(flash::utils::byte_array, write_object)
 
-#define OSTREL_PENDING_ALLOCATORS(X) \
-  X(xml, allocate) X(xml_list, allocate)
+#define OSTREL_PENDING_ALLOCATORS(X)
 // clang-format on
 
 #define OSTREL_PENDING_NATIVE(ns, fn)                               \
