@@ -3,6 +3,7 @@
 #include "core/avm2/globals/namespace.hpp"
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/e4x/names.hpp"
 #include "core/avm2/e4x/is_xml_name.hpp"
 #include "core/avm2/globals/args.hpp"

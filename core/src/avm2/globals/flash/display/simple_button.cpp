@@ -2,6 +2,7 @@
 #include "display_object_support.hpp"
 
 #include "core/avm2/error.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/display.hpp"
 #include "core/display_object/avm2_button.hpp"
 

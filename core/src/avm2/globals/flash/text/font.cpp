@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/text.hpp"
 #include "core/avm2/movie_links.hpp"
 #include "core/avm2/text_objects.hpp"
