@@ -102,6 +102,7 @@ include "flash/media/SoundMixer.as";
 include "flash/media/ID3Info.as";
 include "flash/system/ApplicationDomain.as";
 include "flash/system/SecurityDomain.as";
+include "flash/system/LoaderContext.as";
 include "flash/system/Worker.as";
 include "flash/system/WorkerDomain.as";
 include "flash/system/MessageChannel.as";
