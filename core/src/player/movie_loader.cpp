@@ -193,6 +193,8 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
     case ContentType::Swf: {
       auto read = SwfMovie::from_data(data, url, loader_url, sandbox);
       if (!read) return std::unexpected(loader::Error::invalid_swf(read.error().message()));
+      // Bytes handed over by a script have no HTTP status to tell.
+      read->from_bytes = sandbox.has_value();
       auto movie = std::make_shared<const SwfMovie>(std::move(*read));
       record->status = LoaderStatus::Parsing;
       record->movie = movie;
@@ -264,8 +266,7 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
   return error(context, handle, url, message, now->http_status, now->redirected);
 }
 
-// The content is in place in the Loader: a clip first, so that its
-// constructor finds its parent and the stage; an image with its events.
+// The content is in place in the Loader; an image also fires its events.
 Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<DisplayObject> content) {
   Loader* record = record_of(context, handle);
   if (record == nullptr) return std::unexpected(loader::Error::cancelled());
@@ -274,11 +275,12 @@ Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<Dis
   const avm2::LoaderInfoObject info = info_of_record(context, *record);
   info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{movie, *content});
   const auto clip = MovieClip::from(*content);
-  if (!clip) {
-    context.stub_tracker.encounter(Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
-  }
-  if (!content->get().base.parent) as3::place(context, info, *content);
+  // A loaded clip is constructed first, then placed: its constructor runs
+  // before it has a parent.
   if (clip) set_up_loaded_clip(context, *clip);
+  context.stub_tracker.encounter(
+      Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
+  if (!content->get().base.parent) as3::place(context, info, *content);
   info.set_loader_stream(context.mc, avm2::LoaderStreamSwf{movie, *content});
   if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Succeeded;
   if (!clip) {

@@ -294,4 +294,22 @@ TEST(SwfrunXml, ADocumentFromTextWritesBack) {
   EXPECT_EQ(run.traces, (Traces{"0", "1", "<a><b c=\"1\" /></a>"})) << run.log;
 }
 
+// An AS3 Loader through its states (the movie's own LoaderInfo and the
+// stage's, a load with its events, the loaded movie's bytes, loadBytes of
+// those bytes compressed, a second load, a missing file), against the text
+// beside the movie's source.
+TEST(SwfrunLoading, AnAs3LoaderGoesThroughItsStates) {
+  const LoadRun run = run_movie("Loaders.swf", 20);
+  EXPECT_EQ(run.status, 0);
+  std::ifstream expected_file(fs::path(OSTREL_SWFRUN_LOADING_SOURCES) / "Loaders.txt");
+  const std::string expected((std::istreambuf_iterator<char>(expected_file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(run.traces, lines_of(expected)) << run.log;
+  // Using the Loader again is told once for each of the two loads.
+  std::size_t told = 0;
+  for (std::size_t at = run.log.find("reusing a Loader"); at != std::string::npos;
+       at = run.log.find("reusing a Loader", at + 1))
+    ++told;
+  EXPECT_EQ(told, 2u) << run.log;
+}
+
 }  // namespace

@@ -26,16 +26,16 @@ package flash.display {
     public native function get bytesLoaded():uint;
     public native function get url():String;
     public native function get loaderURL():String;
-    public native function get content():DisplayObject;
+    public native function get content():flash.display.DisplayObject;
     public native function get contentType():String;
     public native function get parameters():Object;
-    public native function get applicationDomain():ApplicationDomain;
-    public native function get bytes():ByteArray;
-    public native function get loader():Loader;
-    public native function get sharedEvents():EventDispatcher;
-    public native function get uncaughtErrorEvents():UncaughtErrorEvents;
+    public native function get applicationDomain():flash.system.ApplicationDomain;
+    public native function get bytes():flash.utils.ByteArray;
+    public native function get loader():flash.display.Loader;
+    public native function get sharedEvents():flash.events.EventDispatcher;
+    public native function get uncaughtErrorEvents():flash.events.UncaughtErrorEvents;
 
-    override public function dispatchEvent(event:Event):Boolean {
+    override public function dispatchEvent(event:flash.events.Event):Boolean {
       throw new IllegalOperationError("Error #2118: The LoaderInfo class does not implement this method.", 2118);
     }
 
@@ -54,7 +54,7 @@ package flash.display {
       stub_setter("flash.display.LoaderInfo", "childSandboxBridge");
     }
 
-    public static function getLoaderInfoByDefinition(object:Object):LoaderInfo {
+    public static function getLoaderInfoByDefinition(object:Object):flash.display.LoaderInfo {
       stub_method("flash.display.LoaderInfo", "getLoaderInfoByDefinition");
       return null;
     }

@@ -5,15 +5,15 @@ package flash.system {
 
   public class LoaderContext {
     public var checkPolicyFile:Boolean;
-    public var applicationDomain:ApplicationDomain;
-    public var securityDomain:SecurityDomain;
+    public var applicationDomain:flash.system.ApplicationDomain;
+    public var securityDomain:flash.system.SecurityDomain;
     public var allowCodeImport:Boolean = true;
     public var allowLoadBytesCodeExecution:Boolean = true;
     public var parameters:Object;
-    public var requestedContentParent:DisplayObjectContainer;
+    public var requestedContentParent:flash.display.DisplayObjectContainer;
 
-    public function LoaderContext(checkPolicyFile:Boolean = false, applicationDomain:ApplicationDomain = null,
-                                  securityDomain:SecurityDomain = null) {
+    public function LoaderContext(checkPolicyFile:Boolean = false, applicationDomain:flash.system.ApplicationDomain = null,
+                                  securityDomain:flash.system.SecurityDomain = null) {
       this.checkPolicyFile = checkPolicyFile;
       this.applicationDomain = applicationDomain;
       this.securityDomain = securityDomain;
