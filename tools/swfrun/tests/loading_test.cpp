@@ -299,7 +299,9 @@ TEST(SwfrunXml, ADocumentFromTextWritesBack) {
 // those bytes compressed, a second load, a missing file), against the text
 // beside the movie's source.
 TEST(SwfrunLoading, AnAs3LoaderGoesThroughItsStates) {
+  ::setenv("MORVATH_LOG", "warn", 1);
   const LoadRun run = run_movie("Loaders.swf", 20);
+  ::unsetenv("MORVATH_LOG");
   EXPECT_EQ(run.status, 0);
   std::ifstream expected_file(fs::path(OSTREL_SWFRUN_LOADING_SOURCES) / "Loaders.txt");
   const std::string expected((std::istreambuf_iterator<char>(expected_file)), std::istreambuf_iterator<char>());
