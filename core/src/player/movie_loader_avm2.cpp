@@ -87,6 +87,9 @@ void place(UpdateContext& context, avm2::LoaderInfoObject info, DisplayObject co
 std::optional<bool> fire_init_and_complete(UpdateContext& context, DisplayObject clip) {
   const auto info = avm2::LoaderInfoObject::of_clip(clip);
   if (!info || !clip.get().has_avm2_object) return std::nullopt;
+  // The frame phases a goto runs inside a script leave the LoaderInfo
+  // events to the end of the frame, where no script is on the stack.
+  if (context.avm2.call_depth > 0) return (*info)->complete_event_fired;
   avm2::Context cx = script_context(context);
   return info->fire_init_and_complete(cx, 0, false);
 }
