@@ -275,12 +275,13 @@ Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<Dis
   const avm2::LoaderInfoObject info = info_of_record(context, *record);
   info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{movie, *content});
   const auto clip = MovieClip::from(*content);
-  // A loaded clip is constructed first, then placed: its constructor runs
-  // before it has a parent.
-  if (clip) set_up_loaded_clip(context, *clip);
-  context.stub_tracker.encounter(
-      Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
+  // A loaded clip is placed before it is constructed, so that its
+  // constructor and its "added" find it in the Loader; other content after.
+  if (!clip)
+    context.stub_tracker.encounter(
+        Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
   if (!content->get().base.parent) as3::place(context, info, *content);
+  if (clip) set_up_loaded_clip(context, *clip);
   info.set_loader_stream(context.mc, avm2::LoaderStreamSwf{movie, *content});
   if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Succeeded;
   if (!clip) {

@@ -4,6 +4,8 @@
 // the placeholder clip the content goes into and hand the request over.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "display_object_support.hpp"
 #include "as3_builtins/slots.hpp"
 #include "core/avm2/byte_array.hpp"
@@ -49,17 +51,27 @@ void begin_load(Context& cx, LoaderInfoObject info, std::string_view member) {
   info.reset_for_load(cx);
 }
 
-// The load depth of the calling movie's content plus one.
-std::uint32_t nesting_of(Context& cx, const std::shared_ptr<const SwfMovie>& movie) {
+// How deep the new content sits: one below the calling movie's content,
+// and one below every Loader the receiving Loader sits in. (A loaded movie
+// whose classes its parent domain defines already runs its parent's code,
+// so the calling movie alone does not tell.)
+std::uint32_t nesting_of(Context& cx, const std::shared_ptr<const SwfMovie>& movie, const Value& receiver) {
+  std::uint32_t nesting = 1;
   for (const MovieDomain& entry : cx.avm2.movie_links.domains)
-    if (!entry.movie.owner_before(movie) && !movie.owner_before(entry.movie)) return entry.load_depth + 1;
-  return 1;
+    if (!entry.movie.owner_before(movie) && !movie.owner_before(entry.movie)) nesting = entry.load_depth + 1;
+  std::uint32_t loaders = 1;
+  if (const auto display = StageObject::display_object_of(receiver)) {
+    for (auto up = display->get().base.parent; up && loaders <= kMaxLoadNesting; up = up->get().base.parent)
+      if (up->kind == DisplayObjectKind::LoaderDisplay) ++loaders;
+  }
+  return std::max(nesting, loaders);
 }
 
-LoaderLoad load_of(Context& cx, LoaderInfoObject info, MovieClip placeholder, const Value& context) {
+LoaderLoad load_of(Context& cx, const Value& receiver, LoaderInfoObject info, MovieClip placeholder,
+                   const Value& context) {
   const auto movie = caller_movie(cx);
   LoaderLoad load{info, placeholder.as_display_object(), movie ? movie->url : std::string(), std::nullopt,
-                  cx.domain, std::nullopt, nesting_of(cx, movie)};
+                  cx.domain, std::nullopt, nesting_of(cx, movie, receiver)};
   if (const auto object = context.object()) load.context = *object;
   return load;
 }
@@ -95,7 +107,7 @@ Result<Value> load(Context& cx, Value receiver, std::span<const Value> args) {
   const MovieClip placeholder = MovieClip::new_empty(cx.mc, empty_loader_movie(cx));
   info->set_loader_stream(cx.mc, LoaderStreamNotYetLoaded{empty_loader_movie(cx), placeholder.as_display_object(), false});
   Request converted = OSTREL_TRY(request_from_url_request(cx, *request));
-  cx.player->load_into_loader(load_of(cx, *info, placeholder, display_natives::arg(args, 1)), std::move(converted));
+  cx.player->load_into_loader(load_of(cx, receiver, *info, placeholder, display_natives::arg(args, 1)), std::move(converted));
   return Value();
 }
 
@@ -108,7 +120,7 @@ Result<Value> load_bytes(Context& cx, Value receiver, std::span<const Value> arg
   if (!info || !cx.player) return Value();
   begin_load(cx, *info, "loadBytes");
   const MovieClip placeholder = MovieClip::new_empty(cx.mc, empty_loader_movie(cx));
-  LoaderLoad load = load_of(cx, *info, placeholder, display_natives::arg(args, 1));
+  LoaderLoad load = load_of(cx, receiver, *info, placeholder, display_natives::arg(args, 1));
   const auto movie = caller_movie(cx);
   load.sandbox_type = movie ? movie->sandbox_type : SandboxType::LocalTrusted;
   // A movie that loads its own bytes as it starts would nest without end:
