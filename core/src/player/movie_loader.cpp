@@ -21,7 +21,10 @@
 #include "core/player/wiring/movie_clip_loader_events.hpp"
 #include "core/player/wiring/preload.hpp"
 #include "core/player/update_context.hpp"
+#include "core/avm2/bitmap_data_object.hpp"
 #include "core/avm2/display/clip_construction.hpp"
+#include "core/avm2/stage_object.hpp"
+#include "core/avm2/system_classes.hpp"
 #include "movie_loader_avm2.hpp"
 #include "render/utils.hpp"
 #include "swf/asn1.hpp"
@@ -163,6 +166,15 @@ void install_movie(UpdateContext& context, MovieClip clip, const std::shared_ptr
   target.write(context.mc).base.set(display_flags::timeline_placed, true);
 }
 
+// A loaded image is an AS3 Bitmap over a BitmapData of its pixels.
+void give_bitmap_objects(UpdateContext& context, DisplayObject image) {
+  avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+  if (const auto& shown = image.get().bitmap) (void)avm2::BitmapDataObject::from_bitmap_data(cx, shown->bitmap_data);
+  const avm2::StageObject object = avm2::StageObject::for_display_object(cx, cx.avm2.classes().bitmap, image);
+  DisplayContext display = display_object::display_context(context);
+  display_object::set_avm2_object(display, image, avm2::Object(object));
+}
+
 avm2::LoaderInfoObject info_of_record(UpdateContext& context, const Loader& record) {
   return as3::loader_info_of(context, *as3::requester_of(record));
 }
@@ -243,6 +255,7 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
       record->movie = movie;
       (void)context.library.library_for_movie_mut(movie);
       const DisplayObject image = bitmap::make(context.mc, 0, *decoded, movie);
+      give_bitmap_objects(context, image);
       info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{as3::stand_in_movie(context, data.size()), image});
       progress(context, *record, data.size(), data.size());
       const auto& root = context.root_movie;

@@ -1,4 +1,5 @@
 package {
+  import flash.display.Bitmap;
   import flash.display.Loader;
   import flash.display.LoaderInfo;
   import flash.display.Sprite;
@@ -23,7 +24,7 @@ package {
     public function Loaders() {
       own();
       refusals();
-      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadMissing];
+      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, loadMissing];
       next();
     }
 
@@ -140,6 +141,18 @@ package {
       });
       loader.load(new URLRequest("LoadedChild.swf"));
       trace("after second load", loader.numChildren);
+    }
+
+    private function loadImage():void {
+      listen("image", function():void {
+        var info:LoaderInfo = loader.contentLoaderInfo;
+        var image:Bitmap = loader.content as Bitmap;
+        trace("image loaded", image != null, image.width, image.height, image.bitmapData != null,
+              info.bytesLoaded == info.bytesTotal, info.bytesTotal > 0, info.bytes.length == 0,
+              loader.numChildren);
+        next();
+      });
+      loader.load(new URLRequest("red_2x3.png"));
     }
 
     private function loadMissing():void {
