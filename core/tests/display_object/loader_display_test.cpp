@@ -13,11 +13,7 @@
 namespace kestrune {
 namespace {
 
-MovieClip playing_clip(DisplayContext& ctx, const std::shared_ptr<const SwfMovie>& movie) {
-  const MovieClip clip = MovieClip::new_empty(ctx.mc, movie);
-  clip.set_flag(ctx.mc, movie_clip_flags::PLAYING, true);
-  return clip;
-}
+using test::playing_clip;
 
 // Empty, it has no extent; with a 100 x 50 image at (10, 10) it spans the
 // image, under the identity and in its parent's space alike.

@@ -104,28 +104,28 @@ Result<Value> get_action_script_version(Context& cx, Value receiver, std::span<c
 
 Result<Value> get_same_domain(Context& cx, Value receiver, std::span<const Value>) {
   return with_loaded(cx, receiver, [&](LoaderInfoObject, const SwfMovie&) -> Result<Value> {
-    stub(cx, Stub::avm2_getter(kClass, "sameDomain"));
+    display_natives::stub_getter(cx, kClass, "sameDomain");
     return Value(false);
   });
 }
 
 Result<Value> get_child_allows_parent(Context& cx, Value receiver, std::span<const Value>) {
   return with_loaded(cx, receiver, [&](LoaderInfoObject info, const SwfMovie&) -> Result<Value> {
-    stub(cx, Stub::avm2_getter(kClass, "childAllowsParent"));
+    display_natives::stub_getter(cx, kClass, "childAllowsParent");
     return Value(hosts_agree(info));
   });
 }
 
 Result<Value> get_parent_allows_child(Context& cx, Value receiver, std::span<const Value>) {
   return with_loaded(cx, receiver, [&](LoaderInfoObject info, const SwfMovie&) -> Result<Value> {
-    stub(cx, Stub::avm2_getter(kClass, "parentAllowsChild"));
+    display_natives::stub_getter(cx, kClass, "parentAllowsChild");
     return Value(hosts_agree(info));
   });
 }
 
 Result<Value> get_is_url_inaccessible(Context& cx, Value receiver, std::span<const Value>) {
   return with_info(receiver, [&](LoaderInfoObject) -> Result<Value> {
-    stub(cx, Stub::avm2_getter(kClass, "isURLInaccessible"));
+    display_natives::stub_getter(cx, kClass, "isURLInaccessible");
     return Value(false);
   });
 }
