@@ -90,6 +90,9 @@ std::optional<bool> fire_init_and_complete(UpdateContext& context, DisplayObject
   // The frame phases a goto runs inside a script leave the LoaderInfo
   // events to the end of the frame, where no script is on the stack.
   if (context.avm2.call_depth > 0) return (*info)->complete_event_fired;
+  // A load or unload since has reset the LoaderInfo: this clip is no longer
+  // its content, and its load is over.
+  if (const auto root = (*info)->root(); !root || *root != clip) return true;
   avm2::Context cx = script_context(context);
   return info->fire_init_and_complete(cx, 0, false);
 }

@@ -24,7 +24,7 @@ package {
     public function Loaders() {
       own();
       refusals();
-      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, loadMissing];
+      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadMissing];
       next();
     }
 
@@ -153,6 +153,30 @@ package {
         next();
       });
       loader.load(new URLRequest("red_2x3.png"));
+    }
+
+    // A listener that unloads at "init": no "complete" follows, then or later.
+    private function unloadAtInit():void {
+      var info:LoaderInfo = loader.contentLoaderInfo;
+      var seen:Array = [];
+      var types:Array = ["open", "progress", "init", "httpStatus", "complete", "ioError"];
+      var tell:Function = function(e:Event):void {
+        seen.push(e.type);
+        if (e.type != "init") return;
+        loader.unload();
+        trace("unloaded at init", loader.numChildren, info.content);
+      };
+      for each (var type:String in types) info.addEventListener(type, tell);
+      loader.load(new URLRequest("LoadedChild.swf"));
+      var frames:int = 0;
+      var wait:Function = function(e:Event):void {
+        if (++frames < 5) return;
+        removeEventListener(Event.ENTER_FRAME, wait);
+        for each (var type:String in types) info.removeEventListener(type, tell);
+        trace("after unload at init", seen.join(" "));
+        next();
+      };
+      addEventListener(Event.ENTER_FRAME, wait);
     }
 
     private function loadMissing():void {
