@@ -265,7 +265,17 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
                               root ? root->version() : 0, loader_url,
                               std::vector<std::uint8_t>(data.begin(), data.end()))),
                           image});
-      return as3_complete(context, handle, image);
+      if (!sandbox) return as3_complete(context, handle, image);
+      // An image from bytes a script handed over completes after the frame.
+      context.post_frame_callbacks.push_back(PostFrameCallback{
+          image.node, [handle](UpdateContext& update, gc::Gc<gc::Object> object) {
+            const DisplayObject content{DisplayObjectKind::Bitmap, object.cast<DisplayObjectNode>()};
+            if (auto done = as3_complete(update, handle, content); !done)
+              base::log::error(loader::kLogTarget,
+                               "Error finishing loading of Loader.loadBytes image LoaderHandle({}, {}): {}",
+                               handle.index, handle.version, done.error().text());
+          }});
+      return {};
     }
     case ContentType::Unknown: break;
   }

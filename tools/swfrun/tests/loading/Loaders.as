@@ -24,7 +24,7 @@ package {
     public function Loaders() {
       own();
       refusals();
-      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadMissing];
+      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadUnknown, loadMissing];
       next();
     }
 
@@ -177,6 +177,17 @@ package {
         next();
       };
       addEventListener(Event.ENTER_FRAME, wait);
+    }
+
+    // Data of no known type: kept as bytes, reported as an error.
+    private function loadUnknown():void {
+      listen("unknown", function():void {
+        var info:LoaderInfo = loader.contentLoaderInfo;
+        trace("unknown", info.content, info.bytesTotal > 0, info.bytesLoaded == info.bytesTotal, info.bytes.length,
+              loader.numChildren);
+        next();
+      });
+      loader.load(new URLRequest("unknown_data.swfasm"));
     }
 
     private function loadMissing():void {
