@@ -50,6 +50,7 @@ package {
       attempt("dispatchEvent", function():* { return loader.contentLoaderInfo.dispatchEvent(new Event("x")); });
       attempt("load(null)", function():* { return loader.load(null); });
       attempt("loadBytes(null)", function():* { return loader.loadBytes(null); });
+      attempt("new LoaderInfo", function():* { return new LoaderInfo(); });
       var info:LoaderInfo = loader.contentLoaderInfo;
       trace("new loader", info.loader == loader, info.url, info.content, info.bytesTotal, info.bytesLoaded,
             loader.numChildren);

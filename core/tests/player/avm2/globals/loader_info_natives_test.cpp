@@ -38,6 +38,12 @@ TEST(LoaderInfoNatives, ParentAndChildAllowEachOtherWhenTheirHostsAgree) {
       {"http://host.example/root.swf", "http://other.example/child.swf", false},
       {"file:///dir/root.swf", "file:///other/child.swf", true},
       {"http://host.example/root.swf", "no url at all", false},
+      // Addresses compare by value; odd schemes and a very long host read
+      // without harm.
+      {"http://[::1]/root.swf", "https://[0:0::1]:99/child.swf", true},
+      {"http://127.0.0.1/root.swf", "http://[::1]/child.swf", false},
+      {"x-odd:opaque", "x-odd:other", true},
+      {"http://" + std::string(100000, 'a') + "/root.swf", "http://" + std::string(100000, 'a') + "/c.swf", true},
   };
   for (const Case& c : cases) {
     auto player = kestrune::testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie_at(c.root)); });
@@ -57,6 +63,23 @@ TEST(LoaderInfoNatives, ParentAndChildAllowEachOtherWhenTheirHostsAgree) {
           << c.root << " " << c.child;
     });
   }
+}
+
+// A zone in an IPv6 host is no reason to fail: the answer is a Boolean.
+TEST(LoaderInfoNatives, AHostWithAZoneIsRead) {
+  auto player = kestrune::testing::make_test_player(
+      [&](PlayerBuilder& b) { b.with_movie(movie_at("http://[fe80::1%25eth0]/root.swf")); });
+  player.lock()->with_context([&](UpdateContext& update) {
+    Context cx = player_context(update, update.avm2.stage_domain);
+    const Value loader = ClassObject::construct(cx, cx.avm2.classes().loader, {}).value();
+    const auto info = LoaderInfoObject::from(
+        loader.as_object()->get_slot(as3_builtins::slots::flash::display::loader::_content_loader_info));
+    ASSERT_TRUE(info);
+    const auto child = movie_at("http://[fe80::2%eth1]/child.swf");
+    const MovieClip clip = MovieClip::new_empty(cx.mc, child);
+    info->set_loader_stream(cx.mc, LoaderStreamSwf{child, clip.as_display_object()});
+    EXPECT_TRUE(natives::get_child_allows_parent(cx, Value(Object(*info)), {}).value().is_bool());
+  });
 }
 
 }  // namespace loader_info_natives_test

@@ -1,5 +1,8 @@
 // The getters of flash.display::LoaderInfo: what one loaded movie or image
 // tells its script, in each state of its load.
+#include <arpa/inet.h>
+
+#include <cstring>
 #include <limits>
 
 #include "display_object_support.hpp"
@@ -54,6 +57,24 @@ Result<Value> with_loaded(Context& cx, const Value& receiver, F read) {
   });
 }
 
+// Hosts agree as text, or as the same IPv4 or IPv6 address however written.
+bool same_host(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const auto address = [](const std::string& host, int family, unsigned char* out) {
+    std::string text = host;
+    if (family == AF_INET6) {
+      if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+      text = text.substr(1, text.size() - 2);
+    }
+    return ::inet_pton(family, text.c_str(), out) == 1;
+  };
+  for (const int family : {AF_INET, AF_INET6}) {
+    unsigned char first[16] = {}, second[16] = {};
+    if (address(a, family, first) && address(b, family, second)) return std::memcmp(first, second, 16) == 0;
+  }
+  return false;
+}
+
 // The movie's url and the url of the movie that made the Loader share a
 // host (scheme and port aside); true without a Loader.
 bool hosts_agree(LoaderInfoObject info) {
@@ -64,7 +85,7 @@ bool hosts_agree(LoaderInfoObject info) {
   const auto own = url::parse_absolute(info->movie()->url);
   const auto other = url::parse_absolute(loader_movie->url);
   if (!own || !other) return false;
-  return own->host == other->host;
+  return same_host(own->host, other->host);
 }
 
 }  // namespace
