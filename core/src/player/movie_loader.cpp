@@ -78,6 +78,17 @@ void progress(UpdateContext& context, const Loader& record, std::uint64_t loaded
     events::load_progress(context, *broadcaster, record.target_clip.get(context), loaded, total);
 }
 
+// An AS3 load whose Loader has been loaded or unloaded again since: its
+// LoaderInfo shows another clip now, and the load is dropped.
+bool superseded(UpdateContext& context, Loader& record) {
+  const auto* requester = as3::requester_of(record);
+  if (requester == nullptr || requester->sandbox_type) return false;
+  const auto root = as3::loader_info_of(context, *requester)->root();
+  if (root == std::optional<DisplayObject>(record.target_clip.get(context))) return false;
+  record.status = LoaderStatus::Failed;
+  return true;
+}
+
 // The loaded movie's LoaderInfo, for the clip it becomes the root of.
 std::optional<gc::Gc<gc::Object>> loader_info_object(UpdateContext& context, const Loader& record) {
   const auto* requester = as3::requester_of(record);
@@ -196,6 +207,7 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
     return std::unexpected(loader::Error::invalid_swf(
         fmt::format("loaded content nests deeper than {} levels", avm2::kMaxLoadNesting)));
   const avm2::LoaderInfoObject info = info_of_record(context, *record);
+  if (superseded(context, *record)) return std::unexpected(loader::Error::cancelled());
   info.write(context.mc).content_type = type;
   info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{as3::stand_in_movie(context, data.size()), target});
   progress(context, *record, 0, data.size());
@@ -284,9 +296,13 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
   progress(context, *record, data.size(), data.size());
   std::string message = "Error #2124: Loaded file is an unknown type.";
   if (!sandbox) message += fmt::format(" URL: {}", url);
-  const Loader* now = record_of(context, handle);
+  Loader* now = record_of(context, handle);
   if (now == nullptr) return std::unexpected(loader::Error::cancelled());
-  return error(context, handle, url, message, now->http_status, now->redirected);
+  // The LoaderInfo keeps the bytes without a root: the failure is told
+  // here, not through the check of which clip it shows.
+  now->status = LoaderStatus::Failed;
+  as3::failure(context, info, message, now->http_status, now->redirected);
+  return {};
 }
 
 // The content is in place in the Loader; an image also fires its events.
@@ -296,6 +312,11 @@ Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<Dis
   if (!record->movie || !content) base::fatal("An AS3 load completes with its movie and content");
   const std::shared_ptr<const SwfMovie> movie = record->movie;
   const avm2::LoaderInfoObject info = info_of_record(context, *record);
+  // Superseded by a later load or unload of the same Loader.
+  if (info->root() != content && info->root() != std::optional<DisplayObject>(record->target_clip.get(context))) {
+    record->status = LoaderStatus::Failed;
+    return std::unexpected(loader::Error::cancelled());
+  }
   info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{movie, *content});
   const auto clip = MovieClip::from(*content);
   // A loaded clip is placed before it is constructed, so that its
@@ -348,6 +369,7 @@ Step start(UpdateContext& context, LoaderHandle handle, const std::string& url,
     base::log::warn(loader::kLogTarget, "movie_loader: Target clip was already AVM1 removed");
     return std::unexpected(loader::Error::cancelled());
   }
+  if (superseded(context, *record)) return std::unexpected(loader::Error::cancelled());
   replacing_root = is_root(context, target);
   const bool as3_load = as3::requester_of(*record) != nullptr;
   if (const auto clip = MovieClip::from(target)) {
@@ -431,6 +453,7 @@ base::Result<bool, loader::Error> preload(UpdateContext& context, LoaderHandle h
   if (!record->movie) return false;
   // Bytes a script handed over were preloaded whole when they arrived.
   if (const auto* requester = as3::requester_of(*record); requester && requester->sandbox_type) return true;
+  if (superseded(context, *record)) return true;
   const auto clip = MovieClip::from(record->target_clip.get(context));
   if (!clip) {
     base::log::error(loader::kLogTarget, "Cannot preload non-movie-clip loader");
@@ -471,6 +494,7 @@ Step error(UpdateContext& context, LoaderHandle handle, const std::string& url, 
                               std::nullopt);
     reset_preload(context.mc, *clip);
   }
+  if (superseded(context, *record)) return {};
   if (const auto* requester = as3::requester_of(*record)) {
     as3::failure(context, as3::loader_info_of(context, *requester), message, status, redirected);
   } else if (auto broadcaster = broadcaster_of(context, *record)) {

@@ -24,7 +24,7 @@ package {
     public function Loaders() {
       own();
       refusals();
-      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadUnknown, loadMissing];
+      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadUnknown, loadTwice, loadMissing];
       next();
     }
 
@@ -189,6 +189,16 @@ package {
         next();
       });
       loader.load(new URLRequest("unknown_data.swfasm"));
+    }
+
+    // A load asked for again at once: only the second is heard of.
+    private function loadTwice():void {
+      listen("twice", function():void {
+        trace("twice loaded", loader.numChildren, loader.contentLoaderInfo.url.substr(-15));
+        next();
+      });
+      loader.load(new URLRequest("missing.swf"));
+      loader.load(new URLRequest("LoadedChild.swf"));
     }
 
     private function loadMissing():void {
