@@ -326,6 +326,11 @@ Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<Dis
         Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
   if (!content->get().base.parent) as3::place(context, info, *content);
   if (clip) set_up_loaded_clip(context, *clip);
+  // Its "added" listeners and constructor may have loaded the Loader again.
+  if (info->root() != content) {
+    if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Failed;
+    return {};
+  }
   info.set_loader_stream(context.mc, avm2::LoaderStreamSwf{movie, *content});
   if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Succeeded;
   if (!clip) {

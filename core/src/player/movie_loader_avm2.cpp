@@ -70,6 +70,8 @@ void enter_movie(UpdateContext& context, const Avm2LoadRequester& requester,
       parent = context.dynamic_roots.fetch(context.mc, *requester.default_domain).cast<avm2::Domain>();
     domain = avm2::Domain::movie_domain(cx, parent);
   }
+  // Movies loaded and let go since leave the list.
+  std::erase_if(context.avm2.movie_links.domains, [](const avm2::MovieDomain& entry) { return entry.movie.expired(); });
   context.avm2.movie_links.domains.push_back(avm2::MovieDomain{movie, *domain, requester.nesting});
 }
 
