@@ -192,6 +192,18 @@ avm2::LoaderInfoObject info_of_record(UpdateContext& context, const Loader& reco
 
 Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<DisplayObject> content);
 
+// The completion of a loadBytes load, after the frame; its failure is
+// logged and dropped.
+void queue_load_bytes_completion(UpdateContext& context, LoaderHandle handle, DisplayObject content,
+                                 std::string_view what) {
+  context.post_frame_callbacks.push_back(PostFrameCallback{
+      content.node, [handle, kind = content.kind, what](UpdateContext& update, gc::Gc<gc::Object> object) {
+        if (auto done = as3_complete(update, handle, DisplayObject{kind, object.cast<DisplayObjectNode>()}); !done)
+          base::log::error(loader::kLogTarget, "Error finishing loading of Loader.loadBytes {} LoaderHandle({}, {}): {}",
+                           what, handle.index, handle.version, done.error().text());
+      }});
+}
+
 // The data of a Loader's load: a movie shown in the placeholder clip, an
 // image, or for anything else an "ioError".
 Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std::span<const std::uint8_t> data,
@@ -243,14 +255,7 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
       (void)movie_clip::preload(ctx, clip, budget);
       if (const Loader* now = record_of(context, handle))
         progress(context, *now, movie_clip::compressed_loaded_bytes(clip), movie_clip::compressed_total_bytes(clip));
-      context.post_frame_callbacks.push_back(PostFrameCallback{
-          target.node, [handle](UpdateContext& update, gc::Gc<gc::Object> object) {
-            const DisplayObject content{DisplayObjectKind::MovieClip, object.cast<DisplayObjectNode>()};
-            if (auto done = as3_complete(update, handle, content); !done)
-              base::log::error(loader::kLogTarget,
-                               "Error finishing loading of Loader.loadBytes movie LoaderHandle({}, {}): {}", handle.index,
-                               handle.version, done.error().text());
-          }});
+      queue_load_bytes_completion(context, handle, target, "movie");
       return {};
     }
     case ContentType::Jpeg:
@@ -279,14 +284,7 @@ Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std
                           image});
       if (!sandbox) return as3_complete(context, handle, image);
       // An image from bytes a script handed over completes after the frame.
-      context.post_frame_callbacks.push_back(PostFrameCallback{
-          image.node, [handle](UpdateContext& update, gc::Gc<gc::Object> object) {
-            const DisplayObject content{DisplayObjectKind::Bitmap, object.cast<DisplayObjectNode>()};
-            if (auto done = as3_complete(update, handle, content); !done)
-              base::log::error(loader::kLogTarget,
-                               "Error finishing loading of Loader.loadBytes image LoaderHandle({}, {}): {}",
-                               handle.index, handle.version, done.error().text());
-          }});
+      queue_load_bytes_completion(context, handle, image, "image");
       return {};
     }
     case ContentType::Unknown: break;
