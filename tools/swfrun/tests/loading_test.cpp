@@ -296,11 +296,12 @@ TEST(SwfrunXml, ADocumentFromTextWritesBack) {
 
 // An AS3 Loader through its states (the movie's own LoaderInfo and the
 // stage's, a load with its events, the loaded movie's bytes, loadBytes of
-// those bytes compressed, a second load, a missing file), against the text
-// beside the movie's source.
+// those bytes compressed, a second load, an image, an unload from "init",
+// unknown data, a load asked for twice, an AVM1 movie at depth -61,440, a
+// missing file), against the text beside the movie's source.
 TEST(SwfrunLoading, AnAs3LoaderGoesThroughItsStates) {
   ::setenv("MORVATH_LOG", "warn", 1);
-  const LoadRun run = run_movie("Loaders.swf", 20);
+  const LoadRun run = run_movie("Loaders.swf", 40);
   ::unsetenv("MORVATH_LOG");
   EXPECT_EQ(run.status, 0);
   std::ifstream expected_file(fs::path(OSTREL_SWFRUN_LOADING_SOURCES) / "Loaders.txt");

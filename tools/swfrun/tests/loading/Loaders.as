@@ -1,4 +1,5 @@
 package {
+  import flash.display.AVM1Movie;
   import flash.display.Bitmap;
   import flash.display.Loader;
   import flash.display.LoaderInfo;
@@ -14,7 +15,9 @@ package {
   // A Loader through its states: the movie's own LoaderInfo and the
   // stage's, a load from the movie's folder with its events, the loaded
   // movie's bytes, loadBytes of those bytes compressed, a second load into
-  // the same Loader, and a missing file.
+  // the same Loader, an image, an unload from an "init" listener, data of
+  // no known type, a load asked for twice at once, an AVM1 movie, and a
+  // missing file.
   [SWF(width="550", height="400", frameRate="25")]
   public class Loaders extends Sprite {
     private var loader:Loader = new Loader();
@@ -24,7 +27,7 @@ package {
     public function Loaders() {
       own();
       refusals();
-      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadUnknown, loadTwice, loadMissing];
+      steps = [loadFile, loadCompressedBytes, loadFileAgain, loadImage, unloadAtInit, loadUnknown, loadTwice, loadAvm1, loadMissing];
       next();
     }
 
@@ -199,6 +202,17 @@ package {
       });
       loader.load(new URLRequest("missing.swf"));
       loader.load(new URLRequest("LoadedChild.swf"));
+    }
+
+    // A movie of ActionScript 1 and 2: shown in the Loader as an AVM1Movie.
+    private function loadAvm1():void {
+      listen("avm1", function():void {
+        var info:LoaderInfo = loader.contentLoaderInfo;
+        trace("avm1 loaded", loader.content is AVM1Movie, info.actionScriptVersion, info.swfVersion,
+              loader.numChildren);
+        next();
+      });
+      loader.load(new URLRequest("child.swf"));
     }
 
     private function loadMissing():void {
