@@ -9,6 +9,8 @@ package {
   import flash.events.IOErrorEvent;
   import flash.events.ProgressEvent;
   import flash.net.URLRequest;
+  import flash.system.ApplicationDomain;
+  import flash.system.LoaderContext;
   import flash.utils.ByteArray;
   import flash.utils.Endian;
 
@@ -93,6 +95,9 @@ package {
               info.swfVersion == loaderInfo.swfVersion,
               info.childAllowsParent, info.parentAllowsChild, loader.content == info.content,
               info.content.parent == loader, info.content.loaderInfo == info, info.bytesLoaded == info.bytesTotal);
+        // Without a context the movie gets a domain of its own under ours.
+        trace("file domains", ApplicationDomain.currentDomain.hasDefinition("LoadedChild"),
+              info.applicationDomain.hasDefinition("LoadedChild"), info.applicationDomain.hasDefinition("Loaders"));
         var bytes:ByteArray = info.bytes;
         trace("bytes fresh", bytes.position, bytes.endian);
         bytes.endian = Endian.LITTLE_ENDIAN;
@@ -140,10 +145,11 @@ package {
 
     private function loadFileAgain():void {
       listen("again", function():void {
-        trace("again loaded", loader.numChildren);
+        // Named by the context, our own domain takes the movie's classes.
+        trace("again loaded", loader.numChildren, ApplicationDomain.currentDomain.hasDefinition("LoadedChild"));
         next();
       });
-      loader.load(new URLRequest("LoadedChild.swf"));
+      loader.load(new URLRequest("LoadedChild.swf"), new LoaderContext(false, ApplicationDomain.currentDomain));
       trace("after second load", loader.numChildren);
     }
 
