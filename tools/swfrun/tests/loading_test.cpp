@@ -112,6 +112,14 @@ TEST(SwfrunLoading, ARootLoadKeepsTheRootsVariables) {
   EXPECT_EQ(run.traces, (Traces{"root asked", "child runs in _level0, rootVar kept"})) << run.log;
 }
 
+// An AS3 movie replacing an AS1/2 root gets a LoaderInfo of its own; the
+// AS3 library the player left unloaded comes in for it.
+TEST(SwfrunLoading, AnAs3MovieCanReplaceAnAs2Root) {
+  const LoadRun run = run_movie("root_as3_load.swf");
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.traces, (Traces{"root asked", "child constructed, parent true, loaderInfo true"})) << run.log;
+}
+
 // Into level 0 the movie replaces the root at once: two progress reports of
 // the whole file, then the completion; what is not a movie cannot be a root.
 TEST(SwfrunLoading, AMovieClipLoaderReplacingTheRootHearsTwoProgressReports) {

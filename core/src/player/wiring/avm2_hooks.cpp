@@ -152,8 +152,11 @@ void install_root_movie(DisplayContext& ctx, DisplayObject root, const std::shar
 
 // A root clip's LoaderInfo: loaded, with the clip as its content.
 std::optional<gc::Gc<gc::Object>> make_root_loader_info(DisplayContext& ctx, DisplayObject root) {
-  if (!ctx.update || !ctx.update->avm2.system_classes) return std::nullopt;
+  if (!ctx.update) return std::nullopt;
+  // Made first: an AS3 movie replacing an AS1/2 root brings the deferred
+  // library in here.
   Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
+  if (!ctx.update->avm2.system_classes) return std::nullopt;
   const auto& movie = root.get().movie;
   auto info = LoaderInfoObject::from_movie(cx, movie, std::nullopt, root, false);
   if (!info) return std::nullopt;
