@@ -399,7 +399,12 @@ void for_each_form_pair(std::string_view query, const std::function<bool(std::st
 }
 
 void append_query(std::string& url, std::string_view query) {
-  url += url.find('?') == std::string::npos ? '?' : '&';
+  // A query that already ends in a separator takes the text as it is.
+  if (url.find('?') == std::string::npos) {
+    url += '?';
+  } else if (!url.ends_with('?') && !url.ends_with('&')) {
+    url += '&';
+  }
   url += query;
 }
 

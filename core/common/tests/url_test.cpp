@@ -126,4 +126,20 @@ TEST(Url, FormPairsCanStopEarly) {
 }
 
 }  // namespace
+// Data joins the query with one separator: none is doubled after a query
+// that already ends in one, and none is left out after one that does not.
+TEST(Url, AppendedQueriesGetOneSeparator) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"page", "page?a=1"},
+      {"page?x=2", "page?x=2&a=1"},
+      {"page?", "page?a=1"},
+      {"page?x=2&", "page?x=2&a=1"},
+  };
+  for (const auto& [url, joined] : cases) {
+    std::string text = url;
+    url::append_query(text, "a=1");
+    EXPECT_EQ(text, joined) << url;
+  }
+}
+
 }  // namespace kestrune::url

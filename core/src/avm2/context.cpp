@@ -63,6 +63,7 @@ void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(builtins_domain);
   tracer.trace(stage_domain);
   tracer.trace(toplevel_global_object);
+  tracer.trace(stage_loader_info);
   if (system_classes) system_classes->trace(tracer);
   if (system_class_defs) system_class_defs->trace(tracer);
   for (const auto& [name, class_object] : alias_to_class_map) {

@@ -719,7 +719,9 @@ void on_construction_complete(DisplayContext& ctx, DisplayObject object) {
 void set_on_parent_field(DisplayContext& ctx, DisplayObject object) {
   const auto& node = object.get();
   const auto parent = node.base.parent;
-  if (!node.base.has(display_flags::timeline_placed) || !parent || parent->kind == DisplayObjectKind::Avm1Button)
+  // A loaded movie's root sits in a Loader, which has no field of its name.
+  if (!node.base.has(display_flags::timeline_placed) || !parent || parent->kind == DisplayObjectKind::Avm1Button ||
+      parent->kind == DisplayObjectKind::LoaderDisplay)
     return;
   if (!node.base.name || !node.has_avm2_object || !parent->get().has_avm2_object) return;
   if (ctx.hooks.set_parent_field) ctx.hooks.set_parent_field(ctx, *parent, object);

@@ -74,7 +74,10 @@ DisplayObject set_root_movie(DisplayContext& ctx, StageState& settings, std::sha
   if (options.library) options.library->library_for_movie_mut(movie);
   if (options.ui) options.ui->set_mouse_visible(true);
 
-  const auto root = movie_clip::new_root_with_loader_info(ctx.mc, movie, {}).as_display_object();
+  movie_clip::LoaderInfoFactory make_loader_info;
+  if (ctx.hooks.make_root_loader_info)
+    make_loader_info = [&](MovieClip clip) { return ctx.hooks.make_root_loader_info(ctx, clip.as_display_object()); };
+  const auto root = movie_clip::new_root_with_loader_info(ctx.mc, movie, make_loader_info).as_display_object();
   root.write(ctx.mc).base.set(display_flags::movie_root, true);
   if (ctx.hooks.install_root_movie) ctx.hooks.install_root_movie(ctx, root, movie);
   root.write(ctx.mc).base.depth = 0;

@@ -98,13 +98,16 @@ struct MovieLoadTask {
     });
   }
 
-  // The AVM1 failure event carries no status; the AS3 one, which does, is
-  // sent through the LoaderInfo once that half is built.
+  // The AVM1 failure event carries no status; the AS3 one tells that of
+  // an HTTP failure.
   loader::TaskResult report_failure(FetchFailure failure) {
     base::log::error(loader::kLogTarget, "Error during movie loading of {}: {}", failure.url, failure.error.debug());
+    const bool http = failure.error.kind() == loader::ErrorKind::HttpNotOk;
+    const std::uint16_t status = http ? failure.error.status() : 0;
+    const bool redirected = http && failure.error.redirected();
     auto locked = lock_player_or_die(*player);
     return locked->apply_update([&](UpdateContext& context) -> loader::TaskResult {
-      return movie_loader::error(context, handle, failure.url);
+      return movie_loader::error(context, handle, failure.url, "Movie loader error", status, redirected);
     });
   }
 };
@@ -134,6 +137,44 @@ std::optional<loader::LoaderTask> LoadManager::load_movie_into_clip(UpdateContex
   auto task = std::make_unique<MovieLoadTask>(MovieLoadTask{context.player_handle(), std::move(request), handle,
                                                             std::move(keeper), std::move(url), false, std::nullopt});
   return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
+}
+
+namespace {
+
+Avm2LoadRequester avm2_requester(UpdateContext& context, const avm2::LoaderLoad& load) {
+  Avm2LoadRequester requester{std::nullopt,
+                              context.dynamic_roots.stash(context.mc, gc::Gc<gc::Object>(load.loader_info.ptr())),
+                              std::nullopt,
+                              load.sandbox_type,
+                              load.loader_url,
+                              load.nesting};
+  if (load.context) requester.context = context.dynamic_roots.stash(context.mc, gc::Gc<gc::Object>(load.context->ptr()));
+  if (load.caller_domain)
+    requester.default_domain = context.dynamic_roots.stash(context.mc, gc::Gc<gc::Object>(*load.caller_domain));
+  return requester;
+}
+
+}  // namespace
+
+std::optional<loader::LoaderTask> LoadManager::load_movie_into_loader(UpdateContext& context,
+                                                                      const avm2::LoaderLoad& load, Request request) {
+  auto [liveness, keeper] = loader::TaskLiveness::make();
+  const LoaderHandle handle = add_loader(Loader{HeldDisplayObject::hold(context, load.placeholder),
+                                                avm2_requester(context, load), std::nullopt, nullptr,
+                                                LoaderStatus::Pending, liveness});
+  std::string url = request.url;
+  auto task = std::make_unique<MovieLoadTask>(MovieLoadTask{context.player_handle(), std::move(request), handle,
+                                                            std::move(keeper), std::move(url), false, std::nullopt});
+  return loader::LoaderTask([task = std::move(task)] { return task->poll(); });
+}
+
+base::Result<void, loader::Error> LoadManager::load_bytes_into_loader(UpdateContext& context,
+                                                                      const avm2::LoaderLoad& load,
+                                                                      std::vector<std::uint8_t> bytes) {
+  const LoaderHandle handle = add_loader(Loader{HeldDisplayObject::hold(context, load.placeholder),
+                                                avm2_requester(context, load), std::nullopt, nullptr,
+                                                LoaderStatus::Pending, loader::TaskLiveness{}});
+  return movie_loader::load_movie_from_bytes(context, handle, load.loader_url, bytes);
 }
 
 std::optional<loader::LoaderTask> LoadManager::load_form_into_clip(UpdateContext& context, DisplayObject clip,
@@ -202,6 +243,7 @@ void install_load_hooks(EngineHooks& hooks) {
   if (hooks.load_manager) return;
   auto manager = std::make_shared<LoadManager>();
   manager->preload_movie = movie_loader::preload;
+  manager->fire_init_and_complete = movie_loader::fire_init_and_complete;
   hooks.load_manager = manager;
   if (!hooks.run_preloads) {
     hooks.run_preloads = [manager](UpdateContext& context, const WorkLimit& limit) {

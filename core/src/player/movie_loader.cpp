@@ -4,7 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
+#include "core/player/wiring/avm2_context.hpp"
+#include "core/runtime/stub.hpp"
 #include "common/content_type.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/display_list_host.hpp"
@@ -17,12 +21,18 @@
 #include "core/player/wiring/movie_clip_loader_events.hpp"
 #include "core/player/wiring/preload.hpp"
 #include "core/player/update_context.hpp"
+#include "core/avm2/bitmap_data_object.hpp"
+#include "core/avm2/display/clip_construction.hpp"
+#include "core/avm2/stage_object.hpp"
+#include "core/avm2/system_classes.hpp"
+#include "movie_loader_avm2.hpp"
 #include "render/utils.hpp"
 #include "swf/asn1.hpp"
 
 namespace kestrune::movie_loader {
 
 namespace events = avm1::movie_clip_loader_events;
+namespace as3 = avm2_side;
 
 namespace {
 
@@ -60,8 +70,30 @@ std::optional<avm1::Object> avm1_object_of(DisplayObject object) {
 void reset_preload(gc::Mutation& mc, MovieClip clip) { clip.shared_mut(mc).preload = PreloadProgress{}; }
 
 void progress(UpdateContext& context, const Loader& record, std::uint64_t loaded, std::uint64_t total) {
+  if (const auto* requester = as3::requester_of(record)) {
+    as3::progress(context, as3::loader_info_of(context, *requester), loaded, total);
+    return;
+  }
   if (auto broadcaster = broadcaster_of(context, record))
     events::load_progress(context, *broadcaster, record.target_clip.get(context), loaded, total);
+}
+
+// An AS3 load whose Loader has been loaded or unloaded again since: its
+// LoaderInfo shows another clip now, and the load is dropped.
+bool superseded(UpdateContext& context, Loader& record) {
+  const auto* requester = as3::requester_of(record);
+  if (requester == nullptr || requester->sandbox_type) return false;
+  const auto root = as3::loader_info_of(context, *requester)->root();
+  if (root == std::optional<DisplayObject>(record.target_clip.get(context))) return false;
+  record.status = LoaderStatus::Failed;
+  return true;
+}
+
+// The loaded movie's LoaderInfo, for the clip it becomes the root of.
+std::optional<gc::Gc<gc::Object>> loader_info_object(UpdateContext& context, const Loader& record) {
+  const auto* requester = as3::requester_of(record);
+  if (requester == nullptr) return std::nullopt;
+  return gc::Gc<gc::Object>(as3::loader_info_of(context, *requester).ptr);
 }
 
 // The loaded clip starts as a new movie's root: set up once, its first
@@ -125,6 +157,190 @@ Step image_data(UpdateContext& context, LoaderHandle handle, MovieClip clip, Con
   return complete(context, handle, image);
 }
 
+
+// The movie becomes the clip's: its library made, its clips placed by the
+// timeline; AVM1 content gets the MovieClip prototype of its version.
+void install_movie(UpdateContext& context, MovieClip clip, const std::shared_ptr<const SwfMovie>& movie,
+                   std::optional<gc::Gc<gc::Object>> loader_info) {
+  (void)context.library.library_for_movie_mut(movie);
+  movie_clip::replace_movie(context.mc, clip, movie, true, loader_info);
+  const DisplayObject target = clip.as_display_object();
+  if (!movie->is_action_script_3() || movie->treat_as_avm1) {
+    if (const auto object = avm1_object_of(target)) {
+      avm1::PlayerContext player(context);
+      const std::uint8_t version = display_object::swf_version(target);
+      object->define_value(context.mc, AvmString::new_static(context.mc, "__proto__"),
+                           avm1::Value(player.get().avm1.environment(version).prototypes.movie_clip),
+                           avm1::Attribute::DONT_ENUM | avm1::Attribute::DONT_DELETE);
+    }
+  }
+  target.write(context.mc).base.set(display_flags::timeline_placed, true);
+}
+
+// A loaded image is an AS3 Bitmap over a BitmapData of its pixels.
+void give_bitmap_objects(UpdateContext& context, DisplayObject image) {
+  avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+  if (const auto& shown = image.get().bitmap) (void)avm2::BitmapDataObject::from_bitmap_data(cx, shown->bitmap_data);
+  const avm2::StageObject object = avm2::StageObject::for_display_object(cx, cx.avm2.classes().bitmap, image);
+  DisplayContext display = display_object::display_context(context);
+  display_object::set_avm2_object(display, image, avm2::Object(object));
+}
+
+avm2::LoaderInfoObject info_of_record(UpdateContext& context, const Loader& record) {
+  return as3::loader_info_of(context, *as3::requester_of(record));
+}
+
+Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<DisplayObject> content);
+
+// The completion of a loadBytes load, after the frame; its failure is
+// logged and dropped.
+void queue_load_bytes_completion(UpdateContext& context, LoaderHandle handle, DisplayObject content,
+                                 std::string_view what) {
+  context.post_frame_callbacks.push_back(PostFrameCallback{
+      content.node, [handle, kind = content.kind, what](UpdateContext& update, gc::Gc<gc::Object> object) {
+        if (auto done = as3_complete(update, handle, DisplayObject{kind, object.cast<DisplayObjectNode>()}); !done)
+          base::log::error(loader::kLogTarget, "Error finishing loading of Loader.loadBytes {} LoaderHandle({}, {}): {}",
+                           what, handle.index, handle.version, done.error().text());
+      }});
+}
+
+// The data of a Loader's load: a movie shown in the placeholder clip, an
+// image, or for anything else an "ioError".
+Step as3_data(UpdateContext& context, LoaderHandle handle, ContentType type, std::span<const std::uint8_t> data,
+              const std::string& url) {
+  Loader* record = record_of(context, handle);
+  const Avm2LoadRequester& requester = *as3::requester_of(*record);
+  const std::optional<SandboxType> sandbox = requester.sandbox_type;
+  const std::string loader_url = requester.loader_url;
+  const std::uint32_t nesting = requester.nesting;
+  const DisplayObject target = record->target_clip.get(context);
+  const MovieClip clip = MovieClip::expect(target);
+  if (nesting > avm2::kMaxLoadNesting)
+    return std::unexpected(loader::Error::invalid_swf(
+        fmt::format("loaded content nests deeper than {} levels", avm2::kMaxLoadNesting)));
+  const avm2::LoaderInfoObject info = info_of_record(context, *record);
+  if (superseded(context, *record)) return std::unexpected(loader::Error::cancelled());
+  info.write(context.mc).content_type = type;
+  info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{as3::stand_in_movie(context, data.size()), target});
+  progress(context, *record, 0, data.size());
+  record = record_of(context, handle);
+  if (record == nullptr) return std::unexpected(loader::Error::cancelled());
+  switch (type) {
+    case ContentType::Swf: {
+      auto read = SwfMovie::from_data(data, url, loader_url, sandbox);
+      if (!read) return std::unexpected(loader::Error::invalid_swf(read.error().message()));
+      // Bytes handed over by a script have no HTTP status to tell.
+      read->from_bytes = sandbox.has_value();
+      auto movie = std::make_shared<const SwfMovie>(std::move(*read));
+      record->status = LoaderStatus::Parsing;
+      record->movie = movie;
+      info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{movie, target});
+      as3::enter_movie(context, *as3::requester_of(*record), movie);
+      install_movie(context, clip, movie, gc::Gc<gc::Object>(info.ptr));
+      if (!movie->is_action_script_3() || movie->treat_as_avm1) {
+        DisplayContext display = display_object::display_context(context);
+        clip.post_instantiation(display, std::nullopt, Instantiator::Movie, false);
+        target.write(context.mc).base.depth = -0xF000;
+        avm2::allocate_avm1movie_object(display, clip);
+      }
+      if (!sandbox) {
+        auto finished = preload(context, handle, WorkLimit::bounded(kPreloadStepTime));
+        if (!finished) return std::unexpected(std::move(finished).error());
+        return {};
+      }
+      // Bytes handed over by a script are read whole now; the content is
+      // placed after the frame.
+      PreloadContext ctx = movie_clip::preload_context(context);
+      auto budget = PreloadBudget::unlimited();
+      (void)movie_clip::preload(ctx, clip, budget);
+      if (const Loader* now = record_of(context, handle))
+        progress(context, *now, movie_clip::compressed_loaded_bytes(clip), movie_clip::compressed_total_bytes(clip));
+      queue_load_bytes_completion(context, handle, target, "movie");
+      return {};
+    }
+    case ContentType::Jpeg:
+    case ContentType::JpegXr:
+    case ContentType::Png:
+    case ContentType::Gif: {
+      if (type == ContentType::JpegXr)
+        return std::unexpected(loader::Error::invalid_bitmap("JPEG XR is not supported"));
+      auto decoded = render::utils::decode_define_bits_jpeg(data, std::nullopt);
+      if (!decoded) return std::unexpected(loader::Error::invalid_bitmap(decoded.error().message()));
+      auto movie = std::make_shared<const SwfMovie>(SwfMovie::fake_with_dimensions(
+          url, sandbox.has_value(), data.size(), decoded->width(), decoded->height()));
+      record->status = LoaderStatus::Parsing;
+      record->movie = movie;
+      (void)context.library.library_for_movie_mut(movie);
+      const DisplayObject image = bitmap::make(context.mc, 0, *decoded, movie);
+      give_bitmap_objects(context, image);
+      info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{as3::stand_in_movie(context, data.size()), image});
+      progress(context, *record, data.size(), data.size());
+      const auto& root = context.root_movie;
+      info.set_loader_stream(
+          context.mc, avm2::LoaderStreamNotYetLoaded{
+                          std::make_shared<const SwfMovie>(SwfMovie::fake_with_data(
+                              root ? root->version() : 0, loader_url,
+                              std::vector<std::uint8_t>(data.begin(), data.end()))),
+                          image});
+      if (!sandbox) return as3_complete(context, handle, image);
+      // An image from bytes a script handed over completes after the frame.
+      queue_load_bytes_completion(context, handle, image, "image");
+      return {};
+    }
+    case ContentType::Unknown: break;
+  }
+  info.write(context.mc).data_only = true;
+  info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{as3::stand_in_movie(context, data.size())});
+  progress(context, *record, data.size(), data.size());
+  std::string message = "Error #2124: Loaded file is an unknown type.";
+  if (!sandbox) message += fmt::format(" URL: {}", url);
+  Loader* now = record_of(context, handle);
+  if (now == nullptr) return std::unexpected(loader::Error::cancelled());
+  // The LoaderInfo keeps the bytes without a root: the failure is told
+  // here, not through the check of which clip it shows.
+  now->status = LoaderStatus::Failed;
+  as3::failure(context, info, message, now->http_status, now->redirected);
+  return {};
+}
+
+// The content is in place in the Loader; an image also fires its events.
+Step as3_complete(UpdateContext& context, LoaderHandle handle, std::optional<DisplayObject> content) {
+  Loader* record = record_of(context, handle);
+  if (record == nullptr) return std::unexpected(loader::Error::cancelled());
+  if (!record->movie || !content) base::fatal("An AS3 load completes with its movie and content");
+  const std::shared_ptr<const SwfMovie> movie = record->movie;
+  const avm2::LoaderInfoObject info = info_of_record(context, *record);
+  // Superseded by a later load or unload of the same Loader.
+  if (info->root() != content && info->root() != std::optional<DisplayObject>(record->target_clip.get(context))) {
+    record->status = LoaderStatus::Failed;
+    return std::unexpected(loader::Error::cancelled());
+  }
+  info.set_loader_stream(context.mc, avm2::LoaderStreamNotYetLoaded{movie, *content});
+  const auto clip = MovieClip::from(*content);
+  // A loaded clip is placed before it is constructed, so that its
+  // constructor and its "added" find it in the Loader; other content after.
+  if (!clip)
+    context.stub_tracker.encounter(
+        Stub::avm2_method("flash.display.Loader", "load", StubText("addChild at the correct time")));
+  if (!content->get().base.parent) as3::place(context, info, *content);
+  if (clip) set_up_loaded_clip(context, *clip);
+  // Its "added" listeners and constructor may have loaded the Loader again.
+  if (info->root() != content) {
+    if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Failed;
+    return {};
+  }
+  info.set_loader_stream(context.mc, avm2::LoaderStreamSwf{movie, *content});
+  if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Succeeded;
+  if (!clip) {
+    const Loader* now = record_of(context, handle);
+    avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
+    // The events of an image: its record goes once "complete" is out.
+    if (now && info.fire_init_and_complete(cx, now->http_status, now->redirected))
+      if (LoadManager* table = context.hooks.load_manager.get(); table && table->get(handle)) table->remove(handle);
+  }
+  return {};
+}
+
 }  // namespace
 
 bool is_root(UpdateContext& context, DisplayObject object) {
@@ -156,10 +372,13 @@ Step start(UpdateContext& context, LoaderHandle handle, const std::string& url,
     base::log::warn(loader::kLogTarget, "movie_loader: Target clip was already AVM1 removed");
     return std::unexpected(loader::Error::cancelled());
   }
+  if (superseded(context, *record)) return std::unexpected(loader::Error::cancelled());
   replacing_root = is_root(context, target);
+  const bool as3_load = as3::requester_of(*record) != nullptr;
   if (const auto clip = MovieClip::from(target)) {
     const std::shared_ptr<const SwfMovie> old = clip->movie();
-    if (!old || !old->is_action_script_3() || old->treat_as_avm1) {
+    // An AS3 load's target is the placeholder made for it, with nothing to unload.
+    if (!as3_load && (!old || !old->is_action_script_3() || old->treat_as_avm1)) {
       DisplayContext display = display_object::display_context(context);
       display_object::avm1_unload(display, target);
       // The root's variables are kept for the movie that replaces it.
@@ -175,6 +394,10 @@ Step start(UpdateContext& context, LoaderHandle handle, const std::string& url,
   }
   record = record_of(context, handle);
   if (record == nullptr) return std::unexpected(loader::Error::cancelled());
+  if (const auto* requester = as3::requester_of(*record)) {
+    as3::open(context, as3::loader_info_of(context, *requester));
+    return {};
+  }
   if (auto broadcaster = broadcaster_of(context, *record)) events::load_start(context, *broadcaster, target);
   return {};
 }
@@ -195,6 +418,8 @@ Step data(UpdateContext& context, LoaderHandle handle, std::span<const std::uint
   // Only clips take loaded content here (non-clip targets are refused when
   // the load is asked for).
   const MovieClip clip = MovieClip::expect(target);
+  const Avm2LoadRequester* requester = as3::requester_of(*record);
+  if (requester) return as3_data(context, handle, type, unwrapped, url);
   const std::optional<std::string> loader_url =
       context.root_movie ? std::optional<std::string>(context.root_movie->url) : std::nullopt;
   switch (type) {
@@ -205,16 +430,7 @@ Step data(UpdateContext& context, LoaderHandle handle, std::span<const std::uint
       auto movie = std::make_shared<const SwfMovie>(std::move(*read));
       record->status = LoaderStatus::Parsing;
       record->movie = movie;
-      (void)context.library.library_for_movie_mut(movie);
-      movie_clip::replace_movie(context.mc, clip, movie, true, std::nullopt);
-      if (const auto object = avm1_object_of(target)) {
-        avm1::PlayerContext player(context);
-        const std::uint8_t version = display_object::swf_version(target);
-        object->define_value(context.mc, AvmString::new_static(context.mc, "__proto__"),
-                             avm1::Value(player.get().avm1.environment(version).prototypes.movie_clip),
-                             avm1::Attribute::DONT_ENUM | avm1::Attribute::DONT_DELETE);
-      }
-      target.write(context.mc).base.set(display_flags::timeline_placed, true);
+      install_movie(context, clip, movie, std::nullopt);
       auto finished = preload(context, handle, WorkLimit::bounded(kPreloadStepTime));
       if (!finished) return std::unexpected(std::move(finished).error());
       return {};
@@ -238,6 +454,9 @@ base::Result<bool, loader::Error> preload(UpdateContext& context, LoaderHandle h
   Loader* record = record_of(context, handle);
   if (record == nullptr) return std::unexpected(loader::Error::cancelled());
   if (!record->movie) return false;
+  // Bytes a script handed over were preloaded whole when they arrived.
+  if (const auto* requester = as3::requester_of(*record); requester && requester->sandbox_type) return true;
+  if (superseded(context, *record)) return true;
   const auto clip = MovieClip::from(record->target_clip.get(context));
   if (!clip) {
     base::log::error(loader::kLogTarget, "Cannot preload non-movie-clip loader");
@@ -255,6 +474,7 @@ base::Result<bool, loader::Error> preload(UpdateContext& context, LoaderHandle h
 Step complete(UpdateContext& context, LoaderHandle handle, std::optional<DisplayObject> content) {
   Loader* record = record_of(context, handle);
   if (record == nullptr) return std::unexpected(loader::Error::cancelled());
+  if (as3::requester_of(*record)) return as3_complete(context, handle, content);
   if (content) {
     if (const auto clip = MovieClip::from(*content)) set_up_loaded_clip(context, *clip);
   }
@@ -266,16 +486,23 @@ Step complete(UpdateContext& context, LoaderHandle handle, std::optional<Display
   return {};
 }
 
-Step error(UpdateContext& context, LoaderHandle handle, const std::string& url) {
+Step error(UpdateContext& context, LoaderHandle handle, const std::string& url, std::string_view message,
+           std::uint16_t status, bool redirected) {
   Loader* record = record_of(context, handle);
   if (record == nullptr) return std::unexpected(loader::Error::cancelled());
   const DisplayObject target = record->target_clip.get(context);
-  if (const auto clip = MovieClip::from(target)) {
+  // A clip that took a loaded movie's LoaderInfo keeps that movie.
+  if (const auto clip = MovieClip::from(target); clip && !clip->shared()->loader_info) {
     movie_clip::replace_movie(context.mc, *clip, std::make_shared<const SwfMovie>(SwfMovie::error_movie(url)), true,
                               std::nullopt);
     reset_preload(context.mc, *clip);
   }
-  if (auto broadcaster = broadcaster_of(context, *record)) events::load_error(context, *broadcaster, target);
+  if (superseded(context, *record)) return {};
+  if (const auto* requester = as3::requester_of(*record)) {
+    as3::failure(context, as3::loader_info_of(context, *requester), message, status, redirected);
+  } else if (auto broadcaster = broadcaster_of(context, *record)) {
+    events::load_error(context, *broadcaster, target);
+  }
   if (Loader* after = record_of(context, handle)) after->status = LoaderStatus::Failed;
   return {};
 }
@@ -315,6 +542,25 @@ Step replace_root(UpdateContext& context, LoaderHandle handle, std::shared_ptr<c
     progress(context, *record, length, length);
   }
   return complete(context, handle, std::nullopt);
+}
+
+Step load_movie_from_bytes(UpdateContext& context, LoaderHandle handle, const std::string& loader_url,
+                           std::span<const std::uint8_t> bytes) {
+  Loader* record = record_of(context, handle);
+  if (record == nullptr) return {};
+  if (const auto clip = MovieClip::from(record->target_clip.get(context))) {
+    const auto& movie = clip->movie();
+    if (!movie || !movie->is_action_script_3() || movie->treat_as_avm1) {
+      DisplayContext display = display_object::display_context(context);
+      display_object::avm1_unload(display, clip->as_display_object());
+    }
+    movie_clip::replace_movie(context.mc, *clip, nullptr, true, std::nullopt);
+  }
+  return data(context, handle, bytes, fmt::format("{}/[[DYNAMIC]]/{}", loader_url, 1), 0, false);
+}
+
+std::optional<bool> fire_init_and_complete(UpdateContext& context, DisplayObject clip) {
+  return as3::fire_init_and_complete(context, clip);
 }
 
 void unload_movie(UpdateContext& context, DisplayObject object) {

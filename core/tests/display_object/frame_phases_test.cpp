@@ -9,12 +9,7 @@
 namespace kestrune {
 namespace {
 
-// An empty AVM2 clip that plays: each enter-frame step advances it by one.
-MovieClip playing_clip(DisplayContext& ctx, const std::shared_ptr<const SwfMovie>& movie) {
-  const MovieClip clip = MovieClip::new_empty(ctx.mc, movie);
-  clip.set_flag(ctx.mc, movie_clip_flags::PLAYING, true);
-  return clip;
-}
+using test::playing_clip;
 
 TEST(FramePhasesTest, AFlaggedClipAndItsChildrenSkipOneEnterFrame) {
   test::DisplayArena fx;

@@ -350,6 +350,28 @@ TEST(RealMovieTest, ContentFromTheMoviesFolderIsDrawn) {
   }
 }
 
+// The movie decrypts its embedded movie and hands it to Loader.loadBytes;
+// on "complete" it adds the content, whose picture (a red and golden chest
+// on white) is drawn by frame 5.
+TEST(RealMovieTest, ContentLoadedFromBytesIsDrawn) {
+  const fs::path movie = fs::path(OSTREL_FIXTURES_DIR) / "real" / "as3_loader" / "bin" / "as3_loader.swf";
+  ASSERT_TRUE(fs::exists(movie)) << "missing fixture " << movie;
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path out = fs::path(OSTREL_SWFRENDER_OUTPUT) / "as3_loader_frame5.png";
+  const auto run = swfrender(quoted(movie) + " --frame 5 --out " + quoted(out), true);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto picture = render::gpu::testing::read_png(out.string());
+  ASSERT_TRUE(picture);
+  std::size_t red = 0, gold = 0;
+  for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
+    const int r = picture->rgba[i], g = picture->rgba[i + 1], b = picture->rgba[i + 2];
+    if (r > 200 && g < 60 && b < 60) ++red;
+    if (r > 200 && g > 150 && b < 80) ++gold;
+  }
+  EXPECT_GT(red, 20000u);
+  EXPECT_GT(gold, 10000u);
+}
+
 TEST(UsageTest, BadArgumentsAndUnreadableMoviesAreRefused) {
   struct Case {
     std::string args;

@@ -436,4 +436,23 @@ TEST(HostileAs3, EndlessConstructorsAndFrameScriptsEndAtTheTimeLimit) {
   }
 }
 
+// Movies that load themselves into a Loader of their own, from their bytes
+// or their file: the ninth level of loaded content is refused (loadBytes
+// with an error no script catches, load with "ioError"), and the run ends.
+TEST(HostileAs3, MoviesThatLoadThemselvesStopAtTheNestingLimit) {
+  for (const char* name : {"SelfLoadBytes", "SelfLoadUrl"}) {
+    const auto run = run_hostile(movie(name), "--frames 40", 60);
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_FALSE(run.timed_out) << name;
+    for (int level = 0; level <= 8; ++level)
+      EXPECT_TRUE(has(run.out, "level " + std::to_string(level) + "\n")) << name << run.out;
+    EXPECT_FALSE(has(run.out, "level 9")) << name << run.out;
+    EXPECT_LT(run.peak_resident_bytes, kResidentScale * 256 * kMiB) << name;
+  }
+  const auto bytes = run_hostile(movie("SelfLoadBytes"), "--frames 40", 60);
+  EXPECT_TRUE(has(bytes.out, "Error in Loader.loadBytes: loaded content nests deeper than 8 levels")) << bytes.out;
+  const auto url = run_hostile(movie("SelfLoadUrl"), "--frames 40", 60);
+  EXPECT_TRUE(has(url.out, "refused below level 8: Movie loader error")) << url.out;
+}
+
 }  // namespace

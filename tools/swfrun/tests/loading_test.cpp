@@ -113,6 +113,14 @@ TEST(SwfrunLoading, ARootLoadKeepsTheRootsVariables) {
   EXPECT_EQ(run.traces, (Traces{"root asked", "child runs in _level0, rootVar kept"})) << run.log;
 }
 
+// An AS3 movie replacing an AS1/2 root gets a LoaderInfo of its own; the
+// AS3 library the player left unloaded comes in for it.
+TEST(SwfrunLoading, AnAs3MovieCanReplaceAnAs2Root) {
+  const LoadRun run = run_movie("root_as3_load.swf");
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_EQ(run.traces, (Traces{"root asked", "child constructed, parent true, loaderInfo true"})) << run.log;
+}
+
 // Into level 0 the movie replaces the root at once: two progress reports of
 // the whole file, then the completion; what is not a movie cannot be a root.
 TEST(SwfrunLoading, AMovieClipLoaderReplacingTheRootHearsTwoProgressReports) {
@@ -341,6 +349,27 @@ TEST(SwfrunXml, ADocumentFromTextWritesBack) {
   const LoadRun run = run_movie("xml_tree.swf");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.traces, (Traces{"0", "1", "<a><b c=\"1\" /></a>"})) << run.log;
+}
+
+// An AS3 Loader through its states (the movie's own LoaderInfo and the
+// stage's, a load with its events, the loaded movie's bytes, loadBytes of
+// those bytes compressed, a second load, an image, an unload from "init",
+// unknown data, a load asked for twice, an AVM1 movie at depth -61,440, a
+// missing file), against the text beside the movie's source.
+TEST(SwfrunLoading, AnAs3LoaderGoesThroughItsStates) {
+  ::setenv("MORVATH_LOG", "warn", 1);
+  const LoadRun run = run_movie("Loaders.swf", 40);
+  ::unsetenv("MORVATH_LOG");
+  EXPECT_EQ(run.status, 0);
+  std::ifstream expected_file(fs::path(OSTREL_SWFRUN_LOADING_SOURCES) / "Loaders.txt");
+  const std::string expected((std::istreambuf_iterator<char>(expected_file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(run.traces, lines_of(expected)) << run.log;
+  // Using the Loader again is told once for each of the two loads.
+  std::size_t told = 0;
+  for (std::size_t at = run.log.find("reusing a Loader"); at != std::string::npos;
+       at = run.log.find("reusing a Loader", at + 1))
+    ++told;
+  EXPECT_EQ(told, 2u) << run.log;
 }
 
 }  // namespace

@@ -97,13 +97,21 @@ TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
   EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
 }
 
-// Its frame script loads external.swf from its folder into a clip and
-// traces once the clip holds it.
+// Movies that load others: external.swf from the folder into a clip
+// (AVM1) or a Loader (AS3), tracing once it is there; outer.swf loads
+// inner.swf from its embedded bytes, whose class loads inner2.swf the same
+// way, each tracing from its own class.
 TEST(Swfrun, AMovieLoadedIntoAClipRunsFromTheMoviesFolder) {
-  const ToolRun run =
-      run_swfrun("--frames 10 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/load_movies/mainmovie_as2.swf"));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "Successfully loaded.\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"load_movies/mainmovie_as2.swf", "Successfully loaded.\n"},
+      {"load_movies/mainmovie_as3.swf", "Movie added\n"},
+      {"debug_inner/outer.swf", "hello from inner class 1\nhello from inner class 2\n"},
+  };
+  for (const auto& [movie, traces] : cases) {
+    const ToolRun run = run_swfrun("--frames 10 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real" / movie));
+    EXPECT_EQ(run.status, 0) << movie;
+    EXPECT_EQ(run.out, traces) << movie;
+  }
 }
 
 TEST(Swfrun, AMovieOfBitmapsPlaysOnEachRenderer) {

@@ -60,7 +60,8 @@ std::optional<Url> from_file_path(std::string_view path);
 std::optional<std::string> to_file_path(const Url& url);
 
 // Appends `query` to the URL's query: after "?" when it has none yet, else
-// after "&", so the pair before it keeps its value.
+// after "&" (unless the URL already ends in "?" or "&"), so the pair before
+// it keeps its value.
 void append_query(std::string& url, std::string_view query);
 
 // application/x-www-form-urlencoded pairs: '&'-separated (empty pieces

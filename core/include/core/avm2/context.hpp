@@ -103,6 +103,9 @@ public:
   // The frame-event listeners, and what the machine knows of the movies it plays.
   BroadcastList broadcast_list;
   MovieLinks movie_links;
+  // The stage's own LoaderInfo (its content the root movie); none before
+  // an AS3 root movie is installed.
+  std::optional<avm2::Object> stage_loader_info;
   // How many script errors went uncaught (reported and dropped).
   std::uint32_t uncaught_error_count = 0;
 

@@ -49,6 +49,9 @@ struct ClassSymbol {
 struct MovieDomain {
   std::weak_ptr<const SwfMovie> movie;
   gc::Gc<Domain> domain;
+  // 0 for the root movie; a loaded movie one more than the movie whose
+  // Loader loaded it.
+  std::uint32_t load_depth = 0;
 };
 
 struct MovieLinks {

@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clock.hpp"
+#include "base/result.hpp"
+#include "common/swf_movie.hpp"
 #include "core/avm2/object.hpp"
 #include "core/display_object/base.hpp"
 #include "core/runtime/backend/navigator.hpp"
@@ -37,6 +40,24 @@ namespace kestrune::avm2 {
 
 class Avm2;
 class Domain;
+
+// One load of an AS3 Loader: the LoaderInfo that hears of it, the
+// placeholder clip the content goes into, the url of the calling movie (the
+// loaded movie's loader URL), the LoaderContext (none when null), the
+// caller's domain and, for loadBytes, the calling movie's sandbox type.
+struct LoaderLoad {
+  Object loader_info;
+  DisplayObject placeholder;
+  std::string loader_url;
+  std::optional<Object> context;
+  std::optional<gc::Gc<Domain>> caller_domain;
+  std::optional<SandboxType> sandbox_type;
+  // How many loads deep the loaded movie sits below the root movie.
+  std::uint32_t nesting = 1;
+};
+
+// Loaded content nests at most this many loads deep.
+inline constexpr std::uint32_t kMaxLoadNesting = 8;
 class NetConnectionHost;
 struct Context;
 
@@ -122,6 +143,13 @@ public:
   // Starts a Sound's load: the sound is set and its events fire in a later
   // update, or never when the navigator runs no task.
   virtual void spawn_sound_loader(Object, Request) {}
+  // Starts a Loader's load: fetched, then installed in later updates.
+  virtual void load_into_loader(const LoaderLoad&, Request) {}
+  // Loader.loadBytes: the bytes are read and installed now, the completion
+  // follows at the frame's end; the text of a failure of the load.
+  virtual base::Result<void, std::string> load_bytes_into_loader(const LoaderLoad&, std::vector<std::uint8_t>) {
+    return {};
+  }
   // Hands a URL to the navigator, which opens it outside the player.
   virtual void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationVariables>&) {}
 };

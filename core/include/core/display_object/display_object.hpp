@@ -214,6 +214,9 @@ struct DisplayHooks {
   // movie, the stage domain of the movie's library, the stage's LoaderInfo.
   std::function<void(DisplayContext&, DisplayObject root_clip, const std::shared_ptr<const SwfMovie>& movie)>
       install_root_movie;
+  // The LoaderInfo of a new AS3 root clip (the root movie's, or a loaded
+  // movie's), as an arena object; none when its construction failed.
+  std::function<std::optional<gc::Gc<gc::Object>>(DisplayContext&, DisplayObject root_clip)> make_root_loader_info;
   // The AS3 parent's property named after a timeline child: set to the
   // child's AS3 object once that is constructed, cleared to null when the
   // child leaves (errors are the script side's to report).

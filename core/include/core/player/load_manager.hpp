@@ -13,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "common/swf_movie.hpp"
 #include "core/avm1/object.hpp"
+#include "core/avm2/player_services.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/loader/task.hpp"
 #include "core/runtime/backend/navigator.hpp"
@@ -52,6 +54,9 @@ struct Avm2LoadRequester {
   gc::DynamicRoot<gc::Object> loader_info;             // receives the events
   std::optional<gc::DynamicRoot<gc::Object>> default_domain;
   std::optional<SandboxType> sandbox_type;  // Loader.loadBytes only: the calling movie's
+  std::string loader_url;                   // the calling movie's url
+  // How many loads deep the loaded movie sits below the root movie.
+  std::uint32_t nesting = 1;
 };
 using MovieLoaderVmData = std::variant<Avm1LoadRequester, Avm2LoadRequester>;
 
@@ -101,6 +106,14 @@ public:
                                                                  std::optional<Avm1Broadcaster> broadcaster);
   // The task that sets the URL-encoded variables of the response on the
   // clip's script object; none for an object without one.
+  // An AS3 Loader's load into its placeholder clip; the events go to the
+  // load's LoaderInfo.
+  std::optional<loader::LoaderTask> load_movie_into_loader(UpdateContext& context, const avm2::LoaderLoad& load,
+                                                           Request request);
+  // Loader.loadBytes: the bytes are read and shown during the call, the
+  // completion follows after the frame; the load's error otherwise.
+  base::Result<void, loader::Error> load_bytes_into_loader(UpdateContext& context, const avm2::LoaderLoad& load,
+                                                           std::vector<std::uint8_t> bytes);
   virtual std::optional<loader::LoaderTask> load_form_into_clip(UpdateContext& context, DisplayObject clip,
                                                                 Request request);
   virtual void unload_movie(UpdateContext& context, DisplayObject clip);

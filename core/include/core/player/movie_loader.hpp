@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "common/swf_movie.hpp"
@@ -55,7 +56,9 @@ Step complete(UpdateContext& context, LoaderHandle handle, std::optional<Display
 
 // The load failed: the target shows the error movie and the requester hears
 // onLoadError. The record is Failed.
-Step error(UpdateContext& context, LoaderHandle handle, const std::string& url);
+// AS3 loads hear "httpStatus" with the status, then "ioError" with `message`.
+Step error(UpdateContext& context, LoaderHandle handle, const std::string& url,
+           std::string_view message = "Movie loader error", std::uint16_t status = 0, bool redirected = false);
 
 // Installs `movie` as the root movie in place of the old one, keeping the
 // old root's variables, then reports two progress steps and the completion.
@@ -67,6 +70,16 @@ Step replace_root(UpdateContext& context, LoaderHandle handle, std::shared_ptr<c
 // URL (the root keeps its default name).
 void install_placeholder_movie(UpdateContext& context, MovieClip clip, const std::string& url,
                                const std::optional<std::string>& response_url);
+
+// Loader.loadBytes: the record's clip gets an empty movie, then the bytes
+// are shown in it as loaded from "{url}/[[DYNAMIC]]/1". A stale handle
+// drops them.
+Step load_movie_from_bytes(UpdateContext& context, LoaderHandle handle, const std::string& loader_url,
+                           std::span<const std::uint8_t> bytes);
+
+// Fires what is due of "init" and "complete" on the LoaderInfo of a root
+// clip: whether "complete" has been dispatched; none for other objects.
+std::optional<bool> fire_init_and_complete(UpdateContext& context, DisplayObject clip);
 
 // The AVM1 unloadMovie of a clip or a level: its movie unloaded and an empty
 // one in its place; for a clip whose load is still on its way, later.

@@ -104,6 +104,7 @@ include "flash/media/SoundLoaderContext.as";
 include "flash/media/Sound.as";
 include "flash/system/ApplicationDomain.as";
 include "flash/system/SecurityDomain.as";
+include "flash/system/LoaderContext.as";
 include "flash/system/Worker.as";
 include "flash/system/WorkerDomain.as";
 include "flash/system/MessageChannel.as";

@@ -21,6 +21,7 @@
 #include "core/avm2/globals/geom.hpp"
 #include "core/avm2/globals/graphics.hpp"
 #include "core/avm2/globals/json.hpp"
+#include "core/avm2/globals/loader.hpp"
 #include "core/avm2/globals/media.hpp"
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/pending.hpp"

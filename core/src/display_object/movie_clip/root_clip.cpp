@@ -99,6 +99,12 @@ std::uint32_t bytes_loaded(MovieClip clip) {
   return clamp_u32(position);
 }
 
+std::uint32_t total_bytes(MovieClip clip) {
+  const std::int64_t length = static_cast<std::int64_t>(clip.shared()->swf.len());
+  if (!is_root(clip) || !clip.movie()) return clamp_u32(length);
+  return clamp_u32(declared_length(*clip.movie()));
+}
+
 std::uint32_t compressed_total_bytes(MovieClip clip) {
   const auto& movie = clip.movie();
   if (!movie) return 0;

@@ -7,6 +7,7 @@
 #include "core/avm2/display/clip_construction.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/globals/net.hpp"
+#include "core/avm2/loader_info_object.hpp"
 #include "core/net_connection/net_connections.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timer_closure.hpp"
@@ -137,11 +138,36 @@ bool skip_goto_phases(UpdateContext& context, gc::Gc<gc::Object> object) {
 
 // The root movie's code runs in the stage domain; its version decides the
 // version-dependent behaviour of the machine.
-void install_root_movie(DisplayContext& ctx, DisplayObject, const std::shared_ptr<const SwfMovie>& movie) {
+// The stage's LoaderInfo shows the root movie as its content but stays
+// not loaded, so that its movie's dimensions are not told.
+void install_root_movie(DisplayContext& ctx, DisplayObject root, const std::shared_ptr<const SwfMovie>& movie) {
   if (!ctx.update || !movie || !MovieClip::is_avm2_movie(movie)) return;
   Avm2& avm2 = ctx.update->avm2;
   avm2.root_swf_version = movie->version();
   if (avm2.stage_domain) avm2.movie_links.domains.push_back(MovieDomain{movie, *avm2.stage_domain});
+  if (!avm2.system_classes) return;
+  Context cx = player_context(*ctx.update, avm2.stage_domain);
+  auto stage_info = LoaderInfoObject::from_movie(cx, movie, std::nullopt, root, true);
+  if (!stage_info) base::fatal("Failed to construct Stage LoaderInfo");
+  stage_info->write(cx.mc).expose_content = true;
+  avm2.stage_loader_info = Object(*stage_info);
+}
+
+// A root clip's LoaderInfo: loaded, with the clip as its content.
+std::optional<gc::Gc<gc::Object>> make_root_loader_info(DisplayContext& ctx, DisplayObject root) {
+  if (!ctx.update) return std::nullopt;
+  // Made first: an AS3 movie replacing an AS1/2 root brings the deferred
+  // library in here.
+  Context cx = player_context(*ctx.update, ctx.update->avm2.stage_domain);
+  if (!ctx.update->avm2.system_classes) return std::nullopt;
+  const auto& movie = root.get().movie;
+  auto info = LoaderInfoObject::from_movie(cx, movie, std::nullopt, root, false);
+  if (!info) return std::nullopt;
+  auto& data = info->write(cx.mc);
+  data.loaded_stream = LoaderStreamSwf{movie, root};
+  data.content_type = ContentType::Swf;
+  data.expose_content = true;
+  return gc::Gc<gc::Object>(info->ptr);
 }
 
 // An AS3 timer's function: its result as a Boolean, or the thrown error's
@@ -178,6 +204,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.display.dispatch_text_event) hooks.display.dispatch_text_event = dispatch_text_input_event;
   if (!hooks.display.dispatch_link_event) hooks.display.dispatch_link_event = dispatch_link_event;
   if (!hooks.display.install_root_movie) hooks.display.install_root_movie = install_root_movie;
+  if (!hooks.display.make_root_loader_info) hooks.display.make_root_loader_info = make_root_loader_info;
   // appendText leaves layouts for the end of the update.
   if (!hooks.settle_text_layouts) hooks.settle_text_layouts = edit_text_player::settle_layouts;
   install_display_hooks(hooks.display);

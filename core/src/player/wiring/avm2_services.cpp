@@ -9,6 +9,7 @@
 #include "core/player/uncaught_error.hpp"
 #include "core/player/sound_loads.hpp"
 #include "core/player/url_loads.hpp"
+#include "core/player/load_manager.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 
 namespace kestrune::avm2 {
@@ -101,6 +102,22 @@ void UpdateServices::spawn_sound_loader(Object sound, Request request) {
   const auto target = SoundObject::from(sound);
   if (!target) return;
   update_.navigator.spawn_future(sound_loads::spawn_avm2_sound_loader(update_, *target, std::move(request)));
+}
+
+void UpdateServices::load_into_loader(const LoaderLoad& load, Request request) {
+  LoadManager* table = update_.hooks.load_manager.get();
+  if (table == nullptr) return;
+  if (auto task = table->load_movie_into_loader(update_, load, std::move(request)))
+    update_.navigator.spawn_future(std::move(*task));
+}
+
+base::Result<void, std::string> UpdateServices::load_bytes_into_loader(const LoaderLoad& load,
+                                                                       std::vector<std::uint8_t> bytes) {
+  LoadManager* table = update_.hooks.load_manager.get();
+  if (table == nullptr) return {};
+  auto done = table->load_bytes_into_loader(update_, load, std::move(bytes));
+  if (!done) return std::unexpected(done.error().text());
+  return {};
 }
 
 void UpdateServices::navigate_to_url(const std::string& url, const std::string& target,

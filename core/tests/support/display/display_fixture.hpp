@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/movie_clip/movie_clip.hpp"
 #include "gc/arena.hpp"
 #include "header_movie.hpp"
 
@@ -47,5 +48,12 @@ private:
 
 DisplayObject named(DisplayContext& ctx, DisplayObjectKind kind, const std::shared_ptr<const SwfMovie>& movie,
                     std::string_view name);
+
+// An empty clip that plays: each enter-frame step advances it by one.
+inline MovieClip playing_clip(DisplayContext& ctx, const std::shared_ptr<const SwfMovie>& movie) {
+  const MovieClip clip = MovieClip::new_empty(ctx.mc, movie);
+  clip.set_flag(ctx.mc, movie_clip_flags::PLAYING, true);
+  return clip;
+}
 
 }  // namespace kestrune::test

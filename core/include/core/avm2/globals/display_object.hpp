@@ -52,6 +52,8 @@ Result<Value> get_scroll_rect(Context& cx, Value receiver, std::span<const Value
 Result<Value> set_scroll_rect(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_parent(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_root(Context& cx, Value receiver, std::span<const Value> args);
+// The LoaderInfo of the movie whose root the object is under; the stage's own for the stage.
+Result<Value> get_loader_info(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> get_stage(Context& cx, Value receiver, std::span<const Value> args);
 
 // The transform object, the nine-slice grid and the metadata object.

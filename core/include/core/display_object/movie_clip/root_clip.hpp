@@ -38,6 +38,9 @@ void replace_with_empty_movie(gc::Mutation& mc, MovieClip clip);
 std::shared_ptr<const SwfMovie> empty_movie(std::uint8_t version, std::optional<std::string> loader_url);
 
 std::uint32_t bytes_loaded(MovieClip clip);
+// What bytes_loaded reaches once everything is in: the declared length for
+// a root clip, else the length of its tag data.
+std::uint32_t total_bytes(MovieClip clip);
 std::uint32_t compressed_total_bytes(MovieClip clip);
 std::uint32_t compressed_loaded_bytes(MovieClip clip);
 

@@ -54,6 +54,9 @@ public:
   void end_drag() override;
   void spawn_url_loader(Object loader, Request request) override;
   void spawn_sound_loader(Object sound, Request request) override;
+  void load_into_loader(const LoaderLoad& load, Request request) override;
+  base::Result<void, std::string> load_bytes_into_loader(const LoaderLoad& load,
+                                                         std::vector<std::uint8_t> bytes) override;
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override;
 

@@ -126,6 +126,8 @@ TEST(NetNatives, AUrlRequestBecomesTheNavigatorsRequest) {
     EXPECT_EQ(body_text(request_from_url_request(cx, request).value()), std::string("A\0B", 3));
     set(cx, request, "data", str(cx, ""));
     EXPECT_FALSE(request_from_url_request(cx, request).value().body);
+    set(cx, request, "data", Value(Object(ByteArrayObject::make(cx, cx.avm2.classes().byte_array.ptr, {}))));
+    EXPECT_FALSE(request_from_url_request(cx, request).value().body) << "an empty ByteArray sends no body either";
 
     set(cx, request, "url", Value::null());
     EXPECT_FALSE(request_from_url_request(cx, request)) << "#2007 for a null url";

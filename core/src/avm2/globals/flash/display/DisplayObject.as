@@ -56,8 +56,7 @@ package flash.display {
     public native function set scale9Grid(value:flash.geom.Rectangle):void;
     public native function get metaData():Object;
     public native function set metaData(value:Object):void;
-    // The movie's LoaderInfo objects come with loading; until then none.
-    public function get loaderInfo():flash.display.LoaderInfo { return null; }
+    public native function get loaderInfo():flash.display.LoaderInfo;
 
     public native function get mouseX():Number;
     public native function get mouseY():Number;

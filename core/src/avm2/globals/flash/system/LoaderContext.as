@@ -1,0 +1,22 @@
+package flash.system {
+  // What a script hands to Loader.load and loadBytes. The load reads the
+  // application domain from its slot: keep the order of the fields.
+  import flash.display.DisplayObjectContainer;
+
+  public class LoaderContext {
+    public var checkPolicyFile:Boolean;
+    public var applicationDomain:flash.system.ApplicationDomain;
+    public var securityDomain:flash.system.SecurityDomain;
+    public var allowCodeImport:Boolean = true;
+    public var allowLoadBytesCodeExecution:Boolean = true;
+    public var parameters:Object;
+    public var requestedContentParent:flash.display.DisplayObjectContainer;
+
+    public function LoaderContext(checkPolicyFile:Boolean = false, applicationDomain:flash.system.ApplicationDomain = null,
+                                  securityDomain:flash.system.SecurityDomain = null) {
+      this.checkPolicyFile = checkPolicyFile;
+      this.applicationDomain = applicationDomain;
+      this.securityDomain = securityDomain;
+    }
+  }
+}
