@@ -3,6 +3,7 @@
 #include "core/avm2/globals/xml.hpp"
 
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/e4x/parse.hpp"
 #include "core/avm2/e4x/serialize.hpp"
 #include "core/avm2/e4x/xml_object.hpp"

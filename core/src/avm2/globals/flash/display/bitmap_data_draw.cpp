@@ -8,6 +8,7 @@
 #include "display_object_support.hpp"
 
 #include "base/log.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/filters/conversions.hpp"
 #include "core/avm2/globals/geom.hpp"
 #include "core/avm2/player_services.hpp"

@@ -4,6 +4,7 @@
 #include "as3_builtins/slots.hpp"
 #include "core/avm2/amf/conversion.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/events.hpp"
 #include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/net.hpp"

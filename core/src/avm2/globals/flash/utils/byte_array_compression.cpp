@@ -3,6 +3,7 @@
 // IOError #2058.
 #include "avm2/globals/flash/utils/byte_array_support.hpp"
 #include "base/log.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/byte_array.hpp"
 
