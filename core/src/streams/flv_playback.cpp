@@ -156,9 +156,12 @@ void tick(StreamContext& context, NetStreamHandle stream, double dt_ms) {
         if (!lookahead) play_video_tag(context, stream, playback, place, *video);
       } else if (std::holds_alternative<flv::ScriptData>(tag->data)) {
         if (!lookahead) {
-          const auto body = data.as_bytes().subspan(static_cast<std::size_t>(position + kTagHeaderSize),
-                                                    static_cast<std::size_t>(after - position - kTagHeaderSize));
-          script_body.emplace(body.begin(), body.end());
+          // The values may end before the declared body does, and the rest
+          // of that body need not have arrived.
+          const std::span<const std::uint8_t> bytes = data.as_bytes();
+          const auto start = static_cast<std::size_t>(position + kTagHeaderSize);
+          const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(after, bytes.size()));
+          script_body.emplace(bytes.begin() + start, bytes.begin() + end);
         }
       } else {
         base::log::error(kLogTarget, "FLV data parsing failed: {}", std::get<flv::Error>(tag->data).message());

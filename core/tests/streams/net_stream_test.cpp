@@ -9,7 +9,7 @@
 #include "stream_fixture.hpp"
 
 namespace kestrune::test {
-namespace {
+namespace net_stream_tests {
 
 using testing::ScriptedAudioBackend;
 using testing::ScriptedResponse;
@@ -287,5 +287,5 @@ TEST(NetStreamAttachAudio, ASoundNoLongerListedIsNotStoppedAgain) {
   });
 }
 
-}  // namespace
+}  // namespace net_stream_tests
 }  // namespace kestrune::test
