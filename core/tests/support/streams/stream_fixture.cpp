@@ -14,7 +14,7 @@ struct ScriptStandIn final : gc::Object {
 class FixtureLink final : public DownloadLink {
 public:
   FixtureLink(StreamFixture& fixture, NetStreamHandle stream) : fixture_(fixture), stream_(stream) {}
-  FetchFuture fetch(Request request) override { return fixture_.navigator.fetch(std::move(request)); }
+  FetchFuture fetch(Request request) override { return fixture_.active_navigator().fetch(std::move(request)); }
   void update(const std::function<void(StreamContext&, NetStreamHandle)>& step) override {
     fixture_.run([&](StreamContext& context) { step(context, stream_); });
   }
@@ -87,7 +87,7 @@ std::unique_ptr<DownloadLink> RecordingStreamHost::download_link(StreamContext&,
 }
 
 StreamContext StreamFixture::context(gc::Mutation& mc) {
-  return StreamContext{mc, streams, audio, audio_manager, owners, video, navigator, ui, root_url, redraw_needed, host};
+  return StreamContext{mc, streams, audio, audio_manager, owners, video, active_navigator(), ui, root_url, redraw_needed, host};
 }
 
 NetStreamHandle StreamFixture::make_stream(gc::Mutation& mc, bool avm2) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/audio/audio_manager.hpp"
+#include "core/runtime/backend/local_navigator.hpp"
 #include "core/streams/net_stream.hpp"
 #include "core/streams/stream_context.hpp"
 #include "core/streams/stream_manager.hpp"
@@ -89,9 +90,12 @@ struct StreamFixture {
   ScriptedNavigator navigator;
   RecordingUi ui;
   RecordingStreamHost host{*this};
+  // When set, downloads read local files through it instead.
+  std::unique_ptr<LocalNavigatorBackend> local;
   std::string root_url = "file:///movies/dir/movie.swf";
   bool redraw_needed = false;
 
+  NavigatorBackend& active_navigator() { return local ? static_cast<NavigatorBackend&>(*local) : navigator; }
   StreamContext context(gc::Mutation& mc);
   // Runs `f(StreamContext&)` in one mutation.
   template <class F>
@@ -107,7 +111,8 @@ struct StreamFixture {
   NetStreamHandle playing_stream(StreamContext& context, const std::vector<std::uint8_t>& bytes, bool avm2 = false);
   // Polls the spawned download tasks until they end (at most `rounds` rounds).
   void run_downloads(int rounds = 100) {
-    for (int i = 0; i < rounds && navigator.executor().run_once() > 0; ++i) {
+    loader::LocalExecutor& executor = local ? *local->executor() : navigator.executor();
+    for (int i = 0; i < rounds && executor.run_once() > 0; ++i) {
     }
   }
 };
