@@ -77,9 +77,10 @@ std::vector<std::string> RecordingStreamHost::codes() const {
   return out;
 }
 
-void RecordingStreamHost::deliver_script_data(StreamContext&, NetStreamHandle, std::string_view name,
+void RecordingStreamHost::deliver_script_data(StreamContext& context, NetStreamHandle stream, std::string_view name,
                                               const flv::Value& value) {
   script_data.push_back(fmt::format("{}:{}", name, value.data.index()));
+  if (on_script_data) on_script_data(context, stream, name);
 }
 
 std::unique_ptr<DownloadLink> RecordingStreamHost::download_link(StreamContext&, NetStreamHandle stream) {

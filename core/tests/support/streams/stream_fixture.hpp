@@ -73,8 +73,9 @@ public:
   std::vector<std::string> codes() const;
   // "name:<type number>" per value.
   std::vector<std::string> script_data;
-  // Runs after each report is recorded (a handler that calls back in).
+  // Run after each report or value is recorded (handlers that call back in).
   std::function<void(StreamContext&, NetStreamHandle, const std::string& code)> on_status;
+  std::function<void(StreamContext&, NetStreamHandle, std::string_view name)> on_script_data;
 
 private:
   StreamFixture& fixture_;

@@ -1,0 +1,84 @@
+// One player tick of a net stream playing a 100 MB FLV file without audio
+// (1 KB video frames, one per millisecond of media), its download still
+// running, at 60 ticks a second. Goal: under 50 us per tick, whatever the
+// size of the buffer beyond the tags that are due.
+#include <benchmark/benchmark.h>
+
+#include "core/audio/sound_owners.hpp"
+#include "core/streams/net_stream.hpp"
+#include "core/streams/stream_context.hpp"
+#include "core/streams/stream_manager.hpp"
+#include "flv_writer.hpp"
+#include "gc/arena.hpp"
+
+namespace net_stream_bench {
+
+using namespace kestrune;
+
+// Decodes every frame into nothing, without a log record per frame.
+class FrameSink final : public NullVideoBackend {
+public:
+  base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle,
+                                                                        const EncodedFrame&) override {
+    return DecodedVideoFrame{};
+  }
+};
+
+class SilentHost final : public StreamHost {
+public:
+  void deliver_status(StreamContext&, NetStreamHandle, std::span<const StatusPair>) override {}
+  void deliver_script_data(StreamContext&, NetStreamHandle, std::string_view, const flv::Value&) override {}
+  std::unique_ptr<DownloadLink> download_link(StreamContext&, NetStreamHandle) override { return nullptr; }
+};
+
+struct Root {
+  StreamManager streams;
+  std::optional<NetStreamHandle> stream;
+  void trace(gc::Tracer& tracer) const {
+    streams.trace(tracer);
+    tracer.trace(stream);
+  }
+};
+
+std::vector<std::uint8_t> audioless_file(std::size_t bytes) {
+  testing::FlvWriter flv(1);
+  const std::vector<std::uint8_t> frame(1024, 0x5a);
+  for (std::uint32_t t = 0; flv.size() < bytes; ++t) flv.video(t, t % 1000 == 0 ? 1 : 2, 4, frame);
+  return flv.bytes();
+}
+
+void BM_NetStreamTick100MB(benchmark::State& state) {
+  std::vector<std::uint8_t> file = audioless_file(100u << 20);
+  NullAudioBackend audio;
+  AudioManager audio_manager;
+  const DisplayListSoundOwners owners;
+  FrameSink video;
+  NullNavigatorBackend navigator;
+  NullUiBackend ui;
+  SilentHost host;
+  bool redraw = false;
+  gc::Arena<Root> arena([](gc::Mutation&) { return Root{}; });
+  arena.mutate([&](gc::Mutation& mc, Root& root) {
+    root.stream = net_stream::make(mc, std::monostate{});
+    (*root.stream)->playback->buffer.append(file);
+    (*root.stream)->playback->expected_length = std::size_t{200} << 20;
+    NetStreamHandle::write(mc, *root.stream).playing = true;
+  });
+  constexpr double kTickMs = 1000.0 / 60;
+  const double media_ms = static_cast<double>((100u << 20) / 1050);
+  for (auto _ : state) {
+    arena.mutate([&](gc::Mutation& mc, Root& root) {
+      StreamContext context{mc, root.streams, audio, audio_manager, owners, video, navigator, ui, "", redraw, host};
+      StreamPlayback& playback = *(*root.stream)->playback;
+      // Back to the start before the media runs out.
+      if (playback.stream_time > media_ms - 100) {
+        playback.stream_time = 0;
+        playback.read_offset = 9;
+      }
+      net_stream::tick(context, *root.stream, kTickMs);
+    });
+  }
+}
+BENCHMARK(BM_NetStreamTick100MB)->Unit(benchmark::kMicrosecond);
+
+}  // namespace net_stream_bench
