@@ -24,12 +24,6 @@ public:
   }
 };
 
-class SilentHost final : public StreamHost {
-public:
-  void deliver_status(StreamContext&, NetStreamHandle, std::span<const StatusPair>) override {}
-  void deliver_script_data(StreamContext&, NetStreamHandle, std::string_view, const flv::Value&) override {}
-  std::unique_ptr<DownloadLink> download_link(StreamContext&, NetStreamHandle) override { return nullptr; }
-};
 
 struct Root {
   StreamManager streams;
@@ -55,7 +49,7 @@ void BM_NetStreamTick100MB(benchmark::State& state) {
   FrameSink video;
   NullNavigatorBackend navigator;
   NullUiBackend ui;
-  SilentHost host;
+  NullStreamHost host;
   bool redraw = false;
   gc::Arena<Root> arena([](gc::Mutation&) { return Root{}; });
   arena.mutate([&](gc::Mutation& mc, Root& root) {

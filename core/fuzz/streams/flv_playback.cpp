@@ -18,12 +18,6 @@ namespace {
 
 using namespace kestrune;
 
-class SilentHost final : public StreamHost {
-public:
-  void deliver_status(StreamContext&, NetStreamHandle, std::span<const StatusPair>) override {}
-  void deliver_script_data(StreamContext&, NetStreamHandle, std::string_view, const flv::Value&) override {}
-  std::unique_ptr<DownloadLink> download_link(StreamContext&, NetStreamHandle) override { return nullptr; }
-};
 
 struct Root {
   StreamManager streams;
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NullVideoBackend video;
   NullNavigatorBackend navigator;
   NullUiBackend ui;
-  SilentHost host;
+  NullStreamHost host;
   bool redraw = false;
   gc::Arena<Root> arena([](gc::Mutation&) { return Root{}; });
   arena.mutate([&](gc::Mutation& mc, Root& root) {

@@ -50,6 +50,15 @@ public:
   virtual std::unique_ptr<DownloadLink> download_link(StreamContext& context, NetStreamHandle stream) = 0;
 };
 
+// Hears nothing and downloads nothing: for streams fed by hand, with no
+// script to tell (benchmarks, fuzzing).
+class NullStreamHost final : public StreamHost {
+public:
+  void deliver_status(StreamContext&, NetStreamHandle, std::span<const StatusPair>) override {}
+  void deliver_script_data(StreamContext&, NetStreamHandle, std::string_view, const flv::Value&) override {}
+  std::unique_ptr<DownloadLink> download_link(StreamContext&, NetStreamHandle) override { return nullptr; }
+};
+
 struct StreamContext {
   gc::Mutation& mc;
   StreamManager& streams;

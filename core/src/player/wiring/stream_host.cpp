@@ -68,10 +68,8 @@ void on_root(UpdateContext& update, std::string_view name, F&& body) {
   avm1::PlayerContext player(update);
   avm1::Context& cx = player.get();
   const std::uint8_t version = cx.display.swf_version(*clip);
-  avm1::Environment& env = cx.avm1.environment(version);
-  avm1::Activation activation(cx, avm1::ActivationIdentifier::root(name), version, env.global_scope,
-                              cx.avm1.constant_pool(), *clip, avm1::Value(env.global()));
-  body(activation, env);
+  avm1::Activation activation = avm1::clip_activation(cx, name, *clip, version);
+  body(activation, cx.avm1.environment(version));
 }
 
 }  // namespace
