@@ -1,7 +1,8 @@
-// One player tick of a net stream playing a 100 MB FLV file without audio
-// (1 KB video frames, one per millisecond of media), its download still
-// running, at 60 ticks a second. Goal: under 50 us per tick, whatever the
-// size of the buffer beyond the tags that are due.
+// One player tick of a net stream playing a 100 MB FLV file without audio,
+// its download still running, at 60 ticks a second: 4 KB video frames at
+// 25 frames a second (argument 40, the interval in milliseconds), and 1 KB
+// frames one per millisecond (argument 1). Goal: under 50 us per tick,
+// whatever the size of the buffer beyond the tags that are due.
 #include <benchmark/benchmark.h>
 
 #include "core/audio/sound_owners.hpp"
@@ -34,15 +35,18 @@ struct Root {
   }
 };
 
-std::vector<std::uint8_t> audioless_file(std::size_t bytes) {
-  testing::FlvWriter flv(1);
-  const std::vector<std::uint8_t> frame(1024, 0x5a);
-  for (std::uint32_t t = 0; flv.size() < bytes; ++t) flv.video(t, t % 1000 == 0 ? 1 : 2, 4, frame);
+// Keyframes every second; `interval_ms` apart, `frame_size` bytes each.
+std::vector<std::uint8_t> audioless_file(std::size_t bytes, std::uint32_t interval_ms, std::size_t frame_size) {
+  kestrune::testing::FlvWriter flv(1);
+  const std::vector<std::uint8_t> frame(frame_size, 0x5a);
+  for (std::uint32_t t = 0; flv.size() < bytes; t += interval_ms) flv.video(t, t % 1000 == 0 ? 1 : 2, 4, frame);
   return flv.bytes();
 }
 
 void BM_NetStreamTick100MB(benchmark::State& state) {
-  std::vector<std::uint8_t> file = audioless_file(100u << 20);
+  const auto interval = static_cast<std::uint32_t>(state.range(0));
+  const std::size_t frame_size = interval == 1 ? 1024 : 4096;
+  std::vector<std::uint8_t> file = audioless_file(100u << 20, interval, frame_size);
   NullAudioBackend audio;
   AudioManager audio_manager;
   const DisplayListSoundOwners owners;
@@ -59,7 +63,7 @@ void BM_NetStreamTick100MB(benchmark::State& state) {
     NetStreamHandle::write(mc, *root.stream).playing = true;
   });
   constexpr double kTickMs = 1000.0 / 60;
-  const double media_ms = static_cast<double>((100u << 20) / 1050);
+  const double media_ms = static_cast<double>((100u << 20) / (frame_size + 26) * interval);
   for (auto _ : state) {
     arena.mutate([&](gc::Mutation& mc, Root& root) {
       StreamContext context{mc, root.streams, audio, audio_manager, owners, video, navigator, ui, "", redraw, host};
@@ -73,6 +77,6 @@ void BM_NetStreamTick100MB(benchmark::State& state) {
     });
   }
 }
-BENCHMARK(BM_NetStreamTick100MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NetStreamTick100MB)->Arg(40)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace net_stream_bench

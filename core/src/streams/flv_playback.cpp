@@ -124,56 +124,72 @@ void tick(StreamContext& context, NetStreamHandle stream, double dt_ms) {
   bool last_was_lookahead = false;
   bool end_of_data = false;
   bool failed = false;
-  while (true) {
-    std::optional<std::vector<std::uint8_t>> script_body;
-    bool lookahead = false;
-    std::uint64_t after = 0;
-    {
-      const Slice full = playback.buffer.to_full_slice();
-      const SliceRef data = full.data();
-      flv::Reader reader(data.as_bytes(), position);
-      auto tag = flv::Tag::parse(reader);
-      if (!tag) {
-        if (!any_tag || !last_was_lookahead) {
-          if (tag.error().is_end_of_data()) {
-            end_of_data = true;
-          } else {
-            base::log::error(kLogTarget, "FLV tag parsing failed: {}", tag.error().message());
-            failed = true;
-          }
-        }
-        break;
-      }
-      const double timestamp = timestamp_ms(*tag);
-      lookahead = timestamp >= end_time;
-      if (lookahead && (budget == 0 || timestamp > end_time + kLookaheadWindowMs)) break;
-      after = reader.position();
-      TagPlace place{full, data.as_bytes(), after};
-      if (auto* audio = std::get_if<flv::AudioData>(&tag->data)) {
-        if (lookahead) --budget;
-        play_audio_tag(playback, place, *audio);
-      } else if (auto* video = std::get_if<flv::VideoData>(&tag->data)) {
-        if (!lookahead) play_video_tag(context, stream, playback, place, *video);
-      } else if (std::holds_alternative<flv::ScriptData>(tag->data)) {
-        if (!lookahead) {
-          // The values may end before the declared body does, and the rest
-          // of that body need not have arrived.
-          const std::span<const std::uint8_t> bytes = data.as_bytes();
-          const auto start = static_cast<std::size_t>(position + kTagHeaderSize);
-          const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(after, bytes.size()));
-          script_body.emplace(bytes.begin() + start, bytes.begin() + end);
-        }
-      } else {
-        base::log::error(kLogTarget, "FLV data parsing failed: {}", std::get<flv::Error>(tag->data).message());
-      }
-    }
-    if (script_body) deliver_script_tag(context, stream, playback, *script_body, after);
+  // After each tag: lookahead tags leave the offsets, to be read again.
+  const auto passed = [&](bool lookahead, std::uint64_t after) {
     any_tag = true;
     last_was_lookahead = lookahead;
     position = after;
-    if (!lookahead) {
-      playback.read_offset = static_cast<std::size_t>(after);
-      playback.preload_offset = std::max(playback.preload_offset, static_cast<std::size_t>(after));
+    if (lookahead) return;
+    playback.read_offset = static_cast<std::size_t>(after);
+    playback.preload_offset = std::max(playback.preload_offset, static_cast<std::size_t>(after));
+  };
+  bool walking = true;
+  while (walking) {
+    // Tags are read under one lock until a script-data tag is due; its
+    // values are delivered with the lock let go, then the walk goes on.
+    std::optional<std::vector<std::uint8_t>> script_body;
+    std::uint64_t script_end = 0;
+    {
+      const Slice full = playback.buffer.to_full_slice();
+      const SliceRef data = full.data();
+      const std::span<const std::uint8_t> bytes = data.as_bytes();
+      flv::Reader reader(bytes, position);
+      while (!script_body) {
+        auto tag = flv::Tag::parse(reader);
+        if (!tag) {
+          if (!any_tag || !last_was_lookahead) {
+            if (tag.error().is_end_of_data()) {
+              end_of_data = true;
+            } else {
+              base::log::error(kLogTarget, "FLV tag parsing failed: {}", tag.error().message());
+              failed = true;
+            }
+          }
+          walking = false;
+          break;
+        }
+        const double timestamp = timestamp_ms(*tag);
+        const bool lookahead = timestamp >= end_time;
+        if (lookahead && (budget == 0 || timestamp > end_time + kLookaheadWindowMs)) {
+          walking = false;
+          break;
+        }
+        const std::uint64_t after = reader.position();
+        const TagPlace place{full, bytes, after};
+        if (auto* audio = std::get_if<flv::AudioData>(&tag->data)) {
+          if (lookahead) --budget;
+          play_audio_tag(playback, place, *audio);
+        } else if (auto* video = std::get_if<flv::VideoData>(&tag->data)) {
+          if (!lookahead) play_video_tag(context, stream, playback, place, *video);
+        } else if (std::holds_alternative<flv::ScriptData>(tag->data)) {
+          if (!lookahead) {
+            // The values may end before the declared body does, and the
+            // rest of that body need not have arrived.
+            const auto start = static_cast<std::size_t>(position + kTagHeaderSize);
+            const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(after, bytes.size()));
+            script_body.emplace(bytes.begin() + start, bytes.begin() + end);
+            script_end = after;
+            break;
+          }
+        } else {
+          base::log::error(kLogTarget, "FLV data parsing failed: {}", std::get<flv::Error>(tag->data).message());
+        }
+        passed(lookahead, after);
+      }
+    }
+    if (script_body) {
+      deliver_script_tag(context, stream, playback, *script_body, script_end);
+      passed(false, script_end);
     }
   }
 
