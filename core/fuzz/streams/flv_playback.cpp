@@ -1,4 +1,4 @@
-// Net-stream playback of any bytes: the input arrives in two pieces (a
+// Net-stream playback of any bytes: the input arrives in two halves (a
 // download in progress, then complete), played by ticks of several lengths
 // with seeks forward, back, negative and not a number in between. Invariant:
 // no crash, no hang, and the read offset stays within reach of the buffer.

@@ -17,7 +17,7 @@
 #include "core/avm1/object.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
-#include "core/streams/net_stream.hpp"
+#include "core/streams/stream_context.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {
@@ -94,9 +94,9 @@ public:
   virtual void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) {}
   virtual void close_socket(SocketHandle handle) {}
   virtual void unload_movie(DisplayHandle clip) {}
-  // The net stream's sound plays through `clip` from now on, or through no
-  // clip; what it played is stopped.
-  virtual void attach_stream_audio(NetStreamHandle stream, std::optional<DisplayObject> clip) {}
+  // Runs `f` with the player's net streams (the stream context of this
+  // update); where there is no player, `f` does not run.
+  virtual void with_streams(const std::function<void(StreamContext&)>& f) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,

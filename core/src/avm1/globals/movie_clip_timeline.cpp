@@ -150,22 +150,22 @@ Result<Value> attach_audio(Activation& activation, Object self, std::span<const 
   const auto access = clip_access(activation, self);
   if (!access) return Value();
   const Value source = at(args, 0);
-  const auto attached = access->clip.data().attached_net_stream;
-  PlayerServices& player = activation.context().player;
-  // false detaches the clip's stream; a NetStream replaces it; anything
-  // else changes nothing.
-  if (source.is_bool() && !source.as_bool_unchecked()) {
-    if (!attached) return Value();
-    access->clip.data_mut(activation.mc()).attached_net_stream.reset();
-    player.attach_stream_audio(attached->cast<kestrune::NetStream>(), std::nullopt);
-    return Value();
-  }
   const auto object = source.as_object();
   const auto* payload = object ? object->native().get<native::NetStream>() : nullptr;
-  if (!payload || (attached && *attached == gc::Gc<gc::Object>(payload->stream))) return Value();
-  if (attached) player.attach_stream_audio(attached->cast<kestrune::NetStream>(), std::nullopt);
-  access->clip.data_mut(activation.mc()).attached_net_stream = gc::Gc<gc::Object>(payload->stream);
-  player.attach_stream_audio(payload->stream, access->object());
+  const bool detach = source.is_bool() && !source.as_bool_unchecked();
+  // false detaches the clip's stream; a NetStream replaces it; anything
+  // else changes nothing.
+  if (!detach && !payload) return Value();
+  const auto attached = access->clip.data().attached_net_stream;
+  const std::optional<NetStreamHandle> previous =
+      attached ? std::optional(attached->cast<kestrune::NetStream>()) : std::nullopt;
+  if (payload && previous == payload->stream) return Value();
+  access->clip.data_mut(activation.mc()).attached_net_stream =
+      payload ? std::optional(gc::Gc<gc::Object>(payload->stream)) : std::nullopt;
+  activation.context().player.with_streams([&](StreamContext& streams) {
+    if (previous) net_stream::detach_audio(streams, *previous);
+    if (payload) net_stream::attach_audio(streams, payload->stream, access->object());
+  });
   return Value();
 }
 

@@ -82,14 +82,8 @@ void UpdateServices::unload_movie(DisplayHandle clip) {
   if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
 }
 
-void UpdateServices::attach_stream_audio(NetStreamHandle stream, std::optional<DisplayObject> clip) {
-  streams_player::with_stream_context(context_, [&](StreamContext& streams) {
-    if (clip) {
-      net_stream::attach_audio(streams, stream, *clip);
-    } else {
-      net_stream::detach_audio(streams, stream);
-    }
-  });
+void UpdateServices::with_streams(const std::function<void(StreamContext&)>& f) {
+  streams_player::with_stream_context(context_, f);
 }
 
 Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version) {
