@@ -189,6 +189,9 @@ void tick(StreamContext& context, NetStreamHandle stream, double dt_ms) {
     }
     if (script_body) {
       deliver_script_tag(context, stream, playback, *script_body, script_end);
+      // A handler that played the stream again left this record behind:
+      // reading on would start a sound for it that nothing stops.
+      if (stream->playback != held) return;
       passed(false, script_end);
     }
   }

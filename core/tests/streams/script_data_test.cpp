@@ -137,5 +137,19 @@ TEST(FlvScriptData, AHandlerMayAppendToTheStreamItIsReading) {
   EXPECT_THAT(f.video.decoded, ElementsAre(0u));
 }
 
+TEST(FlvScriptData, AHandlerThatPlaysAgainEndsTheTickOfTheOldRecord) {
+  StreamFixture f;
+  FlvWriter flv;
+  flv.script(0, {{"onCuePoint", flv_string("next")}}).audio(10).video(20, 1, 4);
+  f.host.on_script_data = [&](StreamContext& ctx, NetStreamHandle stream, std::string_view) {
+    net_stream::play(ctx, stream, "next.flv");
+  };
+  f.run([&](StreamContext& ctx) { net_stream::tick(ctx, f.playing_stream(ctx, flv.bytes()), 100); });
+  // No sound was started for the record left behind, and no frame decoded.
+  EXPECT_TRUE(f.audio.stream_starts.empty());
+  EXPECT_TRUE(f.video.decoded.empty());
+  EXPECT_THAT(f.host.codes(), ElementsAre("NetStream.Play.Start"));
+}
+
 }  // namespace script_data_tests
 }  // namespace kestrune::test
