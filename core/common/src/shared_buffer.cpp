@@ -62,6 +62,11 @@ base::Result<void, SubstreamError> Substream::append(Slice slice) {
   return {};
 }
 
+std::size_t Substream::chunk_count() const {
+  std::shared_lock lock(chunks_->lock);
+  return chunks_->ranges.size();
+}
+
 std::optional<Slice> Substream::last_chunk() const {
   std::shared_lock lock(chunks_->lock);
   if (chunks_->ranges.empty()) return std::nullopt;

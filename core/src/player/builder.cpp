@@ -8,6 +8,7 @@
 #include "core/player/wiring/focus_hooks.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/sound_hooks.hpp"
+#include "core/player/wiring/stream_host.hpp"
 #include "core/display_object/stage.hpp"
 
 #include "base/fatal.hpp"
@@ -77,6 +78,7 @@ PlayerHandle PlayerBuilder::build() {
   audio::install_player_hooks(hooks_);
   edit_text_player::install_hooks(hooks_.display);
   install_load_hooks(hooks_);
+  streams_player::install_hooks(hooks_);
   player::install_mouse_hooks(hooks_);
   player::install_drag_hooks(hooks_);
   player::install_button_hooks(hooks_);

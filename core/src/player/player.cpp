@@ -105,6 +105,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .avm1_display = root.avm1_display,
       .avm2 = root.avm2,
       .audio_manager = root.audio_manager,
+      .stream_manager = root.stream_manager,
       .notification_receiver = notification_receiver_.get(),
   };
 }

@@ -42,6 +42,7 @@ constexpr std::array kRequiredHooks{
     OSTREL_REQUIRED_HOOK(root_clip),
     OSTREL_REQUIRED_HOOK(update_mouse_state),
     OSTREL_REQUIRED_HOOK(update_drag),
+    OSTREL_REQUIRED_HOOK(stream_manager_tick),
     OSTREL_REQUIRED_HOOK(call_avm1_timer),
     OSTREL_REQUIRED_HOOK(avm1_timer_target_removed),
     OSTREL_REQUIRED_HOOK(display.dispatch_event),

@@ -7,8 +7,8 @@ namespace {
 
 using testing::ScriptedAudioBackend;
 
-SubstreamSource substream(std::shared_ptr<const std::vector<std::uint8_t>>& keep) {
-  keep = std::make_shared<const std::vector<std::uint8_t>>(16, 0);
+SubstreamSource substream(std::shared_ptr<const SubstreamAudio>& keep) {
+  keep = std::make_shared<const SubstreamAudio>(SubstreamAudio{Substream(Buffer()), std::nullopt});
   return SubstreamSource{keep};
 }
 
@@ -16,7 +16,7 @@ TEST(StartStreamSound, TheThirtySecondStartIsListedAndTheThirtyThirdReachesNoBac
   SoundFixture f;
   f.display.run([&](DisplayContext& ctx) {
     const SoundOwner clip(f.chain(ctx, {volume(50)}).front().node);
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const SubstreamAudio> bytes;
     for (int i = 0; i < 31; ++i)
       ASSERT_TRUE(audio::start_stream_sound(f.manager, f.backend, f.owners, substream(bytes), clip, {}));
     const auto last = audio::start_stream_sound(f.manager, f.backend, f.owners, substream(bytes), clip, {});
@@ -45,7 +45,7 @@ TEST(StartStreamSound, ABackendFailureListsNothing) {
   f.backend.start_error = "no device";
   f.display.run([&](DisplayContext& ctx) {
     const SoundOwner clip(f.chain(ctx, {SoundTransform{}}).front().node);
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::shared_ptr<const SubstreamAudio> bytes;
     EXPECT_FALSE(audio::start_stream_sound(f.manager, f.backend, f.owners, substream(bytes), clip, {}));
     EXPECT_EQ(f.backend.starts, 1);
     EXPECT_EQ(f.manager.size(), 0u);

@@ -11,6 +11,7 @@
 #include "core/player/wiring/button_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "core/player/wiring/focus_hooks.hpp"
+#include "core/player/wiring/stream_host.hpp"
 
 namespace kestrune {
 namespace {
@@ -26,6 +27,7 @@ EngineHooks wired_hooks() {
   player::install_drag_hooks(hooks);
   player::install_button_hooks(hooks);
   player::install_focus_hooks(hooks);
+  streams_player::install_hooks(hooks);
   return hooks;
 }
 

@@ -115,6 +115,8 @@ public:
   [[nodiscard]] base::Result<void, SubstreamError> append(Slice slice);
   // The last chunk as a slice of the buffer, or none when there are no chunks.
   std::optional<Slice> last_chunk() const;
+  // How many chunks were added (a reader takes the ones it has not seen).
+  std::size_t chunk_count() const;
 
 private:
   struct Range {

@@ -18,6 +18,7 @@
 #include "core/bitmap/operations.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
+#include "core/streams/stream_context.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {
@@ -99,6 +100,9 @@ public:
   virtual void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) {}
   virtual void close_socket(SocketHandle handle) {}
   virtual void unload_movie(DisplayHandle clip) {}
+  // Runs `f` with the player's net streams (the stream context of this
+  // update); where there is no player, `f` does not run.
+  virtual void with_streams(const std::function<void(StreamContext&)>& f) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,

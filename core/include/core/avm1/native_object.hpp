@@ -21,6 +21,7 @@
 #include "core/avm1/object.hpp"
 #include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
+#include "core/streams/net_stream.hpp"
 
 namespace kestrune::avm1 {
 
@@ -179,6 +180,12 @@ struct Sound {
   gc::GcCell<SoundRecord> record;
   void trace(gc::Tracer& tracer) const { tracer.trace(record); }
 };
+// A NetStream object's engine stream.
+struct NetStream {
+  static constexpr NativeKind kind = NativeKind::NetStream;
+  NetStreamHandle stream;
+  void trace(gc::Tracer& tracer) const { tracer.trace(stream); }
+};
 // A node of an XML tree (xml/xml_node.hpp): the object is that node's one
 // script object.
 struct XmlNode {
@@ -238,7 +245,7 @@ public:
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
                    native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
-                   native::XmlSocket, native::StyleSheet, native::BitmapData>;
+                   native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream>;
 
   NativeObject() = default;
   template <class P>

@@ -19,6 +19,7 @@
 #include "core/runtime/sockets.hpp"
 #include "core/runtime/stage_state.hpp"
 #include "core/runtime/timers.hpp"
+#include "core/streams/stream_manager.hpp"
 #include "gc/arena.hpp"
 
 namespace kestrune {
@@ -55,6 +56,8 @@ struct PlayerRoot {
   avm2::Avm2 avm2;
   // The sounds playing, whichever machine started them.
   AudioManager audio_manager;
+  // The net streams that play.
+  StreamManager stream_manager;
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(strings);
@@ -72,6 +75,7 @@ struct PlayerRoot {
     tracer.trace(avm1_display);
     avm2.trace(tracer);
     audio_manager.trace(tracer);
+    stream_manager.trace(tracer);
   }
 };
 

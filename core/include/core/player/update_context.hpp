@@ -116,6 +116,7 @@ struct UpdateContext {
   avm1::DisplayListState& avm1_display;
   avm2::Avm2& avm2;
   AudioManager& audio_manager;
+  StreamManager& stream_manager;
   // The host's receiver of player notifications; none when it installed none.
   PlayerNotificationReceiver* notification_receiver = nullptr;
   // What the AVM2 machine reaches of this context.

@@ -4,6 +4,7 @@
 #include "core/avm1/form_values.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm1/native_object.hpp"
 #include "core/avm1/timeline_control.hpp"
 #include "core/display_object/movie_clip/root_clip.hpp"
 #include "core/runtime/external_interface.hpp"
@@ -145,11 +146,26 @@ Result<Value> get_url(Activation& activation, Object self, std::span<const Value
   return Value();
 }
 
-Result<Value> attach_audio(Activation& activation, Object self, std::span<const Value>) {
-  // A clip plays a net stream's sound only once a NetStream can be attached;
-  // until that class lands no source reaches a clip, so false has nothing to
-  // detach and every other value is ignored as the class ignores it.
-  (void)clip_access(activation, self);
+Result<Value> attach_audio(Activation& activation, Object self, std::span<const Value> args) {
+  const auto access = clip_access(activation, self);
+  if (!access) return Value();
+  const Value source = at(args, 0);
+  const auto object = source.as_object();
+  const auto* payload = object ? object->native().get<native::NetStream>() : nullptr;
+  const bool detach = source.is_bool() && !source.as_bool_unchecked();
+  // false detaches the clip's stream; a NetStream replaces it; anything
+  // else changes nothing.
+  if (!detach && !payload) return Value();
+  const auto attached = access->clip.data().attached_net_stream;
+  const std::optional<NetStreamHandle> previous =
+      attached ? std::optional(attached->cast<kestrune::NetStream>()) : std::nullopt;
+  if (payload && previous == payload->stream) return Value();
+  access->clip.data_mut(activation.mc()).attached_net_stream =
+      payload ? std::optional(gc::Gc<gc::Object>(payload->stream)) : std::nullopt;
+  activation.context().player.with_streams([&](StreamContext& streams) {
+    if (previous) net_stream::detach_audio(streams, *previous);
+    if (payload) net_stream::attach_audio(streams, payload->stream, access->object());
+  });
   return Value();
 }
 

@@ -35,6 +35,7 @@ void MovieClipData::trace(gc::Tracer& tracer) const {
   if (next_avm1_clip) next_avm1_clip->trace(tracer);
   if (hit_area) hit_area->trace(tracer);
   if (drop_target) drop_target->trace(tracer);
+  if (attached_net_stream) tracer.trace(*attached_net_stream);
   for (const auto& script : frame_scripts)
     if (script) script->trace(tracer);
 }

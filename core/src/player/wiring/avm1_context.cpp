@@ -1,4 +1,5 @@
 #include "core/player/wiring/avm1_context.hpp"
+#include "core/player/wiring/stream_host.hpp"
 #include "core/player/data_loads.hpp"
 
 #include "core/avm1/activation.hpp"
@@ -79,6 +80,10 @@ std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, co
 
 void UpdateServices::unload_movie(DisplayHandle clip) {
   if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
+}
+
+void UpdateServices::with_streams(const std::function<void(StreamContext&)>& f) {
+  streams_player::with_stream_context(context_, f);
 }
 
 Activation clip_activation(Context& context, std::string_view name, DisplayHandle clip, std::uint8_t version) {

@@ -46,6 +46,9 @@ public:
   gc::Gc<MovieClipShared> shared;
   std::uint64_t tag_stream_pos = 0;  // within shared->swf
   std::optional<SoundInstanceHandle> audio_stream;
+  // The net stream whose sound plays through this clip (attachAudio); an
+  // arena object that only the streams look into.
+  std::optional<gc::Gc<gc::Object>> attached_net_stream;
   std::optional<DisplayObject> next_avm1_clip;
   std::vector<ClipEventHandler> clip_event_handlers;
   std::uint32_t clip_event_flags = 0;

@@ -46,6 +46,7 @@ public:
   }
   void close_socket(SocketHandle handle) override { context_.sockets.close(handle); }
   void unload_movie(DisplayHandle clip) override;
+  void with_streams(const std::function<void(StreamContext&)>& f) override;
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }

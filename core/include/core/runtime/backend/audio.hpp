@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/result.hpp"
+#include "common/shared_buffer.hpp"
 #include "common/swf_movie.hpp"
 #include "core/runtime/backend/type_id.hpp"
 #include "core/runtime/slot_map.hpp"
@@ -51,10 +52,18 @@ struct SoundGains {
   friend bool operator==(const SoundGains&, const SoundGains&) = default;
 };
 
+// A net stream's sound: the ranges of its audio tags in the stream's buffer,
+// a list that keeps growing while the file downloads, and the decoder
+// configuration of an AAC stream (its last AAC sequence header).
+struct SubstreamAudio {
+  Substream chunks;
+  std::optional<std::vector<std::uint8_t>> aac_config;
+};
+
 // A sound given to start_substream: its bytes are shared with the stream that
 // keeps receiving them.
 struct SubstreamSource {
-  std::shared_ptr<const std::vector<std::uint8_t>> data;
+  std::shared_ptr<const SubstreamAudio> data;
 };
 
 enum class AudioErrorKind : std::uint8_t { InvalidData, Unsupported };
