@@ -9,9 +9,19 @@
 #include <malloc.h>
 #endif
 
+// Under AddressSanitizer the sanitizer's allocator serves every block and the
+// C library's settings and figures do not apply.
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTREL_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTREL_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(OSTREL_SANITIZED_ALLOCATOR)
 // Freed small blocks at the top of the heap stay with the process (up to the
 // bound) instead of going back to the system, so the next use faults nothing in.
 TEST(Allocator, FreedMemoryAtTheTopOfTheHeapIsKeptForReuse) {
