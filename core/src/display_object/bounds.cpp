@@ -37,6 +37,9 @@ render::Matrix translation_times(const render::Matrix& l, const render::Matrix& 
   out.ty = render::wrapping_add(through_float(r.ty), l.ty);
   return out;
 }
+// The identity times r, as multiply computes it (a translation by 0 on the
+// left).
+render::Matrix identity_times(const render::Matrix& r) { return translation_times(render::Matrix::identity(), r); }
 render::Matrix times_identity(const render::Matrix& l) {
   render::Matrix out = l;
   out.a = l.a + l.c * 0.0f;
@@ -154,16 +157,22 @@ swf::Rectangle bounds_with_transform(DisplayObject object, const render::Matrix&
 
 render::Matrix local_to_global_matrix(DisplayObject object) {
   if (object.kind == DisplayObjectKind::Stage) return render::Matrix::identity();
-  const auto scroll_offset = [](DisplayObject o) {
-    const auto& rect = o.get().base.scroll_rect;
-    if (!rect) return render::Matrix::identity();
-    return render::Matrix::translate(swf::Twips(render::wrapping_sub(0, rect->x_min.value)),
-                                     swf::Twips(render::wrapping_sub(0, rect->y_min.value)));
+  const auto scroll_offset = [](const swf::Rectangle& rect) {
+    return render::Matrix::translate(swf::Twips(render::wrapping_sub(0, rect.x_min.value)),
+                                     swf::Twips(render::wrapping_sub(0, rect.y_min.value)));
   };
-  render::Matrix result = detail::multiply(object.get().base.matrix, scroll_offset(object));
+  // Without a scroll rectangle the offset is the identity: the products by
+  // it are taken as multiply takes them (the same operations, in the same
+  // order), without testing for the identity on every level.
+  const auto& own_rect = object.get().base.scroll_rect;
+  render::Matrix result = own_rect ? detail::multiply(object.get().base.matrix, scroll_offset(*own_rect))
+                                   : times_identity(object.get().base.matrix);
   auto parent = object.get().base.parent;
   while (parent && parent->kind != DisplayObjectKind::Stage) {
-    result = detail::multiply(parent->get().base.matrix, detail::multiply(scroll_offset(*parent), result));
+    const auto& rect = parent->get().base.scroll_rect;
+    const render::Matrix offset_result =
+        rect ? detail::multiply(scroll_offset(*rect), result) : identity_times(result);
+    result = detail::multiply(parent->get().base.matrix, offset_result);
     parent = parent->get().base.parent;
   }
   return result;

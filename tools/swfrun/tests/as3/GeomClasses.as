@@ -20,6 +20,7 @@ package {
       vectors3d();
       transforms3d();
       components3d();
+      pointAt();
     }
 
     private static function degrees(v:Vector3D):String {
@@ -256,6 +257,38 @@ package {
             close(Matrix3D.interpolate(from, to, 0), from), close(Matrix3D.interpolate(from, to, 1), to));
       from.interpolateTo(to, 1);
       trace("interpolateTo", close(from, to));
+    }
+    // The raw data to three decimals.
+    private static function raw3(m:Matrix3D):String {
+      var out:Array = [];
+      for each (var v:Number in m.rawData) out.push(Math.round(v * 1000) / 1000);
+      return out.join(",");
+    }
+
+    private function pointAt():void {
+      var ahead:Matrix3D = new Matrix3D();
+      ahead.pointAt(new Vector3D(10, 0, 0));
+      var scaled:Matrix3D = new Matrix3D();
+      scaled.appendScale(2, 2, 2);
+      scaled.appendTranslation(0, 0, 5);
+      scaled.pointAt(new Vector3D(0, 0, 9));
+      trace("pointAt", raw3(ahead), "scale kept", raw3(scaled));
+      var own:Matrix3D = new Matrix3D();
+      own.pointAt(new Vector3D(0, 3, 0), new Vector3D(1, 0, 0), new Vector3D(0, 0, 1));
+      var slanted:Matrix3D = new Matrix3D();
+      slanted.appendTranslation(1, 1, 1);
+      slanted.pointAt(new Vector3D(4, 5, 1));
+      trace("pointAt own axes", raw3(own), "slanted", raw3(slanted));
+      var turned:Matrix3D = new Matrix3D();
+      turned.appendRotation(30, Vector3D.Z_AXIS);
+      turned.appendTranslation(1, 2, 3);
+      var kept:Matrix3D = turned.clone();
+      kept.pointAt(new Vector3D(1, 2, 3));
+      var alongUp:Matrix3D = turned.clone();
+      alongUp.pointAt(new Vector3D(1, -2, 3));
+      var parallel:Matrix3D = turned.clone();
+      parallel.pointAt(new Vector3D(9, 9, 9), new Vector3D(0, 2, 0));
+      trace("pointAt unchanged", close(kept, turned), close(alongUp, turned), close(parallel, turned));
     }
   }
 }

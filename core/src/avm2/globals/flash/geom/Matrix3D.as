@@ -346,6 +346,44 @@ package flash.geom {
       return new Vector3D(p.x * k0 + qx * k1, p.y * k0 + qy * k1, p.z * k0 + qz * k1, p.w * k0 + qw * k1);
     }
 
+    // Turns the matrix in place so that its object-space direction `at`
+    // (default (0, 0, -1)) faces the world position `pos`, and its
+    // object-space `up` (default (0, -1, 0)) leans as near to the world's
+    // `up` as that allows. The translation and the scale are kept. Nothing
+    // changes when `pos` is the matrix's own position or lies straight along
+    // `up` from it, or when `at` and `up` are parallel: no turn is defined.
+    public function pointAt(pos:Vector3D, at:Vector3D = null, up:Vector3D = null):void {
+      if (at == null) at = new Vector3D(0, 0, -1);
+      if (up == null) up = new Vector3D(0, -1, 0);
+      var m:Vector.<Number> = _rawData;
+      var object:Vector.<Number> = frameOf(at, up);
+      var world:Vector.<Number> = frameOf(new Vector3D(pos.x - m[12], pos.y - m[13], pos.z - m[14]), up);
+      if (object == null || world == null) return;
+      var scale:Vector3D = decompose()[2];
+      var s:Vector.<Number> = new <Number>[scale.x, scale.y, scale.z];
+      // The rotation takes each axis of the object's frame to the same axis
+      // of the world's: world x transpose(object).
+      for (var column:int = 0; column < 3; column++) {
+        for (var row:int = 0; row < 3; row++) {
+          m[column * 4 + row] = (world[row] * object[column] + world[3 + row] * object[3 + column] +
+                                 world[6 + row] * object[6 + column]) * s[column];
+        }
+      }
+    }
+
+    // The right-handed orthonormal frame (forward, up, forward x up) of a
+    // forward direction and the part of `up` across it, as nine values;
+    // null when either is of length 0.
+    private static function frameOf(forward:Vector3D, up:Vector3D):Vector.<Number> {
+      var f:Vector3D = forward.clone();
+      if (f.normalize() == 0) return null;
+      var along:Number = up.dotProduct(f);
+      var u:Vector3D = new Vector3D(up.x - along * f.x, up.y - along * f.y, up.z - along * f.z);
+      if (u.normalize() == 0) return null;
+      var side:Vector3D = f.crossProduct(u);
+      return new <Number>[f.x, f.y, f.z, u.x, u.y, u.z, side.x, side.y, side.z];
+    }
+
     // Sixteen values from `index` on, in column order or (transposed) in row
     // order; a vector too short for them fails as an index past its end.
     public function copyRawDataFrom(vector:Vector.<Number>, index:uint = 0, transpose:Boolean = false):void {
