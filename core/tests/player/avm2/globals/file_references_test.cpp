@@ -89,7 +89,8 @@ Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
 
 class FileWorld {
 public:
-  FileWorld() {
+  // `runs_tasks` false: the navigator drops every task it is handed.
+  explicit FileWorld(bool runs_tasks = true) {
     dir_ = fs::temp_directory_path() /
            ("ostrel_file_refs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -98,10 +99,12 @@ public:
     movie_ = kestrune::testing::real_movie(kMovie);
     auto ui = std::make_unique<ScriptedFileUi>();
     ui_ = ui.get();
-    auto navigator = std::make_unique<kestrune::testing::ScriptedNavigator>();
-    navigator_ = navigator.get();
     player_ = kestrune::testing::make_test_player([&](PlayerBuilder& b) {
-      b.with_movie(movie_).with_ui(std::move(ui)).with_navigator(std::move(navigator));
+      b.with_movie(movie_).with_ui(std::move(ui));
+      if (!runs_tasks) return;
+      auto navigator = std::make_unique<kestrune::testing::ScriptedNavigator>();
+      navigator_ = navigator.get();
+      b.with_navigator(std::move(navigator));
     });
     player_.lock()->run_frame();
     g_heard = &heard;
@@ -120,6 +123,11 @@ public:
       Context cx = player_context(update, movie_domain(update.avm2, movie_));
       body(cx);
     });
+  }
+  std::size_t roots() {
+    std::size_t count = 0;
+    player_.lock()->with_context([&](UpdateContext& update) { count = update.dynamic_roots.size(); });
+    return count;
   }
   void run_tasks() { navigator_->executor().run_until_stalled(); }
   fs::path file(const std::string& name) const { return dir_ / name; }
@@ -303,6 +311,22 @@ TEST(FileReferences, AFailedSaveEndsInIoErrorAndACancelledOneInCancel) {
   EXPECT_EQ(world.heard, (std::vector<std::string>{"select closed 1", "open closed 1", "ioError 2038 closed 1",
                                                    "cancel closed 2"}));
   EXPECT_TRUE(log.contains("kestrune_core::loader", base::log::Level::Error, "Could not write the saved file"));
+}
+
+// A waiting dialog task keeps its object as a root until it has run; a
+// task the navigator drops releases it at once and fires nothing.
+TEST(FileReferences, ADialogTaskHoldsItsObjectUntilItEndsOrIsDropped) {
+  for (const bool runs_tasks : {true, false}) {
+    SCOPED_TRACE(runs_tasks);
+    FileWorld world(runs_tasks);
+    const std::size_t before = world.roots();
+    world.in_movie([&](Context& cx) { EXPECT_TRUE(is_true(call(cx, new_file_reference(cx), "browse"))); });
+    EXPECT_EQ(world.roots(), runs_tasks ? before + 1 : before);
+    if (runs_tasks) world.run_tasks();
+    EXPECT_EQ(world.roots(), before);
+    EXPECT_EQ(world.heard, runs_tasks ? std::vector<std::string>{"cancel closed 1"} : std::vector<std::string>{});
+    EXPECT_EQ(world.ui().closes, runs_tasks ? 1 : 0);
+  }
 }
 
 }  // namespace
