@@ -258,6 +258,7 @@ TEST(FileReferences, TheFiltersReachTheOpenDialog) {
     const Value list = make_named(cx, "Array", {text, any});
     EXPECT_TRUE(is_true(call(cx, file, "browse", {list})));
   });
+  world.run_tasks();
   ASSERT_EQ(world.ui().open_filters.size(), 1u);
   const auto& filters = world.ui().open_filters[0];
   ASSERT_EQ(filters.size(), 2u);
