@@ -51,14 +51,7 @@ public:
   Traces upload(std::string name, std::string data) {
     const std::size_t before = traces().size();
     scene_.player().with([&](UpdateContext& context) {
-      const DisplayObject root = kestrune::test::root_of(context).as_display_object();
-      std::optional<Object> target;
-      {
-        PlayerContext player(context);
-        Activation activation = clip_activation(player.get(), "test", avm1::handle_of(root), 8);
-        const auto root_object = Object::from_handle(root.get().avm1_object);
-        target = root_object->get(activation, AvmString::new_utf8(context.mc, "f"))->as_object();
-      }
+      const std::optional<Object> target = root_variable_object(context, "f");
       ASSERT_TRUE(target);
       context.navigator.spawn_future(file_upload::file_upload_task(
           context, *target, std::vector<std::uint8_t>(data.begin(), data.end()), std::move(name), "up.php"));
