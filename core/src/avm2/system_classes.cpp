@@ -17,7 +17,7 @@ constexpr SystemClassRow kDefRows[] = {OSTREL_SYSTEM_CLASS_DEFS(OSTREL_ROW)};
 #undef OSTREL_ROW
 
 static_assert(std::size(kClassRows) == 115);
-static_assert(std::size(kDefRows) == 37);
+static_assert(std::size(kDefRows) == 38);
 
 }  // namespace
 

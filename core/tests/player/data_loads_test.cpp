@@ -54,14 +54,7 @@ public:
                    loader::LoaderTask (*spawn)(UpdateContext&, Object, Request)) {
     const std::size_t before = traces().size();
     scene_.player().with([&](UpdateContext& context) {
-      const DisplayObject root = kestrune::test::root_of(context).as_display_object();
-      std::optional<Object> target;
-      {
-        PlayerContext player(context);
-        Activation activation = clip_activation(player.get(), "test", avm1::handle_of(root), 8);
-        const auto root_object = Object::from_handle(root.get().avm1_object);
-        target = root_object->get(activation, AvmString::new_utf8(context.mc, name))->as_object();
-      }
+      const std::optional<Object> target = root_variable_object(context, name);
       ASSERT_TRUE(target);
       context.navigator.spawn_future(spawn(context, *target, Request{url}));
     });

@@ -528,6 +528,15 @@ TEST(Swfrun, TheSoundNativesMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "SoundNatives.txt"));
 }
 
+// FileReference under the null user interface: the filter checks, the
+// getters before any choice, the refused save dialog, and one "cancel" in a
+// later update for each browse.
+TEST(Swfrun, TheFileReferencesMovieMatchesItsExpectedText) {
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "FileReferences.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "FileReferences.txt"));
+}
+
 // TextFormat's conversions, TextField, StyleSheet, StaticText and Font over
 // objects made by script, and fields placed by a timeline.
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {

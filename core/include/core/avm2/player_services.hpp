@@ -17,6 +17,7 @@
 #include "core/avm2/object.hpp"
 #include "core/display_object/base.hpp"
 #include "core/runtime/backend/navigator.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "core/runtime/lifecycle.hpp"
 #include "gc/gc.hpp"
 #include "render/backend.hpp"
@@ -143,6 +144,11 @@ public:
   // Starts a Sound's load: the sound is set and its events fire in a later
   // update, or never when the navigator runs no task.
   virtual void spawn_sound_loader(Object, Request) {}
+  // Hands a FileReference's open dialog, or its save dialog and the bytes to
+  // save, to a task that records the answer and fires its events in a later
+  // update, or never when the navigator runs no task.
+  virtual void spawn_file_dialog(Object, FileDialogTask) {}
+  virtual void spawn_save_dialog(Object, std::vector<std::uint8_t>, FileDialogTask) {}
   // Starts a Loader's load: fetched, then installed in later updates.
   virtual void load_into_loader(const LoaderLoad&, Request) {}
   // Loader.loadBytes: the bytes are read and installed now, the completion

@@ -177,7 +177,8 @@ enum class RegistrationStep : std::uint8_t { Early, Function, Toplevel, Vector, 
   X(sprite, "flash.display", "Sprite", Player) \
   X(url_request_header, "flash.net", "URLRequestHeader", Player) \
   X(content_element, "flash.text.engine", "ContentElement", Player) \
-  X(context_menu_item, "flash.ui", "ContextMenuItem", Player)
+  X(context_menu_item, "flash.ui", "ContextMenuItem", Player) \
+  X(file_filter, "flash.net", "FileFilter", Player)
 // clang-format on
 
 // One row of a table, for the registration steps and for tests.

@@ -7,6 +7,7 @@
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/uncaught_error.hpp"
+#include "core/player/file_dialog.hpp"
 #include "core/player/sound_loads.hpp"
 #include "core/player/url_loads.hpp"
 #include "core/player/load_manager.hpp"
@@ -102,6 +103,20 @@ void UpdateServices::spawn_sound_loader(Object sound, Request request) {
   const auto target = SoundObject::from(sound);
   if (!target) return;
   update_.navigator.spawn_future(sound_loads::spawn_avm2_sound_loader(update_, *target, std::move(request)));
+}
+
+void UpdateServices::spawn_file_dialog(Object file_reference, FileDialogTask dialog) {
+  const auto target = FileReferenceObject::from(file_reference);
+  if (!target) return;
+  update_.navigator.spawn_future(kestrune::file_dialog::file_dialog_task_avm2(update_, *target, std::move(dialog)));
+}
+
+void UpdateServices::spawn_save_dialog(Object file_reference, std::vector<std::uint8_t> bytes,
+                                       FileDialogTask dialog) {
+  const auto target = FileReferenceObject::from(file_reference);
+  if (!target) return;
+  update_.navigator.spawn_future(
+      kestrune::file_dialog::save_dialog_task_avm2(update_, *target, std::move(bytes), std::move(dialog)));
 }
 
 void UpdateServices::load_into_loader(const LoaderLoad& load, Request request) {

@@ -33,7 +33,7 @@ TEST(NullUi, AnswersOfTheNullUi) {
   auto open = ui.display_file_open_dialog({});
   ASSERT_TRUE(open);
   EXPECT_EQ((*open)(), std::nullopt);  // cancelled at once
-  EXPECT_FALSE(ui.display_file_save_dialog("a.txt", {1}));
+  EXPECT_FALSE(ui.display_file_save_dialog("a.txt", "Save a.txt"));
   EXPECT_TRUE(ui.list_device_fonts(FontQuery{"Arial"}, {}).empty());
   EXPECT_EQ(ui.type_id(), NullUiBackend().type_id());
   EXPECT_NE(ui.type_id(), MemoryStorageBackend().type_id());

@@ -73,4 +73,17 @@ Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
 Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace responder
 
+namespace file_reference {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> browse(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> load(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> save_internal(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_name(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_size(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_type(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_creation_date(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_modification_date(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_data(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace file_reference
+
 }  // namespace kestrune::avm2::globals::flash::net

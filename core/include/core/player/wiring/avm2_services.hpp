@@ -54,6 +54,8 @@ public:
   void end_drag() override;
   void spawn_url_loader(Object loader, Request request) override;
   void spawn_sound_loader(Object sound, Request request) override;
+  void spawn_file_dialog(Object file_reference, FileDialogTask dialog) override;
+  void spawn_save_dialog(Object file_reference, std::vector<std::uint8_t> bytes, FileDialogTask dialog) override;
   void load_into_loader(const LoaderLoad& load, Request request) override;
   base::Result<void, std::string> load_bytes_into_loader(const LoaderLoad& load,
                                                          std::vector<std::uint8_t> bytes) override;

@@ -62,8 +62,11 @@ public:
                                                    const DeviceFontRegistration& registration) = 0;
   virtual std::optional<FileDialogTask> display_file_open_dialog(const std::vector<FileFilter>& filters) = 0;
   virtual std::optional<FileDialogTask> display_file_list_dialog(const std::vector<FileFilter>& filters) = 0;
+  // `file_name` is the name offered; `title` the dialog's title.
   virtual std::optional<FileDialogTask> display_file_save_dialog(const std::string& file_name,
-                                                                 const std::vector<std::uint8_t>& data) = 0;
+                                                                 const std::string& title) = 0;
+  // The dialog a task waited on has answered; another may open now.
+  virtual void close_file_dialog() = 0;
   virtual void update() = 0;
 };
 
@@ -89,10 +92,10 @@ public:
   std::vector<FontQuery> list_device_fonts(const FontQuery&, const DeviceFontRegistration&) override { return {}; }
   std::optional<FileDialogTask> display_file_open_dialog(const std::vector<FileFilter>&) override;
   std::optional<FileDialogTask> display_file_list_dialog(const std::vector<FileFilter>&) override;
-  std::optional<FileDialogTask> display_file_save_dialog(const std::string&,
-                                                         const std::vector<std::uint8_t>&) override {
+  std::optional<FileDialogTask> display_file_save_dialog(const std::string&, const std::string&) override {
     return std::nullopt;
   }
+  void close_file_dialog() override {}
   void update() override {}
 };
 

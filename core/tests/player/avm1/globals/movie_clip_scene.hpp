@@ -13,6 +13,7 @@
 
 #include "../clip_movie.hpp"
 #include "clip_actions_fixture.hpp"
+#include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "navigation_fakes.hpp"
 #include "swf/write/writer.hpp"
@@ -166,6 +167,17 @@ private:
   std::shared_ptr<kestrune::testing::NavigationLog> log_;
   kestrune::test::TimelinePlayer player_;
 };
+
+// The object held by the root's variable `name`; none when it holds none.
+inline std::optional<Object> root_variable_object(UpdateContext& context, std::string_view name) {
+  const DisplayObject root = kestrune::test::root_of(context).as_display_object();
+  PlayerContext player(context);
+  Activation activation = clip_activation(player.get(), "test", avm1::handle_of(root), 8);
+  const auto root_object = Object::from_handle(root.get().avm1_object);
+  const auto value = root_object->get(activation, AvmString::new_utf8(context.mc, name));
+  if (!value) return std::nullopt;
+  return value->as_object();
+}
 
 using Traces = std::vector<std::string>;
 

@@ -1,0 +1,46 @@
+#pragma once
+// The tasks behind AS3 FileReference's browse and save: each waits for its
+// dialog's answer, tells the UI backend the dialog is closed, and then, in
+// one update under the same lock, records the chosen file in the object and
+// fires its events. A task holds the player and keeps its object alive as a
+// dynamic root until it ends or is dropped; a dropped task fires nothing.
+// Neither makes a record in the load table.
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "core/avm2/file_reference_object.hpp"
+#include "core/loader/task.hpp"
+#include "core/runtime/backend/file_dialog_result.hpp"
+#include "core/runtime/backend/ui.hpp"
+
+namespace kestrune {
+struct UpdateContext;
+}
+
+namespace kestrune::file_dialog {
+
+// What a dialog answered: nothing chosen, or the chosen files in the
+// dialog's order (one for an open or save dialog, possibly none for a list).
+struct NoChoice {};
+using FileDialogChoice = std::variant<NoChoice, std::vector<std::shared_ptr<const FileDialogResult>>>;
+
+// Waits for the dialog and turns its paths into results.
+FileDialogChoice await_choice(FileDialogTask& dialog);
+
+loader::LoaderTask file_dialog_task_avm2(UpdateContext& context, avm2::FileReferenceObject target,
+                                         FileDialogTask dialog);
+loader::LoaderTask save_dialog_task_avm2(UpdateContext& context, avm2::FileReferenceObject target,
+                                         std::vector<std::uint8_t> bytes, FileDialogTask dialog);
+
+// The updates, once the dialog closed. Browse: a chosen file becomes the
+// object's file, then "select"; else "cancel". Save: the bytes are written
+// first; then the file becomes the object's, "select", "open", "progress"
+// (n of n) and "complete"; a write that fails is logged, and "ioError"
+// #2038 takes the place of "progress" and "complete". No choice: "cancel".
+void deliver_browse_avm2(UpdateContext& context, avm2::FileReferenceObject target, const FileDialogChoice& choice);
+void deliver_save_avm2(UpdateContext& context, avm2::FileReferenceObject target, const std::vector<std::uint8_t>& bytes,
+                       const FileDialogChoice& choice);
+
+}  // namespace kestrune::file_dialog
