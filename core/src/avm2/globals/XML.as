@@ -46,6 +46,31 @@ package {
     // XML values are always a list of one.
     [Native("xml::length_of_one")]
     public native function length():int;
+    // Reading the node and its tree.
+    AS3 native function attributes():XMLList;
+    AS3 native function attribute(arg:*):*;
+    AS3 native function child(propertyName:*):XMLList;
+    AS3 native function children():XMLList;
+    AS3 native function childIndex():Number;
+    AS3 native function comments():XMLList;
+    AS3 native function contains(value:*):Boolean;
+    AS3 native function copy():XML;
+    AS3 native function descendants(name:Object = "*"):XMLList;
+    AS3 native function elements(name:* = "*"):XMLList;
+    AS3 native function hasComplexContent():Boolean;
+    AS3 native function hasSimpleContent():Boolean;
+    AS3 native function inScopeNamespaces():Array;
+    AS3 native function name():Object;
+    AS3 function namespace(prefix:* = null):* {
+      return namespace_internal_impl(arguments.length > 0, prefix);
+    }
+    private native function namespace_internal_impl(hasPrefix:Boolean, prefix:String = null):*;
+    AS3 native function namespaceDeclarations():Array;
+    AS3 native function nodeKind():String;
+    AS3 native function notification():Function;
+    AS3 native function parent():*;
+    AS3 native function processingInstructions(name:* = "*"):XMLList;
+    AS3 native function text():XMLList;
     public function valueOf():XML { return this; }
     public function toJSON(k:String):* { return "XML"; }
 

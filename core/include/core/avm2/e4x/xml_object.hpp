@@ -93,6 +93,8 @@ public:
   XmlListObject children_matching(Context& cx, const Multiname& name) const;
   // XML.child: an index gives that child alone (no target).
   XmlListObject child_by_name_or_index(Context& cx, const Multiname& name) const;
+  // A list of some of this node's children, read from this object under no name.
+  XmlListObject list_of_children(Context& cx, const std::vector<e4x::E4XNode>& nodes) const;
   // XML.elements: the matching element children.
   XmlListObject elements_matching(Context& cx, const Multiname& name) const;
   // The descendants operator (..name).
