@@ -33,6 +33,15 @@ XmlListObject XmlListObject::new_with_children(Context& cx, std::vector<E4XOrXml
   return XmlListObject(record);
 }
 
+XmlListObject XmlListObject::gathered(Context& cx, const std::vector<E4XNode>& nodes, avm2::Object target) {
+  std::vector<E4XOrXml> entries;
+  entries.reserve(nodes.size());
+  for (E4XNode n : nodes) entries.emplace_back(n);
+  const XmlListObject list = new_with_children(cx, std::move(entries), target, std::nullopt);
+  gc::Gc<XmlListObjectData>::write(cx.mc, list.ptr).target_dirty_ = false;
+  return list;
+}
+
 Result<avm2::Object> XmlListObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
   return avm2::Object(XmlListObject(ScriptObject::instance_record<XmlListObjectData>(
       cx.mc, class_object, std::vector<E4XOrXml>(), std::nullopt, std::nullopt)));

@@ -28,15 +28,6 @@ XmlObject receiver_xml(const Value& receiver) {
   return *xml;
 }
 
-// Any local name in any namespace; with ATTRIBUTE, any attribute.
-Multiname any_name(std::uint8_t flags) { return Multiname(NamespaceSet::any(), std::nullopt, flags); }
-
-// The name argument of a native whose library default is "*".
-Result<Multiname> name_argument_or_any(Context& cx, std::span<const Value> args) {
-  if (args.empty()) return any_name(0);
-  return name_argument(cx, args[0]);
-}
-
 AvmString uri_or_empty(Context& cx, const std::optional<E4XNamespace>& ns) {
   return ns ? ns->uri : cx.common().empty_string();
 }
@@ -61,6 +52,13 @@ std::string_view kind_name(E4XNodeKind kind) {
 }
 
 }  // namespace
+
+Multiname any_name(std::uint8_t flags) { return Multiname(NamespaceSet::any(), std::nullopt, flags); }
+
+Result<Multiname> name_argument_or_any(Context& cx, std::span<const Value> args) {
+  if (args.empty()) return any_name(0);
+  return name_argument(cx, args[0]);
+}
 
 Result<Multiname> name_argument(Context& cx, const Value& v) {
   if (auto q = QNameObject::from(v)) return (*q)->name();

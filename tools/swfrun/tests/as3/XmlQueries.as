@@ -3,7 +3,8 @@ package {
 
   // The XML methods that read a node and its tree: the name argument, the
   // attribute index, the child filters, the content tests, the names and
-  // namespaces of a node, and walks over a very deep tree.
+  // namespaces of a node, and walks over a very deep tree; the XMLList
+  // methods that read their items.
   public class XmlQueries extends Sprite {
     private var x:XML;
 
@@ -20,6 +21,7 @@ package {
       names();
       namespaces();
       deepTree();
+      listQueries();
     }
 
     // "count:item|item" from the items' XML texts.
@@ -137,6 +139,51 @@ package {
       trace("deep descendants", deep.descendants("a").length(), deep.descendants("b").length());
       var twin:XML = deep.copy();
       trace("deep copy", twin.contains(deep), twin.descendants().length());
+    }
+      // The error of f, and whether its message names the method.
+    private static function errorNaming(f:Function, method:String):String {
+      try {
+        f();
+      } catch (e:Error) {
+        return "error " + e.errorID + " " + (e.message.indexOf("The " + method + " method") >= 0);
+      }
+      return "no error";
+    }
+
+    private function listQueries():void {
+      var empty:XMLList = new XMLList();
+      trace("empty list", empty.length(), empty.hasSimpleContent(), empty.hasComplexContent(), empty.toString() == "",
+            empty.parent() === undefined, empty.contains(x));
+      var singles:Array = [["childIndex", function():* { return empty.childIndex(); }],
+                           ["inScopeNamespaces", function():* { return empty.inScopeNamespaces(); }],
+                           ["localName", function():* { return empty.localName(); }],
+                           ["name", function():* { return empty.name(); }],
+                           ["namespaceDeclarations", function():* { return empty.namespaceDeclarations(); }],
+                           ["nodeKind", function():* { return empty.nodeKind(); }],
+                           ["namespace", function():* { return empty.namespace(); }]];
+      for each (var single:Array in singles) trace("single", single[0], errorNaming(single[1], single[0]));
+      trace("one item", x.d.childIndex(), x.d.nodeKind(), x.d.localName(), x.d.name() == x.d[0].name(),
+            nsText(x.d.namespace()), x.d.inScopeNamespaces().length, x.d.namespaceDeclarations().length);
+      trace("two items", errorNaming(function():void { x.c.nodeKind(); }, "nodeKind"));
+      var texts:XMLList = x.c.text();
+      trace("texts", texts.length(), texts.hasSimpleContent(), texts.hasComplexContent(), texts.toString());
+      trace("mixed", x.children().hasSimpleContent(), x.children().hasComplexContent());
+      var cs:XMLList = x.c;
+      trace("list attribute", cs.attribute("0") === cs[0], items(cs.attribute("k")), items(cs.attributes()));
+      trace("list child", items(cs.child(0)), items(cs.children()));
+      trace("list elements", items(x.children().elements()), items(x.children().elements("zz")));
+      var ml:XMLList = new XMLList("<a><!--1--></a><b><!--2--><?p q?>t</b>");
+      trace("list filters", items(ml.comments()), items(ml.processingInstructions()),
+            items(ml.processingInstructions("zz")), items(ml.text()));
+      trace("list contains", cs.contains(new XML('<c k="v">two</c>')), cs.contains(new XML("<c>none</c>")),
+            texts.contains("two"));
+      var cc:XMLList = cs.copy();
+      trace("list copy", cc.length(), cc[0] == cs[0], cc[0].parent() === undefined);
+      trace("list descendants", items(x.children().descendants("c")), ml.descendants().length(),
+            items(cs.descendants("@k")));
+      trace("list parent", cs.parent() == x, cs.parent() === cs.parent(), x.descendants("c").parent() === undefined,
+            ml.parent() === undefined);
+      trace("list content", x.d.hasComplexContent(), x.c.hasComplexContent(), x.c.hasSimpleContent());
     }
   }
 }

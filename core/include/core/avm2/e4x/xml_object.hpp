@@ -117,6 +117,9 @@ public:
                                          std::optional<avm2::Object> target_object,
                                          std::optional<Multiname> target_property);
   static Result<avm2::Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  // A list of nodes gathered from the items of `target`: no target
+  // property, and no target to recompute.
+  static XmlListObject gathered(Context& cx, const std::vector<e4x::E4XNode>& nodes, avm2::Object target);
 
   std::size_t length() const { return ptr->children().borrow()->size(); }
   // The entry's node; none past the end.
