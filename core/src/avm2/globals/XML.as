@@ -92,6 +92,21 @@ package {
       };
       proto.public::valueOf = function():* { return this; };
       proto.public::toJSON = function(k:String):* { return "XML"; };
+      // The reading methods: each coerces its receiver and calls the method.
+      var forward:Function = function(m:String):Function {
+        return function(...args):* {
+          var self:* = this;
+          var x:XML = self;
+          return x.AS3::[m].apply(x, args);
+        };
+      };
+      for each (var m:String in ["attributes", "attribute", "child", "children", "childIndex", "comments", "contains",
+                                 "copy", "descendants", "elements", "hasComplexContent", "hasSimpleContent",
+                                 "inScopeNamespaces", "name", "namespace", "namespaceDeclarations", "nodeKind",
+                                 "notification", "parent", "processingInstructions", "text"]) {
+        proto.public::[m] = forward(m);
+        proto.setPropertyIsEnumerable(m, false);
+      }
     })(XML);
     XML.prototype.setPropertyIsEnumerable("toString", false);
     XML.prototype.setPropertyIsEnumerable("toXMLString", false);

@@ -92,6 +92,10 @@ package {
       var p2:* = x.c[0].parent();
       trace("parent", p1 === x, p1 == x, p1 === p2, x.parent() === undefined, x.@a[0].parent() == x);
       trace("notification", x.notification() === null);
+      var proto:Object = XML.prototype;
+      trace("prototype", proto.children.call(x).length(), proto.nodeKind.call(x.c[0]), proto.attribute.call(x, "b"),
+            proto.namespace.call(x) is Namespace, proto.propertyIsEnumerable("children"),
+            errorOf(function():void { proto.children.call({}); }));
     }
 
     private function names():void {
