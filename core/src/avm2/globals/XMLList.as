@@ -39,6 +39,7 @@ package {
     AS3 native function parent():*;
     AS3 native function processingInstructions(name:* = "*"):XMLList;
     AS3 native function text():XMLList;
+    AS3 native function normalize():XMLList;
     public function valueOf():XMLList { return this; }
     public function toJSON(k:String):* { return "XMLList"; }
 

@@ -1,6 +1,7 @@
 // The natives of XMLList instances that read their items and trees.
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -174,6 +175,42 @@ Result<Value> processing_instructions(Context& cx, Value receiver, std::span<con
 
 Result<Value> text(Context& cx, Value receiver, std::span<const Value>) {
   return Value(gather_children(cx, receiver_list(receiver), [](E4XNode n) { return n.text_children(); }));
+}
+
+namespace {
+
+// Deleting an item by its index name also takes it out of its parent.
+Result<void> delete_item(Context& cx, XmlListObject list, std::size_t index) {
+  const Multiname name(NamespaceSet::single(cx.public_namespace()),
+                       AvmString::new_utf8(cx.mc, std::to_string(index)), IS_QNAME);
+  OSTREL_TRY(list.delete_property_local(cx, name));
+  return {};
+}
+
+}  // namespace
+
+Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
+  const XmlListObject list = receiver_list(receiver);
+  std::size_t i = 0;
+  while (i < list.length()) {
+    const E4XNode node = *list.node_at(i);
+    if (node.is_element()) e4x::normalize(cx.mc, node);
+    if (!node.is_text()) {
+      ++i;
+      continue;
+    }
+    while (i + 1 < list.length()) {
+      const E4XNode next = *list.node_at(i + 1);
+      if (!next.is_text()) break;
+      node.set_value(cx.mc, AvmString::concat(cx.mc, *node.value(), *next.value()));
+      OSTREL_TRY(delete_item(cx, list, i + 1));
+    }
+    if (node.value()->is_empty())
+      OSTREL_TRY(delete_item(cx, list, i));
+    else
+      ++i;
+  }
+  return receiver;
 }
 
 }  // namespace kestrune::avm2::globals::xml_list

@@ -188,6 +188,10 @@ package {
       trace("list parent", cs.parent() == x, cs.parent() === cs.parent(), x.descendants("c").parent() === undefined,
             ml.parent() === undefined);
       trace("list content", x.d.hasComplexContent(), x.c.hasComplexContent(), x.c.hasSimpleContent());
+      var nl:XMLList = new XMLList("a<![CDATA[b]]><e>x<![CDATA[y]]></e>");
+      nl[3] = new XML("");
+      trace("normalize before", items(nl));
+      trace("normalize", nl.normalize() === nl, items(nl));
     }
   }
 }

@@ -80,5 +80,8 @@ Result<Value> has_simple_content(Context& cx, Value receiver, std::span<const Va
 Result<Value> parent(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> processing_instructions(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> text(Context& cx, Value receiver, std::span<const Value> args);
+// Normalizes element items; merges each run of text items into its first,
+// deleting the others and an empty result. Answers the receiver.
+Result<Value> normalize(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::xml_list
