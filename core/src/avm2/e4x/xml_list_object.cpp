@@ -210,11 +210,15 @@ Result<AvmString> XmlListObject::to_xml_string(Context& cx) const {
   return AvmString::from_wstring(cx.mc, std::move(out));
 }
 
-Result<AvmString> XmlListObject::to_string(Context& cx) const {
+bool XmlListObject::has_simple_content() const {
   const std::vector<E4XNode> items = nodes();
-  const bool simple = items.size() == 1 ? items[0].has_simple_content()
-                                        : std::none_of(items.begin(), items.end(), [](E4XNode n) { return n.is_element(); });
-  if (!simple) return to_xml_string(cx);
+  if (items.size() == 1) return items[0].has_simple_content();
+  return std::none_of(items.begin(), items.end(), [](E4XNode n) { return n.is_element(); });
+}
+
+Result<AvmString> XmlListObject::to_string(Context& cx) const {
+  if (!has_simple_content()) return to_xml_string(cx);
+  const std::vector<E4XNode> items = nodes();
   wstr::WString out;
   for (E4XNode n : items)
     if (n.kind() != E4XNodeKind::Comment && n.kind() != E4XNodeKind::ProcessingInstruction)

@@ -115,13 +115,13 @@ Result<Value> comments(Context& cx, Value receiver, std::span<const Value>) {
 Result<Value> contains(Context& cx, Value receiver, std::span<const Value> args) {
   const XmlListObject list = receiver_list(receiver);
   const Value value = arg(args, 0);
+  const auto xml = XmlObject::from(value);
+  const e4x::XmlOperand other = xml ? e4x::XmlOperand(xml->node()) : e4x::XmlOperand(value);
   const std::size_t count = list.length();
   for (std::size_t i = 0; i < count; ++i) {
     // A conversion may have run script that shortened the list: stop at its end.
     const std::optional<XmlObject> item = list.xml_object_child(cx, i);
     if (!item) break;
-    const e4x::XmlOperand other =
-        XmlObject::from(value) ? e4x::XmlOperand(XmlObject::from(value)->node()) : e4x::XmlOperand(value);
     if (OSTREL_TRY(e4x::equals_value(cx, item->node(), other))) return Value(true);
   }
   return Value(false);
@@ -144,18 +144,12 @@ Result<Value> elements(Context& cx, Value receiver, std::span<const Value> args)
 
 Result<Value> has_complex_content(Context&, Value receiver, std::span<const Value>) {
   const std::vector<E4XNode> nodes = receiver_list(receiver).nodes();
-  if (nodes.size() == 1) {
-    auto c = nodes[0].content();
-    return Value(c->kind == e4x::E4XNodeKind::Element &&
-                 std::any_of(c->children.begin(), c->children.end(), [](E4XNode n) { return n.is_element(); }));
-  }
+  if (nodes.size() == 1) return Value(nodes[0].has_complex_content());
   return Value(std::any_of(nodes.begin(), nodes.end(), [](E4XNode n) { return n.is_element(); }));
 }
 
 Result<Value> has_simple_content(Context&, Value receiver, std::span<const Value>) {
-  const std::vector<E4XNode> nodes = receiver_list(receiver).nodes();
-  if (nodes.size() == 1) return Value(nodes[0].has_simple_content());
-  return Value(std::none_of(nodes.begin(), nodes.end(), [](E4XNode n) { return n.is_element(); }));
+  return Value(receiver_list(receiver).has_simple_content());
 }
 
 Result<Value> parent(Context& cx, Value receiver, std::span<const Value>) {

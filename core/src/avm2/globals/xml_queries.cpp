@@ -120,9 +120,7 @@ Result<Value> elements(Context& cx, Value receiver, std::span<const Value> args)
 }
 
 Result<Value> has_complex_content(Context&, Value receiver, std::span<const Value>) {
-  auto c = receiver_xml(receiver).node().content();
-  return Value(c->kind == E4XNodeKind::Element &&
-               std::any_of(c->children.begin(), c->children.end(), [](E4XNode n) { return n.is_element(); }));
+  return Value(receiver_xml(receiver).node().has_complex_content());
 }
 
 Result<Value> has_simple_content(Context&, Value receiver, std::span<const Value>) {

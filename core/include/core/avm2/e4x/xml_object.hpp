@@ -141,6 +141,8 @@ public:
   Result<std::optional<avm2::Object>> resolve_value(Context& cx) const;
   // The items' XML texts, one line each.
   Result<AvmString> to_xml_string(Context& cx) const;
+  // Empty: true; one item: the item's rule; more: no item is an element.
+  bool has_simple_content() const;
   // The E4X ToString: the string values of items with simple content
   // joined, else the XML text.
   Result<AvmString> to_string(Context& cx) const;
