@@ -71,6 +71,12 @@ package {
     AS3 native function parent():*;
     AS3 native function processingInstructions(name:* = "*"):XMLList;
     AS3 native function text():XMLList;
+
+    // Changing the node.
+    AS3 native function normalize():XML;
+    AS3 native function setChildren(value:*):XML;
+    AS3 native function setLocalName(name:*):void;
+    AS3 native function setNotification(f:Function):*;
     public function valueOf():XML { return this; }
     public function toJSON(k:String):* { return "XML"; }
 

@@ -23,6 +23,8 @@ package {
     private native function namespace_internal_impl(hasPrefix:Boolean, prefix:String = null):*;
     AS3 native function namespaceDeclarations():Array;
     AS3 native function nodeKind():String;
+    AS3 native function setChildren(value:*):XML;
+    AS3 native function setLocalName(name:*):void;
 
     // The reads over every item.
     AS3 native function attributes():XMLList;

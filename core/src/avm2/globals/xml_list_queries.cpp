@@ -11,6 +11,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/xml.hpp"
+#include "core/avm2/globals/xml_changes.hpp"
 #include "core/avm2/globals/xml_queries.hpp"
 
 namespace kestrune::avm2::globals::xml_list {
@@ -87,6 +88,13 @@ Result<Value> node_kind(Context& cx, Value receiver, std::span<const Value> args
 // The XML method `namespace` is this same pair of arguments over its own native.
 Result<Value> namespace_internal_impl(Context& cx, Value receiver, std::span<const Value> args) {
   return on_only_item(cx, receiver, args, xml::namespace_internal_impl, "namespace");
+}
+
+Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::set_children, "setChildren");
+}
+Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::set_local_name, "setLocalName");
 }
 
 Result<Value> attributes(Context& cx, Value receiver, std::span<const Value>) {

@@ -21,13 +21,6 @@ using e4x::E4XNamespace;
 using e4x::E4XNode;
 using e4x::E4XNodeKind;
 
-// Every native here is bound to XML instances: the receiver is an XML object.
-XmlObject receiver_xml(const Value& receiver) {
-  auto xml = XmlObject::from(receiver);
-  if (!xml) base::fatal("internal error: XML native called on a non-XML receiver");
-  return *xml;
-}
-
 AvmString uri_or_empty(Context& cx, const std::optional<E4XNamespace>& ns) {
   return ns ? ns->uri : cx.common().empty_string();
 }
@@ -52,6 +45,12 @@ std::string_view kind_name(E4XNodeKind kind) {
 }
 
 }  // namespace
+
+XmlObject receiver_xml(const Value& receiver) {
+  auto xml = XmlObject::from(receiver);
+  if (!xml) base::fatal("internal error: XML native called on a non-XML receiver");
+  return *xml;
+}
 
 Multiname any_name(std::uint8_t flags) { return Multiname(NamespaceSet::any(), std::nullopt, flags); }
 

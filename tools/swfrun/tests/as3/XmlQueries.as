@@ -22,6 +22,7 @@ package {
       namespaces();
       deepTree();
       listQueries();
+      changes();
     }
 
     // "count:item|item" from the items' XML texts.
@@ -192,6 +193,37 @@ package {
       nl[3] = new XML("");
       trace("normalize before", items(nl));
       trace("normalize", nl.normalize() === nl, items(nl));
+    }
+      // The changes the reads rely on: merging texts, replacing the children,
+    // renaming, and the notification function a rename calls.
+    private function changes():void {
+      var nx:XML = new XML("<n>a<![CDATA[b]]><m/></n>");
+      trace("changes normalize", nx.normalize() === nx, nx.children().length(), nx.toXMLString());
+      var sc:XML = new XML("<s><a/><b/></s>");
+      var first:String = (sc.setChildren("t") === sc) + " " + sc.toXMLString();
+      sc.setChildren(new XML("<q/>"));
+      trace("changes setChildren", first, sc.toXMLString());
+      var ln:XML = new XML("<old/>");
+      ln.setLocalName("fresh");
+      var fresh:String = ln.localName();
+      var bad:String = errorOf(function():void { ln.setLocalName("1a"); });
+      var tx:XML = x.children()[5];
+      var none:* = tx.setLocalName("zz");
+      ln.setLocalName(new QName("urn:x", "qq"));
+      trace("changes setLocalName", fresh, bad, none, tx.localName(), ln.localName());
+      var log:Array = [];
+      ln.setNotification(function(...a):void {
+        log.push(a[1] + " " + a[3] + " " + a[4] + " " + (a[2] === ln) + " " + (a[0] == ln));
+      });
+      var isFunction:Boolean = ln.notification() is Function;
+      ln.setLocalName("later");
+      ln.setNotification(null);
+      ln.setLocalName("quiet");
+      trace("changes notification", isFunction, log.join(";"), ln.notification() === null);
+      var single:XMLList = new XMLList("<u/>");
+      single.setLocalName("v");
+      trace("changes list", single[0].localName(),
+            errorNaming(function():void { new XMLList().setChildren("x"); }, "setChildren"));
     }
   }
 }

@@ -6,9 +6,13 @@
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/multiname.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/object.hpp"
 
 namespace kestrune::avm2::globals::xml {
+
+// The natives of XML are bound to XML instances: the receiver is an XML object.
+XmlObject receiver_xml(const Value& receiver);
 
 // The name argument of the XML and XMLList natives that take one: a QName
 // gives its name; undefined or null is #1010; anything else is read as a
