@@ -73,10 +73,12 @@ package {
     AS3 native function text():XMLList;
 
     // Changing the node.
+    AS3 native function addNamespace(ns:*):XML;
     AS3 native function normalize():XML;
     AS3 native function setChildren(value:*):XML;
     AS3 native function setLocalName(name:*):void;
     AS3 native function setNotification(f:Function):*;
+    AS3 native function setNamespace(ns:*):void;
     public function valueOf():XML { return this; }
     public function toJSON(k:String):* { return "XML"; }
 

@@ -25,6 +25,8 @@ package {
     AS3 native function nodeKind():String;
     AS3 native function setChildren(value:*):XML;
     AS3 native function setLocalName(name:*):void;
+    AS3 native function addNamespace(ns:*):XML;
+    AS3 native function setNamespace(ns:*):void;
 
     // The reads over every item.
     AS3 native function attributes():XMLList;

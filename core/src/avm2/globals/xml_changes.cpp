@@ -21,7 +21,23 @@ using e4x::E4XNodeKind;
 
 Result<Value> xml_of_node(Context& cx, E4XNode node) { return Value(XmlObject::make(cx, node)); }
 
+// `new Namespace(v)` as the node takes it: the URI ("" when unset) and prefix.
+Result<e4x::E4XNamespace> namespace_argument(Context& cx, const Value& v) {
+  const Value args[] = {v};
+  const Value made = OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().namespace_, args));
+  const auto ns = NamespaceObject::from(made);
+  if (!ns) base::fatal("internal error: new Namespace made no Namespace");
+  const std::optional<Namespace>& inner = (*ns)->ns();
+  return e4x::E4XNamespace{inner ? inner->uri() : cx.common().empty_string(), (*ns)->prefix()};
+}
+
 }  // namespace
+
+Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  const e4x::E4XNamespace ns = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
+  e4x::add_namespace(cx.mc, receiver_xml(receiver).node(), ns);
+  return receiver;
+}
 
 Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
   e4x::normalize(cx.mc, receiver_xml(receiver).node());
@@ -58,6 +74,18 @@ Result<Value> set_notification(Context& cx, Value receiver, std::span<const Valu
   const Value f = arg(args, 0);
   receiver_xml(receiver).node().set_notification(cx.mc, f.is_null_or_undefined() ? std::nullopt
                                                                                    : std::optional(f.as_object()));
+  return Value();
+}
+
+Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  const E4XNode node = receiver_xml(receiver).node();
+  if (!node.is_element() && !node.is_attribute()) return Value();
+  const e4x::E4XNamespace ns = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
+  node.set_namespace(cx.mc, ns);
+  if (node.is_element())
+    e4x::add_namespace(cx.mc, node, ns);
+  else if (const std::optional<E4XNode> up = node.parent())
+    e4x::add_namespace(cx.mc, *up, ns);
   return Value();
 }
 

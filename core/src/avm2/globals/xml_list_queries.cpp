@@ -97,6 +97,13 @@ Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value>
   return on_only_item(cx, receiver, args, xml::set_local_name, "setLocalName");
 }
 
+Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::add_namespace, "addNamespace");
+}
+Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::set_namespace, "setNamespace");
+}
+
 Result<Value> attributes(Context& cx, Value receiver, std::span<const Value>) {
   return receiver_list(receiver).get_property_local(cx, xml::any_name(ATTRIBUTE));
 }

@@ -224,6 +224,19 @@ package {
       single.setLocalName("v");
       trace("changes list", single[0].localName(),
             errorNaming(function():void { new XMLList().setChildren("x"); }, "setChildren"));
+      var an:XML = new XML("<an/>");
+      var added:Boolean = an.addNamespace(new Namespace("p", "urn:p")) === an;
+      var declared:String = nsList(an.namespaceDeclarations());
+      an.addNamespace("urn:plain");
+      trace("changes addNamespace", added, declared, nsList(an.namespaceDeclarations()));
+      var sn:XML = new XML('<sn a="1"/>');
+      sn.setNamespace(new Namespace("s", "urn:s"));
+      var own:String = sn.name().uri + " " + nsList(sn.namespaceDeclarations());
+      sn.attributes()[0].setNamespace(new Namespace("t", "urn:t"));
+      trace("changes setNamespace", own, sn.attributes()[0].name().uri, nsList(sn.namespaceDeclarations()),
+            x.children()[1].setNamespace(undefined) === undefined);
+      trace("changes list namespaces", new XMLList("<w/>").addNamespace(new Namespace("w", "urn:w")) is XML,
+            errorNaming(function():void { new XMLList().setNamespace("u"); }, "setNamespace"));
     }
   }
 }

@@ -8,6 +8,8 @@
 
 namespace kestrune::avm2::globals::xml {
 
+// Declares the namespace the argument makes (through `new Namespace`).
+Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> normalize(Context& cx, Value receiver, std::span<const Value> args);
 // Replaces every child with the value, as the write x.* = value does.
 Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> args);
@@ -15,6 +17,9 @@ Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> a
 Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args);
 // Null clears the function.
 Result<Value> set_notification(Context& cx, Value receiver, std::span<const Value> args);
+// Elements and attributes take the namespace and declare it (an attribute
+// on its parent); other kinds ignore the argument.
+Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::xml
 
@@ -23,5 +28,7 @@ namespace kestrune::avm2::globals::xml_list {
 // On a list of exactly one item, as the item's XML method; else #1086.
 Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::xml_list
