@@ -74,6 +74,10 @@ package {
 
     // Changing the node.
     AS3 native function addNamespace(ns:*):XML;
+    AS3 native function appendChild(child:*):XML;
+    AS3 native function prependChild(value:*):XML;
+    AS3 native function insertChildAfter(child1:*, child2:*):*;
+    AS3 native function insertChildBefore(child1:*, child2:*):*;
     AS3 native function normalize():XML;
     AS3 native function setChildren(value:*):XML;
     AS3 native function setLocalName(name:*):void;

@@ -26,6 +26,10 @@ package {
     AS3 native function setChildren(value:*):XML;
     AS3 native function setLocalName(name:*):void;
     AS3 native function addNamespace(ns:*):XML;
+    AS3 native function appendChild(child:*):XML;
+    AS3 native function prependChild(value:*):XML;
+    AS3 native function insertChildAfter(child1:*, child2:*):*;
+    AS3 native function insertChildBefore(child1:*, child2:*):*;
     AS3 native function setNamespace(ns:*):void;
 
     // The reads over every item.

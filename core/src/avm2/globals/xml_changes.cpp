@@ -2,10 +2,14 @@
 // merge its texts or set its notification function.
 #include "core/avm2/globals/xml_changes.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/avm2/context.hpp"
 #include "core/avm2/e4x/is_xml_name.hpp"
+#include "core/avm2/e4x/names.hpp"
 #include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/args.hpp"
@@ -31,7 +35,82 @@ Result<e4x::E4XNamespace> namespace_argument(Context& cx, const Value& v) {
   return e4x::E4XNamespace{inner ? inner->uri() : cx.common().empty_string(), (*ns)->prefix()};
 }
 
+// Inserts the prepared child at `index` (the end when past it).
+Result<void> insert_value(Context& cx, E4XNode parent, std::size_t index, const Value& child) {
+  if (auto xml = XmlObject::from(child)) return parent.insert(cx, index, e4x::ChildValue(xml->node()));
+  if (auto list = XmlListObject::from(child)) {
+    const std::vector<E4XNode> nodes = list->nodes();
+    return parent.insert(cx, index, e4x::ChildValue(std::span<const E4XNode>(nodes)));
+  }
+  return parent.insert(cx, index, e4x::ChildValue(child));
+}
+
+Result<Value> insert_next_to(Context& cx, Value receiver, std::span<const Value> args, bool after) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 1)));
+  const E4XNode node = receiver_xml(receiver).node();
+  if (!node.is_element()) return Value();
+  const Value reference = arg(args, 0);
+  if (reference.is_null()) {
+    const std::size_t end = node.content()->children.size();
+    OSTREL_TRY(insert_value(cx, node, after ? 0 : end, child));
+    return receiver;
+  }
+  std::optional<E4XNode> wanted;
+  if (auto xml = XmlObject::from(reference)) wanted = xml->node();
+  if (auto list = XmlListObject::from(reference); list && list->length() == 1) wanted = list->node_at(0);
+  if (!wanted) return Value();
+  std::optional<std::size_t> at;
+  {
+    auto c = node.content();
+    const auto it = std::find(c->children.begin(), c->children.end(), *wanted);
+    if (it != c->children.end()) at = static_cast<std::size_t>(it - c->children.begin());
+  }
+  if (!at) return Value();
+  OSTREL_TRY(insert_value(cx, node, after ? *at + 1 : *at, child));
+  return receiver;
+}
+
 }  // namespace
+
+Result<Value> value_to_xml_child(Context& cx, const Value& value) {
+  const bool xml_kind = XmlObject::from(value) || XmlListObject::from(value);
+  if (cx.avm2.root_swf_version < 10) {
+    if (xml_kind) return value;
+    const Value text[] = {Value(OSTREL_TRY(value.coerce_to_string(cx)))};
+    return ClassObject::construct(cx, cx.avm2.classes().xml, text);
+  }
+  if (calling_swf_version(cx.avm2) >= 21)
+    if (auto xml = XmlObject::from(value)) {
+      const E4XNode node = xml->node();
+      const std::optional<E4XNode> up = node.parent();
+      if (const std::optional<std::size_t> index = node.child_index(); up && index) up->remove_child_at(cx.mc, *index);
+    }
+  return value;
+}
+
+Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  const Multiname all = e4x::handle_input_multiname(cx, any_name(0), e4x::default_xml_namespace(cx));
+  const XmlListObject children = receiver_xml(receiver).children_matching(cx, all);
+  const Multiname end(NamespaceSet::single(cx.public_namespace()),
+                      AvmString::new_utf8(cx.mc, std::to_string(children.length())), IS_QNAME);
+  OSTREL_TRY(children.set_property_local(cx, end, child));
+  return receiver;
+}
+
+Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  OSTREL_TRY(insert_value(cx, receiver_xml(receiver).node(), 0, child));
+  return receiver;
+}
+
+Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args) {
+  return insert_next_to(cx, receiver, args, true);
+}
+
+Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args) {
+  return insert_next_to(cx, receiver, args, false);
+}
 
 Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args) {
   const e4x::E4XNamespace ns = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));

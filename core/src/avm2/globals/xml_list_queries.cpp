@@ -104,6 +104,19 @@ Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> 
   return on_only_item(cx, receiver, args, xml::set_namespace, "setNamespace");
 }
 
+Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::append_child, "appendChild");
+}
+Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::prepend_child, "prependChild");
+}
+Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::insert_child_after, "insertChildAfter");
+}
+Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::insert_child_before, "insertChildBefore");
+}
+
 Result<Value> attributes(Context& cx, Value receiver, std::span<const Value>) {
   return receiver_list(receiver).get_property_local(cx, xml::any_name(ATTRIBUTE));
 }

@@ -235,6 +235,21 @@ package {
       sn.attributes()[0].setNamespace(new Namespace("t", "urn:t"));
       trace("changes setNamespace", own, sn.attributes()[0].name().uri, nsList(sn.namespaceDeclarations()),
             x.children()[1].setNamespace(undefined) === undefined);
+      var ac:XML = new XML("<ac><a/></ac>");
+      var appended:Boolean = ac.appendChild(new XML("<b/>")) === ac;
+      ac.appendChild(new XML("<c/>"));
+      trace("changes append", appended, ac.toXMLString());
+      ac.prependChild(new XML("<p/>"));
+      ac.insertChildAfter(ac.a[0], new XML("<x/>"));
+      ac.insertChildBefore(ac.b[0], new XML("<y/>"));
+      ac.insertChildAfter(null, new XML("<f/>"));
+      ac.insertChildBefore(null, new XML("<l/>"));
+      trace("changes insert", ac.toXMLString(), ac.insertChildAfter(new XML("<a/>"), new XML("<z/>")) === undefined,
+            ac.insertChildBefore(ac.children(), new XML("<z/>")) === undefined);
+      trace("changes cycle", errorOf(function():void { ac.appendChild(ac); }),
+            errorOf(function():void { ac.prependChild(ac); }));
+      trace("changes list append", new XMLList("<w/>").appendChild("t") is XML,
+            errorNaming(function():void { new XMLList().insertChildAfter(null, "t"); }, "insertChildAfter"));
       trace("changes list namespaces", new XMLList("<w/>").addNamespace(new Namespace("w", "urn:w")) is XML,
             errorNaming(function():void { new XMLList().setNamespace("u"); }, "setNamespace"));
     }

@@ -8,6 +8,18 @@
 
 namespace kestrune::avm2::globals::xml {
 
+// The child value the adding natives insert: before SWF 10 (root movie) a
+// non-XML value is parsed as XML; from SWF 21 (calling movie) an XML child
+// is first taken out of its parent; otherwise the value as it is.
+Result<Value> value_to_xml_child(Context& cx, const Value& value);
+
+// Adding children: appendChild writes at the end through the list of all
+// children; the insert natives answer undefined for a reference child that
+// is not one of the receiver's children.
+Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args);
 // Declares the namespace the argument makes (through `new Namespace`).
 Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> normalize(Context& cx, Value receiver, std::span<const Value> args);
@@ -30,5 +42,9 @@ Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> a
 Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::xml_list
