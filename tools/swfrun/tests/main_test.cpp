@@ -172,7 +172,9 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
         std::pair{"ProxyDictionary", "ProxyDictionary"}, std::pair{"Arrays10", "Arrays10"},
         std::pair{"Arrays11", "Arrays11"}, std::pair{"Arrays12", "Arrays12"}, std::pair{"Arrays13", "Arrays13"},
         // XML objects and names; the XMP text of a real movie read as XML.
-        std::pair{"XmlObjects", "XmlObjects"}, std::pair{"xml_xmp", "xml_xmp"}}) {
+        std::pair{"XmlObjects", "XmlObjects"}, std::pair{"xml_xmp", "xml_xmp"},
+        // The XML methods that read a node and its tree.
+        std::pair{"XmlQueries", "XmlQueries"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;

@@ -136,6 +136,12 @@ bool E4XNode::has_simple_content() const {
 
 // ----- reading -----
 
+bool E4XNode::has_complex_content() const {
+  auto c = content();
+  return c->kind == E4XNodeKind::Element &&
+         std::any_of(c->children.begin(), c->children.end(), [](E4XNode n) { return n.is_element(); });
+}
+
 std::optional<std::size_t> E4XNode::child_index() const {
   const auto p = parent();
   if (!p || is_attribute()) return std::nullopt;

@@ -33,6 +33,15 @@ XmlListObject XmlListObject::new_with_children(Context& cx, std::vector<E4XOrXml
   return XmlListObject(record);
 }
 
+XmlListObject XmlListObject::gathered(Context& cx, const std::vector<E4XNode>& nodes, avm2::Object target) {
+  std::vector<E4XOrXml> entries;
+  entries.reserve(nodes.size());
+  for (E4XNode n : nodes) entries.emplace_back(n);
+  const XmlListObject list = new_with_children(cx, std::move(entries), target, std::nullopt);
+  gc::Gc<XmlListObjectData>::write(cx.mc, list.ptr).target_dirty_ = false;
+  return list;
+}
+
 Result<avm2::Object> XmlListObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
   return avm2::Object(XmlListObject(ScriptObject::instance_record<XmlListObjectData>(
       cx.mc, class_object, std::vector<E4XOrXml>(), std::nullopt, std::nullopt)));
@@ -201,11 +210,15 @@ Result<AvmString> XmlListObject::to_xml_string(Context& cx) const {
   return AvmString::from_wstring(cx.mc, std::move(out));
 }
 
-Result<AvmString> XmlListObject::to_string(Context& cx) const {
+bool XmlListObject::has_simple_content() const {
   const std::vector<E4XNode> items = nodes();
-  const bool simple = items.size() == 1 ? items[0].has_simple_content()
-                                        : std::none_of(items.begin(), items.end(), [](E4XNode n) { return n.is_element(); });
-  if (!simple) return to_xml_string(cx);
+  if (items.size() == 1) return items[0].has_simple_content();
+  return std::none_of(items.begin(), items.end(), [](E4XNode n) { return n.is_element(); });
+}
+
+Result<AvmString> XmlListObject::to_string(Context& cx) const {
+  if (!has_simple_content()) return to_xml_string(cx);
+  const std::vector<E4XNode> items = nodes();
   wstr::WString out;
   for (E4XNode n : items)
     if (n.kind() != E4XNodeKind::Comment && n.kind() != E4XNodeKind::ProcessingInstruction)

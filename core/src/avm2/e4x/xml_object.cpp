@@ -128,8 +128,12 @@ XmlListObject XmlObject::child_by_name_or_index(Context& cx, const Multiname& na
   return children_matching(cx, name);
 }
 
+XmlListObject XmlObject::list_of_children(Context& cx, const std::vector<E4XNode>& nodes) const {
+  return XmlListObject::new_with_children(cx, bare(nodes), avm2::Object(*this), std::nullopt);
+}
+
 XmlListObject XmlObject::elements_matching(Context& cx, const Multiname& name) const {
-  return XmlListObject::new_with_children(cx, bare(node().elements(name)), avm2::Object(*this), std::nullopt);
+  return list_of_children(cx, node().elements(name));
 }
 
 XmlListObject XmlObject::descendants(Context& cx, const Multiname& name) const {

@@ -46,6 +46,43 @@ package {
     // XML values are always a list of one.
     [Native("xml::length_of_one")]
     public native function length():int;
+    // Reading the node and its tree.
+    AS3 native function attributes():XMLList;
+    AS3 native function attribute(arg:*):*;
+    AS3 native function child(propertyName:*):XMLList;
+    AS3 native function children():XMLList;
+    AS3 native function childIndex():Number;
+    AS3 native function comments():XMLList;
+    AS3 native function contains(value:*):Boolean;
+    AS3 native function copy():XML;
+    AS3 native function descendants(name:Object = "*"):XMLList;
+    AS3 native function elements(name:* = "*"):XMLList;
+    AS3 native function hasComplexContent():Boolean;
+    AS3 native function hasSimpleContent():Boolean;
+    AS3 native function inScopeNamespaces():Array;
+    AS3 native function name():Object;
+    AS3 function namespace(prefix:* = null):* {
+      return namespace_internal_impl(arguments.length > 0, prefix);
+    }
+    private native function namespace_internal_impl(hasPrefix:Boolean, prefix:String = null):*;
+    AS3 native function namespaceDeclarations():Array;
+    AS3 native function nodeKind():String;
+    AS3 native function notification():Function;
+    AS3 native function parent():*;
+    AS3 native function processingInstructions(name:* = "*"):XMLList;
+    AS3 native function text():XMLList;
+
+    // Changing the node.
+    AS3 native function addNamespace(ns:*):XML;
+    AS3 native function appendChild(child:*):XML;
+    AS3 native function prependChild(value:*):XML;
+    AS3 native function insertChildAfter(child1:*, child2:*):*;
+    AS3 native function insertChildBefore(child1:*, child2:*):*;
+    AS3 native function normalize():XML;
+    AS3 native function setChildren(value:*):XML;
+    AS3 native function setLocalName(name:*):void;
+    AS3 native function setNotification(f:Function):*;
+    AS3 native function setNamespace(ns:*):void;
     public function valueOf():XML { return this; }
     public function toJSON(k:String):* { return "XML"; }
 
@@ -67,6 +104,21 @@ package {
       };
       proto.public::valueOf = function():* { return this; };
       proto.public::toJSON = function(k:String):* { return "XML"; };
+      // The reading methods: each coerces its receiver and calls the method.
+      var forward:Function = function(m:String):Function {
+        return function(...args):* {
+          var self:* = this;
+          var x:XML = self;
+          return x.AS3::[m].apply(x, args);
+        };
+      };
+      for each (var m:String in ["attributes", "attribute", "child", "children", "childIndex", "comments", "contains",
+                                 "copy", "descendants", "elements", "hasComplexContent", "hasSimpleContent",
+                                 "inScopeNamespaces", "name", "namespace", "namespaceDeclarations", "nodeKind",
+                                 "notification", "parent", "processingInstructions", "text"]) {
+        proto.public::[m] = forward(m);
+        proto.setPropertyIsEnumerable(m, false);
+      }
     })(XML);
     XML.prototype.setPropertyIsEnumerable("toString", false);
     XML.prototype.setPropertyIsEnumerable("toXMLString", false);

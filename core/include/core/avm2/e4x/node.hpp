@@ -157,6 +157,8 @@ public:
   void set_value(gc::Mutation& mc, AvmString value) const;
   // Text, CDATA and attributes, and elements none of whose children is an element.
   bool has_simple_content() const;
+  // An element with at least one element child.
+  bool has_complex_content() const;
 
   // ----- reading -----
   // The position in the parent's child list; none without parent or for attributes.

@@ -93,6 +93,8 @@ public:
   XmlListObject children_matching(Context& cx, const Multiname& name) const;
   // XML.child: an index gives that child alone (no target).
   XmlListObject child_by_name_or_index(Context& cx, const Multiname& name) const;
+  // A list of some of this node's children, read from this object under no name.
+  XmlListObject list_of_children(Context& cx, const std::vector<e4x::E4XNode>& nodes) const;
   // XML.elements: the matching element children.
   XmlListObject elements_matching(Context& cx, const Multiname& name) const;
   // The descendants operator (..name).
@@ -115,6 +117,9 @@ public:
                                          std::optional<avm2::Object> target_object,
                                          std::optional<Multiname> target_property);
   static Result<avm2::Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  // A list of nodes gathered from the items of `target`: no target
+  // property, and no target to recompute.
+  static XmlListObject gathered(Context& cx, const std::vector<e4x::E4XNode>& nodes, avm2::Object target);
 
   std::size_t length() const { return ptr->children().borrow()->size(); }
   // The entry's node; none past the end.
@@ -136,6 +141,8 @@ public:
   Result<std::optional<avm2::Object>> resolve_value(Context& cx) const;
   // The items' XML texts, one line each.
   Result<AvmString> to_xml_string(Context& cx) const;
+  // Empty: true; one item: the item's rule; more: no item is an element.
+  bool has_simple_content() const;
   // The E4X ToString: the string values of items with simple content
   // joined, else the XML text.
   Result<AvmString> to_string(Context& cx) const;

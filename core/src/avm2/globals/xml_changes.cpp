@@ -1,0 +1,171 @@
+// The natives of XML instances that rename a node, replace its children,
+// merge its texts or set its notification function.
+#include "core/avm2/globals/xml_changes.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/e4x/is_xml_name.hpp"
+#include "core/avm2/e4x/names.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/args.hpp"
+#include "core/avm2/globals/xml_queries.hpp"
+#include "core/runtime/stub.hpp"
+
+namespace kestrune::avm2::globals::xml {
+
+namespace {
+
+using e4x::E4XNode;
+using e4x::E4XNodeKind;
+
+Result<Value> xml_of_node(Context& cx, E4XNode node) { return Value(XmlObject::make(cx, node)); }
+
+// `new Namespace(v)` as the node takes it: the URI ("" when unset) and prefix.
+Result<e4x::E4XNamespace> namespace_argument(Context& cx, const Value& v) {
+  const Value args[] = {v};
+  const Value made = OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().namespace_, args));
+  const auto ns = NamespaceObject::from(made);
+  if (!ns) base::fatal("internal error: new Namespace made no Namespace");
+  const std::optional<Namespace>& inner = (*ns)->ns();
+  return e4x::E4XNamespace{inner ? inner->uri() : cx.common().empty_string(), (*ns)->prefix()};
+}
+
+// Inserts the prepared child at `index` (the end when past it).
+Result<void> insert_value(Context& cx, E4XNode parent, std::size_t index, const Value& child) {
+  if (auto xml = XmlObject::from(child)) return parent.insert(cx, index, e4x::ChildValue(xml->node()));
+  if (auto list = XmlListObject::from(child)) {
+    const std::vector<E4XNode> nodes = list->nodes();
+    return parent.insert(cx, index, e4x::ChildValue(std::span<const E4XNode>(nodes)));
+  }
+  return parent.insert(cx, index, e4x::ChildValue(child));
+}
+
+Result<Value> insert_next_to(Context& cx, Value receiver, std::span<const Value> args, bool after) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 1)));
+  const E4XNode node = receiver_xml(receiver).node();
+  if (!node.is_element()) return Value();
+  const Value reference = arg(args, 0);
+  if (reference.is_null()) {
+    const std::size_t end = node.content()->children.size();
+    OSTREL_TRY(insert_value(cx, node, after ? 0 : end, child));
+    return receiver;
+  }
+  std::optional<E4XNode> wanted;
+  if (auto xml = XmlObject::from(reference)) wanted = xml->node();
+  if (auto list = XmlListObject::from(reference); list && list->length() == 1) wanted = list->node_at(0);
+  if (!wanted) return Value();
+  std::optional<std::size_t> at;
+  {
+    auto c = node.content();
+    const auto it = std::find(c->children.begin(), c->children.end(), *wanted);
+    if (it != c->children.end()) at = static_cast<std::size_t>(it - c->children.begin());
+  }
+  if (!at) return Value();
+  OSTREL_TRY(insert_value(cx, node, after ? *at + 1 : *at, child));
+  return receiver;
+}
+
+}  // namespace
+
+Result<Value> value_to_xml_child(Context& cx, const Value& value) {
+  const bool xml_kind = XmlObject::from(value) || XmlListObject::from(value);
+  if (cx.avm2.root_swf_version < 10) {
+    if (xml_kind) return value;
+    const Value text[] = {Value(OSTREL_TRY(value.coerce_to_string(cx)))};
+    return ClassObject::construct(cx, cx.avm2.classes().xml, text);
+  }
+  if (calling_swf_version(cx.avm2) >= 21)
+    if (auto xml = XmlObject::from(value)) {
+      const E4XNode node = xml->node();
+      const std::optional<E4XNode> up = node.parent();
+      if (const std::optional<std::size_t> index = node.child_index(); up && index) up->remove_child_at(cx.mc, *index);
+    }
+  return value;
+}
+
+Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  const Multiname all = e4x::handle_input_multiname(cx, any_name(0), e4x::default_xml_namespace(cx));
+  const XmlListObject children = receiver_xml(receiver).children_matching(cx, all);
+  const Multiname end(NamespaceSet::single(cx.public_namespace()),
+                      AvmString::new_utf8(cx.mc, std::to_string(children.length())), IS_QNAME);
+  OSTREL_TRY(children.set_property_local(cx, end, child));
+  return receiver;
+}
+
+Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  OSTREL_TRY(insert_value(cx, receiver_xml(receiver).node(), 0, child));
+  return receiver;
+}
+
+Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args) {
+  return insert_next_to(cx, receiver, args, true);
+}
+
+Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args) {
+  return insert_next_to(cx, receiver, args, false);
+}
+
+Result<Value> add_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  const e4x::E4XNamespace ns = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
+  e4x::add_namespace(cx.mc, receiver_xml(receiver).node(), ns);
+  return receiver;
+}
+
+Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
+  e4x::normalize(cx.mc, receiver_xml(receiver).node());
+  return receiver;
+}
+
+Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> args) {
+  OSTREL_TRY(receiver_xml(receiver).set_property_local(cx, any_name(0), arg(args, 0)));
+  return receiver;
+}
+
+Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args) {
+  const E4XNode node = receiver_xml(receiver).node();
+  const E4XNodeKind kind = node.kind();
+  if (kind == E4XNodeKind::Text || kind == E4XNodeKind::CData || kind == E4XNodeKind::Comment) return Value();
+  const Value given = arg(args, 0);
+  AvmString name = cx.common().ascii_char('*');
+  if (auto q = QNameObject::from(given))
+    name = (*q)->name().name().value_or(name);
+  else
+    name = OSTREL_TRY(given.coerce_to_string(cx));
+  if (!e4x::is_xml_name::is_xml_name(name.as_wstr())) {
+    const error_messages::ErrorArg bad[] = {name};
+    return std::unexpected(error::make_error_with(cx, ErrorId::XmlInvalidName, bad));
+  }
+  const std::optional<AvmString> old = node.local_name();
+  node.set_local_name(cx.mc, name);
+  if (old) node.notify_listeners(cx, receiver, cx.common().str_nameSet(), Value(name), Value(*old), xml_of_node);
+  return Value();
+}
+
+Result<Value> set_notification(Context& cx, Value receiver, std::span<const Value> args) {
+  if (cx.player) cx.player->stub_tracker().encounter(Stub::avm2_method("XML", "setNotification"));
+  const Value f = arg(args, 0);
+  receiver_xml(receiver).node().set_notification(cx.mc, f.is_null_or_undefined() ? std::nullopt
+                                                                                   : std::optional(f.as_object()));
+  return Value();
+}
+
+Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  const E4XNode node = receiver_xml(receiver).node();
+  if (!node.is_element() && !node.is_attribute()) return Value();
+  const e4x::E4XNamespace ns = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
+  node.set_namespace(cx.mc, ns);
+  if (node.is_element())
+    e4x::add_namespace(cx.mc, node, ns);
+  else if (const std::optional<E4XNode> up = node.parent())
+    e4x::add_namespace(cx.mc, *up, ns);
+  return Value();
+}
+
+}  // namespace kestrune::avm2::globals::xml
