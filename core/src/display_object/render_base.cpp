@@ -209,8 +209,10 @@ std::optional<render::RenderBlendMode> render_blend_mode(DisplayObject object) {
 }
 
 void render(DisplayObject object, RenderContext& context, RenderFlags flags) {
-  // A video's frame is drawn by the video itself, which has no drawing yet.
-  if (object.kind == DisplayObjectKind::Video) return;
+  if (object.kind == DisplayObjectKind::Video) {
+    video::render(object, context, flags.push_own_transform, true);
+    return;
+  }
   render_base(object, context, flags);
 }
 
