@@ -10,39 +10,13 @@
 
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/video.hpp"
+#include "display_fixture.hpp"
+#include "fake_video_backend.hpp"
 #include "gc/arena.hpp"
 
 namespace video_seek_bench {
 
 using namespace kestrune;
-
-class InstantVideoBackend final : public VideoBackend {
-public:
-  base::Result<VideoStreamHandle, VideoError> register_video_stream(std::uint32_t,
-                                                                    std::pair<std::uint16_t, std::uint16_t>, VideoCodec,
-                                                                    VideoDeblocking) override {
-    return VideoStreamHandle{};
-  }
-  base::Result<void, VideoError> configure_video_stream_decoder(VideoStreamHandle,
-                                                                std::span<const std::uint8_t>) override {
-    return {};
-  }
-  base::Result<FrameDependency, VideoError> preload_video_stream_frame(VideoStreamHandle,
-                                                                       const EncodedFrame& frame) override {
-    return frame.frame_id % 100 == 0 ? FrameDependency::None : FrameDependency::Past;
-  }
-  base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle,
-                                                                        const EncodedFrame&) override {
-    return DecodedVideoFrame{1, 1, {0, 0, 0, 255}};
-  }
-};
-
-struct Root {
-  std::optional<DisplayObject> video;
-  void trace(gc::Tracer& tracer) const {
-    if (video) video->trace(tracer);
-  }
-};
 
 constexpr std::uint16_t kFrames = 1000;
 
@@ -50,8 +24,12 @@ void BM_VideoSeekKeyframes(benchmark::State& state) {
   auto movie = std::make_shared<SwfMovie>();
   movie->header.header.version = 10;
   movie->data.assign(kFrames, 0);
-  InstantVideoBackend backend;
-  gc::Arena<Root> arena([&](gc::Mutation& mc) {
+  test::FakeVideoBackend backend;
+  backend.width = 1;
+  backend.height = 1;
+  backend.record_calls = false;
+  for (std::uint32_t f = 0; f < kFrames; f += 100) backend.keyframes.insert(f);
+  gc::Arena<test::DisplayRoot> arena([&](gc::Mutation& mc) {
     const DisplayObject proto = display_object::make(mc, DisplayObjectKind::Video, movie);
     video::define(mc, proto,
                   swf::DefineVideoStream{.id = 1, .num_frames = kFrames, .width = 320, .height = 240,
@@ -61,12 +39,12 @@ void BM_VideoSeekKeyframes(benchmark::State& state) {
                            swf::VideoFrame{.stream_id = 1, .frame_num = f, .data = std::span(movie->data).subspan(f, 1)});
     const DisplayObject copy = display_object::instantiate_copy(mc, proto);
     video::post_instantiation(mc, copy, backend);
-    return Root{copy};
+    return test::DisplayRoot{.stage = std::nullopt, .kept = {copy}};
   });
   bool far = true;
   for (auto _ : state) {
-    arena.mutate([&](gc::Mutation& mc, Root& root) {
-      benchmark::DoNotOptimize(video::seek(mc, *root.video, backend, far ? 950 : 50));
+    arena.mutate([&](gc::Mutation& mc, test::DisplayRoot& root) {
+      benchmark::DoNotOptimize(video::seek(mc, root.kept[0], backend, far ? 950 : 50));
     });
     far = !far;
   }

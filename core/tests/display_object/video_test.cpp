@@ -11,52 +11,13 @@
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/render.hpp"
 #include "display_fixture.hpp"
+#include "fake_video_backend.hpp"
 #include "render_fixture.hpp"
 
 namespace kestrune {
 namespace {
 
 constexpr std::string_view target = "kestrune_core::display_object::video";
-
-// Keyframes as told, every decode a picture of the chosen size, every call recorded.
-class FakeVideoBackend final : public VideoBackend {
-public:
-  base::Result<VideoStreamHandle, VideoError> register_video_stream(std::uint32_t frames,
-                                                                    std::pair<std::uint16_t, std::uint16_t>,
-                                                                    VideoCodec codec, VideoDeblocking) override {
-    if (fail_registration) return std::unexpected(VideoError(VideoError::UnsupportedCodec{codec}));
-    registered.push_back(frames);
-    return VideoStreamHandle{};
-  }
-  base::Result<void, VideoError> configure_video_stream_decoder(VideoStreamHandle,
-                                                                std::span<const std::uint8_t>) override {
-    return {};
-  }
-  base::Result<FrameDependency, VideoError> preload_video_stream_frame(VideoStreamHandle,
-                                                                       const EncodedFrame& frame) override {
-    preloaded.push_back(frame.frame_id);
-    if (fail_preload.contains(frame.frame_id)) return std::unexpected(VideoError(VideoError::Decoder{"bad frame"}));
-    return keyframes.contains(frame.frame_id) ? FrameDependency::None : FrameDependency::Past;
-  }
-  base::Result<DecodedVideoFrame, VideoError> decode_video_stream_frame(VideoStreamHandle,
-                                                                        const EncodedFrame& frame) override {
-    decoded.push_back(frame.frame_id);
-    decoded_bytes.emplace_back(frame.data.begin(), frame.data.end());
-    if (fail_decoding) return std::unexpected(VideoError(VideoError::NoDecoder{}));
-    return DecodedVideoFrame{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255)};
-  }
-
-  std::set<std::uint32_t> keyframes;
-  std::set<std::uint32_t> fail_preload;
-  bool fail_registration = false;
-  bool fail_decoding = false;
-  std::uint32_t width = 4;
-  std::uint32_t height = 3;
-  std::vector<std::uint32_t> registered;
-  std::vector<std::uint32_t> preloaded;
-  std::vector<std::uint32_t> decoded;
-  std::vector<std::vector<std::uint8_t>> decoded_bytes;
-};
 
 // A movie whose data holds one byte per frame (the frame's number), for the
 // frame tags to point into.
@@ -88,7 +49,7 @@ std::vector<std::uint16_t> all_frames(std::uint16_t count) {
 
 struct VideoTest : ::testing::Test {
   test::DisplayArena fx;
-  FakeVideoBackend backend;
+  test::FakeVideoBackend backend;
 
   // The library prototype with the stream's frames preloaded, and a placed copy.
   DisplayObject prototype(DisplayContext& ctx, const Stream& s) {
@@ -132,7 +93,7 @@ TEST_F(VideoTest, SeekDecodesFromTheNearestUsableFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    backend = FakeVideoBackend{};
+    backend = test::FakeVideoBackend{};
     backend.keyframes = c.keyframes;
     fx.run([&](DisplayContext& ctx) {
       const DisplayObject video = placed(ctx, {.num_frames = c.num_frames, .frames = all_frames(10)});
