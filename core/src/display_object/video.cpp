@@ -188,12 +188,13 @@ std::optional<render::BitmapHandle> bitmap_handle(VideoPicture& picture, render:
 
 }  // namespace
 
-void render(DisplayObject video, RenderContext& context, bool push_own_transform, bool own_color_transform) {
-  if (!context.offscreen && display_object::is_culled(video, context)) return;
+void render(DisplayObject video, RenderContext& context, bool push_own_transform, bool use_own_matrix,
+            bool own_color_transform) {
+  if (display_object::is_culled(video, context)) return;
   const auto& node = video.get();
   if (push_own_transform) {
     render::Transform own;
-    own.matrix = node.base.matrix;
+    if (use_own_matrix) own.matrix = node.base.matrix;
     if (own_color_transform) own.color_transform = node.base.color_transform;
     context.transforms.push(own);
   }

@@ -217,10 +217,11 @@ TEST_F(VideoTest, FrameBytesOutsideTheMovieGiveTheEmptyRange) {
 }
 
 // Draws the video under the stage quality and returns its bitmap commands.
-std::vector<render::RenderBitmap> drawn(DisplayObject video, render::StageQuality quality) {
+std::vector<render::RenderBitmap> drawn(DisplayObject video, render::StageQuality quality,
+                                        display_object::RenderFlags flags = {}) {
   test::RenderFixture render;
   render.context.quality = quality;
-  display_object::render(video, render.context);
+  display_object::render(video, render.context, flags);
   std::vector<render::RenderBitmap> out;
   for (const auto& command : render.commands.commands())
     if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) out.push_back(*bitmap);
@@ -307,6 +308,22 @@ TEST_F(VideoTest, OffStageOrFramelessCodecDrawsAndLogsNothing) {
     const DisplayObject none = placed(ctx, {.frames = {0}, .codec = swf::VideoCodec::None});
     EXPECT_TRUE(drawn(none, render::StageQuality::High).empty());
     EXPECT_TRUE(capture.records().empty());
+  });
+}
+
+TEST_F(VideoTest, AMaskingVideoIsDrawnOnlyAsTheMask) {
+  backend.keyframes = {0};
+  fx.run([&](DisplayContext& ctx) {
+    const DisplayObject video = placed(ctx, {.frames = {0}});
+    const DisplayObject masked = display_object::make(ctx.mc, DisplayObjectKind::Graphic, fx.avm1_movie);
+    video.write(ctx.mc).base.matrix = render::Matrix::translate(swf::Twips(100), swf::Twips(0));
+    display_object::set_maskee(ctx.mc, video, masked, false);
+    EXPECT_TRUE(drawn(video, render::StageQuality::High).empty());
+    // As a mask, under the matrix the masked object's drawing put on the stack.
+    const auto as_mask = drawn(video, render::StageQuality::High,
+                               {.skip_mask_objects = false, .push_own_transform = true, .use_own_matrix = false});
+    ASSERT_EQ(as_mask.size(), 1u);
+    EXPECT_EQ(as_mask[0].transform.matrix.tx, swf::Twips(0));
   });
 }
 

@@ -81,8 +81,11 @@ bool post_instantiation(gc::Mutation& mc, DisplayObject video, VideoBackend& bac
 // remembered. Whether a new picture was shown.
 bool seek(gc::Mutation& mc, DisplayObject video, VideoBackend& backend, std::uint32_t frame);
 
-// Culled like any object, then the decoded picture drawn at the declared size.
-void render(DisplayObject video, RenderContext& context, bool push_own_transform, bool own_color_transform);
+// Culled like any object, then the decoded picture drawn at the declared
+// size. The pushed transform carries the video's matrix only with
+// `use_own_matrix` (a mask's matrix is already on the stack).
+void render(DisplayObject video, RenderContext& context, bool push_own_transform, bool use_own_matrix,
+            bool own_color_transform);
 
 }  // namespace video
 }  // namespace kestrune
