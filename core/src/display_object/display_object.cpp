@@ -145,6 +145,7 @@ DisplayObject instantiate_copy(gc::Mutation& mc, DisplayObject prototype) {
   node.morph_shape = source.morph_shape;
   node.bitmap = source.bitmap;
   if (node.bitmap) bitmap::list_copy(mc, copy);
+  node.video = source.video;  // the definition and frame map stay shared
   if (source.clip) node.clip = MovieClipData::copy_of(mc, **source.clip);  // the definition stays shared
   node.text = source.text;  // the records shared, the render settings copied
   if (source.edit_text) node.edit_text = EditTextData::copy_of(mc, **source.edit_text);
@@ -628,8 +629,11 @@ void post_instantiation(DisplayContext& ctx, DisplayObject object, const std::op
     case DisplayObjectKind::MorphShape:
     case DisplayObjectKind::Text:
     case DisplayObjectKind::Bitmap:
+      if (is_avm2_movie(object)) set_default_instance_name(ctx, object);
+      break;
     case DisplayObjectKind::Video:
       if (is_avm2_movie(object)) set_default_instance_name(ctx, object);
+      if (ctx.hooks.post_instantiate_video) ctx.hooks.post_instantiate_video(ctx, object);
       break;
     case DisplayObjectKind::EditText: EditText::expect(object).construct_avm1_object(ctx); break;
     case DisplayObjectKind::Stage: break;

@@ -76,13 +76,14 @@ void enter_frame(DisplayContext& ctx, DisplayObject object) {
 
 void construct_frame(DisplayContext& ctx, DisplayObject object) {
   // The walk carries the phase to every container's children; shapes,
-  // static text, morph shapes and text fields of AVM2 movies get their AS3
-  // objects.
+  // static text, morph shapes, text fields and videos of AVM2 movies get
+  // their AS3 objects.
   switch (object.kind) {
     case DisplayObjectKind::Graphic:
     case DisplayObjectKind::Text:
     case DisplayObjectKind::EditText:
     case DisplayObjectKind::MorphShape:
+    case DisplayObjectKind::Video:
       if (ctx.hooks.construct_avm2_object) ctx.hooks.construct_avm2_object(ctx, object);
       break;
     case DisplayObjectKind::Avm2Button:

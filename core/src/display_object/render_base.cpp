@@ -209,8 +209,12 @@ std::optional<render::RenderBlendMode> render_blend_mode(DisplayObject object) {
 }
 
 void render(DisplayObject object, RenderContext& context, RenderFlags flags) {
-  // A video's frame is drawn by the video itself, which has no drawing yet.
-  if (object.kind == DisplayObjectKind::Video) return;
+  if (object.kind == DisplayObjectKind::Video) {
+    // A video that masks another is drawn as that one's mask only.
+    if (flags.skip_mask_objects && object.get().base.maskee) return;
+    video::render(object, context, flags.push_own_transform, flags.use_own_matrix, true);
+    return;
+  }
   render_base(object, context, flags);
 }
 

@@ -28,6 +28,7 @@
 #include "core/display_object/clip_event.hpp"
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/morph_shape.hpp"
+#include "core/display_object/video.hpp"
 #include "core/display_object/render_context.hpp"
 #include "core/display_object/script_handle.hpp"
 #include "core/display_object/stage_layout.hpp"
@@ -108,6 +109,7 @@ public:
   std::optional<GraphicData> graphic;             // Graphic only
   std::optional<MorphShapeData> morph_shape;      // MorphShape only
   std::optional<BitmapDisplayData> bitmap;        // Bitmap only
+  std::optional<VideoDisplayData> video;          // Video only
   std::optional<gc::Gc<MovieClipData>> clip;      // the movie clip only: its timeline state
   std::optional<TextPayload> text;                // static text only
   std::optional<gc::Gc<EditTextData>> edit_text;  // EditText only: the field's own record
@@ -236,6 +238,8 @@ struct DisplayHooks {
   std::function<std::optional<PlayerText>(DisplayContext&)> player_text;
   // A video placed at a new ratio shows that frame.
   std::function<void(DisplayContext&, DisplayObject video, std::uint16_t frame)> seek_video;
+  // A new video registers its stream with the video back end and shows its frame.
+  std::function<void(DisplayContext&, DisplayObject video)> post_instantiate_video;
 
   // ----- AVM1 clip set-up and clip events -----
   // The script half of a new AVM1 clip's set-up: its AVM1 object (of a

@@ -22,6 +22,7 @@ constexpr KindObject kKindObjects[] = {
     {DisplayObjectKind::Graphic, &avm2::SystemClasses::shape, true, "Error running AVM2 construction for shape"},
     {DisplayObjectKind::Text, &avm2::SystemClasses::static_text, false, nullptr},
     {DisplayObjectKind::MorphShape, &avm2::SystemClasses::morph_shape, false, nullptr},
+    {DisplayObjectKind::Video, &avm2::SystemClasses::video, false, nullptr},
     {DisplayObjectKind::EditText, &avm2::SystemClasses::text_field, true,
      "Error running AVM2 construction for dynamic text"},
 };

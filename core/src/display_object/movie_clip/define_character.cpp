@@ -167,7 +167,8 @@ struct Definer {
     if (!character || character->tag != CharacterTag::Video || !character->prototype) {
       return std::unexpected(Error::preload_video_into_invalid_character(record.stream_id));
     }
-    if (ctx.hooks.preload_video_frame) ctx.hooks.preload_video_frame(ctx, *character->prototype, record);
+    if (character->prototype->get().video) video::preload_frame(ctx.mc, *character->prototype, record);
+    else if (ctx.hooks.preload_video_frame) ctx.hooks.preload_video_frame(ctx, *character->prototype, record);
     return {};
   }
 
@@ -198,9 +199,7 @@ struct Definer {
           } else if constexpr (std::is_same_v<T, swf::DefineVideoStream>) {
             auto character = prototype(CharacterTag::Video, DisplayObjectKind::Video, t.id, render::invalid_rectangle(),
                                        render::invalid_rectangle());
-            auto& node = character.prototype->write(ctx.mc);
-            node.pixel_width = t.width;
-            node.pixel_height = t.height;
+            video::define(ctx.mc, *character.prototype, t);
             library.register_character(t.id, std::move(character));
           } else if constexpr (std::is_same_v<T, swf::DefineBitsLossless>) {
             library.register_character(

@@ -9,6 +9,7 @@
 #include "core/display_object/movie_clip/run_frame.hpp"
 #include "core/display_object/render.hpp"
 #include "core/display_object/stage.hpp"
+#include "core/display_object/video.hpp"
 #include "core/player/engine_hooks.hpp"
 #include "core/player/frame_lifecycle.hpp"
 #include "core/player/update_context.hpp"
@@ -125,6 +126,18 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.prune_unparented) hooks.prune_unparented = phase_prune_unparented;
   if (!hooks.current_frame) hooks.current_frame = root_current_frame;
   if (!hooks.preload_root) movie_clip::install_preload_hooks(hooks);
+  if (!hooks.display.seek_video) {
+    hooks.display.seek_video = [](DisplayContext& display, DisplayObject object, std::uint16_t frame) {
+      if (display.update && video::seek(display.mc, object, display.update->video, frame))
+        display.update->redraw_needed = true;
+    };
+  }
+  if (!hooks.display.post_instantiate_video) {
+    hooks.display.post_instantiate_video = [](DisplayContext& display, DisplayObject object) {
+      if (display.update && video::post_instantiation(display.mc, object, display.update->video))
+        display.update->redraw_needed = true;
+    };
+  }
 }
 
 RenderSeam render_seam(render::RenderBackend& backend, std::function<void(RenderContext&, DisplayObject)> render_base,

@@ -85,8 +85,6 @@ TEST(MovieClipDefinitions, UnreadableJpeg2IsLoggedAndNotRegistered) {
 TEST(MovieClipDefinitions, VideoFrameIntoAShapeFailsWithItsId) {
   base::log::Capture capture;
   test::PreloadArena fx;
-  int frames = 0;
-  fx.hooks.preload_video_frame = [&](PreloadContext&, DisplayObject, const swf::VideoFrame&) { ++frames; };
   const Tags video = Tags().u16(8).u16(2).u16(32).u16(24).u8(0).u8(2);
   fx.add_root(test::movie_of(Tags()
                                  .define_shape(6)
@@ -99,10 +97,12 @@ TEST(MovieClipDefinitions, VideoFrameIntoAShapeFailsWithItsId) {
   EXPECT_TRUE(capture.contains(target, base::log::Level::Error,
                                "Error running definition tag: VideoFrame, got Attempted to preload video frames into "
                                "non-video character 6"));
-  EXPECT_EQ(frames, 1);
   const auto* stream = character(fx, 8);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(stream->prototype->get().pixel_width, 32u);
+  // The frame tagged for the video entered its frame map.
+  ASSERT_TRUE(stream->prototype->get().video);
+  EXPECT_EQ(stream->prototype->get().video->embedded->frames.size(), 1u);
 }
 
 TEST(MovieClipDefinitions, CsmTextSettingsWithoutAdvancedRenderingIsPixelFitted) {
