@@ -123,7 +123,11 @@ void XmlListObject::reevaluate_target_object(Context& cx) const {
     target = std::nullopt;
   }
   std::optional<Multiname> property = target_property();
-  if (last->kind() != E4XNodeKind::ProcessingInstruction && last->local_name()) {
+  // A wildcard property stays: the list of all children (appendChild's)
+  // would otherwise take the last child's name, and a write past its end
+  // would make another such element instead of the value's own node.
+  const bool wildcard = property && !property->name();
+  if (!wildcard && last->kind() != E4XNodeKind::ProcessingInstruction && last->local_name()) {
     const Namespace ns = last->ns() ? Namespace::make(cx.mc, NamespaceKind::Namespace, last->ns()->uri)
                                     : cx.public_namespace();
     property = Multiname::qualified(ns, *last->local_name());

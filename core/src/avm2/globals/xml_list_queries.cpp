@@ -117,6 +117,16 @@ Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const V
   return on_only_item(cx, receiver, args, xml::insert_child_before, "insertChildBefore");
 }
 
+Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::replace, "replace");
+}
+Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::set_name, "setName");
+}
+Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::remove_namespace, "removeNamespace");
+}
+
 Result<Value> attributes(Context& cx, Value receiver, std::span<const Value>) {
   return receiver_list(receiver).get_property_local(cx, xml::any_name(ATTRIBUTE));
 }
