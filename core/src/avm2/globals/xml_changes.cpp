@@ -89,13 +89,42 @@ Result<Value> value_to_xml_child(Context& cx, const Value& value) {
   return value;
 }
 
+namespace {
+
+// Whether a write past the end of the list of all children lands at the
+// end of the receiver's children: its last child (if any) still has the
+// receiver as parent, so the list keeps the receiver as its target, and
+// is listed only there, so "just after it" is the end.
+bool appends_at_end(E4XNode node) {
+  auto c = node.content();
+  if (c->kind != E4XNodeKind::Element || c->children.empty()) return true;
+  const E4XNode last = c->children.back();
+  if (last.parent() != node) return false;
+  return std::find(c->children.begin(), c->children.end() - 1, last) == c->children.end() - 1;
+}
+
+Multiname index_name(Context& cx, std::size_t index) {
+  return Multiname(NamespaceSet::single(cx.public_namespace()), AvmString::new_utf8(cx.mc, std::to_string(index)),
+                   IS_QNAME);
+}
+
+}  // namespace
+
+// The write goes through the list of all children at its length. When that
+// write lands at the end anyway, an empty list read from the receiver
+// under the same name stands in for it: the same write without gathering
+// every child on each call.
 Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args) {
   const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  const XmlObject xml = receiver_xml(receiver);
   const Multiname all = e4x::handle_input_multiname(cx, any_name(0), e4x::default_xml_namespace(cx));
-  const XmlListObject children = receiver_xml(receiver).children_matching(cx, all);
-  const Multiname end(NamespaceSet::single(cx.public_namespace()),
-                      AvmString::new_utf8(cx.mc, std::to_string(children.length())), IS_QNAME);
-  OSTREL_TRY(children.set_property_local(cx, end, child));
+  if (appends_at_end(xml.node())) {
+    const XmlListObject none = XmlListObject::new_with_children(cx, {}, avm2::Object(xml), all);
+    OSTREL_TRY(none.set_property_local(cx, index_name(cx, 0), child));
+    return receiver;
+  }
+  const XmlListObject children = xml.children_matching(cx, all);
+  OSTREL_TRY(children.set_property_local(cx, index_name(cx, children.length()), child));
   return receiver;
 }
 

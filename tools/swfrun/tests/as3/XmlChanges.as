@@ -15,6 +15,7 @@ package {
       renaming();
       removingNamespaces();
       listForms();
+      listNormalize();
       prototypeFunctions();
     }
 
@@ -50,6 +51,13 @@ package {
       var dst:XML = new XML("<d/>");
       dst.appendChild(src.m[0]);
       trace("append moves", src.toXMLString(), dst.toXMLString());
+      // Appending follows the last child to the parent it now has.
+      src.appendChild("t");
+      trace("append after move", src.toXMLString(), dst.toXMLString());
+      var du:XML = new XML("<u><k/><j/></u>");
+      du.appendChild(du.k[0]);
+      du.appendChild("z");
+      trace("append repeated child", du.toXMLString());
       var ls:XML = new XML("<l><k/></l>");
       ls.appendChild(new XMLList("<x/><y/>"));
       trace("append list", ls.toXMLString());
@@ -184,6 +192,33 @@ package {
       for each (var single:Array in singles)
         trace("list single", single[0], errorNaming(function():void { single[1](empty); }, single[0]),
               errorNaming(function():void { single[1](two); }, single[0]));
+    }
+
+    private static function texts(l:XMLList):String {
+      var out:Array = [];
+      for (var i:int = 0; i < l.length(); i++) out.push(l[i].toXMLString());
+      return l.length() + " " + out.join("|");
+    }
+
+    // Normalizing a list also merges the texts in their parents.
+    private function listNormalize():void {
+      var p:XML = new XML("<p/>");
+      p.appendChild("a");
+      p.appendChild("b");
+      p.appendChild(new XML("<e/>"));
+      p.appendChild("c");
+      var l:XMLList = p.children();
+      trace("list normalize parents", l.normalize() === l, texts(l), p.toXMLString());
+      // The same text node three times (from SWF 21 on, appending a child
+      // moves it instead).
+      var q:XML = new XML("<q>a</q>");
+      var t:XML = q.children()[0];
+      q.appendChild(t);
+      q.appendChild(t);
+      var repeated:XMLList = q.children();
+      var before:String = texts(repeated);
+      repeated.normalize();
+      trace("list normalize repeated", before, texts(repeated), q.toXMLString(), t.parent() === undefined);
     }
 
     private function prototypeFunctions():void {
