@@ -38,7 +38,9 @@ avm2::XmlObject element(avm2::Context& cx, std::string_view name) {
   return avm2::XmlObject::make(cx, E4XNode::element(cx.mc, std::nullopt, cx.intern(name), std::nullopt));
 }
 
-void BM_XmlAppendChild(benchmark::State& state) {
+// 10,000 appends of the values `make_child` gives to one new element.
+template <class MakeChild>
+void run_appends(benchmark::State& state, MakeChild make_child) {
   PlayerHandle handle = as3_player();
   auto player = lock_player_or_die(*handle);
   for (auto _ : state) {
@@ -46,7 +48,7 @@ void BM_XmlAppendChild(benchmark::State& state) {
       avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
       const avm2::XmlObject root = element(cx, "list");
       for (int i = 0; i < kAppends; ++i) {
-        const avm2::Value child[] = {avm2::Value(element(cx, "item"))};
+        const avm2::Value child[] = {make_child(cx)};
         if (!avm2::globals::xml::append_child(cx, avm2::Value(root), child)) {
           state.SkipWithError("appendChild failed");
           return;
@@ -56,26 +58,15 @@ void BM_XmlAppendChild(benchmark::State& state) {
     });
   }
 }
+
+void BM_XmlAppendChild(benchmark::State& state) {
+  run_appends(state, [](avm2::Context& cx) { return avm2::Value(element(cx, "item")); });
+}
 BENCHMARK(BM_XmlAppendChild)->Unit(benchmark::kMillisecond);
 
 // The same with strings, which become text nodes.
 void BM_XmlAppendChildText(benchmark::State& state) {
-  PlayerHandle handle = as3_player();
-  auto player = lock_player_or_die(*handle);
-  for (auto _ : state) {
-    player->apply_update([&](UpdateContext& context) {
-      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      const avm2::XmlObject root = element(cx, "list");
-      const avm2::Value child[] = {avm2::Value(cx.intern("t"))};
-      for (int i = 0; i < kAppends; ++i) {
-        if (!avm2::globals::xml::append_child(cx, avm2::Value(root), child)) {
-          state.SkipWithError("appendChild failed");
-          return;
-        }
-      }
-      if (root.node().content()->children.size() != kAppends) state.SkipWithError("wrong child count");
-    });
-  }
+  run_appends(state, [](avm2::Context& cx) { return avm2::Value(cx.intern("t")); });
 }
 BENCHMARK(BM_XmlAppendChildText)->Unit(benchmark::kMillisecond);
 
