@@ -291,8 +291,7 @@ Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Valu
     stack.pop_back();
     const e4x::E4XNamespace gone = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
     if (!node.is_element()) continue;
-    const std::vector<e4x::E4XNamespace> scope =
-        e4x::in_scope_of_candidates(*candidates_below(node, outer));
+    const std::vector<e4x::E4XNamespace> scope = e4x::in_scope_of_candidates(*candidates_below(node, outer));
     if (namespace_in_scope(cx, node.ns(), scope) == gone) continue;
     const std::vector<E4XNode> attributes = node.content()->attributes;
     if (std::any_of(attributes.begin(), attributes.end(),
