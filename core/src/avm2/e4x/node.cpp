@@ -2,6 +2,7 @@
 #include "core/avm2/e4x/node.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/fatal.hpp"
 #include "core/avm2/context.hpp"
@@ -325,6 +326,17 @@ void E4XNode::remove_attribute(gc::Mutation& mc, E4XNode node) const {
     if (c->kind == E4XNodeKind::Element) remove_from(c->attributes, node);
   }
   node.set_parent(mc, std::nullopt);
+}
+
+void E4XNode::remove_children(gc::Mutation& mc, std::span<const E4XNode> nodes) const {
+  {
+    std::unordered_set<const E4XNodeData*> gone;
+    for (E4XNode n : nodes) gone.insert(n.ptr().get());
+    auto c = content_mut(mc);
+    if (c->kind == E4XNodeKind::Element)
+      std::erase_if(c->children, [&](E4XNode n) { return gone.erase(n.ptr().get()) > 0; });
+  }
+  for (E4XNode n : nodes) n.set_parent(mc, std::nullopt);
 }
 
 void E4XNode::remove_child_at(gc::Mutation& mc, std::size_t index) const {

@@ -123,7 +123,11 @@ void XmlListObject::reevaluate_target_object(Context& cx) const {
     target = std::nullopt;
   }
   std::optional<Multiname> property = target_property();
-  if (last->kind() != E4XNodeKind::ProcessingInstruction && last->local_name()) {
+  // A wildcard property stays: the list of all children (appendChild's)
+  // would otherwise take the last child's name, and a write past its end
+  // would make another such element instead of the value's own node.
+  const bool wildcard = property && !property->name();
+  if (!wildcard && last->kind() != E4XNodeKind::ProcessingInstruction && last->local_name()) {
     const Namespace ns = last->ns() ? Namespace::make(cx.mc, NamespaceKind::Namespace, last->ns()->uri)
                                     : cx.public_namespace();
     property = Multiname::qualified(ns, *last->local_name());
@@ -368,10 +372,16 @@ Result<std::optional<E4XNode>> new_item(Context& cx, XmlListObject list, std::op
   return std::optional<E4XNode>(E4XNode::element(cx.mc, ns, *property->name(), parent));
 }
 
-// The position of `node` among its element parent's children.
-std::optional<std::pair<E4XNode, std::size_t>> place_in_parent(E4XNode node) {
+// The position of `node` among its element parent's children. `known` is
+// where a node listed only once was put, when nothing could move it since.
+std::optional<std::pair<E4XNode, std::size_t>> place_in_parent(E4XNode node,
+                                                                std::optional<std::size_t> known = std::nullopt) {
   const std::optional<E4XNode> parent = node.parent();
   if (!parent || !parent->is_element()) return std::nullopt;
+  if (known) {
+    auto c = parent->content();
+    if (*known < c->children.size() && c->children[*known] == node) return std::pair{*parent, *known};
+  }
   const std::optional<std::size_t> at = node.child_index();
   if (!at) return std::nullopt;
   return std::pair{*parent, *at};
@@ -399,6 +409,8 @@ Result<void> XmlListObject::set_property_local(Context& cx, const Multiname& nam
   }
 
   std::size_t i = *index;
+  // Where the new item's node went, while no script has run since.
+  std::optional<std::size_t> made_at;
   reevaluate_target_object(cx);
   std::optional<avm2::Object> r;
   if (const std::optional<avm2::Object> target = ptr->target_object()) {
@@ -421,6 +433,7 @@ Result<void> XmlListObject::set_property_local(Context& cx, const Multiname& nam
           const auto it = std::find(c->children.begin(), c->children.end(), *last);
           if (it != c->children.end()) at = static_cast<std::size_t>(it - c->children.begin()) + 1;
         }
+        made_at = std::min(at, parent->content()->children.size());
         OSTREL_TRY(parent->insert(cx, at, e4x::ChildValue(*y)));
       }
       if (auto xml = XmlObject::from(value)) {
@@ -443,8 +456,11 @@ Result<void> XmlListObject::set_property_local(Context& cx, const Multiname& nam
   const auto xml_value = XmlObject::from(value);
   const auto list_value = XmlListObject::from(value);
   if ((!xml_value && !list_value) || (xml_value && xml_value->node().is_text_or_attribute()) ||
-      (list_value && list_value->length() == 1 && list_value->node_at(0)->is_text_or_attribute()))
+      (list_value && list_value->length() == 1 && list_value->node_at(0)->is_text_or_attribute())) {
+    // An object's conversion may run script that moves the new node.
+    if (value.is_object()) made_at.reset();
     value = Value(OSTREL_TRY(value.coerce_to_string(cx)));
+  }
 
   const E4XNode n = *node_at(i);
   if (n.is_attribute()) {
@@ -468,7 +484,7 @@ Result<void> XmlListObject::set_property_local(Context& cx, const Multiname& nam
   }
   if (auto source = XmlListObject::from(value)) {
     std::vector<E4XOrXml> c = source->clone_children();
-    if (auto place = place_in_parent(n)) {
+    if (auto place = place_in_parent(n, made_at)) {
       std::vector<E4XNode> nodes;
       for (const E4XOrXml& e : c) nodes.push_back(e.node);
       OSTREL_TRY(place->first.replace(cx, place->second, e4x::ChildValue(std::span<const E4XNode>(nodes))));
@@ -484,7 +500,7 @@ Result<void> XmlListObject::set_property_local(Context& cx, const Multiname& nam
     return {};
   }
   if (xml_value || n.kind() != E4XNodeKind::Element) {
-    if (auto place = place_in_parent(n)) {
+    if (auto place = place_in_parent(n, made_at)) {
       const e4x::ChildValue cv = xml_value ? e4x::ChildValue(xml_value->node()) : e4x::ChildValue(value);
       OSTREL_TRY(place->first.replace(cx, place->second, cv));
       std::optional<E4XNode> now;

@@ -83,6 +83,9 @@ package {
     AS3 native function setLocalName(name:*):void;
     AS3 native function setNotification(f:Function):*;
     AS3 native function setNamespace(ns:*):void;
+    AS3 native function replace(propertyName:*, value:*):XML;
+    AS3 native function setName(name:*):void;
+    AS3 native function removeNamespace(ns:*):XML;
     public function valueOf():XML { return this; }
     public function toJSON(k:String):* { return "XML"; }
 
@@ -104,7 +107,8 @@ package {
       };
       proto.public::valueOf = function():* { return this; };
       proto.public::toJSON = function(k:String):* { return "XML"; };
-      // The reading methods: each coerces its receiver and calls the method.
+      // The reading and changing methods: each coerces its receiver and
+      // calls the method.
       var forward:Function = function(m:String):Function {
         return function(...args):* {
           var self:* = this;
@@ -115,7 +119,10 @@ package {
       for each (var m:String in ["attributes", "attribute", "child", "children", "childIndex", "comments", "contains",
                                  "copy", "descendants", "elements", "hasComplexContent", "hasSimpleContent",
                                  "inScopeNamespaces", "name", "namespace", "namespaceDeclarations", "nodeKind",
-                                 "notification", "parent", "processingInstructions", "text"]) {
+                                 "notification", "parent", "processingInstructions", "text", "addNamespace",
+                                 "appendChild", "insertChildAfter", "insertChildBefore", "normalize",
+                                 "prependChild", "removeNamespace", "replace", "setChildren", "setLocalName",
+                                 "setName", "setNamespace", "setNotification"]) {
         proto.public::[m] = forward(m);
         proto.setPropertyIsEnumerable(m, false);
       }

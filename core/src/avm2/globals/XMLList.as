@@ -31,6 +31,9 @@ package {
     AS3 native function insertChildAfter(child1:*, child2:*):*;
     AS3 native function insertChildBefore(child1:*, child2:*):*;
     AS3 native function setNamespace(ns:*):void;
+    AS3 native function replace(propertyName:*, value:*):XML;
+    AS3 native function setName(name:*):void;
+    AS3 native function removeNamespace(ns:*):XML;
 
     // The reads over every item.
     AS3 native function attributes():XMLList;

@@ -3,6 +3,7 @@
 #include "core/avm2/globals/xml_changes.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,13 +89,42 @@ Result<Value> value_to_xml_child(Context& cx, const Value& value) {
   return value;
 }
 
+namespace {
+
+// Whether a write past the end of the list of all children lands at the
+// end of the receiver's children: its last child (if any) still has the
+// receiver as parent, so the list keeps the receiver as its target, and
+// is listed only there, so "just after it" is the end.
+bool appends_at_end(E4XNode node) {
+  auto c = node.content();
+  if (c->kind != E4XNodeKind::Element || c->children.empty()) return true;
+  const E4XNode last = c->children.back();
+  if (last.parent() != node) return false;
+  return std::find(c->children.begin(), c->children.end() - 1, last) == c->children.end() - 1;
+}
+
+Multiname index_name(Context& cx, std::size_t index) {
+  return Multiname(NamespaceSet::single(cx.public_namespace()), AvmString::new_utf8(cx.mc, std::to_string(index)),
+                   IS_QNAME);
+}
+
+}  // namespace
+
+// The write goes through the list of all children at its length. When that
+// write lands at the end anyway, an empty list read from the receiver
+// under the same name stands in for it: the same write without gathering
+// every child on each call.
 Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> args) {
   const Value child = OSTREL_TRY(value_to_xml_child(cx, arg(args, 0)));
+  const XmlObject xml = receiver_xml(receiver);
   const Multiname all = e4x::handle_input_multiname(cx, any_name(0), e4x::default_xml_namespace(cx));
-  const XmlListObject children = receiver_xml(receiver).children_matching(cx, all);
-  const Multiname end(NamespaceSet::single(cx.public_namespace()),
-                      AvmString::new_utf8(cx.mc, std::to_string(children.length())), IS_QNAME);
-  OSTREL_TRY(children.set_property_local(cx, end, child));
+  if (appends_at_end(xml.node())) {
+    const XmlListObject none = XmlListObject::new_with_children(cx, {}, avm2::Object(xml), all);
+    OSTREL_TRY(none.set_property_local(cx, index_name(cx, 0), child));
+    return receiver;
+  }
+  const XmlListObject children = xml.children_matching(cx, all);
+  OSTREL_TRY(children.set_property_local(cx, index_name(cx, children.length()), child));
   return receiver;
 }
 
@@ -154,6 +184,129 @@ Result<Value> set_notification(Context& cx, Value receiver, std::span<const Valu
   receiver_xml(receiver).node().set_notification(cx.mc, f.is_null_or_undefined() ? std::nullopt
                                                                                    : std::optional(f.as_object()));
   return Value();
+}
+
+Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args) {
+  const Multiname name = OSTREL_TRY(name_argument(cx, arg(args, 0)));
+  const E4XNode node = receiver_xml(receiver).node();
+  if (!node.is_element()) return receiver;
+  Value value = arg(args, 1);
+  if (auto xml = XmlObject::from(value))
+    value = Value(XmlObject::make(cx, xml->node().deep_copy(cx.mc)));
+  else if (auto list = XmlListObject::from(value))
+    value = Value(list->deep_copy(cx));
+  else if (cx.avm2.root_swf_version < 10) {
+    const Value parsed[] = {value};
+    value = OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().xml, parsed));
+  }
+  // The tree is read only now: the conversion above may have run script.
+  std::size_t index = 0;
+  if (const std::optional<std::size_t> spelled = e4x::index_of_name(name)) {
+    index = *spelled;
+  } else {
+    const e4x::RemovedMatch first = node.remove_matching_children(cx.mc, name);
+    if (!first.node) return receiver;
+    index = first.index;
+    node.insert_at(cx.mc, index, E4XNode::empty_element(cx.mc, node));
+  }
+  if (auto xml = XmlObject::from(value)) {
+    OSTREL_TRY(node.replace(cx, index, e4x::ChildValue(xml->node())));
+  } else if (auto list = XmlListObject::from(value)) {
+    const std::vector<E4XNode> nodes = list->nodes();
+    OSTREL_TRY(node.replace(cx, index, e4x::ChildValue(std::span<const E4XNode>(nodes))));
+  } else {
+    OSTREL_TRY(node.replace(cx, index, e4x::ChildValue(value)));
+  }
+  return receiver;
+}
+
+Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args) {
+  const E4XNode node = receiver_xml(receiver).node();
+  const E4XNodeKind kind = node.kind();
+  if (kind == E4XNodeKind::Text || kind == E4XNodeKind::CData || kind == E4XNodeKind::Comment) return Value();
+  Value given = arg(args, 0);
+  if (auto q = QNameObject::from(given); q && (*q)->name().ns().is_single_any())
+    given = Value((*q)->name().name().value_or(cx.common().ascii_char('*')));
+  const Value qname_args[] = {given};
+  const Value made = OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().qname, qname_args));
+  const auto q = QNameObject::from(made);
+  if (!q) base::fatal("internal error: new QName made no QName");
+  const AvmString local = (*q)->name().name().value_or(cx.common().ascii_char('*'));
+  if (!e4x::is_xml_name::is_xml_name(local.as_wstr())) {
+    const error_messages::ErrorArg bad[] = {local};
+    return std::unexpected(error::make_error_with(cx, ErrorId::XmlInvalidName, bad));
+  }
+  std::optional<e4x::E4XNamespace> ns;
+  if (kind != E4XNodeKind::ProcessingInstruction)
+    if (const std::optional<AvmString> uri = (*q)->uri(cx.common().empty_string()); uri && !uri->is_empty())
+      ns = e4x::E4XNamespace{*uri, std::nullopt};
+  // The new namespace is not declared: the serialiser declares it where the
+  // output needs it.
+  node.set_namespace(cx.mc, ns);
+  node.set_local_name(cx.mc, local);
+  node.notify_listeners(cx, receiver, cx.common().str_nameSet(), made, Value(local), xml_of_node);
+  return Value();
+}
+
+namespace {
+
+// The namespace a node uses as removeNamespace compares it: its URI with the
+// prefix of the first declaration of that URI in scope.
+e4x::E4XNamespace namespace_in_scope(Context& cx, const std::optional<e4x::E4XNamespace>& own,
+                                     const std::vector<e4x::E4XNamespace>& scope) {
+  const AvmString uri = own ? own->uri : cx.common().empty_string();
+  const auto declared = std::find_if(scope.begin(), scope.end(),
+                                     [&](const e4x::E4XNamespace& d) { return e4x::string_eq(d.uri, uri); });
+  return e4x::E4XNamespace{uri, declared != scope.end() ? declared->prefix : std::nullopt};
+}
+
+using Scope = std::shared_ptr<const std::vector<e4x::E4XNamespace>>;
+
+// The scope candidates an element's children see: its declarations before
+// those its ancestors pass down.
+Scope candidates_below(E4XNode element, const Scope& outer) {
+  const std::vector<e4x::E4XNamespace> own = element.content()->declarations;
+  if (own.empty()) return outer;
+  return std::make_shared<const std::vector<e4x::E4XNamespace>>(e4x::scope_candidates(own, *outer));
+}
+
+}  // namespace
+
+// The walk goes down the subtree with its own stack, carrying each
+// element's scope candidates to its children instead of walking up from
+// every element. Each element converts the argument again, as a call on it
+// would.
+Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  const E4XNode top = receiver_xml(receiver).node();
+  if (!top.is_element()) return receiver;
+  std::vector<e4x::E4XNamespace> above;
+  for (std::optional<E4XNode> p = top.parent(); p; p = p->parent()) {
+    auto c = p->content();
+    if (c->kind == E4XNodeKind::Element) above.insert(above.end(), c->declarations.begin(), c->declarations.end());
+  }
+  std::vector<std::pair<E4XNode, Scope>> stack{
+      {top, std::make_shared<const std::vector<e4x::E4XNamespace>>(e4x::scope_candidates({}, above))}};
+  while (!stack.empty()) {
+    const auto [node, outer] = std::move(stack.back());
+    stack.pop_back();
+    const e4x::E4XNamespace gone = OSTREL_TRY(namespace_argument(cx, arg(args, 0)));
+    if (!node.is_element()) continue;
+    const std::vector<e4x::E4XNamespace> scope = e4x::in_scope_of_candidates(*candidates_below(node, outer));
+    if (namespace_in_scope(cx, node.ns(), scope) == gone) continue;
+    const std::vector<E4XNode> attributes = node.content()->attributes;
+    if (std::any_of(attributes.begin(), attributes.end(),
+                    [&](E4XNode a) { return namespace_in_scope(cx, a.ns(), scope) == gone; }))
+      continue;
+    if (gone.prefix)
+      node.remove_declaration(cx.mc, gone);
+    else
+      node.remove_declarations_with_uri(cx.mc, gone.uri);
+    const Scope inner = candidates_below(node, outer);
+    const std::vector<E4XNode> children = node.content()->children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (it->is_element()) stack.emplace_back(*it, inner);
+  }
+  return receiver;
 }
 
 Result<Value> set_namespace(Context& cx, Value receiver, std::span<const Value> args) {

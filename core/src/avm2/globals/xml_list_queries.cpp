@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/avm2/context.hpp"
@@ -117,6 +119,16 @@ Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const V
   return on_only_item(cx, receiver, args, xml::insert_child_before, "insertChildBefore");
 }
 
+Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::replace, "replace");
+}
+Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::set_name, "setName");
+}
+Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Value> args) {
+  return on_only_item(cx, receiver, args, xml::remove_namespace, "removeNamespace");
+}
+
 Result<Value> attributes(Context& cx, Value receiver, std::span<const Value>) {
   return receiver_list(receiver).get_property_local(cx, xml::any_name(ATTRIBUTE));
 }
@@ -201,37 +213,82 @@ Result<Value> text(Context& cx, Value receiver, std::span<const Value>) {
 
 namespace {
 
-// Deleting an item by its index name also takes it out of its parent.
-Result<void> delete_item(Context& cx, XmlListObject list, std::size_t index) {
-  const Multiname name(NamespaceSet::single(cx.public_namespace()),
-                       AvmString::new_utf8(cx.mc, std::to_string(index)), IS_QNAME);
-  OSTREL_TRY(list.delete_property_local(cx, name));
-  return {};
-}
+// The items a normalize takes out of the list leave their parents' child
+// lists together, one sweep per parent, instead of one search each. A
+// node counts as parentless once it is pending, as it would be after its
+// own removal.
+class PendingRemovals {
+public:
+  void add(E4XNode node) {
+    if (!pending_.insert(node.ptr().get()).second) return;
+    const std::optional<E4XNode> parent = node.parent();
+    if (!parent) return;
+    const auto [at, fresh] = group_of_.try_emplace(parent->ptr().get(), groups_.size());
+    if (fresh) groups_.emplace_back(*parent, std::vector<E4XNode>());
+    groups_[at->second].second.push_back(node);
+  }
+  // Whether normalizing `element` could meet a pending removal: one of the
+  // parents lies in its subtree. Many parents are not searched: flushed.
+  bool touches(E4XNode element) const {
+    if (groups_.size() > kSearched) return true;
+    return std::any_of(groups_.begin(), groups_.end(),
+                       [&](const auto& group) { return group.first.is_self_or_ancestor(element); });
+  }
+  void flush(gc::Mutation& mc) {
+    for (const auto& [parent, nodes] : groups_) parent.remove_children(mc, nodes);
+    groups_.clear();
+    group_of_.clear();
+    pending_.clear();
+  }
+
+private:
+  static constexpr std::size_t kSearched = 8;
+  std::vector<std::pair<E4XNode, std::vector<E4XNode>>> groups_;
+  std::unordered_map<const void*, std::size_t> group_of_;
+  std::unordered_set<const void*> pending_;
+};
 
 }  // namespace
 
+// One pass over the items: each run of text items is merged into its first
+// item (an item that is the first one again adds the value merged so far),
+// the rest of the run and an empty result are dropped. Elements are
+// normalized in their turn, after the removals below them have been made.
 Result<Value> normalize(Context& cx, Value receiver, std::span<const Value>) {
   const XmlListObject list = receiver_list(receiver);
-  std::size_t i = 0;
-  while (i < list.length()) {
-    const E4XNode node = *list.node_at(i);
-    if (node.is_element()) e4x::normalize(cx.mc, node);
+  const std::vector<E4XOrXml> items = list.clone_children();
+  std::vector<E4XOrXml> kept;
+  kept.reserve(items.size());
+  PendingRemovals removals;
+  for (std::size_t i = 0; i < items.size();) {
+    const E4XNode node = items[i].node;
     if (!node.is_text()) {
-      ++i;
+      if (node.is_element()) {
+        if (removals.touches(node)) removals.flush(cx.mc);
+        e4x::normalize(cx.mc, node);
+      }
+      kept.push_back(items[i++]);
       continue;
     }
-    while (i + 1 < list.length()) {
-      const E4XNode next = *list.node_at(i + 1);
-      if (!next.is_text()) break;
-      node.set_value(cx.mc, AvmString::concat(cx.mc, *node.value(), *next.value()));
-      OSTREL_TRY(delete_item(cx, list, i + 1));
+    std::size_t end = i + 1;
+    while (end < items.size() && items[end].node.is_text()) ++end;
+    if (end > i + 1) {
+      wstr::WString merged;
+      merged.push_str(*node.value());
+      for (std::size_t k = i + 1; k < end; ++k) {
+        merged.push_str(items[k].node == node ? merged.as_wstr() : items[k].node.value()->as_wstr());
+        removals.add(items[k].node);
+      }
+      node.set_value(cx.mc, AvmString::from_wstring(cx.mc, std::move(merged)));
     }
     if (node.value()->is_empty())
-      OSTREL_TRY(delete_item(cx, list, i));
+      removals.add(node);
     else
-      ++i;
+      kept.push_back(items[i]);
+    i = end;
   }
+  removals.flush(cx.mc);
+  list.set_children(cx, std::move(kept));
   return receiver;
 }
 

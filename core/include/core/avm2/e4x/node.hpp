@@ -187,6 +187,9 @@ public:
   void insert_attribute_at(gc::Mutation& mc, std::size_t index, E4XNode attribute) const;
   void remove_child(gc::Mutation& mc, E4XNode node) const;
   void remove_child_at(gc::Mutation& mc, std::size_t index) const;
+  // remove_child for each node in one sweep of the list (each node taken
+  // out once, at its first place).
+  void remove_children(gc::Mutation& mc, std::span<const E4XNode> nodes) const;
   void remove_attribute(gc::Mutation& mc, E4XNode node) const;
   void remove_all_children(gc::Mutation& mc) const;
   RemovedMatch remove_matching_children(gc::Mutation& mc, const Multiname& name) const;

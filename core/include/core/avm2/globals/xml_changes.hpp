@@ -27,6 +27,15 @@ Result<Value> normalize(Context& cx, Value receiver, std::span<const Value> args
 Result<Value> set_children(Context& cx, Value receiver, std::span<const Value> args);
 // #1117 for a name that is no XML name; text, CDATA and comments keep none.
 Result<Value> set_local_name(Context& cx, Value receiver, std::span<const Value> args);
+// Puts a copy of the value at the index the name spells, or where the
+// first matching child was (the others removed); non-elements are left alone.
+Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args);
+// Renames the node; a processing instruction or an empty URI takes no
+// namespace. #1117 for a local name that is no XML name.
+Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args);
+// Removes the declarations of the namespace from the element and its
+// element descendants, except where the element or an attribute uses it.
+Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Value> args);
 // Null clears the function.
 Result<Value> set_notification(Context& cx, Value receiver, std::span<const Value> args);
 // Elements and attributes take the namespace and declare it (an attribute
@@ -46,5 +55,8 @@ Result<Value> append_child(Context& cx, Value receiver, std::span<const Value> a
 Result<Value> prepend_child(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> insert_child_after(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> insert_child_before(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> replace(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_name(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> remove_namespace(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::xml_list
