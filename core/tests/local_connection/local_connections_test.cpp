@@ -149,6 +149,16 @@ struct Avm1LocalConnectionTest : ::testing::Test {
     EXPECT_TRUE(found.has_value()) << name;
     return *found;
   }
+  // Deletes _global.<name>, so that only the table holds the object.
+  static void drop_global(UpdateContext& context, std::string_view name) {
+    auto dropped = avm1::call_on_root_movie(context, "test", "[test]", "no root movie",
+                                            [&](avm1::Activation& activation, avm1::Environment& env) {
+                                              EXPECT_TRUE(env.global().delete_property(
+                                                  activation, avm1::interned_name(activation, name)));
+                                              return avm1::Result<avm1::Value>(avm1::Value());
+                                            });
+    EXPECT_TRUE(dropped.has_value());
+  }
   static wstr::WString narrow(std::string_view text) { return wstr::WStr::from_latin1(text).to_owned(); }
   static void send(UpdateContext& context, std::string_view sender, std::string_view name, std::string_view method,
                    std::vector<kestrune::amf::ValueRef> arguments) {
@@ -169,6 +179,18 @@ TEST_F(Avm1LocalConnectionTest, TheSenderHearsStatusBeforeTheReceiversMethodRuns
   EXPECT_EQ(traces(), (std::vector<std::string>{"status status undefined", "hello 5", "status error undefined"}));
   player->step();
   EXPECT_EQ(traces(), std::vector<std::string>{}) << "each message is handled once";
+}
+
+TEST_F(Avm1LocalConnectionTest, ListenersAndSendersHeldOnlyByTheTableOutliveACollection) {
+  player->with([&](UpdateContext& context) {
+    EXPECT_TRUE(context.local_connections.insert(narrow("_shared"), global(context, "receiver")));
+    send(context, "sender", "_shared", "hello", {kestrune::amf::number(3)});
+    drop_global(context, "receiver");
+    drop_global(context, "sender");
+  });
+  player->player.lock()->collect_all();
+  player->step();
+  EXPECT_EQ(traces(), (std::vector<std::string>{"status status undefined", "hello 3"}));
 }
 
 TEST_F(Avm1LocalConnectionTest, ANameStoredWideIsTheSameKeyAsItsNarrowForm) {

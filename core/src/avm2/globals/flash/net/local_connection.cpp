@@ -86,10 +86,6 @@ namespace {
 
 bool is_local_connection(Value receiver) { return receiver.is_kind(ObjectKind::LocalConnectionObject); }
 
-Error null_parameter(Context& cx, std::string_view which) {
-  const error_messages::ErrorArg args[] = {which};
-  return error::make_error_with(cx, ErrorId::NullParameter, args);
-}
 Error empty_parameter(Context& cx, std::string_view which) {
   const error_messages::ErrorArg args[] = {which};
   return error::make_error_with(cx, ErrorId::EmptyStringParameter, args);
@@ -105,7 +101,7 @@ Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object) {
 
 Result<Value> connect(Context& cx, Value receiver, std::span<const Value> args) {
   const Value name = arg(args, 0);
-  if (name.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "connectionName"));
+  if (name.is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "connectionName"));
   const AvmString text = OSTREL_TRY(name.coerce_to_string(cx));
   if (text.as_wstr().is_empty()) return std::unexpected(empty_parameter(cx, "connectionName"));
   if (text.as_wstr().contains_char(':')) return std::unexpected(error::make_error(cx, ErrorId::InvalidParameter));
@@ -118,8 +114,8 @@ Result<Value> connect(Context& cx, Value receiver, std::span<const Value> args) 
 Result<Value> send(Context& cx, Value receiver, std::span<const Value> args) {
   const Value name = arg(args, 0);
   const Value method = arg(args, 1);
-  if (name.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "connectionName"));
-  if (method.is_null_or_undefined()) return std::unexpected(null_parameter(cx, "methodName"));
+  if (name.is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "connectionName"));
+  if (method.is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "methodName"));
   const AvmString name_text = OSTREL_TRY(name.coerce_to_string(cx));
   const AvmString method_text = OSTREL_TRY(method.coerce_to_string(cx));
   if (name_text.as_wstr().is_empty()) return std::unexpected(empty_parameter(cx, "connectionName"));
@@ -149,7 +145,7 @@ Result<Value> close(Context& cx, Value receiver, std::span<const Value>) {
 }
 
 Result<Value> get_domain(Context& cx, Value, std::span<const Value>) {
-  const std::string domain = cx.player ? cx.player->local_connections().domain() : std::string("localhost");
+  const std::string domain = cx.player ? cx.player->local_connections().domain() : std::string("unknown");
   return Value(AvmString::new_utf8(cx.mc, domain));
 }
 
