@@ -36,7 +36,8 @@ void LocalConnections::send(wstr::WString full_name, LocalConnectionHandle sende
     queue_.push_back({sender, LocalConnectionFailure{std::move(method_name)}});
     return;
   }
-  queue_.push_back({sender, LocalConnectionDelivery{std::move(full_name), std::move(method_name), std::move(arguments)}});
+  queue_.push_back(
+      {sender, LocalConnectionDelivery{std::move(full_name), std::move(method_name), std::move(arguments)}});
 }
 
 std::optional<LocalConnectionHandle> LocalConnections::listener(wstr::WStr full_name) const {

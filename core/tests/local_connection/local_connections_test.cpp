@@ -24,8 +24,8 @@ TEST(LocalConnectionNames, SendsAddressTheDomainsLastLabelUnlessTheNameStandsAlo
     std::string_view domain, name, full;
   };
   const Case cases[] = {
-      {"x.y.z", "_Shared", "_shared"},    {"x.y.z", "a:B", "a:b"},        {"x.y.z", "Name", "z:name"},
-      {"localhost", "n", "localhost:n"},  {"Example", "N", "example:n"},  {"x.y.z", "a_b", "z:a_b"},
+      {"x.y.z", "_Shared", "_shared"},   {"x.y.z", "a:B", "a:b"},       {"x.y.z", "Name", "z:name"},
+      {"localhost", "n", "localhost:n"}, {"Example", "N", "example:n"}, {"x.y.z", "a_b", "z:a_b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(utf8(LocalConnections::connection_name(c.domain, wstr::WStr::from_latin1(c.name))), c.full)
@@ -41,10 +41,8 @@ TEST(LocalConnectionNames, AMoviesDomainIsItsHostOrLocalhostForFilesAndAddresses
     std::string_view url, domain;
   };
   const Case cases[] = {
-      {"file:///tmp/movie.swf", "localhost"},
-      {"http://192.168.0.10/movie.swf", "localhost"},
-      {"https://[::1]:8080/movie.swf", "localhost"},
-      {"http://www.example.com/a/movie.swf", "www.example.com"},
+      {"file:///tmp/movie.swf", "localhost"},        {"http://192.168.0.10/movie.swf", "localhost"},
+      {"https://[::1]:8080/movie.swf", "localhost"}, {"http://www.example.com/a/movie.swf", "www.example.com"},
       {"http://999.1.1.1/movie.swf", "999.1.1.1"},  // no address: a part is over 255
       {"http://1.2.3/movie.swf", "1.2.3"},
   };
@@ -139,24 +137,23 @@ struct Avm1LocalConnectionTest : ::testing::Test {
 
   static avm1::Object global(UpdateContext& context, std::string_view name) {
     std::optional<avm1::Object> found;
-    auto got = avm1::call_on_root_movie(context, "test", "[test]", "no root movie",
-                                        [&](avm1::Activation& activation, avm1::Environment& env) {
-                                          auto value = env.global().get(activation, avm1::interned_name(activation, name));
-                                          if (value) found = value->as_object();
-                                          return value;
-                                        });
+    auto got = avm1::call_on_root_movie(
+        context, "test", "[test]", "no root movie", [&](avm1::Activation& activation, avm1::Environment& env) {
+          auto value = env.global().get(activation, avm1::interned_name(activation, name));
+          if (value) found = value->as_object();
+          return value;
+        });
     EXPECT_TRUE(got.has_value());
     EXPECT_TRUE(found.has_value()) << name;
     return *found;
   }
   // Deletes _global.<name>, so that only the table holds the object.
   static void drop_global(UpdateContext& context, std::string_view name) {
-    auto dropped = avm1::call_on_root_movie(context, "test", "[test]", "no root movie",
-                                            [&](avm1::Activation& activation, avm1::Environment& env) {
-                                              EXPECT_TRUE(env.global().delete_property(
-                                                  activation, avm1::interned_name(activation, name)));
-                                              return avm1::Result<avm1::Value>(avm1::Value());
-                                            });
+    auto dropped = avm1::call_on_root_movie(
+        context, "test", "[test]", "no root movie", [&](avm1::Activation& activation, avm1::Environment& env) {
+          EXPECT_TRUE(env.global().delete_property(activation, avm1::interned_name(activation, name)));
+          return avm1::Result<avm1::Value>(avm1::Value());
+        });
     EXPECT_TRUE(dropped.has_value());
   }
   static wstr::WString narrow(std::string_view text) { return wstr::WStr::from_latin1(text).to_owned(); }
@@ -191,6 +188,47 @@ TEST_F(Avm1LocalConnectionTest, ListenersAndSendersHeldOnlyByTheTableOutliveACol
   player->player.lock()->collect_all();
   player->step();
   EXPECT_EQ(traces(), (std::vector<std::string>{"status status undefined", "hello 3"}));
+}
+
+// _global.Object = <value>
+void set_global_object(UpdateContext& context, const std::function<avm1::Value(avm1::Activation&)>& value) {
+  auto set = avm1::call_on_root_movie(
+      context, "test", "[test]", "no root movie",
+      [&](avm1::Activation& activation, avm1::Environment& env) -> avm1::Result<avm1::Value> {
+        OSTREL_TRY(env.global().set(activation, avm1::interned_name(activation, "Object"), value(activation)));
+        return avm1::Result<avm1::Value>(avm1::Value());
+      });
+  EXPECT_TRUE(set.has_value());
+}
+
+TEST_F(Avm1LocalConnectionTest, TheStatusObjectComesFromTheGlobalObjectConstructorWhenItIsAFunction) {
+  player->with([&](UpdateContext& context) {
+    // The receiver's hello as the constructor: it traces as it makes the object.
+    const avm1::Object hello = [&] {
+      std::optional<avm1::Object> found;
+      EXPECT_TRUE(
+          avm1::call_on_root_movie(
+              context, "test", "[test]", "",
+              [&](avm1::Activation& activation, avm1::Environment&) {
+                auto value = global(context, "receiver").get(activation, avm1::interned_name(activation, "hello"));
+                if (value) found = value->as_object();
+                return value;
+              })
+              .has_value());
+      return *found;
+    }();
+    set_global_object(context, [&](avm1::Activation&) { return avm1::Value(hello); });
+    send(context, "sender", "_nobody", "x", {});
+  });
+  player->step();
+  EXPECT_EQ(traces(), (std::vector<std::string>{"hello undefined", "status error undefined"}));
+
+  player->with([&](UpdateContext& context) {
+    set_global_object(context, [](avm1::Activation&) { return avm1::Value(5.0); });
+    send(context, "sender", "_nobody", "x", {});
+  });
+  player->step();
+  EXPECT_EQ(traces(), std::vector<std::string>{"status error undefined"}) << "a plain object when it is no function";
 }
 
 TEST_F(Avm1LocalConnectionTest, ANameStoredWideIsTheSameKeyAsItsNarrowForm) {

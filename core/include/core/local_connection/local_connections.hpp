@@ -99,8 +99,7 @@ void send_status(UpdateContext& context, const LocalConnectionHandle& sender, st
 
 // The AVM1 halves, each in an activation on the root movie; without a root
 // movie they log a warning and do nothing. The error is the call's.
-base::Result<void, std::string> avm1_call_on_root(UpdateContext& context, avm1::Object receiver,
-                                                  wstr::WStr method_name,
+base::Result<void, std::string> avm1_call_on_root(UpdateContext& context, avm1::Object receiver, wstr::WStr method_name,
                                                   const std::vector<kestrune::amf::ValueRef>& arguments);
 base::Result<void, std::string> avm1_status_on_root(UpdateContext& context, avm1::Object sender,
                                                     std::string_view level);

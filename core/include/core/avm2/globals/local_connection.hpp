@@ -8,8 +8,8 @@
 namespace kestrune::avm2::globals::flash::net::local_connection {
 
 // Method names a send may not call.
-inline constexpr std::string_view kReservedMethods[] = {"send",        "connect",  "close", "allowDomain",
-                                                        "allowInsecureDomain", "domain"};
+inline constexpr std::string_view kReservedMethods[] = {
+    "send", "connect", "close", "allowDomain", "allowInsecureDomain", "domain"};
 
 Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
 Result<Value> connect(Context& cx, Value receiver, std::span<const Value> args);

@@ -34,8 +34,8 @@ base::Result<void, std::string> call_on_root_movie(UpdateContext& context, std::
   Context& cx = player.get();
   const std::uint8_t version = cx.display.swf_version(*clip);
   Environment& env = cx.avm1.environment(version);
-  Activation activation(cx, ActivationIdentifier::root(name), version, env.global_scope, cx.avm1.constant_pool(),
-                        *clip, Value(env.global()));
+  Activation activation(cx, ActivationIdentifier::root(name), version, env.global_scope, cx.avm1.constant_pool(), *clip,
+                        Value(env.global()));
   auto result = body(activation, env);
   if (!result) return std::unexpected(result.error().message());
   return {};

@@ -35,7 +35,8 @@ bool LocalConnectionObject::connect(Context& cx, Object connection, wstr::WStr n
   if (is_connected(connection) || !cx.player) return false;
   const std::optional<wstr::WString> full_name = cx.player->local_connections().connect(connection, name);
   if (!full_name) return false;
-  ScriptObject::set_slot(cx.mc, connection, local_connection_slots::_connection_name, Value(AvmString::new_wstr(cx.mc, *full_name)));
+  ScriptObject::set_slot(cx.mc, connection, local_connection_slots::_connection_name,
+                         Value(AvmString::new_wstr(cx.mc, *full_name)));
   return true;
 }
 
