@@ -70,6 +70,14 @@ package {
       odd.send("_shared", "shared", one, one);
       odd.send("_shared", "missing");
       odd.send("_shared", "fails");
+      // A client that is no object: its calls go to the value's methods.
+      var numeric:LocalConnection = new LocalConnection();
+      numeric.client = 5;
+      numeric.addEventListener(AsyncErrorEvent.ASYNC_ERROR, function(e:AsyncErrorEvent):void {
+        trace("numeric client:", e.text);
+      });
+      numeric.connect("_numeric");
+      odd.send("_numeric", "missing");
 
       var other:LocalConnection = new LocalConnection();
       tryIt("connect(null)", function():* { other.connect(null); });

@@ -63,7 +63,8 @@ void LocalConnectionObject::deliver_message(Context& cx, Object connection, AvmS
     values.push_back(value ? *value : Value());
   }
   const Value client = connection->get_slot(local_connection_slots::_client);
-  if (!client.is_object()) base::fatal("Client must be initialized");
+  // Any value but null or undefined is a client (a script may set a number).
+  if (client.is_null_or_undefined()) base::fatal("Client must be initialized");
   auto called = client.call_property(cx.public_name(method_name), values, cx);
   if (called) return;
   const Error& error = called.error();
