@@ -20,10 +20,10 @@ void Avm2LocalConnections::close(wstr::WStr full_name) {
   context_.local_connections.entry(full_name);
 }
 
-void Avm2LocalConnections::send(avm2::Object sender, wstr::WStr name, wstr::WStr method_name,
+bool Avm2LocalConnections::send(avm2::Object sender, wstr::WStr name, wstr::WStr method_name,
                                 std::vector<kestrune::amf::ValueRef> arguments) {
-  context_.local_connections.send(LocalConnections::connection_name(domain(), name), sender, method_name.to_owned(),
-                                  std::move(arguments));
+  return context_.local_connections.send(context_.mc, LocalConnections::connection_name(domain(), name), sender,
+                                         method_name.to_owned(), std::move(arguments));
 }
 
 }  // namespace kestrune

@@ -38,13 +38,16 @@ void update_connections(UpdateContext& context) {
       continue;
     }
     auto& delivery = std::get<LocalConnectionDelivery>(message.body);
+    // Released with this message, not with the whole queue: a frame's sends
+    // may hold much, and the values the calls make of them take as much again.
+    const std::vector<kestrune::amf::ValueRef> arguments = std::move(delivery.arguments);
     const auto receiver = context.local_connections.listener(delivery.connection_name.as_wstr());
     if (!receiver) {
       send_status(context, message.sender, "error");
       continue;
     }
     send_status(context, message.sender, "status");
-    deliver(context, *receiver, delivery.method_name.as_wstr(), delivery.arguments);
+    deliver(context, *receiver, delivery.method_name.as_wstr(), arguments);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "common/url.hpp"
+#include "core/amf/codec.hpp"
 
 namespace kestrune {
 
@@ -30,14 +31,35 @@ std::string LocalConnections::get_domain(std::string_view url) {
   return parsed->host;
 }
 
-void LocalConnections::send(wstr::WString full_name, LocalConnectionHandle sender, wstr::WString method_name,
-                            std::vector<kestrune::amf::ValueRef> arguments) {
+namespace {
+
+// The bytes a message's arguments hold, near enough: their AMF0 encoding, or
+// a node's worth for one that does not encode.
+std::size_t arguments_bytes(const std::vector<kestrune::amf::ValueRef>& arguments) {
+  constexpr std::size_t kNodeBytes = 64;
+  std::size_t total = 0;
+  for (const kestrune::amf::ValueRef& argument : arguments) {
+    total += kNodeBytes;
+    if (!argument) continue;
+    if (const auto encoded = kestrune::amf::encode(*argument, kestrune::amf::Version::Amf0)) total += encoded->size();
+  }
+  return total;
+}
+
+}  // namespace
+
+bool LocalConnections::send(gc::Mutation& mc, wstr::WString full_name, LocalConnectionHandle sender,
+                            wstr::WString method_name, std::vector<kestrune::amf::ValueRef> arguments) {
   if (!lookup(full_name.as_wstr())) {
     queue_.push_back({sender, LocalConnectionFailure{std::move(method_name)}});
-    return;
+    return true;
   }
+  const std::size_t bytes = arguments_bytes(arguments);
+  if (!mc.reserve(bytes)) return false;
+  queued_bytes_ += bytes;
   queue_.push_back(
       {sender, LocalConnectionDelivery{std::move(full_name), std::move(method_name), std::move(arguments)}});
+  return true;
 }
 
 std::optional<LocalConnectionHandle> LocalConnections::listener(wstr::WStr full_name) const {
@@ -61,6 +83,7 @@ std::optional<LocalConnectionHandle> LocalConnections::entry(wstr::WStr full_nam
 void LocalConnections::trace(gc::Tracer& tracer) const {
   for (const auto& [name, listener] : registry_) tracer.trace(listener);
   for (const LocalConnectionMessage& message : queue_) tracer.trace(message.sender);
+  tracer.count_external(queued_bytes_);
 }
 
 }  // namespace kestrune

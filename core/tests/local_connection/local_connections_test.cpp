@@ -159,7 +159,8 @@ struct Avm1LocalConnectionTest : ::testing::Test {
   static wstr::WString narrow(std::string_view text) { return wstr::WStr::from_latin1(text).to_owned(); }
   static void send(UpdateContext& context, std::string_view sender, std::string_view name, std::string_view method,
                    std::vector<kestrune::amf::ValueRef> arguments) {
-    context.local_connections.send(narrow(name), global(context, sender), narrow(method), std::move(arguments));
+    EXPECT_TRUE(context.local_connections.send(context.mc, narrow(name), global(context, sender), narrow(method),
+                                               std::move(arguments)));
   }
 
   std::optional<test::AssembledPlayer> player;
@@ -238,8 +239,9 @@ TEST_F(Avm1LocalConnectionTest, ANameStoredWideIsTheSameKeyAsItsNarrowForm) {
     EXPECT_TRUE(context.local_connections.lookup(wstr::WStr::from_wide(wide)));
     EXPECT_FALSE(context.local_connections.insert(wstr::WStr::from_wide(wide).to_owned(), global(context, "sender")))
         << "the name is taken";
-    context.local_connections.send(wstr::WStr::from_wide(wide).to_owned(), global(context, "sender"), narrow("hello"),
-                                   {kestrune::amf::string("wide")});
+    EXPECT_TRUE(context.local_connections.send(context.mc, wstr::WStr::from_wide(wide).to_owned(),
+                                               global(context, "sender"), narrow("hello"),
+                                               {kestrune::amf::string("wide")}));
   });
   player->step();
   EXPECT_EQ(traces(), (std::vector<std::string>{"status status undefined", "hello wide"}));

@@ -25,9 +25,10 @@ public:
   // Releases a full name that `connect` gave.
   virtual void close(wstr::WStr full_name) = 0;
   // Queues the call for the connection registered under the full name of
-  // `name` now, or a failure notice for the sender when there is none.
-  virtual void send(Object sender, wstr::WStr name, wstr::WStr method_name,
-                    std::vector<kestrune::amf::ValueRef> arguments) = 0;
+  // `name` now, or a failure notice for the sender when there is none; false
+  // (nothing queued) when the memory budget refuses the arguments.
+  [[nodiscard]] virtual bool send(Object sender, wstr::WStr name, wstr::WStr method_name,
+                                  std::vector<kestrune::amf::ValueRef> arguments) = 0;
 };
 
 }  // namespace kestrune::avm2

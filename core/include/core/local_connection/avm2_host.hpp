@@ -16,7 +16,7 @@ public:
   std::string domain() const override;
   std::optional<wstr::WString> connect(avm2::Object connection, wstr::WStr name) override;
   void close(wstr::WStr full_name) override;
-  void send(avm2::Object sender, wstr::WStr name, wstr::WStr method_name,
+  bool send(avm2::Object sender, wstr::WStr name, wstr::WStr method_name,
             std::vector<kestrune::amf::ValueRef> arguments) override;
 
 private:

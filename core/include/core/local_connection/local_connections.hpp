@@ -18,6 +18,7 @@
 #include "core/amf/value.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm2/object_handle.hpp"
+#include "gc/gc.hpp"
 #include "gc/tracer.hpp"
 #include "wstr/buf.hpp"
 #include "wstr/hash.hpp"
@@ -56,9 +57,11 @@ public:
   static std::string get_domain(std::string_view url);
 
   // Queues a delivery when `full_name` is registered now, else a failure
-  // notice (the arguments go at once).
-  void send(wstr::WString full_name, LocalConnectionHandle sender, wstr::WString method_name,
-            std::vector<kestrune::amf::ValueRef> arguments);
+  // notice (the arguments go at once). A delivery's arguments are asked of
+  // the memory budget first, since a script chooses their size: false, and
+  // nothing queued, when it refuses them.
+  [[nodiscard]] bool send(gc::Mutation& mc, wstr::WString full_name, LocalConnectionHandle sender,
+                          wstr::WString method_name, std::vector<kestrune::amf::ValueRef> arguments);
   bool lookup(wstr::WStr full_name) const { return registry_.contains(full_name); }
   // The listener under the name, left registered.
   std::optional<LocalConnectionHandle> listener(wstr::WStr full_name) const;
@@ -67,7 +70,10 @@ public:
   // Removes the name and answers its listener.
   std::optional<LocalConnectionHandle> entry(wstr::WStr full_name);
   // The whole queue, leaving it empty: what is sent meanwhile waits for the next call.
-  std::vector<LocalConnectionMessage> take_queue() { return std::exchange(queue_, {}); }
+  std::vector<LocalConnectionMessage> take_queue() {
+    queued_bytes_ = 0;
+    return std::exchange(queue_, {});
+  }
   std::size_t queued() const { return queue_.size(); }
 
   void trace(gc::Tracer& tracer) const;
@@ -81,6 +87,8 @@ private:
   };
   absl::flat_hash_map<wstr::WString, LocalConnectionHandle, NameHash, wstr::Equal> registry_;
   std::vector<LocalConnectionMessage> queue_;
+  // What the queued arguments take, as their AMF0 encoding measures it.
+  std::size_t queued_bytes_ = 0;
 };
 
 namespace local_connection {

@@ -133,7 +133,9 @@ Result<Value> send(Context& cx, Value receiver, std::span<const Value> args) {
     arguments.push_back(OSTREL_TRY(amf::serialize_value(cx, args[i], amf::Version::Amf0, table)));
   }
   if (!is_local_connection(receiver) || !cx.player) return Value();
-  cx.player->local_connections().send(receiver.as_object(), name_text.as_wstr(), method_units, std::move(arguments));
+  if (!cx.player->local_connections().send(receiver.as_object(), name_text.as_wstr(), method_units,
+                                           std::move(arguments)))
+    return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
   return Value();
 }
 
