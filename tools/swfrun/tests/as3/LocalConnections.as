@@ -78,6 +78,10 @@ package {
       });
       numeric.connect("_numeric");
       odd.send("_numeric", "missing");
+      // A subclass is its own client: its methods take the calls.
+      var listener:Listener = new Listener();
+      listener.connect("_listener");
+      odd.send("_listener", "greet", "subclass");
 
       var other:LocalConnection = new LocalConnection();
       tryIt("connect(null)", function():* { other.connect(null); });
@@ -114,5 +118,13 @@ package {
         trace(what, "throws", e.name, e.errorID, e.message);
       }
     }
+  }
+}
+
+import flash.net.LocalConnection;
+
+class Listener extends LocalConnection {
+  public function greet(who:String):void {
+    trace("greet:", who);
   }
 }
