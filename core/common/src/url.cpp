@@ -166,6 +166,24 @@ std::string escape_controls(std::string_view text) {
 
 }  // namespace
 
+bool is_address_host(std::string_view host) {
+  if (host.starts_with('[')) return true;
+  int parts = 0;
+  std::size_t at = 0;
+  while (at <= host.size()) {
+    const std::size_t dot = std::min(host.find('.', at), host.size());
+    const std::string_view part = host.substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    int value = 0;
+    for (const char c : part) value = value * 10 + (c - '0');
+    if (value > 255) return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
 base::Result<void, std::string> Url::set_host(std::string_view new_host) {
   if (!has_authority) return std::unexpected(std::string("URL has no host to set"));
   std::string lowered(new_host);

@@ -113,6 +113,16 @@ std::optional<EventObject> EventObject::net_status_event(Context& cx, std::span<
   return construct_event(cx, cx.avm2.classes().net_status_event, args);
 }
 
+std::optional<EventObject> EventObject::status_event(Context& cx, std::string_view level) {
+  const Value args[] = {Value(cx.intern("status")), Value(false), Value(false), Value::null(), Value(cx.intern(level))};
+  return construct_event(cx, cx.avm2.classes().status_event, args);
+}
+
+std::optional<EventObject> EventObject::async_error_event(Context& cx, AvmString text, Value error) {
+  const Value args[] = {Value(cx.intern("asyncError")), Value(false), Value(false), Value(text), error};
+  return construct_event(cx, cx.avm2.classes().async_error_event, args);
+}
+
 std::optional<EventObject> EventObject::focus_event(Context& cx, std::string_view type, bool cancelable,
                                                     std::optional<DisplayObject> related, std::uint8_t key_code) {
   const Value args[] = {Value(cx.intern(type)), Value(true),     Value(cancelable),

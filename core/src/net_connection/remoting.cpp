@@ -16,6 +16,7 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/player/wiring/avm1_context.hpp"
+#include "core/player/wiring/avm1_root_call.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "net_connection/remoting_task.hpp"
 
@@ -58,55 +59,20 @@ struct RemotingTask {
   }
 };
 
-// The root movie's clip: the stage's lowest level.
-std::optional<avm1::DisplayHandle> root_movie_clip(UpdateContext& context) {
-  if (!context.display_stage || !context.display_stage->get().children) return std::nullopt;
-  const auto root = context.display_stage->get().children->child_at_depth(0);
-  if (!root) return std::nullopt;
-  return avm1::DisplayHandle{gc::Gc<gc::Object>(root->node)};
-}
-
 // Runs `body` in an activation on the root movie named `name`.
 template <class F>
 base::Result<void, std::string> on_root(UpdateContext& context, std::string_view name, std::string_view missing, F&& body) {
-  const auto clip = root_movie_clip(context);
-  if (!clip) {
-    base::log::warn(net_connection::kLogTarget, "{}", missing);
-    return {};
-  }
-  avm1::PlayerContext player(context);
-  avm1::Context& cx = player.get();
-  const std::uint8_t version = cx.display.swf_version(*clip);
-  avm1::Environment& env = cx.avm1.environment(version);
-  avm1::Activation activation(cx, avm1::ActivationIdentifier::root(name), version, env.global_scope,
-                              cx.avm1.constant_pool(), *clip, avm1::Value(env.global()));
-  auto result = body(activation, env);
-  if (!result) return std::unexpected(result.error().message());
-  return {};
+  return avm1::call_on_root_movie(context, net_connection::kLogTarget, name, missing, std::forward<F>(body));
 }
 
-AvmString name_of(avm1::Activation& activation, std::string_view ascii) {
-  StringContext& sc = activation.strings();
-  return sc.interner.intern_wstr(sc.mc, wstr::WStr::from_latin1(ascii));
-}
-AvmString text_of(avm1::Activation& activation, std::string_view utf8) {
-  return AvmString::new_utf8(activation.strings().mc, utf8);
-}
+AvmString name_of(avm1::Activation& activation, std::string_view ascii) { return avm1::interned_name(activation, ascii); }
+AvmString text_of(avm1::Activation& activation, std::string_view utf8) { return avm1::utf8_text(activation, utf8); }
 
 constexpr std::string_view kNoRootCallback = "Ignored NetConnection callback as there's no root movie";
 
 // Primitives only: objects come with the AVM1 conversion of AMF values.
 avm1::Value to_avm1(avm1::Activation& activation, const kestrune::amf::ValueRef& node) {
-  if (!node) return avm1::Value();
-  switch (node->kind()) {
-    case kestrune::amf::Kind::Number: return avm1::Value(node->as<kestrune::amf::Number>()->value);
-    case kestrune::amf::Kind::Integer: return avm1::Value(double(node->as<kestrune::amf::Integer>()->value));
-    case kestrune::amf::Kind::Bool: return avm1::Value(node->as<kestrune::amf::Bool>()->value);
-    case kestrune::amf::Kind::String:
-      return avm1::Value(text_of(activation, node->as<kestrune::amf::String>()->value));
-    case kestrune::amf::Kind::Null: return avm1::Value::null();
-    default: return avm1::Value();
-  }
+  return avm1::amf_primitive_to_avm1(activation, node);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ PlayerHandle PlayerBuilder::build() {
                       std::move(stage),
                       Sockets(),
                       NetConnections(),
+                      LocalConnections(),
                       {},
                       std::nullopt,
                       ExternalInterface(std::move(fs_commands_), provider),

@@ -89,6 +89,7 @@ UpdateContext Player::make_context(gc::Mutation& mc, PlayerRoot& root) {
       .phase = phase_,
       .sockets = root.sockets,
       .net_connections = root.net_connections,
+      .local_connections = root.local_connections,
       .post_frame_callbacks = root.post_frame_callbacks,
       .dynamic_roots = root.dynamic_roots,
       .hooks = hooks_,

@@ -391,7 +391,8 @@ const std::string kBudgetLine = "A script in this movie used more than 256 MiB a
 // Sizes a script chooses are asked of the memory budget before they are
 // taken: a vector's length past it is refused with Error #1000 and changes
 // nothing; growth one element at a time, objects by the hundred million, a
-// doubled string and the text of a billion holes stop at the budget. Each run
+// doubled string, the text of a billion holes and the arguments of LocalConnection
+// sends queued in one frame stop at the budget. Each run
 // ends with the budget's line (or, for the join, the time limit's), within
 // twice the script time limit, and stays within the budget and 200 MiB.
 TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
@@ -405,6 +406,7 @@ TEST(HostileAs3, SizesAScriptChoosesStopAtTheMemoryBudget) {
   } cases[] = {
       {"VectorHuge", "new 1000\nlength 1000\nstill 0\n"}, {"VectorGrow", ""}, {"ObjectsPushed", ""},
       {"StringDoubling", "doubling 1000 67108864\n"},     {"HugeJoin", "join 1000\n", true},
+      {"LocalConnectionFlood", "flood 1000 true\n"},
   };
   const std::string time_limit_line = "A script in this movie has taken too long to execute and has been terminated.";
   for (const auto& c : cases) {

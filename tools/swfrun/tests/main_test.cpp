@@ -542,6 +542,17 @@ TEST(Swfrun, TheFileReferencesMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "FileReferences.txt"));
 }
 
+// LocalConnections of one movie: each sender hears "status" before its
+// receiver's method runs ("error" for a name nobody holds or gave up), names
+// meet whatever their case, a call sent from a delivered call arrives a
+// frame later, a failing call comes back as "asyncError"; then the natives'
+// checks in their order.
+TEST(Swfrun, TheLocalConnectionsMovieMatchesItsExpectedText) {
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "LocalConnections.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "LocalConnections.txt"));
+}
+
 // TextFormat's conversions, TextField, StyleSheet, StaticText and Font over
 // objects made by script, and fields placed by a timeline.
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {

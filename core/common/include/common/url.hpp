@@ -47,6 +47,9 @@ struct Url {
 };
 
 base::Result<Url, std::string> parse_absolute(std::string_view text);
+// Whether a parsed host names an address rather than a domain: a dotted
+// IPv4 quad (four decimal parts of at most 255) or a bracketed IPv6 literal.
+bool is_address_host(std::string_view host);
 // `reference` resolved against the absolute URL `base`: an absolute reference
 // stands alone; otherwise the usual merge, dot segments removed.
 base::Result<Url, std::string> join(std::string_view base, std::string_view reference);

@@ -62,6 +62,10 @@ public:
   static std::optional<EventObject> http_status_event(Context& cx, std::int32_t status, bool redirected);
   // Up to four pairs, set on the info object in their order.
   static std::optional<EventObject> net_status_event(Context& cx, std::span<const NetStatusPair> pairs);
+  // "status" with a null code and the level.
+  static std::optional<EventObject> status_event(Context& cx, std::string_view level);
+  // "asyncError" with the text and the error object (null for none).
+  static std::optional<EventObject> async_error_event(Context& cx, AvmString text, Value error);
   // Shift is taken as held when the key code is 16.
   static std::optional<EventObject> focus_event(Context& cx, std::string_view type, bool cancelable,
                                                 std::optional<DisplayObject> related, std::uint8_t key_code);

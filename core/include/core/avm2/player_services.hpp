@@ -60,6 +60,7 @@ struct LoaderLoad {
 // Loaded content nests at most this many loads deep.
 inline constexpr std::uint32_t kMaxLoadNesting = 8;
 class NetConnectionHost;
+class LocalConnectionHost;
 struct Context;
 
 class PlayerServices {
@@ -102,6 +103,8 @@ public:
   virtual StorageBackend& storage() = 0;
   // The player's table of net connections.
   virtual NetConnectionHost& net_connections() = 0;
+  // The player's table of local connections.
+  virtual LocalConnectionHost& local_connections() = 0;
   // The URL of the page the host shows the player in; none without one.
   virtual const std::optional<std::string>& page_url() const = 0;
   virtual render::ViewportDimensions viewport() const = 0;

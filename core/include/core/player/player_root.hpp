@@ -15,6 +15,7 @@
 #include "core/library/movie_library.hpp"
 #include "core/runtime/drag.hpp"
 #include "core/runtime/external_interface.hpp"
+#include "core/local_connection/local_connections.hpp"
 #include "core/net_connection/net_connections.hpp"
 #include "core/runtime/sockets.hpp"
 #include "core/runtime/stage_state.hpp"
@@ -39,6 +40,7 @@ struct PlayerRoot {
   StageState stage;
   Sockets sockets;
   NetConnections net_connections;
+  LocalConnections local_connections;
   std::vector<PostFrameCallback> post_frame_callbacks;
   std::optional<DragState> drag;
   ExternalInterface external_interface;
@@ -63,6 +65,7 @@ struct PlayerRoot {
     tracer.trace(strings);
     timers.trace(tracer);
     net_connections.trace(tracer);
+    local_connections.trace(tracer);
     for (const auto& entry : post_frame_callbacks) entry.trace(tracer);
     if (drag) drag->trace(tracer);
     external_interface.trace(tracer);

@@ -97,6 +97,7 @@ struct UpdateContext {
   LifecyclePhase& phase;
   Sockets& sockets;
   NetConnections& net_connections;
+  LocalConnections& local_connections;
   std::vector<PostFrameCallback>& post_frame_callbacks;
   gc::DynamicRootSet& dynamic_roots;
   const EngineHooks& hooks;

@@ -1,6 +1,7 @@
 #pragma once
 // The player's services to the AVM2 machine, over one update context.
 #include "core/avm2/player_services.hpp"
+#include "core/local_connection/avm2_host.hpp"
 #include "core/net_connection/avm2_host.hpp"
 
 namespace kestrune {
@@ -11,7 +12,7 @@ namespace kestrune::avm2 {
 
 class UpdateServices final : public PlayerServices {
 public:
-  explicit UpdateServices(UpdateContext& update) : update_(update), net_connections_(update) {}
+  explicit UpdateServices(UpdateContext& update) : update_(update), net_connections_(update), local_connections_(update) {}
   // Bound to its update context for good: a copy would serve the wrong one.
   UpdateServices(const UpdateServices&) = delete;
   UpdateServices& operator=(const UpdateServices&) = delete;
@@ -36,6 +37,7 @@ public:
   const SystemInfo& system_info() const override;
   StorageBackend& storage() override;
   NetConnectionHost& net_connections() override { return net_connections_; }
+  LocalConnectionHost& local_connections() override { return local_connections_; }
   const std::optional<std::string>& page_url() const override;
   render::ViewportDimensions viewport() const override;
   std::uint64_t elapsed_ms() const override;
@@ -65,6 +67,7 @@ public:
 private:
   UpdateContext& update_;
   Avm2NetConnections net_connections_;
+  Avm2LocalConnections local_connections_;
 };
 
 }  // namespace kestrune::avm2

@@ -110,23 +110,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals::flash::net";
 
-bool is_ipv4(std::string_view host) {
-  int parts = 0;
-  std::size_t at = 0;
-  while (at <= host.size()) {
-    const std::size_t dot = std::min(host.find('.', at), host.size());
-    const std::string_view part = host.substr(at, dot - at);
-    if (part.empty() || part.size() > 3 || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
-      return false;
-    int value = 0;
-    for (const char c : part) value = value * 10 + (c - '0');
-    if (value > 255) return false;
-    ++parts;
-    at = dot + 1;
-  }
-  return parts == 4;
-}
-
 }  // namespace
 
 // The domain a socket of this movie connects from: "localhost" for a movie
@@ -139,7 +122,7 @@ Result<Value> get_domain(Context& cx, Value, std::span<const Value>) {
     return Value::null();
   }
   const std::string& host = parsed->host;
-  const bool address = host.empty() || host.starts_with('[') || is_ipv4(host);
+  const bool address = host.empty() || url::is_address_host(host);
   const std::string domain = parsed->scheme == "file" || address ? std::string("localhost") : host;
   return Value(AvmString::new_utf8(cx.mc, domain));
 }
