@@ -222,10 +222,7 @@ std::vector<render::RenderBitmap> drawn(DisplayObject video, render::StageQualit
   test::RenderFixture render;
   render.context.quality = quality;
   display_object::render(video, render.context, flags);
-  std::vector<render::RenderBitmap> out;
-  for (const auto& command : render.commands.commands())
-    if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) out.push_back(*bitmap);
-  return out;
+  return render.bitmap_draws();
 }
 
 TEST_F(VideoTest, DrawsTheFrameScaledToTheDeclaredSize) {

@@ -132,9 +132,7 @@ TEST_F(NetStreamAvm2Test, AVideoKeepsAndDrawsTheStreamAttachedToIt) {
         DecodedVideoFrame{.width = 16, .height = 12, .rgba = std::vector<std::uint8_t>(16 * 12 * 4, 0xFF)});
     kestrune::test::RenderFixture render;
     kestrune::display_object::render(object, render.context, {});
-    std::vector<render::RenderBitmap> bitmaps;
-    for (const auto& command : render.commands.commands())
-      if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) bitmaps.push_back(*bitmap);
+    const auto bitmaps = render.bitmap_draws();
     ASSERT_EQ(bitmaps.size(), 1u) << render.dump();
     EXPECT_EQ(bitmaps[0].transform.matrix.a, 2.0f);
     EXPECT_EQ(bitmaps[0].transform.matrix.d, 2.0f);

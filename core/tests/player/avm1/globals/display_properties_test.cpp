@@ -23,6 +23,16 @@ DisplayObject child_of_root(UpdateContext& context, const char* name) {
   return *child;
 }
 
+// Runs the script on the root clip in the player's next frame.
+void run_on_root(kestrune::test::TimelinePlayer& player, const Code& script, std::uint8_t version) {
+  player.with([&](UpdateContext& context) {
+    DisplayContext display = display_object::display_context(context);
+    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
+                                            script.slice(version));
+  });
+  player.step();
+}
+
 TEST(MovieClipProperties, FiltersEndAtTheFirstFilterWithoutAScriptForm) {
   ClipScene scene;
   scene.player().with([&](UpdateContext& context) {
@@ -59,12 +69,7 @@ TEST(MovieClipProperties, ThePlacedGlowOfARealMovieReadsBackAsOneGlowFilter) {
     trace(c, get_member(sprite, "cacheAsBitmap"));
   });
   const std::size_t before = player.player.log->traces.size();
-  player.with([&](UpdateContext& context) {
-    DisplayContext display = display_object::display_context(context);
-    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
-                                            script.slice(movie->version()));
-  });
-  player.step();
+  run_on_root(player, script, movie->version());
   const auto& traces = player.player.log->traces;
   EXPECT_EQ(Traces(traces.begin() + static_cast<std::ptrdiff_t>(before), traces.end()),
             (Traces{"[object Object]", "1", "10040319", "5", "5", "1", "true", "true"}));
@@ -95,12 +100,7 @@ TEST(VideoClass, AttachVideoRefusesASourceThatIsNoNetStream) {
     run(c, call(var("_root"), "attachVideo", {obj({})}));
   });
   const std::size_t before = player.player.log->traces.size();
-  player.with([&](UpdateContext& context) {
-    DisplayContext display = display_object::display_context(context);
-    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
-                                            script.slice(8));
-  });
-  player.step();
+  run_on_root(player, script, 8);
   const auto& traces = player.player.log->traces;
   EXPECT_EQ(Traces(traces.begin() + static_cast<std::ptrdiff_t>(before), traces.end()), (Traces{"undefined"}));
   std::vector<std::string> warnings;
@@ -133,12 +133,7 @@ TEST(VideoClass, AttachVideoShowsANetStreamsLatestFrame) {
                     .set(activation, context.strings.intern_wstr(context.mc, wstr::WStr::from_latin1("ns")), Value(ns)));
   });
   const Code script = code([](Code& c) { run(c, call(var("v"), "attachVideo", {var("ns")})); });
-  player.with([&](UpdateContext& context) {
-    DisplayContext display = display_object::display_context(context);
-    context.hooks.display.queue_avm1_action(display, kestrune::test::root_of(context).as_display_object(),
-                                            script.slice(8));
-  });
-  player.step();
+  run_on_root(player, script, 8);
   for (const auto& record : log.records())
     EXPECT_NE(record.target, "kestrune_core::avm1::globals::video") << record.message;
 
@@ -150,9 +145,7 @@ TEST(VideoClass, AttachVideoShowsANetStreamsLatestFrame) {
         DecodedVideoFrame{.width = 16, .height = 12, .rgba = std::vector<std::uint8_t>(16 * 12 * 4, 0xFF)});
     kestrune::test::RenderFixture render;
     display_object::render(video, render.context, {});
-    std::vector<render::RenderBitmap> bitmaps;
-    for (const auto& command : render.commands.commands())
-      if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) bitmaps.push_back(*bitmap);
+    const auto bitmaps = render.bitmap_draws();
     ASSERT_EQ(bitmaps.size(), 1u) << render.dump();
     // 32 x 24 over frames of 16 x 12.
     EXPECT_EQ(bitmaps[0].transform.matrix.a, 2.0f);
