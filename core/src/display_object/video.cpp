@@ -160,8 +160,9 @@ bool seek(gc::Mutation& mc, DisplayObject video, VideoBackend& backend, std::uin
       if (decoded) {
         picture = std::make_shared<VideoPicture>(
             VideoPicture{.pixels = std::make_shared<const DecodedVideoFrame>(std::move(*decoded)), .handle = {}});
+      } else {
+        picture = std::unexpected(decoded.error());
       }
-      else picture = std::unexpected(decoded.error());
     } else if (data->decoded_frame) {
       picture = data->decoded_frame->picture;
     }

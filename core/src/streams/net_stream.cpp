@@ -96,8 +96,7 @@ void append_data(StreamContext& context, NetStreamHandle stream, std::vector<std
 
 void pause(StreamContext& context, NetStreamHandle stream) {
   write(context.mc, stream).playing = false;
-  const StatusPair paused[] = {
-      {"description", "Pausing"}, {"level", "status"}, {"code", "NetStream.Pause.Notify"}};
+  const StatusPair paused[] = {{"description", "Pausing"}, {"level", "status"}, {"code", "NetStream.Pause.Notify"}};
   trigger_status_event(context, stream, paused);
 }
 

@@ -21,9 +21,9 @@ std::string text_of(const fs::path& path) {
 }
 
 tool_support::ToolRun run_movie(const std::string& movie, bool with_errors = false) {
-  return tool_support::run_tool(
-      OSTREL_SWFRUN_PATH, "--frames 2 '" + (fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")).string() + "'",
-      with_errors);
+  return tool_support::run_tool(OSTREL_SWFRUN_PATH,
+                                "--frames 2 '" + (fs::path(OSTREL_SWFRUN_AS3_MOVIES) / (movie + ".swf")).string() + "'",
+                                with_errors);
 }
 
 // The default size, the size limits of SWF 9, 10 and 13, the slots and a

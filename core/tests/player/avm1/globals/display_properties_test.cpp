@@ -129,8 +129,9 @@ TEST(VideoClass, AttachVideoShowsANetStreamsLatestFrame) {
     const Object ns = Object::make(activation.strings(), Value(cx.avm1.environment(8).prototypes.object),
                                    NativeObject(native::NetStream{*stream}));
     NetStreamHandle::write(context.mc, *stream).script_object = Avm1ObjectHandle(ns);
-    ASSERT_TRUE(Object::from_handle(*root.get().avm1_object)
-                    .set(activation, context.strings.intern_wstr(context.mc, wstr::WStr::from_latin1("ns")), Value(ns)));
+    ASSERT_TRUE(
+        Object::from_handle(*root.get().avm1_object)
+            .set(activation, context.strings.intern_wstr(context.mc, wstr::WStr::from_latin1("ns")), Value(ns)));
   });
   const Code script = code([](Code& c) { run(c, call(var("v"), "attachVideo", {var("ns")})); });
   run_on_root(player, script, 8);

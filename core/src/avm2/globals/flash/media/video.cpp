@@ -64,7 +64,8 @@ Result<Value> attach_net_stream(Context& cx, Value receiver, std::span<const Val
   const auto stream = NetStreamObject::from(arg(args, 0));
   if (!stream) {
     if (cx.player)
-      cx.player->stub_tracker().encounter(Stub::avm2_method("flash.media.Video", "attachNetStream", "with null argument"));
+      cx.player->stub_tracker().encounter(
+          Stub::avm2_method("flash.media.Video", "attachNetStream", "with null argument"));
     return Value();
   }
   kestrune::video::attach_net_stream(cx.mc, *video, stream->stream());
