@@ -96,7 +96,8 @@ TEST_F(NetStreamAvm2Test, ReportsArriveAsNetStatusEventsAndScriptDataAsClientCal
 }
 
 // A script's Video attached to a script's NetStream holds the stream (the
-// only reference left after a collection) and draws its latest frame.
+// only reference left after a collection, also after attaching null) and
+// draws its latest frame.
 TEST_F(NetStreamAvm2Test, AVideoKeepsAndDrawsTheStreamAttachedToIt) {
   std::optional<gc::DynamicRoot<DisplayObjectNode>> kept;
   player_.lock()->with_context([&](UpdateContext& update) {
@@ -116,6 +117,9 @@ TEST_F(NetStreamAvm2Test, AVideoKeepsAndDrawsTheStreamAttachedToIt) {
     ASSERT_TRUE(video.has_value());
     const Value attach[] = {*stream};
     ASSERT_TRUE(video->call_public_method(cx.intern("attachNetStream"), attach, cx).has_value());
+    // Null is a reported stub that keeps the stream.
+    const Value none[] = {Value::null()};
+    ASSERT_TRUE(video->call_public_method(cx.intern("attachNetStream"), none, cx).has_value());
     const auto object = StageObject::display_object_of(*video);
     ASSERT_TRUE(object);
     // Only the display object is kept: the stream lives on through it.
