@@ -41,6 +41,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (clip) tracer.trace(*clip);
   if (edit_text) tracer.trace(*edit_text);
   if (button) button->trace(tracer);
+  if (video) video->trace(tracer);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {

@@ -57,6 +57,22 @@ void define(gc::Mutation& mc, DisplayObject prototype, const swf::DefineVideoStr
   node.video->embedded = std::make_shared<EmbeddedVideo>(EmbeddedVideo{.definition = definition, .frames = {}});
 }
 
+DisplayObject new_empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie) {
+  const DisplayObject video = display_object::make(mc, DisplayObjectKind::Video, std::move(movie));
+  video.write(mc).video.emplace();
+  return video;
+}
+
+void attach_net_stream(gc::Mutation& mc, DisplayObject video, gc::Gc<VideoFrameSource> stream) {
+  VideoDisplayData* data = data_of(mc, video);
+  if (!data) return;
+  data->embedded.reset();
+  data->net_stream = stream;
+  data->decoded_frame.reset();
+  data->stream_picture.reset();
+  display_object::invalidate_cached_bitmap(mc, video);
+}
+
 void preload_frame(gc::Mutation& mc, DisplayObject video, const swf::VideoFrame& frame) {
   VideoDisplayData* data = data_of(mc, video);
   if (!data || !data->embedded) return;
@@ -141,8 +157,12 @@ bool seek(gc::Mutation& mc, DisplayObject video, VideoBackend& backend, std::uin
         std::unexpected(VideoError(VideoError::SeekToOmittedFrame{f}));
     if (const auto it = embedded.frames.find(f); it != embedded.frames.end()) {
       auto decoded = backend.decode_video_stream_frame(handle, encoded(embedded, movie, f, it->second));
-      if (decoded) picture = std::make_shared<VideoPicture>(VideoPicture{.pixels = std::move(*decoded), .handle = {}});
-      else picture = std::unexpected(decoded.error());
+      if (decoded) {
+        picture = std::make_shared<VideoPicture>(
+            VideoPicture{.pixels = std::make_shared<const DecodedVideoFrame>(std::move(*decoded)), .handle = {}});
+      } else {
+        picture = std::unexpected(decoded.error());
+      }
     } else if (data->decoded_frame) {
       picture = data->decoded_frame->picture;
     }
@@ -160,14 +180,15 @@ bool seek(gc::Mutation& mc, DisplayObject video, VideoBackend& backend, std::uin
 
 namespace {
 
-// Low quality never smooths; from version 8 the stream's own flag decides;
-// before that medium does not, high only for a one-frame stream, best does.
-bool smoothing(const RenderContext& context, const EmbeddedVideo& embedded, std::uint8_t version) {
+// Low quality never smooths; from version 8 the source's own flag decides
+// (a net stream has none); before that medium does not, high only for a
+// one-frame embedded stream, best does.
+bool smoothing(const RenderContext& context, const EmbeddedVideo* embedded, std::uint8_t version) {
   using render::StageQuality;
   if (context.quality == StageQuality::Low) return false;
-  if (version >= 8) return embedded.definition.is_smoothed;
+  if (version >= 8) return embedded && embedded->definition.is_smoothed;
   if (context.quality == StageQuality::Medium) return false;
-  if (context.quality == StageQuality::High) return embedded.frames.size() == 1;
+  if (context.quality == StageQuality::High) return embedded && embedded->frames.size() == 1;
   return true;
 }
 
@@ -175,7 +196,8 @@ bool smoothing(const RenderContext& context, const EmbeddedVideo& embedded, std:
 // renderer refuses it or the picture has no pixels.
 std::optional<render::BitmapHandle> bitmap_handle(VideoPicture& picture, render::RenderBackend& backend) {
   if (picture.handle) return picture.handle;
-  const auto& pixels = picture.pixels;
+  if (!picture.pixels) return std::nullopt;
+  const DecodedVideoFrame& pixels = *picture.pixels;
   if (pixels.width == 0 || pixels.height == 0 ||
       pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
     return std::nullopt;
@@ -184,6 +206,26 @@ std::optional<render::BitmapHandle> bitmap_handle(VideoPicture& picture, render:
   if (!registered) return std::nullopt;
   picture.handle = *registered;
   return picture.handle;
+}
+
+// The picture of the video's source: the embedded stream's decoded frame,
+// or the net stream's latest one (its bitmap kept while the stream shows
+// the same frame).
+std::shared_ptr<VideoPicture> current_picture(const VideoDisplayData& data) {
+  if (data.embedded) return data.decoded_frame ? data.decoded_frame->picture : nullptr;
+  if (!data.net_stream) return nullptr;
+  std::shared_ptr<const DecodedVideoFrame> latest = (*data.net_stream)->latest_video_frame();
+  if (!latest) return nullptr;
+  if (!data.stream_picture || data.stream_picture->pixels != latest)
+    data.stream_picture = std::make_shared<VideoPicture>(VideoPicture{.pixels = std::move(latest), .handle = {}});
+  return data.stream_picture;
+}
+
+// A net stream's missing frame is always worth a warning; an embedded
+// stream's unless it has no codec; a video without a source draws nothing.
+bool missing_frame_matters(const VideoDisplayData& data) {
+  if (data.embedded) return data.embedded->definition.codec != swf::VideoCodec::None;
+  return data.net_stream.has_value();
 }
 
 }  // namespace
@@ -198,22 +240,24 @@ void render(DisplayObject video, RenderContext& context, bool push_own_transform
     if (own_color_transform) own.color_transform = node.base.color_transform;
     context.transforms.push(own);
   }
-  if (node.video && node.video->embedded) {
+  if (node.video) {
     const VideoDisplayData& data = *node.video;
-    if (data.decoded_frame && data.decoded_frame->picture) {
-      VideoPicture& picture = *data.decoded_frame->picture;
-      if (const auto handle = bitmap_handle(picture, context.backend)) {
+    const std::shared_ptr<VideoPicture> picture = current_picture(data);
+    if (picture) {
+      data.missing_frame_reported = false;
+      if (const auto handle = bitmap_handle(*picture, context.backend)) {
         render::Transform transform = context.transforms.transform();
-        const float sx = static_cast<float>(node.pixel_width) / static_cast<float>(picture.pixels.width);
-        const float sy = static_cast<float>(node.pixel_height) / static_cast<float>(picture.pixels.height);
+        const float sx = static_cast<float>(node.pixel_width) / static_cast<float>(picture->pixels->width);
+        const float sy = static_cast<float>(node.pixel_height) / static_cast<float>(picture->pixels->height);
         transform.matrix.a *= sx;
         transform.matrix.b *= sx;
         transform.matrix.c *= sy;
         transform.matrix.d *= sy;
-        context.commands.render_bitmap(*handle, transform, smoothing(context, *data.embedded, display_object::swf_version(video)),
+        context.commands.render_bitmap(*handle, transform,
+                                       smoothing(context, data.embedded.get(), display_object::swf_version(video)),
                                        render::PixelSnapping::Never);
       }
-    } else if (data.embedded->definition.codec != swf::VideoCodec::None && !data.missing_frame_reported) {
+    } else if (missing_frame_matters(data) && !data.missing_frame_reported) {
       base::log::warn(log_target, "Video has no decoded frame to render.");
       data.missing_frame_reported = true;
     }

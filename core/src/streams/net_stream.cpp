@@ -2,7 +2,13 @@
 // data, status reports and the attachment of its sound to a clip.
 #include "core/streams/net_stream.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "common/url.hpp"
@@ -86,6 +92,55 @@ void append_data(StreamContext& context, NetStreamHandle stream, std::vector<std
   context.streams.activate(stream);
   const StatusPair full[] = {{"code", "NetStream.Buffer.Full"}, {"level", "status"}};
   trigger_status_event(context, stream, full);
+}
+
+void pause(StreamContext& context, NetStreamHandle stream) {
+  write(context.mc, stream).playing = false;
+  const StatusPair paused[] = {{"description", "Pausing"}, {"level", "status"}, {"code", "NetStream.Pause.Notify"}};
+  trigger_status_event(context, stream, paused);
+}
+
+void resume(StreamContext& context, NetStreamHandle stream) {
+  write(context.mc, stream).playing = true;
+  context.streams.activate(stream);
+}
+
+void toggle_pause(StreamContext& context, NetStreamHandle stream) {
+  const bool playing = !stream->playing;
+  write(context.mc, stream).playing = playing;
+  if (playing) context.streams.activate(stream);
+}
+
+namespace {
+
+// Whole milliseconds toward zero; negative and NaN give 0, the too large
+// the largest.
+std::uint64_t whole_milliseconds(double target_ms) {
+  if (!(target_ms > 0)) return 0;
+  // 2^64, the first double past the range.
+  constexpr double kLimit = 18446744073709551616.0;
+  if (target_ms >= kLimit) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(target_ms);
+}
+
+}  // namespace
+
+void queue_seek(StreamContext& context, NetStreamHandle stream, double target_ms, bool notify) {
+  stream->playback->queued_seek = target_ms;
+  context.streams.activate(stream);
+  if (!notify) return;
+  const std::string description = fmt::format("Start Seeking {}", whole_milliseconds(target_ms));
+  const StatusPair seeking[] = {
+      {"description", description}, {"level", "status"}, {"code", "NetStream.SeekStart.Notify"}};
+  trigger_status_event(context, stream, seeking);
+}
+
+std::size_t bytes_loaded(NetStreamHandle stream) { return stream->playback->buffer.len(); }
+
+std::size_t bytes_total(NetStreamHandle stream) {
+  const StreamPlayback& playback = *stream->playback;
+  const std::size_t loaded = playback.buffer.len();
+  return playback.expected_length && *playback.expected_length > loaded ? *playback.expected_length : loaded;
 }
 
 void trigger_status_event(StreamContext& context, NetStreamHandle stream, std::span<const StatusPair> pairs) {

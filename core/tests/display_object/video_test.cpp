@@ -222,10 +222,7 @@ std::vector<render::RenderBitmap> drawn(DisplayObject video, render::StageQualit
   test::RenderFixture render;
   render.context.quality = quality;
   display_object::render(video, render.context, flags);
-  std::vector<render::RenderBitmap> out;
-  for (const auto& command : render.commands.commands())
-    if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) out.push_back(*bitmap);
-  return out;
+  return render.bitmap_draws();
 }
 
 TEST_F(VideoTest, DrawsTheFrameScaledToTheDeclaredSize) {
@@ -334,6 +331,92 @@ TEST_F(VideoTest, EmptyPictureDrawsNothing) {
     const DisplayObject video = placed(ctx, {.frames = {0}});
     ASSERT_TRUE(shown(video));
     EXPECT_TRUE(drawn(video, render::StageQuality::High).empty());
+  });
+}
+
+// A net stream as the display list sees it: whatever frame it last decoded.
+class FakeFrameSource final : public VideoFrameSource {
+public:
+  std::shared_ptr<const DecodedVideoFrame> frame;
+  std::shared_ptr<const DecodedVideoFrame> latest_video_frame() const override { return frame; }
+  void trace(gc::Tracer&) const override {}
+};
+
+std::shared_ptr<const DecodedVideoFrame> frame_of(std::uint32_t width, std::uint32_t height) {
+  return std::make_shared<const DecodedVideoFrame>(
+      DecodedVideoFrame{.width = width, .height = height, .rgba = std::vector<std::uint8_t>(width * height * 4, 0x80)});
+}
+
+// A script's video of 320 x 240 in a movie of `version`, showing `source`.
+DisplayObject stream_video(DisplayContext& ctx, std::uint8_t version, gc::Gc<FakeFrameSource> source) {
+  const DisplayObject video = video::new_empty(ctx.mc, test::header_movie(version, true));
+  video.write(ctx.mc).pixel_width = 320;
+  video.write(ctx.mc).pixel_height = 240;
+  video::attach_net_stream(ctx.mc, video, source);
+  return video;
+}
+
+TEST_F(VideoTest, ANetStreamsLatestFrameIsDrawnScaledToTheVideo) {
+  fx.run([&](DisplayContext& ctx) {
+    const auto source = ctx.mc.make<FakeFrameSource>();
+    const DisplayObject video = stream_video(ctx, 10, source);
+    EXPECT_TRUE(drawn(video, render::StageQuality::High).empty());
+    gc::Gc<FakeFrameSource>::write(ctx.mc, source).frame = frame_of(160, 120);
+    const auto first = drawn(video, render::StageQuality::High);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].transform.matrix.a, 2.0f);
+    EXPECT_EQ(first[0].transform.matrix.d, 2.0f);
+    EXPECT_EQ(first[0].pixel_snapping, render::PixelSnapping::Never);
+    // The same frame keeps its bitmap; the stream's next frame gets its own.
+    const auto again = drawn(video, render::StageQuality::High);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].bitmap, first[0].bitmap);
+    gc::Gc<FakeFrameSource>::write(ctx.mc, source).frame = frame_of(320, 240);
+    const auto next = drawn(video, render::StageQuality::High);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NE(next[0].bitmap, first[0].bitmap);
+    EXPECT_EQ(next[0].transform.matrix.a, 1.0f);
+  });
+}
+
+TEST_F(VideoTest, ANetStreamIsSmoothedOnlyAtBestBeforeVersion8) {
+  using Q = render::StageQuality;
+  struct Case {
+    std::uint8_t version;
+    Q quality;
+    bool smoothed;
+  };
+  const Case cases[] = {{7, Q::Best, true}, {7, Q::High, false}, {8, Q::Best, false}, {8, Q::High, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "version " << int(c.version) << " quality " << int(c.quality));
+    fx.run([&](DisplayContext& ctx) {
+      const auto source = ctx.mc.make<FakeFrameSource>();
+      gc::Gc<FakeFrameSource>::write(ctx.mc, source).frame = frame_of(16, 12);
+      const auto bitmaps = drawn(stream_video(ctx, c.version, source), c.quality);
+      ASSERT_EQ(bitmaps.size(), 1u);
+      EXPECT_EQ(bitmaps[0].smoothing, c.smoothed);
+    });
+  }
+}
+
+TEST_F(VideoTest, AttachingAStreamDropsTheEmbeddedPicture) {
+  backend.keyframes = {0};
+  fx.run([&](DisplayContext& ctx) {
+    const DisplayObject video = placed(ctx, {.frames = {0}});
+    ASSERT_EQ(drawn(video, render::StageQuality::High).size(), 1u);
+    const auto source = ctx.mc.make<FakeFrameSource>();
+    video::attach_net_stream(ctx.mc, video, source);
+    EXPECT_FALSE(shown(video));
+    base::log::Capture capture("warn");
+    EXPECT_TRUE(drawn(video, render::StageQuality::High).empty());
+    drawn(video, render::StageQuality::High);
+    std::size_t warnings = 0;
+    for (const auto& r : capture.records()) warnings += r.message == "Video has no decoded frame to render.";
+    EXPECT_EQ(warnings, 1u) << "a stream without a frame yet is reported once";
+    // The ratio of a later PlaceObject no longer decodes embedded frames.
+    backend.decoded_bytes.clear();
+    video::seek(ctx.mc, video, backend, 0);
+    EXPECT_TRUE(backend.decoded_bytes.empty());
   });
 }
 

@@ -205,6 +205,56 @@ TEST(NetStreamStatus, AStreamWithoutAScriptObjectReportsNothing) {
   EXPECT_TRUE(f.host.statuses.empty());
 }
 
+// ----- what the script classes ask of a stream -----
+
+TEST(NetStreamCounters, TheTotalIsTheAnnouncedLengthOnlyWhenItIsLarger) {
+  struct Case {
+    std::optional<std::size_t> announced;
+    std::size_t total;
+  };
+  for (const Case& c : {Case{0, 6}, Case{100, 100}, Case{2, 6}, Case{std::nullopt, 6}}) {
+    StreamFixture f;
+    f.run([&](StreamContext& ctx) {
+      const NetStreamHandle stream = f.make_stream(ctx.mc);
+      std::vector<std::uint8_t> bytes(6, 1);
+      net_stream::append_data(ctx, stream, bytes);
+      stream->playback->expected_length = c.announced;
+      EXPECT_EQ(net_stream::bytes_loaded(stream), 6u);
+      EXPECT_EQ(net_stream::bytes_total(stream), c.total) << c.announced.value_or(0);
+    });
+  }
+}
+
+TEST(NetStreamSeek, AQueuedSeekActivatesTheStreamAndReportsOnlyWhenAsked) {
+  StreamFixture f;
+  f.run([&](StreamContext& ctx) {
+    const NetStreamHandle stream = f.make_stream(ctx.mc);
+    net_stream::queue_seek(ctx, stream, 2500.9, false);
+    EXPECT_EQ(stream->playback->queued_seek, 2500.9);
+    EXPECT_THAT(f.streams.active(), ElementsAre(stream));
+    net_stream::queue_seek(ctx, stream, 2500.9, true);
+  });
+  EXPECT_THAT(f.host.statuses,
+              ElementsAre("description=Start Seeking 2500,level=status,code=NetStream.SeekStart.Notify"));
+}
+
+TEST(NetStreamPause, PauseAlwaysReportsWhileTogglingIsSilent) {
+  StreamFixture f;
+  f.run([&](StreamContext& ctx) {
+    const NetStreamHandle stream = f.make_stream(ctx.mc);
+    net_stream::toggle_pause(ctx, stream);
+    EXPECT_TRUE(stream->playing);
+    EXPECT_THAT(f.streams.active(), ElementsAre(stream));
+    net_stream::toggle_pause(ctx, stream);
+    EXPECT_FALSE(stream->playing);
+    EXPECT_THAT(f.streams.active(), ElementsAre(stream)) << "a paused stream stays listed";
+    net_stream::pause(ctx, stream);
+    net_stream::resume(ctx, stream);
+    EXPECT_TRUE(stream->playing);
+  });
+  EXPECT_THAT(f.host.statuses, ElementsAre("description=Pausing,level=status,code=NetStream.Pause.Notify"));
+}
+
 // ----- the stream manager and the attachment of a stream's sound -----
 
 TEST(StreamManager, AStoppedStreamLeavesTheListOnItsTickAndTheOthersKeepTheirOrder) {

@@ -3,6 +3,8 @@
 // a command list, a transform stack and the libraries, bundled in a
 // RenderContext whose view is the 550 x 400 pixel stage.
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "core/display_object/display_object.hpp"
 #include "core/library/movie_library.hpp"
@@ -39,6 +41,13 @@ struct RenderFixture {
     std::vector<float> scales;
     for (const auto& shape : backend.shapes()) scales.push_back(shape.scale);
     return scales;
+  }
+  // The bitmap draws recorded at the list's top level, in order.
+  std::vector<render::RenderBitmap> bitmap_draws() const {
+    std::vector<render::RenderBitmap> out;
+    for (const auto& command : commands.commands())
+      if (const auto* bitmap = std::get_if<render::RenderBitmap>(&command)) out.push_back(*bitmap);
+    return out;
   }
 };
 

@@ -5,6 +5,7 @@
 // player lends one with every context it makes; code run outside a player
 // has none.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ class UiBackend;
 class AudioBackend;
 class AudioManager;
 struct DisplayContext;
+struct StreamContext;
 struct SystemInfo;
 struct UpdateContext;
 }  // namespace kestrune
@@ -159,6 +161,9 @@ public:
   virtual base::Result<void, std::string> load_bytes_into_loader(const LoaderLoad&, std::vector<std::uint8_t>) {
     return {};
   }
+  // Runs `f` over the player's net streams (status reports, downloads, the
+  // active list); nothing runs outside a player.
+  virtual void with_streams(const std::function<void(StreamContext&)>&) {}
   // Hands a URL to the navigator, which opens it outside the player.
   virtual void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationVariables>&) {}
 };

@@ -1,11 +1,14 @@
 #pragma once
-// Video: a display object showing the frames of an embedded video stream.
+// Video: a display object showing the frames of an embedded video stream,
+// or the last frame a net stream decoded.
 //
 // The library's prototype collects the stream's frames (as byte ranges of the
 // movie's data) while the movie preloads; every placed copy shares that map,
 // registers a stream of its own with the video back end, learns which frames
 // are keyframes, and decodes from the nearest usable frame up to the one its
 // ratio asks for. The decoded picture is drawn scaled to the declared size.
+// A net stream lives above the display list: the video sees it only as a
+// source of decoded frames.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,6 +18,7 @@
 #include <variant>
 
 #include "common/swf_movie.hpp"
+#include "gc/gc.hpp"
 #include "core/display_object/base.hpp"
 #include "core/runtime/backend/video.hpp"
 #include "render/backend.hpp"
@@ -38,9 +42,16 @@ struct EmbeddedVideo {
   std::map<std::uint32_t, VideoFrameRange> frames;
 };
 
+// What a video attached to a net stream shows: the stream's last decoded
+// frame, none before the first.
+class VideoFrameSource : public gc::Object {
+public:
+  virtual std::shared_ptr<const DecodedVideoFrame> latest_video_frame() const = 0;
+};
+
 // A decoded picture, registered with the renderer the first time it is drawn.
 struct VideoPicture {
-  DecodedVideoFrame pixels;
+  std::shared_ptr<const DecodedVideoFrame> pixels;
   std::optional<render::BitmapHandle> handle;
 };
 
@@ -49,8 +60,10 @@ struct VideoUninstantiated {
 };
 
 struct VideoDisplayData {
-  // None: the video shows nothing.
+  // The source: an embedded stream, a net stream, or neither (the video
+  // shows nothing). At most one is set.
   std::shared_ptr<EmbeddedVideo> embedded;
+  std::optional<gc::Gc<VideoFrameSource>> net_stream;
   std::variant<VideoUninstantiated, VideoStreamHandle> stream;
   std::set<std::uint32_t> keyframes;
   struct Decoded {
@@ -58,9 +71,15 @@ struct VideoDisplayData {
     std::shared_ptr<VideoPicture> picture;
   };
   std::optional<Decoded> decoded_frame;
+  // The net stream's frame last drawn, with its bitmap. Drawing writes it,
+  // and drawing reads the tree only.
+  mutable std::shared_ptr<VideoPicture> stream_picture;
   // A missing frame is reported once until a frame arrives again.
-  // Drawing writes it, and drawing reads the tree only.
   mutable bool missing_frame_reported = false;
+
+  void trace(gc::Tracer& tracer) const {
+    if (net_stream) tracer.trace(*net_stream);
+  }
 };
 
 namespace video {
@@ -68,6 +87,13 @@ namespace video {
 // Makes a library prototype the video of a DefineVideoStream character, of
 // the stream's declared size, with no frames yet.
 void define(gc::Mutation& mc, DisplayObject prototype, const swf::DefineVideoStream& definition);
+
+// A video of no size with no source, for `movie` (a script's new Video).
+DisplayObject new_empty(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie);
+
+// The video shows `stream` from now on: its current frame and cached
+// picture are dropped. Nothing for an object that is no video.
+void attach_net_stream(gc::Mutation& mc, DisplayObject video, gc::Gc<VideoFrameSource> stream);
 
 // Records a DefineVideoFrame tag on the prototype; a second tag for the same
 // frame warns "Duplicate frame {}" and replaces the first.

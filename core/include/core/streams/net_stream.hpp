@@ -21,6 +21,7 @@
 #include "common/shared_buffer.hpp"
 #include "core/display_object/display_object.hpp"
 #include "core/display_object/script_handle.hpp"
+#include "core/display_object/video.hpp"
 #include "core/loader/task.hpp"
 #include "core/runtime/backend/audio.hpp"
 #include "core/runtime/backend/navigator.hpp"
@@ -84,7 +85,8 @@ struct StatusPair {
   std::string_view value;
 };
 
-class NetStream final : public gc::Object {
+// A video attached to the stream shows its last decoded frame.
+class NetStream final : public VideoFrameSource {
 public:
   explicit NetStream(StreamScriptObject script_object)
       : script_object(script_object), playback(std::make_shared<StreamPlayback>()) {}
@@ -105,6 +107,7 @@ public:
   bool playing = false;
 
   void trace(gc::Tracer& tracer) const override;
+  std::shared_ptr<const DecodedVideoFrame> latest_video_frame() const override { return *last_frame.borrow(); }
 };
 
 using NetStreamHandle = gc::Gc<NetStream>;
@@ -126,6 +129,22 @@ void play(StreamContext& context, NetStreamHandle stream, std::optional<std::str
 // The bytes go to the current record's buffer (`bytes` is left empty); the
 // stream is activated and told "NetStream.Buffer.Full".
 void append_data(StreamContext& context, NetStreamHandle stream, std::vector<std::uint8_t>& bytes);
+// Stops advancing ("Pausing", "NetStream.Pause.Notify", also when paused
+// already); the stream stays in the active list.
+void pause(StreamContext& context, NetStreamHandle stream);
+// Advances again, listed as active; no report.
+void resume(StreamContext& context, NetStreamHandle stream);
+// Pauses a playing stream and resumes a paused one, without a report.
+void toggle_pause(StreamContext& context, NetStreamHandle stream);
+// The next tick seeks to `target_ms`; the stream is listed as active. With
+// `notify`, "Start Seeking {}" (the target in whole milliseconds, held to
+// 0 … 2^64 − 1) with "NetStream.SeekStart.Notify".
+void queue_seek(StreamContext& context, NetStreamHandle stream, double target_ms, bool notify);
+// The bytes received or appended so far, and the larger of that and the
+// announced length.
+std::size_t bytes_loaded(NetStreamHandle stream);
+std::size_t bytes_total(NetStreamHandle stream);
+
 // One status report to the stream's script object, pairs in order.
 void trigger_status_event(StreamContext& context, NetStreamHandle stream, std::span<const StatusPair> pairs);
 // The download of `request` into the stream's current playback record; the

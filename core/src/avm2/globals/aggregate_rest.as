@@ -165,6 +165,7 @@ include "flash/net/SharedObjectFlushStatus.as";
 include "flash/net/Responder.as";
 include "flash/net/NetConnection.as";
 include "flash/net/LocalConnection.as";
+include "flash/net/NetStream.as";
 include "flash/filters/BitmapFilter.as";
 include "flash/filters/BevelFilter.as";
 include "flash/filters/BlurFilter.as";

@@ -12,6 +12,7 @@
 #include "core/player/url_loads.hpp"
 #include "core/player/load_manager.hpp"
 #include "core/player/wiring/avm2_context.hpp"
+#include "core/player/wiring/stream_host.hpp"
 
 namespace kestrune::avm2 {
 
@@ -133,6 +134,10 @@ base::Result<void, std::string> UpdateServices::load_bytes_into_loader(const Loa
   auto done = table->load_bytes_into_loader(update_, load, std::move(bytes));
   if (!done) return std::unexpected(done.error().text());
   return {};
+}
+
+void UpdateServices::with_streams(const std::function<void(StreamContext&)>& f) {
+  streams_player::with_stream_context(update_, f);
 }
 
 void UpdateServices::navigate_to_url(const std::string& url, const std::string& target,

@@ -9,11 +9,16 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/events.hpp"
 #include "core/avm2/function.hpp"
+#include "core/avm2/domain.hpp"
+#include "core/avm2/net_stream_object.hpp"
+#include "core/avm2/stage_object.hpp"
+#include "core/display_object/render.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/stream_host.hpp"
 #include "as3_listener.hpp"
 #include "flv_writer.hpp"
 #include "player_fixture.hpp"
+#include "render_fixture.hpp"
 #include "short_tag_writer.hpp"
 
 namespace kestrune::avm2 {
@@ -88,6 +93,54 @@ TEST_F(NetStreamAvm2Test, ReportsArriveAsNetStatusEventsAndScriptDataAsClientCal
                                               "cue go", "NetStream.Buffer.Flush status",
                                               "NetStream.Buffer.Empty status", "NetStream.Seek.Notify status",
                                               "NetStream.Seek.Complete status Seek Complete -1"}));
+}
+
+// A script's Video attached to a script's NetStream holds the stream (the
+// only reference left after a collection, also after attaching null) and
+// draws its latest frame.
+TEST_F(NetStreamAvm2Test, AVideoKeepsAndDrawsTheStreamAttachedToIt) {
+  std::optional<gc::DynamicRoot<DisplayObjectNode>> kept;
+  player_.lock()->with_context([&](UpdateContext& update) {
+    Context cx = player_context(update, update.avm2.stage_domain);
+    const auto class_named = [&](const char* package, const char* name) {
+      const Namespace ns = Namespace::make(cx.mc, NamespaceKind::Namespace, cx.intern(package), kMaxApiVersion);
+      return Domain::get_defined_value(cx, *cx.avm2.builtins_domain, Multiname::qualified(ns, cx.intern(name)));
+    };
+    const auto connection = class_named("flash.net", "NetConnection")->construct({}, cx);
+    ASSERT_TRUE(connection.has_value());
+    const Value stream_args[] = {*connection};
+    const auto stream = class_named("flash.net", "NetStream")->construct(stream_args, cx);
+    ASSERT_TRUE(stream.has_value());
+    ASSERT_TRUE(NetStreamObject::from(*stream));
+    const Value size[] = {Value(32), Value(24)};
+    const auto video = class_named("flash.media", "Video")->construct(size, cx);
+    ASSERT_TRUE(video.has_value());
+    const Value attach[] = {*stream};
+    ASSERT_TRUE(video->call_public_method(cx.intern("attachNetStream"), attach, cx).has_value());
+    // Null is a reported stub that keeps the stream.
+    const Value none[] = {Value::null()};
+    ASSERT_TRUE(video->call_public_method(cx.intern("attachNetStream"), none, cx).has_value());
+    const auto object = StageObject::display_object_of(*video);
+    ASSERT_TRUE(object);
+    // Only the display object is kept: the stream lives on through it.
+    kept = update.dynamic_roots.stash(update.mc, object->node);
+  });
+  ASSERT_TRUE(kept);
+  player_.lock()->collect_all();
+  player_.lock()->with_context([&](UpdateContext& update) {
+    const auto node = update.dynamic_roots.fetch(update.mc, *kept);
+    const DisplayObject object{node->kind, node};
+    ASSERT_TRUE(object.get().video && object.get().video->net_stream);
+    const NetStreamHandle stream = object.get().video->net_stream->cast<kestrune::NetStream>();
+    *stream->last_frame.borrow_mut(update.mc, stream) = std::make_shared<const DecodedVideoFrame>(
+        DecodedVideoFrame{.width = 16, .height = 12, .rgba = std::vector<std::uint8_t>(16 * 12 * 4, 0xFF)});
+    kestrune::test::RenderFixture render;
+    kestrune::display_object::render(object, render.context, {});
+    const auto bitmaps = render.bitmap_draws();
+    ASSERT_EQ(bitmaps.size(), 1u) << render.dump();
+    EXPECT_EQ(bitmaps[0].transform.matrix.a, 2.0f);
+    EXPECT_EQ(bitmaps[0].transform.matrix.d, 2.0f);
+  });
 }
 
 }  // namespace net_stream_avm2_tests

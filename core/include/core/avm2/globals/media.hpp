@@ -1,6 +1,6 @@
 #pragma once
-// The natives of flash.media's Sound, SoundChannel, SoundMixer and
-// SoundTransform, and the sound transform of SimpleButton (which is the
+// The natives of flash.media's Sound, SoundChannel, SoundMixer,
+// SoundTransform and Video, and the sound transform of SimpleButton (which is the
 // mixer's).
 #include <span>
 
@@ -75,6 +75,12 @@ OSTREL_AVM2_NATIVE(get_sound_transform);
 OSTREL_AVM2_NATIVE(set_sound_transform);
 OSTREL_AVM2_NATIVE(stop);
 }  // namespace media::sound_channel
+
+namespace media::video {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+OSTREL_AVM2_NATIVE(init);
+OSTREL_AVM2_NATIVE(attach_net_stream);
+}  // namespace media::video
 
 namespace display::simple_button {
 using media::sound_mixer::get_sound_transform;

@@ -68,6 +68,21 @@ Result<Value> get_using_tls(Context& cx, Value receiver, std::span<const Value> 
 Result<Value> get_connected_proxy_type(Context& cx, Value receiver, std::span<const Value> args);
 }  // namespace net_connection
 
+namespace net_stream {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+Result<Value> play(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> pause(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> resume(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> toggle_pause(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> seek(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> append_bytes(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_time(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_bytes_loaded(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_bytes_total(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> get_client(Context& cx, Value receiver, std::span<const Value> args);
+Result<Value> set_client(Context& cx, Value receiver, std::span<const Value> args);
+}  // namespace net_stream
+
 namespace responder {
 Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
 Result<Value> init(Context& cx, Value receiver, std::span<const Value> args);

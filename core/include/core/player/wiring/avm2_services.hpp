@@ -61,6 +61,7 @@ public:
   void load_into_loader(const LoaderLoad& load, Request request) override;
   base::Result<void, std::string> load_bytes_into_loader(const LoaderLoad& load,
                                                          std::vector<std::uint8_t> bytes) override;
+  void with_streams(const std::function<void(StreamContext&)>& f) override;
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override;
 

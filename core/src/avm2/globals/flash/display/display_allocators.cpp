@@ -1,7 +1,8 @@
 // The instance allocators of flash.display::Sprite, Shape, Bitmap and
-// SimpleButton: every Sprite, MovieClip, Shape, Bitmap, SimpleButton and
-// every class bound to a library symbol that a script constructs gets its
-// display object here, before its constructor runs.
+// SimpleButton, and of flash.media::Video: every Sprite, MovieClip, Shape,
+// Bitmap, SimpleButton, Video and every class bound to a library symbol that
+// a script constructs gets its display object here, before its constructor
+// runs.
 #include "bitmap_data_seam.hpp"
 
 #include "base/log.hpp"
@@ -15,6 +16,7 @@
 #include "core/display_object/graphic.hpp"
 #include "core/display_object/movie_clip/movie_clip.hpp"
 #include "core/display_object/display_object.hpp"
+#include "core/display_object/video.hpp"
 #include "core/library/movie_library.hpp"
 
 namespace kestrune::avm2::globals::flash::display {
@@ -163,3 +165,13 @@ Result<Object> simple_button_allocator(Context& cx, gc::Gc<ClassObjectData> clas
 }  // namespace simple_button
 
 }  // namespace kestrune::avm2::globals::flash::display
+
+namespace kestrune::avm2::globals::flash::media::video {
+
+// A video of no size and no source until the constructor's init sizes it.
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object) {
+  return display::allocate_display(cx, class_object, cx.avm2.classes().video,
+                                   [&] { return kestrune::video::new_empty(cx.mc, display::calling_movie(cx)); });
+}
+
+}  // namespace kestrune::avm2::globals::flash::media::video
