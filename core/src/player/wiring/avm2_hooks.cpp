@@ -9,6 +9,7 @@
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/loader_info_object.hpp"
 #include "core/net_connection/net_connections.hpp"
+#include "core/socket/socket_events.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timer_closure.hpp"
 #include "core/player/wiring/avm2_context.hpp"
@@ -198,6 +199,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.call_avm2_timer) hooks.call_avm2_timer = call_avm2_timer;
   if (!hooks.flush_shared_objects) hooks.flush_shared_objects = flush_avm2_shared_objects;
   if (!hooks.update_net_connections) hooks.update_net_connections = ::kestrune::net_connection::update_connections;
+  if (!hooks.update_sockets) hooks.update_sockets = ::kestrune::socket::handle_socket_events;
   if (!hooks.display.run_abc_and_symbol_class)
     hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;
