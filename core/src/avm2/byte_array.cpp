@@ -66,7 +66,8 @@ std::uint64_t load_uint(std::span<const std::uint8_t> bytes, Endian endian) {
 
 void store_uint(std::uint64_t value, std::span<std::uint8_t> out, Endian endian) {
   const std::size_t width = out.size();
-  for (std::size_t i = 0; i < width; ++i) out[endian == Endian::Big ? width - 1 - i : i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < width; ++i)
+    out[endian == Endian::Big ? width - 1 - i : i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 }  // namespace byte_array

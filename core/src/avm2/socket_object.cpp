@@ -1,6 +1,5 @@
 #include "core/avm2/socket_object.hpp"
 
-
 namespace kestrune::avm2 {
 
 void SocketObjectData::trace(gc::Tracer& tracer) const {

@@ -72,10 +72,12 @@ bool SocketOutgoing::closed() const {
 }
 
 std::chrono::nanoseconds socket_timeout(std::uint32_t timeout_ms) {
-  return std::chrono::seconds(timeout_ms / 1000) + std::chrono::nanoseconds(std::uint64_t{timeout_ms % 1000} * 1'000'000);
+  return std::chrono::seconds(timeout_ms / 1000) +
+         std::chrono::nanoseconds(std::uint64_t{timeout_ms % 1000} * 1'000'000);
 }
 
-SocketHandle Sockets::connect(gc::Mutation& mc, SocketOwnerKind kind, NavigatorBackend& navigator, SocketConnect request) {
+SocketHandle Sockets::connect(gc::Mutation& mc, SocketOwnerKind kind, NavigatorBackend& navigator,
+                              SocketConnect request) {
   SocketEntry entry;
   entry.kind = kind;
   entry.target = std::move(request.target);

@@ -92,7 +92,8 @@ std::optional<std::vector<std::uint8_t>> next_message(UpdateContext& context, Re
   return message;
 }
 
-void deliver_data(UpdateContext& context, SocketHandle handle, const Owner& owner, const std::vector<std::uint8_t>& data) {
+void deliver_data(UpdateContext& context, SocketHandle handle, const Owner& owner,
+                  const std::vector<std::uint8_t>& data) {
   std::size_t buffered = 0;
   if (owner.kind == SocketOwnerKind::Avm1) {
     const avm1::Object target = avm1_owner(owner);

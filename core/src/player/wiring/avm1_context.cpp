@@ -80,8 +80,11 @@ std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, co
   gc::DynamicRootSet& roots = context_.dynamic_roots;
   auto record = roots.stash(context_.mc, payload->socket);
   const gc::Gc<gc::Object> owner = target.cell().as_gc();
-  SocketConnect request{roots.stash(context_.mc, owner), host, port,
-                        static_cast<std::uint32_t>(timeout.count()), previous,
+  SocketConnect request{roots.stash(context_.mc, owner),
+                        host,
+                        port,
+                        static_cast<std::uint32_t>(timeout.count()),
+                        previous,
                         [&roots, record](gc::Mutation& mc) {
                           gc::GcCell<XmlSocketRecord>(roots.fetch(mc, record)).borrow_mut(mc)->read_buffer.clear();
                         }};

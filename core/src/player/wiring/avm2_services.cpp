@@ -25,11 +25,11 @@ std::optional<SocketHandle> UpdateServices::connect_socket(Object owner, const s
   gc::DynamicRootSet& roots = update_.dynamic_roots;
   const gc::Gc<gc::Object> target = owner.ptr();
   auto socket = roots.stash(update_.mc, owner.ptr());
-  SocketConnect request{roots.stash(update_.mc, target), host, port, timeout_ms, previous,
-                        [&roots, socket](gc::Mutation& mc) {
-                          const Object object(ObjectKind::SocketObject, roots.fetch(mc, socket));
-                          SocketObject::from(object)->clear_buffers(mc);
-                        }};
+  SocketConnect request{
+      roots.stash(update_.mc, target), host, port, timeout_ms, previous, [&roots, socket](gc::Mutation& mc) {
+        const Object object(ObjectKind::SocketObject, roots.fetch(mc, socket));
+        SocketObject::from(object)->clear_buffers(mc);
+      }};
   return update_.sockets.connect_avm2(update_.mc, update_.navigator, std::move(request));
 }
 

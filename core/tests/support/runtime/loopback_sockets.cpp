@@ -103,8 +103,8 @@ void LoopbackNavigator::connect_socket(const std::string& host, std::uint16_t po
       if (fd >= 0) ::close(fd);
       return;
     }
-    sender.send(SocketAction{SocketAction::Kind::Connect, handle,
-                             fd >= 0 ? ConnectionState::Connected : ConnectionState::Failed, {}});
+    sender.send(SocketAction{
+        SocketAction::Kind::Connect, handle, fd >= 0 ? ConnectionState::Connected : ConnectionState::Failed, {}});
     if (fd >= 0) run_connection(fd, handle, outgoing, sender, stopping_);
   });
 }

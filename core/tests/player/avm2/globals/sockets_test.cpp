@@ -34,7 +34,9 @@ constexpr const char* kMovie = "as3_embed/bin/as3_embed_classes.flex.swf";
 
 std::vector<std::string>* g_heard = nullptr;
 
-std::string text_of(Context& cx, Value v) { return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string(); }
+std::string text_of(Context& cx, Value v) {
+  return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
+}
 
 // "type", then the counts of socketData and the errorID and text of ioError.
 Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
@@ -46,7 +48,8 @@ Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
       line += " " + std::to_string(static_cast<long long>(OSTREL_TRY(property(count)).as_f64(cx).value()));
   }
   if (line == "ioError")
-    line += " " + std::to_string(OSTREL_TRY(property("errorID")).expect_i32()) + " " + text_of(cx, OSTREL_TRY(property("text")));
+    line += " " + std::to_string(OSTREL_TRY(property("errorID")).expect_i32()) + " " +
+            text_of(cx, OSTREL_TRY(property("text")));
   g_heard->push_back(line);
   return Value();
 }
@@ -85,7 +88,8 @@ public:
     return false;
   }
   void report(SocketAction action) {
-    player_.lock()->with_context([&](UpdateContext& update) { update.sockets.channel().sender().send(std::move(action)); });
+    player_.lock()->with_context(
+        [&](UpdateContext& update) { update.sockets.channel().sender().send(std::move(action)); });
   }
   std::size_t entries() {
     std::size_t n = 0;
@@ -276,7 +280,8 @@ TEST_F(ConnectedSocket, TextReads) {
   // The cut comes before the decoding: the one byte left is no UTF-16 unit.
   EXPECT_EQ(read({'A', 0, 'B'}, "readMultiByte", {Value(3), utf16}), "\xEF\xBF\xBD");
   EXPECT_EQ(read({'A', 0, 'B', 0}, "readMultiByte", {Value(4), utf16}), "\xEF\xBF\xBD");
-  EXPECT_EQ(read({'h', 'i', 0xE2, 0x82, 0xAC}, "readMultiByte", {Value(5), utf16}), "\xE6\xA5\xA8\xE8\x8B\xA2\xEF\xBF\xBD");
+  EXPECT_EQ(read({'h', 'i', 0xE2, 0x82, 0xAC}, "readMultiByte", {Value(5), utf16}),
+            "\xE6\xA5\xA8\xE8\x8B\xA2\xEF\xBF\xBD");
   // A mark chooses the encoding; a null label is an unknown one, so UTF-8.
   EXPECT_EQ(read({0xEF, 0xBB, 0xBF, 'h', 'i'}, "readMultiByte", {Value(5), utf16}), "hi");
   EXPECT_EQ(read({'h', 'i', 0xE2, 0x82, 0xAC}, "readMultiByte", {Value(5), Value::null()}), "hi\xE2\x82\xAC");
@@ -289,12 +294,15 @@ TEST_F(ConnectedSocket, WritesCollectUntilFlush) {
     ASSERT_TRUE(call(cx, socket, "writeUTF", {Value(cx.intern("ok"))}).has_value());
     ASSERT_TRUE(call(cx, socket, "writeBoolean", {Value(true)}).has_value());
     // UTF-16 labels write UTF-8 on a socket.
-    ASSERT_TRUE(call(cx, socket, "writeMultiByte", {Value(AvmString::new_utf8(cx.mc, "\xC3\xA9")), Value(cx.intern("utf-16be"))}).has_value());
+    ASSERT_TRUE(call(cx, socket, "writeMultiByte",
+                     {Value(AvmString::new_utf8(cx.mc, "\xC3\xA9")), Value(cx.intern("utf-16be"))})
+                    .has_value());
     ASSERT_TRUE(call(cx, socket, "writeFloat", {Value(1.5)}).has_value());
   });
   EXPECT_TRUE(sent().empty());
   world.in_movie([&](Context& cx) { ASSERT_TRUE(call(cx, socket, "flush").has_value()); });
-  EXPECT_EQ(sent(), (std::vector<std::uint8_t>{'n', 'u', 'l', 'l', 1, 2, 0, 2, 'o', 'k', 1, 0xC3, 0xA9, 0x3F, 0xC0, 0, 0}));
+  EXPECT_EQ(sent(),
+            (std::vector<std::uint8_t>{'n', 'u', 'l', 'l', 1, 2, 0, 2, 'o', 'k', 1, 0xC3, 0xA9, 0x3F, 0xC0, 0, 0}));
   world.in_movie([&](Context& cx) { ASSERT_TRUE(call(cx, socket, "flush").has_value()); });
   EXPECT_TRUE(sent().empty());
   world.in_movie([&](Context& cx) {

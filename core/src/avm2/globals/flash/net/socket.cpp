@@ -165,7 +165,9 @@ Result<Value> set_object_encoding(Context& cx, Value receiver, std::span<const V
   return Value();
 }
 
-Result<Value> read_boolean(Context& cx, Value r, std::span<const Value>) { return read_number(cx, r, NumberForm::Boolean); }
+Result<Value> read_boolean(Context& cx, Value r, std::span<const Value>) {
+  return read_number(cx, r, NumberForm::Boolean);
+}
 Result<Value> read_byte(Context& cx, Value r, std::span<const Value>) { return read_number(cx, r, NumberForm::Byte); }
 Result<Value> read_unsigned_byte(Context& cx, Value r, std::span<const Value>) {
   return read_number(cx, r, NumberForm::UnsignedByte);
@@ -179,16 +181,22 @@ Result<Value> read_unsigned_int(Context& cx, Value r, std::span<const Value>) {
   return read_number(cx, r, NumberForm::UnsignedInt);
 }
 Result<Value> read_float(Context& cx, Value r, std::span<const Value>) { return read_number(cx, r, NumberForm::Float); }
-Result<Value> read_double(Context& cx, Value r, std::span<const Value>) { return read_number(cx, r, NumberForm::Double); }
+Result<Value> read_double(Context& cx, Value r, std::span<const Value>) {
+  return read_number(cx, r, NumberForm::Double);
+}
 
 Result<Value> write_boolean(Context& cx, Value r, std::span<const Value> a) {
   return write_number(cx, r, NumberForm::Boolean, arg(a, 0));
 }
-Result<Value> write_byte(Context& cx, Value r, std::span<const Value> a) { return write_number(cx, r, NumberForm::Byte, arg(a, 0)); }
+Result<Value> write_byte(Context& cx, Value r, std::span<const Value> a) {
+  return write_number(cx, r, NumberForm::Byte, arg(a, 0));
+}
 Result<Value> write_short(Context& cx, Value r, std::span<const Value> a) {
   return write_number(cx, r, NumberForm::Short, arg(a, 0));
 }
-Result<Value> write_int(Context& cx, Value r, std::span<const Value> a) { return write_number(cx, r, NumberForm::Int, arg(a, 0)); }
+Result<Value> write_int(Context& cx, Value r, std::span<const Value> a) {
+  return write_number(cx, r, NumberForm::Int, arg(a, 0));
+}
 Result<Value> write_unsigned_int(Context& cx, Value r, std::span<const Value> a) {
   return write_number(cx, r, NumberForm::UnsignedInt, arg(a, 0));
 }
@@ -261,7 +269,8 @@ Result<Value> read_bytes(Context& cx, Value receiver, std::span<const Value> arg
 Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
   const SocketObject socket = OSTREL_TRY(connected_self(cx, receiver));
   const std::vector<std::uint8_t> buffered = socket.peek_all();
-  const auto version = socket.state().object_encoding == 3 ? kestrune::amf::Version::Amf3 : kestrune::amf::Version::Amf0;
+  const auto version = socket.state().object_encoding == 3 ? kestrune::amf::Version::Amf3
+                                                           : kestrune::amf::Version::Amf0;
   kestrune::amf::Reader reader(buffered);
   const auto node = reader.read(version);
   if (!node) return std::unexpected(Error::internal_from_str("Error: Invalid object"));
@@ -319,7 +328,8 @@ Result<Value> write_bytes(Context& cx, Value receiver, std::span<const Value> ar
 
 Result<Value> write_object(Context& cx, Value receiver, std::span<const Value> args) {
   const SocketObject socket = OSTREL_TRY(connected_self(cx, receiver));
-  const auto version = socket.state().object_encoding == 3 ? kestrune::amf::Version::Amf3 : kestrune::amf::Version::Amf0;
+  const auto version = socket.state().object_encoding == 3 ? kestrune::amf::Version::Amf3
+                                                           : kestrune::amf::Version::Amf0;
   avm2::amf::WriteTable table;
   const avm2::amf::ValueRef node = OSTREL_TRY(avm2::amf::serialize_value(cx, arg(args, 0), version, table));
   const auto bytes = kestrune::amf::encode(*node, version);

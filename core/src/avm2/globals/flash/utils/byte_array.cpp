@@ -168,23 +168,41 @@ Result<Value> clear(Context& cx, Value receiver, std::span<const Value>) {
   return Value();
 }
 
-Result<Value> read_boolean(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Boolean); }
+Result<Value> read_boolean(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Boolean);
+}
 
-Result<Value> read_byte(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Byte); }
+Result<Value> read_byte(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Byte);
+}
 
-Result<Value> read_unsigned_byte(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::UnsignedByte); }
+Result<Value> read_unsigned_byte(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::UnsignedByte);
+}
 
-Result<Value> read_short(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Short); }
+Result<Value> read_short(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Short);
+}
 
-Result<Value> read_unsigned_short(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::UnsignedShort); }
+Result<Value> read_unsigned_short(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::UnsignedShort);
+}
 
-Result<Value> read_int(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Int); }
+Result<Value> read_int(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Int);
+}
 
-Result<Value> read_unsigned_int(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::UnsignedInt); }
+Result<Value> read_unsigned_int(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::UnsignedInt);
+}
 
-Result<Value> read_float(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Float); }
+Result<Value> read_float(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Float);
+}
 
-Result<Value> read_double(Context& cx, Value receiver, std::span<const Value>) { return read_number(cx, receiver, NumberForm::Double); }
+Result<Value> read_double(Context& cx, Value receiver, std::span<const Value>) {
+  return read_number(cx, receiver, NumberForm::Double);
+}
 
 Result<Value> write_boolean(Context& cx, Value receiver, std::span<const Value> args) {
   return write_number(cx, receiver, NumberForm::Boolean, arg(args, 0));

@@ -33,7 +33,17 @@ inline Value uint_value(std::uint32_t n) {
 
 // The numbers the data readers and writers move (ByteArray and Socket
 // alike): how many bytes each takes, and its script value.
-enum class NumberForm : std::uint8_t { Boolean, Byte, UnsignedByte, Short, UnsignedShort, Int, UnsignedInt, Float, Double };
+enum class NumberForm : std::uint8_t {
+  Boolean,
+  Byte,
+  UnsignedByte,
+  Short,
+  UnsignedShort,
+  Int,
+  UnsignedInt,
+  Float,
+  Double
+};
 
 constexpr std::uint32_t width_of(NumberForm form) {
   switch (form) {

@@ -63,7 +63,6 @@ const charset::Encoding& sniff(const charset::Encoding& named, std::span<const s
   return named;
 }
 
-
 Result<Value> read_utf(Context& cx, Value receiver, std::span<const Value>) {
   const ByteArrayObject array = self(receiver);
   auto storage = storage_mut(cx, array);
