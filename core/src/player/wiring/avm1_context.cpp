@@ -80,12 +80,12 @@ std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, co
   gc::DynamicRootSet& roots = context_.dynamic_roots;
   auto record = roots.stash(context_.mc, payload->socket);
   const gc::Gc<gc::Object> owner = target.cell().as_gc();
-  SocketConnect request{roots.stash(context_.mc, owner),
-                        host,
-                        port,
-                        static_cast<std::uint32_t>(timeout.count()),
-                        previous,
-                        [&roots, record](gc::Mutation& mc) {
+  SocketConnect request{.target = roots.stash(context_.mc, owner),
+                        .host = host,
+                        .port = port,
+                        .timeout_ms = static_cast<std::uint32_t>(timeout.count()),
+                        .previous = previous,
+                        .release = [&roots, record](gc::Mutation& mc) {
                           gc::GcCell<XmlSocketRecord>(roots.fetch(mc, record)).borrow_mut(mc)->read_buffer.clear();
                         }};
   return context_.sockets.connect_avm1(context_.mc, context_.navigator, std::move(request));

@@ -24,12 +24,16 @@ std::optional<SocketHandle> UpdateServices::connect_socket(Object owner, const s
   if (!SocketObject::from(owner)) return std::nullopt;
   gc::DynamicRootSet& roots = update_.dynamic_roots;
   const gc::Gc<gc::Object> target = owner.ptr();
-  auto socket = roots.stash(update_.mc, owner.ptr());
-  SocketConnect request{
-      roots.stash(update_.mc, target), host, port, timeout_ms, previous, [&roots, socket](gc::Mutation& mc) {
-        const Object object(ObjectKind::SocketObject, roots.fetch(mc, socket));
-        SocketObject::from(object)->clear_buffers(mc);
-      }};
+  auto root = roots.stash(update_.mc, target);
+  SocketConnect request{.target = root,
+                        .host = host,
+                        .port = port,
+                        .timeout_ms = timeout_ms,
+                        .previous = previous,
+                        .release = [&roots, root](gc::Mutation& mc) {
+                          const Object object(ObjectKind::SocketObject, roots.fetch(mc, root).cast<ObjectBase>());
+                          SocketObject::from(object)->clear_buffers(mc);
+                        }};
   return update_.sockets.connect_avm2(update_.mc, update_.navigator, std::move(request));
 }
 
