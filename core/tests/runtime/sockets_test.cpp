@@ -8,6 +8,7 @@
 #include "core/runtime/backend/navigator.hpp"
 #include "core/runtime/sockets.hpp"
 #include "gc/arena.hpp"
+#include "loopback_sockets.hpp"
 
 namespace kestrune {
 namespace {
@@ -21,23 +22,6 @@ struct Root {
   void trace(gc::Tracer& tracer) const { roots.trace(tracer); }
 };
 
-// Remembers what each connect was asked, answers nothing.
-class RecordingNavigator final : public NullNavigatorBackend {
-public:
-  struct Connect {
-    std::string host;
-    std::uint16_t port;
-    std::chrono::nanoseconds timeout;
-    SocketHandle handle;
-    std::shared_ptr<SocketOutgoing> outgoing;
-  };
-  void connect_socket(const std::string& host, std::uint16_t port, std::chrono::nanoseconds timeout,
-                      SocketHandle handle, std::shared_ptr<SocketOutgoing> outgoing,
-                      const SocketActionChannel::Sender&) override {
-    connects.push_back({host, port, timeout, handle, std::move(outgoing)});
-  }
-  std::vector<Connect> connects;
-};
 
 class SocketsTest : public ::testing::Test {
 protected:
@@ -51,7 +35,7 @@ protected:
   }
 
   gc::Arena<Root> arena{[](gc::Mutation&) { return Root{}; }};
-  RecordingNavigator navigator;
+  testing::HoldingNavigator navigator;
   Sockets sockets;
   int released = 0;
 };

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "as3_calls.hpp"
 #include "as3_listener.hpp"
 #include "core/amf/codec.hpp"
 #include "core/avm2/byte_array.hpp"
@@ -105,21 +106,10 @@ private:
   kestrune::testing::TestPlayer player_;
 };
 
-Value make_named(Context& cx, const std::string& name, std::vector<Value> args = {}) {
-  const Value qualified(AvmString::new_utf8(cx.mc, name));
-  const Value cls = globals::flash::utils::get_definition_by_name(cx, Value(), std::span(&qualified, 1)).value();
-  auto made = cls.construct(args, cx);
-  EXPECT_TRUE(made.has_value()) << name;
-  return made ? *made : Value();
-}
+using kestrune::testing::as3::call;
+using kestrune::testing::as3::make_named;
 
-Result<Value> call(Context& cx, Value receiver, std::string_view method, std::vector<Value> args = {}) {
-  return receiver.call_public_method(cx.intern(method), args, cx);
-}
-
-Result<Value> get(Context& cx, Value receiver, const char* name) {
-  return receiver.get_property(cx.public_name(cx.intern(name)), cx);
-}
+using kestrune::testing::as3::get;
 
 Result<void> put(Context& cx, Value receiver, const char* name, Value value) {
   return receiver.set_property(cx.public_name(cx.intern(name)), value, cx);
