@@ -171,13 +171,18 @@ std::vector<std::uint8_t> read_fixture(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The expected messages: each zero-ended run of the bytes, as text.
+// The expected messages: each zero-ended run of the bytes, read as lenient
+// UTF-8 the way every received text is, as trace writes it.
 Traces messages_of(const std::vector<std::uint8_t>& bytes) {
   Traces out;
   auto start = bytes.begin();
   for (auto at = bytes.begin(); at != bytes.end(); ++at) {
     if (*at != 0) continue;
-    out.push_back("data [" + std::string(start, at) + "]");
+    const wstr::WString text = wstr::WString::from_utf8_bytes_parts(std::span(start, at));
+    std::string line = "data [" + std::string(text.as_wstr().to_utf8_lossy().view()) + "]";
+    // trace writes a carriage return as a line feed.
+    std::replace(line.begin(), line.end(), '\r', '\n');
+    out.push_back(std::move(line));
     start = at + 1;
   }
   return out;
@@ -194,15 +199,11 @@ TEST(XmlSocketEvents, ARealFileOverLoopbackGivesOneMessagePerZeroEndedRun) {
   scene.connect("127.0.0.1", server.port());
   const Traces runs = messages_of(file);
   ASSERT_GT(runs.size(), 1u);
-  // Message text is UTF-8 read leniently: compare the ASCII-only runs only.
-  Traces heard = tick_until(scene, 1 + runs.size());
-  ASSERT_EQ(heard.size(), 1 + runs.size());
-  EXPECT_EQ(heard[0], "connect true");
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::string& message = runs[i];
-    if (std::all_of(message.begin(), message.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
-      EXPECT_EQ(heard[1 + i], message) << i;
-  }
+  Traces expected{"connect true"};
+  expected.insert(expected.end(), runs.begin(), runs.end());
+  const Traces heard = tick_until(scene, expected.size());
+  ASSERT_EQ(heard.size(), expected.size());
+  for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], expected[i]) << "message " << i;
   // The bytes after the file's last zero were kept: the echo of "ping" and
   // its zero completes them into one message.
   ASSERT_NE(file.back(), 0);
