@@ -84,6 +84,8 @@ void run_connection(int fd, SocketHandle handle, const std::shared_ptr<SocketOut
     sender.send(SocketAction{SocketAction::Kind::Data, handle, ConnectionState::Connected,
                              std::vector<std::uint8_t>(buffer, buffer + n)});
   }
+  // Bytes the script sends from now on have nowhere to go.
+  outgoing->close();
   ::close(fd);
 }
 
