@@ -1,6 +1,7 @@
 #pragma once
 // Script-side calls for the AS3 player tests: a new instance of a class by
-// its qualified name, a public method call and a public property read.
+// its qualified name, a public method call, a public property read and a
+// value's text.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -25,6 +26,11 @@ inline avm2::Value make_named(avm2::Context& cx, const std::string& name, std::v
 inline avm2::Result<avm2::Value> call(avm2::Context& cx, avm2::Value receiver, std::string_view method,
                                       std::vector<avm2::Value> args = {}) {
   return receiver.call_public_method(cx.intern(method), args, cx);
+}
+
+// A value's String conversion, as UTF-8.
+inline std::string text_of(avm2::Context& cx, avm2::Value v) {
+  return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
 }
 
 inline avm2::Result<avm2::Value> get(avm2::Context& cx, avm2::Value receiver, const char* name) {

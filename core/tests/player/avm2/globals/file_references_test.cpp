@@ -67,9 +67,7 @@ std::vector<std::string>* g_heard = nullptr;
 const ScriptedFileUi* g_ui = nullptr;
 std::function<std::string()> g_probe;
 
-std::string text_of(Context& cx, Value v) {
-  return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
-}
+using kestrune::testing::as3::text_of;
 
 // "type", the byte counts of a progress, the errorID of an ioError, the
 // dialogs closed by then and what the probe saw.

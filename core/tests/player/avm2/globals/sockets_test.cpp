@@ -35,9 +35,7 @@ constexpr const char* kMovie = "as3_embed/bin/as3_embed_classes.flex.swf";
 
 std::vector<std::string>* g_heard = nullptr;
 
-std::string text_of(Context& cx, Value v) {
-  return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
-}
+using kestrune::testing::as3::text_of;
 
 // "type", then the counts of socketData and the errorID and text of ioError.
 Result<Value> record_event(Context& cx, Value, std::span<const Value> args) {
