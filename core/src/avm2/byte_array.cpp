@@ -52,16 +52,30 @@ StorageOutcome ByteArrayStorage::read(std::uint32_t n, std::span<const std::uint
   return StorageOutcome::Ok;
 }
 
+namespace byte_array {
+
+std::uint64_t load_uint(std::span<const std::uint8_t> bytes, Endian endian) {
+  std::uint64_t value = 0;
+  if (endian == Endian::Big) {
+    for (std::uint8_t b : bytes) value = value << 8 | b;
+  } else {
+    for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | bytes[i];
+  }
+  return value;
+}
+
+void store_uint(std::uint64_t value, std::span<std::uint8_t> out, Endian endian) {
+  const std::size_t width = out.size();
+  for (std::size_t i = 0; i < width; ++i)
+    out[endian == Endian::Big ? width - 1 - i : i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace byte_array
+
 StorageOutcome ByteArrayStorage::read_uint(std::uint32_t width, std::uint64_t& out) {
   std::span<const std::uint8_t> data;
   if (const StorageOutcome read_ok = read(width, data); read_ok != StorageOutcome::Ok) return read_ok;
-  std::uint64_t value = 0;
-  if (endian == Endian::Big) {
-    for (std::uint8_t b : data) value = value << 8 | b;
-  } else {
-    for (std::size_t i = width; i-- > 0;) value = value << 8 | data[i];
-  }
-  out = value;
+  out = byte_array::load_uint(data, endian);
   return StorageOutcome::Ok;
 }
 
@@ -75,10 +89,7 @@ StorageOutcome ByteArrayStorage::write_bytes(std::span<const std::uint8_t> data,
 
 StorageOutcome ByteArrayStorage::write_uint(std::uint64_t value, std::uint32_t width, const StorageGrowth& growth) {
   std::uint8_t data[8];
-  for (std::uint32_t i = 0; i < width; ++i) {
-    const std::uint8_t b = static_cast<std::uint8_t>(value >> (8 * i));
-    data[endian == Endian::Big ? width - 1 - i : i] = b;
-  }
+  byte_array::store_uint(value, std::span(data, width), endian);
   return write_bytes(std::span<const std::uint8_t>(data, width), growth);
 }
 

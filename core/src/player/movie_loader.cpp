@@ -519,7 +519,7 @@ Step replace_root(UpdateContext& context, LoaderHandle handle, std::shared_ptr<c
       });
     }
   }
-  context.sockets.close_all();
+  context.sockets.close_all(context.mc);
   while (context.timers.pop_earliest()) {
   }
   context.hooks.set_root_movie(context, std::move(movie));

@@ -192,7 +192,8 @@ public:
   }
   void load_vars(Object target, Request request) override { loads.push_back({target, std::move(request)}); }
   std::optional<SocketHandle> connect_xml_socket(Object, const std::string& host, std::uint16_t port,
-                                                 std::chrono::milliseconds timeout) override {
+                                                 std::chrono::milliseconds timeout,
+                                                 std::optional<SocketHandle>) override {
     connects.push_back({host, port, timeout});
     return SocketHandle{SlotKey{static_cast<std::uint32_t>(connects.size()), 1}};
   }

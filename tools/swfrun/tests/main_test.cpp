@@ -553,6 +553,15 @@ TEST(Swfrun, TheLocalConnectionsMovieMatchesItsExpectedText) {
   EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "LocalConnections.txt"));
 }
 
+// Socket under the navigator that refuses every connection: a new socket's
+// state, the errors before a connection, one "ioError" per connect in a
+// later update.
+TEST(Swfrun, TheSocketsMovieMatchesItsExpectedText) {
+  const ToolRun run = run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Sockets.swf"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "Sockets.txt"));
+}
+
 // TextFormat's conversions, TextField, StyleSheet, StaticText and Font over
 // objects made by script, and fields placed by a timeline.
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {

@@ -91,10 +91,12 @@ public:
   // Fetches a text for the object's onHTTPStatus and onData (LoadVars, XML).
   virtual void load_vars(Object target, Request request) {}
   // An XMLSocket's socket: a new entry of the socket table for `target`,
-  // which the navigator is asked to connect; none where there are no
-  // sockets. Sending queues bytes on a live entry; closing removes it.
+  // which the navigator is asked to connect, replacing the entry of
+  // `previous`; none where there are no sockets. Sending offers bytes to a
+  // live entry's connection; closing removes the entry.
   virtual std::optional<SocketHandle> connect_xml_socket(Object target, const std::string& host, std::uint16_t port,
-                                                         std::chrono::milliseconds timeout) {
+                                                         std::chrono::milliseconds timeout,
+                                                         std::optional<SocketHandle> previous) {
     return std::nullopt;
   }
   virtual void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) {}

@@ -23,6 +23,12 @@ enum class Endian : std::uint8_t { Big, Little };
 
 enum class StorageOutcome : std::uint8_t { Ok, EndOfFile, Range, OutOfMemory };
 
+namespace byte_array {
+// The unsigned number the bytes (at most 8) hold in that order, and back.
+std::uint64_t load_uint(std::span<const std::uint8_t> bytes, Endian endian);
+void store_uint(std::uint64_t value, std::span<std::uint8_t> out, Endian endian);
+}  // namespace byte_array
+
 // Who may refuse a longer buffer: the per-array cap and, inside a player,
 // the arena's memory budget.
 struct StorageGrowth {

@@ -107,6 +107,19 @@ public:
   virtual NetConnectionHost& net_connections() = 0;
   // The player's table of local connections.
   virtual LocalConnectionHost& local_connections() = 0;
+  // ----- sockets -----
+  // A new entry of the player's socket table for the Socket `owner`, which
+  // the navigator is asked to connect, replacing the entry of `previous`;
+  // none where there are no sockets.
+  virtual std::optional<SocketHandle> connect_socket(Object, const std::string&, std::uint16_t, std::uint32_t,
+                                                     std::optional<SocketHandle>) {
+    return std::nullopt;
+  }
+  // Whether the handle names a live entry whose connection succeeded.
+  virtual bool socket_connected(SocketHandle) const { return false; }
+  virtual void send_socket(SocketHandle, std::vector<std::uint8_t>) {}
+  virtual void close_socket(SocketHandle) {}
+
   // The URL of the page the host shows the player in; none without one.
   virtual const std::optional<std::string>& page_url() const = 0;
   virtual render::ViewportDimensions viewport() const = 0;

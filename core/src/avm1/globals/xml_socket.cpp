@@ -67,8 +67,9 @@ Result<Value> connect(Activation& activation, Object self, std::span<const Value
     // Truncated and taken modulo 65536 (the low half of ToUint32).
     const auto port = static_cast<std::uint16_t>(args::to_uint32(OSTREL_TRY(args::at(args, 1).to_number(activation))));
     const auto timeout = std::chrono::milliseconds(r.borrow()->timeout_ms);
+    const auto previous = r.borrow()->handle;
     const auto handle = activation.context().player.connect_xml_socket(
-        self, host.as_wstr().to_utf8_lossy().into_string(), port, timeout);
+        self, host.as_wstr().to_utf8_lossy().into_string(), port, timeout, previous);
     if (handle) r.borrow_mut(activation.mc())->handle = handle;
     return Value(true);
   });

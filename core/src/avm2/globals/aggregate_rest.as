@@ -152,6 +152,7 @@ include "flash/net/URLLoaderDataFormat.as";
 include "flash/net/URLLoader.as";
 include "flash/net/navigateToURL.as";
 include "flash/net/XMLSocket.as";
+include "flash/net/Socket.as";
 include "flash/net/registerClassAlias.as";
 include "flash/net/getClassByAlias.as";
 include "flash/net/IDynamicPropertyOutput.as";

@@ -4,6 +4,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/avm1/xml/xml_socket_record.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/library/movie_library.hpp"
@@ -72,10 +73,22 @@ void UpdateServices::load_vars(Object target, Request request) {
 }
 
 std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, const std::string& host,
-                                                               std::uint16_t port, std::chrono::milliseconds timeout) {
-  gc::Gc<gc::Object> object = target.cell().as_gc();
-  return context_.sockets.connect_avm1(context_.navigator, context_.dynamic_roots.stash(context_.mc, object), host,
-                                       port, timeout);
+                                                               std::uint16_t port, std::chrono::milliseconds timeout,
+                                                               std::optional<SocketHandle> previous) {
+  const auto* payload = target.native().get<native::XmlSocket>();
+  if (!payload) return std::nullopt;
+  gc::DynamicRootSet& roots = context_.dynamic_roots;
+  auto record = roots.stash(context_.mc, payload->socket);
+  const gc::Gc<gc::Object> owner = target.cell().as_gc();
+  SocketConnect request{.target = roots.stash(context_.mc, owner),
+                        .host = host,
+                        .port = port,
+                        .timeout_ms = static_cast<std::uint32_t>(timeout.count()),
+                        .previous = previous,
+                        .release = [&roots, record](gc::Mutation& mc) {
+                          gc::GcCell<XmlSocketRecord>(roots.fetch(mc, record)).borrow_mut(mc)->read_buffer.clear();
+                        }};
+  return context_.sockets.connect_avm1(context_.mc, context_.navigator, std::move(request));
 }
 
 void UpdateServices::unload_movie(DisplayHandle clip) {

@@ -10,6 +10,7 @@
 #include "core/avm2/loader_info_object.hpp"
 #include "core/local_connection/local_connections.hpp"
 #include "core/net_connection/net_connections.hpp"
+#include "core/socket/socket_events.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/avm2/timer_closure.hpp"
 #include "core/player/wiring/avm2_context.hpp"
@@ -201,6 +202,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.update_net_connections) hooks.update_net_connections = ::kestrune::net_connection::update_connections;
   if (!hooks.update_local_connections)
     hooks.update_local_connections = ::kestrune::local_connection::update_connections;
+  if (!hooks.update_sockets) hooks.update_sockets = ::kestrune::socket::handle_socket_events;
   if (!hooks.display.run_abc_and_symbol_class)
     hooks.display.run_abc_and_symbol_class = movie_clip::run_abc_and_symbol_class;
   if (!hooks.display.dispatch_event) hooks.display.dispatch_event = dispatch_display_event;

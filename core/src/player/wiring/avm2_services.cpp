@@ -13,10 +13,38 @@
 #include "core/player/load_manager.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/stream_host.hpp"
+#include "core/avm2/socket_object.hpp"
 
 namespace kestrune::avm2 {
 
 Avm2& UpdateServices::avm2() { return update_.avm2; }
+
+std::optional<SocketHandle> UpdateServices::connect_socket(Object owner, const std::string& host, std::uint16_t port,
+                                                           std::uint32_t timeout_ms,
+                                                           std::optional<SocketHandle> previous) {
+  if (!SocketObject::from(owner)) return std::nullopt;
+  gc::DynamicRootSet& roots = update_.dynamic_roots;
+  const gc::Gc<gc::Object> target = owner.ptr();
+  auto root = roots.stash(update_.mc, target);
+  SocketConnect request{.target = root,
+                        .host = host,
+                        .port = port,
+                        .timeout_ms = timeout_ms,
+                        .previous = previous,
+                        .release = [&roots, root](gc::Mutation& mc) {
+                          const Object object(ObjectKind::SocketObject, roots.fetch(mc, root).cast<ObjectBase>());
+                          SocketObject::from(object)->clear_buffers(mc);
+                        }};
+  return update_.sockets.connect_avm2(update_.mc, update_.navigator, std::move(request));
+}
+
+bool UpdateServices::socket_connected(SocketHandle handle) const { return update_.sockets.is_connected(handle); }
+
+void UpdateServices::send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) {
+  update_.sockets.send(handle, std::move(bytes));
+}
+
+void UpdateServices::close_socket(SocketHandle handle) { update_.sockets.close(update_.mc, handle); }
 
 Context UpdateServices::context(std::optional<gc::Gc<Domain>> domain) { return player_context(update_, domain); }
 

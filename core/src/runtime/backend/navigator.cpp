@@ -53,8 +53,9 @@ void NullNavigatorBackend::spawn_future(loader::LoaderTask task) {
   spawner_.spawn(loader::log_task_errors(std::move(task)));
 }
 
-void NullNavigatorBackend::connect_socket(const std::string&, std::uint16_t, std::chrono::milliseconds,
-                                          SocketHandle handle, const SocketActionChannel::Sender& sender) {
+void NullNavigatorBackend::connect_socket(const std::string&, std::uint16_t, std::chrono::nanoseconds,
+                                          SocketHandle handle, std::shared_ptr<SocketOutgoing>,
+                                          const SocketActionChannel::Sender& sender) {
   sender.send(SocketAction{SocketAction::Kind::Connect, handle, ConnectionState::Failed, {}});
 }
 

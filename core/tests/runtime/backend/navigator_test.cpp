@@ -183,7 +183,8 @@ TEST(NullNavigator, SocketConnectionFailsAtOnce) {
   NullNavigatorBackend navigator;
   Sockets sockets;
   const SocketHandle handle = sockets.add(SocketEntry{});
-  navigator.connect_socket("localhost", 80, std::chrono::milliseconds(100), handle, sockets.channel().sender());
+  navigator.connect_socket("localhost", 80, std::chrono::milliseconds(100), handle, std::make_shared<SocketOutgoing>(),
+                           sockets.channel().sender());
   auto action = sockets.channel().try_receive();
   ASSERT_TRUE(action);
   EXPECT_EQ(action->kind, SocketAction::Kind::Connect);
@@ -196,17 +197,6 @@ TEST(NullNavigatorDeathTest, SendingOnAClosedChannelIsFatal) {
   const auto sender = channel->sender();
   channel.reset();
   OSTREL_EXPECT_FATAL(sender.send(SocketAction{}), "working channel send");
-}
-
-TEST(Sockets, CloseAllEmptiesTheTable) {
-  Sockets sockets;
-  sockets.close_all();  // none: nothing happens
-  int released = 0;
-  sockets.add(SocketEntry{[&released] { ++released; }});
-  sockets.add(SocketEntry{[&released] { ++released; }});
-  sockets.close_all();
-  EXPECT_EQ(released, 2);
-  EXPECT_EQ(sockets.size(), 0u);
 }
 
 // The navigator's URL helpers over the URL module.

@@ -42,8 +42,8 @@ public:
   void spawn_future(loader::LoaderTask task) override {
     executor_->spawner().spawn(loader::log_task_errors(std::move(task)));
   }
-  void connect_socket(const std::string&, std::uint16_t, std::chrono::milliseconds, SocketHandle handle,
-                      const SocketActionChannel::Sender& sender) override {
+  void connect_socket(const std::string&, std::uint16_t, std::chrono::nanoseconds, SocketHandle handle,
+                      std::shared_ptr<SocketOutgoing>, const SocketActionChannel::Sender& sender) override {
     sender.send(SocketAction{SocketAction::Kind::Connect, handle, ConnectionState::Failed, {}});
   }
 

@@ -40,11 +40,12 @@ public:
   void load_style_sheet(Object sheet, Request request) override;
   void load_vars(Object target, Request request) override;
   std::optional<SocketHandle> connect_xml_socket(Object target, const std::string& host, std::uint16_t port,
-                                                 std::chrono::milliseconds timeout) override;
+                                                 std::chrono::milliseconds timeout,
+                                                 std::optional<SocketHandle> previous) override;
   void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) override {
     context_.sockets.send(handle, std::move(bytes));
   }
-  void close_socket(SocketHandle handle) override { context_.sockets.close(handle); }
+  void close_socket(SocketHandle handle) override { context_.sockets.close(context_.mc, handle); }
   void unload_movie(DisplayHandle clip) override;
   void with_streams(const std::function<void(StreamContext&)>& f) override;
   SystemHost* system() override { return &system_; }

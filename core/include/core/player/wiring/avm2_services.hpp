@@ -38,6 +38,11 @@ public:
   StorageBackend& storage() override;
   NetConnectionHost& net_connections() override { return net_connections_; }
   LocalConnectionHost& local_connections() override { return local_connections_; }
+  std::optional<SocketHandle> connect_socket(Object owner, const std::string& host, std::uint16_t port,
+                                             std::uint32_t timeout_ms, std::optional<SocketHandle> previous) override;
+  bool socket_connected(SocketHandle handle) const override;
+  void send_socket(SocketHandle handle, std::vector<std::uint8_t> bytes) override;
+  void close_socket(SocketHandle handle) override;
   const std::optional<std::string>& page_url() const override;
   render::ViewportDimensions viewport() const override;
   std::uint64_t elapsed_ms() const override;

@@ -89,8 +89,12 @@ public:
   // an error is logged.
   virtual void spawn_future(loader::LoaderTask task) = 0;
   virtual std::string pre_process_url(std::string url) const { return url; }
-  virtual void connect_socket(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                              SocketHandle handle, const SocketActionChannel::Sender& sender) = 0;
+  // Opens a TCP connection for the socket `handle`: its outcome, the bytes
+  // received and its end are sent on `sender`; the bytes to write arrive on
+  // `outgoing`, whose closing means the socket is gone.
+  virtual void connect_socket(const std::string& host, std::uint16_t port, std::chrono::nanoseconds timeout,
+                              SocketHandle handle, std::shared_ptr<SocketOutgoing> outgoing,
+                              const SocketActionChannel::Sender& sender) = 0;
 
   // "_blank" for the blank target written in any letter case, with or without
   // its underscore; any other target unchanged.
@@ -114,8 +118,9 @@ public:
   base::Result<std::string, std::string> resolve_url(const std::string& url) const override;
   void spawn_future(loader::LoaderTask task) override;
   // Reports the connection as failed at once.
-  void connect_socket(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                      SocketHandle handle, const SocketActionChannel::Sender& sender) override;
+  void connect_socket(const std::string& host, std::uint16_t port, std::chrono::nanoseconds timeout,
+                      SocketHandle handle, std::shared_ptr<SocketOutgoing> outgoing,
+                      const SocketActionChannel::Sender& sender) override;
 
   const std::string& base_path() const { return base_path_; }
 

@@ -18,6 +18,7 @@
 #include "core/avm2/function.hpp"
 #include "core/avm2/globals/reflection.hpp"
 #include "core/player/wiring/avm2_context.hpp"
+#include "as3_calls.hpp"
 #include "player_fixture.hpp"
 #include "real_movie.hpp"
 #include "runtime/scripted_navigator.hpp"
@@ -66,9 +67,7 @@ std::vector<std::string>* g_heard = nullptr;
 const ScriptedFileUi* g_ui = nullptr;
 std::function<std::string()> g_probe;
 
-std::string text_of(Context& cx, Value v) {
-  return v.coerce_to_string(cx).value().as_wstr().to_utf8_lossy().into_string();
-}
+using kestrune::testing::as3::text_of;
 
 // "type", the byte counts of a progress, the errorID of an ioError, the
 // dialogs closed by then and what the probe saw.
@@ -143,23 +142,12 @@ private:
   kestrune::testing::TestPlayer player_;
 };
 
-Value make_named(Context& cx, const std::string& name, std::vector<Value> args = {}) {
-  const Value qualified(AvmString::new_utf8(cx.mc, name));
-  const Value cls = globals::flash::utils::get_definition_by_name(cx, Value(), std::span(&qualified, 1)).value();
-  auto made = cls.construct(args, cx);
-  EXPECT_TRUE(made.has_value()) << name;
-  return made ? *made : Value();
-}
-
-Result<Value> call(Context& cx, Value receiver, std::string_view method, std::vector<Value> args = {}) {
-  return receiver.call_public_method(cx.intern(method), args, cx);
-}
+using kestrune::testing::as3::call;
+using kestrune::testing::as3::make_named;
 
 bool is_true(const Result<Value>& answer) { return answer && answer->is_bool() && answer->coerce_to_boolean(); }
 
-Result<Value> get(Context& cx, Value receiver, const char* name) {
-  return receiver.get_property(cx.public_name(cx.intern(name)), cx);
-}
+using kestrune::testing::as3::get;
 
 Value new_file_reference(Context& cx) {
   const Value file = make_named(cx, "flash.net.FileReference");

@@ -33,9 +33,14 @@ Result<std::uint64_t> read_uint(Context& cx, Value receiver, std::uint32_t width
   return value;
 }
 
-Result<Value> write_uint(Context& cx, Value receiver, std::uint64_t value, std::uint32_t width) {
+Result<Value> read_number(Context& cx, Value receiver, NumberForm form) {
+  return number_value(form, OSTREL_TRY(read_uint(cx, receiver, width_of(form))));
+}
+
+Result<Value> write_number(Context& cx, Value receiver, NumberForm form, const Value& value) {
+  const std::uint64_t bits = OSTREL_TRY(number_bits(cx, form, value));
   const ByteArrayObject array = self(receiver);
-  OSTREL_TRY(check(cx, storage_mut(cx, array)->write_uint(value, width, growth(cx))));
+  OSTREL_TRY(check(cx, storage_mut(cx, array)->write_uint(bits, width_of(form), growth(cx))));
   return Value();
 }
 
@@ -164,75 +169,67 @@ Result<Value> clear(Context& cx, Value receiver, std::span<const Value>) {
 }
 
 Result<Value> read_boolean(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(OSTREL_TRY(read_uint(cx, receiver, 1)) != 0);
+  return read_number(cx, receiver, NumberForm::Boolean);
 }
 
 Result<Value> read_byte(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(static_cast<std::int32_t>(static_cast<std::int8_t>(OSTREL_TRY(read_uint(cx, receiver, 1)))));
+  return read_number(cx, receiver, NumberForm::Byte);
 }
 
 Result<Value> read_unsigned_byte(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(static_cast<std::int32_t>(OSTREL_TRY(read_uint(cx, receiver, 1))));
+  return read_number(cx, receiver, NumberForm::UnsignedByte);
 }
 
 Result<Value> read_short(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(static_cast<std::int32_t>(static_cast<std::int16_t>(OSTREL_TRY(read_uint(cx, receiver, 2)))));
+  return read_number(cx, receiver, NumberForm::Short);
 }
 
 Result<Value> read_unsigned_short(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(static_cast<std::int32_t>(OSTREL_TRY(read_uint(cx, receiver, 2))));
+  return read_number(cx, receiver, NumberForm::UnsignedShort);
 }
 
 Result<Value> read_int(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(static_cast<std::int32_t>(static_cast<std::uint32_t>(OSTREL_TRY(read_uint(cx, receiver, 4)))));
+  return read_number(cx, receiver, NumberForm::Int);
 }
 
 Result<Value> read_unsigned_int(Context& cx, Value receiver, std::span<const Value>) {
-  return uint_value(static_cast<std::uint32_t>(OSTREL_TRY(read_uint(cx, receiver, 4))));
+  return read_number(cx, receiver, NumberForm::UnsignedInt);
 }
 
 Result<Value> read_float(Context& cx, Value receiver, std::span<const Value>) {
-  const auto bits = static_cast<std::uint32_t>(OSTREL_TRY(read_uint(cx, receiver, 4)));
-  return Value(static_cast<double>(std::bit_cast<float>(bits)));
+  return read_number(cx, receiver, NumberForm::Float);
 }
 
 Result<Value> read_double(Context& cx, Value receiver, std::span<const Value>) {
-  return Value(std::bit_cast<double>(OSTREL_TRY(read_uint(cx, receiver, 8))));
+  return read_number(cx, receiver, NumberForm::Double);
 }
 
 Result<Value> write_boolean(Context& cx, Value receiver, std::span<const Value> args) {
-  return write_uint(cx, receiver, arg(args, 0).coerce_to_boolean() ? 1 : 0, 1);
+  return write_number(cx, receiver, NumberForm::Boolean, arg(args, 0));
 }
 
 Result<Value> write_byte(Context& cx, Value receiver, std::span<const Value> args) {
-  const std::int32_t v = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
-  return write_uint(cx, receiver, static_cast<std::uint32_t>(v), 1);
+  return write_number(cx, receiver, NumberForm::Byte, arg(args, 0));
 }
 
 Result<Value> write_short(Context& cx, Value receiver, std::span<const Value> args) {
-  const std::int32_t v = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
-  return write_uint(cx, receiver, static_cast<std::uint32_t>(v), 2);
+  return write_number(cx, receiver, NumberForm::Short, arg(args, 0));
 }
 
 Result<Value> write_int(Context& cx, Value receiver, std::span<const Value> args) {
-  const std::int32_t v = OSTREL_TRY(arg(args, 0).coerce_to_i32(cx));
-  return write_uint(cx, receiver, static_cast<std::uint32_t>(v), 4);
+  return write_number(cx, receiver, NumberForm::Int, arg(args, 0));
 }
 
 Result<Value> write_unsigned_int(Context& cx, Value receiver, std::span<const Value> args) {
-  const std::uint32_t v = OSTREL_TRY(arg(args, 0).coerce_to_u32(cx));
-  return write_uint(cx, receiver, v, 4);
+  return write_number(cx, receiver, NumberForm::UnsignedInt, arg(args, 0));
 }
 
 Result<Value> write_float(Context& cx, Value receiver, std::span<const Value> args) {
-  const double v = OSTREL_TRY(arg(args, 0).as_f64(cx));
-  // The conversion rounds to the nearest single.
-  return write_uint(cx, receiver, std::bit_cast<std::uint32_t>(static_cast<float>(v)), 4);
+  return write_number(cx, receiver, NumberForm::Float, arg(args, 0));
 }
 
 Result<Value> write_double(Context& cx, Value receiver, std::span<const Value> args) {
-  const double v = OSTREL_TRY(arg(args, 0).as_f64(cx));
-  return write_uint(cx, receiver, std::bit_cast<std::uint64_t>(v), 8);
+  return write_number(cx, receiver, NumberForm::Double, arg(args, 0));
 }
 
 Result<Value> read_bytes(Context& cx, Value receiver, std::span<const Value> args) {

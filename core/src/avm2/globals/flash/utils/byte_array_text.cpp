@@ -19,6 +19,15 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// The "value" argument as UTF-8, lone surrogates U+FFFD; null refused.
+Result<wstr::Utf8Text> utf8_of_value(Context& cx, std::span<const Value> args) {
+  const auto text = OSTREL_TRY(string_argument(cx, arg(args, 0)));
+  if (!text) return std::unexpected(null_parameter(cx, "value"));
+  return text->as_wstr().to_utf8_lossy();
+}
+
+}  // namespace
+
 // The text's UTF-16 units, lone surrogates made U+FFFD (what a trip through
 // UTF-8 would make of them).
 std::u16string units_of(AvmString text) {
@@ -37,13 +46,6 @@ std::u16string units_of(AvmString text) {
   return out;
 }
 
-// The "value" argument as UTF-8, lone surrogates U+FFFD; null refused.
-Result<wstr::Utf8Text> utf8_of_value(Context& cx, std::span<const Value> args) {
-  const auto text = OSTREL_TRY(string_argument(cx, arg(args, 0)));
-  if (!text) return std::unexpected(null_parameter(cx, "value"));
-  return text->as_wstr().to_utf8_lossy();
-}
-
 // A byte-order mark at the front chooses the encoding, and is dropped.
 const charset::Encoding& sniff(const charset::Encoding& named, std::span<const std::uint8_t>& bytes) {
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
@@ -60,8 +62,6 @@ const charset::Encoding& sniff(const charset::Encoding& named, std::span<const s
   }
   return named;
 }
-
-}  // namespace
 
 Result<Value> read_utf(Context& cx, Value receiver, std::span<const Value>) {
   const ByteArrayObject array = self(receiver);
