@@ -174,7 +174,9 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
         // XML objects and names; the XMP text of a real movie read as XML.
         std::pair{"XmlObjects", "XmlObjects"}, std::pair{"xml_xmp", "xml_xmp"},
         // The XML methods that read a node and its tree.
-        std::pair{"XmlQueries", "XmlQueries"}}) {
+        std::pair{"XmlQueries", "XmlQueries"},
+        // The legacy XML document classes.
+        std::pair{"XmlDocuments", "XmlDocuments"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
