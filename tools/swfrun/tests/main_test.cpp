@@ -163,6 +163,7 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   for (const auto& [movie, text] :
        {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
         std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}, std::pair{"Reflection", "Reflection"},
+        std::pair{"DescribeTypes", "DescribeTypes"},
         std::pair{"JsonClass", "JsonClass"}, std::pair{"GeomClasses", "GeomClasses"},
         std::pair{"GraphicsNatives", "GraphicsNatives"}, std::pair{"SuperAccess", "SuperAccess"},
         // Vector's non-index names and concat's order change from SWF 11 on.

@@ -208,4 +208,5 @@ include "flash/utils/getQualifiedClassName.as";
 include "flash/utils/getQualifiedSuperclassName.as";
 include "flash/utils/getDefinitionByName.as";
 include "avm_reflect/avm_reflect.as";
+include "flash/utils/describeType.as";
 include "engine_private/engine_private.as";
