@@ -184,6 +184,21 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   }
 }
 
+// Three real movies loaded from their bytes: their XML tests end, one with
+// the TypeError of its malformed XML; the endless one meets the time limit
+// and the player plays the next frame.
+TEST(Swfrun, TheXmlTestsOfRealMoviesEndAndTheEndlessOneMeetsTheTimeLimit) {
+  const std::string args =
+      "--frames 8 --script-limit 0.1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "real_xml_tests.swf");
+  const ToolRun run = run_swfrun(args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "real_xml_tests.txt"));
+  const ToolRun logged = run_swfrun(args, true);
+  EXPECT_NE(logged.out.find("has taken too long to execute and has been terminated"), std::string::npos)
+      << logged.out;
+  EXPECT_NE(logged.out.find("uncaught errors: 1"), std::string::npos) << logged.out;
+}
+
 // Writing an attribute wildcard where no attribute exists ends the script
 // with an error it cannot catch; the player runs the next frame.
 TEST(Swfrun, AnUncatchableXmlErrorEndsTheScriptAndNotThePlayer) {
