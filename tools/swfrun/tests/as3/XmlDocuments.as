@@ -16,6 +16,7 @@ package {
       namespaces();
       malformed();
       escaping();
+      deep();
     }
 
     private static function names(list:Array):String {
@@ -113,6 +114,25 @@ package {
       trace("unquoted value:", "[" + new XMLDocument("<a x=1/>").toString() + "]");
       trace("unclosed:", new XMLDocument("<a>text<b").toString());
       trace("end without start:", "[" + new XMLDocument("</a><b/>").toString() + "]");
+    }
+
+    // A document nested far deeper than calls may go is read whole; writing
+    // it runs out of call depth with a catchable error.
+    private function deep():void {
+      var depth:int = 100000;
+      var source:Array = [];
+      for (var i:int = 0; i < depth; i++) source.push("<a>");
+      for (i = 0; i < depth; i++) source.push("</a>");
+      var doc:XMLDocument = new XMLDocument(source.join(""));
+      var levels:int = 0;
+      for (var n:XMLNode = doc.firstChild; n != null; n = n.firstChild) levels++;
+      trace("deep:", levels);
+      try {
+        doc.toString();
+        trace("deep written");
+      } catch (e:Error) {
+        trace("deep write:", e.errorID);
+      }
     }
 
     private function escaping():void {
