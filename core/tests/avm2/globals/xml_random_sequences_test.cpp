@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../avm2_fixture.hpp"
+#include "../builtins_fixture.hpp"
 #include "core/avm2/e4x/parse.hpp"
 #include "core/avm2/e4x/xml_object.hpp"
-#include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/globals/xml.hpp"
 #include "core/avm2/globals/xml_changes.hpp"
 #include "core/avm2/globals/xml_queries.hpp"
@@ -138,15 +137,7 @@ std::size_t size_of(const Value& v) {
 
 bool is_xml_value(const Value& v) { return XmlObject::from(v).has_value() || XmlListObject::from(v).has_value(); }
 
-class XmlRandomSequences : public Avm2Test {
-protected:
-  void SetUp() override {
-    run([](Context& cx, TestRoot& root) {
-      cx.domain = root.avm2.builtins_domain;
-      globals::load_builtins(cx);
-    });
-  }
-};
+class XmlRandomSequences : public Avm2BuiltinsTest {};
 
 Value fresh_tree(Context& cx, std::mt19937& random) {
   const char* text = kTrees[random() % std::size(kTrees)];

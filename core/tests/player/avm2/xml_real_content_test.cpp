@@ -10,24 +10,12 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/reflection.hpp"
 #include "core/player/wiring/avm2_context.hpp"
-#include "player_fixture.hpp"
-#include "real_movie.hpp"
+#include "real_movie_run.hpp"
 
 namespace kestrune::avm2 {
 namespace {
 
-// Runs the movie's first frames, then `body` in its domain.
-template <class F>
-void in_movie(const std::string& path, F&& body) {
-  const auto movie = kestrune::testing::real_movie(path);
-  ASSERT_TRUE(movie) << path;
-  auto player = kestrune::testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
-  for (int frame = 0; frame < 3; ++frame) player.lock()->run_frame();
-  player.lock()->with_context([&](UpdateContext& update) {
-    Context cx = player_context(update, movie_domain(update.avm2, movie));
-    body(cx);
-  });
-}
+using kestrune::testing::in_real_movie;
 
 // `new C().method()` of a class of the movie, by the class's qualified name.
 Result<Value> call_on_new(Context& cx, const std::string& class_name, const std::string& method) {
@@ -45,7 +33,7 @@ std::string describe(Context& cx, const Error& e) {
 
 TEST(XmlRealContent, TheXmlTestsOfAs3NewEndWithoutAnErrorAndTestXml2WithItsTypeError) {
   for (const char* path : {"as3_new/bin/as3_new.air.swf", "as3_new/bin/as3_new.flex.swf"}) {
-    in_movie(path, [&](Context& cx) {
+    in_real_movie(path, [&](Context& cx) {
       const Result<Value> xml = call_on_new(cx, "tests.TestXml", "run");
       EXPECT_TRUE(xml) << path << ": " << describe(cx, xml.error());
       const Result<Value> malformed = call_on_new(cx, "tests.TestXml2", "run");
@@ -66,7 +54,7 @@ TEST(XmlRealContent, TheXmlTestsOfAs3NewEndWithoutAnErrorAndTestXml2WithItsTypeE
 }
 
 TEST(XmlRealContent, TheTextXmlTestOfAs3EndsWithoutAnError) {
-  in_movie("as3/as3.swf", [&](Context& cx) {
+  in_real_movie("as3/as3.swf", [&](Context& cx) {
     const Result<Value> result = call_on_new(cx, "classes.Test", "textXML");
     EXPECT_TRUE(result) << describe(cx, result.error());
   });

@@ -10,6 +10,7 @@
 #include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/flash_xml.hpp"
 #include "core/avm2/object.hpp"
+#include "core/xml/markup_text.hpp"
 #include "core/xml/pull_parser.hpp"
 
 namespace kestrune::avm2::globals::flash::xml::xml_document {
@@ -17,28 +18,6 @@ namespace kestrune::avm2::globals::flash::xml::xml_document {
 namespace {
 
 namespace px = kestrune::xml;
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool is_blank(std::string_view text) {
-  for (const char c : text)
-    if (!is_xml_space(c)) return false;
-  return true;
-}
-
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool is_xml_declaration(std::string_view content) {
-  return content.starts_with("xml") && (content.size() == 3 || is_xml_space(content[3]));
-}
 
 struct EventWriter {
   Context& cx;
@@ -101,7 +80,7 @@ Result<Value> read_events(Context& cx, Value, std::span<const Value> args) {
         break;
       case px::EventKind::Text:
       case px::EventKind::Cdata: {
-        if (event.text.empty() || (ignore_white && is_blank(event.text))) break;
+        if (event.text.empty() || (ignore_white && px::is_blank(event.text))) break;
         if (event.kind == px::EventKind::Cdata) {
           writer.push(EventKind::Text, writer.text(event.text));
           break;
@@ -115,11 +94,11 @@ Result<Value> read_events(Context& cx, Value, std::span<const Value> args) {
         break;
       }
       case px::EventKind::ProcessingInstruction:
-        if (is_xml_declaration(event.text))
+        if (px::is_xml_declaration(event.text))
           writer.push(EventKind::XmlDeclaration, writer.text("<?" + std::string(event.text) + "?>"));
         break;
       case px::EventKind::Declaration:
-        if (starts_with_ignore_case(event.text, "DOCTYPE"))
+        if (px::starts_with_ignore_case(event.text, "DOCTYPE"))
           writer.push(EventKind::DocType, writer.text("<!" + std::string(event.text) + ">"));
         break;
       case px::EventKind::Comment:
