@@ -97,6 +97,15 @@ TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
   EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
 }
 
+// The frame script of sharedobjects.swf builds an XMLDocument and takes
+// its shared objects through SharedObject.getLocal: it runs to its end.
+TEST(Swfrun, TheSharedObjectsMovieRunsItsFrameScriptToTheEnd) {
+  const ToolRun run =
+      run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/sharedobjects/sharedobjects.swf"), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("uncaught errors: 0"), std::string::npos) << run.out;
+}
+
 // Movies that load others: external.swf from the folder into a clip
 // (AVM1) or a Loader (AS3), tracing once it is there; outer.swf loads
 // inner.swf from its embedded bytes, whose class loads inner2.swf the same
