@@ -27,7 +27,8 @@ enum class EventKind : std::int32_t { StartTag = 1, EndTag = 2, Text = 3, DocTyp
 // element opened last; entities are decoded, CDATA becomes text, comments and
 // other processing instructions are dropped, and with ignoreWhite so is text
 // of white space only. Reading stops at the first malformed construct,
-// keeping the events before it.
+// keeping the events before it; a source past the memory budget is
+// Error #1000.
 Result<Value> read_events(Context& cx, Value receiver, std::span<const Value> args);
 
 }  // namespace kestrune::avm2::globals::flash::xml::xml_document

@@ -7,6 +7,7 @@
 
 #include "common/xml_entities.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/flash_xml.hpp"
 #include "core/avm2/object.hpp"
@@ -18,6 +19,10 @@ namespace kestrune::avm2::globals::flash::xml::xml_document {
 namespace {
 
 namespace px = kestrune::xml;
+
+// The memory budget is read this often: each event makes a string in the
+// arena, and the event array itself lives outside it.
+constexpr std::uint32_t kBudgetPollEvents = 1024;
 
 struct EventWriter {
   Context& cx;
@@ -36,8 +41,15 @@ struct EventWriter {
 Result<Value> read_events(Context& cx, Value, std::span<const Value> args) {
   const Value source_arg = arg(args, 0);
   const bool ignore_white = arg(args, 1).coerce_to_boolean();
-  const std::string source =
-      source_arg.is_string() ? source_arg.as_string().as_wstr().to_utf8_lossy().into_string() : std::string();
+  std::string source;
+  if (source_arg.is_string()) {
+    const AvmString text = source_arg.as_string();
+    // The UTF-8 copy lives outside the arena for the read: a unit takes at
+    // most two bytes there (three for a wide string).
+    if (!cx.mc.fits(std::size_t{text.len()} * (text.is_wide() ? 3 : 2)))
+      return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+    source = text.as_wstr().to_utf8_lossy().into_string();
+  }
 
   EventWriter writer{cx, {}};
   // The names of the open elements as written; an end tag must close the last.
@@ -45,7 +57,13 @@ Result<Value> read_events(Context& cx, Value, std::span<const Value> args) {
   std::vector<px::Attribute> attributes;
   px::PullParser parser(source);
   bool done = false;
+  std::uint32_t until_poll = kBudgetPollEvents;
   while (!done) {
+    if (--until_poll == 0) {
+      until_poll = kBudgetPollEvents;
+      if (cx.mc.over_budget() || !cx.mc.fits(static_cast<std::size_t>(writer.out.length()) * sizeof(Value)))
+        return std::unexpected(error::make_error(cx, ErrorId::OutOfMemory));
+    }
     auto next = parser.next();
     if (!next) break;
     const px::Event& event = *next;
@@ -76,7 +94,7 @@ Result<Value> read_events(Context& cx, Value, std::span<const Value> args) {
           break;
         }
         open.pop_back();
-        writer.push(EventKind::EndTag, writer.text(event.text));
+        writer.push(EventKind::EndTag, Value::null());
         break;
       case px::EventKind::Text:
       case px::EventKind::Cdata: {
