@@ -7,6 +7,7 @@ package {
     public var marked:Object;
     public static var shared:Number;
     public static const KIND:uint = 1;
+    public namespace shaped = "urn:shape";
 
     public function DescribedShape(name:String, size:int = 3) {
       super();
@@ -20,6 +21,7 @@ package {
     public function run(a:String, b:* = null):void {}
     public function untyped(x:*) { return x; }
     public function area():Number { return 0; }
+    shaped function inner():void {}
     public static function make():DescribedShape { return null; }
   }
 }
