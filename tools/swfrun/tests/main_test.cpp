@@ -97,6 +97,15 @@ TEST(Swfrun, ImportsAreReadFromTheMoviesFolder) {
   EXPECT_EQ(run.out.find("Tried to instantiate non-registered character ID 1"), std::string::npos) << run.out;
 }
 
+// The frame script of sharedobjects.swf builds an XMLDocument and takes
+// its shared objects through SharedObject.getLocal: it runs to its end.
+TEST(Swfrun, TheSharedObjectsMovieRunsItsFrameScriptToTheEnd) {
+  const ToolRun run =
+      run_swfrun("--frames 3 " + quoted(fs::path(OSTREL_FIXTURES_DIR) / "real/sharedobjects/sharedobjects.swf"), true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("uncaught errors: 0"), std::string::npos) << run.out;
+}
+
 // Movies that load others: external.swf from the folder into a clip
 // (AVM1) or a Loader (AS3), tracing once it is there; outer.swf loads
 // inner.swf from its embedded bytes, whose class loads inner2.swf the same
@@ -163,6 +172,7 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
   for (const auto& [movie, text] :
        {std::pair{"ObjectClass", "ObjectClass"}, std::pair{"FunctionBoolean", "FunctionBoolean"},
         std::pair{"Errors", "Errors"}, std::pair{"Errors17", "Errors17"}, std::pair{"Reflection", "Reflection"},
+        std::pair{"DescribeTypes", "DescribeTypes"},
         std::pair{"JsonClass", "JsonClass"}, std::pair{"GeomClasses", "GeomClasses"},
         std::pair{"GraphicsNatives", "GraphicsNatives"}, std::pair{"SuperAccess", "SuperAccess"},
         // Vector's non-index names and concat's order change from SWF 11 on.
@@ -177,11 +187,28 @@ TEST(Swfrun, TracesOfTheAs3MoviesMatchTheirExpectedText) {
         std::pair{"XmlQueries", "XmlQueries"},
         // The XML methods that change a tree, by the version's rules for added values.
         std::pair{"xml_changes9", "XmlChanges9"}, std::pair{"xml_changes10", "XmlChanges10"},
-        std::pair{"xml_changes21", "XmlChanges21"}}) {
+        std::pair{"xml_changes21", "XmlChanges21"},
+        // The legacy XML document classes.
+        std::pair{"XmlDocuments", "XmlDocuments"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(text) + ".txt"))) << movie;
   }
+}
+
+// Three real movies loaded from their bytes: their XML tests end, one with
+// the TypeError of its malformed XML; the endless one meets the time limit
+// and the player plays the next frame.
+TEST(Swfrun, TheXmlTestsOfRealMoviesEndAndTheEndlessOneMeetsTheTimeLimit) {
+  const std::string args =
+      "--frames 8 --script-limit 0.1 " + quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "real_xml_tests.swf");
+  const ToolRun run = run_swfrun(args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "real_xml_tests.txt"));
+  const ToolRun logged = run_swfrun(args, true);
+  EXPECT_NE(logged.out.find("has taken too long to execute and has been terminated"), std::string::npos)
+      << logged.out;
+  EXPECT_NE(logged.out.find("uncaught errors: 1"), std::string::npos) << logged.out;
 }
 
 // Writing an attribute wildcard where no attribute exists ends the script

@@ -7,6 +7,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/script_limits.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/xml/markup_text.hpp"
 #include "core/xml/pull_parser.hpp"
 #include "fmt/format.h"
 
@@ -24,13 +25,8 @@ constexpr std::size_t kNodesBetweenLimitChecks = 4096;
 
 ParseFailure failure(Status status, std::string message) { return ParseFailure{status, std::move(message)}; }
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool is_blank(std::string_view text) {
-  for (const char c : text)
-    if (!is_xml_space(c)) return false;
-  return true;
-}
+using xml::is_blank;
+using xml::is_xml_space;
 
 Status attribute_status(const xml::AttributeError& error, std::string_view attributes, std::size_t base) {
   switch (error.kind) {
@@ -63,16 +59,6 @@ std::string ascii_escaped(std::string_view bytes) {
     }
   }
   return out;
-}
-
-bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 std::string_view skip_spaces(std::string_view text) {
@@ -207,8 +193,7 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
         break;
       case xml::EventKind::ProcessingInstruction: {
         const std::string_view content = event.text;
-        const bool declaration = content.starts_with("xml") && (content.size() == 3 || is_xml_space(content[3]));
-        if (!declaration) break;
+        if (!xml::is_xml_declaration(content)) break;
         if (!skip_spaces(content.substr(3)).starts_with("version")) {
           failed = failure(Status::BadDeclaration, "XML declaration without a version");
           break;
@@ -217,7 +202,7 @@ Result<std::optional<ParseFailure>> replace_with_str(Activation& activation, Xml
         break;
       }
       case xml::EventKind::Declaration: {
-        if (!starts_with_ignore_case(event.text, "DOCTYPE")) {
+        if (!xml::starts_with_ignore_case(event.text, "DOCTYPE")) {
           failed = failure(Status::Syntax, "unrecognised markup after '<!'");
           break;
         }

@@ -40,6 +40,7 @@
 #include "core/avm2/globals/xml.hpp"
 #include "core/avm2/globals/xml_queries.hpp"
 #include "core/avm2/globals/xml_changes.hpp"
+#include "core/avm2/globals/flash_xml.hpp"
 #include "core/avm2/globals/value_classes.hpp"
 #include "core/avm2/globals/vector.hpp"
 // Reflection and the engine-private helpers.

@@ -15,8 +15,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/globals/reflection.hpp"
 #include "core/player/wiring/avm2_context.hpp"
-#include "player_fixture.hpp"
-#include "real_movie.hpp"
+#include "real_movie_run.hpp"
 #include "swf/asset_tags.hpp"
 #include "swf/container.hpp"
 #include "swf/tag.hpp"
@@ -57,18 +56,7 @@ std::map<std::string, Bytes> bound_binary_data(const std::string& path) {
   return out;
 }
 
-// Runs the movie's first frames, then `body` in its domain.
-template <class F>
-void in_movie(const std::string& path, F&& body) {
-  const auto movie = kestrune::testing::real_movie(path);
-  ASSERT_TRUE(movie) << path;
-  auto player = kestrune::testing::make_test_player([&](PlayerBuilder& b) { b.with_movie(movie); });
-  for (int frame = 0; frame < 3; ++frame) player.lock()->run_frame();
-  player.lock()->with_context([&](UpdateContext& update) {
-    Context cx = player_context(update, movie_domain(update.avm2, movie));
-    body(cx);
-  });
-}
+using kestrune::testing::in_real_movie;
 
 // `new C()` of a class of the movie, by its qualified name.
 std::optional<ByteArrayObject> construct(Context& cx, const std::string& name) {
@@ -87,7 +75,7 @@ TEST(ByteArrayRealTest, EmbeddedClassesStartWithTheirBinaryData) {
                            "as3_loader/bin/as3_loader.swf"}) {
     const auto oracle = bound_binary_data(fixture(path));
     ASSERT_FALSE(oracle.empty()) << path;
-    in_movie(path, [&](Context& cx) {
+    in_real_movie(path, [&](Context& cx) {
       for (const auto& [name, data] : oracle) {
         const auto array = construct(cx, name);
         ASSERT_TRUE(array) << path << " " << name;
@@ -114,7 +102,7 @@ TEST(ByteArrayRealTest, EmbeddedClassesStartWithTheirBinaryData) {
 TEST(ByteArrayRealTest, TheDecryptionLoopOfIndexReadsAndWritesGivesTheHiddenMovie) {
   const Bytes inside = file_bytes(fixture("as3_loader/bin/inside.swf"));
   ASSERT_FALSE(inside.empty());
-  in_movie("as3_loader/bin/as3_loader.swf", [&](Context& cx) {
+  in_real_movie("as3_loader/bin/as3_loader.swf", [&](Context& cx) {
     const auto encrypted = construct(cx, "EncryptedByteArray");
     ASSERT_TRUE(encrypted);
     const Value decrypted = Value(Object(cx.avm2.classes().byte_array)).construct({}, cx).value();

@@ -16,8 +16,10 @@ package flash.net {
       super();
     }
 
+    // The result type is written in full: written bare, it compiles to a name
+    // that finds no class when a movie's call resolves the signature.
     public static native function getLocal(name:String, localPath:String = null,
-                                           secure:Boolean = false):SharedObject;
+                                           secure:Boolean = false):flash.net.SharedObject;
 
     public native function flush(minDiskSpace:int = 0):String;
     public native function get size():uint;

@@ -1,0 +1,6 @@
+package {
+  import flash.utils.ByteArray;
+
+  // Bound by real_xml_tests.swfasm to an embedded real movie's bytes.
+  public class As3Movie extends ByteArray {}
+}
