@@ -1,0 +1,237 @@
+#pragma once
+// The script objects of flash.text.engine that carry engine records: the
+// character formats (ElementFormat, FontDescription), tab stops, the content
+// tree (ContentElement and its kinds) and TextBlock, the line factory.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "core/avm2/object.hpp"
+#include "core/avm2/text_engine_names.hpp"
+#include "core/display_object/handles.hpp"
+#include "core/html/text_format.hpp"
+#include "core/runtime/borrow_cell.hpp"
+
+namespace kestrune::avm2 {
+
+// ----- ElementFormat -----
+
+struct ElementFormatRecord {
+  std::uint8_t alignment_baseline = static_cast<std::uint8_t>(text_engine::TextBaseline::UseDominantBaseline);
+  double alpha = 1;
+  double baseline_shift = 0;
+  std::uint8_t break_opportunity = 2;  // auto
+  // Red, green, blue, alpha.
+  std::array<std::uint8_t, 4> color{0, 0, 0, 255};
+  std::uint8_t digit_case = 0;
+  std::uint8_t digit_width = 0;
+  std::uint8_t dominant_baseline = static_cast<std::uint8_t>(text_engine::TextBaseline::Roman);
+  std::optional<Object> font_description;
+  double font_size = 12;
+  std::uint8_t kerning = 2;  // on
+  std::uint8_t ligature_level = 0;
+  AvmString locale;
+  std::uint8_t text_rotation = text_engine::text_rotation::kAuto;
+  double tracking_left = 0;
+  double tracking_right = 0;
+  std::uint8_t typographic_case = static_cast<std::uint8_t>(text_engine::TypographicCase::Default);
+  bool locked = false;
+
+  void trace(gc::Tracer& tracer) const {
+    if (font_description) tracer.trace(*font_description);
+    tracer.trace(locale);
+  }
+};
+
+class ElementFormatObjectData final : public ObjectBase {
+public:
+  ElementFormatObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
+                          ElementFormatRecord record)
+      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
+  void trace(gc::Tracer& tracer) const override {
+    ObjectBase::trace(tracer);
+    record_.borrow()->trace(tracer);
+  }
+  const BorrowCell<ElementFormatRecord>& record() const { return record_; }
+
+private:
+  BorrowCell<ElementFormatRecord> record_;
+};
+
+class ElementFormatObject
+    : public TypedObject<ObjectKind::ElementFormatObject, ElementFormatObjectData, ElementFormatObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  ElementFormatRecord get() const { return *(*this)->record().borrow(); }
+  BorrowCell<ElementFormatRecord>::RefMut write(gc::Mutation& mc) const { return (*this)->record().borrow_mut(mc, ptr); }
+};
+
+// ----- FontDescription -----
+
+struct FontDescriptionRecord {
+  AvmString font_name;
+  std::uint8_t font_weight = 0;
+  std::uint8_t font_posture = 0;
+  std::uint8_t font_lookup = 0;
+  std::uint8_t rendering_mode = 1;  // cff
+  std::uint8_t cff_hinting = 1;     // horizontalStem
+  bool locked = false;
+};
+
+class FontDescriptionObjectData final : public ObjectBase {
+public:
+  FontDescriptionObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
+                            FontDescriptionRecord record)
+      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
+  void trace(gc::Tracer& tracer) const override {
+    ObjectBase::trace(tracer);
+    tracer.trace(record_.borrow()->font_name);
+  }
+  const BorrowCell<FontDescriptionRecord>& record() const { return record_; }
+
+private:
+  BorrowCell<FontDescriptionRecord> record_;
+};
+
+class FontDescriptionObject
+    : public TypedObject<ObjectKind::FontDescriptionObject, FontDescriptionObjectData, FontDescriptionObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  FontDescriptionRecord get() const { return *(*this)->record().borrow(); }
+  BorrowCell<FontDescriptionRecord>::RefMut write(gc::Mutation& mc) const {
+    return (*this)->record().borrow_mut(mc, ptr);
+  }
+};
+
+// ----- TabStop -----
+
+struct TabStopRecord {
+  std::uint8_t alignment = 3;  // start
+  double position = 0;
+  AvmString decimal_alignment_token;
+};
+
+class TabStopObjectData final : public ObjectBase {
+public:
+  TabStopObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
+                    TabStopRecord record)
+      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
+  void trace(gc::Tracer& tracer) const override {
+    ObjectBase::trace(tracer);
+    tracer.trace(record_.borrow()->decimal_alignment_token);
+  }
+  const BorrowCell<TabStopRecord>& record() const { return record_; }
+
+private:
+  BorrowCell<TabStopRecord> record_;
+};
+
+class TabStopObject : public TypedObject<ObjectKind::TabStopObject, TabStopObjectData, TabStopObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  TabStopRecord get() const { return *(*this)->record().borrow(); }
+  BorrowCell<TabStopRecord>::RefMut write(gc::Mutation& mc) const { return (*this)->record().borrow_mut(mc, ptr); }
+};
+
+// ----- content elements -----
+
+class ContentElementObject;
+
+namespace content {
+struct NoKind {};  // a script subclass of ContentElement itself
+struct Text {
+  std::optional<AvmString> text;
+};
+struct Group {
+  std::vector<Object> children;  // content elements, in order
+};
+struct Graphic {};
+using Data = std::variant<NoKind, Text, Group, Graphic>;
+// A fresh revision number, above every one given before.
+std::uint64_t next_revision();
+}  // namespace content
+
+class ContentElementObjectData final : public ObjectBase {
+public:
+  using ObjectBase::ObjectBase;
+  void trace(gc::Tracer& tracer) const override;
+  const BorrowCell<content::Data>& data() const { return data_; }
+
+  std::optional<avm2::Object> element_format;
+  std::uint8_t text_rotation = text_engine::text_rotation::kRotate0;
+  std::optional<Value> event_mirror;
+  // A fresh number at every change of this element's text, format or
+  // children: a block's cache is stale once its tree's newest revision moved.
+  std::uint64_t revision = 0;
+
+private:
+  BorrowCell<content::Data> data_;
+};
+
+class ContentElementObject
+    : public TypedObject<ObjectKind::ContentElementObject, ContentElementObjectData, ContentElementObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  ContentElementObjectData& write(gc::Mutation& mc) const { return gc::Gc<ContentElementObjectData>::write(mc, ptr); }
+  // Text, Group or Graphic: what a block or a group accepts.
+  bool has_kind() const { return !std::holds_alternative<content::NoKind>(*(*this)->data().borrow()); }
+  BorrowCell<content::Data>::RefMut data_mut(gc::Mutation& mc) const {
+    write(mc).revision = content::next_revision();
+    return (*this)->data().borrow_mut(mc, ptr);
+  }
+  void set_element_format(gc::Mutation& mc, std::optional<avm2::Object> format) const {
+    auto& data = write(mc);
+    data.element_format = format;
+    data.revision = content::next_revision();
+  }
+};
+
+// ----- TextBlock -----
+
+// The block's whole text and its formatted runs, kept until the tree changes.
+struct CollectedContent {
+  wstr::WString text;
+  std::vector<html::TextSpan> spans;
+  std::uint64_t stamp = 0;
+};
+
+struct TextBlockRecord {
+  bool apply_non_linear_font_scaling = false;
+  std::optional<Object> baseline_font_description;
+  double baseline_font_size = 12;
+  std::uint8_t baseline_zero = static_cast<std::uint8_t>(text_engine::TextBaseline::Roman);
+  std::int32_t bidi_level = 0;
+  std::uint8_t line_rotation = text_engine::text_rotation::kRotate0;
+  std::optional<Object> tab_stops;  // a Vector, copied in and out
+  std::optional<Value> text_justifier;
+  std::optional<Object> content;
+  std::optional<std::uint8_t> text_line_creation_result;
+  std::optional<DisplayObject> first_line;
+  std::optional<CollectedContent> collected;
+};
+
+class TextBlockObjectData final : public ObjectBase {
+public:
+  using ObjectBase::ObjectBase;
+  void trace(gc::Tracer& tracer) const override;
+  const BorrowCell<TextBlockRecord>& record() const { return record_; }
+
+private:
+  BorrowCell<TextBlockRecord> record_;
+};
+
+class TextBlockObject : public TypedObject<ObjectKind::TextBlockObject, TextBlockObjectData, TextBlockObject> {
+public:
+  using TypedObject::TypedObject;
+  static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
+  BorrowCell<TextBlockRecord>::Ref get() const { return (*this)->record().borrow(); }
+  BorrowCell<TextBlockRecord>::RefMut write(gc::Mutation& mc) const { return (*this)->record().borrow_mut(mc, ptr); }
+};
+
+}  // namespace kestrune::avm2
