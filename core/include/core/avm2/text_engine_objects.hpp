@@ -11,7 +11,6 @@
 #include "core/avm2/object.hpp"
 #include "core/avm2/text_engine_names.hpp"
 #include "core/display_object/handles.hpp"
-#include "core/html/text_format.hpp"
 #include "core/runtime/borrow_cell.hpp"
 
 namespace kestrune::avm2 {
@@ -194,11 +193,14 @@ public:
 
 // ----- TextBlock -----
 
-// The block's whole text and its formatted runs, kept until the tree changes.
+// The block's whole text, kept until the tree changes (its newest revision
+// moves). A line takes the format of the block's first non-empty run; the
+// format object is kept, not its values, so later changes to it still show.
 struct CollectedContent {
   wstr::WString text;
-  std::vector<html::TextSpan> spans;
-  std::uint64_t stamp = 0;
+  std::optional<avm2::Object> first_format;
+  bool failed = false;  // a text element with text and no ElementFormat
+  std::uint64_t revision = 0;
 };
 
 struct TextBlockRecord {

@@ -80,6 +80,37 @@ OSTREL_TEXT_ENGINE_PROPERTY(position)
 OSTREL_TEXT_ENGINE_PROPERTY(decimal_alignment_token)
 }  // namespace tab_stop
 
+namespace text_block {
+Result<Object> allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
+OSTREL_TEXT_ENGINE_PROPERTY(apply_non_linear_font_scaling)
+OSTREL_TEXT_ENGINE_PROPERTY(baseline_font_description)
+OSTREL_TEXT_ENGINE_PROPERTY(baseline_font_size)
+OSTREL_TEXT_ENGINE_PROPERTY(baseline_zero)
+OSTREL_TEXT_ENGINE_PROPERTY(bidi_level)
+OSTREL_TEXT_ENGINE_PROPERTY(line_rotation)
+OSTREL_TEXT_ENGINE_PROPERTY(tab_stops)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_justifier)
+OSTREL_TEXT_ENGINE_NATIVE(set_text_justifier)
+OSTREL_TEXT_ENGINE_PROPERTY(content)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_line_creation_result)
+OSTREL_TEXT_ENGINE_NATIVE(get_first_invalid_line)
+OSTREL_TEXT_ENGINE_NATIVE(get_first_line)
+OSTREL_TEXT_ENGINE_NATIVE(do_create_text_line)
+}  // namespace text_block
+
+namespace text_line {
+OSTREL_TEXT_ENGINE_PROPERTY(validity)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_block)
+OSTREL_TEXT_ENGINE_NATIVE(set_text_block)
+OSTREL_TEXT_ENGINE_NATIVE(get_previous_line)
+OSTREL_TEXT_ENGINE_NATIVE(get_next_line)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_width)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_height)
+OSTREL_TEXT_ENGINE_NATIVE(get_raw_text_length)
+OSTREL_TEXT_ENGINE_NATIVE(get_text_block_begin_index)
+OSTREL_TEXT_ENGINE_NATIVE(get_specified_width)
+}  // namespace text_line
+
 }  // namespace kestrune::avm2::globals::flash::text::engine
 
 #undef OSTREL_TEXT_ENGINE_PROPERTY

@@ -26,7 +26,7 @@ package flash.text.engine {
     public native function set eventMirror(value:flash.events.EventDispatcher):void;
     public native function get textRotation():String;
     public native function set textRotation(value:String):void;
-    public native function get textBlock():Object;
+    public native function get textBlock():flash.text.engine.TextBlock;
     public native function get groupElement():flash.text.engine.GroupElement;
     public native function get textBlockBeginIndex():int;
   }
