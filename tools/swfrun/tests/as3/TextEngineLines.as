@@ -34,6 +34,10 @@ package {
       trace("third", block.createTextLine(second, 200), block.textLineCreationResult);
       trace("measures", first.textWidth > 0, first.textHeight > 0, second.textWidth > 0);
       trace("lastLine", block.lastLine == first);
+      addChild(first);
+      trace("bounds", first.width, first.height == first.textHeight, first.hitTestPoint(2, 2, true),
+            first.hitTestPoint(250, 2, true));
+      removeChild(first);
 
       var one:TextBlock = new TextBlock(new TextElement("no line feed here", format));
       var only:TextLine = one.createTextLine(null, 5);

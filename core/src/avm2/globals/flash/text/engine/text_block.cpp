@@ -53,12 +53,12 @@ Result<Value> change(Context& cx, const Value& receiver, Write write) {
   return Value();
 }
 
-// The block's collected text, made again only when the tree changed.
-Result<CollectedContent> collected(Context& cx, TextBlockObject block, ContentElementObject root) {
+// Makes the block's collected text again when the tree changed since.
+Result<void> refresh_collected(Context& cx, TextBlockObject block, ContentElementObject root) {
   const std::uint64_t revision = content_tree::newest_revision(root);
   {
     const auto r = block.get();
-    if (r->collected && r->collected->revision == revision) return *r->collected;
+    if (r->collected && r->collected->revision == revision) return {};
   }
   const content_tree::Pieces pieces = OSTREL_TRY(content_tree::text_pieces(cx, root, true));
   CollectedContent made;
@@ -69,8 +69,27 @@ Result<CollectedContent> collected(Context& cx, TextBlockObject block, ContentEl
     made.text.push_str(piece.text);
     if (!made.first_format && !piece.text.is_empty()) made.first_format = piece.element->element_format;
   }
-  block.write(cx.mc)->collected = made;
-  return made;
+  block.write(cx.mc)->collected = std::move(made);
+  return {};
+}
+
+// The part of the collected text one line takes: [start, end), end just past
+// the first line feed at or after start (the text's end without one).
+struct LineText {
+  wstr::WString text;
+  std::uint32_t end = 0;
+  std::uint32_t length = 0;  // of the whole text
+  std::optional<Object> format;
+};
+LineText line_text(const CollectedContent& all, std::uint32_t start) {
+  const wstr::WStr text = all.text.as_wstr();
+  LineText line{.length = text.len(), .format = all.first_format};
+  std::uint32_t end = start;
+  while (end < text.len() && text[end] != u'\n') ++end;
+  if (end < text.len()) ++end;
+  line.end = end;
+  line.text = text.slice(start, end).to_owned();
+  return line;
 }
 
 // The default span with what the engine takes from an ElementFormat: font
@@ -281,20 +300,22 @@ Result<Value> do_create_text_line(Context& cx, Value receiver, std::span<const V
   if (!root) return Value::null();
   const std::uint32_t start = previous ? previous->get().text_line->end_index : 0;
 
-  const CollectedContent all = OSTREL_TRY(collected(cx, *block, *root));
-  if (all.failed) {
-    uncaught_error(cx, error::make_error(cx, ErrorId::TextBlockNullElementFormat), "Error creating TextLine");
-    return Value::null();
-  }
-  const wstr::WStr text = all.text.as_wstr();
-  const std::uint32_t length = text.len();
-  if (start >= length) {
+  OSTREL_TRY(refresh_collected(cx, *block, *root));
+  const std::optional<LineText> part = [&]() -> std::optional<LineText> {
+    const auto r = block->get();
+    if (r->collected->failed || start >= r->collected->text.len()) return std::nullopt;
+    return line_text(*r->collected, start);
+  }();
+  if (!part) {
+    if (block->get()->collected->failed) {
+      uncaught_error(cx, error::make_error(cx, ErrorId::TextBlockNullElementFormat), "Error creating TextLine");
+      return Value::null();
+    }
     block->write(cx.mc)->text_line_creation_result = text_engine::creation_result::kComplete;
     return Value::null();
   }
-  std::uint32_t end = start;
-  while (end < length && text[end] != u'\n') ++end;
-  if (end < length) ++end;
+  const std::uint32_t length = part->length;
+  const std::uint32_t end = part->end;
   const std::uint32_t number = previous ? previous->get().text_line->line_number + 1 : 0;
 
   auto player_text = text_natives::player_text_of(cx);
@@ -303,8 +324,8 @@ Result<Value> do_create_text_line(Context& cx, Value receiver, std::span<const V
   if (reuse) kestrune::display_object::reset_text_line(cx.mc, line);
   const EditText field = EditText::expect(line.get().text_line->field);
   html::LayoutContext& layout = player_text->layout;
-  field.set_text(layout, text.slice(start, end));
-  const html::TextFormat format = line_format(all.first_format);
+  field.set_text(layout, part->text.as_wstr());
+  const html::TextFormat format = line_format(part->format);
   field.set_text_format(layout, 0, field.text().len(), format);
   field.set_new_text_format(cx.mc, format);
   field.relayout(layout);
