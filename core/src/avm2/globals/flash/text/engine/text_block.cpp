@@ -324,9 +324,13 @@ Result<Value> do_create_text_line(Context& cx, Value receiver, std::span<const V
   if (reuse) kestrune::display_object::reset_text_line(cx.mc, line);
   const EditText field = EditText::expect(line.get().text_line->field);
   html::LayoutContext& layout = player_text->layout;
-  field.set_text(layout, part->text.as_wstr());
+  // The text and its one format go in before a single layout: the format
+  // covers the whole text, so the spans come out as set_text and then
+  // set_text_format would leave them.
   const html::TextFormat format = line_format(part->format);
-  field.set_text_format(layout, 0, field.text().len(), format);
+  std::vector<DisplayObject> stale;
+  field.replace_text_deferred(layout, stale, 0, field.text().len(), part->text.as_wstr());
+  field.set_text_format_deferred(layout, stale, 0, field.text().len(), format);
   field.set_new_text_format(cx.mc, format);
   field.relayout(layout);
   const std::int32_t height = field.measure_text().second;
