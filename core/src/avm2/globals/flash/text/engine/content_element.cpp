@@ -98,9 +98,7 @@ Result<Value> get_text_rotation(Context& cx, Value receiver, std::span<const Val
 // The four rotations; "auto" belongs to formats only.
 Result<Value> set_text_rotation(Context& cx, Value receiver, std::span<const Value> args) {
   text_engine::stub_setter(cx, kClass, "textRotation");
-  const std::uint8_t rotation =
-      OSTREL_TRY(text_engine::position_arg(cx, arg(args, 0), text_engine::Enumeration::TextRotation, "textRotation"));
-  if (rotation == text_engine::text_rotation::kAuto) return std::unexpected(text_natives::not_accepted(cx, "textRotation"));
+  const std::uint8_t rotation = OSTREL_TRY(text_engine::rotation_arg(cx, arg(args, 0), "textRotation"));
   if (const auto e = self(receiver)) e->write(cx.mc).text_rotation = rotation;
   return Value();
 }

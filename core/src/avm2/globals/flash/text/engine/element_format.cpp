@@ -77,14 +77,9 @@ Result<Value> get_dominant_baseline(Context& cx, Value receiver, std::span<const
 }
 // Every baseline but "useDominantBaseline", which names this very setting.
 Result<Value> set_dominant_baseline(Context& cx, Value receiver, std::span<const Value> args) {
-  const Value value = arg(args, 0);
-  if (value.is_null_or_undefined()) return std::unexpected(text_natives::null_parameter(cx, "dominantBaseline"));
-  const AvmString text = OSTREL_TRY(value.coerce_to_string(cx));
-  const auto baseline = text_engine::text_baseline_from_name(text.as_wstr());
-  if (!baseline || *baseline == text_engine::TextBaseline::UseDominantBaseline)
-    return std::unexpected(text_natives::not_accepted(cx, "dominantBaseline"));
+  const auto baseline = OSTREL_TRY(text_engine::baseline_arg(cx, arg(args, 0), "dominantBaseline", true));
   return write<ElementFormatObject>(
-      cx, receiver, [&](ElementFormatRecord& r) { r.dominant_baseline = static_cast<std::uint8_t>(*baseline); });
+      cx, receiver, [&](ElementFormatRecord& r) { r.dominant_baseline = static_cast<std::uint8_t>(baseline); });
 }
 
 Result<Value> get_typographic_case(Context& cx, Value receiver, std::span<const Value>) {

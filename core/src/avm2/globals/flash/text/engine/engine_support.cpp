@@ -12,6 +12,22 @@ Result<std::uint8_t> position_arg(Context& cx, const Value& value, Enumeration e
   return *position;
 }
 
+Result<TextBaseline> baseline_arg(Context& cx, const Value& value, std::string_view property,
+                                  bool refuse_use_dominant) {
+  if (value.is_null_or_undefined()) return std::unexpected(text_natives::null_parameter(cx, property));
+  const AvmString text = OSTREL_TRY(value.coerce_to_string(cx));
+  const auto baseline = text_baseline_from_name(text.as_wstr());
+  if (!baseline || (refuse_use_dominant && *baseline == TextBaseline::UseDominantBaseline))
+    return std::unexpected(text_natives::not_accepted(cx, property));
+  return *baseline;
+}
+
+Result<std::uint8_t> rotation_arg(Context& cx, const Value& value, std::string_view property) {
+  const std::uint8_t rotation = OSTREL_TRY(position_arg(cx, value, Enumeration::TextRotation, property));
+  if (rotation == text_rotation::kAuto) return std::unexpected(text_natives::not_accepted(cx, property));
+  return rotation;
+}
+
 Result<AvmString> non_null_string(Context& cx, const Value& value, std::string_view property) {
   if (value.is_null_or_undefined()) return std::unexpected(text_natives::null_parameter(cx, property));
   return value.coerce_to_string(cx);

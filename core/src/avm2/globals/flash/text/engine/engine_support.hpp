@@ -21,6 +21,12 @@ inline Value name_value(Context& cx, Enumeration enumeration, std::uint8_t posit
 // A String argument naming a value of the enumeration: null #2007, any other
 // text #2008, both with the property's name.
 Result<std::uint8_t> position_arg(Context& cx, const Value& value, Enumeration enumeration, std::string_view property);
+// A baseline name; "useDominantBaseline" is refused (#2008) where a setting
+// would name itself.
+Result<TextBaseline> baseline_arg(Context& cx, const Value& value, std::string_view property,
+                                  bool refuse_use_dominant);
+// One of the four rotations; "auto" is refused (#2008) as any other text.
+Result<std::uint8_t> rotation_arg(Context& cx, const Value& value, std::string_view property);
 // A String argument that may be any text but null (#2007).
 Result<AvmString> non_null_string(Context& cx, const Value& value, std::string_view property);
 

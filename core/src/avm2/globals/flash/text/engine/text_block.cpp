@@ -178,14 +178,9 @@ Result<Value> get_baseline_zero(Context& cx, Value receiver, std::span<const Val
   return block ? text_engine::name_value(cx, Enumeration::TextBaseline, block->get()->baseline_zero) : Value();
 }
 Result<Value> set_baseline_zero(Context& cx, Value receiver, std::span<const Value> args) {
-  const Value value = arg(args, 0);
-  if (value.is_null_or_undefined()) return std::unexpected(text_natives::null_parameter(cx, "baselineZero"));
-  const AvmString text = OSTREL_TRY(value.coerce_to_string(cx));
-  const auto baseline = text_engine::text_baseline_from_name(text.as_wstr());
-  if (!baseline || *baseline == text_engine::TextBaseline::UseDominantBaseline)
-    return std::unexpected(text_natives::not_accepted(cx, "baselineZero"));
+  const auto baseline = OSTREL_TRY(text_engine::baseline_arg(cx, arg(args, 0), "baselineZero", true));
   text_engine::stub_setter(cx, kClass, "baselineZero");
-  return change(cx, receiver, [&](TextBlockRecord& r) { r.baseline_zero = static_cast<std::uint8_t>(*baseline); });
+  return change(cx, receiver, [&](TextBlockRecord& r) { r.baseline_zero = static_cast<std::uint8_t>(baseline); });
 }
 
 Result<Value> get_bidi_level(Context&, Value receiver, std::span<const Value>) {
@@ -204,9 +199,7 @@ Result<Value> get_line_rotation(Context& cx, Value receiver, std::span<const Val
   return block ? text_engine::name_value(cx, Enumeration::TextRotation, block->get()->line_rotation) : Value();
 }
 Result<Value> set_line_rotation(Context& cx, Value receiver, std::span<const Value> args) {
-  const std::uint8_t rotation =
-      OSTREL_TRY(text_engine::position_arg(cx, arg(args, 0), Enumeration::TextRotation, "lineRotation"));
-  if (rotation == text_engine::text_rotation::kAuto) return std::unexpected(text_natives::not_accepted(cx, "lineRotation"));
+  const std::uint8_t rotation = OSTREL_TRY(text_engine::rotation_arg(cx, arg(args, 0), "lineRotation"));
   text_engine::stub_setter(cx, kClass, "lineRotation");
   return change(cx, receiver, [&](TextBlockRecord& r) { r.line_rotation = rotation; });
 }
