@@ -103,6 +103,26 @@ package {
       reuse.releaseLines(a, a);
       trace("released", a.validity, a.textBlock);
 
+      // What a block collected is made again once its tree changed.
+      var live:TextElement = new TextElement("one\ntwo", format);
+      var liveBlock:TextBlock = new TextBlock(live);
+      var l1:TextLine = liveBlock.createTextLine();
+      live.text = "uno\ndos\ntres";
+      var l2:TextLine = liveBlock.createTextLine(l1);
+      trace("changed text", l2.textBlockBeginIndex, l2.rawTextLength);
+      var inner:GroupElement = new GroupElement(Vector.<ContentElement>([new TextElement("ab\n", format)]));
+      var nested:TextBlock = new TextBlock(new GroupElement(Vector.<ContentElement>([inner])));
+      var n1:TextLine = nested.createTextLine();
+      inner.replaceElements(1, 1, Vector.<ContentElement>([new TextElement("cdef", format)]));
+      var n2:TextLine = nested.createTextLine(n1);
+      trace("changed group", n2.textBlockBeginIndex, n2.rawTextLength);
+      var growing:ElementFormat = new ElementFormat(new FontDescription("Engine Sans"), 12);
+      var grow:TextBlock = new TextBlock(new TextElement("x\ny", growing));
+      var g1:TextLine = grow.createTextLine();
+      growing.fontSize = 36;
+      var g2:TextLine = grow.createTextLine(g1);
+      trace("format read at each line", g2.textHeight > g1.textHeight);
+
       attempt("new TextLine", function():void { new TextLine(); });
       attempt("tabEnabled", function():void { a.tabEnabled = true; });
       trace("fixed answers", a.ascent, a.descent, a.atomCount, a.getAtomTextRotation(0), a.getAtomBounds(0),
