@@ -167,6 +167,9 @@ public:
   // A fresh number at every change of this element's text, format or
   // children: a block's cache is stale once its tree's newest revision moved.
   std::uint64_t revision = 0;
+  // Whether a group ever took this element as a child: a subtree can hold
+  // only such an element, so a group never taken needs no cycle search.
+  bool ever_child = false;
 
 private:
   BorrowCell<content::Data> data_;

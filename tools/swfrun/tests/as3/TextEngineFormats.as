@@ -134,6 +134,16 @@ package {
       }
       trace("doubled nothing", empty.text.length);
 
+      // A chain of groups far deeper than any stack: built, read and refused
+      // without recursion.
+      var deep:GroupElement = new GroupElement(Vector.<ContentElement>([new TextElement("z", f)]));
+      var top:GroupElement = deep;
+      for (level = 0; level < 100000; level++) {
+        top = new GroupElement(Vector.<ContentElement>([top]));
+      }
+      trace("deep chain", top.text);
+      attempt("deep cycle", function():void { deep.setElements(Vector.<ContentElement>([top])); });
+
       var tab:TabStop = new TabStop();
       trace("tab", tab.alignment, tab.position, tab.decimalAlignmentToken == "");
       attempt("position -0.5", function():void { tab.position = -0.5; });

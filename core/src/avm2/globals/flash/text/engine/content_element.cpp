@@ -166,11 +166,13 @@ Result<Value> replace_elements(Context& cx, ContentElementObject group, std::siz
     }();
     for (const Value& v : elements) {
       const auto element = ContentElementObject::from(v);
-      if (!element || !element->has_kind() || content_tree::holds(*element, group))
+      if (!element || !element->has_kind() || element->ptr == group.ptr ||
+          (group->ever_child && content_tree::holds(*element, group)))
         return std::unexpected(text_engine::invalid_parameter(cx));
       added.push_back(*element);
     }
   }
+  for (const Object& element : added) ContentElementObject::from(element)->write(cx.mc).ever_child = true;
   VectorStorage removed = VectorStorage::of_type(cx.avm2.class_defs().content_element);
   {
     auto data = group.data_mut(cx.mc);

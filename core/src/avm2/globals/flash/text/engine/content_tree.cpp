@@ -72,14 +72,49 @@ Error too_long(Context& cx) { return error::make_error(cx, ErrorId::OutOfMemory)
 
 }  // namespace
 
-Result<Pieces> text_pieces(Context& cx, ContentElementObject root, bool stop_without_format) {
+Result<Collected> collect(Context& cx, ContentElementObject root, bool stop_without_format) {
   const auto summaries = summarize(root);
-  const auto matters = [&](ContentElementObject e) {
-    const Summary& s = summaries.at(key(e));
-    return s.length > 0 || (stop_without_format && s.has_stop);
+  const auto summary = [&](const Object& o) -> const Summary* {
+    const auto found = summaries.find(o.ptr().get());
+    return found == summaries.end() ? nullptr : &found->second;
   };
-  Pieces out;
-  if (!summaries.contains(key(root)) || !matters(root)) return out;
+  const auto stops = [&](const Summary& s) { return stop_without_format && s.has_stop; };
+
+  // The length the walk will join: whole subtrees up to the one holding the
+  // first stop, then down into it.
+  std::uint64_t length = 0;
+  for (ContentElementObject e = root;;) {
+    const Summary& s = summaries.at(key(e));
+    if (!stops(s)) {
+      length = std::min(kCap, length + s.length);
+      break;
+    }
+    std::optional<ContentElementObject> holder;
+    {
+      const auto data = e->data().borrow();
+      if (const auto* text = std::get_if<content::Text>(&*data)) {
+        length = std::min(kCap, length + (text->text ? text->text->len() : 0));
+        break;
+      }
+    }
+    for (const Object& c : children_of(e)) {
+      const Summary* cs = summary(c);
+      if (!cs) continue;
+      if (stops(*cs)) {
+        holder = ContentElementObject::from(c);
+        break;
+      }
+      length = std::min(kCap, length + cs->length);
+    }
+    if (!holder) break;
+    e = *holder;
+  }
+  if (length > wstr::WStr::MAX_LEN) return std::unexpected(too_long(cx));
+
+  Collected out;
+  out.text.reserve(static_cast<std::uint32_t>(length));
+  const auto matters = [&](const Summary& s) { return s.length > 0 || stops(s); };
+  if (!matters(summaries.at(key(root)))) return out;
   // Depth first through the subtrees that add text (or hold the stop).
   std::vector<ContentElementObject> stack{root};
   while (!stack.empty()) {
@@ -87,15 +122,14 @@ Result<Pieces> text_pieces(Context& cx, ContentElementObject root, bool stop_wit
     stack.pop_back();
     const std::vector<Object> children = children_of(e);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      const auto child = ContentElementObject::from(*it);
-      if (child && summaries.contains(key(*child)) && matters(*child)) stack.push_back(*child);
+      const Summary* cs = summary(*it);
+      if (cs && matters(*cs)) stack.push_back(*ContentElementObject::from(*it));
     }
     const auto data = e->data().borrow();
     const auto* text = std::get_if<content::Text>(&*data);
     if (!text || !text->text) continue;
-    out.length += text->text->len();
-    if (out.length > wstr::WStr::MAX_LEN) return std::unexpected(too_long(cx));
-    out.pieces.push_back({e, text->text->as_wstr()});
+    out.text.push_str(text->text->as_wstr());
+    if (!out.first_with_text && !text->text->as_wstr().is_empty()) out.first_with_text = e;
     if (stop_without_format && !e->element_format) {
       out.stopped = true;
       return out;
@@ -112,11 +146,8 @@ Result<Value> joined_text(Context& cx, ContentElementObject root) {
     if (std::holds_alternative<content::Graphic>(*data)) return Value(cx.common().empty_string());
     if (!std::holds_alternative<content::Group>(*data)) return Value::null();
   }
-  const Pieces pieces = OSTREL_TRY(text_pieces(cx, root, false));
-  wstr::WString joined;
-  joined.reserve(static_cast<std::uint32_t>(pieces.length));
-  for (const TextPiece& piece : pieces.pieces) joined.push_str(piece.text);
-  return Value(AvmString::new_wstr(cx.mc, joined.as_wstr()));
+  const Collected all = OSTREL_TRY(collect(cx, root, false));
+  return Value(AvmString::new_wstr(cx.mc, all.text.as_wstr()));
 }
 
 bool holds(ContentElementObject element, ContentElementObject group) {

@@ -13,21 +13,17 @@
 
 namespace kestrune::avm2::content_tree {
 
-// A text element reached by the walk, in order, with its text.
-struct TextPiece {
-  ContentElementObject element;
-  wstr::WStr text;  // valid while the element's text is unchanged
-};
-
-// The text elements of the tree in depth-first order, skipping those without
-// text. With `stop_without_format`, the walk ends at the first element that
-// has text but no ElementFormat; `stopped` says whether it did.
-struct Pieces {
-  std::vector<TextPiece> pieces;
-  std::uint64_t length = 0;
+// The texts of the tree's text elements joined in depth-first order. With
+// `stop_without_format`, the walk ends after the first element that has text
+// but no ElementFormat; `stopped` says whether it did. The length is known
+// before anything is joined: past the longest string, Error #1000.
+struct Collected {
+  wstr::WString text;
   bool stopped = false;
+  // The first element whose text is not empty.
+  std::optional<ContentElementObject> first_with_text;
 };
-Result<Pieces> text_pieces(Context& cx, ContentElementObject root, bool stop_without_format);
+Result<Collected> collect(Context& cx, ContentElementObject root, bool stop_without_format);
 
 // The joined text of the tree (ContentElement.text): null for a text element
 // without text.

@@ -60,15 +60,12 @@ Result<void> refresh_collected(Context& cx, TextBlockObject block, ContentElemen
     const auto r = block.get();
     if (r->collected && r->collected->revision == revision) return {};
   }
-  const content_tree::Pieces pieces = OSTREL_TRY(content_tree::text_pieces(cx, root, true));
+  content_tree::Collected all = OSTREL_TRY(content_tree::collect(cx, root, true));
   CollectedContent made;
   made.revision = revision;
-  made.failed = pieces.stopped;
-  made.text.reserve(static_cast<std::uint32_t>(pieces.length));
-  for (const content_tree::TextPiece& piece : pieces.pieces) {
-    made.text.push_str(piece.text);
-    if (!made.first_format && !piece.text.is_empty()) made.first_format = piece.element->element_format;
-  }
+  made.failed = all.stopped;
+  made.text = std::move(all.text);
+  if (all.first_with_text) made.first_format = (*all.first_with_text)->element_format;
   block.write(cx.mc)->collected = std::move(made);
   return {};
 }
