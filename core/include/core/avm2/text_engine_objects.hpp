@@ -15,6 +15,33 @@
 
 namespace kestrune::avm2 {
 
+// An object whose engine record is one plain value behind a borrow flag,
+// read whole and changed in place.
+template <class Record>
+class RecordObjectData final : public ObjectBase {
+public:
+  RecordObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto, Record record)
+      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
+  void trace(gc::Tracer& tracer) const override {
+    ObjectBase::trace(tracer);
+    record_.borrow()->trace(tracer);
+  }
+  const BorrowCell<Record>& record() const { return record_; }
+
+private:
+  BorrowCell<Record> record_;
+};
+
+template <ObjectKind K, class Record, class Self>
+class RecordObject : public TypedObject<K, RecordObjectData<Record>, Self> {
+public:
+  using TypedObject<K, RecordObjectData<Record>, Self>::TypedObject;
+  Record get() const { return *(*this)->record().borrow(); }
+  typename BorrowCell<Record>::RefMut write(gc::Mutation& mc) const {
+    return (*this)->record().borrow_mut(mc, this->ptr);
+  }
+};
+
 // ----- ElementFormat -----
 
 struct ElementFormatRecord {
@@ -44,28 +71,12 @@ struct ElementFormatRecord {
   }
 };
 
-class ElementFormatObjectData final : public ObjectBase {
-public:
-  ElementFormatObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
-                          ElementFormatRecord record)
-      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
-  void trace(gc::Tracer& tracer) const override {
-    ObjectBase::trace(tracer);
-    record_.borrow()->trace(tracer);
-  }
-  const BorrowCell<ElementFormatRecord>& record() const { return record_; }
-
-private:
-  BorrowCell<ElementFormatRecord> record_;
-};
-
+using ElementFormatObjectData = RecordObjectData<ElementFormatRecord>;
 class ElementFormatObject
-    : public TypedObject<ObjectKind::ElementFormatObject, ElementFormatObjectData, ElementFormatObject> {
+    : public RecordObject<ObjectKind::ElementFormatObject, ElementFormatRecord, ElementFormatObject> {
 public:
-  using TypedObject::TypedObject;
+  using RecordObject::RecordObject;
   static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
-  ElementFormatRecord get() const { return *(*this)->record().borrow(); }
-  BorrowCell<ElementFormatRecord>::RefMut write(gc::Mutation& mc) const { return (*this)->record().borrow_mut(mc, ptr); }
 };
 
 // ----- FontDescription -----
@@ -78,32 +89,16 @@ struct FontDescriptionRecord {
   std::uint8_t rendering_mode = 1;  // cff
   std::uint8_t cff_hinting = 1;     // horizontalStem
   bool locked = false;
+
+  void trace(gc::Tracer& tracer) const { tracer.trace(font_name); }
 };
 
-class FontDescriptionObjectData final : public ObjectBase {
-public:
-  FontDescriptionObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
-                            FontDescriptionRecord record)
-      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
-  void trace(gc::Tracer& tracer) const override {
-    ObjectBase::trace(tracer);
-    tracer.trace(record_.borrow()->font_name);
-  }
-  const BorrowCell<FontDescriptionRecord>& record() const { return record_; }
-
-private:
-  BorrowCell<FontDescriptionRecord> record_;
-};
-
+using FontDescriptionObjectData = RecordObjectData<FontDescriptionRecord>;
 class FontDescriptionObject
-    : public TypedObject<ObjectKind::FontDescriptionObject, FontDescriptionObjectData, FontDescriptionObject> {
+    : public RecordObject<ObjectKind::FontDescriptionObject, FontDescriptionRecord, FontDescriptionObject> {
 public:
-  using TypedObject::TypedObject;
+  using RecordObject::RecordObject;
   static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
-  FontDescriptionRecord get() const { return *(*this)->record().borrow(); }
-  BorrowCell<FontDescriptionRecord>::RefMut write(gc::Mutation& mc) const {
-    return (*this)->record().borrow_mut(mc, ptr);
-  }
 };
 
 // ----- TabStop -----
@@ -112,29 +107,15 @@ struct TabStopRecord {
   std::uint8_t alignment = 3;  // start
   double position = 0;
   AvmString decimal_alignment_token;
+
+  void trace(gc::Tracer& tracer) const { tracer.trace(decimal_alignment_token); }
 };
 
-class TabStopObjectData final : public ObjectBase {
+using TabStopObjectData = RecordObjectData<TabStopRecord>;
+class TabStopObject : public RecordObject<ObjectKind::TabStopObject, TabStopRecord, TabStopObject> {
 public:
-  TabStopObjectData(gc::Gc<Class> cls, gc::Gc<VTable> vtable, std::optional<avm2::Object> proto,
-                    TabStopRecord record)
-      : ObjectBase(cls, vtable, proto), record_(std::move(record)) {}
-  void trace(gc::Tracer& tracer) const override {
-    ObjectBase::trace(tracer);
-    tracer.trace(record_.borrow()->decimal_alignment_token);
-  }
-  const BorrowCell<TabStopRecord>& record() const { return record_; }
-
-private:
-  BorrowCell<TabStopRecord> record_;
-};
-
-class TabStopObject : public TypedObject<ObjectKind::TabStopObject, TabStopObjectData, TabStopObject> {
-public:
-  using TypedObject::TypedObject;
+  using RecordObject::RecordObject;
   static Result<Object> allocator(Context& cx, gc::Gc<ClassObjectData> class_object);
-  TabStopRecord get() const { return *(*this)->record().borrow(); }
-  BorrowCell<TabStopRecord>::RefMut write(gc::Mutation& mc) const { return (*this)->record().borrow_mut(mc, ptr); }
 };
 
 // ----- content elements -----
