@@ -36,6 +36,14 @@ TEST(TrimTest, TrimsScriptWhiteSpaceBeforeNumbers) {
   EXPECT_EQ(W(u"\u200Cx").trim_start_whitespace(), W(u"\u200Cx"));
 }
 
+TEST(PrefixTest, SkipsTheFirstUnitOfEitherWidth) {
+  EXPECT_EQ(N("6onPress").skip_first_unit(), N("onPress"));
+  EXPECT_EQ(W(u"\u0100x").skip_first_unit(), N("x"));
+  EXPECT_TRUE(W(u"\u0100x").skip_first_unit().is_wide());
+  EXPECT_TRUE(N("7").skip_first_unit().is_empty());
+  OSTREL_EXPECT_FATAL((void)N("").skip_first_unit(), "string indices out of bounds");
+}
+
 TEST(PrefixTest, StripsPrefixes) {
   EXPECT_TRUE(N("abc").starts_with(N("")));
   EXPECT_TRUE(N("").starts_with(N("")));

@@ -91,6 +91,9 @@ swf::Rectangle own_rectangle(DisplayObject object, BoundsMode mode) {
     case DisplayObjectKind::Video:
       return box(std::int64_t{node.pixel_width} * 20, std::int64_t{node.pixel_height} * 20);
     case DisplayObjectKind::EditText: return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::TextLine:
+      if (const auto field = text_line_field(object)) return own_rectangle(*field, mode);
+      return render::invalid_rectangle();
     case DisplayObjectKind::Graphic:
       // A drawing made by script replaces the definition.
       if (node.graphic && node.graphic->drawing) {

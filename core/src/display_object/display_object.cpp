@@ -42,6 +42,7 @@ void DisplayObjectNode::trace(gc::Tracer& tracer) const {
   if (edit_text) tracer.trace(*edit_text);
   if (button) button->trace(tracer);
   if (video) video->trace(tracer);
+  if (text_line) text_line->trace(tracer);
 }
 
 void DisplayState::trace(gc::Tracer& tracer) const {
@@ -540,6 +541,21 @@ void reset_text_line(gc::Mutation& mc, DisplayObject line) {
   const bool moved_y = line.get().base.matrix.ty.value != 0;
   line.write(mc).base.matrix.ty = swf::Twips(0);
   if (moved_y) invalidate_from_parent(mc, line);
+  if (auto& record = line.write(mc).text_line) {
+    const DisplayObject field = record->field;
+    *record = TextLineData{field};
+  }
+}
+
+DisplayObject new_text_line(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie, DisplayObject field) {
+  const DisplayObject line = make(mc, DisplayObjectKind::TextLine, std::move(movie));
+  line.write(mc).text_line = TextLineData{field};
+  return line;
+}
+
+std::optional<DisplayObject> text_line_field(DisplayObject object) {
+  if (object.kind != DisplayObjectKind::TextLine || !object.get().text_line) return std::nullopt;
+  return object.get().text_line->field;
 }
 
 wstr::WString slash_path(DisplayObject object) {

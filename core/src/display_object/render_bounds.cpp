@@ -35,8 +35,10 @@ swf::Rectangle own_render_bounds(DisplayObject object) {
       if (node.graphic && node.graphic->drawing) return node.graphic->drawing->shape_bounds();
       return node.own_bounds;
     case DisplayObjectKind::MorphShape: return node.morph_shape ? morph_shape::frame_bounds(object) : node.own_bounds;
-    case DisplayObjectKind::EditText:
-    case DisplayObjectKind::TextLine: return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::EditText: return node.pending_bounds ? *node.pending_bounds : node.own_bounds;
+    case DisplayObjectKind::TextLine:
+      if (const auto field = text_line_field(object)) return own_render_bounds(*field);
+      return render::invalid_rectangle();
     case DisplayObjectKind::Bitmap:
     case DisplayObjectKind::Video: return pixel_box(node.pixel_width, node.pixel_height);
     case DisplayObjectKind::Text: return node.own_bounds;

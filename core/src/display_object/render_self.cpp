@@ -30,7 +30,7 @@ void render_self(DisplayObject object, RenderContext& context) {
       if (const auto& shown = object.get().button->current_state()) render(*shown, context);
       return;
     case DisplayObjectKind::TextLine:
-      // These kinds draw through their own arms where they are built.
+      if (const auto field = text_line_field(object)) EditText::expect(*field).render_self(context);
       return;
     case DisplayObjectKind::Video:
       // A video's frame is drawn by DisplayObject::render, not here.

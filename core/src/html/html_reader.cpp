@@ -155,9 +155,7 @@ private:
   void apply_class_style(TextFormat& f) const {
     auto cls = attribute("class");
     if (!cls) return;
-    WString name = WStr::from_latin1(".").to_owned();
-    name.push_str(cls->view().to_ascii_lowercase());
-    apply_style(f, name);
+    apply_style(f, text_format::class_selector(cls->view()));
   }
 
   void append_span(WStr chars, const TextFormat& f) {

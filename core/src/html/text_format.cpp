@@ -234,4 +234,10 @@ void FormatSpans::normalize() {
   if (spans.empty()) spans.push_back(TextSpan::with_length_and_format(len, default_format));
 }
 
+wstr::WString text_format::class_selector(wstr::WStr name) {
+  wstr::WString key = wstr::WStr::from_latin1(".").to_owned();
+  key.push_str(name.to_ascii_lowercase());
+  return key;
+}
+
 }  // namespace kestrune::html

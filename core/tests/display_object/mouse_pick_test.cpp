@@ -126,8 +126,10 @@ TEST_F(MousePickTest, TheEdgesOfTheBoundsTestsAreHits) {
   fx.run([&](DisplayContext& ctx) {
     test::TreeBuilder t{ctx, fx.avm1_movie};
     const DisplayObject box = t.place(ctx.stage, t.box(0, 0, 400, 400), 1);
-    const DisplayObject line = t.place(ctx.stage, display_object::make(ctx.mc, DisplayObjectKind::TextLine, fx.avm2_movie), 2);
-    line.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(400), swf::Twips(0), swf::Twips(400)};
+    // A line is bounded by the text field it is drawn through.
+    const DisplayObject field = display_object::make(ctx.mc, DisplayObjectKind::EditText, fx.avm2_movie);
+    field.write(ctx.mc).own_bounds = {swf::Twips(0), swf::Twips(400), swf::Twips(0), swf::Twips(400)};
+    const DisplayObject line = t.place(ctx.stage, display_object::new_text_line(ctx.mc, fx.avm2_movie, field), 2);
     struct Row {
       std::int32_t x, y;
       bool hit;

@@ -229,5 +229,12 @@ TEST(FormatSpans, RemoveRangesMatchesRepeatedReplaceText) {
   }
 }
 
+TEST(ClassSelector, IsADotAndTheNameWithOnlyAsciiCapitalsLowered) {
+  const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+      {u"Title", u".title"}, {u"", u"."}, {u"a-B_9", u".a-b_9"}, {u"\u00C9T\u0130", u".\u00C9t\u0130"}};
+  for (const auto& [name, key] : cases)
+    EXPECT_EQ(text_format::class_selector(wstr::WStr::from_wide(name)), wstr::WStr::from_wide(key));
+}
+
 }  // namespace
 }  // namespace kestrune::html

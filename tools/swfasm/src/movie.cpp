@@ -437,6 +437,8 @@ private:
         tags.push_back(swf::Tag(OSTREL_TRY(binary_data(line))));
       } else if (key == "font") {
         tags.push_back(swf::Tag(OSTREL_TRY(font(line))));
+      } else if (key == "font4") {
+        tags.push_back(swf::Tag(OSTREL_TRY(font4(line))));
       } else if (key == "edittext") {
         tags.push_back(swf::Tag(OSTREL_TRY(edit_text(line))));
       } else if (key == "button") {
@@ -797,6 +799,34 @@ private:
     if (!bytes) return fail(line, bytes.error().message);
     data.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
     return data;
+  }
+
+  // A DefineFont4 carrying a whole font file as its data.
+  Result<swf::DefineFont4> font4(const Line& line) {
+    Args args = OSTREL_TRY(Args::of(line));
+    swf::DefineFont4 font;
+    font.id = OSTREL_TRY(id_arg(line, args));
+    auto file = args.take("file");
+    if (!file) return fail(line, "font4 <id> name=\"...\" file=\"...\" [bold] [italic]");
+    font.name = keep(args.take("name").value_or(""));
+    for (std::size_t i = 1; i < args.positional.size(); ++i) {
+      const std::string& w = args.positional[i]->text;
+      if (w == "bold") {
+        font.is_bold = true;
+      } else if (w == "italic") {
+        font.is_italic = true;
+      } else {
+        return fail(line, fmt::format("unexpected {}", w));
+      }
+    }
+    OSTREL_TRY(args.done(line));
+    std::filesystem::path path(*file);
+    if (path.is_relative()) path = base_ / path;
+    constexpr std::size_t max_font_bytes = 64u << 20;
+    auto bytes = base::read_file_bounded(path.string(), max_font_bytes);
+    if (!bytes) return fail(line, bytes.error().message);
+    font.data = keep_bytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    return font;
   }
 
   // The ABC blocks of a file: the whole of an .abc file, or each DoAbc and

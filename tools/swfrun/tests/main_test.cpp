@@ -594,7 +594,9 @@ TEST(Swfrun, TheSocketsMovieMatchesItsExpectedText) {
 TEST(Swfrun, TheTextMoviesMatchTheirExpectedText) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   for (const auto& [movie, text] : {std::pair{"TextFormats", "TextFormats"}, std::pair{"text_fields", "TextFields"},
-                                    std::pair{"timeline_fields", "TimelineFields"}}) {
+                                    std::pair{"timeline_fields", "TimelineFields"},
+                                    std::pair{"TextEngineFormats", "TextEngineFormats"},
+                                    std::pair{"text_engine_lines", "TextEngineLines"}}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / (std::string(text) + ".txt"))) << movie;

@@ -138,6 +138,9 @@ public:
   }
   WStr slice_from(std::uint32_t start) const { return slice(start, len()); }
   WStr slice_to(std::uint32_t end) const { return slice(0, end); }
+  // Without its first unit; the caller has just read that unit (an empty
+  // string is out of bounds).
+  WStr skip_first_unit() const { return slice_from(1); }
 
   // Iteration over units, narrow bytes read as units of the same value.
   class iterator {

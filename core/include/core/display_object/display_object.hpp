@@ -33,6 +33,7 @@
 #include "core/display_object/script_handle.hpp"
 #include "core/display_object/stage_layout.hpp"
 #include "core/display_object/text.hpp"
+#include "core/display_object/text_line_data.hpp"
 #include "core/runtime/backend/audio.hpp"
 #include "core/runtime/borrow_cell.hpp"
 #include "core/runtime/lifecycle.hpp"
@@ -114,6 +115,7 @@ public:
   std::optional<TextPayload> text;                // static text only
   std::optional<gc::Gc<EditTextData>> edit_text;  // EditText only: the field's own record
   std::optional<ButtonData> button;               // the buttons of both machines
+  std::optional<TextLineData> text_line;          // TextLine only
   InteractiveData interactive;                    // read for the interactive kinds only
 
   // What the object draws in its own space, strokes included and excluded
@@ -458,6 +460,11 @@ void set_filters(gc::Mutation& mc, DisplayObject object, std::vector<render::Fil
 void set_cache_as_bitmap(gc::Mutation& mc, DisplayObject object, bool cached);
 // A text line about to be laid out again goes back to the origin.
 void reset_text_line(gc::Mutation& mc, DisplayObject line);
+// A text-engine line around a text field, of the given movie: identity
+// matrix, no parent, "valid", no block and no links.
+DisplayObject new_text_line(gc::Mutation& mc, std::shared_ptr<const SwfMovie> movie, DisplayObject field);
+// The text field a line is drawn through; none for other kinds.
+std::optional<DisplayObject> text_line_field(DisplayObject object);
 // The slash-syntax target path: the parent's path, "/" and the name, up to
 // a level or an object under AS3 content, which is "" at depth 0 and
 // "_level{depth}" elsewhere ("/a/b", "_level2/c").

@@ -141,4 +141,10 @@ struct FormatSpans {
   wstr::WStr source_text() const { return display_text.is_empty() ? text.as_wstr() : display_text.as_wstr(); }
 };
 
+namespace text_format {
+// The key a style sheet holds a class selector under: "." and the class
+// name with A-Z lowered, other units unchanged.
+wstr::WString class_selector(wstr::WStr name);
+}  // namespace text_format
+
 }  // namespace kestrune::html

@@ -106,7 +106,10 @@ Result<Value> set_native(Activation& activation, Object, std::span<const Value> 
   gc::Mutation& mc = activation.mc();
   for (const wstr::WStr piece : names.as_wstr().split(',')) {
     const auto [bits, skip] = version_prefix(piece);
-    const AvmString name = AvmString::new_wstr(mc, piece.slice_from(std::min(skip, piece.len())));
+    // The prefix's units were read: each can be dropped.
+    wstr::WStr bare = piece;
+    for (std::uint32_t i = 0; i < skip; ++i) bare = bare.skip_first_unit();
+    const AvmString name = AvmString::new_wstr(mc, bare);
     if (index == 0) {
       const Value f = make(activation, category, running);
       ++running;

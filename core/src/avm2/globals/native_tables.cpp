@@ -29,6 +29,7 @@
 #include "core/avm2/globals/stage.hpp"
 #include "core/avm2/globals/system.hpp"
 #include "core/avm2/globals/text.hpp"
+#include "core/avm2/globals/text_engine.hpp"
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/globals/local_connection.hpp"
 #include "core/avm2/globals/socket.hpp"

@@ -1,0 +1,12 @@
+package flash.text.engine {
+  // The justifier a TextBlock gets when none is given.
+  public final class SpaceJustifier extends TextJustifier {
+    public var letterSpacing:Boolean;
+
+    public function SpaceJustifier(locale:String = "en", lineJustification:String = "unjustified",
+                                   letterSpacing:Boolean = false) {
+      super(locale, lineJustification);
+      this.letterSpacing = letterSpacing;
+    }
+  }
+}
