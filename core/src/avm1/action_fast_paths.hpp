@@ -84,55 +84,70 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
-// Runs the action when a form here applies to it.
-[[gnu::always_inline]] inline bool run(Activation& activation, const types::Action& action, CodeCursor& cursor) {
+// What run did: ran the action (the next one follows), ran a branch (the
+// reader is at its target), or left the action to its handler.
+enum class Step : std::uint8_t { Ran, Branched, Declined };
+
+// The reader is moved only by a branch taken: the run loop follows the link
+// to the next action without it.
+inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t offset) {
+  cursor.reader.seek(next);
+  branch(cursor, offset);
+  return Step::Branched;
+}
+
+// Runs the action when a form here applies to it; `next` is the position
+// after it.
+[[gnu::always_inline]] inline Step run(Activation& activation, const types::Action& action, CodeCursor& cursor,
+                                       std::uint32_t next) {
   Avm1& avm1 = activation.avm1();
+  const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
   switch (action.kind) {
     case ActionKind::Push:
       for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, value);
-      return true;
+      return Step::Ran;
     case ActionKind::Pop:
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
-      return true;
-    case ActionKind::Jump: branch(cursor, std::get<types::Jump>(action.payload).offset); return true;
+      return Step::Ran;
+    case ActionKind::Jump: return branch_from(cursor, next, std::get<types::Jump>(action.payload).offset);
     case ActionKind::If: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) branch(cursor, std::get<types::If>(action.payload).offset);
-      return true;
+      if (taken) return branch_from(cursor, next, std::get<types::If>(action.payload).offset);
+      return Step::Ran;
     }
     case ActionKind::Not: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       Value* top = avm1.top(1);
       *top = Value(!truth(*top, activation.swf_version()));
-      return true;
+      return Step::Ran;
     }
     case ActionKind::StoreRegister:
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       activation.set_register(std::get<types::StoreRegister>(action.payload).register_number, *avm1.top(1));
-      return true;
+      return Step::Ran;
     case ActionKind::PushDuplicate: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       const Value top = *avm1.top(1);
       avm1.push(top);
-      return true;
+      return Step::Ran;
     }
     case ActionKind::Add:
-    case ActionKind::Add2: return numbers(avm1, [](double l, double r) { return Value(l + r); });
-    case ActionKind::Subtract: return numbers(avm1, [](double l, double r) { return Value(l - r); });
-    case ActionKind::Multiply: return numbers(avm1, [](double l, double r) { return Value(l * r); });
-    case ActionKind::Modulo: return numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); });
+    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }));
+    case ActionKind::Subtract: return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }));
+    case ActionKind::Multiply: return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }));
+    case ActionKind::Modulo: return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
     case ActionKind::Divide:
-      if (activation.swf_version() <= 4) return false;
-      return numbers(avm1, [](double l, double r) { return Value(l / r); });
-    case ActionKind::Less2: return numbers(avm1, [](double l, double r) { return less_than(l, r); });
-    case ActionKind::Greater: return numbers(avm1, [](double l, double r) { return less_than(r, l); });
-    case ActionKind::Less: return numbers(avm1, [](double l, double r) { return Value(l < r); });
-    case ActionKind::Increment: return number(avm1, [](double n) { return n + 1; });
-    case ActionKind::Decrement: return number(avm1, [](double n) { return n - 1; });
-    default: return false;
+      if (activation.swf_version() <= 4) return Step::Declined;
+      return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
+    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
+    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
+    case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
+    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
+    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
+    default: return Step::Declined;
   }
 }
 

@@ -67,7 +67,17 @@ void push_values(Activation& activation, const swf::avm1::types::Push& push);
 // Pushes one value of a Push by the full rule (the run loop's own form takes
 // the common kinds first).
 void push_value(Activation& activation, const swf::avm1::types::PushValue& value);
-// Moves the reader by a branch offset (Jump, If).
-void branch(CodeCursor& cursor, std::int16_t offset);
+// Moves the reader by a branch offset (Jump, If). A target outside the code
+// slice ends the code like one past its end (never runs the bytes of other
+// tags).
+inline void branch(CodeCursor& cursor, std::int16_t offset) {
+  const auto start = static_cast<std::int64_t>(cursor.code.start());
+  const auto target = start + static_cast<std::int64_t>(cursor.reader.position()) + offset;
+  if (target < start || target >= static_cast<std::int64_t>(cursor.code.end())) {
+    cursor.reader.seek(cursor.code.len());
+    return;
+  }
+  cursor.reader.seek(static_cast<std::size_t>(target - start));
+}
 
 }  // namespace kestrune::avm1::actions

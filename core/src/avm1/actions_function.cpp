@@ -131,7 +131,12 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
     } else if (auto object = activation.context().display.avm1_object(activation.target_clip_or_root())) {
       this_value = Value(*object);
     }
-    result = OSTREL_TRY(function->call(activation, name, this_value, args));
+    // A function object is run here, without the general call's layers.
+    if (const auto data = as_function(*function)) [[likely]]
+      result = OSTREL_TRY((*data)->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0,
+                                             *function));
+    else
+      result = OSTREL_TRY(function->call(activation, name, this_value, args));
   }
   activation.push(activation.clip_value(result));
   return after_call(activation);

@@ -106,16 +106,15 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   }
   // The steps of do_next_action, with each action decoded once for all runs
   // of the code; one the cache cannot keep is read as before.
-  // The action after the previous one, when linked, is a readable action
-  // within the code: the end and error tests are made only off that path.
-  const DecodedAction* previous = nullptr;
+  // An action's link to the next one, when set, names a readable action
+  // within the code: following it needs no end or error test, nor the
+  // reader, which is moved only for a branch, a handler or a look-up.
+  const DecodedAction* previous = nullptr;  // the action run last
+  const DecodedAction* decoded = nullptr;   // the next one, when a link gave it
   for (;;) {
     OSTREL_TRY(count_action());
-    const std::size_t position = reader.position();
-    const DecodedAction* decoded;
-    if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]] {
-      decoded = previous->after;
-    } else {
+    if (decoded == nullptr) {
+      const std::size_t position = reader.position();
       if (reader.empty()) return FrameControl::return_implicit();
       decoded = lease.action_at(position, previous);
       if (decoded == nullptr) [[unlikely]] {
@@ -127,11 +126,20 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
       if (decoded->error) [[unlikely]]
         return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
     }
+    const DecodedAction& current = *decoded;
     previous = decoded;
-    reader.seek(decoded->next);
-    if (actions::fast::run(*this, decoded->action, cursor)) continue;
-    FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
+    switch (actions::fast::run(*this, current.action, cursor, current.next)) {
+      case actions::fast::Step::Ran:
+        decoded = current.after;
+        if (decoded == nullptr) reader.seek(current.next);
+        continue;
+      case actions::fast::Step::Branched: decoded = nullptr; continue;
+      case actions::fast::Step::Declined: break;
+    }
+    reader.seek(current.next);
+    FrameControl control = OSTREL_TRY(actions::handler_of(current.action.kind)(*this, current.action, cursor));
     if (!control.is_continue()) return control;
+    decoded = reader.position() == current.next ? current.after : nullptr;
   }
 }
 

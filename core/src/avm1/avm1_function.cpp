@@ -62,6 +62,20 @@ Result<void> callee_identifier(const Activation& caller, ExecutionReason reason,
   return {};
 }
 
+// Runs the body in its frame; without `locals_made` the frame makes its
+// locals object on first need.
+[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, Context& cx,
+                                                     const ActivationIdentifier& id, std::uint8_t version,
+                                                     gc::Gc<Scope> scope, DisplayHandle base, Value frame_this,
+                                                     Object callee, std::span<Value> registers,
+                                                     bool locals_deferred = true) {
+  Activation frame(cx, id, version, scope, function.constant_pool, base, frame_this, callee, registers);
+  if (locals_deferred) frame.defer_local_scope();
+  const FrameControl control = OSTREL_TRY(frame.run_actions(function.body, function.decoded_body));
+  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
+  return Value();
+}
+
 }  // namespace
 
 gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
@@ -135,6 +149,15 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
   ActivationIdentifier id;
   OSTREL_TRY(callee_identifier(caller, reason, property_id, id));
 
+  if (function.registers_only) [[likely]] {
+    // The general steps below, for what such a function asks of them.
+    if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
+      registers[1] = function.has(Flags::SUPPRESS_THIS) ? Value() : this_value;
+    for (std::size_t i = 0; i < function.params.size(); ++i)
+      registers[function.params[i].register_number] = i < args.size() ? args[i] : Value();
+    return run_body(function, cx, id, version, parent_scope, base, frame_this, callee, registers);
+  }
+
   // Preloads fill registers from 1 in a fixed order; one whose register is
   // past the count is dropped but still takes its number.
   std::size_t cursor = 1;
@@ -186,12 +209,9 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
     else if (p.register_number < registers.size()) registers[p.register_number] = arg;
   }
 
-  const gc::Gc<Scope> frame_scope = locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
-  Activation frame(cx, id, version, frame_scope, function.constant_pool, base, frame_this, callee, registers);
-  if (!locals) frame.defer_local_scope();
-  const FrameControl control = OSTREL_TRY(frame.run_actions(function.body, function.decoded_body));
-  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
-  return Value();
+  if (!locals) return run_body(function, cx, id, version, parent_scope, base, frame_this, callee, registers);
+  const gc::Gc<Scope> frame_scope = cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local);
+  return run_body(function, cx, id, version, frame_scope, base, frame_this, callee, registers, false);
 }
 
 }  // namespace kestrune::avm1

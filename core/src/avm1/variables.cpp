@@ -19,7 +19,7 @@ Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
                                 ? static_cast<std::size_t>(n)
                                 : std::size_t{f64_to_wrapping_u32(n)};
   const std::size_t wanted = std::min(asked, avm1.stack_len());
-  args.resize(wanted);
+  args.resize_for_overwrite(wanted);
   // The first argument is the top of the stack. Clip values are resolved as
   // they are popped (resolving one may make a level's clip); other values
   // are copied at once.

@@ -3,14 +3,16 @@
 // its identifier in the chain of running frames, scope chain, `this`,
 // registers, constant pool and the borrowed player context. do_next_action
 // runs one action; the run loop repeats it until a return or an error.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/container/inlined_vector.h>
 
 #include "common/swf_movie.hpp"
 #include "core/avm1/code_cache.hpp"
@@ -24,8 +26,66 @@
 namespace kestrune::avm1 {
 
 // The arguments a call action pops: calls take a few, so they stay off the
-// heap.
-using CallArguments = absl::InlinedVector<Value, 8>;
+// heap. Values need no destruction, so the inline room is left unwritten
+// until a count is set (a call sets every slot it counts).
+class CallArguments {
+public:
+  static constexpr std::size_t kInline = 8;
+
+  CallArguments() = default;
+  CallArguments(const CallArguments& other) { assign(other); }
+  CallArguments& operator=(const CallArguments& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
+
+  // `n` slots; those past the old size are undefined.
+  void resize(std::size_t n) {
+    if (n > kInline) [[unlikely]] {
+      if (size_ <= kInline) heap_.assign(inline_values(), inline_values() + size_);
+      heap_.resize(n);
+    } else if (size_ > kInline) [[unlikely]] {
+      std::copy_n(heap_.data(), n, inline_values());
+      heap_.clear();
+    } else {
+      for (std::size_t i = size_; i < n; ++i) ::new (inline_values() + i) Value();
+    }
+    size_ = n;
+  }
+  // `n` slots, none read before the caller writes it.
+  [[gnu::always_inline]] void resize_for_overwrite(std::size_t n) {
+    if (n > kInline || size_ > kInline) [[unlikely]]
+      return resize(n);
+    size_ = n;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Value* data() { return size_ > kInline ? heap_.data() : inline_values(); }
+  const Value* data() const { return size_ > kInline ? heap_.data() : inline_values(); }
+  Value& operator[](std::size_t i) { return data()[i]; }
+  const Value& operator[](std::size_t i) const { return data()[i]; }
+  Value* begin() { return data(); }
+  Value* end() { return data() + size_; }
+  const Value* begin() const { return data(); }
+  const Value* end() const { return data() + size_; }
+  operator std::span<const Value>() const { return {data(), size_}; }
+
+private:
+  static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+  Value* inline_values() { return reinterpret_cast<Value*>(inline_); }
+  const Value* inline_values() const { return reinterpret_cast<const Value*>(inline_); }
+  void assign(const CallArguments& other) {
+    size_ = 0;
+    heap_.clear();
+    resize_for_overwrite(other.size_);
+    std::copy_n(other.data(), other.size_, data());
+  }
+
+  std::size_t size_ = 0;
+  alignas(Value) std::byte inline_[kInline * sizeof(Value)];
+  std::vector<Value> heap_;
+};
 
 // The chain of running frames, for the recursion limits and diagnostics. A
 // frame's name is for diagnostics only and is not copied: it must outlive
