@@ -84,19 +84,10 @@ Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
   return run_leased(code, context_.avm1.code_cache().lease(code));
 }
 
-Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
-  // Sizes a script chooses are asked of the budget before they are taken;
-  // should the system allocator fail all the same, the run ends as at the
-  // budget instead of the process.
-  try {
-    return run_guarded(code, lease);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(out_of_system_memory(context_));
-  }
-}
+Error Activation::system_memory_error() const { return out_of_system_memory(context_); }
 
 Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCache::Lease& lease) {
-  swf::avm1::read::Reader reader(code.data());
+  swf::avm1::read::Reader reader(lease ? lease.bytes() : code.data());
   CodeCursor cursor{code, reader};
   if (!lease) [[unlikely]] {
     for (;;) {

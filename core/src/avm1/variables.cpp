@@ -11,7 +11,7 @@ Result<CallArguments> Activation::pop_call_arguments(Value count) {
   return args;
 }
 
-Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
+Result<void> Activation::pop_any_call_arguments(Value count, CallArguments& args) {
   const double n = count.is_number() ? count.as_number_unchecked() : OSTREL_TRY(count.to_number(*this));
   Avm1& avm1 = context_.avm1;
   // A count as compilers write it (a small whole number) needs no wrapping.

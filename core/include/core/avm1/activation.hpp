@@ -229,8 +229,29 @@ public:
   // `count` (a number, limited to the stack) arguments, the first popped
   // first; a clip value that resolves becomes its script object.
   Result<CallArguments> pop_call_arguments(Value count);
-  // The same, into `args` (empty), which the caller keeps.
-  Result<void> pop_call_arguments(Value count, CallArguments& args);
+  // The same, into `args` (empty), which the caller keeps. A count as
+  // compilers write it (a small whole number) of values that are no clips
+  // is copied here; the rest takes the full rule.
+  [[gnu::always_inline]] Result<void> pop_call_arguments(Value count, CallArguments& args) {
+    if (count.is_number()) [[likely]] {
+      const double n = count.as_number_unchecked();
+      if (n >= 0 && n <= static_cast<double>(CallArguments::kInline) && n == static_cast<double>(static_cast<int>(n)))
+        [[likely]] {
+        Avm1& avm1 = context_.avm1;
+        const std::size_t wanted = std::min(static_cast<std::size_t>(n), avm1.stack_len());
+        const Value* top = avm1.top(wanted);
+        bool plain = true;
+        for (std::size_t i = 0; i < wanted; ++i) plain &= !top[i].is_movie_clip();
+        if (plain) [[likely]] {
+          args.resize_for_overwrite(wanted);
+          for (std::size_t i = 0; i < wanted; ++i) args[i] = top[wanted - 1 - i];
+          avm1.drop(wanted);
+          return {};
+        }
+      }
+    }
+    return pop_any_call_arguments(count, args);
+  }
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
   Value clip_value(Value value) {
@@ -287,9 +308,22 @@ private:
   // Reads and runs the action at the reader (do_next_action past its count
   // and end test).
   Result<FrameControl> run_undecoded_action(CodeCursor cursor);
-  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
+  // Sizes a script chooses are asked of the budget before they are taken;
+  // should the system allocator fail all the same, the run ends as at the
+  // budget instead of the process.
+  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+    try {
+      return run_guarded(code, lease);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(system_memory_error());
+    }
+  }
+  // The error of a run the system allocator failed.
+  Error system_memory_error() const;
   Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
+  // pop_call_arguments for any count and any values.
+  Result<void> pop_any_call_arguments(Value count, CallArguments& args);
   // clip_value of an object with a display payload.
   Value display_clip_value(Value value);
 

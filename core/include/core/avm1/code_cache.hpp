@@ -98,6 +98,8 @@ public:
       if (cache_ != nullptr) --cache_->in_use_;
     }
     explicit operator bool() const { return code_ != nullptr; }
+    // The bytes of the leased code (a lease that is not empty).
+    std::span<const std::uint8_t> bytes() const { return code_->code_; }
     // DecodedCode::action_at of the leased code.
     const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
       if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]]
