@@ -110,12 +110,12 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
       if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
       return Step::Ran;
-    case ActionKind::Jump: return branch_from(cursor, next, std::get<types::Jump>(action.payload).offset);
+    case ActionKind::Jump: return branch_from(cursor, next, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) return branch_from(cursor, next, std::get<types::If>(action.payload).offset);
+      if (taken) return branch_from(cursor, next, std::get_if<types::If>(&action.payload)->offset);
       return Step::Ran;
     }
     case ActionKind::Not: {
@@ -126,7 +126,7 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
     }
     case ActionKind::StoreRegister:
       if (avm1.stack_len() == 0) return Step::Declined;
-      activation.set_register(std::get<types::StoreRegister>(action.payload).register_number, *avm1.top(1));
+      activation.set_register(std::get_if<types::StoreRegister>(&action.payload)->register_number, *avm1.top(1));
       return Step::Ran;
     case ActionKind::PushDuplicate: {
       if (avm1.stack_len() == 0) return Step::Declined;
