@@ -85,8 +85,9 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 }
 
 // What run did: ran the action (the next one follows), ran a branch (the
-// reader is at its target), or left the action to its handler.
-enum class Step : std::uint8_t { Ran, Branched, Declined };
+// reader is at its target), met a Return (the run loop returns the top
+// value as its handler would), or left the action to its handler.
+enum class Step : std::uint8_t { Ran, Branched, Returned, Declined };
 
 // The reader is moved only by a branch taken: the run loop follows the link
 // to the next action without it.
@@ -110,6 +111,7 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
       if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
       return Step::Ran;
+    case ActionKind::Return: return Step::Returned;
     case ActionKind::Jump: return branch_from(cursor, next, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return Step::Declined;

@@ -125,6 +125,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         if (decoded == nullptr) reader.seek(current.next);
         continue;
       case actions::fast::Step::Branched: decoded = nullptr; continue;
+      case actions::fast::Step::Returned: return FrameControl::return_explicit(pop());
       case actions::fast::Step::Declined: break;
     }
     reader.seek(current.next);
