@@ -33,6 +33,19 @@ inline double modulo(double left, double right) {
   return std::fmod(left, right);
 }
 
+// Value::to_string and coerce_to_object without the call for the values
+// member actions mostly meet (a string name, an object).
+inline Result<AvmString> name_of(Activation& activation, Value value) {
+  if (value.is_string()) [[likely]]
+    return value.as_string_unchecked();
+  return value.to_string(activation);
+}
+inline Result<Object> object_of(Activation& activation, Value value) {
+  if (value.is_object()) [[likely]]
+    return value.as_object_unchecked();
+  return value.coerce_to_object(activation);
+}
+
 // Concatenation for the string-building actions; a string past the engine's
 // limit would end the process, so it stops the movie's scripts instead.
 Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right);

@@ -140,13 +140,13 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
       }
     }
   }
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
   const Value target = activation.pop();
   if (const auto length = unboxed_string_length(activation, target, name)) {
     activation.push(Value(*length));
     return FrameControl::next();
   }
-  const Object object = OSTREL_TRY(target.coerce_to_object(activation));
+  const Object object = OSTREL_TRY(object_of(activation, target));
   const Value value = OSTREL_TRY(object.get(activation, name));
   activation.push(activation.clip_value(value));
   return FrameControl::next();
@@ -155,8 +155,8 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
 template <>
 Result<FrameControl> handle<ActionKind::SetMember>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
-  const Object object = OSTREL_TRY(activation.pop().coerce_to_object(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
+  const Object object = OSTREL_TRY(object_of(activation, activation.pop()));
   OSTREL_TRY(object.set(activation, name, value));
   return FrameControl::next();
 }
