@@ -52,18 +52,18 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 // object (most of what compiled code pushes) are pushed here, the rest by the
 // full rule. A pool entry that is an object leaves the pool's borrow before
 // its clip value is made.
-[[gnu::always_inline]] inline void push_value(Activation& activation, const types::PushValue& value) {
+[[gnu::always_inline]] inline void push_value(Activation& activation, Avm1& avm1, const types::PushValue& value) {
   static_assert(std::is_same_v<std::variant_alternative_t<3, types::PushValue>, std::int32_t>);
   static_assert(std::is_same_v<std::variant_alternative_t<5, types::PushValue>, double>);
   static_assert(std::is_same_v<std::variant_alternative_t<7, types::PushValue>, types::PushRegister>);
   static_assert(std::is_same_v<std::variant_alternative_t<8, types::PushValue>, types::PushConstant>);
   switch (value.index()) {
-    case 3: activation.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); return;
-    case 5: activation.push(Value(*std::get_if<double>(&value))); return;
+    case 3: avm1.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); return;
+    case 5: avm1.push(Value(*std::get_if<double>(&value))); return;
     case 7: {
       const std::span<Value> registers = activation.local_registers();
       if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
-        activation.push(activation.clip_value(registers[number]));
+        avm1.push(activation.clip_value(registers[number]));
         return;
       }
       break;
@@ -73,7 +73,7 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
       const auto pool = activation.constant_pool().borrow();
       if (index < pool->size()) {
         if (const Value entry = (*pool)[index]; !entry.is_object()) {
-          activation.push(entry);
+          avm1.push(entry);
           return;
         }
       }
@@ -98,14 +98,13 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
 }
 
 // Runs the action when a form here applies to it; `next` is the position
-// after it.
-[[gnu::always_inline]] inline Step run(Activation& activation, const types::Action& action, CodeCursor& cursor,
-                                       std::uint32_t next) {
-  Avm1& avm1 = activation.avm1();
+// after it, `avm1` the activation's machine (read once by the run loop).
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, const types::Action& action,
+                                       CodeCursor& cursor, std::uint32_t next) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
   switch (action.kind) {
     case ActionKind::Push:
-      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, value);
+      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, avm1, value);
       return Step::Ran;
     case ActionKind::Pop:
       if (avm1.stack_len() == 0) return Step::Declined;

@@ -102,8 +102,12 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // reader, which is moved only for a branch, a handler or a look-up.
   const DecodedAction* previous = nullptr;  // the action run last
   const DecodedAction* decoded = nullptr;   // the next one, when a link gave it
+  Avm1& avm1 = context_.avm1;
+  ScriptTiming& timing = context_.timing;
   for (;;) {
-    OSTREL_TRY(count_action());
+    // count_action, with the counter's place read once for the run.
+    if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+      OSTREL_TRY(check_time());
     if (decoded == nullptr) {
       const std::size_t position = reader.position();
       if (reader.empty()) return FrameControl::return_implicit();
@@ -119,7 +123,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
     }
     const DecodedAction& current = *decoded;
     previous = decoded;
-    switch (actions::fast::run(*this, current.action, cursor, current.next)) {
+    switch (actions::fast::run(*this, avm1, current.action, cursor, current.next)) {
       case actions::fast::Step::Ran:
         decoded = current.after;
         if (decoded == nullptr) reader.seek(current.next);
