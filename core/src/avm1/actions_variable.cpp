@@ -40,7 +40,7 @@ void warn_underflow_once(Activation& activation, std::uint64_t wanted, std::uint
 
 template <>
 Result<FrameControl> handle<ActionKind::GetVariable>(Activation& activation, const Action&, CodeCursor&) {
-  const AvmString path = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString path = OSTREL_TRY(name_of(activation, activation.pop()));
   Value value = OSTREL_TRY(activation.get_variable(path)).value;
   // SWF 4 scripts cannot hold clips in variables.
   if (activation.swf_version() <= 4) {
@@ -54,7 +54,7 @@ Result<FrameControl> handle<ActionKind::GetVariable>(Activation& activation, con
 template <>
 Result<FrameControl> handle<ActionKind::SetVariable>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString path = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString path = OSTREL_TRY(name_of(activation, activation.pop()));
   OSTREL_TRY(activation.set_variable(path, value));
   return FrameControl::next();
 }
@@ -62,7 +62,7 @@ Result<FrameControl> handle<ActionKind::SetVariable>(Activation& activation, con
 template <>
 Result<FrameControl> handle<ActionKind::DefineLocal>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
   OSTREL_TRY(activation.define_local(name, value));
   return FrameControl::next();
 }
