@@ -52,18 +52,18 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 // object (most of what compiled code pushes) are pushed here, the rest by the
 // full rule. A pool entry that is an object leaves the pool's borrow before
 // its clip value is made.
-[[gnu::always_inline]] inline void push_value(Activation& activation, const types::PushValue& value) {
+[[gnu::always_inline]] inline void push_value(Activation& activation, Avm1& avm1, const types::PushValue& value) {
   static_assert(std::is_same_v<std::variant_alternative_t<3, types::PushValue>, std::int32_t>);
   static_assert(std::is_same_v<std::variant_alternative_t<5, types::PushValue>, double>);
   static_assert(std::is_same_v<std::variant_alternative_t<7, types::PushValue>, types::PushRegister>);
   static_assert(std::is_same_v<std::variant_alternative_t<8, types::PushValue>, types::PushConstant>);
   switch (value.index()) {
-    case 3: activation.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); return;
-    case 5: activation.push(Value(*std::get_if<double>(&value))); return;
+    case 3: avm1.push(Value(static_cast<double>(*std::get_if<std::int32_t>(&value)))); return;
+    case 5: avm1.push(Value(*std::get_if<double>(&value))); return;
     case 7: {
       const std::span<Value> registers = activation.local_registers();
       if (const auto number = std::get_if<types::PushRegister>(&value)->number; number < registers.size()) {
-        activation.push(activation.clip_value(registers[number]));
+        avm1.push(activation.clip_value(registers[number]));
         return;
       }
       break;
@@ -73,7 +73,7 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
       const auto pool = activation.constant_pool().borrow();
       if (index < pool->size()) {
         if (const Value entry = (*pool)[index]; !entry.is_object()) {
-          activation.push(entry);
+          avm1.push(entry);
           return;
         }
       }
@@ -84,55 +84,71 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
-// Runs the action when a form here applies to it.
-[[gnu::always_inline]] inline bool run(Activation& activation, const types::Action& action, CodeCursor& cursor) {
-  Avm1& avm1 = activation.avm1();
+// What run did: ran the action (the next one follows), ran a branch (the
+// reader is at its target), met a Return (the run loop returns the top
+// value as its handler would), or left the action to its handler.
+enum class Step : std::uint8_t { Ran, Branched, Returned, Declined };
+
+// The reader is moved only by a branch taken: the run loop follows the link
+// to the next action without it.
+inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t offset) {
+  cursor.reader.seek(next);
+  branch(cursor, offset);
+  return Step::Branched;
+}
+
+// Runs the action when a form here applies to it; `next` is the position
+// after it, `avm1` the activation's machine (read once by the run loop).
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, const types::Action& action,
+                                       CodeCursor& cursor, std::uint32_t next) {
+  const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
   switch (action.kind) {
     case ActionKind::Push:
-      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, value);
-      return true;
+      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, avm1, value);
+      return Step::Ran;
     case ActionKind::Pop:
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
-      return true;
-    case ActionKind::Jump: branch(cursor, std::get<types::Jump>(action.payload).offset); return true;
+      return Step::Ran;
+    case ActionKind::Return: return Step::Returned;
+    case ActionKind::Jump: return branch_from(cursor, next, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) branch(cursor, std::get<types::If>(action.payload).offset);
-      return true;
+      if (taken) return branch_from(cursor, next, std::get_if<types::If>(&action.payload)->offset);
+      return Step::Ran;
     }
     case ActionKind::Not: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       Value* top = avm1.top(1);
       *top = Value(!truth(*top, activation.swf_version()));
-      return true;
+      return Step::Ran;
     }
     case ActionKind::StoreRegister:
-      if (avm1.stack_len() == 0) return false;
-      activation.set_register(std::get<types::StoreRegister>(action.payload).register_number, *avm1.top(1));
-      return true;
+      if (avm1.stack_len() == 0) return Step::Declined;
+      activation.set_register(std::get_if<types::StoreRegister>(&action.payload)->register_number, *avm1.top(1));
+      return Step::Ran;
     case ActionKind::PushDuplicate: {
-      if (avm1.stack_len() == 0) return false;
+      if (avm1.stack_len() == 0) return Step::Declined;
       const Value top = *avm1.top(1);
       avm1.push(top);
-      return true;
+      return Step::Ran;
     }
     case ActionKind::Add:
-    case ActionKind::Add2: return numbers(avm1, [](double l, double r) { return Value(l + r); });
-    case ActionKind::Subtract: return numbers(avm1, [](double l, double r) { return Value(l - r); });
-    case ActionKind::Multiply: return numbers(avm1, [](double l, double r) { return Value(l * r); });
-    case ActionKind::Modulo: return numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); });
+    case ActionKind::Add2: return ran(numbers(avm1, [](double l, double r) { return Value(l + r); }));
+    case ActionKind::Subtract: return ran(numbers(avm1, [](double l, double r) { return Value(l - r); }));
+    case ActionKind::Multiply: return ran(numbers(avm1, [](double l, double r) { return Value(l * r); }));
+    case ActionKind::Modulo: return ran(numbers(avm1, [](double l, double r) { return Value(modulo(l, r)); }));
     case ActionKind::Divide:
-      if (activation.swf_version() <= 4) return false;
-      return numbers(avm1, [](double l, double r) { return Value(l / r); });
-    case ActionKind::Less2: return numbers(avm1, [](double l, double r) { return less_than(l, r); });
-    case ActionKind::Greater: return numbers(avm1, [](double l, double r) { return less_than(r, l); });
-    case ActionKind::Less: return numbers(avm1, [](double l, double r) { return Value(l < r); });
-    case ActionKind::Increment: return number(avm1, [](double n) { return n + 1; });
-    case ActionKind::Decrement: return number(avm1, [](double n) { return n - 1; });
-    default: return false;
+      if (activation.swf_version() <= 4) return Step::Declined;
+      return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
+    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
+    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
+    case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
+    case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
+    case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
+    default: return Step::Declined;
   }
 }
 

@@ -33,6 +33,19 @@ inline double modulo(double left, double right) {
   return std::fmod(left, right);
 }
 
+// Value::to_string and coerce_to_object without the call for the values
+// member actions mostly meet (a string name, an object).
+inline Result<AvmString> name_of(Activation& activation, Value value) {
+  if (value.is_string()) [[likely]]
+    return value.as_string_unchecked();
+  return value.to_string(activation);
+}
+inline Result<Object> object_of(Activation& activation, Value value) {
+  if (value.is_object()) [[likely]]
+    return value.as_object_unchecked();
+  return value.coerce_to_object(activation);
+}
+
 // Concatenation for the string-building actions; a string past the engine's
 // limit would end the process, so it stops the movie's scripts instead.
 Result<AvmString> concat_strings(Activation& activation, AvmString left, AvmString right);
@@ -67,7 +80,17 @@ void push_values(Activation& activation, const swf::avm1::types::Push& push);
 // Pushes one value of a Push by the full rule (the run loop's own form takes
 // the common kinds first).
 void push_value(Activation& activation, const swf::avm1::types::PushValue& value);
-// Moves the reader by a branch offset (Jump, If).
-void branch(CodeCursor& cursor, std::int16_t offset);
+// Moves the reader by a branch offset (Jump, If). A target outside the code
+// slice ends the code like one past its end (never runs the bytes of other
+// tags).
+inline void branch(CodeCursor& cursor, std::int16_t offset) {
+  const auto start = static_cast<std::int64_t>(cursor.code.start());
+  const auto target = start + static_cast<std::int64_t>(cursor.reader.position()) + offset;
+  if (target < start || target >= static_cast<std::int64_t>(cursor.code.end())) {
+    cursor.reader.seek(cursor.code.len());
+    return;
+  }
+  cursor.reader.seek(static_cast<std::size_t>(target - start));
+}
 
 }  // namespace kestrune::avm1::actions

@@ -4,18 +4,6 @@
 
 namespace kestrune::avm1::actions {
 
-// A target outside the code slice ends the code like one past its end (never
-// runs the bytes of other tags).
-void branch(CodeCursor& cursor, std::int16_t offset) {
-  const auto start = static_cast<std::int64_t>(cursor.code.start());
-  const auto target = start + static_cast<std::int64_t>(cursor.reader.position()) + offset;
-  if (target < start || target >= static_cast<std::int64_t>(cursor.code.end())) {
-    cursor.reader.seek(cursor.code.len());
-    return;
-  }
-  cursor.reader.seek(static_cast<std::size_t>(target - start));
-}
-
 template <>
 Result<FrameControl> handle<ActionKind::End>(Activation&, const Action&, CodeCursor&) {
   return FrameControl::return_implicit();

@@ -91,6 +91,15 @@ Result<std::optional<MethodOperands>> method_operands(Activation& activation, Po
   return MethodOperands{object, name, std::move(popped.args)};
 }
 
+// Object::call of a value called as a function; a function object is run
+// here, without the general call's layers.
+[[gnu::always_inline]] inline Result<Value> call_as_function(Activation& activation, Object function, AvmString name,
+                                                             Value this_value, std::span<const Value> args) {
+  if (const auto data = as_function(function)) [[likely]]
+    return (*data)->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
+  return function.call(activation, name, this_value, args);
+}
+
 }  // namespace
 
 Result<std::optional<MethodOperands>> pop_method_operands(Activation& activation) {
@@ -117,8 +126,7 @@ Result<FrameControl> handle<ActionKind::DefineFunction>(Activation& activation, 
 template <>
 Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, const Action&, CodeCursor&) {
   const Value name_value = activation.pop();
-  const AvmString name =
-      name_value.is_string() ? name_value.as_string_unchecked() : OSTREL_TRY(name_value.to_string(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, name_value));
   const Value count = activation.pop();
   CallArguments args;
   OSTREL_TRY(activation.pop_call_arguments(count, args));
@@ -131,7 +139,7 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
     } else if (auto object = activation.context().display.avm1_object(activation.target_clip_or_root())) {
       this_value = Value(*object);
     }
-    result = OSTREL_TRY(function->call(activation, name, this_value, args));
+    result = OSTREL_TRY(call_as_function(activation, *function, name, this_value, args));
   }
   activation.push(activation.clip_value(result));
   return after_call(activation);
@@ -159,12 +167,12 @@ Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, cons
     activation.push(Value());
     return FrameControl::next();
   }
-  const Object object = OSTREL_TRY(receiver.coerce_to_object(activation));
-  const AvmString name = method.is_undefined() ? activation.common().empty_string()
-                                               : OSTREL_TRY(method.to_string(activation));
+  const Object object = OSTREL_TRY(object_of(activation, receiver));
+  const AvmString name =
+      method.is_undefined() ? activation.common().empty_string() : OSTREL_TRY(name_of(activation, method));
   Value result;
   if (name.is_empty()) {
-    result = OSTREL_TRY(object.call(activation, name, Value(), args));
+    result = OSTREL_TRY(call_as_function(activation, object, name, Value(), args));
   } else {
     result = OSTREL_TRY(object.call_method(activation, name, args, ExecutionReason::FunctionCall));
   }

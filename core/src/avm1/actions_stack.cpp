@@ -45,7 +45,8 @@ void push_value(Activation& activation, const swf::avm1::types::PushValue& value
 }
 
 void push_values(Activation& activation, const swf::avm1::types::Push& push) {
-  for (const auto& value : push.values) fast::push_value(activation, value);
+  Avm1& avm1 = activation.avm1();
+  for (const auto& value : push.values) fast::push_value(activation, avm1, value);
 }
 
 template <>

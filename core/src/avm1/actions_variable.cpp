@@ -40,7 +40,7 @@ void warn_underflow_once(Activation& activation, std::uint64_t wanted, std::uint
 
 template <>
 Result<FrameControl> handle<ActionKind::GetVariable>(Activation& activation, const Action&, CodeCursor&) {
-  const AvmString path = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString path = OSTREL_TRY(name_of(activation, activation.pop()));
   Value value = OSTREL_TRY(activation.get_variable(path)).value;
   // SWF 4 scripts cannot hold clips in variables.
   if (activation.swf_version() <= 4) {
@@ -54,7 +54,7 @@ Result<FrameControl> handle<ActionKind::GetVariable>(Activation& activation, con
 template <>
 Result<FrameControl> handle<ActionKind::SetVariable>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString path = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString path = OSTREL_TRY(name_of(activation, activation.pop()));
   OSTREL_TRY(activation.set_variable(path, value));
   return FrameControl::next();
 }
@@ -62,7 +62,7 @@ Result<FrameControl> handle<ActionKind::SetVariable>(Activation& activation, con
 template <>
 Result<FrameControl> handle<ActionKind::DefineLocal>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
   OSTREL_TRY(activation.define_local(name, value));
   return FrameControl::next();
 }
@@ -140,13 +140,13 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
       }
     }
   }
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
   const Value target = activation.pop();
   if (const auto length = unboxed_string_length(activation, target, name)) {
     activation.push(Value(*length));
     return FrameControl::next();
   }
-  const Object object = OSTREL_TRY(target.coerce_to_object(activation));
+  const Object object = OSTREL_TRY(object_of(activation, target));
   const Value value = OSTREL_TRY(object.get(activation, name));
   activation.push(activation.clip_value(value));
   return FrameControl::next();
@@ -155,8 +155,8 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
 template <>
 Result<FrameControl> handle<ActionKind::SetMember>(Activation& activation, const Action&, CodeCursor&) {
   const Value value = activation.pop();
-  const AvmString name = OSTREL_TRY(activation.pop().to_string(activation));
-  const Object object = OSTREL_TRY(activation.pop().coerce_to_object(activation));
+  const AvmString name = OSTREL_TRY(name_of(activation, activation.pop()));
+  const Object object = OSTREL_TRY(object_of(activation, activation.pop()));
   OSTREL_TRY(object.set(activation, name, value));
   return FrameControl::next();
 }

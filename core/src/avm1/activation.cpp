@@ -84,19 +84,10 @@ Result<FrameControl> Activation::run_actions(const SwfSlice& code) {
   return run_leased(code, context_.avm1.code_cache().lease(code));
 }
 
-Result<FrameControl> Activation::run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
-  // Sizes a script chooses are asked of the budget before they are taken;
-  // should the system allocator fail all the same, the run ends as at the
-  // budget instead of the process.
-  try {
-    return run_guarded(code, lease);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(out_of_system_memory(context_));
-  }
-}
+Error Activation::system_memory_error() const { return out_of_system_memory(context_); }
 
 Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCache::Lease& lease) {
-  swf::avm1::read::Reader reader(code.data());
+  swf::avm1::read::Reader reader(lease ? lease.bytes() : code.data());
   CodeCursor cursor{code, reader};
   if (!lease) [[unlikely]] {
     for (;;) {
@@ -106,16 +97,19 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   }
   // The steps of do_next_action, with each action decoded once for all runs
   // of the code; one the cache cannot keep is read as before.
-  // The action after the previous one, when linked, is a readable action
-  // within the code: the end and error tests are made only off that path.
-  const DecodedAction* previous = nullptr;
+  // An action's link to the next one, when set, names a readable action
+  // within the code: following it needs no end or error test, nor the
+  // reader, which is moved only for a branch, a handler or a look-up.
+  const DecodedAction* previous = nullptr;  // the action run last
+  const DecodedAction* decoded = nullptr;   // the next one, when a link gave it
+  Avm1& avm1 = context_.avm1;
+  ScriptTiming& timing = context_.timing;
   for (;;) {
-    OSTREL_TRY(count_action());
-    const std::size_t position = reader.position();
-    const DecodedAction* decoded;
-    if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]] {
-      decoded = previous->after;
-    } else {
+    // count_action, with the counter's place read once for the run.
+    if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+      OSTREL_TRY(check_time());
+    if (decoded == nullptr) {
+      const std::size_t position = reader.position();
       if (reader.empty()) return FrameControl::return_implicit();
       decoded = lease.action_at(position, previous);
       if (decoded == nullptr) [[unlikely]] {
@@ -127,11 +121,21 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
       if (decoded->error) [[unlikely]]
         return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
     }
+    const DecodedAction& current = *decoded;
     previous = decoded;
-    reader.seek(decoded->next);
-    if (actions::fast::run(*this, decoded->action, cursor)) continue;
-    FrameControl control = OSTREL_TRY(actions::handler_of(decoded->action.kind)(*this, decoded->action, cursor));
+    switch (actions::fast::run(*this, avm1, current.action, cursor, current.next)) {
+      case actions::fast::Step::Ran:
+        decoded = current.after;
+        if (decoded == nullptr) reader.seek(current.next);
+        continue;
+      case actions::fast::Step::Branched: decoded = nullptr; continue;
+      case actions::fast::Step::Returned: return FrameControl::return_explicit(pop());
+      case actions::fast::Step::Declined: break;
+    }
+    reader.seek(current.next);
+    FrameControl control = OSTREL_TRY(actions::handler_of(current.action.kind)(*this, current.action, cursor));
     if (!control.is_continue()) return control;
+    decoded = reader.position() == current.next ? current.after : nullptr;
   }
 }
 

@@ -62,51 +62,81 @@ Result<void> callee_identifier(const Activation& caller, ExecutionReason reason,
   return {};
 }
 
-}  // namespace
+// What every call's frame is made of, found before its registers are.
+struct FrameSetUp {
+  Context& cx;
+  ActivationIdentifier id;
+  std::uint8_t version;
+  gc::Gc<Scope> parent_scope;
+  DisplayHandle base;
+  Value frame_this;
+  Object callee;
+};
 
-gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
-                                               SwfSlice body, std::optional<MovieClipReference> base_clip) {
-  std::optional<AvmString> name;
-  if (!action.name.bytes().empty()) name = intern_swf_string(activation, action.name);
-  std::vector<FunctionParameter> params;
-  params.reserve(action.params.size());
-  for (const auto& p : action.params) params.push_back({p.register_number, intern_swf_string(activation, p.name)});
-  return activation.mc().make<Avm1Function>(activation.swf_version(), std::move(body), name, action.register_count,
-                                            action.flags, std::move(params), activation.scope(),
-                                            activation.constant_pool(), base_clip);
+// The frame's registers: on the host stack for the common counts. Only the
+// registers in use are made (a whole array would be cleared on every call).
+class RegisterWindow {
+public:
+  explicit RegisterWindow(std::uint8_t count) {
+    static_assert(std::is_trivially_destructible_v<Value>);
+    if (count <= kInlineRegisters) [[likely]] {
+      Value* first = reinterpret_cast<Value*>(inline_storage_.data());
+      std::uninitialized_default_construct_n(first, count);
+      registers_ = std::span<Value>(first, count);
+    } else {
+      heap_ = std::make_unique<Value[]>(count);
+      registers_ = std::span<Value>(heap_.get(), count);
+    }
+  }
+  RegisterWindow(const RegisterWindow&) = delete;
+  RegisterWindow& operator=(const RegisterWindow&) = delete;
+  std::span<Value> registers() const { return registers_; }
+
+private:
+  alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage_;
+  std::unique_ptr<Value[]> heap_;
+  std::span<Value> registers_;
+};
+
+// Runs the body in its frame over `scope`; without `locals_made` the frame
+// makes its locals object on first need.
+[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
+                                                     gc::Gc<Scope> scope, std::span<Value> registers,
+                                                     bool locals_made = false) {
+  Activation activation(frame.cx, frame.id, frame.version, scope, function.constant_pool, frame.base,
+                        frame.frame_this, frame.callee, registers);
+  if (!locals_made) activation.defer_local_scope();
+  const FrameControl control = OSTREL_TRY(activation.run_actions(function.body, function.decoded_body));
+  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
+  return Value();
 }
 
-Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Value this_value, std::uint8_t depth,
-                            std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
-                            avm1::Object callee) {
-  Context& cx = caller.context();
+// A function whose parameters all live in registers and that preloads
+// nothing but `this` (Avm1Function::registers_only): the general steps
+// below, for what such a function asks of them.
+Result<Value> run_with_registers_only(const Avm1Function& function, const FrameSetUp& frame, Value this_value,
+                                      std::span<const Value> args) {
+  const RegisterWindow window(function.register_count);
+  const std::span<Value> registers = window.registers();
+  if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
+    registers[1] = function.has(Flags::SUPPRESS_THIS) ? Value() : this_value;
+  for (std::size_t i = 0; i < function.params.size(); ++i)
+    registers[function.params[i].register_number] = i < args.size() ? args[i] : Value();
+  return run_body(function, frame, frame.parent_scope, registers);
+}
+
+// Any other function: the preloads its flags ask for, the arguments object,
+// super, and parameters that are locals.
+[[gnu::noinline]] Result<Value> run_with_preloads(const Avm1Function& function, const Activation& caller,
+                                                  const FrameSetUp& frame, Value this_value, std::uint8_t depth,
+                                                  std::span<const Value> args) {
+  Context& cx = frame.cx;
   DisplayHost& display = cx.display;
-
-  // The clip the body runs on: the function's own clip when it still
-  // resolves, else a clip called on, else the caller's target. (Only the
-  // first can have an effect, so the others are looked at only when it
-  // gives nothing.)
-  std::optional<DisplayHandle> own_clip;
-  if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
-    if (function.base_clip)
-      if (auto resolved = function.base_clip->resolve(caller)) own_clip = resolved->display;
-  DisplayHandle base = own_clip ? *own_clip : caller.target_clip_or_root();
-  if (!own_clip)
-    if (auto this_object = this_value.as_object())
-      if (auto shown = this_object->as_display_object()) base = *shown;
-
-  // Old callers run the body over the clip it is called on, not the one the
-  // function was defined on.
-  std::uint8_t version = function.swf_version;
-  gc::Gc<Scope> parent_scope = function.scope;
-  if (caller.swf_version() < 6) {
-    const std::uint8_t clip_version = display.swf_version(base);
-    version = clip_version >= 6 ? clip_version : 5;
-    parent_scope = cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope,
-                                     ScopeClass::Target);
-  }
-  Environment& env = cx.avm1.environment(version);
-
+  const DisplayHandle base = frame.base;
+  const Object callee = frame.callee;
+  Environment& env = cx.avm1.environment(frame.version);
+  const RegisterWindow window(function.register_count);
+  const std::span<Value> registers = window.registers();
   // The locals object is made only when something is defined on it at once;
   // otherwise the frame makes it on first need.
   std::optional<avm1::Object> locals;
@@ -114,27 +144,6 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
     if (!locals) locals = avm1::Object::make(cx.strings, std::nullopt);
     locals->define_value(cx.mc, name, value, Attribute::None);
   };
-  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
-  const Value frame_this = this_flagged ? caller.this_value() : this_value;
-  // Registers live on the host stack for the common counts.
-  // Only the registers in use are made (a whole array would be cleared on
-  // every call).
-  static_assert(std::is_trivially_destructible_v<Value>);
-  alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage;
-  std::vector<Value> heap_registers;
-  std::span<Value> registers;
-  if (function.register_count <= kInlineRegisters) {
-    Value* first = reinterpret_cast<Value*>(inline_storage.data());
-    std::uninitialized_default_construct_n(first, function.register_count);
-    registers = std::span<Value>(first, function.register_count);
-  } else {
-    heap_registers.resize(function.register_count);
-    registers = heap_registers;
-  }
-
-  ActivationIdentifier id;
-  OSTREL_TRY(callee_identifier(caller, reason, property_id, id));
-
   // Preloads fill registers from 1 in a fixed order; one whose register is
   // past the count is dropped but still takes its number.
   std::size_t cursor = 1;
@@ -186,12 +195,59 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
     else if (p.register_number < registers.size()) registers[p.register_number] = arg;
   }
 
-  const gc::Gc<Scope> frame_scope = locals ? cx.mc.make<Scope>(*locals, parent_scope, ScopeClass::Local) : parent_scope;
-  Activation frame(cx, id, version, frame_scope, function.constant_pool, base, frame_this, callee, registers);
-  if (!locals) frame.defer_local_scope();
-  const FrameControl control = OSTREL_TRY(frame.run_actions(function.body, function.decoded_body));
-  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
-  return Value();
+  if (!locals) return run_body(function, frame, frame.parent_scope, registers);
+  return run_body(function, frame, cx.mc.make<Scope>(*locals, frame.parent_scope, ScopeClass::Local), registers, true);
+}
+
+}  // namespace
+
+gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
+                                               SwfSlice body, std::optional<MovieClipReference> base_clip) {
+  std::optional<AvmString> name;
+  if (!action.name.bytes().empty()) name = intern_swf_string(activation, action.name);
+  std::vector<FunctionParameter> params;
+  params.reserve(action.params.size());
+  for (const auto& p : action.params) params.push_back({p.register_number, intern_swf_string(activation, p.name)});
+  return activation.mc().make<Avm1Function>(activation.swf_version(), std::move(body), name, action.register_count,
+                                            action.flags, std::move(params), activation.scope(),
+                                            activation.constant_pool(), base_clip);
+}
+
+Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Value this_value, std::uint8_t depth,
+                            std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
+                            avm1::Object callee) {
+  Context& cx = caller.context();
+  DisplayHost& display = cx.display;
+
+  // The clip the body runs on: the function's own clip when it still
+  // resolves, else a clip called on, else the caller's target. (Only the
+  // first can have an effect, so the others are looked at only when it
+  // gives nothing.)
+  std::optional<DisplayHandle> own_clip;
+  if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
+    if (function.base_clip)
+      if (auto resolved = function.base_clip->resolve(caller)) own_clip = resolved->display;
+  DisplayHandle base = own_clip ? *own_clip : caller.target_clip_or_root();
+  if (!own_clip)
+    if (auto this_object = this_value.as_object())
+      if (auto shown = this_object->as_display_object()) base = *shown;
+
+  // Old callers run the body over the clip it is called on, not the one the
+  // function was defined on.
+  std::uint8_t version = function.swf_version;
+  gc::Gc<Scope> parent_scope = function.scope;
+  if (caller.swf_version() < 6) {
+    const std::uint8_t clip_version = display.swf_version(base);
+    version = clip_version >= 6 ? clip_version : 5;
+    parent_scope = cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope,
+                                     ScopeClass::Target);
+  }
+  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
+  FrameSetUp frame{cx, {}, version, parent_scope, base, this_flagged ? caller.this_value() : this_value, callee};
+  OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.id));
+  if (function.registers_only) [[likely]]
+    return run_with_registers_only(function, frame, this_value, args);
+  return run_with_preloads(function, caller, frame, this_value, depth, args);
 }
 
 }  // namespace kestrune::avm1

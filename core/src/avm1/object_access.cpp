@@ -150,7 +150,7 @@ Result<std::optional<Found>> search_prototype(Activation& activation, Value star
   while (current.is_object()) {
     if (examined++ == kMaxChainLength) return std::unexpected(Error::prototype_recursion_limit());
     const Object object = current.as_object_unchecked();
-    if (!key && !answered) key.emplace(activation, name.as_wstr());
+    if (!key && !answered) key.emplace(activation, name.as_wstr(), activation.avm1().key_hash_memo().hash(name));
     auto [is_super, accessor, stored, display, next] =
         answered ? *std::exchange(answered, std::nullopt) : examine(*key, object);
     if (is_super) accessor = visible_accessor(activation, object, name);
@@ -216,7 +216,7 @@ std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::
     const Property* p = by_identity ? data->properties.get_identical(*identity) : nullptr;
     if (p == nullptr) {
       if (!hashed) {
-        hash = property_key_hash(name);
+        hash = identity ? activation.avm1().key_hash_memo().hash(*identity) : property_key_hash(name);
         hashed = true;
       }
       p = data->properties.get_hashed(name, hash, case_sensitive);

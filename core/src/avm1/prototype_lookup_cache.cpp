@@ -41,7 +41,7 @@ std::optional<PrototypeLookupCache::Hit> PrototypeLookupCache::find(Activation& 
 void PrototypeLookupCache::remember(Activation& activation, Object start, AvmString name) {
   const bool case_sensitive = activation.is_case_sensitive();
   const std::uint8_t version = activation.swf_version();
-  const std::uint64_t hash = property_key_hash(name.as_wstr());
+  const std::uint64_t hash = activation.avm1().key_hash_memo().hash(name);
   const AvmString proto_name = activation.common().str_dunder_proto();
   Entry& slot = entries_[slot_of(start, name)];
   Entry made;

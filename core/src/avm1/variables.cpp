@@ -11,7 +11,7 @@ Result<CallArguments> Activation::pop_call_arguments(Value count) {
   return args;
 }
 
-Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
+Result<void> Activation::pop_any_call_arguments(Value count, CallArguments& args) {
   const double n = count.is_number() ? count.as_number_unchecked() : OSTREL_TRY(count.to_number(*this));
   Avm1& avm1 = context_.avm1;
   // A count as compilers write it (a small whole number) needs no wrapping.
@@ -19,7 +19,7 @@ Result<void> Activation::pop_call_arguments(Value count, CallArguments& args) {
                                 ? static_cast<std::size_t>(n)
                                 : std::size_t{f64_to_wrapping_u32(n)};
   const std::size_t wanted = std::min(asked, avm1.stack_len());
-  args.resize(wanted);
+  args.resize_for_overwrite(wanted);
   // The first argument is the top of the stack. Clip values are resolved as
   // they are popped (resolving one may make a level's clip); other values
   // are copied at once.

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/avm1/array_object.hpp"
@@ -197,6 +201,49 @@ TEST(Calls, CallFunctionThisIsTheHolder) {
     cx.avm1.push(Value(with_object));
     run_frame(cx, h, Code().with(Code().push_int(0).push_str("onWith").op(Op::CallFunction)), 7);
     EXPECT_TRUE(cx.avm1.pop().eq(Value(with_object)));
+  });
+}
+
+TEST(Calls, ArgumentCountsAroundTheInlineRoomReachTheBody) {
+  // arguments.length * 1000 + the last argument, called by CallFunction and
+  // by CallMethod; and a function whose parameters all live in registers,
+  // past the frame's inline registers, giving its last and first.
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Code body;
+    body.push_str("arguments").op(Op::GetVariable).push_str("length").op(Op::GetMember);
+    body.push_int(1000).op(Op::Multiply);
+    body.push_str("arguments").op(Op::GetVariable);
+    body.push_str("arguments").op(Op::GetVariable).push_str("length").op(Op::GetMember).op(Op::Decrement);
+    body.op(Op::GetMember).op(Op::Add2).op(Op::Return);
+    const Object f = function_of(h, cx, 7, Code().define_function("", {}, body));
+    h.level0()->object->define_value(cx.mc, str(cx, "f"), Value(f), Attribute::None);
+    std::vector<Code::Param> params;
+    for (std::uint8_t r = 1; r <= 11; ++r) params.push_back({r, "p" + std::to_string(r)});
+    const Object g = function_of(
+        h, cx, 7,
+        Code().define_function2("", 12, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
+                                params, Code().push_register(11).push_register(1).op(Op::Subtract).op(Op::Return)));
+    h.level0()->object->define_value(cx.mc, str(cx, "g"), Value(g), Attribute::None);
+    for (const int count : {1, 2, 8, 9, 11, 20}) {
+      // Arguments pushed last first: argument i is (i + 1) * 10.
+      Code frame;
+      for (int i = count - 1; i >= 0; --i) frame.push_int((i + 1) * 10);
+      frame.push_int(count).push_str("f").op(Op::CallFunction);
+      for (int i = count - 1; i >= 0; --i) frame.push_int((i + 1) * 10);
+      frame.push_int(count).push_str("_root").op(Op::GetVariable).push_str("f").op(Op::CallMethod);
+      for (int i = count - 1; i >= 0; --i) frame.push_int((i + 1) * 10);
+      frame.push_int(count).push_str("g").op(Op::CallFunction);
+      run_frame(cx, h, frame, 7);
+      const Value by_registers = cx.avm1.pop();
+      const Value by_method = cx.avm1.pop();
+      const Value by_function = cx.avm1.pop();
+      const double expected = count * 1000 + count * 10;
+      EXPECT_EQ(by_function.as_number_unchecked(), expected) << count << " arguments";
+      EXPECT_EQ(by_method.as_number_unchecked(), expected) << count << " arguments";
+      if (count >= 11) EXPECT_EQ(by_registers.as_number_unchecked(), 100) << count << " arguments";
+      else EXPECT_TRUE(std::isnan(by_registers.as_number_unchecked())) << count << " arguments";
+    }
   });
 }
 

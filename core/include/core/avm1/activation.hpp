@@ -3,14 +3,16 @@
 // its identifier in the chain of running frames, scope chain, `this`,
 // registers, constant pool and the borrowed player context. do_next_action
 // runs one action; the run loop repeats it until a return or an error.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/container/inlined_vector.h>
 
 #include "common/swf_movie.hpp"
 #include "core/avm1/code_cache.hpp"
@@ -24,8 +26,66 @@
 namespace kestrune::avm1 {
 
 // The arguments a call action pops: calls take a few, so they stay off the
-// heap.
-using CallArguments = absl::InlinedVector<Value, 8>;
+// heap. Values need no destruction, so the inline room is left unwritten
+// until a count is set (a call sets every slot it counts).
+class CallArguments {
+public:
+  static constexpr std::size_t kInline = 8;
+
+  CallArguments() = default;
+  CallArguments(const CallArguments& other) { assign(other); }
+  CallArguments& operator=(const CallArguments& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
+
+  // `n` slots; those past the old size are undefined.
+  void resize(std::size_t n) {
+    if (n > kInline) [[unlikely]] {
+      if (size_ <= kInline) heap_.assign(inline_values(), inline_values() + size_);
+      heap_.resize(n);
+    } else if (size_ > kInline) [[unlikely]] {
+      std::copy_n(heap_.data(), n, inline_values());
+      heap_.clear();
+    } else {
+      for (std::size_t i = size_; i < n; ++i) ::new (inline_values() + i) Value();
+    }
+    size_ = n;
+  }
+  // `n` slots, none read before the caller writes it.
+  [[gnu::always_inline]] void resize_for_overwrite(std::size_t n) {
+    if (n > kInline || size_ > kInline) [[unlikely]]
+      return resize(n);
+    size_ = n;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Value* data() { return size_ > kInline ? heap_.data() : inline_values(); }
+  const Value* data() const { return size_ > kInline ? heap_.data() : inline_values(); }
+  Value& operator[](std::size_t i) { return data()[i]; }
+  const Value& operator[](std::size_t i) const { return data()[i]; }
+  Value* begin() { return data(); }
+  Value* end() { return data() + size_; }
+  const Value* begin() const { return data(); }
+  const Value* end() const { return data() + size_; }
+  operator std::span<const Value>() const { return {data(), size_}; }
+
+private:
+  static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);
+  Value* inline_values() { return reinterpret_cast<Value*>(inline_); }
+  const Value* inline_values() const { return reinterpret_cast<const Value*>(inline_); }
+  void assign(const CallArguments& other) {
+    size_ = 0;
+    heap_.clear();
+    resize_for_overwrite(other.size_);
+    std::copy_n(other.data(), other.size_, data());
+  }
+
+  std::size_t size_ = 0;
+  alignas(Value) std::byte inline_[kInline * sizeof(Value)];
+  std::vector<Value> heap_;
+};
 
 // The chain of running frames, for the recursion limits and diagnostics. A
 // frame's name is for diagnostics only and is not copied: it must outlive
@@ -169,8 +229,29 @@ public:
   // `count` (a number, limited to the stack) arguments, the first popped
   // first; a clip value that resolves becomes its script object.
   Result<CallArguments> pop_call_arguments(Value count);
-  // The same, into `args` (empty), which the caller keeps.
-  Result<void> pop_call_arguments(Value count, CallArguments& args);
+  // The same, into `args` (empty), which the caller keeps. A count as
+  // compilers write it (a small whole number) of values that are no clips
+  // is copied here; the rest takes the full rule.
+  [[gnu::always_inline]] Result<void> pop_call_arguments(Value count, CallArguments& args) {
+    if (count.is_number()) [[likely]] {
+      const double n = count.as_number_unchecked();
+      if (n >= 0 && n <= static_cast<double>(CallArguments::kInline) && n == static_cast<double>(static_cast<int>(n)))
+        [[likely]] {
+        Avm1& avm1 = context_.avm1;
+        const std::size_t wanted = std::min(static_cast<std::size_t>(n), avm1.stack_len());
+        const Value* top = avm1.top(wanted);
+        bool plain = true;
+        for (std::size_t i = 0; i < wanted; ++i) plain &= !top[i].is_movie_clip();
+        if (plain) [[likely]] {
+          args.resize_for_overwrite(wanted);
+          for (std::size_t i = 0; i < wanted; ++i) args[i] = top[wanted - 1 - i];
+          avm1.drop(wanted);
+          return {};
+        }
+      }
+    }
+    return pop_any_call_arguments(count, args);
+  }
   // The value as it is pushed: a display-object script object becomes a
   // clip value.
   Value clip_value(Value value) {
@@ -227,9 +308,22 @@ private:
   // Reads and runs the action at the reader (do_next_action past its count
   // and end test).
   Result<FrameControl> run_undecoded_action(CodeCursor cursor);
-  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease);
+  // Sizes a script chooses are asked of the budget before they are taken;
+  // should the system allocator fail all the same, the run ends as at the
+  // budget instead of the process.
+  Result<FrameControl> run_leased(const SwfSlice& code, const CodeCache::Lease& lease) {
+    try {
+      return run_guarded(code, lease);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(system_memory_error());
+    }
+  }
+  // The error of a run the system allocator failed.
+  Error system_memory_error() const;
   Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
+  // pop_call_arguments for any count and any values.
+  Result<void> pop_any_call_arguments(Value count, CallArguments& args);
   // clip_value of an object with a display payload.
   Value display_clip_value(Value value);
 

@@ -39,7 +39,8 @@ public:
         params(std::move(params)),
         scope(scope),
         constant_pool(constant_pool),
-        base_clip(base_clip) {}
+        base_clip(base_clip),
+        registers_only(takes_registers_only(this->flags, this->register_count, this->params)) {}
 
   // From a DefineFunction2 action (DefineFunction comes in that form, with no
   // registers and no flags): the names decoded for the defining version.
@@ -67,6 +68,22 @@ public:
   std::optional<MovieClipReference> base_clip;
   // The body's entry in the machine's decoded-code cache.
   mutable CodeCache::Slot decoded_body;
+  // Every parameter lives in a register of the frame and nothing is preloaded
+  // but `this`: a call fills registers and makes no object.
+  bool registers_only;
+
+private:
+  static bool takes_registers_only(std::uint16_t flags, std::uint8_t register_count,
+                                   const std::vector<FunctionParameter>& params) {
+    constexpr std::uint16_t kNeeded = Flags::SUPPRESS_ARGUMENTS | Flags::SUPPRESS_SUPER;
+    constexpr std::uint16_t kRefused =
+        Flags::PRELOAD_ARGUMENTS | Flags::PRELOAD_SUPER | Flags::PRELOAD_ROOT | Flags::PRELOAD_PARENT |
+        Flags::PRELOAD_GLOBAL;
+    if ((flags & kNeeded) != kNeeded || (flags & kRefused) != 0) return false;
+    for (const FunctionParameter& p : params)
+      if (p.register_number == 0 || p.register_number >= register_count) return false;
+    return true;
+  }
 };
 
 }  // namespace kestrune::avm1

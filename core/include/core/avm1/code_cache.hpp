@@ -98,10 +98,18 @@ public:
       if (cache_ != nullptr) --cache_->in_use_;
     }
     explicit operator bool() const { return code_ != nullptr; }
+    // The bytes of the leased code (a lease that is not empty).
+    std::span<const std::uint8_t> bytes() const { return code_->code_; }
     // DecodedCode::action_at of the leased code.
     const DecodedAction* action_at(std::size_t position, const DecodedAction* previous) const {
-      if (previous != nullptr && position == previous->next && previous->after != nullptr) [[likely]]
-        return previous->after;
+      if (previous != nullptr) [[likely]] {
+        if (position == previous->next) {
+          if (previous->after != nullptr) [[likely]]
+            return previous->after;
+        } else if (previous->branch != nullptr && position == previous->branch_position) {
+          return previous->branch;
+        }
+      }
       // A run's first action, once per call of a function.
       if (previous == nullptr && position == 0 && code_->first_ != nullptr) return code_->first_;
       return code_->action_at(*cache_, position, previous);

@@ -16,6 +16,7 @@
 #include "core/avm1/code_cache.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/key_hash_memo.hpp"
 #include "core/avm1/name_lookup_cache.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/property_map.hpp"
@@ -189,11 +190,14 @@ public:
   NameLookupCache& name_lookup_cache() { return name_lookup_cache_; }
   // Where members read through prototype chains were found.
   PrototypeLookupCache& prototype_lookup_cache() { return prototype_lookup_cache_; }
-  // Forgets what both look-up caches remember, and the objects they keep
-  // alive (before a full collection).
+  // The hashes of the member names hashed last.
+  KeyHashMemo& key_hash_memo() { return key_hash_memo_; }
+  // Forgets what the look-up caches and the memo remember, and the objects
+  // they keep alive (before a full collection).
   void clear_lookup_caches() {
     name_lookup_cache_.clear();
     prototype_lookup_cache_.clear();
+    key_hash_memo_.clear();
   }
 
   void register_constructor(std::uint8_t swf_version, AvmString name, std::optional<Object> constructor);
@@ -209,6 +213,7 @@ public:
     tracer.trace(constant_pool_);
     name_lookup_cache_.trace(tracer);
     prototype_lookup_cache_.trace(tracer);
+    key_hash_memo_.trace(tracer);
   }
 
 private:
@@ -230,6 +235,7 @@ private:
   CodeCache code_cache_;
   NameLookupCache name_lookup_cache_;
   PrototypeLookupCache prototype_lookup_cache_;
+  KeyHashMemo key_hash_memo_;
 };
 
 // ----- runners: one piece of code or one call in a fresh top-level activation -----
