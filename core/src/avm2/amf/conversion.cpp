@@ -169,11 +169,25 @@ Result<ValueRef> plain_object_node(Context& cx, Object object, Version encoding,
   return tree::make(std::move(out));
 }
 
+Result<ValueRef> object_node(Context& cx, Object object, Version encoding, WriteTable& table, tree::ObjectId id);
+
+// A vector or dictionary inside AMF0, which the writer switches to AMF3 with
+// reference tables of its own: its contents are converted for AMF3 too
+// (typed objects keep their class), in a table of their own.
+Result<ValueRef> switched_node(Context& cx, Object object) {
+  WriteTable inner;
+  const tree::ObjectId id = inner.next_id++;
+  inner.objects.emplace(object.ptr().get(), WriteTable::Entry{nullptr, id});
+  return object_node(cx, object, Version::Amf3, inner, id);
+}
+
 // The node of an object by its kind; `id` names it for references.
 Result<ValueRef> object_node(Context& cx, Object object, Version encoding, WriteTable& table, tree::ObjectId id) {
   switch (object.kind()) {
     case ObjectKind::ArrayObject: return array_node(cx, *ArrayObject::from(object), encoding, table, id);
-    case ObjectKind::VectorObject: return vector_node(cx, *VectorObject::from(object), encoding, table, id);
+    case ObjectKind::VectorObject:
+      if (encoding == Version::Amf0) return switched_node(cx, object);
+      return vector_node(cx, *VectorObject::from(object), encoding, table, id);
     case ObjectKind::DateObject: {
       const auto date_time = DateObject::from(object)->date_time();
       return tree::make(tree::Date{date_time ? date_to_millis(*date_time) : std::nan(""), std::nullopt});
@@ -186,7 +200,9 @@ Result<ValueRef> object_node(Context& cx, Object object, Version encoding, Write
       const auto bytes = ByteArrayObject::from(object);
       return tree::make(tree::ByteArray{(*bytes)->storage().borrow()->bytes});
     }
-    case ObjectKind::DictionaryObject: return dictionary_node(cx, object, encoding, table, id);
+    case ObjectKind::DictionaryObject:
+      if (encoding == Version::Amf0) return switched_node(cx, object);
+      return dictionary_node(cx, object, encoding, table, id);
     default: return plain_object_node(cx, object, encoding, table, id);
   }
 }
@@ -414,7 +430,12 @@ Result<Value> deserialize_value(Context& cx, const tree::Value& node, ReadTable&
     case tree::Kind::Null: return Value::null();
     case tree::Kind::Undefined:
     case tree::Kind::Unsupported: return Value();
-    case tree::Kind::Amf3: return read_or_undefined(cx, node.as<tree::Amf3>()->value, table);
+    case tree::Kind::Amf3: {
+      // The switch to AMF3 started object ids of its own: its references
+      // name objects inside it only.
+      ReadTable inner;
+      return read_or_undefined(cx, node.as<tree::Amf3>()->value, inner);
+    }
     case tree::Kind::Date:
       // The time zone of an AMF0 date is not used.
       return construct_with(cx, cx.avm2.classes().date, Value(node.as<tree::Date>()->millis));
