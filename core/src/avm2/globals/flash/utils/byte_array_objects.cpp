@@ -21,7 +21,7 @@ kestrune::amf::Version version_of(std::uint8_t object_encoding) {
 Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
   const ByteArrayObject array = self(receiver);
   kestrune::amf::ValueRef node;
-  std::uint32_t consumed = 0;
+  std::uint32_t end = 0;
   {
     auto storage = array->storage().borrow();
     if (storage->position > storage->length())
@@ -30,12 +30,12 @@ Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
     auto read = reader.read(version_of(storage->object_encoding));
     if (!read) return std::unexpected(Error::internal_from_str("Error: Invalid object"));
     node = std::move(*read);
-    consumed = static_cast<std::uint32_t>(reader.position());
+    end = storage->position + static_cast<std::uint32_t>(reader.position());
   }
   // Converting may run script (constructors, setters): no borrow is held.
   amf::ReadTable table;
   const Value value = OSTREL_TRY(amf::deserialize_value(cx, *node, table));
-  storage_mut(cx, array)->position += consumed;
+  storage_mut(cx, array)->position = end;
   return value;
 }
 
