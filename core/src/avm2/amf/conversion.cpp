@@ -39,14 +39,49 @@ bool fits_amf3_integer(double n) {
   return std::bit_cast<std::uint64_t>(static_cast<double>(i)) == std::bit_cast<std::uint64_t>(n);  // -0 stays a double
 }
 
-ValueRef number_node(double n, Version encoding) {
-  if (encoding == Version::Amf3 && fits_amf3_integer(n)) return tree::integer(static_cast<std::int32_t>(n));
-  return tree::number(n);
+constexpr std::size_t kLeavesPerBlock = 256;
+
+// A number, integer or string node in the table's current block of leaves.
+ValueRef leaf(WriteTable& table, tree::Payload payload) {
+  auto& block = table.leaves;
+  if (!block || block->size() == block->capacity()) {
+    block = std::make_shared<std::vector<tree::Value>>();
+    block->reserve(kLeavesPerBlock);  // never grown past: nodes do not move
+  }
+  tree::Value& node = block->emplace_back(tree::Value{std::move(payload)});
+  return ValueRef(block, &node);
 }
 
-ValueRef integer_node(std::int32_t i, Version encoding) {
-  if (encoding == Version::Amf3 && i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) return tree::integer(i);
-  return tree::number(i);
+enum Constant : std::size_t { kUndefinedNode, kNullNode, kFalseNode, kTrueNode };
+
+ValueRef constant(WriteTable& table, Constant which) {
+  ValueRef& node = table.constants[which];
+  if (!node) {
+    switch (which) {
+      case kUndefinedNode: node = tree::make(tree::Undefined{}); break;
+      case kNullNode: node = tree::make(tree::Null{}); break;
+      case kFalseNode: node = tree::make(tree::Bool{false}); break;
+      case kTrueNode: node = tree::make(tree::Bool{true}); break;
+    }
+  }
+  return node;
+}
+
+ValueRef number_node(WriteTable& table, double n, Version encoding) {
+  if (encoding == Version::Amf3 && fits_amf3_integer(n)) return leaf(table, tree::Integer{static_cast<std::int32_t>(n)});
+  return leaf(table, tree::Number{n});
+}
+
+ValueRef integer_node(WriteTable& table, std::int32_t i, Version encoding) {
+  if (encoding == Version::Amf3 && i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) return leaf(table, tree::Integer{i});
+  return leaf(table, tree::Number{static_cast<double>(i)});
+}
+
+// A member name as UTF-8, converted once per string.
+const std::string& name_of(WriteTable& table, AvmString name) {
+  auto [it, added] = table.names.try_emplace(name.as_gc().get());
+  if (added) it->second = utf8_of(name);
+  return it->second;
 }
 
 double numeric(const Value& v) { return v.is_integer() ? static_cast<double>(v.as_integer()) : v.as_number(); }
@@ -223,15 +258,15 @@ std::string alias_for_class(Context& cx, gc::Gc<Class> cls) {
 }
 
 Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table) {
-  if (value.is_undefined()) return tree::make(tree::Undefined{});
-  if (value.is_null()) return tree::make(tree::Null{});
-  if (value.is_bool()) return tree::make(tree::Bool{value.as_bool()});
-  if (value.is_integer()) return integer_node(value.as_integer(), encoding);
-  if (value.is_number()) return number_node(value.as_number(), encoding);
-  if (value.is_string()) return tree::string(utf8_of(value.as_string()));
+  if (value.is_undefined()) return constant(table, kUndefinedNode);
+  if (value.is_null()) return constant(table, kNullNode);
+  if (value.is_bool()) return constant(table, value.as_bool() ? kTrueNode : kFalseNode);
+  if (value.is_integer()) return integer_node(table, value.as_integer(), encoding);
+  if (value.is_number()) return number_node(table, value.as_number(), encoding);
+  if (value.is_string()) return leaf(table, tree::String{utf8_of(value.as_string())});
   const Object object = value.as_object();
   if (object.kind() == ObjectKind::FunctionObject || object.kind() == ObjectKind::StageObject)
-    return tree::make(tree::Undefined{});
+    return constant(table, kUndefinedNode);
   // Entered before its members are collected, so that a cycle back to it
   // ends at the entry.
   const void* key = object.ptr().get();
@@ -265,15 +300,29 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
       static_names->push_back(utf8_names[i]);
     }
   }
+  elements.reserve(elements.size() + 8);
   std::uint32_t index = 0;
   for (;;) {
     index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
     if (index == 0) break;
     const Value name = OSTREL_TRY(tobject::get_enumerant_name(cx, object, index));
-    const AvmString key = OSTREL_TRY(name.coerce_to_string(cx));
-    const Value value = OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
+    // An array element and a plain object's entry are read in place rather
+    // than looked up again by their name; an index name is written without
+    // making its script string.
+    Value value;
+    std::string element_name;
+    if (name.is_integer() && object.kind() == ObjectKind::ArrayObject) {
+      element_name = std::to_string(name.as_integer());
+      value = array_object::get_element(*ArrayObject::from(object), static_cast<std::uint32_t>(name.as_integer()))
+                  .value_or(Value());
+    } else {
+      element_name = name_of(table, OSTREL_TRY(name.coerce_to_string(cx)));
+      value = object.kind() == ObjectKind::ScriptObject ? ScriptObject::value_at(object, index)
+                                                        : OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
+    }
     if (value.is_kind(ObjectKind::FunctionObject)) continue;
-    elements.push_back(tree::Element{utf8_of(key), OSTREL_TRY(serialize_value_ref(cx, value, table, encoding))});
+    ValueRef node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
+    elements.push_back(tree::Element{std::move(element_name), std::move(node)});
   }
   return {};
 }
@@ -316,9 +365,17 @@ std::optional<std::uint32_t> array_index(std::string_view name) {
 // A member written on a read object. A refused write is logged (a thrown
 // value also traced) and the next member follows; an internal error, which
 // no script may see past, still ends the read.
+// A member name as a script string, made once per read.
+AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
+  if (auto it = table.names.find(name); it != table.names.end()) return it->second;
+  const AvmString made = AvmString::new_utf8(cx.mc, name);
+  table.names.emplace(name, made);
+  return made;
+}
+
 Result<void> set_member(Context& cx, Object target, const tree::Element& element, ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
-  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), AvmString::new_utf8(cx.mc, element.name));
+  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), name_of(cx, table, element.name));
   auto written = Value(target).set_property(name, v, cx);
   if (written) return {};
   Error error = std::move(written.error());
@@ -334,10 +391,21 @@ Result<void> set_member(Context& cx, Object target, const tree::Element& element
   return {};
 }
 
+// The class an object node reads as: its alias's, the same for every node
+// of one class definition; Object without one.
+ClassObject class_of(Context& cx, const tree::Object& node, ReadTable& table) {
+  if (!node.class_def) return cx.avm2.classes().object;
+  auto it = table.classes.find(node.class_def.get());
+  if (it == table.classes.end())
+    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name))).first;
+  return it->second;
+}
+
 Result<Value> read_object(Context& cx, const tree::Object& node, ReadTable& table) {
-  const ClassObject cls = node.class_def ? class_for_alias(cx, AvmString::new_utf8(cx.mc, node.class_def->name))
-                                         : cx.avm2.classes().object;
-  const Value instance = OSTREL_TRY(ClassObject::construct(cx, cls, {}));
+  const ClassObject cls = class_of(cx, node, table);
+  // Object's constructor does nothing past making the object.
+  const Value instance = cls.ptr == cx.avm2.classes().object.ptr ? Value(ScriptObject::new_object(cx))
+                                                                  : OSTREL_TRY(ClassObject::construct(cx, cls, {}));
   remember(table, node.id, instance);
   if (const auto target = instance.object())
     for (const tree::Element& element : node.elements) OSTREL_TRY(set_member(cx, *target, element, table));
@@ -358,7 +426,7 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
     if (const auto index = array_index(element.name)) {
       OSTREL_TRY(array_object::set_element(cx, array, *index, v));
     } else {
-      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(AvmString::new_utf8(cx.mc, element.name)), v, cx));
+      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), v, cx));
     }
   }
   return Value(Object(array));

@@ -10,11 +10,13 @@
 // traits (sealed members, sorted) and then its enumerable properties.
 // Reading: each AMF kind as its script class, objects of a registered alias
 // as instances of that class.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "core/amf/codec.hpp"
 #include "core/avm2/date/date_time.hpp"
 #include "core/avm2/error.hpp"
@@ -40,7 +42,7 @@ struct WriteTable {
     ValueRef node;  // none while the members are being collected
     kestrune::amf::ObjectId id = kestrune::amf::kNoId;
   };
-  std::unordered_map<const void*, Entry> objects;
+  absl::flat_hash_map<const void*, Entry> objects;
   kestrune::amf::ObjectId next_id = 0;
   // The sealed members of each class written, by its vtable, and its class
   // definition (made once, so the writer meets one definition per class).
@@ -49,14 +51,25 @@ struct WriteTable {
     std::vector<std::string> utf8_names;
     kestrune::amf::ClassRef amf3_definition;
   };
-  std::unordered_map<const void*, Sealed> classes;
+  absl::flat_hash_map<const void*, Sealed> classes;
+  // Member names as UTF-8, by the identity of the script string.
+  absl::flat_hash_map<const void*, std::string> names;
+  // Undefined, null, false and true: made once, shared by every place.
+  std::array<ValueRef, 4> constants;
+  // Numbers, integers and strings are placed side by side in blocks (one
+  // allocation for many nodes); they hold no handles.
+  std::shared_ptr<std::vector<kestrune::amf::Value>> leaves;
   bool reported_repeat = false;
 };
 
 // The objects read during one conversion from AMF, by the node's object id:
-// what an Amf3ObjectReference names.
+// what an Amf3ObjectReference names; and what repeats from node to node.
 struct ReadTable {
-  std::unordered_map<kestrune::amf::ObjectId, Value> objects;
+  absl::flat_hash_map<kestrune::amf::ObjectId, Value> objects;
+  // Member names as script strings, made once each.
+  absl::flat_hash_map<std::string, AvmString> names;
+  // The class of each AMF3 class definition met.
+  absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
 };
 
 Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table);
