@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../avm2_fixture.hpp"
+#include "../builtins_fixture.hpp"
 #include "core/amf/codec.hpp"
 #include "core/avm2/amf/conversion.hpp"
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/globals/byte_array.hpp"
-#include "core/avm2/globals/load_builtins.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {
@@ -19,14 +18,8 @@ namespace tree = kestrune::amf;
 namespace natives = globals::flash::utils::byte_array;
 using Bytes = std::vector<std::uint8_t>;
 
-class AmfConversionTest : public Avm2Test {
+class AmfConversionTest : public Avm2BuiltinsTest {
 protected:
-  void SetUp() override {
-    run([](Context& cx, TestRoot& root) {
-      cx.domain = root.avm2.builtins_domain;
-      globals::load_builtins(cx);
-    });
-  }
   static ByteArrayObject make_bytes(Context& cx, Bytes bytes, std::uint8_t encoding = 3) {
     const Value made = Value(Object(cx.avm2.classes().byte_array)).construct({}, cx).value();
     const ByteArrayObject array = ByteArrayObject::from(*made.object()).value();

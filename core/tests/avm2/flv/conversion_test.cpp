@@ -2,22 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "../avm2_fixture.hpp"
+#include "../builtins_fixture.hpp"
 #include "core/avm2/flv/conversion.hpp"
 #include "core/avm2/globals/date.hpp"
-#include "core/avm2/globals/load_builtins.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {
 
-class FlvConversionTest : public Avm2Test {
+class FlvConversionTest : public Avm2BuiltinsTest {
 protected:
-  void SetUp() override {
-    run([](Context& cx, TestRoot& root) {
-      cx.domain = root.avm2.builtins_domain;
-      globals::load_builtins(cx);
-    });
-  }
   static ::flv::Bytes bytes_of(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
   }
