@@ -373,10 +373,11 @@ AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
   return made;
 }
 
-Result<void> set_member(Context& cx, Object target, const tree::Element& element, ReadTable& table) {
+Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
   const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), name_of(cx, table, element.name));
-  auto written = Value(target).set_property(name, v, cx);
+  // An instance of Object itself has no traits to look through.
+  auto written = plain ? tobject::set_property_local(cx, target, name, v) : Value(target).set_property(name, v, cx);
   if (written) return {};
   Error error = std::move(written.error());
   if (error.is_internal()) return std::unexpected(std::move(error));
@@ -404,11 +405,12 @@ ClassObject class_of(Context& cx, const tree::Object& node, ReadTable& table) {
 Result<Value> read_object(Context& cx, const tree::Object& node, ReadTable& table) {
   const ClassObject cls = class_of(cx, node, table);
   // Object's constructor does nothing past making the object.
-  const Value instance = cls.ptr == cx.avm2.classes().object.ptr ? Value(ScriptObject::new_object(cx))
-                                                                  : OSTREL_TRY(ClassObject::construct(cx, cls, {}));
+  const bool plain = cls.ptr == cx.avm2.classes().object.ptr;
+  const Value instance =
+      plain ? Value(ScriptObject::new_object(cx)) : OSTREL_TRY(ClassObject::construct(cx, cls, {}));
   remember(table, node.id, instance);
   if (const auto target = instance.object())
-    for (const tree::Element& element : node.elements) OSTREL_TRY(set_member(cx, *target, element, table));
+    for (const tree::Element& element : node.elements) OSTREL_TRY(set_member(cx, *target, plain, element, table));
   return instance;
 }
 
