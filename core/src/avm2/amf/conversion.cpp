@@ -418,17 +418,25 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
                          const std::vector<tree::Element>* associative, ReadTable& table) {
   const ArrayObject array = ArrayObject::empty(cx);
   remember(table, id, Value(Object(array)));
+  // The associative part comes first in the bytes, so what it holds is read
+  // (and can be referred to by the dense part) first; the values are stored
+  // dense part first.
+  std::vector<Value> named;
+  if (associative) {
+    named.reserve(associative->size());
+    for (const tree::Element& element : *associative)
+      named.push_back(OSTREL_TRY(read_or_undefined(cx, element.value, table)));
+  }
   for (std::size_t i = 0; i < dense.size(); ++i) {
     if (!dense[i]) continue;  // a hole stays one
     OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(deserialize_value(cx, *dense[i], table))));
   }
-  if (!associative) return Value(Object(array));
-  for (const tree::Element& element : *associative) {
-    const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    const tree::Element& element = (*associative)[k];
     if (const auto index = array_index(element.name)) {
-      OSTREL_TRY(array_object::set_element(cx, array, *index, v));
+      OSTREL_TRY(array_object::set_element(cx, array, *index, named[k]));
     } else {
-      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), v, cx));
+      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), named[k], cx));
     }
   }
   return Value(Object(array));

@@ -97,9 +97,13 @@ package {
         var selfBack:* = roundTrip(self, encoding);
         trace("self back", encoding, selfBack.self === selfBack);
       }
-      // A shared object read back as one object.
+      // A shared object read back as one object; in an array's named part
+      // (written first) and then in its dense part too.
       var pair:Array = roundTrip([shared, shared], 0);
-      trace("shared back", pair[0] === pair[1]);
+      var both:Array = [shared];
+      both.x = shared;
+      var bothBack:Array = roundTrip(both, 3);
+      trace("shared back", pair[0] === pair[1], bothBack[0] === bothBack.x, bothBack[0] != null);
 
       // The value set of a real movie, under both encodings.
       for each (encoding in [3, 0]) {
