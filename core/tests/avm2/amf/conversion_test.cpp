@@ -116,22 +116,19 @@ TEST_F(AmfConversionTest, ReadObjectRefusesBadBytesWithoutMoving) {
   });
 }
 
-TEST_F(AmfConversionTest, WriteObjectRefusesWhatTheCodecCannotNest) {
+TEST_F(AmfConversionTest, WriteObjectEndsTheScriptWhenTheCodecRefuses) {
   run([](Context& cx, TestRoot&) {
-    // Past the codec's nesting limit yet within the call depth.
-    Value nested = Value(1);
-    for (std::uint32_t i = 0; i < tree::kMaxDepth + 10; ++i) {
-      const Object outer = ScriptObject::new_object(cx);
-      ASSERT_TRUE(Value(outer).set_property(cx.public_name(str(cx, "x")), nested, cx));
-      nested = Value(outer);
-    }
-    const ByteArrayObject array = make_bytes(cx, {});
-    const Value args[] = {nested};
+    // AMF0 member names have a 16-bit length.
+    const Object object = ScriptObject::new_object(cx);
+    ASSERT_TRUE(Value(object).set_property(cx.public_name(str(cx, std::string(70'000, 'n'))), Value(1), cx));
+    const ByteArrayObject array = make_bytes(cx, {0xAA}, 0);
+    const Value args[] = {Value(object)};
     auto written = natives::write_object(cx, Value(Object(array)), args);
     ASSERT_FALSE(written);
     EXPECT_TRUE(written.error().is_internal());
     EXPECT_EQ(message_of(written.error()), "Failed to serialize object");
-    EXPECT_EQ(array->storage().borrow()->length(), 0u);
+    EXPECT_EQ(array->storage().borrow()->bytes, Bytes{0xAA});
+    EXPECT_EQ(array->storage().borrow()->position, 0u);
   });
 }
 
