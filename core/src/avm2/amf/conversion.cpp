@@ -270,16 +270,17 @@ Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, Wri
   // Entered before its members are collected, so that a cycle back to it
   // ends at the entry.
   const void* key = object.ptr().get();
-  if (auto it = table.objects.find(key); it != table.objects.end()) {
+  const auto [entry, added] = table.objects.try_emplace(key, WriteTable::Entry{nullptr, table.next_id});
+  if (!added) {
     report_repeat(cx, table);
-    if (it->second.node) return it->second.node;
-    return tree::make(tree::Amf3ObjectReference{it->second.id});
+    if (entry->second.node) return entry->second.node;
+    return tree::make(tree::Amf3ObjectReference{entry->second.id});
   }
   const tree::ObjectId id = table.next_id++;
-  table.objects.emplace(key, WriteTable::Entry{nullptr, id});
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
   ValueRef node = OSTREL_TRY(object_node(cx, object, encoding, table, id));
-  table.objects[key].node = node;
+  // Found again: entries met while collecting may have moved the table.
+  table.objects.find(key)->second.node = node;
   return node;
 }
 
