@@ -1,7 +1,9 @@
 // readObject's path over any bytes, as AMF0 and as AMF3, with the built-in
 // library: what decodes converts to script values (or fails with a script
 // error), and what those values write is a fixed point: decoded, converted
-// and written again, it gives the same bytes.
+// and written again, it decodes to the same tree. (The bytes may differ: a
+// reference back into an object still being written and one to a finished
+// object carry different markers.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,7 +87,9 @@ void check_version(avm2::Context& cx, std::span<const std::uint8_t> bytes, amf::
   const auto value_again = converted(cx, **again);
   check(value_again.has_value());
   const auto twice = written(cx, *value_again, version);
-  check(twice.has_value() && *twice == *once);
+  check(twice.has_value());
+  auto twice_read = amf::decode(*twice, version);
+  check(twice_read.has_value() && amf::equal(*again, *twice_read));
 }
 
 }  // namespace
