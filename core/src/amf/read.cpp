@@ -174,7 +174,8 @@ struct ReaderImpl {
         if (index >= r.amf0_objects_)
           return failure(Error::Kind::BadReference,
                       fmt::format("reference {} with {} objects read", index, r.amf0_objects_));
-        return make(Reference{index});
+        // As an AMF3 reference does: the id of the object it names.
+        return make(Amf3ObjectReference{index});
       }
       case amf0::kEcmaArray: {
         const std::uint32_t length = OSTREL_TRY(u32("an array length"));

@@ -138,8 +138,9 @@ TEST(AmfCodec, AnAmf0ReferenceNamesTheObjectItRefersTo) {
   const auto& values = (*value)->as<StrictArray>()->values;
   const auto* object = values[0]->as<Object>();
   ASSERT_NE(object, nullptr);
-  ASSERT_EQ(values[1]->kind(), Kind::Reference);
-  EXPECT_EQ(values[1]->as<Reference>()->index, object->id);
+  // Read as an AMF3 reference is: the id of the object it names.
+  ASSERT_EQ(values[1]->kind(), Kind::Amf3ObjectReference);
+  EXPECT_EQ(values[1]->as<Amf3ObjectReference>()->id, object->id);
   // Written again, the reference still names the object.
   auto again = encode(**value, Version::Amf0);
   ASSERT_TRUE(again);
@@ -191,7 +192,7 @@ TEST(AmfCodec, SharedNodesAreWrittenAsReferences) {
     const auto* top = (*back)->as<Object>();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->elements[0].value->kind(), Kind::Object);
-    EXPECT_EQ(top->elements[1].value->kind(), version == Version::Amf3 ? Kind::Amf3ObjectReference : Kind::Reference);
+    EXPECT_EQ(top->elements[1].value->kind(), Kind::Amf3ObjectReference);
   }
 }
 
@@ -205,10 +206,8 @@ TEST(AmfCodec, ACycleEndsAsAReference) {
     auto back = decode(*bytes, version);
     ASSERT_TRUE(back) << back.error().message;
     const auto& member = (*back)->as<Object>()->elements.at(0).value;
-    if (version == Version::Amf3)
-      EXPECT_EQ(member->as<Amf3ObjectReference>()->id, 0u);
-    else
-      EXPECT_EQ(member->as<Reference>()->index, 0u);
+    ASSERT_EQ(member->kind(), Kind::Amf3ObjectReference);
+    EXPECT_EQ(member->as<Amf3ObjectReference>()->id, 0u);
   }
 }
 

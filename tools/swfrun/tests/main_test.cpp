@@ -534,7 +534,7 @@ TEST(Swfrun, RefusesWhatItCannotRun) {
 TEST(Swfrun, TheByteArrayMoviesMatchTheirExpectedText) {
   const fs::path movies = OSTREL_SWFRUN_AS3_MOVIES;
   const fs::path expected = OSTREL_SWFRUN_AS3_DIR;
-  for (const char* movie : {"ByteArrays", "byte_array_embed"}) {
+  for (const char* movie : {"ByteArrays", "byte_array_embed", "AmfObjects"}) {
     const ToolRun run = run_swfrun(quoted(movies / (std::string(movie) + ".swf")));
     EXPECT_EQ(run.status, 0) << movie;
     EXPECT_EQ(run.out, read_text(expected / (std::string(movie) + ".txt"))) << movie;

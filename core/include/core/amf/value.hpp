@@ -8,8 +8,8 @@
 // Object ids: every Object, EcmaArray, StrictArray, VectorObject, Dictionary
 // and Custom node a reader makes carries its index in the reader's object
 // table (AMF3) or reference table (AMF0), so a reference read later names it:
-// an AMF3 reference to one of these reads as Amf3ObjectReference{id}, an AMF0
-// reference as Reference{index} with the same number. A reference to a leaf
+// a reference to one of these, AMF3 or AMF0, reads as Amf3ObjectReference{id}
+// (no reader makes a Reference node). A reference to a leaf
 // (date, XML, byte array, number vector) reads as the earlier node itself.
 // Nodes built by a conversion leave the id at kNoId unless a later reference
 // must name them.

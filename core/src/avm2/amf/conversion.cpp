@@ -1,10 +1,23 @@
 #include "core/avm2/amf/conversion.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
+#include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/e4x/serialize.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
+#include "core/avm2/globals/date.hpp"
+#include "core/avm2/nesting_level.hpp"
+#include "core/avm2/player_services.hpp"
 #include "core/avm2/tobject.hpp"
+#include "core/avm2/vector_object.hpp"
+#include "core/runtime/stub.hpp"
 
 namespace kestrune::avm2::amf {
 
@@ -12,105 +25,313 @@ namespace tree = kestrune::amf;
 
 namespace {
 
+constexpr std::string_view kLogTarget = "kestrune_core::avm2::amf";
+
 std::string utf8_of(AvmString s) { return s.as_wstr().to_utf8_lossy().into_string(); }
 
+// The 29-bit signed range of AMF3 integers.
+constexpr double kAmf3IntegerMin = -268435456.0;
+constexpr double kAmf3IntegerMax = 268435455.0;
+
 bool fits_amf3_integer(double n) {
-  if (!(n >= -268435456.0 && n <= 268435455.0)) return false;
+  if (!(n >= kAmf3IntegerMin && n <= kAmf3IntegerMax)) return false;
   const auto i = static_cast<std::int32_t>(n);
   return std::bit_cast<std::uint64_t>(static_cast<double>(i)) == std::bit_cast<std::uint64_t>(n);  // -0 stays a double
 }
 
-ValueRef number_node(double n, Version encoding) {
-  if (encoding == Version::Amf3 && fits_amf3_integer(n)) return tree::integer(static_cast<std::int32_t>(n));
-  return tree::number(n);
+constexpr std::size_t kLeavesPerBlock = 256;
+
+// A number, integer or string node in the table's current block of leaves.
+ValueRef leaf(WriteTable& table, tree::Payload payload) {
+  auto& block = table.leaves;
+  if (!block || block->size() == block->capacity()) {
+    block = std::make_shared<std::vector<tree::Value>>();
+    block->reserve(kLeavesPerBlock);  // never grown past: nodes do not move
+  }
+  tree::Value& node = block->emplace_back(tree::Value{std::move(payload)});
+  return ValueRef(block, &node);
 }
 
-// Every enumerant of `object` as (name, value), function values left out.
-Result<std::vector<std::pair<AvmString, Value>>> enumerants(Context& cx, Object object) {
-  std::vector<std::pair<AvmString, Value>> out;
+enum Constant : std::size_t { kUndefinedNode, kNullNode, kFalseNode, kTrueNode };
+
+ValueRef constant(WriteTable& table, Constant which) {
+  ValueRef& node = table.constants[which];
+  if (!node) {
+    switch (which) {
+      case kUndefinedNode: node = tree::make(tree::Undefined{}); break;
+      case kNullNode: node = tree::make(tree::Null{}); break;
+      case kFalseNode: node = tree::make(tree::Bool{false}); break;
+      case kTrueNode: node = tree::make(tree::Bool{true}); break;
+    }
+  }
+  return node;
+}
+
+ValueRef number_node(WriteTable& table, double n, Version encoding) {
+  if (encoding == Version::Amf3 && fits_amf3_integer(n)) return leaf(table, tree::Integer{static_cast<std::int32_t>(n)});
+  return leaf(table, tree::Number{n});
+}
+
+ValueRef integer_node(WriteTable& table, std::int32_t i, Version encoding) {
+  if (encoding == Version::Amf3 && i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) return leaf(table, tree::Integer{i});
+  return leaf(table, tree::Number{static_cast<double>(i)});
+}
+
+// A member name as UTF-8, converted once per string.
+const std::string& name_of(WriteTable& table, AvmString name) {
+  auto [it, added] = table.names.try_emplace(name.as_gc().get());
+  if (added) it->second = utf8_of(name);
+  return it->second;
+}
+
+double numeric(const Value& v) { return v.is_integer() ? static_cast<double>(v.as_integer()) : v.as_number(); }
+
+// The public slots, constants and read-write accessors of a class, sorted by
+// their names' code units, with the class definition an AMF3 object of the
+// class carries.
+const WriteTable::Sealed& sealed_members(Context& cx, Object object, WriteTable& table) {
+  const gc::Gc<VTable> vtable = object->vtable();
+  auto [it, added] = table.classes.try_emplace(vtable.get());
+  WriteTable::Sealed& sealed = it->second;
+  if (!added) return sealed;
+  vtable->resolved_traits().for_each([&](AvmString name, Namespace ns, const Property& p) {
+    if (!ns.is_public()) return;
+    const bool data = p.kind == Property::Kind::Slot || p.kind == Property::Kind::ConstSlot;
+    const bool read_write = p.kind == Property::Kind::Virtual && p.getter && p.setter;
+    if (data || read_write) sealed.names.push_back(name);
+  });
+  std::sort(sealed.names.begin(), sealed.names.end(),
+            [](AvmString a, AvmString b) { return a.as_wstr().cmp(b.as_wstr()) < 0; });
+  // A name public in several API versions is one member.
+  sealed.names.erase(std::unique(sealed.names.begin(), sealed.names.end(),
+                                 [](AvmString a, AvmString b) { return a.as_wstr() == b.as_wstr(); }),
+                     sealed.names.end());
+  for (AvmString name : sealed.names) sealed.utf8_names.push_back(utf8_of(name));
+  const gc::Gc<Class> cls = object->instance_class();
+  sealed.amf3_definition = std::make_shared<const tree::ClassDefinition>(
+      tree::ClassDefinition{alias_for_class(cx, cls), !cls->is_sealed(), false, sealed.utf8_names});
+  return sealed;
+}
+
+void report_repeat(Context& cx, WriteTable& table) {
+  if (std::exchange(table.reported_repeat, true) || !cx.player) return;
+  cx.player->stub_tracker().encounter(
+      Stub::avm2_method("flash.utils.ByteArray", "writeObject", "with same Object used multiple times"));
+}
+
+Result<ValueRef> array_node(Context& cx, ArrayObject array, Version encoding, WriteTable& table,
+                            tree::ObjectId id) {
+  std::vector<tree::Element> elements;
+  OSTREL_TRY(recursive_serialize(cx, Object(array), elements, nullptr, encoding, table));
+  tree::EcmaArray out{id, {}, {}, 0};
+  std::size_t first_associative = 0;
+  // Under AMF3 the leading run "0", "1", ... is the dense part.
+  if (encoding == Version::Amf3) {
+    while (first_associative < elements.size() && elements[first_associative].name == std::to_string(first_associative))
+      ++first_associative;
+    out.dense.reserve(first_associative);
+    for (std::size_t i = 0; i < first_associative; ++i) out.dense.push_back(std::move(elements[i].value));
+  }
+  out.elements.assign(std::make_move_iterator(elements.begin() + static_cast<std::ptrdiff_t>(first_associative)),
+                      std::make_move_iterator(elements.end()));
+  const std::uint64_t length = array->storage().borrow()->length();
+  out.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+  return tree::make(std::move(out));
+}
+
+Result<ValueRef> vector_node(Context& cx, VectorObject vector, Version encoding, WriteTable& table,
+                             tree::ObjectId id) {
+  std::optional<gc::Gc<Class>> type;
+  std::vector<Value> values;
+  bool fixed = false;
+  {
+    // Copied out: writing an element may run script.
+    auto storage = vector.storage_ref();
+    type = storage->value_type();
+    fixed = storage->is_fixed();
+    values.assign(storage->elements().begin(), storage->elements().end());
+  }
+  const SystemClassDefs& defs = cx.avm2.class_defs();
+  if (type && type->get() == defs.int_.get()) {
+    tree::VectorInt out{{}, fixed};
+    out.values.reserve(values.size());
+    for (const Value& v : values) out.values.push_back(v.is_integer() ? v.as_integer() : static_cast<std::int32_t>(numeric(v)));
+    return tree::make(std::move(out));
+  }
+  if (type && type->get() == defs.uint.get()) {
+    tree::VectorUInt out{{}, fixed};
+    out.values.reserve(values.size());
+    for (const Value& v : values)
+      out.values.push_back(v.is_integer() ? static_cast<std::uint32_t>(v.as_integer())
+                                          : static_cast<std::uint32_t>(numeric(v)));
+    return tree::make(std::move(out));
+  }
+  if (type && type->get() == defs.number.get()) {
+    tree::VectorDouble out{{}, fixed};
+    out.values.reserve(values.size());
+    for (const Value& v : values) out.values.push_back(numeric(v));
+    return tree::make(std::move(out));
+  }
+  tree::VectorObject out{id, {}, alias_for_class(cx, type ? *type : defs.object), fixed};
+  out.values.reserve(values.size());
+  for (const Value& v : values) out.values.push_back(OSTREL_TRY(serialize_value_ref(cx, v, table, encoding)));
+  return tree::make(std::move(out));
+}
+
+Result<ValueRef> dictionary_node(Context& cx, Object dictionary, Version encoding, WriteTable& table,
+                                 tree::ObjectId id) {
+  tree::Dictionary out{id, {}, false};
+  std::uint32_t index = 0;
+  for (;;) {
+    index = OSTREL_TRY(tobject::get_next_enumerant(cx, dictionary, index));
+    if (index == 0) break;
+    const Value key = OSTREL_TRY(tobject::get_enumerant_name(cx, dictionary, index));
+    const Value value = OSTREL_TRY(tobject::get_enumerant_value(cx, dictionary, index));
+    ValueRef key_node = OSTREL_TRY(serialize_value_ref(cx, key, table, encoding));
+    ValueRef value_node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
+    out.pairs.emplace_back(std::move(key_node), std::move(value_node));
+  }
+  return tree::make(std::move(out));
+}
+
+Result<ValueRef> plain_object_node(Context& cx, Object object, Version encoding, WriteTable& table,
+                                   tree::ObjectId id) {
+  tree::Object out{id, {}, nullptr};
+  std::vector<std::string> static_names;
+  OSTREL_TRY(recursive_serialize(cx, object, out.elements, &static_names, encoding, table));
+  // AMF0 objects carry no class definition.
+  if (encoding == Version::Amf3) out.class_def = sealed_members(cx, object, table).amf3_definition;
+  return tree::make(std::move(out));
+}
+
+Result<ValueRef> object_node(Context& cx, Object object, Version encoding, WriteTable& table, tree::ObjectId id);
+
+// A vector or dictionary inside AMF0, which the writer switches to AMF3 with
+// reference tables of its own: its contents are converted for AMF3 too
+// (typed objects keep their class), in a table of their own.
+Result<ValueRef> switched_node(Context& cx, Object object) {
+  WriteTable inner;
+  const tree::ObjectId id = inner.next_id++;
+  inner.objects.emplace(object.ptr().get(), WriteTable::Entry{nullptr, id});
+  return object_node(cx, object, Version::Amf3, inner, id);
+}
+
+// The node of an object by its kind; `id` names it for references.
+Result<ValueRef> object_node(Context& cx, Object object, Version encoding, WriteTable& table, tree::ObjectId id) {
+  switch (object.kind()) {
+    case ObjectKind::ArrayObject: return array_node(cx, *ArrayObject::from(object), encoding, table, id);
+    case ObjectKind::VectorObject:
+      if (encoding == Version::Amf0) return switched_node(cx, object);
+      return vector_node(cx, *VectorObject::from(object), encoding, table, id);
+    case ObjectKind::DateObject: {
+      const auto date_time = DateObject::from(object)->date_time();
+      return tree::make(tree::Date{date_time ? date_to_millis(*date_time) : std::nan(""), std::nullopt});
+    }
+    case ObjectKind::XmlObject: {
+      const AvmString text = OSTREL_TRY(e4x::xml_to_xml_string(cx, XmlObject::from(object)->node()));
+      return tree::make(tree::Xml{utf8_of(text), true});
+    }
+    case ObjectKind::ByteArrayObject: {
+      const auto bytes = ByteArrayObject::from(object);
+      return tree::make(tree::ByteArray{(*bytes)->storage().borrow()->bytes});
+    }
+    case ObjectKind::DictionaryObject:
+      if (encoding == Version::Amf0) return switched_node(cx, object);
+      return dictionary_node(cx, object, encoding, table, id);
+    default: return plain_object_node(cx, object, encoding, table, id);
+  }
+}
+
+}  // namespace
+
+double date_to_millis(const date::DateTime& date_time) { return date_time.time_value(); }
+
+ClassObject class_for_alias(Context& cx, AvmString alias) {
+  if (const auto found = class_alias_lookup(cx.avm2, alias)) return *found;
+  return cx.avm2.classes().object;
+}
+
+std::string alias_for_class(Context& cx, gc::Gc<Class> cls) {
+  for (const auto& [registered, alias] : cx.avm2.class_to_alias_map)
+    if (registered == cls) return utf8_of(alias);
+  return {};
+}
+
+Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table) {
+  if (value.is_undefined()) return constant(table, kUndefinedNode);
+  if (value.is_null()) return constant(table, kNullNode);
+  if (value.is_bool()) return constant(table, value.as_bool() ? kTrueNode : kFalseNode);
+  if (value.is_integer()) return integer_node(table, value.as_integer(), encoding);
+  if (value.is_number()) return number_node(table, value.as_number(), encoding);
+  if (value.is_string()) return leaf(table, tree::String{utf8_of(value.as_string())});
+  const Object object = value.as_object();
+  if (object.kind() == ObjectKind::FunctionObject || object.kind() == ObjectKind::StageObject)
+    return constant(table, kUndefinedNode);
+  // Entered before its members are collected, so that a cycle back to it
+  // ends at the entry.
+  const void* key = object.ptr().get();
+  const auto [entry, added] = table.objects.try_emplace(key, WriteTable::Entry{nullptr, table.next_id});
+  if (!added) {
+    report_repeat(cx, table);
+    if (entry->second.node) return entry->second.node;
+    return tree::make(tree::Amf3ObjectReference{entry->second.id});
+  }
+  const tree::ObjectId id = table.next_id++;
+  NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+  ValueRef node = OSTREL_TRY(object_node(cx, object, encoding, table, id));
+  // Found again: entries met while collecting may have moved the table.
+  table.objects.find(key)->second.node = node;
+  return node;
+}
+
+Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding) {
+  return serialize_value(cx, value, encoding, table);
+}
+
+Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::Element>& elements,
+                                 std::vector<std::string>* static_names, Version encoding, WriteTable& table) {
+  if (static_names) {
+    const WriteTable::Sealed& sealed = sealed_members(cx, object, table);
+    // Copied: the table may grow while the members are written.
+    const std::vector<AvmString> names = sealed.names;
+    const std::vector<std::string> utf8_names = sealed.utf8_names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const Value v = OSTREL_TRY(Value(object).get_property(cx.public_name(names[i]), cx));
+      elements.push_back(tree::Element{utf8_names[i], OSTREL_TRY(serialize_value_ref(cx, v, table, encoding))});
+      static_names->push_back(utf8_names[i]);
+    }
+  }
+  elements.reserve(elements.size() + 8);
   std::uint32_t index = 0;
   for (;;) {
     index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
     if (index == 0) break;
     const Value name = OSTREL_TRY(tobject::get_enumerant_name(cx, object, index));
-    const AvmString key = OSTREL_TRY(name.coerce_to_string(cx));
-    const Value value = OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
-    if (value.is_kind(ObjectKind::FunctionObject)) continue;
-    out.emplace_back(key, value);
-  }
-  return out;
-}
-
-Result<ValueRef> serialize_object(Context& cx, Object object, Version encoding, WriteTable& table,
-                                  WriteTable::Entry& entry) {
-  const auto id = entry.node->as<tree::Object>() ? entry.node->as<tree::Object>()->id
-                                                 : entry.node->as<tree::EcmaArray>()->id;
-  auto members = OSTREL_TRY(enumerants(cx, object));
-  std::vector<tree::Element> elements;
-  std::vector<ValueRef> dense;
-  const bool is_array = object.kind() == ObjectKind::ArrayObject;
-  for (auto& [key, value] : members) {
-    std::string name = utf8_of(key);
-    ValueRef node = OSTREL_TRY(serialize_value(cx, value, encoding, table));
-    // Under AMF3 the leading run "0", "1", ... of an array is its dense part.
-    if (is_array && encoding == Version::Amf3 && elements.empty() && name == std::to_string(dense.size())) {
-      dense.push_back(std::move(node));
+    // An array element and a plain object's entry are read in place rather
+    // than looked up again by their name; an index name is written without
+    // making its script string.
+    Value value;
+    std::string element_name;
+    if (name.is_integer() && object.kind() == ObjectKind::ArrayObject) {
+      element_name = std::to_string(name.as_integer());
+      value = array_object::get_element(*ArrayObject::from(object), static_cast<std::uint32_t>(name.as_integer()))
+                  .value_or(Value());
     } else {
-      elements.push_back(tree::Element{std::move(name), std::move(node)});
+      element_name = name_of(table, OSTREL_TRY(name.coerce_to_string(cx)));
+      value = object.kind() == ObjectKind::ScriptObject ? ScriptObject::value_at(object, index)
+                                                        : OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
     }
+    if (value.is_kind(ObjectKind::FunctionObject)) continue;
+    ValueRef node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
+    elements.push_back(tree::Element{std::move(element_name), std::move(node)});
   }
-  if (auto* array = entry.node->as<tree::EcmaArray>()) {
-    const Value length = OSTREL_TRY(Value(object).get_property(cx.public_name(cx.common().str_length()), cx));
-    *array = tree::EcmaArray{id, std::move(dense), std::move(elements), OSTREL_TRY(length.coerce_to_u32(cx))};
-  } else {
-    auto* plain = entry.node->as<tree::Object>();
-    plain->elements = std::move(elements);
-  }
-  return entry.node;
-}
-
-}  // namespace
-
-Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table) {
-  if (value.is_undefined()) return tree::make(tree::Undefined{});
-  if (value.is_null()) return tree::make(tree::Null{});
-  if (value.is_bool()) return tree::make(tree::Bool{value.as_bool()});
-  if (value.is_integer()) return number_node(value.as_integer(), encoding);
-  if (value.is_number()) return number_node(value.as_number(), encoding);
-  if (value.is_string()) return tree::string(utf8_of(value.as_string()));
-  const Object object = value.as_object();
-  if (object.kind() == ObjectKind::FunctionObject || object.kind() == ObjectKind::StageObject)
-    return tree::make(tree::Undefined{});
-  const void* key = object.ptr().get();
-  if (auto it = table.objects.find(key); it != table.objects.end()) {
-    if (it->second.complete) return it->second.node;
-    const auto id = it->second.node->as<tree::Object>() ? it->second.node->as<tree::Object>()->id
-                                                        : it->second.node->as<tree::EcmaArray>()->id;
-    return tree::make(tree::Amf3ObjectReference{id});
-  }
-  const tree::ObjectId id = table.next_id++;
-  ValueRef node;
-  if (object.kind() == ObjectKind::ArrayObject) {
-    node = tree::make(tree::EcmaArray{id, {}, {}, 0});
-  } else {
-    // AMF0 objects carry no class definition; AMF3 ones are anonymous and dynamic.
-    tree::ClassRef def = encoding == Version::Amf3 ? std::make_shared<const tree::ClassDefinition>(
-                                                         tree::ClassDefinition{"", true, false, {}})
-                                                   : nullptr;
-    node = tree::make(tree::Object{id, {}, std::move(def)});
-  }
-  auto& entry = table.objects[key];
-  entry.node = node;
-  auto done = serialize_object(cx, object, encoding, table, entry);
-  table.objects[key].complete = true;
-  return done;
+  return {};
 }
 
 Result<std::vector<tree::Element>> serialize_properties(Context& cx, Object object, Version encoding,
                                                         WriteTable& table) {
   std::vector<tree::Element> out;
-  for (auto& [key, value] : OSTREL_TRY(enumerants(cx, object)))
-    out.push_back(tree::Element{utf8_of(key), OSTREL_TRY(serialize_value(cx, value, encoding, table))});
+  OSTREL_TRY(recursive_serialize(cx, object, out, nullptr, encoding, table));
   return out;
 }
 
@@ -122,58 +343,213 @@ void remember(ReadTable& table, tree::ObjectId id, Value value) {
   if (id != tree::kNoId) table.objects.insert_or_assign(id, value);
 }
 
-Result<void> set_members(Context& cx, Object target, const std::vector<tree::Element>& elements, ReadTable& table) {
-  for (const tree::Element& element : elements) {
-    const Value v = element.value ? OSTREL_TRY(deserialize_value(cx, *element.value, table)) : Value();
-    OSTREL_TRY(Value(target).set_property(cx.public_name(AvmString::new_utf8(cx.mc, element.name)), v, cx));
+Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
+  if (!node) return Value();
+  return deserialize_value(cx, *node, table);
+}
+
+// An associative name that is an array index: an optional "+", then one or
+// more decimal digits (leading zeros allowed) of an unsigned 32-bit value
+// other than 4294967295.
+std::optional<std::uint32_t> array_index(std::string_view name) {
+  if (!name.empty() && name.front() == '+') name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value >= 0xFFFF'FFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A member written on a read object. A refused write is logged (a thrown
+// value also traced) and the next member follows; an internal error, which
+// no script may see past, still ends the read.
+// A member name as a script string, made once per read.
+AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
+  if (auto it = table.names.find(name); it != table.names.end()) return it->second;
+  const AvmString made = AvmString::new_utf8(cx.mc, name);
+  table.names.emplace(name, made);
+  return made;
+}
+
+Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, ReadTable& table) {
+  const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
+  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), name_of(cx, table, element.name));
+  // An instance of Object itself has no traits to look through.
+  auto written = plain ? tobject::set_property_local(cx, target, name, v) : Value(target).set_property(name, v, cx);
+  if (written) return {};
+  Error error = std::move(written.error());
+  if (error.is_internal()) return std::unexpected(std::move(error));
+  base::log::warn(kLogTarget, "Ignoring error deserializing AMF property for field {}: {}", element.name,
+                  error.fmt(cx));
+  auto text = error.value().coerce_to_string(cx);
+  if (text && cx.avm2.trace_output) {
+    std::string line = text->display();
+    std::replace(line.begin(), line.end(), '\r', '\n');
+    cx.avm2.trace_output(line);
   }
   return {};
 }
 
+// The class an object node reads as: its alias's, the same for every node
+// of one class definition; Object without one.
+ClassObject class_of(Context& cx, const tree::Object& node, ReadTable& table) {
+  if (!node.class_def) return cx.avm2.classes().object;
+  auto it = table.classes.find(node.class_def.get());
+  if (it == table.classes.end())
+    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name))).first;
+  return it->second;
+}
+
+Result<Value> read_object(Context& cx, const tree::Object& node, ReadTable& table) {
+  const ClassObject cls = class_of(cx, node, table);
+  // Object's constructor does nothing past making the object.
+  const bool plain = cls.ptr == cx.avm2.classes().object.ptr;
+  const Value instance =
+      plain ? Value(ScriptObject::new_object(cx)) : OSTREL_TRY(ClassObject::construct(cx, cls, {}));
+  remember(table, node.id, instance);
+  if (const auto target = instance.object())
+    for (const tree::Element& element : node.elements) OSTREL_TRY(set_member(cx, *target, plain, element, table));
+  return instance;
+}
+
+Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<ValueRef>& dense,
+                         const std::vector<tree::Element>* associative, ReadTable& table) {
+  const ArrayObject array = ArrayObject::empty(cx);
+  remember(table, id, Value(Object(array)));
+  // The associative part comes first in the bytes, so what it holds is read
+  // (and can be referred to by the dense part) first; the values are stored
+  // dense part first.
+  std::vector<Value> named;
+  if (associative) {
+    named.reserve(associative->size());
+    for (const tree::Element& element : *associative)
+      named.push_back(OSTREL_TRY(read_or_undefined(cx, element.value, table)));
+  }
+  for (std::size_t i = 0; i < dense.size(); ++i) {
+    if (!dense[i]) continue;  // a hole stays one
+    OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(deserialize_value(cx, *dense[i], table))));
+  }
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    const tree::Element& element = (*associative)[k];
+    if (const auto index = array_index(element.name)) {
+      OSTREL_TRY(array_object::set_element(cx, array, *index, named[k]));
+    } else {
+      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), named[k], cx));
+    }
+  }
+  return Value(Object(array));
+}
+
+template <class Numbers, class Convert>
+Value number_vector(Context& cx, gc::Gc<Class> type, const Numbers& node, Convert convert) {
+  VectorStorage storage = VectorStorage::of_type(type);
+  std::vector<Value> values;
+  values.reserve(node.values.size());
+  for (const auto& n : node.values) values.push_back(convert(n));
+  storage.replace(std::move(values));
+  storage.set_fixed(node.fixed);
+  return Value(Object(VectorObject::from_vector(cx, std::move(storage))));
+}
+
+Result<Value> read_object_vector(Context& cx, const tree::VectorObject& node, ReadTable& table) {
+  const ClassObject type = class_for_alias(cx, AvmString::new_utf8(cx.mc, node.type_name));
+  const VectorObject vector = VectorObject::from_vector(cx, VectorStorage::of_type(type->inner_class()));
+  remember(table, node.id, Value(Object(vector)));
+  for (const ValueRef& element : node.values) {
+    const Value read = OSTREL_TRY(read_or_undefined(cx, element, table));
+    const Value stored = OSTREL_TRY(vector_object::coerce_element(cx, vector, read));
+    vector.storage_mut(cx)->push(stored);
+  }
+  vector.storage_mut(cx)->set_fixed(node.fixed);
+  return Value(Object(vector));
+}
+
+Result<Value> read_dictionary(Context& cx, const tree::Dictionary& node, ReadTable& table) {
+  const Value weak[] = {Value(node.weak_keys)};
+  const Value made = OSTREL_TRY(ClassObject::construct(cx, cx.avm2.classes().dictionary, weak));
+  remember(table, node.id, made);
+  const auto dictionary = DictionaryObject::from(made);
+  for (const auto& [key_node, value_node] : node.pairs) {
+    const Value key = OSTREL_TRY(read_or_undefined(cx, key_node, table));
+    const Value value = OSTREL_TRY(read_or_undefined(cx, value_node, table));
+    if (dictionary && key.is_object()) {
+      dictionary->set_by_object(cx.mc, key.as_object(), value);
+    } else {
+      OSTREL_TRY(made.set_property(cx.public_name(OSTREL_TRY(key.coerce_to_string(cx))), value, cx));
+    }
+  }
+  return made;
+}
+
+Result<Value> construct_with(Context& cx, ClassObject cls, Value argument) {
+  const Value args[] = {argument};
+  return ClassObject::construct(cx, cls, args);
+}
+
 Value referenced(const ReadTable& table, tree::ObjectId id) {
   auto it = table.objects.find(id);
-  return it == table.objects.end() ? Value() : it->second;
+  if (it != table.objects.end()) return it->second;
+  base::log::warn(kLogTarget, "AMF3 deserializer got an object reference {} to an object we've not seen yet", id);
+  return Value();
 }
 
 }  // namespace
 
 Result<Value> deserialize_value(Context& cx, const tree::Value& node, ReadTable& table) {
+  NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+  const SystemClassDefs& defs = cx.avm2.class_defs();
   switch (node.kind()) {
     case tree::Kind::Number: return Value(node.as<tree::Number>()->value);
     case tree::Kind::Bool: return Value(node.as<tree::Bool>()->value);
     case tree::Kind::String: return string_value(cx, node.as<tree::String>()->value);
     case tree::Kind::Integer: return Value(node.as<tree::Integer>()->value);
     case tree::Kind::Null: return Value::null();
+    case tree::Kind::Undefined:
+    case tree::Kind::Unsupported: return Value();
     case tree::Kind::Amf3: {
-      const ValueRef& inner = node.as<tree::Amf3>()->value;
-      return inner ? deserialize_value(cx, *inner, table) : Value();
+      // The switch to AMF3 started object ids of its own: its references
+      // name objects inside it only.
+      ReadTable inner;
+      return read_or_undefined(cx, node.as<tree::Amf3>()->value, inner);
     }
-    case tree::Kind::Object: {
-      const auto& o = *node.as<tree::Object>();
-      const Object target = ScriptObject::new_object(cx);
-      remember(table, o.id, Value(target));
-      OSTREL_TRY(set_members(cx, target, o.elements, table));
-      return Value(target);
-    }
-    case tree::Kind::StrictArray:
+    case tree::Kind::Date:
+      // The time zone of an AMF0 date is not used.
+      return construct_with(cx, cx.avm2.classes().date, Value(node.as<tree::Date>()->millis));
+    case tree::Kind::Xml:
+      return construct_with(cx, cx.avm2.classes().xml, string_value(cx, node.as<tree::Xml>()->text));
+    case tree::Kind::ByteArray:
+      return Value(Object(ByteArrayObject::make(cx, cx.avm2.classes().byte_array.ptr, node.as<tree::ByteArray>()->bytes)));
+    case tree::Kind::VectorInt:
+      return number_vector(cx, defs.int_, *node.as<tree::VectorInt>(), [](std::int32_t n) { return Value(n); });
+    case tree::Kind::VectorUInt:
+      return number_vector(cx, defs.uint, *node.as<tree::VectorUInt>(), [](std::uint32_t n) {
+        return n < 0x8000'0000u ? Value(static_cast<std::int32_t>(n)) : Value(static_cast<double>(n));
+      });
+    case tree::Kind::VectorDouble:
+      return number_vector(cx, defs.number, *node.as<tree::VectorDouble>(), [](double n) { return Value(n); });
+    case tree::Kind::VectorObject: return read_object_vector(cx, *node.as<tree::VectorObject>(), table);
+    case tree::Kind::Object: return read_object(cx, *node.as<tree::Object>(), table);
     case tree::Kind::EcmaArray: {
-      const ArrayObject array = ArrayObject::empty(cx);
-      const auto* strict = node.as<tree::StrictArray>();
-      const auto* ecma = node.as<tree::EcmaArray>();
-      remember(table, strict ? strict->id : ecma->id, Value(Object(array)));
-      const auto& dense = strict ? strict->values : ecma->dense;
-      for (std::size_t i = 0; i < dense.size(); ++i) {
-        if (!dense[i]) continue;  // a hole stays one
-        const Value v = OSTREL_TRY(deserialize_value(cx, *dense[i], table));
-        OSTREL_TRY(array_object::set_element(cx, array, i, v));
-      }
-      if (ecma) OSTREL_TRY(set_members(cx, Object(array), ecma->elements, table));
-      return Value(Object(array));
+      const auto& a = *node.as<tree::EcmaArray>();
+      return read_array(cx, a.id, a.dense, &a.elements, table);
     }
-    case tree::Kind::Reference: return referenced(table, node.as<tree::Reference>()->index);
+    case tree::Kind::StrictArray: {
+      const auto& a = *node.as<tree::StrictArray>();
+      return read_array(cx, a.id, a.values, nullptr, table);
+    }
+    case tree::Kind::Dictionary: return read_dictionary(cx, *node.as<tree::Dictionary>(), table);
+    case tree::Kind::Custom:
+      base::log::warn(kLogTarget, "Deserialization not yet implemented for Custom: {}", tree::debug_text(node));
+      return Value();
+    case tree::Kind::Reference:
+      base::log::warn(kLogTarget, "Deserialization not yet implemented for Reference: {}", tree::debug_text(node));
+      return Value();
     case tree::Kind::Amf3ObjectReference: return referenced(table, node.as<tree::Amf3ObjectReference>()->id);
-    default: return Value();
   }
+  return Value();
 }
 
 }  // namespace kestrune::avm2::amf

@@ -125,6 +125,7 @@ include "flash/system/System.as";
 include "flash/system/fscommand.as";
 include "flash/utils/IDataInput.as";
 include "flash/utils/IDataOutput.as";
+include "flash/utils/IExternalizable.as";
 include "flash/utils/ByteArray.as";
 include "flash/utils/Endian.as";
 include "flash/utils/CompressionAlgorithm.as";

@@ -12,6 +12,7 @@
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/json/reader.hpp"
 #include "core/avm2/json/writer.hpp"
+#include "core/avm2/nesting_level.hpp"
 #include "core/avm2/tobject.hpp"
 #include "core/avm2/globals/args.hpp"
 
@@ -62,29 +63,6 @@ struct WriterState {
 };
 
 Error out_of_memory(Context& cx) { return error::make_error(cx, ErrorId::OutOfMemory); }
-
-// Every object entered counts as a call against the call-depth limit, so
-// data nested far deeper than any script could call ends in a catchable
-// #1023 instead of exhausting the native stack.
-class NestingLevel {
-public:
-  static Result<NestingLevel> enter(Context& cx) {
-    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    const std::uintptr_t origin = cx.avm2.stack_origin;
-    if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes))
-      return std::unexpected(avm2::function::stack_overflow(cx));
-    return NestingLevel(cx);
-  }
-  NestingLevel(NestingLevel&& other) noexcept : cx_(std::exchange(other.cx_, nullptr)) {}
-  NestingLevel& operator=(NestingLevel&&) = delete;
-  ~NestingLevel() {
-    if (cx_) --cx_->avm2.call_depth;
-  }
-
-private:
-  explicit NestingLevel(Context& cx) : cx_(&cx) { ++cx.avm2.call_depth; }
-  Context* cx_;
-};
 
 // toJSON (with the key) for an object that has one, then the replacer. The
 // key is made only when one of them needs it (element indices are mostly

@@ -29,8 +29,4 @@ avm1::Value flv_value_to_avm1(avm1::Activation& activation, const flv::Value& va
       value, [&](std::string_view text) { return AvmString::new_utf8(activation.strings().mc, text); });
 }
 
-avm2::Value flv_value_to_avm2(avm2::Context& cx, const flv::Value& value) {
-  return primitive<avm2::Value>(value, [&](std::string_view text) { return AvmString::new_utf8(cx.mc, text); });
-}
-
 }  // namespace kestrune::streams_player

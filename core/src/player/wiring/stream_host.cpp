@@ -8,6 +8,7 @@
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm2/events.hpp"
+#include "core/avm2/flv/conversion.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/player/data_loads.hpp"
 #include "core/player/player.hpp"
@@ -109,7 +110,7 @@ void UpdateStreamHost::deliver_script_data(StreamContext&, NetStreamHandle strea
   if (std::holds_alternative<Avm2ObjectHandle>(stream->script_object)) {
     if (!stream->avm2_client) return;
     avm2::Context cx = avm2::player_context(update_, update_.avm2.stage_domain);
-    const avm2::Value args[] = {flv_value_to_avm2(cx, value)};
+    const avm2::Value args[] = {avm2::flv::flv_value_to_avm2(value, cx)};
     const AvmString method = cx.interner.intern(cx.mc, AvmString::new_utf8(cx.mc, name));
     const auto called =
         avm2::Value(avm2::Object::from_handle(*stream->avm2_client)).call_property(cx.public_name(method), args, cx);

@@ -13,6 +13,7 @@
 #include "core/avm2/net_stream_object.hpp"
 #include "core/avm2/stage_object.hpp"
 #include "core/display_object/render.hpp"
+#include "core/avm2/globals/date.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "core/player/wiring/stream_host.hpp"
 #include "as3_listener.hpp"
@@ -40,7 +41,18 @@ Result<Value> on_status(Context& cx, Value, std::span<const Value> args) {
 }
 
 Result<Value> on_cue_point(Context& cx, Value, std::span<const Value> args) {
-  heard->push_back("cue " + text(cx, args.empty() ? Value() : args[0]));
+  const Value cue = args.empty() ? Value() : args[0];
+  if (cue.is_object()) {
+    // A cue point object: its name, its list of times and its date.
+    const Value name = cue.get_public_property(cx.intern("name"), cx).value();
+    const Value times = cue.get_public_property(cx.intern("times"), cx).value();
+    const auto at = DateObject::from(cue.get_public_property(cx.intern("at"), cx).value());
+    const std::string when = at && at->date_time() ? std::to_string(at->date_time()->time_ms()) : "no date";
+    heard->push_back("cue object " + text(cx, name) + " " + (times.is_kind(ObjectKind::ArrayObject) ? "array " : "") +
+                     text(cx, times) + " " + when);
+    return Value();
+  }
+  heard->push_back("cue " + text(cx, cue));
   return Value();
 }
 
@@ -141,6 +153,25 @@ TEST_F(NetStreamAvm2Test, AVideoKeepsAndDrawsTheStreamAttachedToIt) {
     EXPECT_EQ(bitmaps[0].transform.matrix.a, 2.0f);
     EXPECT_EQ(bitmaps[0].transform.matrix.d, 2.0f);
   });
+}
+
+// Objects, arrays and dates of script data reach the client as AS3 values.
+TEST_F(NetStreamAvm2Test, ScriptDataObjectsArriveAsScriptObjects) {
+  streams([](StreamContext& context, NetStreamHandle stream) {
+    // A date of one day after 1970 (its zone offset is not used).
+    const kestrune::testing::FlvValue date = {11, 0x41, 0x94, 0x99, 0x70, 0, 0, 0, 0, 0xFF, 0x88};
+    const kestrune::testing::FlvValue cue = kestrune::testing::flv_object(
+        {{"name", kestrune::testing::flv_string("go")},
+         {"times", kestrune::testing::flv_strict_array({kestrune::testing::flv_number(1),
+                                                         kestrune::testing::flv_number(2.5)})},
+         {"at", date}});
+    std::vector<std::uint8_t> bytes = kestrune::testing::FlvWriter().script(0, {{"onCuePoint", cue}}).bytes();
+    net_stream::append_data(context, stream, bytes);
+    net_stream::play(context, stream, std::nullopt);
+    net_stream::tick(context, stream, 100);
+  });
+  ASSERT_GE(heard_.size(), 3u);
+  EXPECT_EQ(heard_[2], "cue object go array 1,2.5 86400000");
 }
 
 }  // namespace net_stream_avm2_tests

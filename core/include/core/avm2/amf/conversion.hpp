@@ -1,15 +1,24 @@
 #pragma once
-// Between AVM2 values and AMF value trees (core/amf). Filled for primitives,
-// plain objects and arrays (their dense part and their other enumerable
-// properties); every other object is written as a plain object of its
-// enumerable properties, and the AMF kinds without a script form here
-// (dates, XML, byte arrays, vectors, dictionaries, custom objects) read as
-// undefined until their conversions land.
+// Between AVM2 values and AMF value trees (core/amf), both ways: what
+// ByteArray.readObject and writeObject, shared objects, remoting and local
+// connections send and receive.
+//
+// Writing: primitives by value (integers within the 29 bits of AMF3 as
+// integers under AMF3), functions and display objects as undefined, the
+// typed vectors, dates, XML, byte arrays and dictionaries as their own AMF
+// kinds, arrays as ECMA arrays, every other object by its public read-write
+// traits (sealed members, sorted) and then its enumerable properties.
+// Reading: each AMF kind as its script class, objects of a registered alias
+// as instances of that class.
+#include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "core/amf/codec.hpp"
+#include "core/avm2/date/date_time.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 #include "core/avm2/value.hpp"
@@ -23,30 +32,67 @@ namespace kestrune::avm2::amf {
 using kestrune::amf::ValueRef;
 using kestrune::amf::Version;
 
-// The objects met during one conversion to AMF: a second meeting gives the
-// node made at the first, so a shared object is written once; an object met
-// again while its own members are still being collected (a cycle) gives an
-// object reference naming the node's id, which the writer resolves.
+// The objects met during one conversion to AMF. An object is entered before
+// its members are collected: meeting it again later gives the node made for
+// it (a shared object is written once), and meeting it while its members
+// are still being collected (a cycle) gives an object reference to its id,
+// which the writer resolves; so the tree never holds itself.
 struct WriteTable {
   struct Entry {
-    ValueRef node;
-    bool complete = false;
+    ValueRef node;  // none while the members are being collected
+    kestrune::amf::ObjectId id = kestrune::amf::kNoId;
   };
-  std::unordered_map<const void*, Entry> objects;
+  absl::flat_hash_map<const void*, Entry> objects;
   kestrune::amf::ObjectId next_id = 0;
+  // The sealed members of each class written, by its vtable, and its class
+  // definition (made once, so the writer meets one definition per class).
+  struct Sealed {
+    std::vector<AvmString> names;  // sorted by code units
+    std::vector<std::string> utf8_names;
+    kestrune::amf::ClassRef amf3_definition;
+  };
+  absl::flat_hash_map<const void*, Sealed> classes;
+  // Member names as UTF-8, by the identity of the script string.
+  absl::flat_hash_map<const void*, std::string> names;
+  // Undefined, null, false and true: made once, shared by every place.
+  std::array<ValueRef, 4> constants;
+  // Numbers, integers and strings are placed side by side in blocks (one
+  // allocation for many nodes); they hold no handles.
+  std::shared_ptr<std::vector<kestrune::amf::Value>> leaves;
+  bool reported_repeat = false;
 };
 
 // The objects read during one conversion from AMF, by the node's object id:
-// what an Amf3ObjectReference or an AMF0 Reference names.
+// what an Amf3ObjectReference names; and what repeats from node to node.
 struct ReadTable {
-  std::unordered_map<kestrune::amf::ObjectId, Value> objects;
+  absl::flat_hash_map<kestrune::amf::ObjectId, Value> objects;
+  // Member names as script strings, made once each.
+  absl::flat_hash_map<std::string, AvmString> names;
+  // The class of each AMF3 class definition met.
+  absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
 };
 
 Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table);
+// The same node for an object met before in this table (reporting the
+// repeat once); a new one otherwise.
+Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding);
+// The members of an object as elements: with `static_names`, first its
+// public slots, constants and read-write accessors (their names appended
+// there, sorted); then every enumerant whose value is no function. The
+// first error of a read or a name's ToString is the result.
+Result<void> recursive_serialize(Context& cx, Object object, std::vector<kestrune::amf::Element>& elements,
+                                 std::vector<std::string>* static_names, Version encoding, WriteTable& table);
 // The enumerable dynamic properties of an object as named elements; function
 // values are left out.
 Result<std::vector<kestrune::amf::Element>> serialize_properties(Context& cx, Object object, Version encoding,
                                                                   WriteTable& table);
 Result<Value> deserialize_value(Context& cx, const kestrune::amf::Value& node, ReadTable& table);
+
+// The class registered under an alias; the Object class when none is.
+ClassObject class_for_alias(Context& cx, AvmString alias);
+// The alias registered for a class as UTF-8, empty when it has none.
+std::string alias_for_class(Context& cx, gc::Gc<Class> cls);
+// A date's instant in whole milliseconds since 1970-01-01 UTC.
+double date_to_millis(const date::DateTime& date_time);
 
 }  // namespace kestrune::avm2::amf

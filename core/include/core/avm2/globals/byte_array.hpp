@@ -56,6 +56,9 @@ OSTREL_BYTE_ARRAY_NATIVE(to_string)
 // Compression (byte_array_compression.cpp).
 OSTREL_BYTE_ARRAY_NATIVE(compress)
 OSTREL_BYTE_ARRAY_NATIVE(uncompress)
+// AMF objects (byte_array_objects.cpp).
+OSTREL_BYTE_ARRAY_NATIVE(read_object)
+OSTREL_BYTE_ARRAY_NATIVE(write_object)
 #undef OSTREL_BYTE_ARRAY_NATIVE
 
 }  // namespace kestrune::avm2::globals::flash::utils::byte_array

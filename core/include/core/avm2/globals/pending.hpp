@@ -39,8 +39,7 @@ Result<avm2::Object> pending_allocator(Context& cx, gc::Gc<ClassObjectData> clas
 }
 
 // clang-format off
-#define OSTREL_PENDING_NATIVES(X) \
-  X(flash::utils::byte_array, read_object) X(flash::utils::byte_array, write_object)
+#define OSTREL_PENDING_NATIVES(X)
 
 #define OSTREL_PENDING_ALLOCATORS(X)
 // clang-format on

@@ -1,0 +1,53 @@
+// Natives of flash.utils::ByteArray: readObject and writeObject, one AMF
+// value at the position in the array's object encoding, with reference
+// tables of their own for each call. Bytes that do not decode and values
+// the codec refuses end the script with an error it cannot catch.
+#include "avm2/globals/flash/utils/byte_array_support.hpp"
+#include "core/amf/codec.hpp"
+#include "core/avm2/amf/conversion.hpp"
+#include "core/avm2/globals/args.hpp"
+#include "core/avm2/globals/byte_array.hpp"
+
+namespace kestrune::avm2::globals::flash::utils::byte_array {
+
+namespace {
+
+kestrune::amf::Version version_of(std::uint8_t object_encoding) {
+  return object_encoding == 3 ? kestrune::amf::Version::Amf3 : kestrune::amf::Version::Amf0;
+}
+
+}  // namespace
+
+Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
+  const ByteArrayObject array = self(receiver);
+  kestrune::amf::ValueRef node;
+  std::uint32_t end = 0;
+  {
+    auto storage = array->storage().borrow();
+    if (storage->position > storage->length())
+      return std::unexpected(avm2::byte_array::make_error_2006_or_2030(cx, StorageOutcome::EndOfFile));
+    kestrune::amf::Reader reader(std::span(storage->bytes).subspan(storage->position));
+    auto read = reader.read(version_of(storage->object_encoding));
+    if (!read) return std::unexpected(Error::internal_from_str("Error: Invalid object"));
+    node = std::move(*read);
+    end = storage->position + static_cast<std::uint32_t>(reader.position());
+  }
+  // Converting may run script (constructors, setters): no borrow is held.
+  amf::ReadTable table;
+  const Value value = OSTREL_TRY(amf::deserialize_value(cx, *node, table));
+  storage_mut(cx, array)->position = end;
+  return value;
+}
+
+Result<Value> write_object(Context& cx, Value receiver, std::span<const Value> args) {
+  const ByteArrayObject array = self(receiver);
+  const kestrune::amf::Version version = version_of(array->storage().borrow()->object_encoding);
+  amf::WriteTable table;
+  const kestrune::amf::ValueRef node = OSTREL_TRY(amf::serialize_value(cx, arg(args, 0), version, table));
+  auto bytes = kestrune::amf::encode(*node, version);
+  if (!bytes) return std::unexpected(Error::internal_from_str("Failed to serialize object"));
+  OSTREL_TRY(avm2::byte_array::check(cx, storage_mut(cx, array)->write_bytes(*bytes, avm2::byte_array::growth(cx))));
+  return Value();
+}
+
+}  // namespace kestrune::avm2::globals::flash::utils::byte_array
