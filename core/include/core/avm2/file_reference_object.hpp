@@ -3,6 +3,7 @@
 // successful dialog chose (none before), and whether `load` has run.
 #include <memory>
 
+#include "core/avm2/context.hpp"
 #include "core/avm2/object.hpp"
 #include "core/runtime/backend/file_dialog_result.hpp"
 

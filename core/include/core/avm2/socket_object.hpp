@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/avm2/byte_array.hpp"
+#include "core/avm2/context.hpp"
 #include "core/avm2/object.hpp"
 #include "core/runtime/sockets.hpp"
 
