@@ -72,7 +72,7 @@ Object ScriptObject::new_object(Context& cx) {
 Object ScriptObject::custom_object(Context& cx, std::optional<gc::Gc<Class>> cls, std::optional<Object> prototype,
                                    gc::Gc<VTable> vtable) {
   return Object(ObjectKind::ScriptObject,
-                cx.mc.make<PlainObjectData>(cls ? *cls : cx.avm2.class_defs().object, vtable, prototype));
+                PlainObjectData::make(cx.mc, cls ? *cls : cx.avm2.class_defs().object, vtable, prototype));
 }
 
 Result<Object> ScriptObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
