@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
+#include "base/fatal.hpp"
 #include "core/avm2/value.hpp"
 #include "gc/gc.hpp"
 
@@ -17,8 +20,14 @@ namespace kestrune::avm2 {
 class SlotStorage {
 public:
   explicit SlotStorage(const std::vector<Value>& defaults);
-  // In `tail`, which holds tail_bytes(defaults.size()) bytes.
-  SlotStorage(gc::Tail tail, const std::vector<Value>& defaults);
+  // In `tail`, which holds tail_bytes(defaults.size()) bytes. (Inline: it
+  // is on the path of every small object made.)
+  SlotStorage(gc::Tail tail, const std::vector<Value>& defaults)
+      : values_(static_cast<Value*>(tail.memory)), count_(checked_count(defaults)) {
+    if (tail.bytes < tail_bytes(defaults.size())) [[unlikely]]
+      base::fatal("Slot tail too small");
+    for (std::uint32_t i = 0; i < count_; ++i) ::new (&values_[i]) Value(defaults[i]);
+  }
   SlotStorage(const SlotStorage&) = delete;
   SlotStorage& operator=(const SlotStorage&) = delete;
 
@@ -31,6 +40,11 @@ public:
   const Value* end() const { return values_ + count_; }
 
 private:
+  static std::uint32_t checked_count(const std::vector<Value>& defaults) {
+    if (defaults.size() > UINT32_MAX) [[unlikely]]
+      base::fatal("Too many slots");
+    return static_cast<std::uint32_t>(defaults.size());
+  }
   // Values in a tail need no destructor: they are trivially destructible.
   static_assert(std::is_trivially_copyable_v<Value>);
   std::unique_ptr<Value[]> owned_;
