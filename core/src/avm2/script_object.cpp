@@ -147,12 +147,6 @@ std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Obj
   return removed->value;
 }
 
-void ScriptObject::set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value) {
-  ObjectBase& record = gc::Gc<ObjectBase>::write(mc, o.ptr());
-  if (id >= record.slots_.size()) base::fatal("Slot index out of bounds");
-  record.slots_[id] = value;
-}
-
 void ScriptObject::install_bound_method(gc::Mutation& mc, Object o, std::uint32_t disp, Object function) {
   auto list = o->bound_methods_.borrow_mut(mc, o.ptr());
   if (disp >= list->size()) list->resize(disp + 1);

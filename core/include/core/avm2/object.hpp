@@ -418,6 +418,15 @@ public:
   static std::vector<Object> parameter_objects(Context& cx, const Method& method);
 };
 
+// Inline: the interpreter's slot stores and every object made by its slots
+// come through here.
+inline void ScriptObject::set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value) {
+  ObjectBase& record = gc::Gc<ObjectBase>::write(mc, o.ptr());
+  if (id >= record.slots_.size()) [[unlikely]]
+    base::fatal("Slot index out of bounds");
+  record.slots_[id] = value;
+}
+
 template <class Data, class... Args>
 gc::Gc<Data> ScriptObject::system_record(gc::Mutation& mc, gc::Gc<Class> cls, Args&&... args) {
   if (auto class_object = ClassObject::of(cls); class_object && (*class_object)->class_prototype())
