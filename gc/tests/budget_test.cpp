@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -190,6 +191,41 @@ TEST(AllocatorSize, AnObjectPastThePoolsCountsItsAllocatorBlock) {
   arena.mutate([](Mutation& mc, BufferRoot&) { (void)mc.make<Large>(); });
   EXPECT_EQ(arena.metrics().live_bytes - before, allocator_size(sizeof(Large)));
   EXPECT_GT(allocator_size(sizeof(Large)), sizeof(Large));
+}
+
+// A tail is part of its object's allocation: it counts with the object (its
+// pool's slot, or the system allocator's block past the pools) and goes with it.
+TEST(AllocatorSize, ATailCountsWithItsObject) {
+  struct Row final : Object {
+    Row(Tail tail, std::size_t n) : values(static_cast<std::uint64_t*>(tail.memory)), count(n) {
+      for (std::size_t i = 0; i < n; ++i) values[i] = i * 3;
+    }
+    void trace(Tracer&) const override {}
+    std::uint64_t* values;
+    std::size_t count;
+  };
+  static_assert(sizeof(Row) == 40);
+  struct Case {
+    std::size_t values;
+    std::size_t taken;
+  };
+#if defined(OSTREL_GC_PLAIN_ALLOCATION)
+  const Case cases[] = {{0, allocator_size(40)}, {2, allocator_size(56)}, {40, allocator_size(360)}};
+#else
+  const Case cases[] = {{0, 40}, {2, 56}, {40, allocator_size(360)}};
+#endif
+  for (const Case c : cases) {
+    Arena<BufferRoot> arena([](Mutation&) { return BufferRoot{}; });
+    const std::size_t before = arena.metrics().live_bytes;
+    arena.mutate([&](Mutation& mc, BufferRoot&) {
+      const Gc<Row> row = mc.make_with_tail<Row>(c.values * sizeof(std::uint64_t), c.values);
+      EXPECT_EQ(static_cast<const void*>(row->values), reinterpret_cast<const std::byte*>(row.get()) + sizeof(Row));
+      for (std::size_t i = 0; i < c.values; ++i) EXPECT_EQ(row->values[i], i * 3);
+    });
+    EXPECT_EQ(arena.metrics().live_bytes - before, c.taken) << c.values;
+    arena.collect_all();
+    EXPECT_EQ(arena.metrics().live_bytes, before) << c.values;
+  }
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ Object ScriptObject::new_object(Context& cx) {
 Object ScriptObject::custom_object(Context& cx, std::optional<gc::Gc<Class>> cls, std::optional<Object> prototype,
                                    gc::Gc<VTable> vtable) {
   return Object(ObjectKind::ScriptObject,
-                cx.mc.make<PlainObjectData>(cls ? *cls : cx.avm2.class_defs().object, vtable, prototype));
+                PlainObjectData::make(cx.mc, cls ? *cls : cx.avm2.class_defs().object, vtable, prototype));
 }
 
 Result<Object> ScriptObject::allocator(Context& cx, gc::Gc<ClassObjectData> class_object) {
@@ -145,12 +145,6 @@ std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Obj
   auto removed = o->dynamic_values().borrow_mut(mc, o.ptr())->remove(DynamicKey::from_name(name));
   if (!removed) return std::nullopt;
   return removed->value;
-}
-
-void ScriptObject::set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value) {
-  ObjectBase& record = gc::Gc<ObjectBase>::write(mc, o.ptr());
-  if (id >= record.slots_.size()) base::fatal("Slot index out of bounds");
-  record.slots_[id] = value;
 }
 
 void ScriptObject::install_bound_method(gc::Mutation& mc, Object o, std::uint32_t disp, Object function) {

@@ -51,6 +51,14 @@ public:
   // at least until the end of the mutation; after that only if reachable.
   template <class T, class... Args>
   Gc<T> make(Args&&... args);
+  // The same with `tail_bytes` more in the object's own allocation, laid out
+  // just after it (an array whose length is known when the object is made);
+  // T is constructed from a Tail describing that memory, then `args`. The
+  // tail counts as the object's bytes and is freed with it; T owns what it
+  // places there (only trivially destructible contents: no destructor runs
+  // over the tail).
+  template <class T, class... Args>
+  Gc<T> make_with_tail(std::size_t tail_bytes, Args&&... args);
 
   // Counts memory an object holds outside the arena (a string buffer, pixels)
   // towards the next collection, so that big outside buffers are collected in
@@ -95,7 +103,15 @@ private:
   friend class DynamicRootSet;
 
   explicit Mutation(Heap& heap) : heap_(heap) {}
+  template <class T, class... Args>
+  Gc<T> construct_in(void* memory, std::size_t size, Args&&... args);
   Heap& heap_;
+};
+
+// The memory after an object made by Mutation::make_with_tail.
+struct Tail {
+  void* memory;
+  std::size_t bytes;
 };
 
 // Room past the budget for the life of the scope (Mutation::lend_budget).
@@ -231,9 +247,21 @@ GcWeak<T> Gc<T>::downgrade(Mutation& mc) const {
 
 template <class T, class... Args>
 Gc<T> Mutation::make(Args&&... args) {
+  return construct_in<T>(heap_.allocate(sizeof(T), alignof(T)), sizeof(T), std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+Gc<T> Mutation::make_with_tail(std::size_t tail_bytes, Args&&... args) {
+  const std::size_t size = sizeof(T) + tail_bytes;
+  void* memory = heap_.allocate(size, alignof(T));
+  return construct_in<T>(memory, size, Tail{static_cast<std::byte*>(memory) + sizeof(T), tail_bytes},
+                         std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+Gc<T> Mutation::construct_in(void* memory, std::size_t size, Args&&... args) {
   static_assert(std::is_base_of_v<Object, T>, "arena objects derive from gc::Object");
   static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned arena objects are not supported");
-  void* memory = heap_.allocate(sizeof(T), alignof(T));
   T* object;
   if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
     object = ::new (memory) T(std::forward<Args>(args)...);
@@ -241,11 +269,11 @@ Gc<T> Mutation::make(Args&&... args) {
     try {
       object = ::new (memory) T(std::forward<Args>(args)...);
     } catch (...) {
-      heap_.release_unadopted(memory, sizeof(T), alignof(T));
+      heap_.release_unadopted(memory, size, alignof(T));
       throw;
     }
   }
-  heap_.adopt(object, sizeof(T), alignof(T));
+  heap_.adopt(object, size, alignof(T));
   return Gc<T>(object);
 }
 

@@ -8,10 +8,10 @@
 // 1-based enumeration indices are counted over.)
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "absl/container/flat_hash_map.h"
 #include "common/avm_string.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/avm2/value.hpp"
@@ -128,7 +128,7 @@ private:
   void compact();
 
   std::vector<std::optional<Entry>> slots_;  // storage positions; nullopt: removed
-  std::unordered_map<DynamicKey, std::uint32_t, KeyHash> index_;
+  absl::flat_hash_map<DynamicKey, std::uint32_t, KeyHash> index_;
   std::uint32_t removed_ = 0;
   std::uint32_t cursor_index_ = 0;
   std::uint32_t cursor_slot_ = 0;

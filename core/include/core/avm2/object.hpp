@@ -17,6 +17,7 @@
 #include "core/avm2/multiname.hpp"
 #include "core/avm2/object_handle.hpp"
 #include "core/avm2/scope.hpp"
+#include "core/avm2/slot_storage.hpp"
 #include "core/avm2/value.hpp"
 #include "core/avm2/vtable.hpp"
 
@@ -39,6 +40,12 @@ public:
   // An instance made through a class object: its instance vtable.
   ObjectBase(gc::Gc<Class> instance_class, gc::Gc<VTable> vtable, std::optional<avm2::Object> prototype)
       : slots_(vtable->default_slots()), instance_class_(instance_class), vtable_(vtable), prototype_(prototype) {}
+  // The same with the slots in the record's own allocation (`tail`).
+  ObjectBase(gc::Tail tail, gc::Gc<Class> instance_class, gc::Gc<VTable> vtable, std::optional<avm2::Object> prototype)
+      : slots_(tail, vtable->default_slots()),
+        instance_class_(instance_class),
+        vtable_(vtable),
+        prototype_(prototype) {}
   void trace(gc::Tracer& tracer) const override;
 
   gc::Gc<Class> instance_class() const { return instance_class_; }
@@ -60,7 +67,7 @@ public:
 private:
   friend class ScriptObject;
   friend class ClassObject;
-  std::vector<Value> slots_;
+  SlotStorage slots_;
   gc::Gc<Class> instance_class_;
   gc::Gc<VTable> vtable_;
   std::optional<avm2::Object> prototype_;
@@ -73,6 +80,12 @@ private:
 class PlainObjectData final : public ObjectBase {
 public:
   using ObjectBase::ObjectBase;
+  // A record of a vtable's instances, its slots in the same allocation.
+  static gc::Gc<PlainObjectData> make(gc::Mutation& mc, gc::Gc<Class> instance_class, gc::Gc<VTable> vtable,
+                                      std::optional<avm2::Object> prototype) {
+    return mc.make_with_tail<PlainObjectData>(SlotStorage::tail_bytes(vtable->slot_count()), instance_class, vtable,
+                                              prototype);
+  }
 };
 
 // A method with what it was bound to: every function object holds one.
@@ -361,8 +374,11 @@ public:
   static gc::Gc<Data> instance_record(gc::Mutation& mc, gc::Gc<ClassObjectData> class_object, Args&&... args) {
     auto prototype = class_object->class_prototype();
     if (!prototype) base::fatal("Class object without a prototype");
-    return mc.make<Data>(class_object->inner_class(), class_object->instance_vtable(), prototype,
-                         std::forward<Args>(args)...);
+    if constexpr (std::is_same_v<Data, PlainObjectData> && sizeof...(Args) == 0)
+      return PlainObjectData::make(mc, class_object->inner_class(), class_object->instance_vtable(), prototype);
+    else
+      return mc.make<Data>(class_object->inner_class(), class_object->instance_vtable(), prototype,
+                           std::forward<Args>(args)...);
   }
   // A record of a system class: through its class object once there is a
   // linked one, else from the definition (before start-up has made and
@@ -401,6 +417,15 @@ public:
   static std::vector<Object> metadata_objects(Context& cx, std::span<const std::pair<AvmString, AvmString>> items);
   static std::vector<Object> parameter_objects(Context& cx, const Method& method);
 };
+
+// Inline: the interpreter's slot stores and every object made by its slots
+// come through here.
+inline void ScriptObject::set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value) {
+  ObjectBase& record = gc::Gc<ObjectBase>::write(mc, o.ptr());
+  if (id >= record.slots_.size()) [[unlikely]]
+    base::fatal("Slot index out of bounds");
+  record.slots_[id] = value;
+}
 
 template <class Data, class... Args>
 gc::Gc<Data> ScriptObject::system_record(gc::Mutation& mc, gc::Gc<Class> cls, Args&&... args) {

@@ -30,7 +30,7 @@ Result<Value> write_in_player(Context& cx, const Value& receiver, Write write_va
   });
 }
 
-Result<double> number_arg(Context& cx, std::span<const Value> args) { return arg(args, 0).coerce_to_number(cx); }
+Result<double> number_arg(Context& cx, std::span<const Value> args) { return arg(args, 0).as_f64(cx); }
 
 void stub_getter(Context& cx, std::string_view member) { display_natives::stub_getter(cx, kClass, member); }
 void stub_setter(Context& cx, std::string_view member) { display_natives::stub_setter(cx, kClass, member); }

@@ -39,8 +39,8 @@ Result<swf::Point> point_from_object(Context& cx, std::span<const Value> args) {
   const Object point = OSTREL_TRY(ParametersExt::get_object_non_null(cx, args, 0, "point"));
   double x, y;
   if (point->instance_class() == cx.avm2.classes().point->inner_class()) {
-    x = OSTREL_TRY(point->get_slot(slots::x).coerce_to_number(cx));
-    y = OSTREL_TRY(point->get_slot(slots::y).coerce_to_number(cx));
+    x = OSTREL_TRY(point->get_slot(slots::x).as_f64(cx));
+    y = OSTREL_TRY(point->get_slot(slots::y).as_f64(cx));
   } else {
     x = OSTREL_TRY(number_property(cx, Value(point), "x"));
     y = OSTREL_TRY(number_property(cx, Value(point), "y"));
