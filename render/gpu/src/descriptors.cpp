@@ -20,6 +20,10 @@ BindGroupLayoutEntry uniform(std::uint32_t binding, std::uint64_t size, bool dyn
 BindGroupLayoutEntry texture(std::uint32_t binding) {
   return {binding, ShaderStages::Fragment, TextureBindingLayout{}};
 }
+BindGroupLayoutEntry multisampled_texture(std::uint32_t binding) {
+  return {binding, ShaderStages::Fragment,
+          TextureBindingLayout{::gpu::TextureSampleType::FloatNonFilterable, ::gpu::TextureViewDimension::D2, true}};
+}
 BindGroupLayoutEntry sampler(std::uint32_t binding) {
   return {binding, ShaderStages::Fragment, SamplerBindingLayout{}};
 }
@@ -44,6 +48,7 @@ base::Result<BindLayouts, ::gpu::Error> BindLayouts::create(const ::gpu::Device&
                       {uniform(0, kTextureTransformsSize), uniform(1, kGradientRecordSize), texture(2), sampler(3)})),
       OSTREL_TRY(make("blend", {texture(0), texture(1), sampler(2)})),
       OSTREL_TRY(make("alpha mask", {texture(0), texture(1), sampler(2)})),
+      OSTREL_TRY(make("resolve", {uniform(0, kTextureTransformsSize), multisampled_texture(1), sampler(2)})),
   };
 }
 
@@ -116,7 +121,8 @@ Descriptors::Descriptors(::gpu::Adapter adapter_, ::gpu::Device device_, ::gpu::
       shaders(std::move(shaders_)),
       quad(std::move(quad_)),
       filters(std::move(filters_)),
-      backend(adapter.info().backend) {}
+      backend(adapter.info().backend),
+      resolves_by_draw(adapter.info().device_type == ::gpu::DeviceType::Cpu) {}
 
 base::Result<std::shared_ptr<Descriptors>, ::gpu::Error> Descriptors::create(::gpu::Adapter adapter,
                                                                              ::gpu::Device device, ::gpu::Queue queue) {
@@ -148,6 +154,17 @@ base::Result<std::shared_ptr<const ::gpu::RenderPipeline>, ::gpu::Error> Descrip
   auto pipeline = std::make_shared<const ::gpu::RenderPipeline>(
       OSTREL_TRY(create_copy_pipeline(device, shaders, bind_layouts, format, sample_count)));
   copy_pipelines_.emplace(key, pipeline);
+  return pipeline;
+}
+
+base::Result<std::shared_ptr<const ::gpu::RenderPipeline>, ::gpu::Error> Descriptors::resolve_pipeline(
+    ::gpu::TextureFormat format) {
+  std::lock_guard lock(copy_mutex_);
+  const Key key{1, format};
+  if (auto found = resolve_pipelines_.find(key); found != resolve_pipelines_.end()) return found->second;
+  auto pipeline = std::make_shared<const ::gpu::RenderPipeline>(
+      OSTREL_TRY(create_resolve_pipeline(device, shaders, bind_layouts, format)));
+  resolve_pipelines_.emplace(key, pipeline);
   return pipeline;
 }
 

@@ -242,4 +242,15 @@ base::Result<::gpu::RenderPipeline, ::gpu::Error> create_copy_pipeline(const ::g
                                                 ::gpu::PrimitiveTopology::TriangleList));
 }
 
+base::Result<::gpu::RenderPipeline, ::gpu::Error> create_resolve_pipeline(const ::gpu::Device& device,
+                                                                          const Shaders& shaders,
+                                                                          const BindLayouts& layouts,
+                                                                          ::gpu::TextureFormat format) {
+  const ::gpu::PipelineLayout layout = OSTREL_TRY(
+      device.create_pipeline_layout({{}, {layouts.globals, layouts.transforms, layouts.resolve}}));
+  return device.create_render_pipeline(describe(shaders.resolve, layout, {position_layout()}, format, 1,
+                                                BlendState::replace(), ColorWrites::All,
+                                                ::gpu::PrimitiveTopology::TriangleList));
+}
+
 }  // namespace render::gpu

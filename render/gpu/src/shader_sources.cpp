@@ -124,6 +124,26 @@ void main_fragment() { out_color = texture(sampler2D(texture_view, texture_sampl
 #endif
 )";
 
+// The average of a multisampled texture's samples at each pixel: the resolve
+// done as a draw, whose shader a software driver keeps in its shader cache.
+constexpr const char* kResolveBody = R"(
+layout(set = 2, binding = 1) uniform texture2DMS texture_view;
+layout(set = 2, binding = 2) uniform sampler texture_sampler;
+#ifdef OSTREL_VERTEX
+void main_vertex() { gl_Position = common__world_position(position, 0.0); }
+#endif
+#ifdef OSTREL_FRAGMENT
+layout(location = 0) out vec4 out_color;
+void main_fragment() {
+  const ivec2 at = ivec2(gl_FragCoord.xy);
+  const int samples = textureSamples(sampler2DMS(texture_view, texture_sampler));
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < samples; ++i) sum += texelFetch(sampler2DMS(texture_view, texture_sampler), at, i);
+  out_color = sum / float(samples);
+}
+#endif
+)";
+
 constexpr const char* kGradientBody = R"(
 struct Gradient { float focal_point; int interpolation; int shape; int repeat_mode; };
 layout(set = 2, binding = 0, std140) uniform TextureTransformsBlock { common__TextureTransforms textureTransforms; };
@@ -517,6 +537,7 @@ std::string body(ShaderId id) {
     case ShaderId::gradient: return kGradientBody;
     case ShaderId::copy: return kCopyBody;
     case ShaderId::alpha_mask: return kAlphaMaskBody;
+    case ShaderId::resolve: return kResolveBody;
     case ShaderId::color_matrix_filter: return kColorMatrixBody;
     case ShaderId::blur_filter: return kBlurBody;
     case ShaderId::glow_filter: return kGlowBody;

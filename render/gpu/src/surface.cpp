@@ -68,6 +68,10 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
                                                                 ::gpu::CommandEncoder& encoder) {
   std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(pool.globals(descriptors, size.width, size.height));
   const bool multisampled = sample_count > 1;
+  // A frame resolved by a draw is read by the resolve shader.
+  const ::gpu::TextureUsage multisampled_usage =
+      descriptors.resolves_by_draw ? ::gpu::TextureUsage::RenderAttachment | ::gpu::TextureUsage::TextureBinding
+                                   : ::gpu::TextureUsage::RenderAttachment;
   auto pooled = [&](::gpu::TextureUsage usage, std::uint32_t samples) -> base::Result<TextureSlot, ::gpu::Error> {
     return TextureSlot(OSTREL_TRY(pool.texture(descriptors, size, usage, format, samples)));
   };
@@ -75,13 +79,13 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
   std::optional<TextureSlot> resolve;
   if (const auto* existing = std::get_if<ExistingWithColor>(&mode)) {
     if (multisampled) {
-      frame = OSTREL_TRY(pooled(::gpu::TextureUsage::RenderAttachment, sample_count));
+      frame = OSTREL_TRY(pooled(multisampled_usage, sample_count));
       resolve = OSTREL_TRY(owned_slot(existing->texture));
     } else {
       frame = OSTREL_TRY(owned_slot(existing->texture));
     }
   } else if (multisampled) {
-    frame = OSTREL_TRY(pooled(::gpu::TextureUsage::RenderAttachment, sample_count));
+    frame = OSTREL_TRY(pooled(multisampled_usage, sample_count));
     resolve = OSTREL_TRY(pooled(kSingleSampleUsage, 1));
   } else {
     frame = OSTREL_TRY(pooled(kSingleSampleUsage, 1));
@@ -111,7 +115,11 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
   const bool clear = color_pending_ && !starts_from_texture(mode_);
   color_pending_ = false;
   std::optional<::gpu::TextureView> resolve;
-  if (resolve_) resolve = resolve_->view();
+  if (resolve_ && descriptors_->resolves_by_draw) {
+    unresolved_ = true;
+  } else if (resolve_) {
+    resolve = resolve_->view();
+  }
   return {frame_.view(), std::move(resolve), clear ? ::gpu::LoadOp::Clear : ::gpu::LoadOp::Load, clear_color_of(mode_),
           ::gpu::StoreOp::Store};
 }
@@ -128,8 +136,33 @@ base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> CommandTarge
 }
 
 base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEncoder& encoder) {
-  if (!color_pending_ || starts_from_texture(mode_)) return {};
-  ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt, area_}));
+  if (color_pending_ && !starts_from_texture(mode_)) {
+    ::gpu::RenderPass pass = OSTREL_TRY(
+        encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt, area_}));
+    pass.end();
+  }
+  return resolve_by_draw(encoder);
+}
+
+base::Result<void, ::gpu::Error> CommandTarget::resolve_by_draw(::gpu::CommandEncoder& encoder) {
+  if (!unresolved_) return {};
+  unresolved_ = false;
+  std::shared_ptr<const ::gpu::RenderPipeline> pipeline = OSTREL_TRY(descriptors_->resolve_pipeline(format_));
+  ::gpu::BindGroup group = OSTREL_TRY(descriptors_->device.create_bind_group(
+      {"resolve source",
+       descriptors_->bind_layouts.resolve,
+       {{0, ::gpu::BufferBinding{descriptors_->quad.texture_transforms, 0, kTextureTransformsSize}},
+        {1, frame_.view()},
+        {2, descriptors_->bitmap_samplers.clamp_nearest()}}}));
+  // Loaded, not cleared: outside the area the resolved image keeps what it holds.
+  ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass(
+      {"resolve",
+       {::gpu::RenderPassColorAttachment{resolve_->view(), std::nullopt, ::gpu::LoadOp::Load,
+                                         ::gpu::Color::transparent(), ::gpu::StoreOp::Store}},
+       std::nullopt,
+       area_}));
+  pass.set_pipeline(*pipeline);
+  utils::draw_whole_quad(pass, *descriptors_, globals_->bind_group, globals_->whole_target_bind_group, group);
   pass.end();
   return {};
 }

@@ -116,5 +116,58 @@ TEST_F(SurfaceTest, EraseInsideALayerClearsWhatItCovers) {
   EXPECT_EQ(pixel_at(pixels, 8, 6, 1), (Rgba{255, 0, 0, 255}));
 }
 
+// A software device resolves its multisampled targets by a draw: the picture
+// must be the one the render pass's own resolve gives, edges and all, over the
+// whole target and over an area of an existing texture.
+TEST_F(SurfaceTest, AResolveByADrawGivesThePassesOwnResolve) {
+  struct Restore {
+    Descriptors& d;
+    bool was;
+    ~Restore() { d.resolves_by_draw = was; }
+  } restore{descriptors(), descriptors().resolves_by_draw};
+  auto list = [&] {
+    CommandList commands;
+    Transform turned;
+    turned.matrix = Matrix{0.8f, 0.6f, -0.6f, 0.8f, swf::Twips(60), swf::Twips(-20)};
+    commands.render_shape(solid_rect(1, 1, 6, 5, swf::Color{200, 40, 10, 180}), turned);
+    commands.render_shape(solid_rect(0, 0, 3, 3, swf::Color{0, 255, 0, 255}), translated(4.5, 4.5));
+    return commands;
+  };
+  for (const bool area : {false, true}) {
+    SCOPED_TRACE(area ? "over an area of an existing texture" : "fresh, whole");
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const bool by_draw : {false, true}) {
+      descriptors().resolves_by_draw = by_draw;
+      if (!area) {
+        pictures.push_back(draw(StageQuality::Best, FreshWithColor{{0, 0, 1, 1}}, list()));
+        continue;
+      }
+      const ::gpu::Texture existing = filled_texture({9, 9, 9, 255});
+      Surface surface = OSTREL_GPU_OK(Surface::create(descriptors(), StageQuality::Best, 8, 8,
+                                                      ::gpu::TextureFormat::Rgba8Unorm));
+      DrawContext context = backend_->draw_context(backend_->texture_pool());
+      ASSERT_TRUE(surface.draw_commands(ExistingWithColor{existing, {0, 0, 1, 1}}, context, list(), LayerParentNone{},
+                                        ::gpu::PixelRect{2, 2, 4, 4}));
+      OSTREL_GPU_OK(backend_->flush_upload_batch());
+      const std::vector<std::byte> bytes = read_texture(existing);
+      std::vector<std::uint8_t> out(bytes.size());
+      std::memcpy(out.data(), bytes.data(), bytes.size());
+      // Outside the area the existing texture keeps its colour.
+      EXPECT_EQ(pixel_at(out, 8, 0, 0), (Rgba{9, 9, 9, 255}));
+      EXPECT_EQ(pixel_at(out, 8, 7, 7), (Rgba{9, 9, 9, 255}));
+      pictures.push_back(std::move(out));
+    }
+    ASSERT_EQ(pictures[0].size(), 8u * 8u * 4u);
+    ASSERT_EQ(pictures[1].size(), pictures[0].size());
+    int partly_covered = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+      EXPECT_NEAR(pictures[1][i], pictures[0][i], 1) << "byte " << i;
+      if (i % 4 == 0 && pictures[0][i] != 0 && pictures[0][i] != 200 && pictures[0][i] != 9) ++partly_covered;
+    }
+    // The turned square's edges are anti-aliased: the check compares resolves, not plain copies.
+    EXPECT_GT(partly_covered, 0);
+  }
+}
+
 }  // namespace
 }  // namespace render::gpu

@@ -33,6 +33,8 @@ struct BindLayouts {
   ::gpu::BindGroupLayout gradient;
   ::gpu::BindGroupLayout blend;
   ::gpu::BindGroupLayout alpha_mask;
+  // The bitmap's bindings with a multisampled texture: the resolve as a draw.
+  ::gpu::BindGroupLayout resolve;
 };
 
 struct BitmapSamplers {
@@ -75,6 +77,9 @@ public:
                                                                          ::gpu::TextureFormat format);
   base::Result<std::shared_ptr<const ::gpu::RenderPipeline>, ::gpu::Error> copy_pipeline(::gpu::TextureFormat format,
                                                                                          std::uint32_t sample_count);
+  // The pipeline that averages a multisampled texture into a single-sample one.
+  base::Result<std::shared_ptr<const ::gpu::RenderPipeline>, ::gpu::Error> resolve_pipeline(
+      ::gpu::TextureFormat format);
 
   ::gpu::Adapter adapter;
   ::gpu::Device device;
@@ -86,6 +91,11 @@ public:
   Quad quad;
   FilterPrograms filters;
   ::gpu::Backend backend;
+  // Multisampled targets are resolved by a draw rather than by the render
+  // pass: a software driver compiles its own resolve afresh in every process,
+  // while the draw's shader comes from the driver's shader cache (on lavapipe
+  // about 50 ms of a second start's first frame).
+  bool resolves_by_draw = false;
 
   Descriptors(::gpu::Adapter adapter, ::gpu::Device device, ::gpu::Queue queue, BindLayouts layouts,
               BitmapSamplers samplers, Shaders shaders, Quad quad, FilterPrograms filters);
@@ -102,6 +112,7 @@ private:
   std::unordered_map<Key, std::shared_ptr<const Pipelines>, KeyHash> pipelines_;
   GuardedMutex copy_mutex_{"Pipelines should not be already locked"};
   std::unordered_map<Key, std::shared_ptr<const ::gpu::RenderPipeline>, KeyHash> copy_pipelines_;
+  std::unordered_map<Key, std::shared_ptr<const ::gpu::RenderPipeline>, KeyHash> resolve_pipelines_;
 };
 
 }  // namespace render::gpu

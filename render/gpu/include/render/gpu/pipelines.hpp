@@ -159,4 +159,10 @@ base::Result<::gpu::RenderPipeline, ::gpu::Error> create_copy_pipeline(const ::g
                                                                        ::gpu::TextureFormat format,
                                                                        std::uint32_t sample_count);
 
+// The resolve as a draw: the resolve shader into a single-sample target, replace blending.
+base::Result<::gpu::RenderPipeline, ::gpu::Error> create_resolve_pipeline(const ::gpu::Device& device,
+                                                                          const Shaders& shaders,
+                                                                          const BindLayouts& layouts,
+                                                                          ::gpu::TextureFormat format);
+
 }  // namespace render::gpu

@@ -1,5 +1,5 @@
 #pragma once
-// The renderer's shader modules: two prefixes and nineteen bodies, compiled once
+// The renderer's shader modules: two prefixes and twenty bodies, compiled once
 // per device. A module's source is its prefix, a line feed, then its body.
 #include <array>
 #include <cstddef>
@@ -22,6 +22,7 @@ enum class ShaderPrefix : std::uint8_t { Common, Filter };
   X(gradient, "gradient", Common)                       \
   X(copy, "copy", Common)                               \
   X(alpha_mask, "alpha mask", Common)                   \
+  X(resolve, "resolve", Common)                         \
   X(blend_multiply, "blend multiply", Common)           \
   X(blend_lighten, "blend lighten", Common)             \
   X(blend_darken, "blend darken", Common)               \
@@ -42,7 +43,7 @@ enum class ShaderId : std::uint8_t {
   OSTREL_RENDER_GPU_SHADERS(OSTREL_RENDER_GPU_SHADER_ENUM)
 #undef OSTREL_RENDER_GPU_SHADER_ENUM
 };
-inline constexpr std::size_t kShaderCount = 19;
+inline constexpr std::size_t kShaderCount = 20;
 inline constexpr std::size_t kComplexBlendCount = 9;
 
 // The full GLSL source of a module (prefix + "\n" + body).

@@ -44,7 +44,8 @@ public:
                                                           ::gpu::CommandEncoder& encoder);
 
   // Clears the frame buffer in an empty pass when no pass has touched it yet
-  // (not for a target started from a texture).
+  // (not for a target started from a texture), then brings the resolve buffer
+  // up to date where the device resolves by a draw.
   base::Result<void, ::gpu::Error> ensure_cleared(::gpu::CommandEncoder& encoder);
   // The blend buffer, holding a copy of the colour drawn so far.
   base::Result<const TextureEntry*, ::gpu::Error> update_blend_buffer(::gpu::CommandEncoder& encoder);
@@ -75,6 +76,9 @@ private:
   CommandTarget(Descriptors& descriptors, TexturePool& pool, std::shared_ptr<const ViewportGlobals> globals,
                 TextureSlot frame, std::optional<TextureSlot> resolve, ::gpu::Extent3d size,
                 ::gpu::TextureFormat format, std::uint32_t sample_count, RenderTargetMode mode);
+  // Where the device resolves by a draw: the frame buffer averaged into the
+  // resolve buffer over the area, once a pass has drawn since the last time.
+  base::Result<void, ::gpu::Error> resolve_by_draw(::gpu::CommandEncoder& encoder);
 
   Descriptors* descriptors_;
   TexturePool* pool_;
@@ -90,6 +94,8 @@ private:
   std::optional<::gpu::PixelRect> area_;
   bool color_pending_ = true;
   bool stencil_cleared_ = false;
+  // A pass drew into the frame buffer since the resolve buffer was resolved by a draw.
+  bool unresolved_ = false;
 };
 
 class Surface {
