@@ -143,8 +143,10 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \
-    FrameControl control = OSTREL_TRY(actions::handle<actions::ActionKind::name>(*this, current.action, cursor));     \
-    if (!control.is_continue()) return control;                                                              \
+    /* The result is tested in place: copied whole, its read-back stalls on the handler's stores. */        \
+    Result<FrameControl> ran = actions::handle<actions::ActionKind::name>(*this, current.action, cursor);    \
+    if (!ran || !ran->is_continue()) [[unlikely]]                                                            \
+      return ran;                                                                                            \
     decoded = reader.position() == current.next ? current.after : nullptr;                                   \
     OSTREL_AVM1_NEXT();                                                                                      \
   }
