@@ -97,12 +97,14 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return Step::Branched;
 }
 
-// Runs the action when a form here applies to it; `next` is the position
-// after it, `avm1` the activation's machine (read once by the run loop).
-[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, const types::Action& action,
-                                       CodeCursor& cursor, std::uint32_t next) {
+// Runs the action when a form here applies to it; `kind` is the action's
+// kind (a constant where the run loop has one block per kind, so only that
+// kind's form is left), `next` the position after it, `avm1` the
+// activation's machine (read once by the run loop).
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ActionKind kind,
+                                       const types::Action& action, CodeCursor& cursor, std::uint32_t next) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
-  switch (action.kind) {
+  switch (kind) {
     case ActionKind::Push:
       for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, avm1, value);
       return Step::Ran;

@@ -130,16 +130,22 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
   const Value count = activation.pop();
   CallArguments args;
   OSTREL_TRY(activation.pop_call_arguments(count, args));
-  const CallableValue found = OSTREL_TRY(activation.get_variable(name));
+  // Read in place: the found value copied out whole (an optional object
+  // in it) would be read back as one word over the parts just stored.
+  const Result<CallableValue> looked_up = activation.get_variable(name);
+  if (!looked_up) [[unlikely]]
+    return std::unexpected(looked_up.error());
+  const CallableValue& found = *looked_up;
   Value result;
-  if (auto function = found.value.as_object()) {
+  if (found.value.is_object()) {
+    const Object function = found.value.as_object_unchecked();
     Value this_value;
     if (found.holder) {
       this_value = Value(*found.holder);
     } else if (auto object = activation.context().display.avm1_object(activation.target_clip_or_root())) {
       this_value = Value(*object);
     }
-    result = OSTREL_TRY(call_as_function(activation, *function, name, this_value, args));
+    result = OSTREL_TRY(call_as_function(activation, function, name, this_value, args));
   }
   activation.push(activation.clip_value(result));
   return after_call(activation);

@@ -2,6 +2,7 @@
 // of errors that leave a top-level run.
 #include "core/avm1/activation.hpp"
 
+#include <iterator>
 #include <new>
 
 #include "action_fast_paths.hpp"
@@ -100,43 +101,84 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // An action's link to the next one, when set, names a readable action
   // within the code: following it needs no end or error test, nor the
   // reader, which is moved only for a branch, a handler or a look-up.
+  //
+  // Each kind of action has its own block below, ending in its own step to
+  // the next action (OSTREL_AVM1_NEXT): the jump to the next action's block
+  // is then a branch of that kind's own, which the processor predicts from
+  // what follows that kind (a Less2 is mostly followed by Not, a Not by If),
+  // where one shared jump for every action would be mostly mispredicted.
   const DecodedAction* previous = nullptr;  // the action run last
   const DecodedAction* decoded = nullptr;   // the next one, when a link gave it
   Avm1& avm1 = context_.avm1;
   ScriptTiming& timing = context_.timing;
-  for (;;) {
-    // count_action, with the counter's place read once for the run.
-    if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
-      OSTREL_TRY(check_time());
-    if (decoded == nullptr) {
-      const std::size_t position = reader.position();
-      if (reader.empty()) return FrameControl::return_implicit();
-      decoded = lease.action_at(position, previous);
-      if (decoded == nullptr) [[unlikely]] {
-        previous = nullptr;
-        FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
-        if (!control.is_continue()) return control;
-        continue;
-      }
-      if (decoded->error) [[unlikely]]
-        return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
-    }
-    const DecodedAction& current = *decoded;
-    previous = decoded;
-    switch (actions::fast::run(*this, avm1, current.action, cursor, current.next)) {
-      case actions::fast::Step::Ran:
-        decoded = current.after;
-        if (decoded == nullptr) reader.seek(current.next);
-        continue;
-      case actions::fast::Step::Branched: decoded = nullptr; continue;
-      case actions::fast::Step::Returned: return FrameControl::return_explicit(pop());
-      case actions::fast::Step::Declined: break;
-    }
-    reader.seek(current.next);
-    FrameControl control = OSTREL_TRY(actions::handler_of(current.action.kind)(*this, current.action, cursor));
-    if (!control.is_continue()) return control;
-    decoded = reader.position() == current.next ? current.after : nullptr;
+
+#define OSTREL_AVM1_BLOCK_OF(name, ...) &&run_##name,
+  static const void* const kBlocks[] = {OSTREL_AVM1_ACTIONS(OSTREL_AVM1_BLOCK_OF) &&run_Unknown};
+#undef OSTREL_AVM1_BLOCK_OF
+  static_assert(std::size(kBlocks) == swf::avm1::KNOWN_ACTION_COUNT + 1);
+
+  // count_action, with the counter's place read once for the run; then the
+  // linked action's block, or the look-up by the reader's position.
+#define OSTREL_AVM1_NEXT()                                                                            \
+  do {                                                                                                \
+    if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]] \
+      goto check_time;                                                                                \
+    if (decoded == nullptr) goto look_up;                                                             \
+    previous = decoded;                                                                               \
+    goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];                                    \
+  } while (false)
+
+  // One kind's block: the run loop's own form when one applies, else the
+  // kind's handler, called directly.
+#define OSTREL_AVM1_RUN_BLOCK(name, ...)                                                                     \
+  run_##name : {                                                                                             \
+    const DecodedAction& current = *previous;                                                                \
+    switch (actions::fast::run(*this, avm1, actions::ActionKind::name, current.action, cursor, current.next)) {       \
+      case actions::fast::Step::Ran:                                                                         \
+        decoded = current.after;                                                                             \
+        if (decoded == nullptr) reader.seek(current.next);                                                   \
+        OSTREL_AVM1_NEXT();                                                                                  \
+      case actions::fast::Step::Branched: decoded = nullptr; OSTREL_AVM1_NEXT();                             \
+      case actions::fast::Step::Returned: return FrameControl::return_explicit(pop());                      \
+      case actions::fast::Step::Declined: break;                                                             \
+    }                                                                                                        \
+    reader.seek(current.next);                                                                               \
+    /* The result is tested in place: copied whole, its read-back stalls on the handler's stores. */        \
+    Result<FrameControl> ran = actions::handle<actions::ActionKind::name>(*this, current.action, cursor);    \
+    if (!ran || !ran->is_continue()) [[unlikely]]                                                            \
+      return ran;                                                                                            \
+    decoded = reader.position() == current.next ? current.after : nullptr;                                   \
+    OSTREL_AVM1_NEXT();                                                                                      \
   }
+
+  OSTREL_AVM1_NEXT();
+
+check_time:
+  OSTREL_TRY(check_time());
+  if (decoded != nullptr) {
+    previous = decoded;
+    goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
+  }
+look_up : {
+  const std::size_t position = reader.position();
+  if (reader.empty()) return FrameControl::return_implicit();
+  decoded = lease.action_at(position, previous);
+  if (decoded == nullptr) [[unlikely]] {
+    previous = nullptr;
+    FrameControl control = OSTREL_TRY(run_undecoded_action(cursor));
+    if (!control.is_continue()) return control;
+    OSTREL_AVM1_NEXT();
+  }
+  if (decoded->error) [[unlikely]]
+    return std::unexpected(Error::invalid_bytecode(context_.mc, *decoded->error));
+  previous = decoded;
+  goto* kBlocks[static_cast<std::size_t>(decoded->action.kind)];
+}
+
+  OSTREL_AVM1_ACTIONS(OSTREL_AVM1_RUN_BLOCK)
+  OSTREL_AVM1_RUN_BLOCK(Unknown)
+#undef OSTREL_AVM1_RUN_BLOCK
+#undef OSTREL_AVM1_NEXT
 }
 
 Result<FrameControl> Activation::run_child_frame(std::string_view name, DisplayHandle clip, const SwfSlice& code) {

@@ -222,15 +222,15 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
   // The clip the body runs on: the function's own clip when it still
   // resolves, else a clip called on, else the caller's target. (Only the
   // first can have an effect, so the others are looked at only when it
-  // gives nothing.)
-  std::optional<DisplayHandle> own_clip;
-  if (caller.swf_version() >= 6 || reason == ExecutionReason::Special)
-    if (function.base_clip)
-      if (auto resolved = function.base_clip->resolve(caller)) own_clip = resolved->display;
-  DisplayHandle base = own_clip ? *own_clip : caller.target_clip_or_root();
-  if (!own_clip)
-    if (auto this_object = this_value.as_object())
-      if (auto shown = this_object->as_display_object()) base = *shown;
+  // gives nothing.) Each answer is read out of its result in place: an
+  // optional handle copied whole stalls on its read-back.
+  const DisplayHandle base = [&] {
+    if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip)
+      if (const auto resolved = function.base_clip->resolve(caller)) return resolved->display;
+    if (this_value.is_object())
+      if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
+    return caller.target_clip_or_root();
+  }();
 
   // Old callers run the body over the clip it is called on, not the one the
   // function was defined on.

@@ -75,10 +75,16 @@ std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activati
     const Object object{gc::GcCell<ObjectData>(*cached)};
     // The cached object is the clip's own (never a super object): its
     // payload names the clip.
-    if (auto display = object.cell().borrow()->native.display_object(); display && !host.is_removed(*display)) {
-      std::optional<DisplayHandle> clip = *display;
-      if (v <= 5) clip = nearest_clip(host, *display);
-      if (clip) return Resolved{object, true, *clip};
+    // The handle is read from the payload in place: an optional made by a
+    // call and copied whole stalls on its read-back (see display_object).
+    std::optional<DisplayHandle> display;
+    {
+      const auto data = object.cell().borrow();
+      if (const DisplayHandle* shown = data->native.display_object_in()) display.emplace(*shown);
+    }
+    if (display && !host.is_removed(*display)) {
+      if (v > 5) return Resolved{object, true, *display};
+      if (const auto clip = nearest_clip(host, *display)) return Resolved{object, true, *clip};
       return std::nullopt;
     }
   }

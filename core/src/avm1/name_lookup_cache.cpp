@@ -16,7 +16,8 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
 }
 
 [[gnu::always_inline]] inline bool NameLookupCache::holder_of(Activation& activation, gc::Gc<Scope> scope,
-                                                              AvmString name, bool& refused, Holder& out) const {
+                                                              AvmString name, bool& refused, bool test_removed,
+                                                              Holder& out) const {
   const Entry& entry = entries_[slot_of(scope, name)];
   if (!entry.answers(scope, name, activation.swf_version())) return false;
   refused = entry.refused;
@@ -34,9 +35,11 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
   const Property& p = data->properties.entries()[entry.position].value;
   if (p.getter || p.is_hidden(activation.swf_version())) return false;
   // (Never a super object: remember refuses those.)
-  out.holder = holder;
+  out.holder = &at->values;
   out.value = p.value;
-  out.shown = data->native.display_object();
+  const DisplayHandle* shown = data->native.display_object_in();
+  out.shown = shown != nullptr;
+  out.removed = test_removed && shown != nullptr && activation.context().display.is_avm1_removed(*shown);
   out.passed = entry.passed;
   return true;
 }
@@ -44,16 +47,15 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
 std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
                                                    bool& refused) const {
   Holder found;
-  if (!holder_of(activation, scope, name, refused, found)) return std::nullopt;
-  if (found.shown && activation.context().display.is_avm1_removed(*found.shown)) return std::nullopt;
-  return CallableValue{found.value, found.holder};
+  if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return std::nullopt;
+  return CallableValue{found.value, *found.holder};
 }
 
 std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope,
                                                       AvmString name) const {
   bool refused = false;
   Holder found;
-  if (!holder_of(activation, scope, name, refused, found)) return std::nullopt;
+  if (!holder_of(activation, scope, name, refused, false, found)) return std::nullopt;
   // A clip's object is left to the walk, which passes removed clips by its
   // own rule; so is a chain with a target link before the holder, where a
   // store stops.
@@ -61,7 +63,7 @@ std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < found.passed; ++i, at = *at->parent)
     if (at->scope_class == ScopeClass::Target) return std::nullopt;
-  return found.holder;
+  return *found.holder;
 }
 
 bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {

@@ -73,15 +73,20 @@ private:
     bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
   };
   static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
-  // The holder and value an entry answers with (before the removed-clip test).
+  // The holder and value an entry answers with. Plain fields, no optionals:
+  // an optional object copied as a whole is read back as one 16-byte word
+  // just after its parts were stored apart, which stalls the load.
   struct Holder {
-    std::optional<Object> holder;
+    const Object* holder = nullptr;  // a scope link's object
     Value value;
-    std::optional<DisplayHandle> shown;
+    bool shown = false;    // the holder is a clip's object
+    bool removed = false;  // and that clip is removed (when asked to test it)
     std::uint8_t passed = 0;
   };
-  // Into `out`; false when no entry answers.
-  bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, Holder& out) const;
+  // Into `out`; false when no entry answers. `test_removed`: whether to test
+  // the holder's clip for removal.
+  bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, bool test_removed,
+                 Holder& out) const;
 
   std::array<Entry, kEntries> entries_{};
 };

@@ -264,13 +264,21 @@ public:
   }
   const Payload& payload() const { return payload_; }
   // The display object of the four display kinds.
-  // (In the header: every scope walk and clip test asks it.)
-  std::optional<DisplayHandle> display_object() const {
-    if (auto* p = get<native::MovieClip>()) return p->object;
-    if (auto* p = get<native::Button>()) return p->object;
-    if (auto* p = get<native::TextField>()) return p->object;
-    if (auto* p = get<native::Video>()) return p->object;
+  // (In the header: every scope walk and clip test asks it. Always inlined:
+  // returned from a call, the optional is built through the stack, a byte
+  // stored and read back as a word, which stalls the load.)
+  [[gnu::always_inline]] std::optional<DisplayHandle> display_object() const {
+    if (const DisplayHandle* object = display_object_in()) return *object;
     return std::nullopt;
+  }
+  // The same as a pointer into the payload, for the hottest readers: no
+  // optional to build.
+  const DisplayHandle* display_object_in() const {
+    if (auto* p = get<native::MovieClip>()) return &p->object;
+    if (auto* p = get<native::Button>()) return &p->object;
+    if (auto* p = get<native::TextField>()) return &p->object;
+    if (auto* p = get<native::Video>()) return &p->object;
+    return nullptr;
   }
   std::optional<gc::Gc<FunctionData>> function() const {
     if (auto* f = get<native::Function>()) return f->function;
