@@ -157,7 +157,11 @@ TEST_F(SharedObjectTest, DataThatCannotBeEncodedFailsAndKeepsTheOldBytes) {
       deep = outer;
     }
     ScriptObject::set_dynamic_property(cx.mc, data, cx.intern("deep"), Value(deep));
-    EXPECT_EQ(error_id(cx, so::flush(cx, Value(shared), {})), 2130);
+    // The encoder refuses the depth (#2130), unless the native-stack guard
+    // stops the walk first (#1023): it counts stack bytes, and sanitizer
+    // builds spend more of them a level. Either way nothing is written.
+    const int refused = error_id(cx, so::flush(cx, Value(shared), {}));
+    EXPECT_TRUE(refused == 2130 || refused == 1023) << refused;
     EXPECT_EQ(stored_->at(kKey), before);
   });
 }
