@@ -75,8 +75,7 @@ inline DisplayHandle handle_of(gc::Gc<FakeClip> c) { return DisplayHandle{c}; }
 
 class FakeDisplay final : public PlainDisplayHost {
 public:
-  // The URL of every clip's movie.
-  std::string movie_url = "http://example.com/movies/face.swf";
+  FakeDisplay() { movie_url = "http://example.com/movies/face.swf"; }
   DisplayObjectKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
   std::optional<avm1::Object> avm1_object(DisplayHandle o) const override { return clip_of(o)->object; }
   // The names from the level's clip down.
@@ -103,7 +102,6 @@ public:
     for (const auto& n : names_below_level(o, level)) text += "/" + n;
     return AvmString::new_utf8(mc, text.empty() ? "/" : text);
   }
-  AvmString url(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_utf8(mc, movie_url); }
   bool is_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
   bool is_avm1_removed(DisplayHandle o) const override { return clip_of(o)->removed; }
   std::optional<DisplayHandle> parent(DisplayHandle o) const override {
