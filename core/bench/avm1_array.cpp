@@ -9,6 +9,7 @@
 #include "base/clock.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/globals/array.hpp"
+#include "avm1_bench_machine.hpp"
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
@@ -17,50 +18,7 @@ namespace avm1_array_bench {
 using namespace kestrune;
 using namespace kestrune::avm1;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm1 avm1;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    t.trace(avm1);
-  }
-};
-
-class Bench {
-public:
-  Bench()
-      : arena_([](gc::Mutation& mc) {
-          AvmStringInterner strings(mc);
-          StringContext sc{mc, strings};
-          Avm1 avm1(sc, 32);
-          return Root{std::move(strings), std::move(avm1)};
-        }) {
-    timing_.begin_update(clock_.now());
-  }
-
-  // Runs f(activation) in a fresh mutation, then collects what it left.
-  template <class F>
-  void run(F&& f) {
-    arena_.mutate([&](gc::Mutation& mc, Root& root) {
-      timing_.begin_update(clock_.now());
-      Context cx{mc, StringContext{mc, root.strings}, root.avm1, clock_, timing_, rng_, display_, player_};
-      const DisplayHandle clip = HeadlessDisplay::make_root(cx, 8);
-      Environment& env = cx.avm1.environment(8);
-      Activation act(cx, ActivationIdentifier::root("[Bench]"), 8, env.global_scope, cx.avm1.constant_pool(), clip,
-                     Value(env.global()));
-      f(act);
-    });
-    arena_.collect_debt();
-  }
-
-private:
-  base::SystemClock clock_;
-  ScriptTiming timing_;
-  AvmRng rng_{12345};
-  HeadlessDisplay display_{8};
-  HeadlessPlayer player_;
-  gc::Arena<Root> arena_;
-};
+using avm1_bench_machine::Bench;
 
 Value method(Activation& act, Value receiver, std::string_view name, std::vector<Value> args) {
   const AvmString n = act.strings().interner.intern_wstr(act.mc(), wstr::WStr::from_latin1(name));

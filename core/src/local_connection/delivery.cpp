@@ -1,6 +1,7 @@
 // The once-per-frame delivery of queued LocalConnection messages: the status
 // report to each sender, then the call on its receiver, in either machine.
 #include "base/log.hpp"
+#include "core/avm1/amf/conversion.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm2/local_connection_object.hpp"
 #include "core/local_connection/local_connections.hpp"
@@ -76,10 +77,12 @@ base::Result<void, std::string> avm1_call_on_root(UpdateContext& context, avm1::
                                                   const std::vector<kestrune::amf::ValueRef>& arguments) {
   return avm1::call_on_root_movie(context, kLogTarget, "[LocalConnection call]", kNoRootCallback,
                                   [&](avm1::Activation& activation, avm1::Environment&) {
+                                    // One message: its arguments share the reader's references.
+                                    avm1::amf::ReferenceCache cache;
                                     std::vector<avm1::Value> values;
                                     values.reserve(arguments.size());
                                     for (const kestrune::amf::ValueRef& argument : arguments)
-                                      values.push_back(avm1::amf_primitive_to_avm1(activation, argument));
+                                      values.push_back(avm1::amf::to_avm1(activation, argument, cache));
                                     const AvmString name = AvmString::new_wstr(activation.strings().mc, method_name);
                                     return receiver.call_method(activation, name, values,
                                                                 avm1::ExecutionReason::Special);

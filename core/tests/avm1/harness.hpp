@@ -20,6 +20,7 @@
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_object.hpp"
+#include "core/runtime/backend/storage.hpp"
 #include "swf/avm1/action_code.hpp"
 #include "render/null_backend.hpp"
 
@@ -74,6 +75,7 @@ inline DisplayHandle handle_of(gc::Gc<FakeClip> c) { return DisplayHandle{c}; }
 
 class FakeDisplay final : public PlainDisplayHost {
 public:
+  FakeDisplay() { movie_url = "http://example.com/movies/face.swf"; }
   DisplayObjectKind kind(DisplayHandle o) const override { return clip_of(o)->kind; }
   std::optional<avm1::Object> avm1_object(DisplayHandle o) const override { return clip_of(o)->object; }
   // The names from the level's clip down.
@@ -184,6 +186,7 @@ public:
     stubs.push_back(std::string(class_name) + "." + std::string(member));
   }
   SystemHost* system() override { return system_host; }
+  StorageBackend* storage() override { return storage_backend; }
   render::RenderBackend& render_backend() override { return renderer; }
   render::NullRenderer renderer{render::ViewportDimensions{550, 400, 1.0}};
   void navigate_to_url(const std::string& url, const std::string& target,
@@ -227,6 +230,8 @@ public:
   std::optional<gc::Gc<FakeClip>> stage_clip;
   std::vector<std::string> stubs;  // every encounter, repeats included
   SystemHost* system_host = nullptr;
+  // Where shared objects go; none: scripts run without storage.
+  StorageBackend* storage_backend = nullptr;
 };
 
 struct TestRoot {

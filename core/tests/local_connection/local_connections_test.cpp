@@ -277,5 +277,15 @@ TEST_F(Avm1LocalConnectionTest, AThrowingCallbackIsLoggedAndTheNextMessageStillG
   EXPECT_EQ(failures, 2) << "the throwing onStatus and the throwing method";
 }
 
+TEST_F(Avm1LocalConnectionTest, AnObjectArgumentArrivesAsAnObject) {
+  player->with([&](UpdateContext& context) {
+    EXPECT_TRUE(context.local_connections.insert(narrow("_shared"), global(context, "receiver")));
+    const auto object = kestrune::amf::make(kestrune::amf::Object{0, {{"x", kestrune::amf::number(1)}}, nullptr});
+    send(context, "sender", "_shared", "hello", {object});
+  });
+  player->step();
+  EXPECT_EQ(traces(), (std::vector<std::string>{"status status undefined", "hello [object Object]"}));
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -27,6 +27,10 @@ class SwfMovie;
 class Timers;
 }  // namespace kestrune
 
+namespace kestrune {
+class StorageBackend;
+}
+
 namespace kestrune::avm1 {
 
 class Avm1;
@@ -105,6 +109,8 @@ public:
   // Runs `f` with the player's net streams (the stream context of this
   // update); where there is no player, `f` does not run.
   virtual void with_streams(const std::function<void(StreamContext&)>& f) {}
+  // Where shared objects keep their bytes; none where there is no player.
+  virtual StorageBackend* storage() { return nullptr; }
 };
 
 // The player's script clock: the action counter and time limit of one update,

@@ -8,6 +8,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/context.hpp"
+#include "core/runtime/backend/storage.hpp"
 #include "render/null_backend.hpp"
 #include "core/avm1/display_host.hpp"
 
@@ -80,7 +81,9 @@ public:
   std::optional<AvmString> name(gc::Mutation&, DisplayHandle o) const override { return read(o).name; }
   void set_name(gc::Mutation& mc, DisplayHandle o, AvmString n) override { write(mc, o).name = n; }
   std::optional<DisplayHandle> drop_target(DisplayHandle) const override { return std::nullopt; }
-  AvmString url(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_static(mc, ""); }
+  AvmString url(gc::Mutation& mc, DisplayHandle) const override { return AvmString::new_utf8(mc, movie_url); }
+  // The URL of every clip's movie.
+  std::string movie_url;
   std::pair<std::int32_t, std::int32_t> mouse_to_local(DisplayHandle o) const override {
     return {-read(o).x, -read(o).y};
   }
@@ -182,7 +185,10 @@ public:
   DisplayHandle stage() override { return *stage_clip; }
   render::RenderBackend& render_backend() override { return renderer; }
 
+  StorageBackend* storage() override { return storage_backend; }
+
   render::NullRenderer renderer{render::ViewportDimensions{550, 400, 1.0}};
+  StorageBackend* storage_backend = nullptr;
 
   std::optional<DisplayHandle> stage_clip;
   std::vector<std::string> traces;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -221,6 +222,16 @@ struct BitmapData {
   BitmapDataWrapper data;
   void trace(gc::Tracer& tracer) const { data.trace(tracer); }
 };
+// A SharedObject's storage key, none until getLocal sets it.
+struct SharedObjectRecord {
+  std::optional<std::string> key;
+  void trace(gc::Tracer&) const {}
+};
+struct SharedObject {
+  static constexpr NativeKind kind = NativeKind::SharedObject;
+  gc::GcCell<SharedObjectRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -245,7 +256,8 @@ public:
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
                    native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
-                   native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream>;
+                   native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream,
+                   native::SharedObject>;
 
   NativeObject() = default;
   template <class P>

@@ -205,7 +205,12 @@ public:
 
   // The sounds playing and the global sound transform.
 
+  // The shared objects getLocal opened, by storage key, for the life of
+  // the player.
+  std::map<std::string, Object>& shared_objects() { return shared_objects_; }
+
   void trace(gc::Tracer& tracer) const {
+    for (const auto& [key, object] : shared_objects_) tracer.trace(object);
     tracer.trace(v6_);
     tracer.trace(v7_);
     tracer.trace(stack_);
@@ -219,6 +224,7 @@ public:
 private:
   Environment v6_;
   Environment v7_;
+  std::map<std::string, Object> shared_objects_;
   Value pop_empty();
 
   OperandStack stack_;

@@ -35,6 +35,7 @@
 #include "core/avm1/globals/point.hpp"
 #include "core/avm1/globals/rectangle.hpp"
 #include "core/avm1/globals/selection.hpp"
+#include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/sound.hpp"
 #include "core/avm1/globals/stage.hpp"
 #include "core/avm1/globals/string.hpp"
@@ -125,10 +126,10 @@ inline constexpr GlobalRow kRows[] = {
         .linking_first()
         .with_prototype(un::microphone_prototype_declarations)
         .with_statics(un::microphone_constructor_declarations),
-    function_class("SharedObject", empty_native, DE)
+    function_class("SharedObject", shared_object::construct, DE)
         .linking_first()
-        .with_prototype(pending::shared_object_prototype)
-        .with_statics(pending::shared_object_constructor),
+        .with_prototype(shared_object::prototype_declarations)
+        .with_statics(shared_object::constructor_declarations),
     function_class("ContextMenuItem", context_menu::construct_item, DE)
         .linking_first()
         .with_prototype(context_menu::item_prototype_declarations),

@@ -88,19 +88,6 @@ std::span<const Declaration> file_reference_prototype() {
   return t;
 }
 
-std::span<const Declaration> shared_object_prototype() {
-  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD),     m("flush", DE_DD),
-                                  m("close", DE_DD),   m("getSize", DE_DD),  m("setFps", DE_DD),
-                                  m("clear", DE_DD),   m("onStatus", DE_DD), m("onSync", DE_DD)};
-  static_assert(std::size(t) == 9);
-  return t;
-}
-
-std::span<const Declaration> shared_object_constructor() {
-  static const Declaration t[] = {m("deleteAll", DE), m("getDiskUsage", DE), m("getLocal"), m("getRemote")};
-  return t;
-}
-
 std::span<const Declaration> file_reference_list_prototype() {
   static const Declaration t[] = {m("browse")};
   return t;

@@ -1,6 +1,7 @@
 #include "core/player/wiring/avm1_root_call.hpp"
 
 #include "core/amf/value.hpp"
+#include "core/avm1/amf/conversion.hpp"
 
 namespace kestrune::avm1 {
 
@@ -21,15 +22,8 @@ AvmString utf8_text(Activation& activation, std::string_view utf8) {
 }
 
 Value amf_primitive_to_avm1(Activation& activation, const kestrune::amf::ValueRef& node) {
-  if (!node) return Value();
-  switch (node->kind()) {
-    case kestrune::amf::Kind::Number: return Value(node->as<kestrune::amf::Number>()->value);
-    case kestrune::amf::Kind::Integer: return Value(double(node->as<kestrune::amf::Integer>()->value));
-    case kestrune::amf::Kind::Bool: return Value(node->as<kestrune::amf::Bool>()->value);
-    case kestrune::amf::Kind::String: return Value(utf8_text(activation, node->as<kestrune::amf::String>()->value));
-    case kestrune::amf::Kind::Null: return Value::null();
-    default: return Value();
-  }
+  amf::ReferenceCache cache;
+  return amf::to_avm1(activation, node, cache);
 }
 
 }  // namespace kestrune::avm1

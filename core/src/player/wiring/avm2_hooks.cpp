@@ -20,6 +20,8 @@
 #include "core/player/wiring/display_hooks.hpp"
 #include "core/player/wiring/edit_text.hpp"
 #include "core/player/update_context.hpp"
+#include "core/avm1/globals/shared_object.hpp"
+#include "core/player/wiring/avm1_root_call.hpp"
 
 namespace kestrune::avm2 {
 
@@ -183,9 +185,21 @@ base::Result<bool, std::string> call_avm2_timer(UpdateContext& context, const Ti
   return *result;
 }
 
-void flush_avm2_shared_objects(UpdateContext& context) {
-  Context cx = player_context(context, context.avm2.stage_domain);
-  globals::flash::net::shared_object::flush_all(cx);
+// Both machines' shared objects, at the player's release.
+void flush_shared_objects(UpdateContext& context) {
+  {
+    Context cx = player_context(context, context.avm2.stage_domain);
+    globals::flash::net::shared_object::flush_all(cx);
+  }
+  if (context.avm1.shared_objects().empty()) return;
+  if (auto flushed = avm1::call_on_root_movie(context, "kestrune_core::avm1::globals::shared_object", "[Flush]",
+                                              "No root movie to flush AVM1 shared objects in",
+                                              [](avm1::Activation& activation, avm1::Environment&) -> avm1::Result<void> {
+                                                avm1::globals::shared_object::flush_all(activation);
+                                                return {};
+                                              });
+      !flushed)
+    base::log::error("kestrune_core::avm1::globals::shared_object", "{}", flushed.error());
 }
 
 }  // namespace
@@ -198,7 +212,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.run_object_frame_scripts) hooks.run_object_frame_scripts = run_object_frame_scripts;
   if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
   if (!hooks.call_avm2_timer) hooks.call_avm2_timer = call_avm2_timer;
-  if (!hooks.flush_shared_objects) hooks.flush_shared_objects = flush_avm2_shared_objects;
+  if (!hooks.flush_shared_objects) hooks.flush_shared_objects = flush_shared_objects;
   if (!hooks.update_net_connections) hooks.update_net_connections = ::kestrune::net_connection::update_connections;
   if (!hooks.update_local_connections)
     hooks.update_local_connections = ::kestrune::local_connection::update_connections;

@@ -25,6 +25,7 @@ public:
   void toggle_quality() override;
   DisplayHandle stage() override;
   Timers* timers() override { return &context_.timers; }
+  StorageBackend* storage() override { return &context_.storage; }
   void request_render() override { context_.redraw_needed = true; }
   void encounter_stub(std::string_view class_name, std::string_view member) override;
   void start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) override;

@@ -43,7 +43,8 @@ base::Result<void, std::string> call_on_root_movie(UpdateContext& context, std::
 
 AvmString interned_name(Activation& activation, std::string_view ascii);
 AvmString utf8_text(Activation& activation, std::string_view utf8);
-// The AVM1 value of an AMF value: primitives only, anything else undefined.
+// The AVM1 value of one AMF value with a reference cache of its own (the
+// full conversion of avm1/amf/conversion.hpp; the name stays for its callers).
 Value amf_primitive_to_avm1(Activation& activation, const kestrune::amf::ValueRef& node);
 
 }  // namespace kestrune::avm1

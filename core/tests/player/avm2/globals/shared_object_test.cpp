@@ -14,6 +14,7 @@
 #include "core/avm2/globals/net.hpp"
 #include "core/player/wiring/avm2_context.hpp"
 #include "player_fixture.hpp"
+#include "shared_storage.hpp"
 #include "short_tag_writer.hpp"
 
 namespace kestrune::avm2 {
@@ -21,25 +22,7 @@ namespace {
 
 namespace so = globals::flash::net::shared_object;
 
-// Storage that outlives the players using it.
-class SharedStorage final : public StorageBackend {
-public:
-  explicit SharedStorage(std::shared_ptr<std::map<std::string, std::vector<std::uint8_t>>> values)
-      : values_(std::move(values)) {}
-  BackendTypeId type_id() const override { return backend_type_id<SharedStorage>(); }
-  std::optional<std::vector<std::uint8_t>> get(const std::string& name) const override {
-    auto it = values_->find(name);
-    return it == values_->end() ? std::nullopt : std::optional(it->second);
-  }
-  bool put(const std::string& name, const std::vector<std::uint8_t>& value) override {
-    (*values_)[name] = value;
-    return true;
-  }
-  void remove_key(const std::string& name) override { values_->erase(name); }
-
-private:
-  std::shared_ptr<std::map<std::string, std::vector<std::uint8_t>>> values_;
-};
+using test::SharedStorage;
 
 constexpr const char* kKey = "localhost/games/clock.swf/score";
 
