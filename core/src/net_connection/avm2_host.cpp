@@ -14,9 +14,7 @@ void Avm2NetConnections::close(SlotKey handle, bool is_explicit) {
 }
 
 std::optional<bool> Avm2NetConnections::is_local(SlotKey handle) const {
-  const NetConnection* connection = context_.net_connections.get(handle);
-  if (!connection) return std::nullopt;
-  return !connection->url.has_value();
+  return context_.net_connections.is_local(handle);
 }
 
 std::optional<std::string> Avm2NetConnections::uri(SlotKey handle) const { return context_.net_connections.uri(handle); }

@@ -20,8 +20,6 @@ public:
             std::vector<kestrune::amf::ValueRef> arguments) override;
 
 private:
-  std::string root_domain() const;
-
   UpdateContext& context_;
 };
 

@@ -33,19 +33,6 @@ NetConnectionHost* host_of(Activation& activation) { return activation.context()
 
 std::string utf8_of(AvmString s) { return s.as_wstr().to_utf8_lossy().into_string(); }
 
-bool is_http_url(std::string_view text) {
-  auto starts_with = [&](std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  return starts_with("http://") || starts_with("https://");
-}
-
 // The object takes the new connection's handle; the one it held is closed
 // after, so that its owner hears "Closed" before anything of the new one.
 void replace_connection(Activation& activation, NetConnectionHost& host, Object self, std::optional<std::string> url) {
@@ -60,7 +47,7 @@ Result<Value> connect(Activation& activation, Object self, std::span<const Value
   const Value given = args::at(args, 0);
   if (!given.is_nullish()) {
     std::string text = utf8_of(OSTREL_TRY(given.to_string(activation)));
-    if (!is_http_url(text)) {
+    if (!kestrune::amf::is_remoting_url(text)) {
       activation.context().player.encounter_stub_detail("NetConnection", "connect", "with non-null, non-http command");
       return Value();
     }
