@@ -19,6 +19,7 @@ using Traces = std::vector<std::string>;
 struct NetRun {
   int status;
   Traces traces;
+  std::string log;  // standard output and error
 };
 
 NetRun run_movie(const std::string& movie, int frames) {
@@ -32,7 +33,9 @@ NetRun run_movie(const std::string& movie, int frames) {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  return {out.status, lines};
+  const auto all =
+      tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames " + std::to_string(frames) + " '" + path + "'", true);
+  return {out.status, lines, all.out};
 }
 
 TEST(Avm1NetConnection, LocalRemoteAndRefusedConnectsAndTheirStatus) {
@@ -58,7 +61,9 @@ TEST(Avm1NetConnection, LocalRemoteAndRefusedConnectsAndTheirStatus) {
                             "closed false undefined",
                             // connect on an object without the payload still succeeds for it
                             "plain NetConnection.Connect.Success",
+                            "after throw",
                         }));
+  EXPECT_NE(run.log.find("Unhandled error sending connection callback: "), std::string::npos) << run.log;
 }
 
 TEST(Avm1LocalConnection, NamesReservedMethodsAndDelivery) {

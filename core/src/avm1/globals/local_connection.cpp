@@ -75,12 +75,13 @@ Result<Value> close(Activation& activation, Object self, std::span<const Value>)
   return Value();
 }
 
-// The domain of the movie the running code belongs to.
+// The domain of the movie the running code belongs to; undefined where no
+// player reads domains.
 Result<Value> domain(Activation& activation, Object, std::span<const Value>) {
-  const AvmString url = activation.context().display.url(activation.mc(), activation.base_clip());
   LocalConnectionHost* host = host_of(activation);
-  const std::string text = host ? host->domain_of(url.as_wstr().to_utf8_lossy().view()) : std::string("localhost");
-  return Value(AvmString::new_utf8(activation.mc(), text));
+  if (!host) return Value();
+  const AvmString url = activation.context().display.url(activation.mc(), activation.base_clip());
+  return Value(AvmString::new_utf8(activation.mc(), host->domain_of(url.as_wstr().to_utf8_lossy().view())));
 }
 
 }  // namespace
