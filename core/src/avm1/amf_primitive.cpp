@@ -2,7 +2,7 @@
 
 namespace kestrune::avm1 {
 
-kestrune::amf::ValueRef amf_primitive_from_avm1(const Value& value) {
+Result<kestrune::amf::ValueRef> amf_primitive_from_avm1(Activation&, const Value& value) {
   namespace amf = kestrune::amf;
   if (value.is_number()) return amf::number(value.as_number_unchecked());
   if (value.is_bool()) return amf::make(amf::Bool{value.as_bool_unchecked()});

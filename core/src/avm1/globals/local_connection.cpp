@@ -57,7 +57,8 @@ Result<Value> send(Activation& activation, Object self, std::span<const Value> a
   const auto method_name = name_argument(args, 1);
   if (!connection_name || !method_name || is_reserved_method(method_name->as_wstr())) return Value(false);
   std::vector<kestrune::amf::ValueRef> arguments;
-  for (std::size_t i = 2; i < args.size(); ++i) arguments.push_back(amf_primitive_from_avm1(args[i]));
+  for (std::size_t i = 2; i < args.size(); ++i)
+    arguments.push_back(OSTREL_TRY(amf_primitive_from_avm1(activation, args[i])));
   LocalConnectionHost* host = host_of(activation);
   if (!host) return Value(true);
   // A refusal of the memory budget queues nothing, as a missing receiver

@@ -74,7 +74,8 @@ Result<Value> call(Activation& activation, Object self, std::span<const Value> a
   if (!record_of(self)) return Value();
   std::string command = utf8_of(OSTREL_TRY(args::at(args, 0).to_string(activation)));
   kestrune::amf::StrictArray body;
-  for (std::size_t i = 2; i < args.size(); ++i) body.values.push_back(amf_primitive_from_avm1(args[i]));
+  for (std::size_t i = 2; i < args.size(); ++i)
+    body.values.push_back(OSTREL_TRY(amf_primitive_from_avm1(activation, args[i])));
   const auto handle = handle_of(self);
   NetConnectionHost* host = host_of(activation);
   if (!handle || !host) return Value();
@@ -88,7 +89,7 @@ Result<Value> add_header(Activation& activation, Object self, std::span<const Va
   if (!record_of(self)) return Value();
   std::string name = utf8_of(OSTREL_TRY(args::at(args, 0).to_string(activation)));
   const bool must_understand = args::at(args, 1).as_bool(activation.swf_version());
-  kestrune::amf::ValueRef value = amf_primitive_from_avm1(args::at(args, 2));
+  kestrune::amf::ValueRef value = OSTREL_TRY(amf_primitive_from_avm1(activation, args::at(args, 2)));
   const auto handle = handle_of(self);
   NetConnectionHost* host = host_of(activation);
   if (handle && host) host->add_header(*handle, {std::move(name), must_understand, std::move(value)});
