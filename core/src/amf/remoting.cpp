@@ -113,4 +113,17 @@ Result<RemotingPacket> read_packet(std::span<const std::uint8_t> bytes) {
   return packet;
 }
 
+bool is_remoting_url(std::string_view command) {
+  auto starts_with = [&](std::string_view prefix) {
+    if (command.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = command[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts_with("http://") || starts_with("https://");
+}
+
 }  // namespace kestrune::amf

@@ -5,14 +5,10 @@
 
 namespace kestrune {
 
-std::string Avm2LocalConnections::domain() const {
-  return LocalConnections::get_domain(context_.root_movie ? std::string_view(context_.root_movie->url) : "");
-}
+std::string Avm2LocalConnections::domain() const { return local_connection::root_domain(context_); }
 
 std::optional<wstr::WString> Avm2LocalConnections::connect(avm2::Object connection, wstr::WStr name) {
-  wstr::WString full_name = LocalConnections::connection_name(domain(), name);
-  if (!context_.local_connections.insert(full_name, connection)) return std::nullopt;
-  return full_name;
+  return local_connection::connect(context_, connection, name);
 }
 
 void Avm2LocalConnections::close(wstr::WStr full_name) {
@@ -22,8 +18,7 @@ void Avm2LocalConnections::close(wstr::WStr full_name) {
 
 bool Avm2LocalConnections::send(avm2::Object sender, wstr::WStr name, wstr::WStr method_name,
                                 std::vector<kestrune::amf::ValueRef> arguments) {
-  return context_.local_connections.send(context_.mc, LocalConnections::connection_name(domain(), name), sender,
-                                         method_name.to_owned(), std::move(arguments));
+  return local_connection::send(context_, sender, name, method_name, std::move(arguments));
 }
 
 }  // namespace kestrune

@@ -48,6 +48,12 @@ void NetConnections::add_header(SlotKey handle, kestrune::amf::RemotingHeader he
   connection->headers.push_back(std::move(header));
 }
 
+std::optional<bool> NetConnections::is_local(SlotKey handle) const {
+  const NetConnection* connection = get(handle);
+  if (!connection) return std::nullopt;
+  return !connection->url.has_value();
+}
+
 std::optional<std::string> NetConnections::uri(SlotKey handle) const {
   const NetConnection* connection = get(handle);
   if (!connection) return std::nullopt;

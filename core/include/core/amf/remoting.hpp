@@ -35,4 +35,8 @@ struct RemotingPacket {
 Result<std::vector<std::uint8_t>> write_packet(const RemotingPacket& packet);
 Result<RemotingPacket> read_packet(std::span<const std::uint8_t> bytes);
 
+// Whether a NetConnection's command names a remoting gateway: it begins with
+// "http://" or "https://", the scheme in any case.
+bool is_remoting_url(std::string_view command);
+
 }  // namespace kestrune::amf

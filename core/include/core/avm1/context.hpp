@@ -34,6 +34,8 @@ class StorageBackend;
 namespace kestrune::avm1 {
 
 class Avm1;
+class LocalConnectionHost;
+class NetConnectionHost;
 class SystemHost;
 
 // Player services that AVM1 actions reach.
@@ -59,6 +61,10 @@ public:
   // A built-in member that is not implemented was called (logged once per
   // player by the stub tracker).
   virtual void encounter_stub(std::string_view class_name, std::string_view member) {}
+  // The same, for one use of the member among several (`detail` says which).
+  virtual void encounter_stub_detail(std::string_view class_name, std::string_view member, std::string_view detail) {
+    encounter_stub(class_name, member);
+  }
   // The backends, system properties, stage, focus and keyboard state the
   // system globals read; none where there is no player.
   virtual SystemHost* system() { return nullptr; }
@@ -111,6 +117,10 @@ public:
   virtual void with_streams(const std::function<void(StreamContext&)>& f) {}
   // Where shared objects keep their bytes; none where there is no player.
   virtual StorageBackend* storage() { return nullptr; }
+  // The player's tables of net connections and local connections; none
+  // where there is no player.
+  virtual NetConnectionHost* net_connections() { return nullptr; }
+  virtual LocalConnectionHost* local_connections() { return nullptr; }
 };
 
 // The player's script clock: the action counter and time limit of one update,

@@ -22,7 +22,9 @@
 #include "core/avm1/object.hpp"
 #include "core/html/style_sheet.hpp"
 #include "core/html/text_format.hpp"
+#include "core/runtime/slot_map.hpp"
 #include "core/streams/net_stream.hpp"
+#include "wstr/buf.hpp"
 
 namespace kestrune::avm1 {
 
@@ -187,6 +189,28 @@ struct NetStream {
   NetStreamHandle stream;
   void trace(gc::Tracer& tracer) const { tracer.trace(stream); }
 };
+// A NetConnection object's handle into the player's connection table; none
+// before connect and after close.
+struct NetConnectionRecord {
+  std::optional<SlotKey> handle;
+  void trace(gc::Tracer&) const {}
+};
+struct NetConnection {
+  static constexpr NativeKind kind = NativeKind::NetConnection;
+  gc::GcCell<NetConnectionRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
+// A LocalConnection object's full name in the player's registry; none until
+// connect succeeds and after close.
+struct LocalConnectionRecord {
+  std::optional<wstr::WString> full_name;
+  void trace(gc::Tracer&) const {}
+};
+struct LocalConnection {
+  static constexpr NativeKind kind = NativeKind::LocalConnection;
+  gc::GcCell<LocalConnectionRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 // A node of an XML tree (xml/xml_node.hpp): the object is that node's one
 // script object.
 struct XmlNode {
@@ -257,7 +281,7 @@ public:
                    native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
                    native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream,
-                   native::SharedObject>;
+                   native::SharedObject, native::NetConnection, native::LocalConnection>;
 
   NativeObject() = default;
   template <class P>

@@ -105,6 +105,15 @@ void deliver(UpdateContext& context, const LocalConnectionHandle& receiver, wstr
 // Reports "status" or "error" to a sending end.
 void send_status(UpdateContext& context, const LocalConnectionHandle& sender, std::string_view level);
 
+// The domain of the root movie, which connect and send qualify names with.
+std::string root_domain(const UpdateContext& context);
+// Registers `listener` under the full name of `name` in the root movie's
+// domain; the full name, or none (nothing changed) when the name is taken.
+std::optional<wstr::WString> connect(UpdateContext& context, LocalConnectionHandle listener, wstr::WStr name);
+// LocalConnections::send to the full name of `name` in the root movie's domain.
+[[nodiscard]] bool send(UpdateContext& context, LocalConnectionHandle sender, wstr::WStr name, wstr::WStr method_name,
+                        std::vector<kestrune::amf::ValueRef> arguments);
+
 // The AVM1 halves, each in an activation on the root movie; without a root
 // movie they log a warning and do nothing. The error is the call's.
 base::Result<void, std::string> avm1_call_on_root(UpdateContext& context, avm1::Object receiver, wstr::WStr method_name,

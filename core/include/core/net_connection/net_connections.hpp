@@ -60,6 +60,8 @@ public:
   // Remote only: every header of the same name (ASCII case ignored) goes,
   // the new one is appended.
   void add_header(SlotKey handle, kestrune::amf::RemotingHeader header);
+  // Whether the connection is local; none for a stale handle.
+  std::optional<bool> is_local(SlotKey handle) const;
   // The URL; "null" for a local connection; none for a stale handle.
   std::optional<std::string> uri(SlotKey handle) const;
   void send_avm1_request(UpdateContext& context, SlotKey handle, std::string command, kestrune::amf::ValueRef message,

@@ -50,15 +50,12 @@
 #include "core/avm1/globals/xml.hpp"
 #include "core/avm1/globals/xml_node.hpp"
 #include "core/avm1/globals/xml_socket.hpp"
+#include "core/avm1/globals/local_connection.hpp"
+#include "core/avm1/globals/net_connection.hpp"
+#include "core/avm1/globals/net_stream.hpp"
 #include "core/avm1/globals/global_rows.hpp"
 
 namespace kestrune::avm1::globals::table {
-
-// The constructor of classes whose natives land later: `new` gives a plain
-// object with the class prototype.
-inline Result<Value> pending_construct(Activation&, Object this_object, std::span<const Value>) {
-  return Value(this_object);
-}
 
 // The global object's own functions and values, in three runs between
 // classes.
@@ -116,8 +113,8 @@ inline constexpr GlobalRow kRows[] = {
         .with_statics(as_broadcaster::constructor_declarations)
         .giving_broadcaster_functions(),
     function_class("Color", color::construct, DE).linking_first().with_prototype(color::prototype_declarations),
-    function_class("NetConnection", empty_native, DE).with_prototype(pending::net_connection_prototype),
-    function_class("NetStream", empty_native, DE).with_prototype(pending::net_stream_prototype),
+    function_class("NetConnection", net_connection::construct, DE).with_prototype(net_connection::prototype_declarations),
+    function_class("NetStream", net_stream::construct, DE).with_prototype(net_stream::prototype_declarations),
     plain_class("Camera", DE)
         .linking_first()
         .with_prototype(camera::prototype_declarations)
@@ -253,7 +250,8 @@ inline constexpr GlobalRow kRows[] = {
         .linking_first()
         .with_prototype(un::configuration_prototype_declarations),
     alias("textRenderer", "flash.text.TextRenderer"),
-    native_class("LocalConnection", pending_construct, nullptr, DE).with_prototype(pending::local_connection_prototype),
+    native_class("LocalConnection", local_connection::construct, nullptr, DE)
+        .with_prototype(local_connection::prototype_declarations),
     function_class("MovieClipLoader", movie_clip_loader::construct, DE)
         .with_prototype(movie_clip_loader::prototype_declarations)
         .as_broadcaster(),

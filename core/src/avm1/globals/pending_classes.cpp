@@ -21,12 +21,6 @@ Declaration g(std::string_view name, Attribute attributes = Attribute::None) {
 
 Result<Value> native(Activation&, Object, std::span<const Value>) { return Value(); }
 
-std::span<const Declaration> local_connection_prototype() {
-  static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD), m("close", DE_DD), m("domain", DE_DD),
-                                  g("isPerUser", DE_DD)};
-  return t;
-}
-
 std::span<const Declaration> external_interface_constructor() {
   constexpr Attribute A = DE_DD_RO | VERSION_8;
   static const Declaration t[] = {
@@ -40,41 +34,6 @@ std::span<const Declaration> external_interface_constructor() {
       m("_arrayToJS", A),   m("_objectToJS", A),    m("_toJS", A),
   };
   static_assert(std::size(t) == 24);
-  return t;
-}
-
-std::span<const Declaration> net_stream_prototype() {
-  static const Declaration t[] = {
-      m("publish", DE_DD),
-      m("play", DE_DD),
-      m("play2", DE_DD),
-      m("receiveAudio", DE_DD),
-      m("receiveVideo", DE_DD),
-      m("pause", DE_DD),
-      m("seek", DE_DD),
-      m("onPeerConnect", DE_DD),
-      m("close", DE_DD),
-      m("attachAudio", DE_DD),
-      m("attachVideo", DE_DD),
-      m("send", DE_DD),
-      m("setBufferTime", DE_DD),
-      m("getInfo", DE_DD),
-      g("checkPolicyFile", DE_DD),
-      g("maxPauseBufferTime", DE_DD),
-      g("backBufferTime", DE_DD),
-      g("bufferLength"),
-      g("bufferTime"),
-      g("bytesLoaded"),
-      g("bytesTotal"),
-      g("time"),
-  };
-  static_assert(std::size(t) == 22);
-  return t;
-}
-
-std::span<const Declaration> net_connection_prototype() {
-  static const Declaration t[] = {g("protocol"),         m("connect", DE_DD), m("close", DE_DD), m("call", DE_DD),
-                                  m("addHeader", DE_DD), g("isConnected"),    g("uri")};
   return t;
 }
 

@@ -42,6 +42,11 @@ void UpdateServices::encounter_stub(std::string_view class_name, std::string_vie
   else context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member)));
 }
 
+void UpdateServices::encounter_stub_detail(std::string_view class_name, std::string_view member,
+                                           std::string_view detail) {
+  context_.stub_tracker.encounter(Stub::avm1_method(StubText(class_name), StubText(member), StubText(detail)));
+}
+
 void UpdateServices::start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) {
   context_.drag = DragState{object.object, context_.mouse_position, constraint, lock_center};
 }

@@ -9,6 +9,8 @@
 #include "core/avm1/display_list_host.hpp"
 #include "core/player/wiring/avm1_system_host.hpp"
 #include "core/display_object/display_object.hpp"
+#include "core/local_connection/avm1_host.hpp"
+#include "core/net_connection/avm1_host.hpp"
 #include "core/player/update_context.hpp"
 
 namespace kestrune::avm1 {
@@ -16,7 +18,8 @@ namespace kestrune::avm1 {
 // The player services AVM1 actions reach, over one update context.
 class UpdateServices final : public PlayerServices {
 public:
-  UpdateServices(UpdateContext& context, DisplayContext& display) : context_(context), system_(context, display) {}
+  UpdateServices(UpdateContext& context, DisplayContext& display)
+      : context_(context), system_(context, display), net_connections_(context), local_connections_(context) {}
 
   void avm_trace(std::string_view text) override { context_.log.avm_trace(text); }
   void avm_warning(std::string_view text) override { context_.log.avm_warning(text); }
@@ -28,6 +31,7 @@ public:
   StorageBackend* storage() override { return &context_.storage; }
   void request_render() override { context_.redraw_needed = true; }
   void encounter_stub(std::string_view class_name, std::string_view member) override;
+  void encounter_stub_detail(std::string_view class_name, std::string_view member, std::string_view detail) override;
   void start_drag(DisplayHandle object, bool lock_center, const swf::Rectangle& constraint) override;
   void navigate_to_url(const std::string& url, const std::string& target,
                        const std::optional<NavigationVariables>& variables) override {
@@ -49,6 +53,8 @@ public:
   void close_socket(SocketHandle handle) override { context_.sockets.close(context_.mc, handle); }
   void unload_movie(DisplayHandle clip) override;
   void with_streams(const std::function<void(StreamContext&)>& f) override;
+  NetConnectionHost* net_connections() override { return &net_connections_; }
+  LocalConnectionHost* local_connections() override { return &local_connections_; }
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }
@@ -58,6 +64,8 @@ public:
 private:
   UpdateContext& context_;
   UpdateSystemHost system_;
+  Avm1NetConnections net_connections_;
+  Avm1LocalConnections local_connections_;
 };
 
 class Activation;

@@ -50,16 +50,6 @@ std::string text_or_null(Context& cx, Value v) {
   return utf8_of(v.coerce_to_string(cx).value_or(cx.common().empty_string()));
 }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace net_connection {
@@ -76,7 +66,7 @@ Result<Value> connect(Context& cx, Value receiver, std::span<const Value> args) 
   std::optional<std::string> url;
   if (!command.is_null_or_undefined()) {
     std::string text = utf8_of(OSTREL_TRY(command.coerce_to_string(cx)));
-    if (!starts_with_ignoring_case(text, "http://") && !starts_with_ignoring_case(text, "https://")) {
+    if (!kestrune::amf::is_remoting_url(text)) {
       cx.player->stub_tracker().encounter(
           Stub::avm2_method("flash.net.NetConnection", "connect", "with non-null, non-http command"));
       return Value();
