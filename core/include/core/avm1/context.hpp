@@ -18,6 +18,7 @@
 #include "core/bitmap/operations.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
+#include "core/runtime/backend/ui.hpp"
 #include "core/streams/stream_context.hpp"
 #include "gc/arena.hpp"
 
@@ -105,6 +106,18 @@ public:
   // Runs `f` with the player's net streams (the stream context of this
   // update); where there is no player, `f` does not run.
   virtual void with_streams(const std::function<void(StreamContext&)>& f) {}
+
+  // ----- what FileReference hands to the player -----
+  // The user interface whose dialogs FileReference asks for; none where
+  // there is no player.
+  virtual UiBackend* ui() { return nullptr; }
+  // The tasks that wait for a dialog, then fill `target` and tell its
+  // listeners; `target` is kept alive until they end.
+  virtual void spawn_file_dialog(Object target, FileDialogTask dialog) {}
+  virtual void spawn_file_list_dialog(Object target, FileDialogTask dialog) {}
+  virtual void spawn_file_download(Object target, std::string url, FileDialogTask dialog) {}
+  virtual void spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
+                                 std::string url) {}
 };
 
 // The player's script clock: the action counter and time limit of one update,

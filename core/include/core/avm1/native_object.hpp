@@ -16,6 +16,7 @@
 #include "core/bitmap/bitmap_data.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/globals/bitmap_filter_records.hpp"
+#include "core/avm1/globals/file_reference_record.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/globals/sound_record.hpp"
 #include "core/avm1/object.hpp"
@@ -221,6 +222,13 @@ struct BitmapData {
   BitmapDataWrapper data;
   void trace(gc::Tracer& tracer) const { data.trace(tracer); }
 };
+// A FileReference object's copy of its chosen file
+// (file_reference_record.hpp).
+struct FileReference {
+  static constexpr NativeKind kind = NativeKind::FileReference;
+  gc::GcCell<FileReferenceRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -245,7 +253,8 @@ public:
                    native::ConvolutionFilter, native::GradientBevelFilter, native::GradientGlowFilter,
                    native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
-                   native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream>;
+                   native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream,
+                   native::FileReference>;
 
   NativeObject() = default;
   template <class P>

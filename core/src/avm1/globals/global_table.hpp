@@ -49,6 +49,7 @@
 #include "core/avm1/globals/xml.hpp"
 #include "core/avm1/globals/xml_node.hpp"
 #include "core/avm1/globals/xml_socket.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/global_rows.hpp"
 
 namespace kestrune::avm1::globals::table {
@@ -226,15 +227,15 @@ inline constexpr GlobalRow kRows[] = {
         .in("flash.geom")
         .with_prototype(color_transform::prototype_declarations),
     native_class("Transform", transform::construct).in("flash.geom").with_prototype(transform::prototype_declarations),
-    function_class("FileReference", empty_native)
+    function_class("FileReference", file_reference::construct)
         .in("flash.net")
         .linking_first()
-        .with_prototype(pending::file_reference_prototype)
+        .with_prototype(file_reference::prototype_declarations)
         .as_broadcaster(),
     plain_class("FileReferenceList")
         .in("flash.net")
         .linking_first()
-        .with_prototype(pending::file_reference_list_prototype)
+        .with_prototype(file_reference::list_prototype_declarations)
         .as_broadcaster(),
     plain_class("ExternalInterface")
         .in("flash.external")

@@ -78,16 +78,6 @@ std::span<const Declaration> net_connection_prototype() {
   return t;
 }
 
-std::span<const Declaration> file_reference_prototype() {
-  static const Declaration t[] = {
-      g("name", DE),         g("type", DE),     g("size", DE),     g("modificationDate", DE),
-      g("creationDate", DE), g("creator", DE),  p("postData", DE), m("browse", DE),
-      m("upload", DE),       m("download", DE), m("cancel", DE),
-  };
-  static_assert(std::size(t) == 11);
-  return t;
-}
-
 std::span<const Declaration> shared_object_prototype() {
   static const Declaration t[] = {m("connect", DE_DD), m("send", DE_DD),     m("flush", DE_DD),
                                   m("close", DE_DD),   m("getSize", DE_DD),  m("setFps", DE_DD),
@@ -98,11 +88,6 @@ std::span<const Declaration> shared_object_prototype() {
 
 std::span<const Declaration> shared_object_constructor() {
   static const Declaration t[] = {m("deleteAll", DE), m("getDiskUsage", DE), m("getLocal"), m("getRemote")};
-  return t;
-}
-
-std::span<const Declaration> file_reference_list_prototype() {
-  static const Declaration t[] = {m("browse")};
   return t;
 }
 

@@ -16,9 +16,7 @@ std::span<const Declaration> local_connection_prototype();
 std::span<const Declaration> external_interface_constructor();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
-std::span<const Declaration> file_reference_prototype();
 std::span<const Declaration> shared_object_prototype();
 std::span<const Declaration> shared_object_constructor();
-std::span<const Declaration> file_reference_list_prototype();
 
 }  // namespace kestrune::avm1::globals::pending

@@ -48,6 +48,12 @@ public:
   void close_socket(SocketHandle handle) override { context_.sockets.close(context_.mc, handle); }
   void unload_movie(DisplayHandle clip) override;
   void with_streams(const std::function<void(StreamContext&)>& f) override;
+  UiBackend* ui() override { return &context_.ui; }
+  void spawn_file_dialog(Object target, FileDialogTask dialog) override;
+  void spawn_file_list_dialog(Object target, FileDialogTask dialog) override;
+  void spawn_file_download(Object target, std::string url, FileDialogTask dialog) override;
+  void spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
+                         std::string url) override;
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }
