@@ -19,6 +19,7 @@
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
 #include "core/runtime/backend/ui.hpp"
+#include "core/runtime/external_value.hpp"
 #include "core/streams/stream_context.hpp"
 #include "gc/arena.hpp"
 
@@ -118,6 +119,14 @@ public:
   virtual void spawn_file_download(Object target, std::string url, FileDialogTask dialog) {}
   virtual void spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
                                  std::string url) {}
+
+  // ----- the host's external interface -----
+  // Whether a host is attached; without one nothing below is asked.
+  virtual bool external_available() { return false; }
+  virtual void announce_external_callback(std::string_view name) {}
+  virtual external::Value call_external(std::string_view name, const std::vector<external::Value>& args) {
+    return external::Value::null();
+  }
 };
 
 // The player's script clock: the action counter and time limit of one update,

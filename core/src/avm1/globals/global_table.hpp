@@ -49,6 +49,7 @@
 #include "core/avm1/globals/xml.hpp"
 #include "core/avm1/globals/xml_node.hpp"
 #include "core/avm1/globals/xml_socket.hpp"
+#include "core/avm1/globals/external_interface.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/global_rows.hpp"
 
@@ -240,7 +241,7 @@ inline constexpr GlobalRow kRows[] = {
     plain_class("ExternalInterface")
         .in("flash.external")
         .linking_first()
-        .with_statics(pending::external_interface_constructor),
+        .with_statics(external_interface::constructor_declarations),
     native_class("StageCapture", un::stage_capture_construct)
         .in("flash.automation")
         .with_prototype(un::stage_capture_prototype_declarations),

@@ -98,6 +98,16 @@ void UpdateServices::unload_movie(DisplayHandle clip) {
   if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
 }
 
+void UpdateServices::announce_external_callback(std::string_view name) {
+  if (const auto& provider = context_.external_interface.provider()) provider->announce_callback(name);
+}
+
+external::Value UpdateServices::call_external(std::string_view name, const std::vector<external::Value>& args) {
+  const auto provider = context_.external_interface.provider();
+  if (!provider) return external::Value::null();
+  return provider->call_function(context_, name, args);
+}
+
 void UpdateServices::spawn_file_dialog(Object target, FileDialogTask dialog) {
   context_.navigator.spawn_future(file_dialog::file_dialog_task_avm1(context_, target, std::move(dialog)));
 }

@@ -13,7 +13,6 @@ namespace kestrune::avm1::globals::pending {
 Result<Value> native(Activation& activation, Object this_object, std::span<const Value> args);
 
 std::span<const Declaration> local_connection_prototype();
-std::span<const Declaration> external_interface_constructor();
 std::span<const Declaration> net_stream_prototype();
 std::span<const Declaration> net_connection_prototype();
 std::span<const Declaration> shared_object_prototype();

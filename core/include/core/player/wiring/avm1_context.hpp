@@ -49,6 +49,9 @@ public:
   void unload_movie(DisplayHandle clip) override;
   void with_streams(const std::function<void(StreamContext&)>& f) override;
   UiBackend* ui() override { return &context_.ui; }
+  bool external_available() override { return context_.external_interface.available(); }
+  void announce_external_callback(std::string_view name) override;
+  external::Value call_external(std::string_view name, const std::vector<external::Value>& args) override;
   void spawn_file_dialog(Object target, FileDialogTask dialog) override;
   void spawn_file_list_dialog(Object target, FileDialogTask dialog) override;
   void spawn_file_download(Object target, std::string url, FileDialogTask dialog) override;
