@@ -231,7 +231,7 @@ std::span<const Declaration> prototype_declarations() {
 }
 
 std::span<const Declaration> list_prototype_declarations() {
-  static const Declaration t[] = {decl::method("browse", list_browse, DE)};
+  static const Declaration t[] = {decl::method("browse", list_browse)};
   return t;
 }
 
