@@ -119,15 +119,25 @@ Result<std::optional<std::string>> own_text(Activation& activation, Object filte
   return std::optional<std::string>(utf8_of(text));
 }
 
+// Both browse natives: the filters, then the dialog `ask` opens, handed to
+// `spawn`; false when the filters are not a list of filters or there is no
+// dialog.
+template <class Ask, class Spawn>
+Result<Value> browse_with(Activation& activation, std::span<const Value> args, Ask ask, Spawn spawn) {
+  const auto filters = OSTREL_TRY(file_filters(activation, args));
+  if (!filters) return Value(false);
+  UiBackend* ui = activation.context().player.ui();
+  std::optional<FileDialogTask> dialog = ui ? ask(*ui, *filters) : std::nullopt;
+  if (!dialog) return Value(false);
+  spawn(activation.context().player, std::move(*dialog));
+  return Value(true);
+}
+
 Result<Value> browse(Activation& activation, Object self, std::span<const Value> args) {
   return on_file(self, [&](Record) -> Result<Value> {
-    const auto filters = OSTREL_TRY(file_filters(activation, args));
-    if (!filters) return Value(false);
-    UiBackend* ui = activation.context().player.ui();
-    std::optional<FileDialogTask> dialog = ui ? ui->display_file_open_dialog(*filters) : std::nullopt;
-    if (!dialog) return Value(false);
-    activation.context().player.spawn_file_dialog(self, std::move(*dialog));
-    return Value(true);
+    return browse_with(
+        activation, args, [](UiBackend& ui, const auto& filters) { return ui.display_file_open_dialog(filters); },
+        [&](PlayerServices& player, FileDialogTask dialog) { player.spawn_file_dialog(self, std::move(dialog)); });
   });
 }
 
@@ -174,13 +184,9 @@ Result<Value> cancel(Activation& activation, Object self, std::span<const Value>
 }
 
 Result<Value> list_browse(Activation& activation, Object self, std::span<const Value> args) {
-  const auto filters = OSTREL_TRY(file_filters(activation, args));
-  if (!filters) return Value(false);
-  UiBackend* ui = activation.context().player.ui();
-  std::optional<FileDialogTask> dialog = ui ? ui->display_file_list_dialog(*filters) : std::nullopt;
-  if (!dialog) return Value(false);
-  activation.context().player.spawn_file_list_dialog(self, std::move(*dialog));
-  return Value(true);
+  return browse_with(
+      activation, args, [](UiBackend& ui, const auto& filters) { return ui.display_file_list_dialog(filters); },
+      [&](PlayerServices& player, FileDialogTask dialog) { player.spawn_file_list_dialog(self, std::move(dialog)); });
 }
 
 }  // namespace
