@@ -2,9 +2,9 @@
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
-#include "core/avm1/globals/as_broadcaster.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/player/data_loads.hpp"
+#include "core/player/file_dialog.hpp"
 #include "core/player/file_upload_body.hpp"
 #include "core/player/load_task.hpp"
 #include "core/player/player.hpp"
@@ -71,15 +71,8 @@ loader::TaskResult deliver_upload(UpdateContext& context, avm1::Object target, d
                                   const FetchResult& result) {
   return data_loads::in_level_activation(
       context, "[File Dialog]", [&](avm1::Activation& activation) -> loader::TaskResult {
-        // Every event goes to the listeners with the FileReference first; a
-        // listener's error ends the update.
-        const auto broadcast = [&](const char* event, std::vector<avm1::Value> rest = {}) -> loader::TaskResult {
-          std::vector<avm1::Value> args{avm1::Value(target)};
-          args.insert(args.end(), rest.begin(), rest.end());
-          auto sent = avm1::as_broadcaster::broadcast_internal(activation, target, args,
-                                                               AvmString::new_static(activation.mc(), event));
-          if (!sent) return std::unexpected(loader::Error::avm1_error(sent.error().message()));
-          return {};
+        const auto broadcast = [&](const char* event, std::vector<avm1::Value> rest = {}) {
+          return file_dialog::broadcast_file_event(activation, target, event, std::move(rest));
         };
         OSTREL_TRY(broadcast("onOpen"));
         if (result) {

@@ -297,6 +297,14 @@ TEST_F(LoadedData, TextLoadsReachTheirObjects) {
       << run.log;
 }
 
+// swfrun's user interface cancels every open dialog at once and offers no
+// save dialog; there is no host for ExternalInterface.
+TEST(SwfrunLoading, AFileReferenceBrowseIsCancelledAndThereIsNoHost) {
+  const LoadRun run = run_movie("file_reference.swf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.traces, (Traces{"true", "false", "false", "null", "onCancel true undefined"})) << run.log;
+}
+
 // An MP3 file as a tagging program leaves it: an ID3v2 tag, then the first
 // few frame headers (MPEG-1 layer III, 128 kbit/s, 44.1 kHz).
 Bytes mp3_file(std::string_view song, std::string_view artist) {

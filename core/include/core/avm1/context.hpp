@@ -18,6 +18,8 @@
 #include "core/bitmap/operations.hpp"
 #include "core/runtime/rng.hpp"
 #include "core/runtime/backend/navigator.hpp"
+#include "core/runtime/backend/ui.hpp"
+#include "core/runtime/external_value.hpp"
 #include "core/streams/stream_context.hpp"
 #include "gc/arena.hpp"
 
@@ -121,6 +123,26 @@ public:
   // where there is no player.
   virtual NetConnectionHost* net_connections() { return nullptr; }
   virtual LocalConnectionHost* local_connections() { return nullptr; }
+
+  // ----- what FileReference hands to the player -----
+  // The user interface whose dialogs FileReference asks for; none where
+  // there is no player.
+  virtual UiBackend* ui() { return nullptr; }
+  // The tasks that wait for a dialog, then fill `target` and tell its
+  // listeners; `target` is kept alive until they end.
+  virtual void spawn_file_dialog(Object target, FileDialogTask dialog) {}
+  virtual void spawn_file_list_dialog(Object target, FileDialogTask dialog) {}
+  virtual void spawn_file_download(Object target, std::string url, FileDialogTask dialog) {}
+  virtual void spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
+                                 std::string url) {}
+
+  // ----- the host's external interface -----
+  // Whether a host is attached; without one nothing below is asked.
+  virtual bool external_available() { return false; }
+  virtual void announce_external_callback(std::string_view name) {}
+  virtual external::Value call_external(std::string_view name, const std::vector<external::Value>& args) {
+    return external::Value::null();
+  }
 };
 
 // The player's script clock: the action counter and time limit of one update,

@@ -17,6 +17,7 @@
 #include "core/bitmap/bitmap_data.hpp"
 #include "core/avm1/display_host.hpp"
 #include "core/avm1/globals/bitmap_filter_records.hpp"
+#include "core/avm1/globals/file_reference_record.hpp"
 #include "core/avm1/movie_clip_reference.hpp"
 #include "core/avm1/globals/sound_record.hpp"
 #include "core/avm1/object.hpp"
@@ -256,6 +257,13 @@ struct SharedObject {
   gc::GcCell<SharedObjectRecord> record;
   void trace(gc::Tracer& tracer) const { tracer.trace(record); }
 };
+// A FileReference object's copy of its chosen file
+// (file_reference_record.hpp).
+struct FileReference {
+  static constexpr NativeKind kind = NativeKind::FileReference;
+  gc::GcCell<FileReferenceRecord> record;
+  void trace(gc::Tracer& tracer) const { tracer.trace(record); }
+};
 }  // namespace native
 
 // The kinds whose payload is a display object.
@@ -281,7 +289,8 @@ public:
                    native::DisplacementMapFilter,
                    native::TextSnapshot, native::Sound, native::XmlNode, native::XmlDocument,
                    native::XmlSocket, native::StyleSheet, native::BitmapData, native::NetStream,
-                   native::SharedObject, native::NetConnection, native::LocalConnection>;
+                   native::SharedObject, native::NetConnection, native::LocalConnection,
+                   native::FileReference>;
 
   NativeObject() = default;
   template <class P>

@@ -5,6 +5,8 @@
 // registers, the current constant pool and the flags. It lives in the
 // player's arena root and is traced with it.
 #include <array>
+#include <map>
+#include <string>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -209,8 +211,21 @@ public:
   // the player.
   std::map<std::string, Object>& shared_objects() { return shared_objects_; }
 
+  // The methods ExternalInterface.addCallback offered the host, by name:
+  // the `this` they run with and the function.
+  struct ExternalCallback {
+    Value instance;
+    Object method;
+    void trace(gc::Tracer& tracer) const {
+      tracer.trace(instance);
+      tracer.trace(method);
+    }
+  };
+  std::map<std::string, ExternalCallback, std::less<>> external_callbacks;
+
   void trace(gc::Tracer& tracer) const {
     for (const auto& [key, object] : shared_objects_) tracer.trace(object);
+    for (const auto& [name, callback] : external_callbacks) callback.trace(tracer);
     tracer.trace(v6_);
     tracer.trace(v7_);
     tracer.trace(stack_);

@@ -49,6 +49,8 @@ public:
   std::uint16_t status() const { return status_; }
   // Whether the HttpNotOk response came after a redirect; false for the other kinds.
   bool redirected() const { return redirected_; }
+  // The body length that came with the HttpNotOk response; 0 for the other kinds.
+  std::uint64_t length() const { return length_; }
   // The message shown, e.g. "Could not fetch: ..." or
   // "Unexpected content of type PNG, expected SWF".
   std::string text() const;

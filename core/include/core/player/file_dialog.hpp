@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/avm1/object.hpp"
+#include "core/avm1/value.hpp"
 #include "core/avm2/file_reference_object.hpp"
 #include "core/loader/task.hpp"
 #include "core/runtime/backend/file_dialog_result.hpp"
@@ -17,6 +19,9 @@
 
 namespace kestrune {
 struct UpdateContext;
+}
+namespace kestrune::avm1 {
+class Activation;
 }
 
 namespace kestrune::file_dialog {
@@ -29,6 +34,19 @@ using FileDialogChoice = std::variant<NoChoice, std::vector<std::shared_ptr<cons
 // Waits for the dialog and turns its paths into results.
 FileDialogChoice await_choice(FileDialogTask& dialog);
 
+// The first chosen file; none when nothing was chosen.
+std::shared_ptr<const FileDialogResult> chosen_file(const FileDialogChoice& choice);
+
+// One event of a file task to the listeners of an AVM1 FileReference (or
+// FileReferenceList), the object itself first among the arguments; a
+// listener's error becomes the task's Avm1Error, which ends the update.
+loader::TaskResult broadcast_file_event(avm1::Activation& activation, avm1::Object target, const char* event,
+                                        std::vector<avm1::Value> rest = {});
+
+// AVM1 FileReference.browse and FileReferenceList.browse.
+loader::LoaderTask file_dialog_task_avm1(UpdateContext& context, avm1::Object target, FileDialogTask dialog);
+loader::LoaderTask file_list_dialog_task_avm1(UpdateContext& context, avm1::Object target, FileDialogTask dialog);
+
 loader::LoaderTask file_dialog_task_avm2(UpdateContext& context, avm2::FileReferenceObject target,
                                          FileDialogTask dialog);
 loader::LoaderTask save_dialog_task_avm2(UpdateContext& context, avm2::FileReferenceObject target,
@@ -39,6 +57,13 @@ loader::LoaderTask save_dialog_task_avm2(UpdateContext& context, avm2::FileRefer
 // first; then the file becomes the object's, "select", "open", "progress"
 // (n of n) and "complete"; a write that fails is logged, and "ioError"
 // #2038 takes the place of "progress" and "complete". No choice: "cancel".
+// The AVM1 updates, in a "[File Dialog]" activation. Browse: the chosen file
+// copied into the FileReference's record, then "onSelect"; else "onCancel".
+// List: "fileList" (not enumerable, deletable or writable) set to a new
+// FileReference per chosen file, then "onSelect"; else "onCancel".
+loader::TaskResult deliver_browse_avm1(UpdateContext& context, avm1::Object target, const FileDialogChoice& choice);
+loader::TaskResult deliver_list_browse_avm1(UpdateContext& context, avm1::Object target,
+                                            const FileDialogChoice& choice);
 void deliver_browse_avm2(UpdateContext& context, avm2::FileReferenceObject target, const FileDialogChoice& choice);
 void deliver_save_avm2(UpdateContext& context, avm2::FileReferenceObject target, const std::vector<std::uint8_t>& bytes,
                        const FileDialogChoice& choice);

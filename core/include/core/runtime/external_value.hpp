@@ -3,6 +3,7 @@
 // owns its data and holds no arena references, so it can outlive the values
 // it was made from. The conversions to and from AS3 values belong to the
 // AVM2 machine (core/avm2/external_value.hpp).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,6 +16,12 @@ class Value;
 class Error;
 struct Context;
 }  // namespace kestrune::avm2
+
+namespace kestrune::avm1 {
+class Value;
+class Error;
+class Activation;
+}  // namespace kestrune::avm1
 
 namespace kestrune::external {
 
@@ -38,6 +45,15 @@ struct Value {
   // Lists become Arrays and Objects plain objects; levels deeper than
   // kMaxDepth become null.
   avm2::Value into_avm2(avm2::Context& cx) const;
+  // AVM1 arrays become Lists, other objects Objects of their enumerable
+  // stored members, functions and clips Null. Levels deeper than kMaxDepth,
+  // and every value past kMaxValues in one conversion, become Null, so a
+  // cycle or a huge length ends. Errors of the reads pass through.
+  static constexpr std::size_t kMaxValues = 1u << 16;
+  static base::Result<Value, avm1::Error> from_avm1(const avm1::Value& value, avm1::Activation& activation);
+  // Lists become arrays and Objects plain objects; below SWF 9 a String that
+  // is empty or white space only becomes "null".
+  avm1::Value into_avm1(avm1::Activation& activation) const;
 
   friend bool operator==(const Value&, const Value&) = default;
 };

@@ -53,6 +53,8 @@
 #include "core/avm1/globals/local_connection.hpp"
 #include "core/avm1/globals/net_connection.hpp"
 #include "core/avm1/globals/net_stream.hpp"
+#include "core/avm1/globals/external_interface.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/global_rows.hpp"
 
 namespace kestrune::avm1::globals::table {
@@ -224,20 +226,20 @@ inline constexpr GlobalRow kRows[] = {
         .in("flash.geom")
         .with_prototype(color_transform::prototype_declarations),
     native_class("Transform", transform::construct).in("flash.geom").with_prototype(transform::prototype_declarations),
-    function_class("FileReference", empty_native)
+    function_class("FileReference", file_reference::construct)
         .in("flash.net")
         .linking_first()
-        .with_prototype(pending::file_reference_prototype)
+        .with_prototype(file_reference::prototype_declarations)
         .as_broadcaster(),
     plain_class("FileReferenceList")
         .in("flash.net")
         .linking_first()
-        .with_prototype(pending::file_reference_list_prototype)
+        .with_prototype(file_reference::list_prototype_declarations)
         .as_broadcaster(),
     plain_class("ExternalInterface")
         .in("flash.external")
         .linking_first()
-        .with_statics(pending::external_interface_constructor),
+        .with_statics(external_interface::constructor_declarations),
     native_class("StageCapture", un::stage_capture_construct)
         .in("flash.automation")
         .with_prototype(un::stage_capture_prototype_declarations),

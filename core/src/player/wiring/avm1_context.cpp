@@ -1,6 +1,9 @@
 #include "core/player/wiring/avm1_context.hpp"
 #include "core/player/wiring/stream_host.hpp"
 #include "core/player/data_loads.hpp"
+#include "core/player/file_dialog.hpp"
+#include "core/player/file_download.hpp"
+#include "core/player/file_upload.hpp"
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/script_object.hpp"
@@ -98,6 +101,35 @@ std::optional<SocketHandle> UpdateServices::connect_xml_socket(Object target, co
 
 void UpdateServices::unload_movie(DisplayHandle clip) {
   if (context_.hooks.load_manager) context_.hooks.load_manager->unload_movie(context_, display_object_of(clip));
+}
+
+void UpdateServices::announce_external_callback(std::string_view name) {
+  if (const auto& provider = context_.external_interface.provider()) provider->announce_callback(name);
+}
+
+external::Value UpdateServices::call_external(std::string_view name, const std::vector<external::Value>& args) {
+  const auto provider = context_.external_interface.provider();
+  if (!provider) return external::Value::null();
+  return provider->call_function(context_, name, args);
+}
+
+void UpdateServices::spawn_file_dialog(Object target, FileDialogTask dialog) {
+  context_.navigator.spawn_future(file_dialog::file_dialog_task_avm1(context_, target, std::move(dialog)));
+}
+
+void UpdateServices::spawn_file_list_dialog(Object target, FileDialogTask dialog) {
+  context_.navigator.spawn_future(file_dialog::file_list_dialog_task_avm1(context_, target, std::move(dialog)));
+}
+
+void UpdateServices::spawn_file_download(Object target, std::string url, FileDialogTask dialog) {
+  context_.navigator.spawn_future(
+      file_dialog::file_download_task(context_, target, std::move(url), std::move(dialog)));
+}
+
+void UpdateServices::spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
+                                       std::string url) {
+  context_.navigator.spawn_future(
+      file_upload::file_upload_task(context_, target, std::move(data), std::move(file_name), std::move(url)));
 }
 
 void UpdateServices::with_streams(const std::function<void(StreamContext&)>& f) {

@@ -12,8 +12,5 @@ namespace kestrune::avm1::globals::pending {
 
 Result<Value> native(Activation& activation, Object this_object, std::span<const Value> args);
 
-std::span<const Declaration> external_interface_constructor();
-std::span<const Declaration> file_reference_prototype();
-std::span<const Declaration> file_reference_list_prototype();
 
 }  // namespace kestrune::avm1::globals::pending

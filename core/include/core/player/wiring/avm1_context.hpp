@@ -55,6 +55,15 @@ public:
   void with_streams(const std::function<void(StreamContext&)>& f) override;
   NetConnectionHost* net_connections() override { return &net_connections_; }
   LocalConnectionHost* local_connections() override { return &local_connections_; }
+  UiBackend* ui() override { return &context_.ui; }
+  bool external_available() override { return context_.external_interface.available(); }
+  void announce_external_callback(std::string_view name) override;
+  external::Value call_external(std::string_view name, const std::vector<external::Value>& args) override;
+  void spawn_file_dialog(Object target, FileDialogTask dialog) override;
+  void spawn_file_list_dialog(Object target, FileDialogTask dialog) override;
+  void spawn_file_download(Object target, std::string url, FileDialogTask dialog) override;
+  void spawn_file_upload(Object target, std::vector<std::uint8_t> data, std::string file_name,
+                         std::string url) override;
   SystemHost* system() override { return &system_; }
   const MovieLibrary* library_for_movie(const std::shared_ptr<const SwfMovie>& movie) override;
   const SwfMovie* root_movie() override { return context_.root_movie.get(); }

@@ -21,6 +21,7 @@
 #include "as3_calls.hpp"
 #include "player_fixture.hpp"
 #include "real_movie.hpp"
+#include "runtime/scripted_file_ui.hpp"
 #include "runtime/scripted_navigator.hpp"
 
 namespace kestrune::avm2 {
@@ -30,38 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMovie = "as3_embed/bin/as3_embed_classes.flex.swf";
 
-// Each dialog answers the next scripted answer (none: cancelled), and
-// keeps what it was asked with.
-class ScriptedFileUi final : public NullUiBackend {
-public:
-  std::vector<std::optional<std::string>> answers;
-  std::vector<std::vector<FileFilter>> open_filters;
-  std::vector<std::pair<std::string, std::string>> save_asks;  // name, title
-  int closes = 0;
-
-  std::optional<FileDialogTask> display_file_open_dialog(const std::vector<FileFilter>& filters) override {
-    open_filters.push_back(filters);
-    return next();
-  }
-  std::optional<FileDialogTask> display_file_save_dialog(const std::string& name, const std::string& title) override {
-    save_asks.emplace_back(name, title);
-    return next();
-  }
-  void close_file_dialog() override { ++closes; }
-
-private:
-  FileDialogTask next() {
-    std::optional<std::string> answer;
-    if (!answers.empty()) {
-      answer = answers.front();
-      answers.erase(answers.begin());
-    }
-    return [answer] {
-      if (!answer) return std::optional<std::vector<std::string>>();
-      return std::optional<std::vector<std::string>>(std::vector<std::string>{*answer});
-    };
-  }
-};
+using kestrune::testing::ScriptedFileUi;
 
 std::vector<std::string>* g_heard = nullptr;
 const ScriptedFileUi* g_ui = nullptr;
@@ -143,14 +113,14 @@ private:
 };
 
 using kestrune::testing::as3::call;
-using kestrune::testing::as3::make_named;
+
 
 bool is_true(const Result<Value>& answer) { return answer && answer->is_bool() && answer->coerce_to_boolean(); }
 
 using kestrune::testing::as3::get;
 
 Value new_file_reference(Context& cx) {
-  const Value file = make_named(cx, "flash.net.FileReference");
+  const Value file = kestrune::testing::as3::make_named(cx, "flash.net.FileReference");
   const auto method = cx.mc.make<Method>("listener", record_event);
   const Object function(
       function_from_method(cx, BoundMethod{method, std::nullopt, ScopeChain(), std::nullopt, std::nullopt}));
@@ -240,10 +210,10 @@ TEST(FileReferences, TheFiltersReachTheOpenDialog) {
   FileWorld world;
   world.in_movie([&](Context& cx) {
     const Value file = new_file_reference(cx);
-    const Value text = make_named(cx, "flash.net.FileFilter",
+    const Value text = kestrune::testing::as3::make_named(cx, "flash.net.FileFilter",
                                   {Value(cx.intern("Text")), Value(cx.intern("*.txt;*.log")), Value(cx.intern("TEXT"))});
-    const Value any = make_named(cx, "flash.net.FileFilter", {Value(cx.intern("Any")), Value(cx.intern("*.*"))});
-    const Value list = make_named(cx, "Array", {text, any});
+    const Value any = kestrune::testing::as3::make_named(cx, "flash.net.FileFilter", {Value(cx.intern("Any")), Value(cx.intern("*.*"))});
+    const Value list = kestrune::testing::as3::make_named(cx, "Array", {text, any});
     EXPECT_TRUE(is_true(call(cx, file, "browse", {list})));
   });
   world.run_tasks();
