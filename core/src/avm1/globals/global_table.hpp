@@ -31,7 +31,6 @@
 #include "core/avm1/globals/movie_clip_loader.hpp"
 #include "core/avm1/globals/number.hpp"
 #include "core/avm1/globals/object.hpp"
-#include "core/avm1/globals/pending_classes.hpp"
 #include "core/avm1/globals/point.hpp"
 #include "core/avm1/globals/rectangle.hpp"
 #include "core/avm1/globals/selection.hpp"
