@@ -242,6 +242,17 @@ Result<ValueRef> object_node(Context& cx, Object object, Version encoding, Write
   }
 }
 
+// Clears the object id of a node that has one.
+void forget_id(tree::Value& node) {
+  std::visit(
+      [](auto& payload) {
+        using Kind = std::decay_t<decltype(payload)>;
+        if constexpr (!std::is_same_v<Kind, tree::Amf3ObjectReference> && requires { payload.id = tree::kNoId; })
+          payload.id = tree::kNoId;
+      },
+      node.payload);
+}
+
 }  // namespace
 
 double date_to_millis(const date::DateTime& date_time) { return date_time.time_value(); }
@@ -274,14 +285,25 @@ Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, Wri
   if (!added) {
     report_repeat(cx, table);
     if (entry->second.node) return entry->second.node;
+    entry->second.referenced = true;
     return tree::make(tree::Amf3ObjectReference{entry->second.id});
   }
   const tree::ObjectId id = table.next_id++;
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
   ValueRef node = OSTREL_TRY(object_node(cx, object, encoding, table, id));
   // Found again: entries met while collecting may have moved the table.
-  table.objects.find(key)->second.node = node;
+  WriteTable::Entry& done = table.objects.find(key)->second;
+  done.node = node;
+  // References to an object are made only while its members are collected,
+  // so none can name it from here on. (Not under AMF0: a vector or
+  // dictionary there carries the id of a table of its own.)
+  if (!done.referenced && encoding == Version::Amf3) forget_id(*node);
   return node;
+}
+
+Result<ValueRef> serialize_alone(Context& cx, Value value, Version encoding) {
+  WriteTable table;
+  return serialize_value(cx, value, encoding, table);
 }
 
 Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding) {
