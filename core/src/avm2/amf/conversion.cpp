@@ -367,6 +367,15 @@ void remember(ReadTable& table, tree::ObjectId id, Value value) {
 
 Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
   if (!node) return Value();
+  // A string node held in several places (the reader gives one node per
+  // string-table entry) becomes one script string.
+  if (node.use_count() > 1 && node->kind() == tree::Kind::String) {
+    NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+    if (auto it = table.strings.find(node.get()); it != table.strings.end()) return Value(it->second);
+    const AvmString made = AvmString::new_utf8(cx.mc, node->as<tree::String>()->value);
+    table.strings.emplace(node.get(), made);
+    return Value(made);
+  }
   return deserialize_value(cx, *node, table);
 }
 
@@ -452,7 +461,7 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
   }
   for (std::size_t i = 0; i < dense.size(); ++i) {
     if (!dense[i]) continue;  // a hole stays one
-    OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(deserialize_value(cx, *dense[i], table))));
+    OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(read_or_undefined(cx, dense[i], table))));
   }
   for (std::size_t k = 0; k < named.size(); ++k) {
     const tree::Element& element = (*associative)[k];

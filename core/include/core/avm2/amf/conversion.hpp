@@ -73,6 +73,8 @@ struct ReadTable {
   absl::flat_hash_map<std::string, AvmString> names;
   // The class of each AMF3 class definition met.
   absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
+  // The script string of each string node met in more than one place.
+  absl::flat_hash_map<const kestrune::amf::Value*, AvmString> strings;
 };
 
 Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table);
