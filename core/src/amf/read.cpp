@@ -324,11 +324,18 @@ struct ReaderImpl {
     return ref;
   }
 
-  // Name/value pairs up to the empty name.
+  // Name/value pairs up to the empty name. Room is made ahead for as many
+  // pairs as the last run held (objects in a row tend to look alike); that
+  // count was backed by bytes read, and is capped like a declared one.
   Result<void> amf3_pairs(std::vector<Element>& out) {
+    out.reserve(out.size() + std::min<std::size_t>(r.last_pair_count_, kMostReservedAhead));
+    const std::size_t first = out.size();
     for (;;) {
       std::string name = OSTREL_TRY(amf3_string());
-      if (name.empty()) return {};
+      if (name.empty()) {
+        r.last_pair_count_ = static_cast<std::uint32_t>(out.size() - first);
+        return {};
+      }
       ValueRef value = OSTREL_TRY(amf3_value());
       out.emplace_back(std::move(name), std::move(value));
     }

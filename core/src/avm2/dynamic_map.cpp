@@ -73,46 +73,73 @@ bool operator==(const DynamicKey& a, const DynamicKey& b) {
   return false;
 }
 
+std::optional<std::uint32_t> DynamicMap::slot_of(const DynamicKey& key) const {
+  if (indexed_) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+  }
+  for (std::uint32_t s = 0; s < slots_.size(); ++s)
+    if (slots_[s] && slots_[s]->key == key) return s;
+  return std::nullopt;
+}
+
+void DynamicMap::build_index() {
+  index_.clear();
+  index_.reserve(slots_.size() * 2);
+  for (std::uint32_t s = 0; s < slots_.size(); ++s)
+    if (slots_[s]) index_.emplace(slots_[s]->key, s);
+  indexed_ = true;
+}
+
 const Value* DynamicMap::get(const DynamicKey& key) const {
-  auto it = index_.find(key);
-  if (it == index_.end()) return nullptr;
-  return &slots_[it->second]->value;
+  const auto slot = slot_of(key);
+  if (!slot) return nullptr;
+  return &slots_[*slot]->value;
 }
 
 bool DynamicMap::insert(const DynamicKey& key, Value value) {
-  auto [it, inserted] = index_.try_emplace(key, static_cast<std::uint32_t>(slots_.size()));
-  if (!inserted) {
-    slots_[it->second]->value = value;
+  if (const auto slot = slot_of(key)) {
+    slots_[*slot]->value = value;
     return false;
   }
+  const auto slot = static_cast<std::uint32_t>(slots_.size());
+  if (slots_.empty()) slots_.reserve(4);
   slots_.emplace_back(Entry{key, value, true});
+  ++live_;
+  if (indexed_) {
+    index_.emplace(key, slot);
+  } else if (slots_.size() > kMostUnindexed) {
+    build_index();
+  }
   return true;
 }
 
 std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
-  auto it = index_.find(key);
-  if (it == index_.end()) return std::nullopt;
-  const std::uint32_t slot = it->second;
-  index_.erase(it);
+  const auto found = slot_of(key);
+  if (!found) return std::nullopt;
+  const std::uint32_t slot = *found;
+  if (indexed_) index_.erase(key);
   Removed removed{slots_[slot]->value, slots_[slot]->enumerable};
   slots_[slot].reset();
+  --live_;
   ++removed_;
   // Removed slots are reclaimed once they outnumber the live entries; the
   // positions change then, as any growth of a hash table changes them.
-  if (removed_ > 32 && removed_ > index_.size()) compact();
+  if (removed_ > 32 && removed_ > live_) compact();
   return removed;
 }
 
 bool DynamicMap::set_enumerable(const DynamicKey& key, bool enumerable) {
-  auto it = index_.find(key);
-  if (it == index_.end()) return false;
-  slots_[it->second]->enumerable = enumerable;
+  const auto slot = slot_of(key);
+  if (!slot) return false;
+  slots_[*slot]->enumerable = enumerable;
   return true;
 }
 
 bool DynamicMap::is_enumerable(const DynamicKey& key) const {
-  auto it = index_.find(key);
-  return it != index_.end() && slots_[it->second]->enumerable;
+  const auto slot = slot_of(key);
+  return slot && slots_[*slot]->enumerable;
 }
 
 std::optional<std::uint32_t> DynamicMap::next_enumerable_slot(std::uint32_t from) const {
@@ -163,14 +190,17 @@ const DynamicMap::Entry* DynamicMap::entry_at(std::uint32_t index) const {
 
 void DynamicMap::compact() {
   std::vector<std::optional<Entry>> live;
-  live.reserve(index_.size());
+  live.reserve(live_);
   for (auto& slot : slots_)
-    if (slot) {
-      index_[slot->key] = static_cast<std::uint32_t>(live.size());
-      live.push_back(std::move(slot));
-    }
+    if (slot) live.push_back(std::move(slot));
   slots_ = std::move(live);
   removed_ = 0;
+  if (slots_.size() > kMostUnindexed) {
+    build_index();
+  } else {
+    index_.clear();
+    indexed_ = false;
+  }
   cursor_index_ = cursor_slot_ = 0;
 }
 

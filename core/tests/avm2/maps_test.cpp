@@ -129,5 +129,42 @@ TEST_F(Avm2Test, ManyRemovalsCompactTheMap) {
   });
 }
 
+// Small maps search their slots, larger ones keep an index, and a compaction
+// can take a map back to searching: each way finds a key by an equal string
+// of its own, tells a string from an index key, and keeps insertion order.
+TEST_F(Avm2Test, LookupsAgreeWhetherSearchedOrIndexed) {
+  run([&](Context& cx, testing::TestRoot&) {
+    DynamicMap map;
+    auto name = [&](std::uint32_t i) { return DynamicKey::string(testing::str(cx, "k" + std::to_string(i))); };
+    auto check_live = [&](std::uint32_t from, std::uint32_t to) {
+      EXPECT_EQ(map.size(), to - from);
+      for (std::uint32_t i = from; i < to; ++i) {
+        const Value* v = map.get(name(i));  // a new string, equal to the key
+        ASSERT_NE(v, nullptr) << i;
+        EXPECT_EQ(v->as_integer(), static_cast<std::int32_t>(i));
+        EXPECT_EQ(map.get(DynamicKey::index(i)), nullptr) << i;
+      }
+      std::uint32_t at = 0;
+      std::uint32_t expected = from;
+      while (auto next = map.next_index(at)) {
+        at = *next;
+        EXPECT_EQ(map.entry_at(at)->key.as_string().display(), "k" + std::to_string(expected++));
+      }
+      EXPECT_EQ(expected, to);
+    };
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_TRUE(map.insert(name(i), Value(static_cast<std::int32_t>(i))));
+    EXPECT_FALSE(map.insert(name(4), Value(4)));  // replaced, not added
+    check_live(0, 5);
+    for (std::uint32_t i = 5; i < 40; ++i) map.insert(name(i), Value(static_cast<std::int32_t>(i)));
+    check_live(0, 40);
+    // 34 removals: the 33rd compacts the map down to 7 slots.
+    for (std::uint32_t i = 0; i < 34; ++i) ASSERT_TRUE(map.remove(name(i))) << i;
+    EXPECT_FALSE(map.remove(name(0)));
+    check_live(34, 40);
+    for (std::uint32_t i = 40; i < 60; ++i) map.insert(name(i), Value(static_cast<std::int32_t>(i)));
+    check_live(34, 60);
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm2

@@ -94,6 +94,8 @@ private:
   // Undefined, null, false and true: nodes without identity, made once and
   // shared by every place that reads them.
   std::array<ValueRef, 4> constants_;
+  // The pairs of the last dynamic run read: room made ahead for the next.
+  std::uint32_t last_pair_count_ = 0;
   // The block that number and integer nodes are placed in (read.cpp).
   std::shared_ptr<LeafBlock> leaves_;
 };

@@ -5,7 +5,10 @@
 // compacted, so removing the entry a for-in stands on leaves the following
 // ones where they were and the loop goes on with the next. (The listed hash
 // maps either move entries on removal or hide their slot positions, which the
-// 1-based enumeration indices are counted over.)
+// 1-based enumeration indices are counted over.) A small map, the usual
+// object of a few members, has no index at all: its slots are searched in
+// order, which costs less than hashing the key; the index is built once the
+// slots outgrow kMostUnindexed.
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -68,7 +71,7 @@ public:
     bool enumerable;
   };
 
-  bool contains_key(const DynamicKey& key) const { return index_.contains(key); }
+  bool contains_key(const DynamicKey& key) const { return slot_of(key).has_value(); }
   const Value* get(const DynamicKey& key) const;
   // What one entry takes outside the arena, about, as the memory budget
   // counts it: its slot and its node of the index.
@@ -87,8 +90,8 @@ public:
   // index is the cursor's), without moving the cursor.
   const Entry* entry_at(std::uint32_t index) const;
 
-  std::size_t size() const { return index_.size(); }
-  bool empty() const { return index_.empty(); }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
   // Live entries in storage order.
   template <class F>
   void for_each(F&& f) const {
@@ -97,7 +100,7 @@ public:
   }
 
   void trace(gc::Tracer& tracer) const {
-    tracer.count_external(index_.size() * kEntryBytes);
+    tracer.count_external(live_ * kEntryBytes);
     for (const auto& slot : slots_) {
       if (!slot) continue;
       if (!weak_object_keys_ || slot->key.form() != DynamicKey::Form::Object) slot->key.trace(tracer);
@@ -123,12 +126,19 @@ private:
   struct KeyHash {
     std::size_t operator()(const DynamicKey& k) const noexcept { return k.hash(); }
   };
+  // The most slots searched in order before the map keeps an index.
+  static constexpr std::size_t kMostUnindexed = 8;
+  std::optional<std::uint32_t> slot_of(const DynamicKey& key) const;
+  void build_index();
   std::optional<std::uint32_t> nth_enumerable_slot(std::uint32_t n) const;
   std::optional<std::uint32_t> next_enumerable_slot(std::uint32_t from) const;
   void compact();
 
   std::vector<std::optional<Entry>> slots_;  // storage positions; nullopt: removed
+  // Key to slot, kept once the slots outgrow kMostUnindexed (indexed_).
   absl::flat_hash_map<DynamicKey, std::uint32_t, KeyHash> index_;
+  std::uint32_t live_ = 0;
+  bool indexed_ = false;
   std::uint32_t removed_ = 0;
   std::uint32_t cursor_index_ = 0;
   std::uint32_t cursor_slot_ = 0;

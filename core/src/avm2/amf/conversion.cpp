@@ -242,6 +242,17 @@ Result<ValueRef> object_node(Context& cx, Object object, Version encoding, Write
   }
 }
 
+// Clears the object id of a node that has one.
+void forget_id(tree::Value& node) {
+  std::visit(
+      [](auto& payload) {
+        using Kind = std::decay_t<decltype(payload)>;
+        if constexpr (!std::is_same_v<Kind, tree::Amf3ObjectReference> && requires { payload.id = tree::kNoId; })
+          payload.id = tree::kNoId;
+      },
+      node.payload);
+}
+
 }  // namespace
 
 double date_to_millis(const date::DateTime& date_time) { return date_time.time_value(); }
@@ -274,14 +285,25 @@ Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, Wri
   if (!added) {
     report_repeat(cx, table);
     if (entry->second.node) return entry->second.node;
+    entry->second.referenced = true;
     return tree::make(tree::Amf3ObjectReference{entry->second.id});
   }
   const tree::ObjectId id = table.next_id++;
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
   ValueRef node = OSTREL_TRY(object_node(cx, object, encoding, table, id));
   // Found again: entries met while collecting may have moved the table.
-  table.objects.find(key)->second.node = node;
+  WriteTable::Entry& done = table.objects.find(key)->second;
+  done.node = node;
+  // References to an object are made only while its members are collected,
+  // so none can name it from here on. (Not under AMF0: a vector or
+  // dictionary there carries the id of a table of its own.)
+  if (!done.referenced && encoding == Version::Amf3) forget_id(*node);
   return node;
+}
+
+Result<ValueRef> serialize_alone(Context& cx, Value value, Version encoding) {
+  WriteTable table;
+  return serialize_value(cx, value, encoding, table);
 }
 
 Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding) {
@@ -345,6 +367,15 @@ void remember(ReadTable& table, tree::ObjectId id, Value value) {
 
 Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
   if (!node) return Value();
+  // A string node held in several places (the reader gives one node per
+  // string-table entry) becomes one script string.
+  if (node.use_count() > 1 && node->kind() == tree::Kind::String) {
+    NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+    if (auto it = table.strings.find(node.get()); it != table.strings.end()) return Value(it->second);
+    const AvmString made = AvmString::new_utf8(cx.mc, node->as<tree::String>()->value);
+    table.strings.emplace(node.get(), made);
+    return Value(made);
+  }
   return deserialize_value(cx, *node, table);
 }
 
@@ -430,7 +461,7 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
   }
   for (std::size_t i = 0; i < dense.size(); ++i) {
     if (!dense[i]) continue;  // a hole stays one
-    OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(deserialize_value(cx, *dense[i], table))));
+    OSTREL_TRY(array_object::set_element(cx, array, i, OSTREL_TRY(read_or_undefined(cx, dense[i], table))));
   }
   for (std::size_t k = 0; k < named.size(); ++k) {
     const tree::Element& element = (*associative)[k];

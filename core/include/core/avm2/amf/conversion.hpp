@@ -36,11 +36,14 @@ using kestrune::amf::Version;
 // its members are collected: meeting it again later gives the node made for
 // it (a shared object is written once), and meeting it while its members
 // are still being collected (a cycle) gives an object reference to its id,
-// which the writer resolves; so the tree never holds itself.
+// which the writer resolves; so the tree never holds itself. Under AMF3 a
+// node that no reference names is left without an id: the writer then has
+// nothing to look up for it once the table no longer holds it.
 struct WriteTable {
   struct Entry {
     ValueRef node;  // none while the members are being collected
     kestrune::amf::ObjectId id = kestrune::amf::kNoId;
+    bool referenced = false;  // an object reference to the id was made
   };
   absl::flat_hash_map<const void*, Entry> objects;
   kestrune::amf::ObjectId next_id = 0;
@@ -70,9 +73,15 @@ struct ReadTable {
   absl::flat_hash_map<std::string, AvmString> names;
   // The class of each AMF3 class definition met.
   absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
+  // The script string of each string node met in more than one place.
+  absl::flat_hash_map<const kestrune::amf::Value*, AvmString> strings;
 };
 
 Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, WriteTable& table);
+// One value with a table of its own, which is gone when it returns: a node
+// held only by its parent is then seen to be, and the writer keeps no table
+// entry for it (what writeObject writes).
+Result<ValueRef> serialize_alone(Context& cx, Value value, Version encoding);
 // The same node for an object met before in this table (reporting the
 // repeat once); a new one otherwise.
 Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding);

@@ -330,8 +330,7 @@ Result<Value> write_object(Context& cx, Value receiver, std::span<const Value> a
   const SocketObject socket = OSTREL_TRY(connected_self(cx, receiver));
   const auto version = socket.state().object_encoding == 3 ? kestrune::amf::Version::Amf3
                                                            : kestrune::amf::Version::Amf0;
-  avm2::amf::WriteTable table;
-  const avm2::amf::ValueRef node = OSTREL_TRY(avm2::amf::serialize_value(cx, arg(args, 0), version, table));
+  const avm2::amf::ValueRef node = OSTREL_TRY(avm2::amf::serialize_alone(cx, arg(args, 0), version));
   const auto bytes = kestrune::amf::encode(*node, version);
   if (!bytes) return std::unexpected(Error::internal_from_str("Failed to serialize object"));
   socket.append_written(cx.mc, *bytes);

@@ -42,8 +42,7 @@ Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
 Result<Value> write_object(Context& cx, Value receiver, std::span<const Value> args) {
   const ByteArrayObject array = self(receiver);
   const kestrune::amf::Version version = version_of(array->storage().borrow()->object_encoding);
-  amf::WriteTable table;
-  const kestrune::amf::ValueRef node = OSTREL_TRY(amf::serialize_value(cx, arg(args, 0), version, table));
+  const kestrune::amf::ValueRef node = OSTREL_TRY(amf::serialize_alone(cx, arg(args, 0), version));
   auto bytes = kestrune::amf::encode(*node, version);
   if (!bytes) return std::unexpected(Error::internal_from_str("Failed to serialize object"));
   OSTREL_TRY(avm2::byte_array::check(cx, storage_mut(cx, array)->write_bytes(*bytes, avm2::byte_array::growth(cx))));
