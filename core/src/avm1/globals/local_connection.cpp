@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/avm1/activation.hpp"
-#include "core/avm1/amf_primitive.hpp"
+#include "core/avm1/amf/conversion.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/local_connection_host.hpp"
 #include "core/avm1/script_object.hpp"
@@ -57,8 +57,7 @@ Result<Value> send(Activation& activation, Object self, std::span<const Value> a
   const auto method_name = name_argument(args, 1);
   if (!connection_name || !method_name || is_reserved_method(method_name->as_wstr())) return Value(false);
   std::vector<kestrune::amf::ValueRef> arguments;
-  for (std::size_t i = 2; i < args.size(); ++i)
-    arguments.push_back(OSTREL_TRY(amf_primitive_from_avm1(activation, args[i])));
+  if (args.size() > 2) arguments = avm1::amf::serialize_values(activation, args.subspan(2));
   LocalConnectionHost* host = host_of(activation);
   if (!host) return Value(true);
   // A refusal of the memory budget queues nothing, as a missing receiver

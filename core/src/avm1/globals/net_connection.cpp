@@ -5,7 +5,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
-#include "core/avm1/amf_primitive.hpp"
+#include "core/avm1/amf/conversion.hpp"
 #include "core/avm1/globals/args.hpp"
 #include "core/avm1/net_connection_host.hpp"
 #include "core/avm1/script_object.hpp"
@@ -74,8 +74,7 @@ Result<Value> call(Activation& activation, Object self, std::span<const Value> a
   if (!record_of(self)) return Value();
   std::string command = utf8_of(OSTREL_TRY(args::at(args, 0).to_string(activation)));
   kestrune::amf::StrictArray body;
-  for (std::size_t i = 2; i < args.size(); ++i)
-    body.values.push_back(OSTREL_TRY(amf_primitive_from_avm1(activation, args[i])));
+  if (args.size() > 2) body.values = avm1::amf::serialize_values(activation, args.subspan(2));
   const auto handle = handle_of(self);
   NetConnectionHost* host = host_of(activation);
   if (!handle || !host) return Value();
@@ -89,7 +88,7 @@ Result<Value> add_header(Activation& activation, Object self, std::span<const Va
   if (!record_of(self)) return Value();
   std::string name = utf8_of(OSTREL_TRY(args::at(args, 0).to_string(activation)));
   const bool must_understand = args::at(args, 1).as_bool(activation.swf_version());
-  kestrune::amf::ValueRef value = OSTREL_TRY(amf_primitive_from_avm1(activation, args::at(args, 2)));
+  kestrune::amf::ValueRef value = avm1::amf::serialize_value(activation, args::at(args, 2));
   const auto handle = handle_of(self);
   NetConnectionHost* host = host_of(activation);
   if (handle && host) host->add_header(*handle, {std::move(name), must_understand, std::move(value)});
