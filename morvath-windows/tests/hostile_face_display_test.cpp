@@ -125,7 +125,10 @@ TEST_F(HostileFaceDisplayTest, MoviesWhoseScriptsNeverStopAskingForMore) {
   // constructor that never returns.
   for (const char* name : {"ping_pong.swf", "self_attach.swf", "nested_arrays.swf", "ConstructorLoop.swf"}) {
     SCOPED_TRACE(name);
-    expect_answers_a_key(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / name, 3s);
+    // The window stays hidden for its first three seconds while a script
+    // holds the first frame, and a key pressed before it is shown goes to
+    // no window of ours: the key comes a second after that.
+    expect_answers_a_key(std::filesystem::path(OSTREL_HOSTILE_MOVIES) / name, 4s);
   }
 }
 
