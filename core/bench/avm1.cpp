@@ -11,19 +11,14 @@
 #include "core/avm1/headless_host.hpp"
 #include "core/avm1/script_object.hpp"
 
+#include "avm1_bench_machine.hpp"
+
 namespace avm1_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm1 avm1;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    t.trace(avm1);
-  }
-};
+using avm1_bench_machine::Root;
 
 struct Machine {
   Machine()

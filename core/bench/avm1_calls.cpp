@@ -13,19 +13,14 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/headless_host.hpp"
 
+#include "avm1_bench_machine.hpp"
+
 namespace avm1_calls_bench {
 
 using namespace kestrune;
 using namespace kestrune::avm1;
 
-struct Root {
-  AvmStringInterner strings;
-  Avm1 avm1;
-  void trace(gc::Tracer& t) const {
-    t.trace(strings);
-    t.trace(avm1);
-  }
-};
+using avm1_bench_machine::Root;
 
 // Action bytes with forward branches patched once their target is known.
 class Code {
