@@ -22,6 +22,7 @@ using ::render::pixel_bender::Opcode;
 using ::render::pixel_bender::testing::Assembler;
 using ::render::pixel_bender::testing::f;
 using ::render::pixel_bender::testing::i;
+using ::render::gpu::testing::filled;
 using ::render::gpu::testing::pixel_at;
 using T = PixelBenderTypeOpcode;
 using Floats4 = std::array<float, 4>;
@@ -100,12 +101,6 @@ protected:
     std::vector<float> values(bytes.size() / 4);
     std::memcpy(values.data(), bytes.data(), values.size() * 4);
     return values;
-  }
-
-  static std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, Rgba c) {
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t k = 0; k < width * height; ++k) out.insert(out.end(), {c.r, c.g, c.b, c.a});
-    return out;
   }
 };
 
