@@ -55,12 +55,16 @@ Assembler sampling_kernel() {
   return a;
 }
 
-// The sampled pixel with its colour channels turned into 1 − c.
-Assembler inverting_kernel() {
-  Assembler a = sampling_kernel();
-  set(a, 3, "xyz", 1.0f);
-  a.op(Opcode::Sub, f(3, "xyz"), f(1, "xyz"));
-  a.op(Opcode::Mov, f(1, "xyz"), f(3, "xyz"));
+// _OutCoord, textures 0 and 1 with these names and a float4 output in
+// register 1; the two pixels under the output pixel are in registers 2 and 3.
+Assembler two_texture_kernel(std::string_view first, std::string_view second) {
+  Assembler a;
+  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
+  a.texture(0, 4, first);
+  a.texture(1, 4, second);
+  a.output(T::TFloat4, f(1));
+  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 0);
+  a.sample(Opcode::SampleNearest, f(3), f(0, "xy"), 1);
   return a;
 }
 
@@ -231,16 +235,11 @@ TEST_F(PixelBenderTest, OnlyFiltersZeroSamplesOutsideTheTexture) {
 
 // Both inputs name the job's own target: they read its pixels from before the pass.
 TEST_F(PixelBenderTest, InputsNamingTheTargetReadItsOldPixels) {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "first");
-  a.texture(1, 4, "second");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 0);
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 1);
-  set(a, 3, "x", 1.0f);
-  a.op(Opcode::Sub, f(3, "x"), f(2, "x"));
-  a.op(Opcode::Mov, f(1, "x"), f(3, "x"));  // (1 − first.r, second.g, second.b, second.a)
+  Assembler a = two_texture_kernel("first", "second");
+  a.op(Opcode::Mov, f(1), f(3));
+  set(a, 4, "x", 1.0f);
+  a.op(Opcode::Sub, f(4, "x"), f(2, "x"));
+  a.op(Opcode::Mov, f(1, "x"), f(4, "x"));  // (1 − first.r, second.g, second.b, second.a)
   const PixelBenderShaderHandle shader = compile(a);
   ASSERT_TRUE(shader);
   const BitmapHandle target = rgba_bitmap(4, 4, filled(4, 4, {51, 102, 153, 255}));
@@ -389,14 +388,9 @@ TEST_F(PixelBenderTest, ImpossibleRunsAreRefusedBeforeDrawing) {
 // Background yellow, a blue square blended over its top left quarter: the
 // kernel gives (foreground red, background green, 0, 1), Normal would give blue.
 Assembler blend_kernel() {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "background");
-  a.texture(1, 4, "foreground");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 0);
-  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 1);
-  a.op(Opcode::Mov, f(1, "x"), f(2, "x"));
+  Assembler a = two_texture_kernel("background", "foreground");
+  a.op(Opcode::Mov, f(1), f(2));
+  a.op(Opcode::Mov, f(1, "x"), f(3, "x"));
   a.load_float(f(1, "z"), 0);
   a.load_float(f(1, "w"), 1);
   return a;
