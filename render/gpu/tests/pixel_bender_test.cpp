@@ -377,11 +377,14 @@ TEST_F(PixelBenderTest, ImpossibleRunsAreRefusedBeforeDrawing) {
     EXPECT_EQ(out.error().kind(), ErrorKind::PixelBender) << c.name << ": " << out.error().message();
   }
   EXPECT_EQ(pixel_at(read_bitmap(target), 2, 1, 1), (Rgba{0, 255, 0, 255}));
-  for (const PixelBenderTargetBytes& empty : {PixelBenderTargetBytes{0, 0}, PixelBenderTargetBytes{4, 0}}) {
+  const std::pair<PixelBenderTargetBytes, ErrorKind> sizes[] = {{{0, 0}, ErrorKind::EmptySize},
+                                                                 {{4, 0}, ErrorKind::EmptySize},
+                                                                 {{max + 1, 1}, ErrorKind::TooLarge}};
+  for (const auto& [size, kind] : sizes) {
     auto out = backend_->run_pixelbender_shader(shader, std::vector<PixelBenderShaderArgument>{image(0, source), tint},
-                                                empty);
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error().kind(), ErrorKind::EmptySize);
+                                                size);
+    ASSERT_FALSE(out) << size.width << " x " << size.height;
+    EXPECT_EQ(out.error().kind(), kind) << size.width << " x " << size.height;
   }
 }
 
