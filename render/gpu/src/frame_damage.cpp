@@ -247,11 +247,6 @@ std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
 
 namespace {
 
-bool is_plain_draw(std::uint8_t kind) {
-  return kind == command_kind<RenderShape>() || kind == command_kind<RenderBitmap>() ||
-         kind == command_kind<DrawRect>() || kind == command_kind<DrawLine>() || kind == command_kind<DrawLineRect>();
-}
-
 // The areas the entries at `before` and `after` draw in, joined, or none past
 // the share of the frame where a whole redraw costs less.
 std::optional<std::vector<::gpu::PixelRect>> areas_of(const FrameRecord& before, const std::vector<std::size_t>& at_before,
@@ -297,7 +292,7 @@ std::size_t common_plain_start(const FrameRecord& a, const FrameRecord& b, std::
   const auto& y = b.entries();
   if (x.empty() || y.empty() || !(x[0] == y[0])) return 0;
   std::size_t count = 0;
-  while (count < limit && count + 1 < x.size() && count + 1 < y.size() && is_plain_draw(x[count + 1].kind) &&
+  while (count < limit && count + 1 < x.size() && count + 1 < y.size() && is_draw_entry(x[count + 1].kind) &&
          x[count + 1] == y[count + 1]) {
     ++count;
   }
