@@ -163,20 +163,32 @@ base::Result<void, Error> CommandEncoder::copy_texture_to_texture(const ImageCop
   BlockInfo block = block_info(from->format);
   std::uint64_t row = std::uint64_t{(size.width + block.width - 1) / block.width} * std::max(block.bytes, 1u);
   layout.bytes_per_row = static_cast<std::uint32_t>((row + 255) / 256 * 256);
-  if (from->sample_count != 1) {
-    return std::unexpected(validation_error("multisampled textures cannot be copied"));
-  }
-  VkBufferImageCopy from_region = OSTREL_TRY(
-      detail::buffer_image_region(*from, source, layout, size, UINT64_MAX, false));
-  VkBufferImageCopy to_region = OSTREL_TRY(
-      detail::buffer_image_region(*to, destination, layout, size, UINT64_MAX, false));
-  if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
   VkImageCopy region{};
-  region.srcSubresource = from_region.imageSubresource;
-  region.srcOffset = from_region.imageOffset;
-  region.dstSubresource = to_region.imageSubresource;
-  region.dstOffset = to_region.imageOffset;
-  region.extent = from_region.imageExtent;
+  if (from->sample_count != 1) {
+    // Samples go sample for sample between two images of one count; the
+    // region is one layer of one level, inside both.
+    if (from == to) return std::unexpected(validation_error("a multisampled texture cannot be copied onto itself"));
+    OSTREL_TRY(detail::multisampled_region(*from, source, size));
+    OSTREL_TRY(detail::multisampled_region(*to, destination, size));
+    if (size.width == 0 || size.height == 0) return {};
+    region.srcSubresource = {from->aspects, 0, 0, 1};
+    region.srcOffset = {static_cast<std::int32_t>(source.origin.x), static_cast<std::int32_t>(source.origin.y), 0};
+    region.dstSubresource = {to->aspects, 0, 0, 1};
+    region.dstOffset = {static_cast<std::int32_t>(destination.origin.x),
+                        static_cast<std::int32_t>(destination.origin.y), 0};
+    region.extent = {size.width, size.height, 1};
+  } else {
+    VkBufferImageCopy from_region = OSTREL_TRY(
+        detail::buffer_image_region(*from, source, layout, size, UINT64_MAX, false));
+    VkBufferImageCopy to_region = OSTREL_TRY(
+        detail::buffer_image_region(*to, destination, layout, size, UINT64_MAX, false));
+    if (size.width == 0 || size.height == 0 || size.depth_or_array_layers == 0) return {};
+    region.srcSubresource = from_region.imageSubresource;
+    region.srcOffset = from_region.imageOffset;
+    region.dstSubresource = to_region.imageSubresource;
+    region.dstOffset = to_region.imageOffset;
+    region.extent = from_region.imageExtent;
+  }
   VkCommandBuffer commands = impl_->commands;
   detail::full_barrier(commands);
   const auto& src_layers = region.srcSubresource;

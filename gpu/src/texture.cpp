@@ -98,6 +98,22 @@ base::Result<std::shared_ptr<TextureViewImpl>, Error> make_view(const std::share
   return view;
 }
 
+base::Result<void, Error> multisampled_region(const TextureImpl& texture, const ImageCopyTexture& where,
+                                              const Extent3d& size) {
+  if (where.mip_level != 0 || where.origin.z != 0 || size.depth_or_array_layers != 1 ||
+      is_depth_stencil(texture.format)) {
+    return std::unexpected(validation_error(
+        fmt::format("only one layer of the colour of multisampled texture '{}' can be copied", texture.label)));
+  }
+  if (where.origin.x > texture.size.width || size.width > texture.size.width - where.origin.x ||
+      where.origin.y > texture.size.height || size.height > texture.size.height - where.origin.y) {
+    return std::unexpected(validation_error(fmt::format("copy of {}x{} at ({}, {}) does not fit texture '{}' of {}x{}",
+                                                        size.width, size.height, where.origin.x, where.origin.y,
+                                                        texture.label, texture.size.width, texture.size.height)));
+  }
+  return {};
+}
+
 base::Result<VkBufferImageCopy, Error> buffer_image_region(const TextureImpl& texture, const ImageCopyTexture& where,
                                                            const ImageDataLayout& layout, const Extent3d& size,
                                                            std::uint64_t buffer_size, bool require_row_alignment) {

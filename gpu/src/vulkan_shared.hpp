@@ -237,6 +237,10 @@ base::Result<std::shared_ptr<TextureViewImpl>, Error> make_view(const std::share
 base::Result<VkBufferImageCopy, Error> buffer_image_region(const TextureImpl& texture, const ImageCopyTexture& where,
                                                            const ImageDataLayout& layout, const Extent3d& size,
                                                            std::uint64_t buffer_size, bool require_row_alignment);
+// Checks of one side of a copy between multisampled textures: a colour
+// texture's mip 0 and layer 0, the region inside it.
+base::Result<void, Error> multisampled_region(const TextureImpl& texture, const ImageCopyTexture& where,
+                                              const Extent3d& size);
 // Records a buffer-to-texture copy with its layout changes.
 void record_buffer_to_texture(VkCommandBuffer commands, VkBuffer buffer, const TextureImpl& texture,
                               const VkBufferImageCopy& region);

@@ -182,6 +182,66 @@ TEST_F(RenderTest, FourTimesMultisamplingResolves) {
   EXPECT_GT(partial, 32) << "pixels on the edge should be partly covered";
 }
 
+// Samples copied between two multisampled textures resolve to what the source
+// resolves to, edges included; the rest of the destination keeps its own.
+TEST_F(RenderTest, MultisampledCopiesKeepEverySample) {
+  auto multisampled = [&](TextureUsage usage) {
+    return OSTREL_GPU_OK(device().create_texture({"samples", {64, 64, 1}, 1, 4, TextureDimension::D2,
+                                                  TextureFormat::Rgba8Unorm, TextureUsage::RenderAttachment | usage,
+                                                  {}}));
+  };
+  Texture source = multisampled(TextureUsage::CopySrc);
+  Texture destination = multisampled(TextureUsage::CopyDst);
+  Texture resolved = target(64, 64);
+  TextureView source_view = OSTREL_GPU_OK(source.create_view());
+  TextureView destination_view = OSTREL_GPU_OK(destination.create_view());
+  TextureView resolved_view = OSTREL_GPU_OK(resolved.create_view());
+  RenderPipeline pipeline = solid_pipeline({1, 0, 0, 1}, TextureFormat::Rgba8Unorm, 4);
+  Buffer triangle = vertices({-1, -1, 1, -1, 1, 1});
+
+  CommandEncoder encoder = OSTREL_GPU_OK(device().create_command_encoder());
+  {
+    RenderPass pass = OSTREL_GPU_OK(encoder.begin_render_pass(
+        {"source", {RenderPassColorAttachment{source_view, {}, LoadOp::Clear, Color::black(), StoreOp::Store}}, {}}));
+    pass.set_pipeline(pipeline);
+    pass.set_vertex_buffer(0, triangle);
+    pass.draw(3);
+  }
+  OSTREL_GPU_OK(encoder.begin_render_pass(
+      {"destination",
+       {RenderPassColorAttachment{destination_view, {}, LoadOp::Clear, {0, 0, 1, 1}, StoreOp::Store}},
+       {}}));
+  // The left half, then an empty pass that only resolves.
+  OSTREL_GPU_OK(encoder.copy_texture_to_texture({source, 0, {0, 0, 0}}, {destination, 0, {0, 0, 0}}, {32, 64, 1}));
+  OSTREL_GPU_OK(encoder.begin_render_pass(
+      {"resolve",
+       {RenderPassColorAttachment{destination_view, resolved_view, LoadOp::Load, Color::black(), StoreOp::Store}},
+       {}}));
+  OSTREL_GPU_OK(queue().submit(OSTREL_GPU_OK(encoder.finish())));
+  std::vector<Rgba> pixels = read_rgba(resolved);
+  auto at = [&](int x, int y) { return pixels[y * 64 + x]; };
+  int partial = 0;
+  for (int i = 0; i < 32; ++i) {
+    const std::uint8_t red = at(i, 63 - i).r;
+    if (red > 0 && red < 255) ++partial;
+  }
+  EXPECT_GT(partial, 16) << "edge pixels keep their partly covered samples";
+  EXPECT_EQ(at(30, 60), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(at(4, 4), (Rgba{0, 0, 0, 255}));
+  EXPECT_EQ(at(60, 60), (Rgba{0, 0, 255, 255})) << "outside the copy";
+
+  // A region past either side, a copy onto itself and a change of count are refused.
+  CommandEncoder refused = OSTREL_GPU_OK(device().create_command_encoder());
+  EXPECT_FALSE(refused.copy_texture_to_texture({source, 0, {40, 0, 0}}, {destination, 0, {0, 0, 0}}, {32, 8, 1}));
+  EXPECT_FALSE(refused.copy_texture_to_texture({source, 0, {0, 0, 0}}, {destination, 0, {0, 60, 0}}, {8, 8, 1}));
+  EXPECT_FALSE(refused.copy_texture_to_texture({source, 0, {0, 0, 0}}, {destination, 0, {0, 0, 1}}, {8, 8, 1}));
+  Texture both = multisampled(TextureUsage::CopySrc | TextureUsage::CopyDst);
+  EXPECT_FALSE(refused.copy_texture_to_texture({both, 0, {0, 0, 0}}, {both, 0, {32, 0, 0}}, {8, 8, 1}));
+  Texture single = OSTREL_GPU_OK(device().create_texture(
+      {"single", {64, 64, 1}, 1, 1, TextureDimension::D2, TextureFormat::Rgba8Unorm, TextureUsage::CopyDst, {}}));
+  EXPECT_FALSE(refused.copy_texture_to_texture({source, 0, {0, 0, 0}}, {single, 0, {0, 0, 0}}, {8, 8, 1}));
+}
+
 TEST_F(RenderTest, DynamicUniformOffsetsSelectPerDrawData) {
   const char* source = R"(
 #version 450

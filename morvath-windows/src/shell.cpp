@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "morvath/app.hpp"
+#include "morvath/renderer/gpu_context/driver_preload.hpp"
 #include "morvath/timing.hpp"
 #include "morvath_windows/command_line.hpp"
 #include "morvath_windows/config_dialog.hpp"
@@ -109,6 +110,10 @@ int main(std::span<const std::string> arguments, const BuiltInContent& built_in)
   std::optional<std::string> first;
   if (!after_program.empty()) first = after_program[0];
   ModeChoice choice = choose_mode(first, path_exists);
+  // The faces' drivers load beside the window system's start; the settings
+  // dialog draws nothing with them.
+  std::optional<renderer::gpu_context::DriverPreload> drivers;
+  if (choice.mode != Mode::Settings) drivers.emplace();
   switch (choice.mode) {
     case Mode::FullScreen: result = run_screensaver(after_program, built_in); break;
     case Mode::Settings: result = run_settings_dialog(); break;

@@ -1,6 +1,8 @@
-// The built-in face on the software GPU for ten seconds of its clock: every
-// frame that redraws only what changed since the last one shows the picture a
-// whole redraw of the same frame shows.
+// The built-in face on the software GPU for ten seconds of its clock, across a
+// minute: every frame that redraws only what changed since the last one shows
+// the picture a whole redraw of the same frame shows. With several samples the
+// redrawn areas start from the kept samples of the face below the date and the
+// hands, drawn once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,8 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// 2024-03-15 10:08:42.600 UTC.
-constexpr std::chrono::milliseconds kStart{1710497322600};
+// 2024-03-15 10:08:55.600 UTC.
+constexpr std::chrono::milliseconds kStart{1710497335600};
 constexpr std::uint32_t kWidth = 640;
 constexpr std::uint32_t kHeight = 400;
 // As the golden pictures allow, per channel.
@@ -66,6 +68,7 @@ TEST_P(ClockPartialRedrawTest, EveryPartialFrameEqualsAWholeRedraw) {
   Face whole = start(false);
   ASSERT_TRUE(partial.player && whole.player);
   int compared = 0, partial_frames = 0;
+  std::size_t most_kept = 0;  // draws in the kept samples
   for (int frame = 0; frame < 500; ++frame) {
     clock_.advance(20ms);
     const int submits = partial.target->submits;
@@ -79,6 +82,7 @@ TEST_P(ClockPartialRedrawTest, EveryPartialFrameEqualsAWholeRedraw) {
     if (partial.target->submits == submits) continue;
     const auto& areas = partial.backend->last_redrawn_areas();
     if (areas && !areas->empty()) ++partial_frames;
+    most_kept = std::max(most_kept, partial.backend->kept_bottom_commands());
     const std::vector<std::uint8_t> a = partial.target->read_back();
     const std::vector<std::uint8_t> b = whole.target->read_back();
     ASSERT_EQ(a.size(), std::size_t{kWidth} * kHeight * 4);
@@ -95,6 +99,12 @@ TEST_P(ClockPartialRedrawTest, EveryPartialFrameEqualsAWholeRedraw) {
   // The second hand beats five times a second; a frame between beats is held back.
   EXPECT_GE(compared, 45);
   EXPECT_GE(partial_frames, 40) << "frames drawn in part, of " << compared;
+  if (GetParam() > 1) {
+    EXPECT_GT(partial.backend->kept_bottom_commands(), 0u) << "the case, the dial and its marks";
+    EXPECT_EQ(partial.backend->kept_bottom_builds(), 1u) << "the hour hand moving at the minute is above them";
+  } else {
+    EXPECT_EQ(most_kept, 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ClockPartialRedrawTest, ::testing::Values(1u, 4u),

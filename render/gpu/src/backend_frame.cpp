@@ -18,6 +18,12 @@ namespace {
 constexpr ::gpu::TextureUsage kKeptFrameUsage = ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::CopyDst |
                                                 ::gpu::TextureUsage::TextureBinding |
                                                 ::gpu::TextureUsage::RenderAttachment;
+constexpr ::gpu::TextureUsage kKeptBottomUsage = ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::RenderAttachment;
+
+// Partial frames in a row that must start with the same draws before their
+// samples are drawn, over the whole frame: a face whose bottom changes
+// often would pay that draw again and again.
+constexpr std::uint32_t kBottomSteadyFrames = 3;
 
 }  // namespace
 
@@ -57,6 +63,65 @@ void GpuRenderBackend::finish_frame() {
   offscreen_texture_pool_ = TexturePool{};
 }
 
+base::Result<std::size_t, ::gpu::Error> GpuRenderBackend::update_kept_bottom(swf::Color clear,
+                                                                             const CommandList& commands,
+                                                                             const FrameRecord& before,
+                                                                             const FrameRecord& after) {
+  const ::gpu::Extent3d size = surface_.size();
+  if (!descriptors_->resolves_by_draw || surface_.sample_count() < 2) {
+    forget_kept_bottom();
+    return 0;
+  }
+  const std::size_t same = common_plain_start(before, after);
+  if (!bottom_least_ || same < *bottom_least_) {
+    bottom_least_ = same;
+    bottom_steady_ = 0;
+  }
+  bottom_steady_ = std::min(bottom_steady_ + 1, kBottomSteadyFrames);
+  if (bottom_) {
+    const ::gpu::Texture& samples = bottom_->samples;
+    if (samples.width() != size.width || samples.height() != size.height ||
+        samples.sample_count() != surface_.sample_count() || samples.format() != surface_.format()) {
+      bottom_.reset();
+    }
+  }
+  DrawContext context = draw_context(texture_pool_);
+  if (bottom_) {
+    // The samples keep the draws this frame starts with, and none that has
+    // been seen to change.
+    const std::size_t kept = common_plain_start(bottom_->record, after, std::min(bottom_->commands, *bottom_least_));
+    std::optional<std::vector<::gpu::PixelRect>> areas;
+    if (kept > 0 && kept < bottom_->commands) {
+      areas = plain_draw_areas(bottom_->record, kept, bottom_->commands, size.width, size.height);
+    }
+    if (kept == 0 || (kept < bottom_->commands && !areas)) {
+      bottom_.reset();
+    } else if (kept < bottom_->commands) {
+      // Where the draws above `kept` were, the samples are drawn again from the
+      // ones below.
+      const CommandList start = command_list_start(commands, kept);
+      for (const ::gpu::PixelRect& r : *areas) {
+        OSTREL_TRY(surface_.draw_commands(SamplesWithColor{bottom_->samples, to_gpu(clear)}, context,
+                                          command_list_within(start, r), LayerParentNone{}, r));
+      }
+      bottom_->commands = kept;
+      base::log::debug(LOG_TARGET_BACKEND, "Kept samples cut down to the first {} draws in {} areas", kept,
+                       areas->size());
+    }
+  }
+  if (!bottom_ && *bottom_least_ > 0 && bottom_steady_ >= kBottomSteadyFrames) {
+    ::gpu::Texture samples = OSTREL_TRY(descriptors_->device.create_texture(
+        {"kept bottom samples", size, 1, surface_.sample_count(), ::gpu::TextureDimension::D2, surface_.format(),
+         kKeptBottomUsage, {}}));
+    OSTREL_TRY(surface_.draw_commands(SamplesWithColor{samples, to_gpu(clear)}, context,
+                                      command_list_start(commands, *bottom_least_), LayerParentNone{}));
+    bottom_ = KeptBottom{std::move(samples), after, *bottom_least_};
+    ++bottom_builds_;
+    base::log::debug(LOG_TARGET_BACKEND, "Kept samples drawn: the first {} draws", *bottom_least_);
+  }
+  return bottom_ ? bottom_->commands : 0;
+}
+
 base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Color clear, CommandList commands,
                                                                         std::optional<FrameRecord> record) {
   const ::gpu::Extent3d size = surface_.size();
@@ -71,6 +136,13 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
   if (partial_redraw_ && kept_record_ && record) {
     areas = damaged_areas(*kept_record_, *record, size.width, size.height);
   }
+  // The commands the redrawn areas take from the kept samples.
+  std::size_t from = 0;
+  if (!areas) {
+    forget_kept_bottom();
+  } else if (!areas->empty()) {
+    from = OSTREL_TRY(update_kept_bottom(clear, commands, *kept_record_, *record));
+  }
   // Until this frame is drawn whole, the kept image holds no known frame.
   kept_record_.reset();
   DrawContext context = draw_context(texture_pool_);
@@ -78,16 +150,21 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
     OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context, std::move(commands),
                                       LayerParentNone{}));
   } else {
-    for (std::size_t i = 0; i < areas->size(); ++i) {
-      OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context,
-                                        command_list_within(commands, (*areas)[i]), LayerParentNone{}, (*areas)[i]));
+    for (const ::gpu::PixelRect& r : *areas) {
+      if (from > 0) {
+        OSTREL_TRY(surface_.draw_commands(ExistingOverSamples{*kept_, bottom_->samples}, context,
+                                          command_list_within(commands, r, from), LayerParentNone{}, r));
+      } else {
+        OSTREL_TRY(surface_.draw_commands(ExistingWithColor{*kept_, to_gpu(clear)}, context,
+                                          command_list_within(commands, r), LayerParentNone{}, r));
+      }
     }
   }
   if (areas) {
     std::uint64_t pixels = 0;
     for (const ::gpu::PixelRect& r : *areas) pixels += std::uint64_t{r.width} * r.height;
-    base::log::debug(LOG_TARGET_BACKEND, "Redrawn: {} areas, {} of {} pixels", areas->size(), pixels,
-                     std::uint64_t{size.width} * size.height);
+    base::log::debug(LOG_TARGET_BACKEND, "Redrawn: {} areas, {} of {} pixels, {} draws from kept samples",
+                     areas->size(), pixels, std::uint64_t{size.width} * size.height, from);
   } else {
     base::log::debug(LOG_TARGET_BACKEND, "Redrawn: the whole frame");
   }

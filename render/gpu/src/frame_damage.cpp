@@ -161,12 +161,16 @@ void join_areas(std::vector<::gpu::PixelRect>& areas) {
 
 namespace {
 
-// A copy of the list with the top-level draws that `keep` refuses left out;
-// nested lists (alpha masks, blends) and mask markers are copied whole.
+// A copy of the top-level commands from `first` on, with the draws that `keep`
+// refuses left out; nested lists (alpha masks, blends) and mask markers are
+// copied whole.
 template <typename Keep>
-CommandList copy_commands_where(const CommandList& list, const Keep& keep) {
+CommandList copy_commands_where(const CommandList& list, const Keep& keep, std::size_t first = 0,
+                                std::size_t end = SIZE_MAX) {
   CommandList copy;
-  for (const Command& command : list.commands()) {
+  const auto& commands = list.commands();
+  for (std::size_t i = first; i < std::min(end, commands.size()); ++i) {
+    const Command& command = commands[i];
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
@@ -209,7 +213,11 @@ CommandList copy_command_list(const CommandList& list) {
   return copy_commands_where(list, [](const FrameRecord::Entry&) { return true; });
 }
 
-CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area) {
+CommandList command_list_start(const CommandList& list, std::size_t count) {
+  return copy_commands_where(list, [](const FrameRecord::Entry&) { return true; }, 0, count);
+}
+
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first) {
   const Box kept_box{static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.x + area.width),
                      static_cast<float>(area.y + area.height)};
   // A draw whose box, grown by the margin, misses the area leaves every pixel
@@ -221,7 +229,7 @@ CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect&
     const Box reach = grown(*box, kDamageMargin);
     return !(reach.x_max <= kept_box.x_min || reach.x_min >= kept_box.x_max || reach.y_max <= kept_box.y_min ||
              reach.y_min >= kept_box.y_max);
-  });
+  }, first);
 }
 
 std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
@@ -237,10 +245,13 @@ std::optional<Box> entry_bounds(const FrameRecord::Entry& entry) {
   return kEverywhere;
 }
 
-std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
-                                                           std::uint32_t width, std::uint32_t height) {
-  const std::optional<ChangedEntries> changed = changed_entries(before, after);
-  if (!changed) return std::nullopt;
+namespace {
+
+// The areas the entries at `before` and `after` draw in, joined, or none past
+// the share of the frame where a whole redraw costs less.
+std::optional<std::vector<::gpu::PixelRect>> areas_of(const FrameRecord& before, const std::vector<std::size_t>& at_before,
+                                                      const FrameRecord& after, const std::vector<std::size_t>& at_after,
+                                                      std::uint32_t width, std::uint32_t height) {
   std::vector<::gpu::PixelRect> areas;
   auto add_box = [&](const Box& box) {
     if (auto pixels = pixels_of(grown(box, kDamageMargin), width, height)) areas.push_back(*pixels);
@@ -258,13 +269,42 @@ std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& be
       for (const Box& band : bands_of(*outline)) add_box(band);
     }
   };
-  add(before.entries(), changed->before);
-  add(after.entries(), changed->after);
+  add(before.entries(), at_before);
+  add(after.entries(), at_after);
   join_areas(areas);
   double total = 0;
   for (const ::gpu::PixelRect& r : areas) total += area(r);
   if (total > kFullRedrawShare * static_cast<double>(width) * height) return std::nullopt;
   return areas;
+}
+
+}  // namespace
+
+std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
+                                                           std::uint32_t width, std::uint32_t height) {
+  const std::optional<ChangedEntries> changed = changed_entries(before, after);
+  if (!changed) return std::nullopt;
+  return areas_of(before, changed->before, after, changed->after, width, height);
+}
+
+std::size_t common_plain_start(const FrameRecord& a, const FrameRecord& b, std::size_t limit) {
+  const auto& x = a.entries();
+  const auto& y = b.entries();
+  if (x.empty() || y.empty() || !(x[0] == y[0])) return 0;
+  std::size_t count = 0;
+  while (count < limit && count + 1 < x.size() && count + 1 < y.size() && is_draw_entry(x[count + 1].kind) &&
+         x[count + 1] == y[count + 1]) {
+    ++count;
+  }
+  return count;
+}
+
+std::optional<std::vector<::gpu::PixelRect>> plain_draw_areas(const FrameRecord& record, std::size_t first,
+                                                              std::size_t end, std::uint32_t width,
+                                                              std::uint32_t height) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = first; i < end && i + 1 < record.entries().size(); ++i) at.push_back(i + 1);
+  return areas_of(record, at, record, {}, width, height);
 }
 
 }  // namespace render::gpu

@@ -20,10 +20,26 @@ constexpr ::gpu::TextureUsage kSingleSampleUsage = ::gpu::TextureUsage::CopySrc 
 ::gpu::Color clear_color_of(const RenderTargetMode& mode) {
   if (const auto* fresh = std::get_if<FreshWithColor>(&mode)) return fresh->clear;
   if (const auto* existing = std::get_if<ExistingWithColor>(&mode)) return existing->clear;
+  if (const auto* samples = std::get_if<SamplesWithColor>(&mode)) return samples->clear;
   return ::gpu::Color::transparent();
 }
 
-bool starts_from_texture(const RenderTargetMode& mode) { return std::holds_alternative<FreshWithTexture>(mode); }
+bool starts_from_texture(const RenderTargetMode& mode) {
+  return std::holds_alternative<FreshWithTexture>(mode) || std::holds_alternative<ExistingOverSamples>(mode);
+}
+
+// Samples to draw into or start from: multisampled as the target, of its size.
+base::Result<void, ::gpu::Error> check_samples(const ::gpu::Texture& samples, ::gpu::Extent3d size,
+                                               ::gpu::TextureFormat format, std::uint32_t sample_count) {
+  if (sample_count > 1 && samples.sample_count() == sample_count && samples.width() == size.width &&
+      samples.height() == size.height && ::gpu::remove_srgb(samples.format()) == ::gpu::remove_srgb(format)) {
+    return {};
+  }
+  return std::unexpected(::gpu::Error(::gpu::ErrorKind::Validation,
+                                      fmt::format("samples of {}x{} at {} do not fit a target of {}x{} at {}",
+                                                  samples.width(), samples.height(), samples.sample_count(),
+                                                  size.width, size.height, sample_count)));
+}
 
 base::Result<TextureSlot, ::gpu::Error> owned_slot(const ::gpu::Texture& texture) {
   return TextureSlot(TextureSlot::Owned{texture, OSTREL_TRY(texture.create_view())});
@@ -67,19 +83,31 @@ CommandTarget::CommandTarget(Descriptors& descriptors, TexturePool& pool,
 base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& descriptors, TexturePool& pool,
                                                                 ::gpu::Extent3d size, ::gpu::TextureFormat format,
                                                                 std::uint32_t sample_count, RenderTargetMode mode,
-                                                                ::gpu::CommandEncoder& encoder) {
+                                                                ::gpu::CommandEncoder& encoder,
+                                                                std::optional<::gpu::PixelRect> area) {
   std::shared_ptr<const ViewportGlobals> globals = OSTREL_TRY(pool.globals(descriptors, size.width, size.height));
   const bool multisampled = sample_count > 1;
-  // A frame resolved by a draw is read by the resolve shader.
-  const ::gpu::TextureUsage multisampled_usage =
-      descriptors.resolves_by_draw ? ::gpu::TextureUsage::RenderAttachment | ::gpu::TextureUsage::TextureBinding
-                                   : ::gpu::TextureUsage::RenderAttachment;
+  // A frame resolved by a draw is read by the resolve shader; there (a
+  // software driver) it may start from a copy of kept samples.
+  ::gpu::TextureUsage multisampled_usage = ::gpu::TextureUsage::RenderAttachment;
+  if (descriptors.resolves_by_draw) {
+    multisampled_usage = multisampled_usage | ::gpu::TextureUsage::TextureBinding | ::gpu::TextureUsage::CopyDst;
+  } else if (std::holds_alternative<ExistingOverSamples>(mode)) {
+    multisampled_usage = multisampled_usage | ::gpu::TextureUsage::CopyDst;
+  }
   auto pooled = [&](::gpu::TextureUsage usage, std::uint32_t samples) -> base::Result<TextureSlot, ::gpu::Error> {
     return TextureSlot(OSTREL_TRY(pool.texture(descriptors, size, usage, format, samples)));
   };
   std::optional<TextureSlot> frame;
   std::optional<TextureSlot> resolve;
-  if (const auto* existing = std::get_if<ExistingWithColor>(&mode)) {
+  if (const auto* over = std::get_if<ExistingOverSamples>(&mode)) {
+    OSTREL_TRY(check_samples(over->samples, size, format, sample_count));
+    frame = OSTREL_TRY(pooled(multisampled_usage, sample_count));
+    resolve = OSTREL_TRY(owned_slot(over->texture));
+  } else if (const auto* samples = std::get_if<SamplesWithColor>(&mode)) {
+    OSTREL_TRY(check_samples(samples->samples, size, format, sample_count));
+    frame = OSTREL_TRY(owned_slot(samples->samples));
+  } else if (const auto* existing = std::get_if<ExistingWithColor>(&mode)) {
     if (multisampled) {
       frame = OSTREL_TRY(pooled(multisampled_usage, sample_count));
       resolve = OSTREL_TRY(owned_slot(existing->texture));
@@ -94,6 +122,15 @@ base::Result<CommandTarget, ::gpu::Error> CommandTarget::create(Descriptors& des
   }
   CommandTarget target(descriptors, pool, std::move(globals), std::move(*frame), std::move(resolve), size, format,
                        sample_count, mode);
+  target.area_ = area;
+  if (const auto* over = std::get_if<ExistingOverSamples>(&target.mode_)) {
+    const ::gpu::PixelRect r = area.value_or(::gpu::PixelRect{0, 0, size.width, size.height});
+    OSTREL_TRY(encoder.copy_texture_to_texture(utils::copy_at(over->samples, r.x, r.y),
+                                               utils::copy_at(target.frame_.texture(), r.x, r.y),
+                                               {r.width, r.height, 1}));
+    // The copied samples reach the texture even when no pass draws over them.
+    target.unresolved_ = descriptors.resolves_by_draw;
+  }
   if (const auto* start = std::get_if<FreshWithTexture>(&target.mode_)) {
     const ::gpu::Extent3d whole{size.width, size.height, 1};
     if (multisampled) {
@@ -138,7 +175,9 @@ base::Result<::gpu::RenderPassDepthStencilAttachment, ::gpu::Error> CommandTarge
 }
 
 base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEncoder& encoder) {
-  if (color_pending_ && !starts_from_texture(mode_)) {
+  // Samples copied in are resolved by an empty pass where passes resolve.
+  const bool resolves_copy = std::holds_alternative<ExistingOverSamples>(mode_) && !descriptors_->resolves_by_draw;
+  if (color_pending_ && (!starts_from_texture(mode_) || resolves_copy)) {
     ::gpu::RenderPass pass = OSTREL_TRY(
         encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt, area_}));
     pass.end();
@@ -284,8 +323,7 @@ base::Result<CommandTarget, ::gpu::Error> Surface::draw_commands(RenderTargetMod
                                                                  CommandList commands, LayerParent layer_parent,
                                                                  std::optional<::gpu::PixelRect> area) const {
   CommandTarget target = OSTREL_TRY(CommandTarget::create(context.descriptors, context.texture_pool, size_, format_,
-                                                          sample_count_, std::move(mode), context.encoder));
-  target.set_area(area);
+                                                          sample_count_, std::move(mode), context.encoder, area));
   const LayerParent nested_parent = std::holds_alternative<LayerParentOwn>(layer_parent)
                                         ? LayerParent(LayerParentEnclosing{&target})
                                         : layer_parent;

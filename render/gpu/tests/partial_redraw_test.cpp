@@ -160,6 +160,54 @@ TEST_F(PartialRedrawTest, AChangedMaskerRedrawsItsPlacesAndKeepsThePicture) {
   EXPECT_FALSE(backend_->last_redrawn_areas()->empty());
 }
 
+// A floor and a bar that stay, a square that moves over their edges (placed
+// between pixels, so the edges' samples differ within a pixel): once three
+// partial frames have started with the same two draws, the areas start from
+// their kept samples and draw only the square; when the bar moves the samples
+// keep only the floor, and when the floor moves they are let go. Every frame
+// is the picture of a whole redraw, byte for byte.
+TEST_F(PartialRedrawTest, AreasStartFromTheKeptSamplesOfTheDrawsBelowTheChange) {
+  if (!backend_->descriptors()->resolves_by_draw) GTEST_SKIP() << "samples are kept on software drivers only";
+  const ShapeHandle floor = solid_rect(0, 0, 30, 14, swf::Color{200, 180, 0, 255});
+  auto layers = [&](double floor_x, double bar_y, double square_x) {
+    frame(kBackground, [&](CommandList& list) {
+      list.render_shape(floor, translated(floor_x, 10.5));
+      list.render_shape(bar_, translated(20.25, bar_y));
+      list.render_shape(square_, translated(square_x, 20.5));
+    });
+  };
+  struct Step {
+    double floor_x, bar_y, square_x;
+    std::size_t kept;     // draws the samples hold after the frame
+    std::uint32_t builds;  // whole-frame draws of the samples so far
+  };
+  const Step steps[] = {
+      {1.5, 21.5, 2.25, 0, 0},   // drawn whole
+      {1.5, 21.5, 5.25, 0, 0},   // partial frames, the start not yet steady
+      {1.5, 21.5, 8.25, 0, 0},   //
+      {1.5, 21.5, 11.75, 2, 1},  // the third: the samples of floor and bar
+      {1.5, 21.5, 17.75, 2, 1},  // the square over the bar's edge
+      {1.5, 21.5, 24.5, 2, 1},   //
+      {1.5, 22.25, 30.5, 1, 1},  // the bar moves: cut down to the floor
+      {1.5, 22.25, 36.5, 1, 1},  // the samples keep only what never changed
+      {2.0, 22.25, 42.5, 0, 1},  // the floor moves: nothing is kept
+      {2.0, 22.25, 48.5, 0, 1},  // and nothing is drawn again
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const Step& step = steps[i];
+    layers(step.floor_x, step.bar_y, step.square_x);
+    EXPECT_EQ(backend_->last_redrawn_areas().has_value(), i > 0);
+    EXPECT_EQ(backend_->kept_bottom_commands(), step.kept);
+    EXPECT_EQ(backend_->kept_bottom_builds(), step.builds);
+  }
+  // A whole redraw lets the samples go; partial frames draw them again.
+  clock_like_frame(2, swf::Color{40, 40, 40, 255});
+  for (double x : {4.0, 6.0, 8.0}) clock_like_frame(x, swf::Color{40, 40, 40, 255});
+  EXPECT_EQ(backend_->kept_bottom_commands(), 1u) << "the bar below the square";
+  EXPECT_EQ(backend_->kept_bottom_builds(), 2u);
+}
+
 TEST_F(PartialRedrawTest, AnUpdatedBitmapRedrawsEverything) {
   const BitmapHandle bitmap = rgba_bitmap(2, 2, std::vector<std::uint8_t>(16, 255));
   auto with_bitmap = [&] {

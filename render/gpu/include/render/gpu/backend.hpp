@@ -84,6 +84,10 @@ public:
   // last frame redrew (none after a whole redraw).
   bool has_kept_frame() const { return kept_record_.has_value(); }
   const std::optional<std::vector<::gpu::PixelRect>>& last_redrawn_areas() const { return last_redrawn_areas_; }
+  // How many top-level draws at the start of the list the kept samples hold
+  // (0 without them), and how many times they were drawn over the whole frame.
+  std::size_t kept_bottom_commands() const { return bottom_ ? bottom_->commands : 0; }
+  std::uint32_t kept_bottom_builds() const { return bottom_builds_; }
   // The samples per pixel of the window's frames at high quality (the
   // default); the other qualities keep theirs.
   void set_high_quality_samples(std::uint32_t samples);
@@ -124,7 +128,17 @@ private:
   void forget_kept_frame() {
     kept_record_.reset();
     target_holds_kept_ = false;
+    forget_kept_bottom();
   }
+  void forget_kept_bottom() {
+    bottom_.reset();
+    bottom_least_.reset();
+    bottom_steady_ = 0;
+  }
+  // The kept samples brought to this frame (drawn, cut down to its start, or
+  // let go); the number of top-level commands they hold, 0 without them.
+  base::Result<std::size_t, ::gpu::Error> update_kept_bottom(swf::Color clear, const CommandList& commands,
+                                                             const FrameRecord& before, const FrameRecord& after);
   // Draws the frame into the kept image, only the areas that changed since the
   // last one when the difference bounds them.
   base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,
@@ -158,6 +172,22 @@ private:
   // (it keeps its image, and the last frame reached it).
   bool target_holds_kept_ = false;
   bool partial_redraw_ = true;
+  // Where the device resolves by a draw (a software driver, where every sample
+  // of every pixel is the processor's time): the samples of the bottom of the
+  // list, its first top-level plain draws that stay the same from frame to
+  // frame, drawn once over the whole frame. A redrawn area starts from a copy
+  // of them and draws only the commands above.
+  struct KeptBottom {
+    ::gpu::Texture samples;
+    FrameRecord record;  // of the frame they were drawn from; its first `commands` draws count
+    std::size_t commands = 0;
+  };
+  std::optional<KeptBottom> bottom_;
+  // The fewest plain draws two frames in a row started with since the kept
+  // frame was drawn whole, and for how many partial frames that has held.
+  std::optional<std::size_t> bottom_least_;
+  std::uint32_t bottom_steady_ = 0;
+  std::uint32_t bottom_builds_ = 0;
   std::optional<std::uint32_t> high_quality_samples_;
 };
 

@@ -35,9 +35,13 @@ inline constexpr double kFullRedrawShare = 0.6;
 // definition, so the replay records every command again.
 CommandList copy_command_list(const CommandList& list);
 
-// The commands of `list` that can change a pixel of `area` (a scissor): the
-// top-level draws whose box misses it are left out, everything else is copied.
-CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area);
+// The first `count` top-level commands of `list`, copied.
+CommandList command_list_start(const CommandList& list, std::size_t count);
+
+// The commands of `list` from its top-level command `first` on that can change
+// a pixel of `area` (a scissor): the top-level draws whose box misses it are
+// left out, everything else is copied.
+CommandList command_list_within(const CommandList& list, const ::gpu::PixelRect& area, std::size_t first = 0);
 
 // The device-pixel box of what an entry draws; none for an entry that draws
 // nothing. The box of a marker or an unknown kind is unbounded.
@@ -48,5 +52,18 @@ std::optional<Box> entry_bounds(const FrameRecord::Entry& entry);
 // empty list: nothing changed.
 std::optional<std::vector<::gpu::PixelRect>> damaged_areas(const FrameRecord& before, const FrameRecord& after,
                                                            std::uint32_t width, std::uint32_t height);
+
+// How many top-level commands, at most `limit`, both records start with over
+// the same background that are the same plain draws (shapes, bitmaps,
+// rectangles, lines: no marker, nested list or blend). A plain draw is one
+// entry, so these are the entries after the background.
+std::size_t common_plain_start(const FrameRecord& a, const FrameRecord& b, std::size_t limit = SIZE_MAX);
+
+// Where the plain draws `first` to `end` (top-level commands of a list that
+// starts with plain draws) draw, joined as damaged areas are; none when that
+// is most of the frame.
+std::optional<std::vector<::gpu::PixelRect>> plain_draw_areas(const FrameRecord& record, std::size_t first,
+                                                              std::size_t end, std::uint32_t width,
+                                                              std::uint32_t height);
 
 }  // namespace render::gpu

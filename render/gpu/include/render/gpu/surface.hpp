@@ -34,14 +34,31 @@ struct ExistingWithColor {
   ::gpu::Texture texture;
   ::gpu::Color clear;
 };
-using RenderTargetMode = std::variant<FreshWithColor, FreshWithTexture, ExistingWithColor>;
+// An existing texture whose frame buffer starts as a copy of `samples`, a
+// multisampled texture of the target's size and sample count (needs a
+// multisampled surface).
+struct ExistingOverSamples {
+  ::gpu::Texture texture;
+  ::gpu::Texture samples;
+};
+// A multisampled texture of the target's size and sample count drawn into as
+// the frame buffer itself, cleared to a colour and never resolved: samples for
+// other targets to start from. Only plain draws (no blends or masks).
+struct SamplesWithColor {
+  ::gpu::Texture samples;
+  ::gpu::Color clear;
+};
+using RenderTargetMode =
+    std::variant<FreshWithColor, FreshWithTexture, ExistingWithColor, ExistingOverSamples, SamplesWithColor>;
 
 class CommandTarget {
 public:
+  // With an area, every pass of the target touches only its pixels.
   static base::Result<CommandTarget, ::gpu::Error> create(Descriptors& descriptors, TexturePool& pool,
                                                           ::gpu::Extent3d size, ::gpu::TextureFormat format,
                                                           std::uint32_t sample_count, RenderTargetMode mode,
-                                                          ::gpu::CommandEncoder& encoder);
+                                                          ::gpu::CommandEncoder& encoder,
+                                                          std::optional<::gpu::PixelRect> area = std::nullopt);
 
   // Clears the frame buffer in an empty pass when no pass has touched it yet
   // (not for a target started from a texture), then brings the resolve buffer
@@ -57,7 +74,6 @@ public:
   const ::gpu::BindGroup& whole_frame_transforms() const { return globals_->whole_target_bind_group; }
   // The pixels every pass of this target touches; all of them when absent.
   const std::optional<::gpu::PixelRect>& area() const { return area_; }
-  void set_area(std::optional<::gpu::PixelRect> area) { area_ = area; }
 
   // The resolve buffer when multisampled, else the frame buffer; the other
   // textures go back to the pool.
