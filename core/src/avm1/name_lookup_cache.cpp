@@ -44,11 +44,13 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
   return true;
 }
 
-std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
-                                                   bool& refused) const {
+bool NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused,
+                           CallableValue& out) const {
   Holder found;
-  if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return std::nullopt;
-  return CallableValue{found.value, *found.holder};
+  if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return false;
+  out.value = found.value;
+  out.holder.emplace(*found.holder);
+  return true;
 }
 
 std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope,

@@ -39,8 +39,9 @@ public:
   // answers for them. `refused` is set when the entry says the chain cannot
   // be answered for: remembering it again would be wasted (a chain through a
   // clip's object, whose children answer by name), while the entry stays.
-  std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
-                                    bool& refused) const;
+  // The answer is written into `out` field by field, where the caller reads
+  // it (built apart and copied, it would be read back over its parts' stores).
+  bool find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, CallableValue& out) const;
   // The object a store of `name` from `scope` goes to, when an entry answers
   // for the chain and the store's walk would stop at its holder: every link
   // passed is a plain one (not a target link) and the holder is no clip's.
