@@ -101,8 +101,9 @@ private:
 [[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
                                                      gc::Gc<Scope> scope, std::span<Value> registers,
                                                      bool locals_made = false) {
+  // (`this` by words: the set-up has just stored it in parts.)
   Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base,
-                        frame.frame_this, frame.callee, registers);
+                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
   if (!locals_made) activation.defer_local_scope();
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
