@@ -53,19 +53,18 @@ bool NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmStrin
   return true;
 }
 
-std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope,
-                                                      AvmString name) const {
+const Object* NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const {
   bool refused = false;
   Holder found;
-  if (!holder_of(activation, scope, name, refused, false, found)) return std::nullopt;
+  if (!holder_of(activation, scope, name, refused, false, found)) return nullptr;
   // A clip's object is left to the walk, which passes removed clips by its
   // own rule; so is a chain with a target link before the holder, where a
   // store stops.
-  if (found.shown) return std::nullopt;
+  if (found.shown) return nullptr;
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < found.passed; ++i, at = *at->parent)
-    if (at->scope_class == ScopeClass::Target) return std::nullopt;
-  return *found.holder;
+    if (at->scope_class == ScopeClass::Target) return nullptr;
+  return found.holder;
 }
 
 bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {

@@ -45,7 +45,9 @@ public:
   // The object a store of `name` from `scope` goes to, when an entry answers
   // for the chain and the store's walk would stop at its holder: every link
   // passed is a plain one (not a target link) and the holder is no clip's.
-  std::optional<Object> find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
+  // (A pointer to the holder in its scope link, null for none: an optional
+  // made here would be read back over its parts' stores.)
+  const Object* find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
   // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
