@@ -95,8 +95,8 @@ Result<std::optional<MethodOperands>> method_operands(Activation& activation, Po
 // here, without the general call's layers.
 [[gnu::always_inline]] inline Result<Value> call_as_function(Activation& activation, Object function, AvmString name,
                                                              Value this_value, std::span<const Value> args) {
-  if (const auto data = as_function(function)) [[likely]]
-    return (*data)->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
+  if (const FunctionData* data = function_data_of(function)) [[likely]]
+    return data->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
   return function.call(activation, name, this_value, args);
 }
 

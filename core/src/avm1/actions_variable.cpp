@@ -41,7 +41,12 @@ void warn_underflow_once(Activation& activation, std::uint64_t wanted, std::uint
 template <>
 Result<FrameControl> handle<ActionKind::GetVariable>(Activation& activation, const Action&, CodeCursor&) {
   const AvmString path = OSTREL_TRY(name_of(activation, activation.pop()));
-  Value value = OSTREL_TRY(activation.get_variable(path)).value;
+  // Only the value is read, in place: the whole read moved out would be
+  // loaded back over the stores that just made it.
+  const Result<CallableValue> read = activation.get_variable(path);
+  if (!read) [[unlikely]]
+    return std::unexpected(read.error());
+  Value value = read->value;
   // SWF 4 scripts cannot hold clips in variables.
   if (activation.swf_version() <= 4) {
     const auto object = value.as_object();

@@ -139,7 +139,9 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         if (decoded == nullptr) reader.seek(current.next);                                                   \
         OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Branched: decoded = nullptr; OSTREL_AVM1_NEXT();                             \
-      case actions::fast::Step::Returned: return FrameControl::return_explicit(pop());                      \
+      case actions::fast::Step::Returned:                                                                    \
+        /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
+        return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, pop());               \
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \

@@ -28,24 +28,22 @@ AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
                                                            decode_swf_string(bytes.bytes(), activation.swf_version()));
 }
 
-// The identifier of the new frame into `id`, or the limit the call would
+// The counts of the new frame into `call`, or the limit the call would
 // pass.
 Result<void> callee_identifier(const Activation& caller, ExecutionReason reason, std::uint32_t property_id,
-                               ActivationIdentifier& id) {
+                               ActivationIdentifier::Call& call) {
   const ActivationIdentifier& parent = caller.id();
   const std::uint16_t limit = caller.avm1().max_recursion_depth();
-  // parent.child("[Anonymous]") with the call's reason, field by field.
-  id.reason = reason;
-  id.property_id = property_id;
-  id.name = "[Anonymous]";
-  id.parent = &parent;
-  id.depth = static_cast<std::uint16_t>(parent.depth + 1);
-  id.function_count = parent.function_count;
-  id.special_count = parent.special_count;
+  // parent.child("[Anonymous]") with the call's reason.
+  call.parent = &parent;
+  call.reason = reason;
+  call.property_id = property_id;
+  call.function_count = parent.function_count;
+  call.special_count = parent.special_count;
   if (reason == ExecutionReason::Special) {
     if (parent.special_count == kSpecialRecursionLimit) return std::unexpected(Error::special_recursion_limit());
     if (parent.function_count >= limit) return std::unexpected(Error::function_recursion_limit(limit));
-    id.special_count = static_cast<std::uint8_t>(parent.special_count + 1);
+    call.special_count = static_cast<std::uint8_t>(parent.special_count + 1);
     return {};
   }
   if (reason == ExecutionReason::Accessor) {
@@ -58,14 +56,14 @@ Result<void> callee_identifier(const Activation& caller, ExecutionReason reason,
     }
   }
   if (parent.function_count + 1 >= limit) return std::unexpected(Error::function_recursion_limit(limit));
-  id.function_count = static_cast<std::uint16_t>(parent.function_count + 1);
+  call.function_count = static_cast<std::uint16_t>(parent.function_count + 1);
   return {};
 }
 
 // What every call's frame is made of, found before its registers are.
 struct FrameSetUp {
   Context& cx;
-  ActivationIdentifier id;
+  ActivationIdentifier::Call call;
   std::uint8_t version;
   gc::Gc<Scope> parent_scope;
   DisplayHandle base;
@@ -103,11 +101,16 @@ private:
 [[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
                                                      gc::Gc<Scope> scope, std::span<Value> registers,
                                                      bool locals_made = false) {
-  Activation activation(frame.cx, frame.id, frame.version, scope, function.constant_pool, frame.base,
-                        frame.frame_this, frame.callee, registers);
+  // (`this` by words: the set-up has just stored it in parts.)
+  Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base,
+                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
   if (!locals_made) activation.defer_local_scope();
-  const FrameControl control = OSTREL_TRY(activation.run_actions(function.body, function.decoded_body));
-  if (control.kind == FrameControl::Kind::ReturnExplicit) return control.value;
+  // The control is read in place, and its value by words: the run loop
+  // has just stored both in parts.
+  Result<FrameControl> control = activation.run_actions(function.body, function.decoded_body);
+  if (!control) [[unlikely]]
+    return std::unexpected(std::move(control).error());
+  if (control->kind == FrameControl::Kind::ReturnExplicit) return Value::copied_by_words(control->value);
   return Value();
 }
 
@@ -243,8 +246,11 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
                                      ScopeClass::Target);
   }
   const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
-  FrameSetUp frame{cx, {}, version, parent_scope, base, this_flagged ? caller.this_value() : this_value, callee};
-  OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.id));
+  // (The counts are all set by callee_identifier: a value-initialised
+  // set-up would be cleared with a block store first.)
+  FrameSetUp frame{cx, ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0}, version, parent_scope, base,
+                   this_flagged ? caller.this_value() : this_value, callee};
+  OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.call));
   if (function.registers_only) [[likely]]
     return run_with_registers_only(function, frame, this_value, args);
   return run_with_preloads(function, caller, frame, this_value, depth, args);

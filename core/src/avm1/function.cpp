@@ -8,6 +8,19 @@
 
 namespace kestrune::avm1 {
 
+const FunctionData* function_data_of(Object object) {
+  // Mostly a function object itself, which one borrow answers; a super
+  // object is followed to the object it stands for.
+  {
+    const auto data = object.cell().borrow();
+    if (const auto* f = data->native.get<native::Function>()) return f->function.get();
+    if (!data->native.is(NativeKind::Super)) return nullptr;
+  }
+  const auto data = object.followed().cell().borrow();
+  const auto* f = data->native.get<native::Function>();
+  return f != nullptr ? f->function.get() : nullptr;
+}
+
 std::optional<gc::Gc<FunctionData>> as_function(Object object) {
   return object.followed().cell().borrow()->native.function();
 }

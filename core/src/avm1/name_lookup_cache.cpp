@@ -44,26 +44,27 @@ std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
   return true;
 }
 
-std::optional<CallableValue> NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
-                                                   bool& refused) const {
+bool NameLookupCache::find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused,
+                           CallableValue& out) const {
   Holder found;
-  if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return std::nullopt;
-  return CallableValue{found.value, *found.holder};
+  if (!holder_of(activation, scope, name, refused, true, found) || found.removed) return false;
+  out.value = found.value;
+  out.holder.emplace(*found.holder);
+  return true;
 }
 
-std::optional<Object> NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope,
-                                                      AvmString name) const {
+const Object* NameLookupCache::find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const {
   bool refused = false;
   Holder found;
-  if (!holder_of(activation, scope, name, refused, false, found)) return std::nullopt;
+  if (!holder_of(activation, scope, name, refused, false, found)) return nullptr;
   // A clip's object is left to the walk, which passes removed clips by its
   // own rule; so is a chain with a target link before the holder, where a
   // store stops.
-  if (found.shown) return std::nullopt;
+  if (found.shown) return nullptr;
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < found.passed; ++i, at = *at->parent)
-    if (at->scope_class == ScopeClass::Target) return std::nullopt;
-  return *found.holder;
+    if (at->scope_class == ScopeClass::Target) return nullptr;
+  return found.holder;
 }
 
 bool NameLookupCache::Entry::answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const {

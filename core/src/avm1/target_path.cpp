@@ -177,9 +177,17 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
   // Only plain names other than "this" are remembered (below), and what
   // decides those depends on nothing but the name, the chain and the
   // version, which key the entry: a remembered entry is the whole read.
-  NameLookupCache& cache = context_.avm1.name_lookup_cache();
+  // The one result is written in place (a single returned variable): a
+  // remembered answer copied in whole would stall on its read-back.
   bool refused = false;
-  if (auto remembered = cache.find(*this, scope_, path, refused)) return *remembered;
+  Result<CallableValue> read(std::in_place);
+  if (!context_.avm1.name_lookup_cache().find(*this, scope_, path, refused, *read)) [[unlikely]]
+    read = walk_variable(path, refused);
+  return read;
+}
+
+Result<CallableValue> Activation::walk_variable(AvmString path, bool refused) {
+  NameLookupCache& cache = context_.avm1.name_lookup_cache();
   const wstr::WStr w = path.as_wstr();
   if (!is_plain_name(w)) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
@@ -219,8 +227,10 @@ Result<void> Activation::set_variable(AvmString path, Value value) {
   // A plain name whose read from this chain is remembered is stored where
   // the read finds it (the walk below would stop there).
   if (is_plain_name(w))
-    if (const auto holder = context_.avm1.name_lookup_cache().find_for_store(*this, scope_, path))
-      return holder->set(*this, path, value);
+    if (const Object* holder = context_.avm1.name_lookup_cache().find_for_store(*this, scope_, path)) {
+      const Object target = *holder;
+      return target.set(*this, path, value);
+    }
   if (const auto separator = last_separator(w, swf_version_, true)) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
     const AvmString target = AvmString::new_wstr(mc(), w.slice_to(*separator));

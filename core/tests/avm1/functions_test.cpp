@@ -247,6 +247,45 @@ TEST(Calls, ArgumentCountsAroundTheInlineRoomReachTheBody) {
   });
 }
 
+TEST(Calls, SuperCallsReachTheBaseConstructorAndMethods) {
+  // B(v) sets this.b = v, B.prototype.m gives this.b * 2; D extends B, its
+  // constructor runs super(v + 1) and D.prototype.m2 gives super.m() + 1.
+  // Both calls go through the super object: the empty-named call runs the
+  // base constructor on `this`, the named one the base's method.
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    Code set_b;
+    set_b.push_str("this").op(Op::GetVariable).push_str("b").push_str("v").op(Op::GetVariable).op(Op::SetMember);
+    const Object base = function_of(h, cx, 7, Code().define_function("", {"v"}, set_b));
+    Code super_call;
+    super_call.push_str("v").op(Op::GetVariable).push_int(1).op(Op::Add2).push_int(1);
+    super_call.push_str("super").op(Op::GetVariable).push_undefined().op(Op::CallMethod).op(Op::Pop);
+    const Object derived = function_of(h, cx, 7, Code().define_function("", {"v"}, super_call));
+    cx.avm1.push(Value(derived));
+    cx.avm1.push(Value(base));
+    run_frame(cx, h, Code().op(Op::Extends), 7);
+    Code twice_b;
+    twice_b.push_str("this").op(Op::GetVariable).push_str("b").op(Op::GetMember).push_int(2).op(Op::Multiply);
+    const Object m = function_of(h, cx, 7, Code().define_function("", {}, twice_b.op(Op::Return)));
+    base.get(act, str(cx, "prototype"))->as_object_unchecked().define_value(cx.mc, str(cx, "m"), Value(m),
+                                                                              Attribute::None);
+    Code super_method;
+    super_method.push_int(0).push_str("super").op(Op::GetVariable).push_str("m").op(Op::CallMethod);
+    super_method.push_int(1).op(Op::Add2).op(Op::Return);
+    const Object m2 = function_of(h, cx, 7, Code().define_function("", {}, super_method));
+    derived.get(act, str(cx, "prototype"))->as_object_unchecked().define_value(cx.mc, str(cx, "m2"), Value(m2),
+                                                                                 Attribute::None);
+    const Object instance = *derived.construct(act, std::vector<Value>{Value(10)}).value().as_object();
+    EXPECT_EQ(instance.get(act, str(cx, "b"))->as_number_unchecked(), 11);
+    cx.avm1.push(Value(0));
+    cx.avm1.push(Value(instance));
+    cx.avm1.push(Value(str(cx, "m2")));
+    run_frame(cx, h, Code().op(Op::CallMethod), 7);
+    EXPECT_EQ(cx.avm1.pop().as_number_unchecked(), 23);
+  });
+}
+
 TEST(Calls, CallMethodOnUndefinedPopsEverythingAndPushesUndefined) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

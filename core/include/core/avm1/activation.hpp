@@ -100,6 +100,25 @@ struct ActivationIdentifier {
   std::uint16_t function_count = 0;
   std::uint8_t special_count = 0;
 
+  // A call's frame below `parent`, with the counts its limits allow.
+  struct Call {
+    const ActivationIdentifier* parent;
+    ExecutionReason reason;
+    std::uint32_t property_id;
+    std::uint16_t function_count;
+    std::uint8_t special_count;
+  };
+
+  ActivationIdentifier() = default;
+  explicit ActivationIdentifier(const Call& call)
+      : reason(call.reason),
+        property_id(call.property_id),
+        name("[Anonymous]"),
+        parent(call.parent),
+        depth(static_cast<std::uint16_t>(call.parent->depth + 1)),
+        function_count(call.function_count),
+        special_count(call.special_count) {}
+
   static ActivationIdentifier root(std::string_view name) {
     ActivationIdentifier id;
     id.name = name;
@@ -140,6 +159,22 @@ public:
              std::optional<Object> callee = std::nullopt, std::span<Value> local_registers = {})
       : context_(context),
         id_(id),
+        swf_version_(swf_version),
+        scope_(scope),
+        constant_pool_(constant_pool),
+        base_clip_(base_clip),
+        target_clip_(base_clip),
+        this_(this_value),
+        callee_(callee),
+        local_registers_(local_registers) {}
+  // A call's frame: its identifier and callee are made in place, since
+  // copying them whole would read back, with wide loads, fields just stored
+  // one by one, which stalls each call.
+  Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
+             ConstantPool constant_pool, DisplayHandle base_clip, Value this_value, Object callee,
+             std::span<Value> local_registers)
+      : context_(context),
+        id_(call),
         swf_version_(swf_version),
         scope_(scope),
         constant_pool_(constant_pool),
@@ -322,6 +357,8 @@ private:
   Error system_memory_error() const;
   Result<FrameControl> run_guarded(const SwfSlice& code, const CodeCache::Lease& lease);
   void make_local_scope() const;
+  // get_variable past the name look-up cache; `refused` as the cache said.
+  Result<CallableValue> walk_variable(AvmString path, bool refused);
   // pop_call_arguments for any count and any values.
   Result<void> pop_any_call_arguments(Value count, CallArguments& args);
   // clip_value of an object with a display payload.

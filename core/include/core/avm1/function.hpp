@@ -94,5 +94,8 @@ Object constructor(StringContext& sc, Executable call, std::optional<NativeFunct
 
 // The function payload of an object, when it is a function object.
 std::optional<gc::Gc<FunctionData>> as_function(Object object);
+// The same as a pointer, null for none: the call paths' form, with no
+// optional to build in memory and read back.
+const FunctionData* function_data_of(Object object);
 
 }  // namespace kestrune::avm1

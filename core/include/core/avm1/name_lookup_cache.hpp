@@ -39,12 +39,15 @@ public:
   // answers for them. `refused` is set when the entry says the chain cannot
   // be answered for: remembering it again would be wasted (a chain through a
   // clip's object, whose children answer by name), while the entry stays.
-  std::optional<CallableValue> find(Activation& activation, gc::Gc<Scope> scope, AvmString name,
-                                    bool& refused) const;
+  // The answer is written into `out` field by field, where the caller reads
+  // it (built apart and copied, it would be read back over its parts' stores).
+  bool find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, CallableValue& out) const;
   // The object a store of `name` from `scope` goes to, when an entry answers
   // for the chain and the store's walk would stop at its holder: every link
   // passed is a plain one (not a target link) and the holder is no clip's.
-  std::optional<Object> find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
+  // (A pointer to the holder in its scope link, null for none: an optional
+  // made here would be read back over its parts' stores.)
+  const Object* find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
   // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);

@@ -99,6 +99,24 @@ public:
   // Out of line: the object record is not complete here.
   void trace(gc::Tracer& tracer) const;
 
+  // A copy of `v` read as its two words. A value just stored word by word
+  // (as one returned in registers is) and copied whole is read with one
+  // wide load, which cannot take its bytes from the two pending stores and
+  // waits for them: where a value is handed on right after it was made, as
+  // a call's result is, the copy is made this way.
+  [[gnu::always_inline]] static Value copied_by_words(const Value& v) {
+    std::uint64_t payload;
+    std::uint64_t tag_word;
+    __builtin_memcpy(&payload, &v, 8);
+    __builtin_memcpy(&tag_word, reinterpret_cast<const unsigned char*>(&v) + 8, 8);
+    // Kept apart: merged, the two loads would be the one wide load again.
+    asm("" : "+r"(payload), "+r"(tag_word));
+    Value out;
+    __builtin_memcpy(static_cast<void*>(&out), &payload, 8);
+    __builtin_memcpy(reinterpret_cast<unsigned char*>(static_cast<void*>(&out)) + 8, &tag_word, 8);
+    return out;
+  }
+
 private:
   union {
     bool boolean_;
