@@ -43,11 +43,23 @@ struct PixelBenderType {
   bool operator==(const PixelBenderType&) const = default;
 };
 
+// Pixels given as floats rather than as a bitmap (a script's vector or byte
+// array): `channels` floats a pixel (1 to 4), row by row.
+struct PixelBenderFloatImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t channels = 4;
+  std::vector<float> data;
+  bool operator==(const PixelBenderFloatImage&) const = default;
+};
+// A bitmap of the backend that runs the shader, or float pixels.
+using PixelBenderImageTexture = std::variant<BitmapHandle, PixelBenderFloatImage>;
+
 struct PixelBenderImageInput {
   std::uint8_t index = 0;
   std::uint8_t channels = 0;
   std::string name;
-  std::optional<BitmapHandle> texture;
+  std::optional<PixelBenderImageTexture> texture;
   bool operator==(const PixelBenderImageInput&) const = default;
 };
 struct PixelBenderValueInput {
