@@ -44,7 +44,8 @@ std::string Error::message() const {
     case ErrorKind::InvalidZlibCompression:
     case ErrorKind::UnknownHandle:
     case ErrorKind::Unimplemented:
-    case ErrorKind::EmptySize: return fmt::format(fmt::runtime(text), detail_);
+    case ErrorKind::EmptySize:
+    case ErrorKind::PixelBender: return fmt::format(fmt::runtime(text), detail_);
     case ErrorKind::UnsupportedLosslessFormat:
       return fmt::format(fmt::runtime(text), version_, lossless_format_name(format_));
     default: return std::string(text);

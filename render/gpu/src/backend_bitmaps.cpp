@@ -189,12 +189,5 @@ base::Result<std::unique_ptr<RenderContext3D>, Error> GpuRenderBackend::create_c
     return std::unexpected(Error::unimplemented(fmt::format("create_context3d: {}", context.error().message)));
   return std::unique_ptr<RenderContext3D>(std::move(*context));
 }
-base::Result<PixelBenderShaderHandle, Error> GpuRenderBackend::compile_pixelbender_shader(const PixelBenderShader&) {
-  return std::unexpected(Error::unimplemented("compile_pixelbender_shader"));
-}
-base::Result<PixelBenderOutput, Error> GpuRenderBackend::run_pixelbender_shader(
-    PixelBenderShaderHandle, std::span<const PixelBenderShaderArgument>, const PixelBenderTarget&) {
-  return std::unexpected(Error::unimplemented("run_pixelbender_shader"));
-}
 
 }  // namespace render::gpu

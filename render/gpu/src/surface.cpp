@@ -5,7 +5,9 @@
 #include "base/log.hpp"
 #include "render/gpu/dynamic_transforms.hpp"
 #include "render/gpu/log_targets.hpp"
+#include "render/gpu/pixel_bender.hpp"
 #include "render/gpu/surface/command_renderer.hpp"
+#include "render/gpu/texture.hpp"
 #include "render/gpu/utils.hpp"
 
 namespace render::gpu {
@@ -248,6 +250,36 @@ base::Result<void, ::gpu::Error> Surface::run_blend_chunk(CommandTarget& target,
   return {};
 }
 
+base::Result<void, ::gpu::Error> Surface::run_shader_blend_chunk(CommandTarget& target, DrawContext& context,
+                                                                 const ShaderBlendChunk& chunk) const {
+  const TextureEntry* blend_buffer = OSTREL_TRY(target.update_blend_buffer(context.encoder));
+  const ::gpu::Texture& foreground = chunk.texture.texture();
+  const std::vector<PixelBenderShaderArgument> arguments = {
+      PixelBenderImageInput{0, 4, "background", BitmapHandle(std::make_shared<Texture>((*blend_buffer)->texture))},
+      PixelBenderImageInput{1, 4, "foreground", BitmapHandle(std::make_shared<Texture>(foreground))}};
+  auto ran = pixel_bender::run_pixelbender_shader_impl(
+      context.descriptors, chunk.shader, ShaderMode::Filter, arguments,
+      {target.color_texture(), target.color_attachment(), target.sample_count(),
+       FilterInput{foreground, 0, 0, foreground.width(), foreground.height()}, target.area()},
+      context.encoder);
+  if (ran) return {};
+  pixel_bender::report_failure(chunk.shader, "Failed to run PixelBender blend mode", ran.error());
+  const Descriptors& d = context.descriptors;
+  ::gpu::BindGroup group = OSTREL_TRY(d.device.create_bind_group(
+      {"shader blend as normal",
+       d.bind_layouts.bitmap,
+       {{0, ::gpu::BufferBinding{d.quad.texture_transforms, 0, kTextureTransformsSize}},
+        {1, chunk.texture.view()},
+        {2, d.bitmap_samplers.clamp_nearest()}}}));
+  const MaskedPipeline* normal = OSTREL_TRY(pipelines_->bitmap(PipelineBlend::Normal));
+  ::gpu::RenderPass pass = OSTREL_TRY(context.encoder.begin_render_pass(
+      {"shader blend as normal", {target.color_attachment()}, std::nullopt, target.area()}));
+  pass.set_pipeline(normal->stencilless());
+  utils::draw_whole_quad(pass, d, target.globals().bind_group, target.whole_frame_transforms(), group);
+  pass.end();
+  return {};
+}
+
 base::Result<CommandTarget, ::gpu::Error> Surface::draw_commands(RenderTargetMode mode, DrawContext& context,
                                                                  CommandList commands, LayerParent layer_parent,
                                                                  std::optional<::gpu::PixelRect> area) const {
@@ -265,8 +297,10 @@ base::Result<CommandTarget, ::gpu::Error> Surface::draw_commands(RenderTargetMod
   for (Chunk& chunk : chunks) {
     if (auto* draw = std::get_if<DrawChunk>(&chunk)) {
       OSTREL_TRY(run_draw_chunk(target, context, std::move(*draw), num_masks, mask_state));
+    } else if (auto* blend = std::get_if<BlendChunk>(&chunk)) {
+      OSTREL_TRY(run_blend_chunk(target, context, *blend, layer_parent, num_masks, mask_state));
     } else {
-      OSTREL_TRY(run_blend_chunk(target, context, std::get<BlendChunk>(chunk), layer_parent, num_masks, mask_state));
+      OSTREL_TRY(run_shader_blend_chunk(target, context, std::get<ShaderBlendChunk>(chunk)));
     }
   }
   OSTREL_TRY(target.ensure_cleared(context.encoder));

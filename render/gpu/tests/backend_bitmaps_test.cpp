@@ -8,14 +8,8 @@ namespace render::gpu {
 namespace {
 
 using ::gpu::testing::Rgba;
+using testing::filled;
 using testing::pixel_at;
-
-std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, Rgba colour) {
-  std::vector<std::uint8_t> pixels;
-  for (std::uint32_t i = 0; i < width * height; ++i)
-    pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
-  return pixels;
-}
 
 // The rows a sync handle resolves to, without their padding, and the calls made.
 struct Resolved {

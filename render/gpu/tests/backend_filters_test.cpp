@@ -10,6 +10,7 @@ namespace render::gpu {
 namespace {
 
 using ::gpu::testing::Rgba;
+using testing::filled;
 using testing::pixel_at;
 
 class BackendFilterTest : public testing::BackendFixture {
@@ -18,11 +19,6 @@ protected:
     BackendFixture::SetUp();
     if (HasFatalFailure()) return;
     make_backend(16, 16);
-  }
-  static std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, Rgba c) {
-    std::vector<std::uint8_t> out;
-    for (std::uint32_t i = 0; i < width * height; ++i) out.insert(out.end(), {c.r, c.g, c.b, c.a});
-    return out;
   }
 };
 

@@ -21,7 +21,8 @@ namespace render {
   X(UnsupportedLosslessFormat, "Unsupported DefineBitsLossless{} format {}") \
   X(UnknownHandle, "Unknown handle {}")                                      \
   X(Unimplemented, "Not yet implemented: {}")                                \
-  X(EmptySize, "Texture size must be at least 1 x 1, got {}")
+  X(EmptySize, "Texture size must be at least 1 x 1, got {}")              \
+  X(PixelBender, "{}")
 
 enum class ErrorKind : std::uint8_t {
 #define OSTREL_RENDER_ERROR_ENUM(kind, message) kind,
@@ -51,6 +52,8 @@ public:
   static Error unimplemented(std::string what) { return Error(ErrorKind::Unimplemented, std::move(what)); }
   // `size` is the refused "W x H".
   static Error empty_size(std::string size) { return Error(ErrorKind::EmptySize, std::move(size)); }
+  // A Pixel Bender shader that cannot be compiled or a run that cannot be carried out.
+  static Error pixel_bender(std::string message) { return Error(ErrorKind::PixelBender, std::move(message)); }
 
   ErrorKind kind() const { return kind_; }
   // The decoder's message, the handle's description or the unimplemented text.

@@ -1,18 +1,30 @@
 #include "render/gpu/filters/shader.hpp"
 
-#include "base/log.hpp"
-#include "render/gpu/filters/reports.hpp"
-#include "render/gpu/log_targets.hpp"
-#include "render/gpu/surface.hpp"
+#include "pass.hpp"
+#include "render/gpu/pixel_bender.hpp"
+#include "render/gpu/texture.hpp"
 
 namespace render::gpu {
 
-base::Result<std::optional<CommandTarget>, ::gpu::Error> ShaderFilterProgram::apply(FilterContext&, const FilterInput&,
-                                                                                    const ShaderFilter&) const {
-  if (first_filter_report("ShaderFilter")) {
-    base::log::warn(LOG_TARGET_FILTERS, "Shader filter not drawn: Pixel Bender shaders do not run on the GPU yet");
+base::Result<std::optional<CommandTarget>, ::gpu::Error> ShaderFilterProgram::apply(FilterContext& context,
+                                                                                    const FilterInput& input,
+                                                                                    const ShaderFilter& filter) const {
+  CommandTarget target = OSTREL_TRY(filters::output_target(context, input));
+  std::vector<PixelBenderShaderArgument> arguments = filter.shader_args;
+  for (PixelBenderShaderArgument& argument : arguments) {
+    if (auto* image = std::get_if<PixelBenderImageInput>(&argument)) {
+      image->texture = BitmapHandle(std::make_shared<Texture>(input.texture));
+      break;
+    }
   }
-  return std::nullopt;
+  auto ran = pixel_bender::run_pixelbender_shader_impl(
+      context.descriptors, filter.shader, ShaderMode::Filter, arguments,
+      {target.color_texture(), target.color_attachment(), target.sample_count(), input}, context.encoder);
+  if (!ran) {
+    pixel_bender::report_failure(filter.shader, "Failed to run pixelbender shader", ran.error());
+    return std::nullopt;
+  }
+  return std::optional<CommandTarget>(std::move(target));
 }
 
 }  // namespace render::gpu

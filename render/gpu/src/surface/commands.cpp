@@ -249,12 +249,18 @@ void CommandRecorder::draw_line_rect(const DrawLineRect& command) {
 
 void CommandRecorder::blend(Blend command) {
   const swf::BlendMode* mode = std::get_if<swf::BlendMode>(&command.mode);
-  // Pixel Bender blends composite as Normal until shaders can run.
+  // A shader blend inside a mask composites as Normal.
   const BlendClass kind = mode ? classify_blend(*mode) : BlendClass(PipelineBlend::Normal);
   const LayerParent parent = mode && *mode == swf::BlendMode::Layer ? LayerParent(LayerParentOwn{}) : layer_parent_;
   auto nested = draw_nested(std::move(command.commands), parent);
   if (!nested) {
     log_failure("Blend", nested.error());
+    return;
+  }
+  if (const auto* shader = std::get_if<PixelBenderShaderHandle>(&command.mode); shader && mask_count_ == 0) {
+    if (!draws_.empty()) close_draw_chunk();
+    chunks_.emplace_back(ShaderBlendChunk{std::move(*nested), *shader});
+    needs_stencil_ = false;
     return;
   }
   if (const auto* complex = std::get_if<ComplexBlend>(&kind)) {

@@ -26,6 +26,14 @@ inline ::gpu::testing::Rgba pixel_at(const std::vector<std::uint8_t>& rgba, std:
   return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
+// Tightly packed RGBA rows of one colour.
+inline std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, ::gpu::testing::Rgba colour) {
+  std::vector<std::uint8_t> pixels;
+  for (std::uint32_t i = 0; i < width * height; ++i)
+    pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+  return pixels;
+}
+
 class BackendFixture : public DescriptorsTest {
 protected:
   void TearDown() override {

@@ -134,6 +134,9 @@ private:
   base::Result<void, ::gpu::Error> run_blend_chunk(CommandTarget& target, DrawContext& context, const BlendChunk& chunk,
                                                    const LayerParent& layer_parent, std::uint32_t num_masks,
                                                    MaskState mask_state) const;
+  // A shader that cannot run composites the layer as Normal instead.
+  base::Result<void, ::gpu::Error> run_shader_blend_chunk(CommandTarget& target, DrawContext& context,
+                                                          const ShaderBlendChunk& chunk) const;
 
   std::shared_ptr<const Pipelines> pipelines_;
   ::gpu::TextureFormat format_;

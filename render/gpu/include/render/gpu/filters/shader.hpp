@@ -1,13 +1,17 @@
 #pragma once
-// The Pixel Bender shader filter. Its GPU objects belong to the Pixel Bender
-// run, which does not run shaders on the GPU yet: until it does, the filter
-// draws nothing (reported once) and the framework copies the input.
+// The Pixel Bender shader filter: the filter's shader run over the input into
+// a fresh target of its size, the first image argument reading the input. Its
+// GPU objects belong to the compiled shader. A run that fails (a movie's bad
+// shader or arguments) is logged once per shader and draws nothing, so the
+// framework passes the input on unchanged.
 #include <optional>
 
 #include "render/filters.hpp"
 #include "render/gpu/filters/program.hpp"
 
 namespace render::gpu {
+
+class CommandTarget;
 
 class ShaderFilterProgram {
 public:

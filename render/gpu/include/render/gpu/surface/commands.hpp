@@ -108,14 +108,20 @@ struct DrawChunk {
   BufferBuilder transforms;
   bool needs_stencil = false;
 };
-// A shader blend of the nested list's texture over what is drawn so far. Pixel
-// Bender blends are composited as Normal (a RenderTexture) and never reach here.
+// A complex blend of the nested list's texture over what is drawn so far.
 struct BlendChunk {
   TextureSlot texture;
   ComplexBlend blend = ComplexBlend::Multiply;
   bool in_mask = false;
 };
-using Chunk = std::variant<DrawChunk, BlendChunk>;
+// A Pixel Bender blend: the shader reads what is drawn so far ("background")
+// and the nested list's texture ("foreground"). Inside a mask a shader blend
+// composites as Normal (a RenderTexture) and never reaches here.
+struct ShaderBlendChunk {
+  TextureSlot texture;
+  PixelBenderShaderHandle shader;
+};
+using Chunk = std::variant<DrawChunk, BlendChunk, ShaderBlendChunk>;
 
 // The pipeline blend or shader blend of a SWF blend mode; Normal, Layer and
 // unknown codes composite as Normal.
