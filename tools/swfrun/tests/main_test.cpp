@@ -331,11 +331,16 @@ TEST(Swfrun, FiltersAndBlendModesMatchTheirExpectedText) {
 }
 
 // Kernels described on their ShaderData and refused when their byte code is
-// broken; without a renderer that compiles them, every job fails with #2004.
-TEST(Swfrun, ShaderDataAndUncompiledShaderJobsMatchTheirExpectedText) {
-  const ToolRun run = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Shaders.swf"));
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "shaders.txt"));
+// broken, and jobs into byte arrays, vectors and a bitmap (an inverting
+// kernel whose pixels read back exactly) on the GPU; without a renderer that
+// compiles kernels every job fails with #2004.
+TEST(Swfrun, ShaderDataAndShaderJobsMatchTheirExpectedTextOnEachRenderer) {
+  for (const auto& [renderer, text] : {std::pair{"null", "shaders.txt"}, std::pair{"gpu", "shaders_gpu.txt"}}) {
+    const ToolRun run = run_swfrun("--renderer " + std::string(renderer) + " " +
+                                   quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Shaders.swf"));
+    EXPECT_EQ(run.status, 0) << renderer;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / text)) << renderer;
+  }
   // The parse failures are logged before they are thrown.
   ::setenv("MORVATH_LOG", "warn", 1);
   const ToolRun logged = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Shaders.swf"), true);
