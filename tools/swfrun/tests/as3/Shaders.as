@@ -156,6 +156,22 @@ package {
         new ShaderJob(two, new ByteArray(), 2, 2).start();
       }));
 
+      // The texture's own register (1) and the value's position among all
+      // parameters (2) reach the kernel, not the indices scripts see (0, 0).
+      var k:Kernel = new Kernel().version(1).name("Registers");
+      k.param(1, Kernel.FLOAT2, 0, 0xC, "_OutCoord");
+      k.texture(1, 4, "src");
+      k.param(1, Kernel.FLOAT, 1, 0x8, "amount");
+      k.param(2, Kernel.FLOAT4, 2, 0xF, "dst");
+      k.sample(2, 0xF, 0, 0x10, 1);
+      k.op(Kernel.MUL, 2, 0xF, 1, 0x00, 4);
+      var registers:Shader = new Shader(k.bytes);
+      registers.data.src.input = numbers(16);
+      registers.data.src.width = 2;
+      registers.data.src.height = 2;
+      registers.data.amount.value = [2];
+      trace("registers", registers.data.src.index, registers.data.amount.index, run(registers));
+
       var longer:ByteArray = new ByteArray();
       for (i = 0; i < 70; i++) longer.writeByte(0xEE);
       trace("longer target", run(scaler(numbers(16)), longer), longer.length, longer[63], longer[64], longer[69]);
