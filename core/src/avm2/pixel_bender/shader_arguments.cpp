@@ -44,7 +44,9 @@ std::optional<Value> own_property(Context& cx, ShaderDataObject data, std::strin
   return *found;
 }
 
-bool is_instance(const Value& value, ClassObject cls) { return value.is_object() && value.is_of_type(cls->inner_class()); }
+bool is_instance(const Value& value, ClassObject cls) {
+  return value.is_object() && value.is_of_type(cls->inner_class());
+}
 
 // The floats a w x h image of `channels` floats a pixel takes, when the
 // source holds at least that many; the count is checked against what is there
@@ -56,37 +58,42 @@ std::optional<std::size_t> float_count(std::uint32_t width, std::uint32_t height
   return static_cast<std::size_t>(pixels * channels);
 }
 
-Result<render::PixelBenderFloatImage> floats_from_vector(Context& cx, VectorObject vector, const PixelBenderTextureParam& input,
-                                                         std::uint32_t width, std::uint32_t height) {
+Result<render::PixelBenderFloatImage> floats_from_vector(Context& cx, VectorObject vector,
+                                                         const PixelBenderTextureParam& input, std::uint32_t width,
+                                                         std::uint32_t height) {
   const auto storage = vector.storage_ref();
   const auto count = float_count(width, height, input.channels, storage->length());
   if (!count) return std::unexpected(input_error(cx, ErrorId::ShaderInputTooShort, input.name));
   render::PixelBenderFloatImage image{width, height, input.channels, {}};
   image.data.reserve(*count);
   for (const Value& element : storage->elements().first(*count))
-    image.data.push_back(pixel_bender::nearest_single(element.is_integer() ? element.as_integer() : element.as_number()));
+    image.data.push_back(
+        pixel_bender::nearest_single(element.is_integer() ? element.as_integer() : element.as_number()));
   return image;
 }
 
-Result<render::PixelBenderFloatImage> floats_from_bytes(Context& cx, ByteArrayObject array, const PixelBenderTextureParam& input,
-                                                        std::uint32_t width, std::uint32_t height) {
+Result<render::PixelBenderFloatImage> floats_from_bytes(Context& cx, ByteArrayObject array,
+                                                        const PixelBenderTextureParam& input, std::uint32_t width,
+                                                        std::uint32_t height) {
   const auto storage = array->storage().borrow();
   // The bytes are meant as little-endian floats; an array set to the other
   // order holds something else.
-  if (storage->endian != Endian::Little) return std::unexpected(input_error(cx, ErrorId::ShaderInputMissing, input.name));
+  if (storage->endian != Endian::Little)
+    return std::unexpected(input_error(cx, ErrorId::ShaderInputMissing, input.name));
   const auto count = float_count(width, height, input.channels, storage->length() / 4);
   if (!count) return std::unexpected(input_error(cx, ErrorId::ShaderInputTooShort, input.name));
   render::PixelBenderFloatImage image{width, height, input.channels, {}};
   image.data.resize(*count);
   for (std::size_t i = 0; i < *count; ++i) {
-    const std::uint32_t word = static_cast<std::uint32_t>(byte_array::load_uint(std::span(storage->bytes).subspan(i * 4, 4), Endian::Little));
+    const std::uint32_t word = static_cast<std::uint32_t>(
+        byte_array::load_uint(std::span(storage->bytes).subspan(i * 4, 4), Endian::Little));
     image.data[i] = std::bit_cast<float>(word);
   }
   return image;
 }
 
 Result<std::optional<render::PixelBenderImageTexture>> input_texture(Context& cx, Object shader_input,
-                                                                      const PixelBenderTextureParam& input) {
+                                                                     const PixelBenderTextureParam& input) {
   const Value source = shader_input->get_slot(input_slots::_input);
   if (!source.is_object()) return std::optional<render::PixelBenderImageTexture>();
   // Width and height are ints read as unsigned: -1 asks for more than any source holds.
@@ -102,9 +109,11 @@ Result<std::optional<render::PixelBenderImageTexture>> input_texture(Context& cx
   }
   if (const auto vector = VectorObject::from(source);
       vector && vector->storage_ref()->value_type() == std::optional(cx.avm2.class_defs().number))
-    return std::optional<render::PixelBenderImageTexture>(OSTREL_TRY(floats_from_vector(cx, *vector, input, width, height)));
+    return std::optional<render::PixelBenderImageTexture>(
+        OSTREL_TRY(floats_from_vector(cx, *vector, input, width, height)));
   if (const auto array = ByteArrayObject::from(source))
-    return std::optional<render::PixelBenderImageTexture>(OSTREL_TRY(floats_from_bytes(cx, *array, input, width, height)));
+    return std::optional<render::PixelBenderImageTexture>(
+        OSTREL_TRY(floats_from_bytes(cx, *array, input, width, height)));
   return std::unexpected(input_error(cx, ErrorId::ShaderInputMissing, input.name));
 }
 
@@ -115,7 +124,8 @@ Result<PixelBenderImageInput> image_argument(Context& cx, ShaderDataObject data,
   const Object shader_input = property->as_object();
   if (shader_input->get_slot(input_slots::_channels).expect_i32() != input.channels)
     return std::unexpected(input_error(cx, ErrorId::ShaderInputMissing, input.name));
-  return PixelBenderImageInput{input.index, input.channels, input.name, OSTREL_TRY(input_texture(cx, shader_input, input))};
+  return PixelBenderImageInput{input.index, input.channels, input.name,
+                               OSTREL_TRY(input_texture(cx, shader_input, input))};
 }
 
 Result<PixelBenderType> value_argument(Context& cx, ShaderDataObject data, const PixelBenderNormalParam& param) {

@@ -19,8 +19,12 @@ namespace pb = pixel_bender;
 
 using PixelBenderValuesTest = Avm2BuiltinsTest;
 
-PixelBenderType floats(PixelBenderTypeOpcode kind, std::vector<float> values) { return {kind, std::move(values), {}, {}}; }
-PixelBenderType ints(PixelBenderTypeOpcode kind, std::vector<std::int16_t> values) { return {kind, {}, std::move(values), {}}; }
+PixelBenderType floats(PixelBenderTypeOpcode kind, std::vector<float> values) {
+  return {kind, std::move(values), {}, {}};
+}
+PixelBenderType ints(PixelBenderTypeOpcode kind, std::vector<std::int16_t> values) {
+  return {kind, {}, std::move(values), {}};
+}
 
 // The elements of an Array result, as "i:3" for ints and "n:2.5" for Numbers.
 std::vector<std::string> elements(const Value& value) {
@@ -32,13 +36,16 @@ std::vector<std::string> elements(const Value& value) {
     const auto element = storage->get(i);
     if (!element) out.push_back("hole");
     else if (element->is_integer()) out.push_back("i:" + std::to_string(element->as_integer()));
-    else if (element->is_number()) out.push_back(std::isnan(element->as_number()) ? "n:NaN" : "n:" + std::to_string(element->as_number()));
+    else if (element->is_number())
+      out.push_back(std::isnan(element->as_number()) ? "n:NaN" : "n:" + std::to_string(element->as_number()));
     else out.push_back("other");
   }
   return out;
 }
 
-Value array(Context& cx, std::vector<Value> values) { return ArrayObject::from_storage(cx, ArrayStorage(std::move(values))); }
+Value array(Context& cx, std::vector<Value> values) {
+  return ArrayObject::from_storage(cx, ArrayStorage(std::move(values)));
+}
 
 TEST(PixelBenderNumberRule, WholeFloatsAreIntsModulo2To32AndTheRestNumbers) {
   struct Case {
@@ -80,7 +87,8 @@ TEST_F(PixelBenderValuesTest, ValuesBecomeArraysButPlainIntsAndStrings) {
         {ints(PixelBenderTypeOpcode::TBool, {1}), true, {"i:1"}},
         {ints(PixelBenderTypeOpcode::TBool, {1}), false, {"i:1"}},
         {ints(PixelBenderTypeOpcode::TInt3, {-32768, 0, 32767}), true, {"i:-32768", "i:0", "i:32767"}},
-        {floats(PixelBenderTypeOpcode::TFloat3x3, {1, 2, 3, 4, 5, 6, 7, 8, 9.5f}), true,
+        {floats(PixelBenderTypeOpcode::TFloat3x3, {1, 2, 3, 4, 5, 6, 7, 8, 9.5f}),
+         true,
          {"i:1", "i:2", "i:3", "i:4", "i:5", "i:6", "i:7", "i:8", "n:9.500000"}},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,9 @@ public:
   }
   // Through the set that made the root; any other set is the fatal
   // "mismatched root set".
-  Object fetch(const gc::Mutation& mc, const gc::DynamicRootSet& set) const { return Object(kind_, set.fetch(mc, root_)); }
+  Object fetch(const gc::Mutation& mc, const gc::DynamicRootSet& set) const {
+    return Object(kind_, set.fetch(mc, root_));
+  }
 
 private:
   gc::DynamicRoot<ObjectBase> root_;
