@@ -4,34 +4,15 @@
 
 #include <cstring>
 
-#include "assembler.hpp"
 #include "render/gpu/pixel_bender.hpp"
-#include "render/pixel_bender/parser.hpp"
 #include "render/real_movies.hpp"
 #include "support/backend_fixture.hpp"
+#include "support/pixel_bender_kernels.hpp"
 
 namespace render::gpu::pixel_bender_real_content_tests {
 namespace {
 
-using ::render::pixel_bender::Opcode;
-using ::render::pixel_bender::testing::Assembler;
-using ::render::pixel_bender::testing::f;
 using T = PixelBenderTypeOpcode;
-
-// dst = (1 − src.rgb, src.a) at the output pixel.
-PixelBenderShader inverting_kernel() {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "src");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 0);
-  for (const char* c : {"x", "y", "z"}) a.load_float(f(3, c), 1.0f);
-  a.op(Opcode::Sub, f(3, "xyz"), f(1, "xyz"));
-  a.op(Opcode::Mov, f(1, "xyz"), f(3, "xyz"));
-  auto parsed = ::render::pixel_bender::parse_shader(a.bytes(), true);
-  EXPECT_TRUE(parsed) << parsed.error().message();
-  return parsed ? *parsed : PixelBenderShader{};
-}
 
 class PixelBenderRealContentTest : public ::render::gpu::testing::BackendFixture,
                                    public ::testing::WithParamInterface<::render::testing::BitmapTagKind> {
@@ -56,7 +37,7 @@ TEST_P(PixelBenderRealContentTest, InvertingKernelGivesTheComplementOfEveryOpaqu
   const std::vector<std::uint8_t> pixels(rgba.data().begin(), rgba.data().end());
   const BitmapHandle bitmap = rgba_bitmap(width, height, pixels);
 
-  auto shader = backend_->compile_pixelbender_shader(inverting_kernel());
+  auto shader = backend_->compile_pixelbender_shader(testing::parsed_kernel(testing::inverting_kernel(), true));
   ASSERT_TRUE(shader) << shader.error().message();
   const std::vector<PixelBenderShaderArgument> args = {
       PixelBenderValueInput{0, {T::TFloat2, {0, 0}, {}, {}}}, PixelBenderImageInput{0, 4, "src", bitmap}};

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "assembler.hpp"
 #include "base/log.hpp"
 #include "render/gpu/pixel_bender.hpp"
-#include "render/pixel_bender/parser.hpp"
 #include "support/backend_fixture.hpp"
+#include "support/pixel_bender_kernels.hpp"
 
 // A namespace of their own: unity batches merge the tests' anonymous namespaces.
 namespace render::gpu::pixel_bender_tests {
@@ -24,14 +23,10 @@ using ::render::pixel_bender::testing::f;
 using ::render::pixel_bender::testing::i;
 using ::render::gpu::testing::filled;
 using ::render::gpu::testing::pixel_at;
+using ::render::gpu::testing::sampling_kernel;
 using T = PixelBenderTypeOpcode;
 using Floats4 = std::array<float, 4>;
 
-PixelBenderShader parsed(const Assembler& a) {
-  auto s = ::render::pixel_bender::parse_shader(a.bytes(), false);
-  EXPECT_TRUE(s) << s.error().message();
-  return s ? *s : PixelBenderShader{};
-}
 
 PixelBenderType floats(T kind, std::vector<float> values) { return {kind, std::move(values), {}, {}}; }
 PixelBenderType ints(T kind, std::vector<std::int16_t> values) { return {kind, {}, std::move(values), {}}; }
@@ -44,23 +39,24 @@ void set(Assembler& a, std::uint16_t reg, const std::string& channels, float v) 
   for (char c : channels) a.load_float(f(reg, std::string(1, c)), v);
 }
 
-// Parameters: _OutCoord (0, float2 register 0), then texture 0 "src" (1);
-// the output is float4 register 1: the source pixel under the output pixel.
-Assembler sampling_kernel() {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "src");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 0);
+// The sampled pixel times a float4 "tint" (parameter 3, register 2).
+Assembler tinting_kernel() {
+  Assembler a = sampling_kernel();
+  a.input(T::TFloat4, f(2), "tint");
+  a.op(Opcode::Mul, f(1), f(2));
   return a;
 }
 
-// The sampled pixel with its colour channels turned into 1 − c.
-Assembler inverting_kernel() {
-  Assembler a = sampling_kernel();
-  set(a, 3, "xyz", 1.0f);
-  a.op(Opcode::Sub, f(3, "xyz"), f(1, "xyz"));
-  a.op(Opcode::Mov, f(1, "xyz"), f(3, "xyz"));
+// _OutCoord, textures 0 and 1 with these names and a float4 output in
+// register 1; the two pixels under the output pixel are in registers 2 and 3.
+Assembler two_texture_kernel(std::string_view first, std::string_view second) {
+  Assembler a;
+  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
+  a.texture(0, 4, first);
+  a.texture(1, 4, second);
+  a.output(T::TFloat4, f(1));
+  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 0);
+  a.sample(Opcode::SampleNearest, f(3), f(0, "xy"), 1);
   return a;
 }
 
@@ -83,7 +79,7 @@ protected:
   }
 
   PixelBenderShaderHandle compile(const Assembler& a) {
-    auto handle = backend_->compile_pixelbender_shader(parsed(a));
+    auto handle = backend_->compile_pixelbender_shader(::render::gpu::testing::parsed_kernel(a));
     EXPECT_TRUE(handle) << handle.error().message();
     return handle ? *handle : nullptr;
   }
@@ -161,7 +157,7 @@ TEST_F(PixelBenderTest, AShaderWithoutValuesHasSixteenByteBuffers) {
 TEST_F(PixelBenderTest, ATranslationFailureFailsTheCompilation) {
   Assembler a;  // no output parameter
   a.input(T::TFloat4, f(2), "a");
-  auto compiled = backend_->compile_pixelbender_shader(parsed(a));
+  auto compiled = backend_->compile_pixelbender_shader(::render::gpu::testing::parsed_kernel(a));
   ASSERT_FALSE(compiled);
   EXPECT_EQ(compiled.error().kind(), ErrorKind::PixelBender);
   EXPECT_TRUE(compiled.error().message().starts_with("Failed to compile shader")) << compiled.error().message();
@@ -231,16 +227,11 @@ TEST_F(PixelBenderTest, OnlyFiltersZeroSamplesOutsideTheTexture) {
 
 // Both inputs name the job's own target: they read its pixels from before the pass.
 TEST_F(PixelBenderTest, InputsNamingTheTargetReadItsOldPixels) {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "first");
-  a.texture(1, 4, "second");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 0);
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 1);
-  set(a, 3, "x", 1.0f);
-  a.op(Opcode::Sub, f(3, "x"), f(2, "x"));
-  a.op(Opcode::Mov, f(1, "x"), f(3, "x"));  // (1 − first.r, second.g, second.b, second.a)
+  Assembler a = two_texture_kernel("first", "second");
+  a.op(Opcode::Mov, f(1), f(3));
+  set(a, 4, "x", 1.0f);
+  a.op(Opcode::Sub, f(4, "x"), f(2, "x"));
+  a.op(Opcode::Mov, f(1, "x"), f(4, "x"));  // (1 − first.r, second.g, second.b, second.a)
   const PixelBenderShaderHandle shader = compile(a);
   ASSERT_TRUE(shader);
   const BitmapHandle target = rgba_bitmap(4, 4, filled(4, 4, {51, 102, 153, 255}));
@@ -300,10 +291,7 @@ TEST_F(PixelBenderTest, PipelinesAreKeptPerSampleCountAndFormat) {
 // The value comes first in the arguments; the image after it still receives
 // the filter's input: (200, 100, 50) tinted by (0.5, 1, 0, 1).
 TEST_F(PixelBenderTest, AShaderFilterFeedsItsInputToTheFirstImageArgument) {
-  Assembler a = sampling_kernel();
-  a.input(T::TFloat4, f(2), "tint");
-  a.op(Opcode::Mul, f(1), f(2));
-  const PixelBenderShaderHandle shader = compile(a);
+  const PixelBenderShaderHandle shader = compile(tinting_kernel());
   ASSERT_TRUE(shader);
   const BitmapHandle source = rgba_bitmap(3, 3, filled(3, 3, {200, 100, 50, 255}));
   const BitmapHandle destination = rgba_bitmap(3, 3, filled(3, 3, {0, 0, 0, 0}));
@@ -318,9 +306,7 @@ TEST_F(PixelBenderTest, AShaderFilterFeedsItsInputToTheFirstImageArgument) {
 }
 
 TEST_F(PixelBenderTest, AFailedFilterPassesItsInputOnAndIsLoggedOnce) {
-  Assembler a = sampling_kernel();
-  a.input(T::TFloat4, f(2), "tint");
-  const PixelBenderShaderHandle shader = compile(a);
+  const PixelBenderShaderHandle shader = compile(tinting_kernel());
   ASSERT_TRUE(shader);
   const BitmapHandle source = rgba_bitmap(2, 2, filled(2, 2, {10, 20, 30, 255}));
   const BitmapHandle destination = rgba_bitmap(2, 2, filled(2, 2, {0, 0, 0, 0}));
@@ -340,9 +326,7 @@ TEST_F(PixelBenderTest, AFailedFilterPassesItsInputOnAndIsLoggedOnce) {
 // Runs the movie's arguments make impossible return an error and leave the
 // target as it was.
 TEST_F(PixelBenderTest, ImpossibleRunsAreRefusedBeforeDrawing) {
-  Assembler a = sampling_kernel();
-  a.input(T::TFloat4, f(2), "tint");
-  const PixelBenderShaderHandle shader = compile(a);
+  const PixelBenderShaderHandle shader = compile(tinting_kernel());
   ASSERT_TRUE(shader);
   const BitmapHandle source = rgba_bitmap(2, 2, filled(2, 2, {10, 20, 30, 255}));
   const auto max = static_cast<std::uint32_t>(descriptors().limits.max_texture_dimension_2d);
@@ -378,25 +362,23 @@ TEST_F(PixelBenderTest, ImpossibleRunsAreRefusedBeforeDrawing) {
     EXPECT_EQ(out.error().kind(), ErrorKind::PixelBender) << c.name << ": " << out.error().message();
   }
   EXPECT_EQ(pixel_at(read_bitmap(target), 2, 1, 1), (Rgba{0, 255, 0, 255}));
-  for (const PixelBenderTargetBytes& empty : {PixelBenderTargetBytes{0, 0}, PixelBenderTargetBytes{4, 0}}) {
+  const std::pair<PixelBenderTargetBytes, ErrorKind> sizes[] = {{{0, 0}, ErrorKind::EmptySize},
+                                                                 {{4, 0}, ErrorKind::EmptySize},
+                                                                 {{max + 1, 1}, ErrorKind::TooLarge}};
+  for (const auto& [size, kind] : sizes) {
     auto out = backend_->run_pixelbender_shader(shader, std::vector<PixelBenderShaderArgument>{image(0, source), tint},
-                                                empty);
-    ASSERT_FALSE(out);
-    EXPECT_EQ(out.error().kind(), ErrorKind::EmptySize);
+                                                size);
+    ASSERT_FALSE(out) << size.width << " x " << size.height;
+    EXPECT_EQ(out.error().kind(), kind) << size.width << " x " << size.height;
   }
 }
 
 // Background yellow, a blue square blended over its top left quarter: the
 // kernel gives (foreground red, background green, 0, 1), Normal would give blue.
 Assembler blend_kernel() {
-  Assembler a;
-  a.input(T::TFloat2, f(0, "xy"), "_OutCoord");
-  a.texture(0, 4, "background");
-  a.texture(1, 4, "foreground");
-  a.output(T::TFloat4, f(1));
-  a.sample(Opcode::SampleNearest, f(1), f(0, "xy"), 0);
-  a.sample(Opcode::SampleNearest, f(2), f(0, "xy"), 1);
-  a.op(Opcode::Mov, f(1, "x"), f(2, "x"));
+  Assembler a = two_texture_kernel("background", "foreground");
+  a.op(Opcode::Mov, f(1), f(2));
+  a.op(Opcode::Mov, f(1, "x"), f(3, "x"));
   a.load_float(f(1, "z"), 0);
   a.load_float(f(1, "w"), 1);
   return a;

@@ -219,5 +219,37 @@ TEST_F(RecordingTest, MasksNeedTheStencilInLaterChunks) {
   EXPECT_TRUE(std::get<DrawChunk>(chunks[2]).needs_stencil);
 }
 
+// The recorder only carries the shader to the chunk; it never looks inside.
+class RecordedShader final : public TypedHandle<RecordedShader, PixelBenderShaderHandleImpl> {
+public:
+  std::string debug() const override { return "RecordedShader"; }
+};
+
+TEST_F(RecordingTest, AShaderBlendIsAChunkOfItsOwnOutsideMasksAndNormalInside) {
+  const PixelBenderShaderHandle shader = std::make_shared<RecordedShader>();
+  auto layer = [&] {
+    CommandList inner;
+    inner.render_shape(square(), Transform{});
+    return inner;
+  };
+  CommandList list;
+  list.render_shape(square(), Transform{});
+  list.blend(layer(), shader);
+  list.push_mask();
+  list.render_shape(square(), Transform{});
+  list.activate_mask();
+  list.blend(layer(), shader);
+  const auto chunks = record(std::move(list));
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<DrawChunk>(chunks[0]));
+  const auto& blend = std::get<ShaderBlendChunk>(chunks[1]);
+  EXPECT_EQ(blend.shader, shader);
+  EXPECT_EQ(blend.texture.texture().width(), 64u);
+  const auto& masked = std::get<DrawChunk>(chunks[2]);
+  ASSERT_EQ(masked.draws.size(), 4u);
+  const auto& normal = std::get<recorded::RenderTexture>(masked.draws[3]);
+  EXPECT_EQ(normal.blend, PipelineBlend::Normal);
+}
+
 }  // namespace
 }  // namespace render::gpu
