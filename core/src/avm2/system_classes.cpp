@@ -16,7 +16,7 @@ constexpr SystemClassRow kClassRows[] = {OSTREL_SYSTEM_CLASSES(OSTREL_ROW)};
 constexpr SystemClassRow kDefRows[] = {OSTREL_SYSTEM_CLASS_DEFS(OSTREL_ROW)};
 #undef OSTREL_ROW
 
-static_assert(std::size(kClassRows) == 115);
+static_assert(std::size(kClassRows) == 116);
 static_assert(std::size(kDefRows) == 38);
 
 }  // namespace

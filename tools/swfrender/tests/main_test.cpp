@@ -156,6 +156,17 @@ TEST(DrawingApiTest, EveryPrimitiveMatchesItsGoldenPicture) {
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "drawing_primitives_s4.png");
 }
 
+// A square through an inverting shader filter and a square blended by an
+// adding shader over a blue one: the picture within the tolerance.
+TEST(ShaderPicturesTest, AShaderFilterAndAShaderBlendMatchTheirGoldenPicture) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "shader_pictures.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_SHADERS) / "ShaderPictures.swf") + " --frame 1 --out " +
+                             quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "shader_pictures.png");
+}
+
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {

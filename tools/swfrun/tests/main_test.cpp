@@ -330,6 +330,26 @@ TEST(Swfrun, FiltersAndBlendModesMatchTheirExpectedText) {
   EXPECT_NE(logged.out.find("Unknown blend mode ADD"), std::string::npos);
 }
 
+// Kernels described on their ShaderData and refused when their byte code is
+// broken, and jobs into byte arrays, vectors and a bitmap (an inverting
+// kernel whose pixels read back exactly) on the GPU; without a renderer that
+// compiles kernels every job fails with #2004.
+TEST(Swfrun, ShaderDataAndShaderJobsMatchTheirExpectedTextOnEachRenderer) {
+  for (const auto& [renderer, text] : {std::pair{"null", "shaders.txt"}, std::pair{"gpu", "shaders_gpu.txt"}}) {
+    const ToolRun run = run_swfrun("--renderer " + std::string(renderer) + " " +
+                                   quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Shaders.swf"));
+    EXPECT_EQ(run.status, 0) << renderer;
+    EXPECT_EQ(run.out, read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / text)) << renderer;
+  }
+  // The parse failures are logged before they are thrown.
+  ::setenv("MORVATH_LOG", "warn", 1);
+  const ToolRun logged = run_swfrun(quoted(fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "Shaders.swf"), true);
+  ::unsetenv("MORVATH_LOG");
+  EXPECT_NE(logged.out.find("Failed to parse a Pixel Bender shader: IO error: failed to fill whole buffer"),
+            std::string::npos);
+  EXPECT_NE(logged.out.find("Failed to parse a Pixel Bender shader: Unknown opcode"), std::string::npos);
+}
+
 // The child list of containers with its errors in check order, the
 // interactive and sprite natives, and the stage's settings; the stage's
 // movie draws (the test renderer) so that invalidate's "render" goes out.

@@ -20,6 +20,7 @@
 #include "core/runtime/backend/navigator.hpp"
 #include "core/runtime/backend/ui.hpp"
 #include "core/runtime/lifecycle.hpp"
+#include "gc/dynamic_root.hpp"
 #include "gc/gc.hpp"
 #include "render/backend.hpp"
 
@@ -135,6 +136,9 @@ public:
   virtual void request_render() {}
   // The render backend the player draws with; none without one.
   virtual render::RenderBackend* render_backend() { return nullptr; }
+  // The player's roots for objects held outside the arena (a shader
+  // filter's Shader inside a filter record); none outside a player.
+  virtual gc::DynamicRootSet* dynamic_roots() { return nullptr; }
 
   // ----- the stage's script side -----
   // The player's frame rate (frames per second); whether an option forces it.

@@ -119,6 +119,7 @@ enum class RegistrationStep : std::uint8_t { Early, Function, Toplevel, Vector, 
   X(morph_shape, "flash.display", "MorphShape", Player) \
   X(shader_input, "flash.display", "ShaderInput", Player) \
   X(shader_parameter, "flash.display", "ShaderParameter", Player) \
+  X(shader, "flash.display", "Shader", Player) \
   X(net_status_event, "flash.events", "NetStatusEvent", Player) \
   X(shader_filter, "flash.filters", "ShaderFilter", Player) \
   X(status_event, "flash.events", "StatusEvent", Player) \

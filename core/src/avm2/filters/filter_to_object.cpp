@@ -3,6 +3,8 @@
 #include "base/fatal.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/filters/conversions.hpp"
+#include "core/avm2/filters/shader_object.hpp"
+#include "core/avm2/player_services.hpp"
 #include "core/avm2/slot_construction.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/runtime/filter_numbers.hpp"
@@ -164,9 +166,16 @@ struct Builder {
   Result<Value> operator()(const render::GradientGlowFilter& f) const {
     return gradient(f, classes.gradient_glow_filter);
   }
-  // No shader filter record holds a script Shader object yet (none can be
-  // converted from script, and SWF files carry none).
-  Result<Value> operator()(const render::ShaderFilter&) const { base::fatal("ShaderObject was not an ObjectWrapper"); }
+  // Only script filters hold a Shader (SWF files carry no shader filter),
+  // and only through this player's roots; the extensions are not passed on.
+  Result<Value> operator()(const render::ShaderFilter& f) const {
+    const auto* wrapper = dynamic_cast<const ShaderObjectWrapper*>(f.shader_object.get());
+    if (!wrapper) base::fatal("ShaderObject was not an ObjectWrapper");
+    gc::DynamicRootSet* roots = cx.player ? cx.player->dynamic_roots() : nullptr;
+    if (!roots) base::fatal("mismatched root set");
+    const Value args[] = {Value(wrapper->fetch(cx.mc, *roots))};
+    return ClassObject::construct(cx, classes.shader_filter, args);
+  }
 };
 
 }  // namespace

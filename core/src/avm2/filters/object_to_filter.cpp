@@ -7,6 +7,9 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/filters/conversions.hpp"
+#include "core/avm2/filters/shader_object.hpp"
+#include "core/avm2/pixel_bender/shader_job.hpp"
+#include "core/avm2/player_services.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/runtime/filter_numbers.hpp"
 #include "filter_slots.hpp"
@@ -208,12 +211,29 @@ Result<render::Filter> gradient(const Slots& s) {
   return f;
 }
 
-// The Shader object of a shader filter comes with its compiled shader from
-// the Pixel Bender side, which this machine does not build yet: no Shader
-// can reach here with compiled byte code.
+// The Shader object is held by the record through a root of the player's
+// set; its compiled kernel and arguments are read now, as a job reads them.
+// A non-object (null included) is #2007 for "shader"; an object that is no
+// Shader, or a run outside a player, cannot give a kernel: #2004.
 Result<render::Filter> shader(const Slots& s) {
-  if (!s.at(slots::shader::_shader).object()) return std::unexpected(error_messages::make_error_2007(s.cx, "shader"));
-  return std::unexpected(error_messages::make_error_2007(s.cx, "data"));
+  namespace sh = slots::shader;
+  render::ShaderFilter f;
+  f.bottom_extension = OSTREL_TRY(s.i32(sh::_bottom_extension));
+  f.left_extension = OSTREL_TRY(s.i32(sh::_left_extension));
+  f.right_extension = OSTREL_TRY(s.i32(sh::_right_extension));
+  f.top_extension = OSTREL_TRY(s.i32(sh::_top_extension));
+  const Value value = s.at(sh::_shader);
+  if (!value.is_object()) return std::unexpected(error_messages::make_error_2007(s.cx, "shader"));
+  const Object object = value.as_object();
+  gc::DynamicRootSet* roots = s.cx.player ? s.cx.player->dynamic_roots() : nullptr;
+  if (!roots || !value.is_of_type(s.cx.avm2.classes().shader->inner_class()))
+    return std::unexpected(error::make_error(s.cx, ErrorId::InvalidParameter));
+  auto wrapper = std::make_shared<ShaderObjectWrapper>(roots->stash(s.cx.mc, object.ptr()), object.kind());
+  shader_job::ShaderRun run = OSTREL_TRY(shader_job::compiled_shader_of(s.cx, object));
+  f.shader_object = std::move(wrapper);
+  f.shader = std::move(run.shader.handle);
+  f.shader_args = std::move(run.arguments);
+  return f;
 }
 
 using Reader = Result<render::Filter> (*)(const Slots&);

@@ -225,3 +225,8 @@ include "flash/utils/getDefinitionByName.as";
 include "avm_reflect/avm_reflect.as";
 include "flash/utils/describeType.as";
 include "engine_private/engine_private.as";
+include "flash/display/ShaderPrecision.as";
+include "flash/display/ShaderParameterType.as";
+include "flash/display/ShaderData.as";
+include "flash/display/Shader.as";
+include "flash/display/ShaderJob.as";

@@ -32,6 +32,7 @@
 #include "core/avm2/globals/text_engine.hpp"
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/globals/local_connection.hpp"
+#include "core/avm2/globals/shader.hpp"
 #include "core/avm2/globals/socket.hpp"
 #include "core/avm2/globals/timers.hpp"
 #include "core/avm2/globals/toplevel.hpp"

@@ -106,6 +106,7 @@ void UpdateServices::set_quality(StageQuality quality) {
 }
 
 render::RenderBackend* UpdateServices::render_backend() { return update_.renderer.backend; }
+gc::DynamicRootSet* UpdateServices::dynamic_roots() { return &update_.dynamic_roots; }
 
 bool UpdateServices::stage_focus_rect() const { return update_.avm1_display.stage_focus_rect; }
 void UpdateServices::set_stage_focus_rect(bool on) { update_.avm1_display.stage_focus_rect = on; }

@@ -50,6 +50,7 @@ public:
   bool is_key_down(std::uint32_t key_code) const override;
   void request_render() override;
   render::RenderBackend* render_backend() override;
+  gc::DynamicRootSet* dynamic_roots() override;
   double frame_rate() const override;
   bool frame_rate_forced() const override;
   void set_frame_rate(double rate) override;

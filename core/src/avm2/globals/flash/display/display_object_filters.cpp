@@ -8,13 +8,17 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/filters/conversions.hpp"
 #include "core/avm2/stage_object.hpp"
+#include "core/avm2/shader_data_object.hpp"
 #include "core/avm2/system_classes.hpp"
+#include "as3_builtins/slots.hpp"
 #include "core/display_object/display_object.hpp"
 #include "swf/filter.hpp"
 
 namespace kestrune::avm2::globals::flash::display::display_object {
 
 namespace {
+
+namespace shader_slots = as3_builtins::slots::flash::display::shader;
 
 constexpr std::string_view kLogTarget = "kestrune_core::avm2::globals::flash::display::display_object";
 
@@ -97,12 +101,25 @@ Result<Value> set_blend_mode(Context& cx, Value receiver, std::span<const Value>
   return Value();
 }
 
-// A Shader keeps its compiled byte code in its ShaderData, which the Pixel
-// Bender side of this machine does not build yet: no object given here can
-// carry compiled code, so a non-null one fails as a Shader without data.
-Result<Value> set_blend_shader(Context& cx, Value, std::span<const Value> args) {
-  if (arg(args, 0).is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "shader"));
-  return std::unexpected(error_messages::make_error_2007(cx, "data"));
+// The blend shader is the compiled kernel of the Shader's ShaderData. A
+// kernel the backend could not compile leaves the handle empty: the object
+// is then composited as Normal, as a failed shader blend is.
+Result<Value> set_blend_shader(Context& cx, Value receiver, std::span<const Value> args) {
+  const Value given = arg(args, 0);
+  if (given.is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "shader"));
+  const bool is_shader = given.is_object() && given.is_of_type(cx.avm2.classes().shader->inner_class());
+  const auto data = is_shader ? ShaderDataObject::from(given.as_object()->get_slot(shader_slots::_data)) : std::nullopt;
+  if (!data) return std::unexpected(error_messages::make_error_2007(cx, "data"));
+  const auto object = StageObject::display_object_of(receiver);
+  if (!object) return Value();
+  const auto compiled = data->compiled_shader();
+  auto& node = object->write(cx.mc);
+  node.base.filter_cell.borrow_mut()->blend_shader = compiled ? compiled->handle : nullptr;
+  if (node.base.blend_mode != DisplayBlendMode::Shader) {
+    node.base.blend_mode = DisplayBlendMode::Shader;
+    kestrune::display_object::invalidate_from_parent(cx.mc, *object);
+  }
+  return Value();
 }
 
 }  // namespace kestrune::avm2::globals::flash::display::display_object
