@@ -1,7 +1,7 @@
 // Stage3D natives called from script on the test renderer's context: 1,000
-// setProgramConstantsFromMatrix (transposed: the matrix's clone and
-// transpose run as script) and drawTriangles pairs per run, as one frame of
-// a movie would send them. Goal: one run under 2 ms.
+// setProgramConstantsFromMatrix (transposed, as programs read rows) and
+// drawTriangles pairs per run, as one frame of a movie would send them, the
+// context writing its line for each. Goal: one run under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include "core/avm2/context.hpp"
@@ -28,7 +28,8 @@ void BM_Context3DConstantsAndDraw(benchmark::State& state) {
   auto player = lock_player_or_die(*handle);
   player->run_frame();
   for (auto _ : state) {
-    player->with_context([&](UpdateContext& context) {
+    // One update, as a frame's script runs, with its collection debt paid.
+    player->apply_update([&](UpdateContext& context) {
       avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
       const auto root = context.display_stage->get().children->child_at_depth(0);
       const auto object = root ? avm2::Object::from_handle(root->get().avm2_object) : std::nullopt;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #include "render/agal/parse.hpp"
@@ -46,12 +47,16 @@ std::string_view name_of(const std::string_view (&names)[N], E value) {
 // Long data is cut in the log: its first values and how many there were.
 constexpr std::size_t kShownValues = 16;
 
+// Shortest round-trip forms, written straight into the text: the log of a
+// busy script is long, and the recording should cost little beside it.
 template <class T>
 std::string values_text(const std::vector<T>& values) {
   std::string out = "[";
+  char digits[32];
   for (std::size_t i = 0; i < values.size() && i < kShownValues; ++i) {
     if (i) out += ' ';
-    out += fmt::format("{}", values[i]);
+    const auto written = std::to_chars(digits, digits + sizeof digits, values[i]);
+    out.append(digits, written.ptr);
   }
   if (values.size() > kShownValues) out += fmt::format(" ... {} in all", values.size());
   return out + "]";
@@ -126,9 +131,14 @@ RecordingContext3D::RecordingContext3D(std::uint32_t number, Context3DProfile pr
       profile_(profile),
       log_(std::move(log)),
       limits_(limits),
+      prefix_(fmt::format("Context3D#{} ", number)),
       image_(std::make_shared<RecordedStage3DImage>(number)) {}
 
-void RecordingContext3D::write(std::string_view text) { log_->write(fmt::format("Context3D#{} {}", number_, text)); }
+void RecordingContext3D::write(std::string_view text) {
+  std::string line = prefix_;
+  line += text;
+  log_->write(std::move(line));
+}
 
 IndexBuffer3DHandle RecordingContext3D::create_index_buffer(std::uint32_t num_indices) {
   const std::uint64_t bytes = 2 * std::uint64_t{num_indices};

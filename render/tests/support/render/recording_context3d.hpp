@@ -74,6 +74,7 @@ private:
   const Context3DProfile profile_;
   std::shared_ptr<Context3DLog> log_;
   const RecordingContext3DLimits limits_;
+  const std::string prefix_;  // "Context3D#1 "
   std::uint32_t counter_ = 0;
   std::size_t draws_ = 0;
   bool has_back_buffer_ = false;

@@ -223,19 +223,30 @@ Result<Value> set_program_constants_from_matrix(Context& cx, Value receiver, std
     const std::uint32_t first_register = OSTREL_TRY(u32_arg(cx, args, 1));
     Value matrix = arg(args, 2);
     if (matrix.is_null_or_undefined()) return std::unexpected(error_messages::make_error_2007(cx, "matrix"));
-    if (arg(args, 3).coerce_to_boolean()) {
+    const bool transposed = arg(args, 3).coerce_to_boolean();
+    const gc::Gc<Class> matrix3d = cx.avm2.classes().matrix3d->inner_class();
+    namespace m3_slots = as3_builtins::slots::flash::geom::matrix3d;
+    const auto raw_data = [&](const Value& m) { return VectorObject::from(m.as_object()->get_slot(m3_slots::_raw_data)); };
+    // A Matrix3D itself has the library's clone and transpose, which only
+    // copy its 16 values and transpose the copy: that is done here without
+    // the copy. A subclass's own methods run.
+    const auto own = matrix.as_object()->instance_class() == matrix3d ? raw_data(matrix) : std::nullopt;
+    const bool in_place = transposed && own && own->length() == 16;
+    if (transposed && !in_place) {
       matrix = OSTREL_TRY(matrix.call_property(cx.public_name(cx.intern("clone")), {}, cx));
-      const gc::Gc<Class> matrix3d = cx.avm2.classes().matrix3d->inner_class();
       if (!matrix.is_of_type(matrix3d)) return std::unexpected(error_messages::make_error_1034(cx, matrix, matrix3d));
       OSTREL_TRY(matrix.call_property(cx.public_name(cx.intern("transpose")), {}, cx));
     }
-    namespace m3_slots = as3_builtins::slots::flash::geom::matrix3d;
-    const auto raw = VectorObject::from(matrix.as_object()->get_slot(m3_slots::_raw_data));
+    const auto raw = raw_data(matrix);
     if (!raw) return std::unexpected(error_messages::make_null_or_undefined_error(cx, Value::null(), nullptr));
     std::vector<float> data;
     {
       const auto storage = raw->storage_ref();
       data = collect_f32_values(storage->elements(), storage->elements().size());
+    }
+    if (in_place) {
+      for (std::size_t row = 0; row < 4; ++row)
+        for (std::size_t column = row + 1; column < 4; ++column) std::swap(data[row * 4 + column], data[column * 4 + row]);
     }
     return send_constants(cx, context, type, first_register, std::move(data));
   });
