@@ -90,8 +90,8 @@ void Context3DObject::upload_index_buffer(gc::Mutation& mc, IndexBuffer3DObject 
   process(mc, std::move(upload));
 }
 
-void Context3DObject::upload_texture_from_bitmap_data(gc::Mutation& mc, const BitmapData& bitmap,
-                                                      TextureObject texture, std::uint32_t layer) const {
+void Context3DObject::upload_texture_from_bitmap_data(gc::Mutation& mc, const BitmapData& bitmap, TextureObject texture,
+                                                      std::uint32_t layer) const {
   const render::Texture3DHandle& handle = texture->texture;
   const std::uint32_t width = std::min(bitmap.width(), handle->width());
   const std::uint32_t height = std::min(bitmap.height(), handle->height());

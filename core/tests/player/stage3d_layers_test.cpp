@@ -52,8 +52,8 @@ TEST(Stage3DLayers, VisibleCreatedLayersAreDrawnUnderTheDisplayListFirstLowest) 
   auto backend = std::make_unique<render::testing::RecordingRenderBackend>(render::ViewportDimensions{550, 400, 1.0});
   const render::testing::RecordingRenderBackend* recording = backend.get();
   // A real AS3 movie whose first frame places a shape.
-  const auto movie =
-      test::load_movie((fs::path(OSTREL_FIXTURES_DIR) / "real/fill_winding_nonzero/fill_winding_nonzero.swf").string());
+  const auto movie = test::load_movie(
+      (fs::path(OSTREL_FIXTURES_DIR) / "real/fill_winding_nonzero/fill_winding_nonzero.swf").string());
   ASSERT_TRUE(movie);
   testing::TestPlayer handle = testing::make_test_player(
       [&](PlayerBuilder& b) { b.with_movie(movie).with_render_backend(std::move(backend)); });
@@ -72,6 +72,8 @@ TEST(Stage3DLayers, VisibleCreatedLayersAreDrawnUnderTheDisplayListFirstLowest) 
     }
   });
   handle.lock()->run_frame();
+  // Only the layers hold their contexts now.
+  handle.lock()->collect_all();
   with([](UpdateContext& context) {
     for (std::size_t i : {0u, 1u, 3u}) {
       const auto stage3d = avm2::Stage3DObject::from(context.avm2.stage3ds[i]);

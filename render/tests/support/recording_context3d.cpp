@@ -18,11 +18,10 @@ constexpr std::string_view kFormats[] = {"bgra",       "bgraPacked4444",  "bgrPa
                                          "compressed", "compressedAlpha", "rgbaHalfFloat"};
 constexpr std::string_view kVertexFormats[] = {"float1", "float2", "float3", "float4", "bytes4"};
 constexpr std::string_view kFaces[] = {"none", "back", "front", "frontAndBack"};
-constexpr std::string_view kCompareModes[] = {"never",    "less",         "equal", "lessEqual",
+constexpr std::string_view kCompareModes[] = {"never",   "less",     "equal",        "lessEqual",
                                               "greater", "notEqual", "greaterEqual", "always"};
-constexpr std::string_view kStencilActions[] = {"decrementSaturate", "decrementWrap", "incrementSaturate",
-                                                "incrementWrap",     "invert",        "keep",
-                                                "set",               "zero"};
+constexpr std::string_view kStencilActions[] = {
+    "decrementSaturate", "decrementWrap", "incrementSaturate", "incrementWrap", "invert", "keep", "set", "zero"};
 constexpr std::string_view kBlendFactors[] = {"destinationAlpha",
                                               "destinationColor",
                                               "one",
@@ -200,12 +199,9 @@ base::Result<void, Program3DError> RecordingContext3D::create_program(std::optio
                                                                       std::span<const std::uint8_t> vertex_agal,
                                                                       std::span<const std::uint8_t> fragment_agal) {
   auto refused = [&](const agal::AgalError& error) -> base::Result<void, Program3DError> {
-    Program3DError failure{std::string(agal::agal_error_kind_name(error.kind)),
-                           error.message(),
-                           error.token,
-                           error.operand,
-                           error.value,
-                           error.shader_type == agal::ShaderType::Fragment};
+    Program3DError failure{
+        std::string(agal::agal_error_kind_name(error.kind)), error.message(), error.token, error.operand, error.value,
+        error.shader_type == agal::ShaderType::Fragment};
     write(fmt::format("CreateProgram refused: {}", failure.message));
     return std::unexpected(std::move(failure));
   };
@@ -227,8 +223,8 @@ std::string RecordingContext3D::run(const cmd::UploadToIndexBuffer& c) {
   std::vector<std::uint16_t> indices(count);
   for (std::size_t i = 0; i < count; ++i)
     indices[i] = static_cast<std::uint16_t>(c.data[2 * i] | (c.data[2 * i + 1] << 8));
-  const std::string head =
-      fmt::format("UploadToIndexBuffer {} start={} {}", handle_text(c.buffer), c.start_offset, values_text(indices));
+  const std::string head = fmt::format("UploadToIndexBuffer {} start={} {}", handle_text(c.buffer), c.start_offset,
+                                       values_text(indices));
   if (!buffer || !buffer->usable) return head + " refused: the buffer cannot be used";
   if (c.start_offset + count > buffer->num_indices)
     return head + fmt::format(" refused: reaches past the {} indices", buffer->num_indices);
@@ -256,23 +252,22 @@ std::string RecordingContext3D::run(const cmd::UploadToVertexBuffer& c) {
 
 std::string RecordingContext3D::run(const cmd::DrawTriangles& c) {
   auto* buffer = recorded<RecordedIndexBuffer>(c.index_buffer);
-  const std::string head =
-      fmt::format("DrawTriangles {} first={} triangles={}", handle_text(c.index_buffer), c.first_index,
-                  c.num_triangles);
+  const std::string head = fmt::format("DrawTriangles {} first={} triangles={}", handle_text(c.index_buffer),
+                                       c.first_index, c.num_triangles);
   if (!buffer || !buffer->usable) return head + " refused: the buffer cannot be used";
   if (c.num_triangles < 0) return head + " refused: negative triangle count";
   const std::uint64_t end = c.first_index + 3 * static_cast<std::uint64_t>(c.num_triangles);
-  if (end > buffer->num_indices) return head + fmt::format(" refused: reaches past the {} indices", buffer->num_indices);
+  if (end > buffer->num_indices)
+    return head + fmt::format(" refused: reaches past the {} indices", buffer->num_indices);
   if (!has_back_buffer_) return head + " refused: there is no render target";
   ++draws_;
   return head;
 }
 
 std::string RecordingContext3D::run(const cmd::ConfigureBackBuffer& c) {
-  const std::string head =
-      fmt::format("ConfigureBackBuffer {}x{} aa={} depth_and_stencil={} best_resolution={} on_browser_zoom={}", c.width,
-                  c.height, c.anti_alias, c.depth_and_stencil, c.wants_best_resolution,
-                  c.wants_best_resolution_on_browser_zoom);
+  const std::string head = fmt::format(
+      "ConfigureBackBuffer {}x{} aa={} depth_and_stencil={} best_resolution={} on_browser_zoom={}", c.width, c.height,
+      c.anti_alias, c.depth_and_stencil, c.wants_best_resolution, c.wants_best_resolution_on_browser_zoom);
   has_back_buffer_ = c.width != 0 && c.height != 0 && c.width <= limits_.max_texture_side &&
                      c.height <= limits_.max_texture_side;
   return has_back_buffer_ ? head : head + " refused: not a size the context can render";
@@ -283,8 +278,7 @@ void RecordingContext3D::process_command(Context3DCommand command) {
       [&](const auto& c) -> std::string {
         using T = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<T, cmd::Clear>) {
-          return fmt::format("Clear {} {} {} {} {} {} {}", c.red, c.green, c.blue, c.alpha, c.depth, c.stencil,
-                             c.mask);
+          return fmt::format("Clear {} {} {} {} {} {} {}", c.red, c.green, c.blue, c.alpha, c.depth, c.stencil, c.mask);
         } else if constexpr (std::is_same_v<T, cmd::ConfigureBackBuffer> || std::is_same_v<T, cmd::DrawTriangles> ||
                              std::is_same_v<T, cmd::UploadToIndexBuffer> ||
                              std::is_same_v<T, cmd::UploadToVertexBuffer>) {
@@ -312,8 +306,7 @@ void RecordingContext3D::process_command(Context3DCommand command) {
           if (!texture) return line + " refused: not a texture of this context";
           if (c.layer >= texture->layers) return line + fmt::format(" refused: {} layers", texture->layers);
           if (c.width > texture->width() || c.height > texture->height())
-            return line + fmt::format(" refused: larger than the texture's {}x{}", texture->width(),
-                                      texture->height());
+            return line + fmt::format(" refused: larger than the texture's {}x{}", texture->width(), texture->height());
           if (c.source.size() < std::uint64_t{c.width} * c.height * 4) return line + " refused: too few bytes";
           return line;
         } else if constexpr (std::is_same_v<T, cmd::SetTextureAt>) {

@@ -26,9 +26,8 @@ std::string movie_path(const std::string& movie) {
 }
 
 tool_support::ToolRun run_movie(const std::string& movie, int frames, const std::string& renderer = "test") {
-  return tool_support::run_tool(OSTREL_SWFRUN_PATH,
-                                "--renderer " + renderer + " --frames " + std::to_string(frames) + " " +
-                                    movie_path(movie));
+  return tool_support::run_tool(
+      OSTREL_SWFRUN_PATH, "--renderer " + renderer + " --frames " + std::to_string(frames) + " " + movie_path(movie));
 }
 
 // Standard output and the log at warn level.

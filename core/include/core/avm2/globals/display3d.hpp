@@ -83,7 +83,7 @@ namespace display3d::textures::texture {
 Result<Value> upload_from_bitmap_data(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> upload_from_byte_array(Context& cx, Value receiver, std::span<const Value> args);
 Result<Value> upload_compressed_texture_from_byte_array_internal(Context& cx, Value receiver,
-                                                                  std::span<const Value> args);
+                                                                 std::span<const Value> args);
 }  // namespace display3d::textures::texture
 
 namespace display3d::textures::cube_texture {

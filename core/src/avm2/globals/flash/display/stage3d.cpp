@@ -25,7 +25,8 @@ std::optional<Stage3DObject> self(const Value& receiver) { return Stage3DObject:
 constexpr double kMinPosition = -8192.0;
 constexpr double kMaxPosition = 8191.0;
 
-Result<Value> set_position(Context& cx, const Value& receiver, std::span<const Value> args, double Stage3DObjectData::*field) {
+Result<Value> set_position(Context& cx, const Value& receiver, std::span<const Value> args,
+                           double Stage3DObjectData::*field) {
   const auto stage3d = self(receiver);
   if (!stage3d) return Value();
   const double value = OSTREL_TRY(arg(args, 0).coerce_to_number(cx));
@@ -38,9 +39,12 @@ Result<Value> set_position(Context& cx, const Value& receiver, std::span<const V
 
 // The richest profile named anywhere in the list wins over its order there.
 constexpr render::Context3DProfile kProfilePreference[] = {
-    render::Context3DProfile::StandardExtended,    render::Context3DProfile::Standard,
-    render::Context3DProfile::StandardConstrained, render::Context3DProfile::BaselineExtended,
-    render::Context3DProfile::Baseline,            render::Context3DProfile::BaselineConstrained,
+    render::Context3DProfile::StandardExtended,
+    render::Context3DProfile::Standard,
+    render::Context3DProfile::StandardConstrained,
+    render::Context3DProfile::BaselineExtended,
+    render::Context3DProfile::Baseline,
+    render::Context3DProfile::BaselineConstrained,
 };
 
 }  // namespace
@@ -65,7 +69,8 @@ Result<Value> request_context3d_internal(Context& cx, Value receiver, std::span<
   }
   std::optional<render::Context3DProfile> chosen;
   for (const render::Context3DProfile profile : kProfilePreference) {
-    const wstr::WStr text = wstr::WStr::from_latin1(enum_names::text_of(enum_names::tables::kContext3DProfile, profile));
+    const wstr::WStr text = wstr::WStr::from_latin1(
+        enum_names::text_of(enum_names::tables::kContext3DProfile, profile));
     for (const AvmString name : names)
       if (name.as_wstr() == text) chosen = profile;
     if (chosen) break;

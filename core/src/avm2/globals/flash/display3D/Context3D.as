@@ -27,7 +27,8 @@ package flash.display3D {
                                                enableDepthAndStencil:Boolean = true,
                                                wantsBestResolution:Boolean = false,
                                                wantsBestResolutionOnBrowserZoom:Boolean = false):void;
-    public native function createIndexBuffer(numIndices:int, bufferUsage:String = "staticDraw"):flash.display3D.IndexBuffer3D;
+    public native function createIndexBuffer(numIndices:int,
+                                             bufferUsage:String = "staticDraw"):flash.display3D.IndexBuffer3D;
     public native function createVertexBuffer(numVertices:int, data32PerVertex:int,
                                               bufferUsage:String = "staticDraw"):flash.display3D.VertexBuffer3D;
     public native function setVertexBufferAt(index:int, buffer:flash.display3D.VertexBuffer3D, bufferOffset:int = 0,
@@ -39,11 +40,13 @@ package flash.display3D {
     public native function present():void;
     public native function setCulling(triangleFaceToCull:String):void;
     public native function createTexture(width:int, height:int, format:String,
-                                         optimizeForRenderToTexture:Boolean, streamingLevels:int = 0):flash.display3D.textures.Texture;
+                                         optimizeForRenderToTexture:Boolean,
+                                         streamingLevels:int = 0):flash.display3D.textures.Texture;
     public native function createCubeTexture(size:int, format:String, optimizeForRenderToTexture:Boolean,
                                              streamingLevels:int = 0):flash.display3D.textures.CubeTexture;
-    public native function createRectangleTexture(width:int, height:int, format:String,
-                                                  optimizeForRenderToTexture:Boolean):flash.display3D.textures.RectangleTexture;
+    public native function createRectangleTexture(
+        width:int, height:int, format:String,
+        optimizeForRenderToTexture:Boolean):flash.display3D.textures.RectangleTexture;
     public native function setProgramConstantsFromMatrix(programType:String, firstRegister:int, matrix:Matrix3D,
                                                          transposedMatrix:Boolean = false):void;
     public native function setProgramConstantsFromVector(programType:String, firstRegister:int,
@@ -61,7 +64,8 @@ package flash.display3D {
     public native function setStencilReferenceValue(referenceValue:uint, readMask:uint = 255,
                                                     writeMask:uint = 255):void;
     public native function setSamplerStateAt(sampler:int, wrap:String, filter:String, mipfilter:String):void;
-    public native function setRenderToTexture(texture:flash.display3D.textures.TextureBase, enableDepthAndStencil:Boolean = false,
+    public native function setRenderToTexture(texture:flash.display3D.textures.TextureBase,
+                                              enableDepthAndStencil:Boolean = false,
                                               antiAlias:int = 0, surfaceSelector:int = 0,
                                               colorOutputIndex:int = 0):void;
     public native function setStencilActions(triangleFace:String = "frontAndBack", compareMode:String = "always",

@@ -98,7 +98,8 @@ Result<Value> configure_back_buffer(Context& cx, Value receiver, std::span<const
     const auto outside = [](std::uint32_t side) { return side < kMin || side > kMax; };
     if (cx.avm2.root_swf_version >= 30) {
       const error_messages::ErrorArg range[] = {std::string_view("32"), std::string_view("16384")};
-      if (outside(c.width)) return std::unexpected(error::make_error_with(cx, ErrorId::BackbufferWidthOutOfRange, range));
+      if (outside(c.width))
+        return std::unexpected(error::make_error_with(cx, ErrorId::BackbufferWidthOutOfRange, range));
       if (outside(c.height))
         return std::unexpected(error::make_error_with(cx, ErrorId::BackbufferHeightOutOfRange, range));
     } else {
@@ -106,7 +107,8 @@ Result<Value> configure_back_buffer(Context& cx, Value receiver, std::span<const
       if (outside(c.width) || outside(c.height)) return std::unexpected(bad_input_size(cx));
     }
     if (c.wants_best_resolution) stub(cx, kClass, "configureBackBuffer", "wantsBestResolution");
-    if (c.wants_best_resolution_on_browser_zoom) stub(cx, kClass, "configureBackBuffer", "wantsBestResolutionOnBrowserZoom");
+    if (c.wants_best_resolution_on_browser_zoom)
+      stub(cx, kClass, "configureBackBuffer", "wantsBestResolutionOnBrowserZoom");
     return send(cx, context, c);
   });
 }
@@ -226,7 +228,9 @@ Result<Value> set_program_constants_from_matrix(Context& cx, Value receiver, std
     const bool transposed = arg(args, 3).coerce_to_boolean();
     const gc::Gc<Class> matrix3d = cx.avm2.classes().matrix3d->inner_class();
     namespace m3_slots = as3_builtins::slots::flash::geom::matrix3d;
-    const auto raw_data = [&](const Value& m) { return VectorObject::from(m.as_object()->get_slot(m3_slots::_raw_data)); };
+    const auto raw_data = [&](const Value& m) {
+      return VectorObject::from(m.as_object()->get_slot(m3_slots::_raw_data));
+    };
     // A Matrix3D itself has the library's clone and transpose, which only
     // copy its 16 values and transpose the copy: that is done here without
     // the copy. A subclass's own methods run.
@@ -246,7 +250,8 @@ Result<Value> set_program_constants_from_matrix(Context& cx, Value receiver, std
     }
     if (in_place) {
       for (std::size_t row = 0; row < 4; ++row)
-        for (std::size_t column = row + 1; column < 4; ++column) std::swap(data[row * 4 + column], data[column * 4 + row]);
+        for (std::size_t column = row + 1; column < 4; ++column)
+          std::swap(data[row * 4 + column], data[column * 4 + row]);
     }
     return send_constants(cx, context, type, first_register, std::move(data));
   });
@@ -339,8 +344,7 @@ Result<Value> set_render_to_back_buffer(Context& cx, Value receiver, std::span<c
 Result<Value> set_blend_factors(Context& cx, Value receiver, std::span<const Value> args) {
   return on_context(receiver, [&](Context3DObject context) -> Result<Value> {
     const auto source = OSTREL_TRY(enum_arg<names::Context3DBlendFactor>(cx, arg(args, 0), "sourceFactor"));
-    const auto destination =
-        OSTREL_TRY(enum_arg<names::Context3DBlendFactor>(cx, arg(args, 1), "destinationFactor"));
+    const auto destination = OSTREL_TRY(enum_arg<names::Context3DBlendFactor>(cx, arg(args, 1), "destinationFactor"));
     return send(cx, context, cmd::SetBlendFactors{source, destination});
   });
 }
@@ -361,8 +365,8 @@ Result<Value> set_texture_at(Context& cx, Value receiver, std::span<const Value>
 
 Result<Value> get_profile(Context& cx, Value receiver, std::span<const Value>) {
   return on_context(receiver, [&](Context3DObject context) -> Result<Value> {
-    const render::Context3DProfile profile =
-        context.with_render_context(cx.mc, [](render::RenderContext3D& c) { return c.profile(); });
+    const render::Context3DProfile profile = context.with_render_context(
+        cx.mc, [](render::RenderContext3D& c) { return c.profile(); });
     return Value(names::Context3DProfile::name(cx.common(), profile));
   });
 }
@@ -422,12 +426,10 @@ Result<Value> set_stencil_actions(Context& cx, Value receiver, std::span<const V
     cmd::SetStencilActions c;
     c.triangle_face = OSTREL_TRY(enum_arg<names::Context3DTriangleFace>(cx, arg(args, 0), "triangleFace"));
     c.compare_mode = OSTREL_TRY(enum_arg<names::Context3DCompareMode>(cx, arg(args, 1), "compareMode"));
-    c.action_on_both_pass =
-        OSTREL_TRY(enum_arg<names::Context3DStencilAction>(cx, arg(args, 2), "actionOnBothPass"));
-    c.action_on_depth_fail =
-        OSTREL_TRY(enum_arg<names::Context3DStencilAction>(cx, arg(args, 3), "actionOnDepthFail"));
-    c.action_on_depth_pass_stencil_fail =
-        OSTREL_TRY(enum_arg<names::Context3DStencilAction>(cx, arg(args, 4), "actionOnDepthPassStencilFail"));
+    c.action_on_both_pass = OSTREL_TRY(enum_arg<names::Context3DStencilAction>(cx, arg(args, 2), "actionOnBothPass"));
+    c.action_on_depth_fail = OSTREL_TRY(enum_arg<names::Context3DStencilAction>(cx, arg(args, 3), "actionOnDepthFail"));
+    c.action_on_depth_pass_stencil_fail = OSTREL_TRY(
+        enum_arg<names::Context3DStencilAction>(cx, arg(args, 4), "actionOnDepthPassStencilFail"));
     return send(cx, context, c);
   });
 }

@@ -35,8 +35,8 @@ inline std::optional<ByteArrayObject> byte_array_arg(const Value& value) { retur
 inline void stub(Context& cx, std::string_view cls, std::string_view member,
                  std::optional<std::string_view> detail = std::nullopt) {
   if (!cx.player) return;
-  cx.player->stub_tracker().encounter(
-      detail ? Stub::avm2_method(cls, member, *detail) : Stub::avm2_method(cls, member));
+  cx.player->stub_tracker().encounter(detail ? Stub::avm2_method(cls, member, *detail)
+                                             : Stub::avm2_method(cls, member));
 }
 
 // `count` bytes of the array from `offset`, its endian setting and position

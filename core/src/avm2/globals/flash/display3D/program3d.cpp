@@ -62,9 +62,8 @@ Result<Value> upload(Context& cx, Value receiver, std::span<const Value> args) {
   if (!fragment) return std::unexpected(error_messages::make_error_2007(cx, "source_fragment"));
   const std::vector<std::uint8_t> fragment_bytes = all_bytes(*fragment);
   std::optional<render::Program3DHandle> compiled = (*program)->program;
-  const auto made = (*program)->context3d.with_render_context(cx.mc, [&](render::RenderContext3D& c) {
-    return c.create_program(compiled, vertex_bytes, fragment_bytes);
-  });
+  const auto made = (*program)->context3d.with_render_context(
+      cx.mc, [&](render::RenderContext3D& c) { return c.create_program(compiled, vertex_bytes, fragment_bytes); });
   if (!made) return std::unexpected(agal_error(cx, made.error()));
   program->write(cx.mc).program = std::move(compiled);
   return Value();

@@ -31,7 +31,8 @@ Result<Value> upload_from_vector(Context& cx, Value receiver, std::span<const Va
   {
     const auto storage = vector->storage_ref();
     const std::span<const Value> elements = storage->elements();
-    values = collect_vertex_values(elements, static_cast<std::size_t>(std::min<std::uint64_t>(wanted, elements.size())));
+    values = collect_vertex_values(elements,
+                                   static_cast<std::size_t>(std::min<std::uint64_t>(wanted, elements.size())));
   }
   std::vector<std::uint8_t> bytes(values.size() * 4);
   for (std::size_t i = 0; i < values.size(); ++i) {

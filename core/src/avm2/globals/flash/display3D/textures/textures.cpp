@@ -52,9 +52,8 @@ Result<Value> byte_array_upload(Context& cx, TextureObject texture, const Value&
   // Short data is the end of the array, as for the buffer uploads.
   auto bytes = bytes_from(*array, offset, std::uint64_t{width} * height * 4);
   if (!bytes) return std::unexpected(end_of_file(cx));
-  texture->context3d.process(cx.mc, render::context3d_command::CopyBitmapToTexture{texture->texture,
-                                                                                   std::move(*bytes), width, height,
-                                                                                   layer});
+  texture->context3d.process(
+      cx.mc, render::context3d_command::CopyBitmapToTexture{texture->texture, std::move(*bytes), width, height, layer});
   return Value();
 }
 
@@ -94,7 +93,7 @@ Result<Value> upload_from_byte_array(Context& cx, Value receiver, std::span<cons
 }
 
 Result<Value> upload_compressed_texture_from_byte_array_internal(Context& cx, Value receiver,
-                                                                  std::span<const Value> args) {
+                                                                 std::span<const Value> args) {
   return on_texture(receiver, [&](TextureObject texture) -> Result<Value> {
     if (!byte_array_arg(arg(args, 0))) return std::unexpected(error_messages::make_error_2007(cx, "data"));
     using F = render::Context3DTextureFormat;
