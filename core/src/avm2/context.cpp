@@ -64,6 +64,7 @@ void Avm2::trace(gc::Tracer& tracer) const {
   tracer.trace(stage_domain);
   tracer.trace(toplevel_global_object);
   tracer.trace(stage_loader_info);
+  for (const avm2::Object& stage3d : stage3ds) stage3d.trace(tracer);
   if (system_classes) system_classes->trace(tracer);
   if (system_class_defs) system_class_defs->trace(tracer);
   for (const auto& [name, class_object] : alias_to_class_map) {

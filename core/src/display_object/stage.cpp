@@ -1,5 +1,7 @@
 #include "core/display_object/stage.hpp"
 
+#include "render/context3d.hpp"
+
 #include "base/fatal.hpp"
 #include "base/log.hpp"
 #include "core/display_object/interactive.hpp"
@@ -163,6 +165,10 @@ void render(RenderContext& context, const StageState& settings, const DisplaySta
   const auto& record = *stage.get().stage;
   context.transforms.push(
       render::Transform{record.stage_matrix, swf::ColorTransform::identity(), projection_of(stage)});
+  // Stage3D layers lie under every display object, the first lowest.
+  for (const Stage3DImage& layer : context.stage3d_layers)
+    context.commands.render_stage3d(layer.image,
+                                    render::stage3d_layer_transform(context.transforms.transform(), layer.x, layer.y));
   if (context.render_base) context.render_base(context, stage);
   if (display.focus && display.highlight == FocusHighlight::Shown)
     if (const auto focused = InteractiveObject::from(*display.focus))

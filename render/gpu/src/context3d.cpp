@@ -169,8 +169,9 @@ base::Result<void, Program3DError> GpuContext3D::create_program(std::optional<Pr
   auto program = ShaderPairAgal::create(vertex_agal, fragment_agal,
                                         agal::TranslationLimits::for_device(descriptors_->limits));
   if (!program) {
-    return std::unexpected(
-        Program3DError{std::string(agal::agal_error_kind_name(program.error().kind)), program.error().message()});
+    const agal::AgalError& e = program.error();
+    return std::unexpected(Program3DError{std::string(agal::agal_error_kind_name(e.kind)), e.message(), e.token,
+                                          e.operand, e.value, e.shader_type == agal::ShaderType::Fragment});
   }
   target = std::move(*program);
   return {};

@@ -102,10 +102,17 @@ using VertexBuffer3DHandle = std::shared_ptr<VertexBuffer3DHandleImpl>;
 using Texture3DHandle = std::shared_ptr<Texture3DHandleImpl>;
 using Program3DHandle = std::shared_ptr<Program3DHandleImpl>;
 
-// A program's bytecode that was refused: the fault's kind and its message.
+// A program's bytecode that was refused: the fault's kind and its message,
+// and where the fault lies, for the script's error text: the token (from 1),
+// the source operand (1 or 2, 0 for none), the refused value (an opcode),
+// and whether the fault is in the fragment program.
 struct Program3DError {
   std::string kind;
   std::string message;
+  std::uint32_t token = 0;
+  std::uint8_t operand = 0;
+  std::uint32_t value = 0;
+  bool fragment = false;
 };
 
 struct TwipsRectangle {
@@ -124,6 +131,9 @@ struct ConfigureBackBuffer {
   std::uint32_t width = 0, height = 0;
   std::uint32_t anti_alias = 0;
   bool depth_and_stencil = false;
+  // What the script asked for; no context draws differently for them.
+  bool wants_best_resolution = false;
+  bool wants_best_resolution_on_browser_zoom = false;
 };
 struct SetRenderToTexture {
   Texture3DHandle texture;

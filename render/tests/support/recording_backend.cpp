@@ -168,8 +168,10 @@ base::Result<void, Error> RecordingRenderBackend::update_texture(const BitmapHan
   return {};
 }
 
-base::Result<std::unique_ptr<RenderContext3D>, Error> RecordingRenderBackend::create_context3d(Context3DProfile) {
-  return std::unexpected(Error::unimplemented("createContext3D"));
+base::Result<std::unique_ptr<RenderContext3D>, Error> RecordingRenderBackend::create_context3d(
+    Context3DProfile profile) {
+  if (create_context3d_failure) return std::unexpected(*create_context3d_failure);
+  return std::make_unique<RecordingContext3D>(++contexts_, profile, context3d_log_);
 }
 
 base::Result<PixelBenderShaderHandle, Error> RecordingRenderBackend::compile_pixelbender_shader(

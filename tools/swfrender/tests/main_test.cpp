@@ -167,6 +167,21 @@ TEST(ShaderPicturesTest, AShaderFilterAndAShaderBlendMatchTheirGoldenPicture) {
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "shader_pictures.png");
 }
 
+// A Stage3D layer: a textured cube drawn with depth testing by the layer's
+// context at (8, 8), under a red square of the display list.
+TEST(Stage3DTest, ATexturedDepthTestedCubeUnderASpriteMatchesItsGoldenPicture) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "stage3d_cube_s1.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_STAGE3D) / "Stage3DCube.swf") +
+                             " --frame 1 --samples 1 --out " + quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  // The layer's image first, then the sprite's square over it.
+  const std::size_t layer = run.out.find("RenderStage3D");
+  ASSERT_NE(layer, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("RenderShape", layer), std::string::npos) << run.out;
+  expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "stage3d_cube_s1.png");
+}
+
 // A clip with cacheAsBitmap is drawn into its cache texture and the texture
 // into the frame, which the picture alone cannot tell from drawing it directly.
 TEST(CachedMovieTest, TheCachedClipIsDrawnThroughItsTexture) {

@@ -43,7 +43,9 @@ std::string usage() {
       "               run ActionScript 3 methods as verified, without the optimizer's rewrites\n"
       "  --renderer null|test|gpu\n"
       "               what draws each frame: nothing (default), a test backend keeping textures\n"
-      "               in memory, or the GPU backend without a window\n"
+      "               in memory, or the GPU backend without a window; under the test backend\n"
+      "               every call of a Stage3D context is printed with the traces, as a line\n"
+      "               beginning \"Context3D#\"\n"
       "\n"
       "Exit status: 0 when the movie ran, 1 when it could not be read, 2 for bad usage.\n";
   return std::string(head) + tool_support::kClockUsage + tail;

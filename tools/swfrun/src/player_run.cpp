@@ -90,9 +90,11 @@ int run_in_player(const Options& options, std::shared_ptr<const SwfMovie> movie)
   const std::uint32_t height = stage_pixels(stage, false);
   std::unique_ptr<swfrender::GpuFrame> gpu;
   if (options.renderer == Renderer::Test) {
-    builder.with_viewport_dimensions(width, height, 1.0)
-        .with_render_backend(std::make_unique<render::testing::RecordingRenderBackend>(
-            render::ViewportDimensions{width, height, 1.0}));
+    auto backend =
+        std::make_unique<render::testing::RecordingRenderBackend>(render::ViewportDimensions{width, height, 1.0});
+    // Stage3D calls go out in order with the traces.
+    backend->context3d_log()->sink = [](std::string_view line) { fmt::print("{}\n", line); };
+    builder.with_viewport_dimensions(width, height, 1.0).with_render_backend(std::move(backend));
   } else if (options.renderer == Renderer::Gpu) {
     auto made = swfrender::GpuFrame::create(width, height, false);
     if (!made) {

@@ -106,6 +106,11 @@ public:
   // The stage's own LoaderInfo (its content the root movie); none before
   // an AS3 root movie is installed.
   std::optional<avm2::Object> stage_loader_info;
+  // The stage's Stage3D objects, in their order; made with the stage's object.
+  std::vector<avm2::Object> stage3ds;
+  // The last failure to make a Stage3D context that was logged: a backend
+  // that never makes them is named once, not every frame.
+  std::string context3d_failure;
   // How many script errors went uncaught (reported and dropped).
   std::uint32_t uncaught_error_count = 0;
 

@@ -419,7 +419,9 @@
   X(3649, AgalWriteSamplerRegister,             Error,                 "AGAL validation failed: Sampler registers can not be written to for %2 at token %3 of %1 program.") \
   X(3651, AgalWriteAttributeRegister,           Error,                 "AGAL validation failed: Attribute registers can not be written to for %2 at token %3 of %1 program.") \
   X(3652, AgalWriteConstantRegister,            Error,                 "AGAL validation failed: Constant registers can not be written to for %2 at token %3 of %1 program.") \
-  X(3669, BadInputSize,                         RangeError,            "Bad input size.") \
+  X(3669, BadInputSize,                         Error,                 "Bad input size.") \
+  X(3670, BufferTooBig,                         ArgumentError,         "Buffer too big.") \
+  X(3671, BufferHasZeroSize,                    ArgumentError,         "Buffer has zero size.") \
   X(3691, ResourceLimitExceeded,                Error,                 "Resource limit for this resource type exceeded.") \
   X(3692, BuffersNotCleared,                    Error,                 "All buffers need to be cleared every frame before drawing.") \
   X(3694, ObjectDisposed,                       Error,                 "The object was disposed by an earlier call of dispose() on it.") \
@@ -428,6 +430,9 @@
   X(3709, DepthAndStencilMismatch,              Error,                 "The depthAndStencil flag in the application descriptor must match the enableDepthAndStencil Boolean passed to configureBackBuffer on the Context3D object.") \
   X(3749, AgalDepthOutputOutOfBounds,           Error,                 "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program.") \
   X(3768, Stage3DInBackground,                  Error,                 "The Stage3D API may not be used during background execution on this operating system.") \
+  X(3771, TextureSurfaceSelector2D,             ArgumentError,         "2D textures need to have surfaceSelector = 0.") \
+  X(3772, TextureSurfaceSelectorCube,           ArgumentError,         "Cube textures need to have surfaceSelector [0..5].") \
+  X(3773, TextureSurfaceSelectorRectangle,      ArgumentError,         "Rectangle textures need to have surfaceSelector = 0.") \
   X(3780, BackbufferWidthOutOfRange,            Error,                 "Requested width of backbuffer is not in allowed range %1 to %2.") \
   X(3781, BackbufferHeightOutOfRange,           Error,                 "Requested height of backbuffer is not in allowed range %1 to %2.") \
   X(3783, StageAsChild,                         ArgumentError,         "A Stage object cannot be added as the child of another object.")

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -24,6 +25,14 @@ namespace kestrune {
 
 class Library;
 class MovieLibrary;
+
+// The presented image of a Stage3D layer and the layer's stage position in
+// pixels, as the stage draws it under its display list.
+struct Stage3DImage {
+  render::BitmapHandle image;
+  double x = 0.0;
+  double y = 0.0;
+};
 
 struct RenderContext {
   render::CommandList& commands;
@@ -53,6 +62,8 @@ struct RenderContext {
   // the clock a caret blinks by (none: the clock's zero, a caret that shows).
   render::StageQuality quality = render::StageQuality::High;
   const base::Clock* clock = nullptr;
+  // The Stage3D layers of the frame, first lowest; none draws none.
+  std::span<const Stage3DImage> stage3d_layers;
 
   // The same context drawing into another list with another transform stack
   // (a blend layer, an alpha mask's halves, a cached bitmap's content).

@@ -160,6 +160,7 @@ include "flash/display3D/textures/TextureBase.as";
 include "flash/display3D/textures/Texture.as";
 include "flash/display3D/textures/CubeTexture.as";
 include "flash/display3D/textures/RectangleTexture.as";
+include "flash/display3D/textures/VideoTexture.as";
 include "flash/net/URLVariables.as";
 include "flash/net/URLRequestMethod.as";
 include "flash/net/URLRequest.as";

@@ -11,6 +11,7 @@
 #include "core/avm2/globals/class.hpp"
 #include "core/avm2/globals/date.hpp"
 #include "core/avm2/globals/display.hpp"
+#include "core/avm2/globals/display3d.hpp"
 #include "core/avm2/globals/display_containers.hpp"
 #include "core/avm2/globals/display_object.hpp"
 #include "core/avm2/globals/display_object_filters.hpp"

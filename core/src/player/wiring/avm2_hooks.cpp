@@ -5,6 +5,7 @@
 #include "core/avm2/broadcast.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/display/clip_construction.hpp"
+#include "core/avm2/globals/display3d.hpp"
 #include "core/avm2/globals/load_builtins.hpp"
 #include "core/avm2/globals/net.hpp"
 #include "core/avm2/loader_info_object.hpp"
@@ -95,8 +96,8 @@ void dispatch_link_event(DisplayContext& ctx, DisplayObject field, wstr::WStr te
 }
 
 // The stage's AS3 object, of the system class Stage (no constructor runs),
-// so that listeners can capture on the stage and scripts reach it. The
-// Stage3D objects come with the Stage3D classes.
+// so that listeners can capture on the stage and scripts reach it; with it
+// the stage's four Stage3D layers.
 void make_stage_object(UpdateContext& context) {
   Avm2& avm2 = context.avm2;
   if (!avm2.system_classes) base::fatal("The stage's AS3 object is made after the built-in library");
@@ -104,6 +105,14 @@ void make_stage_object(UpdateContext& context) {
   Context cx = player_context(context, avm2.stage_domain);
   const StageObject object = StageObject::for_display_object(cx, avm2.classes().stage, ctx.stage);
   display_object::set_avm2_object(ctx, ctx.stage, Object(object));
+  globals::flash::display::stage3d::make_stage3ds(cx);
+}
+
+// After "exitFrame" and the loaders' events: the Stage3D requests of the frame.
+void dispatch_context3d_create(UpdateContext& context) {
+  if (context.avm2.stage3ds.empty()) return;
+  Context cx = player_context(context, context.avm2.stage_domain);
+  globals::flash::display::stage3d::serve_requests(cx);
 }
 
 void run_queued_frame_script(UpdateContext& context, gc::Gc<gc::Object> object) {
@@ -213,6 +222,7 @@ void install_player_hooks(EngineHooks& hooks) {
   if (!hooks.skip_goto_phases) hooks.skip_goto_phases = skip_goto_phases;
   if (!hooks.call_avm2_timer) hooks.call_avm2_timer = call_avm2_timer;
   if (!hooks.flush_shared_objects) hooks.flush_shared_objects = flush_shared_objects;
+  if (!hooks.dispatch_context3d_create) hooks.dispatch_context3d_create = dispatch_context3d_create;
   if (!hooks.update_net_connections) hooks.update_net_connections = ::kestrune::net_connection::update_connections;
   if (!hooks.update_local_connections)
     hooks.update_local_connections = ::kestrune::local_connection::update_connections;

@@ -2,6 +2,8 @@
 // context, the player's steps it carries out, and the renderer seam.
 #include "core/player/wiring/display_hooks.hpp"
 
+#include "core/avm2/globals/display3d.hpp"
+
 #include "base/fatal.hpp"
 #include "core/display_object/edit_text.hpp"
 #include "core/display_object/frame_phases.hpp"
@@ -153,6 +155,8 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
     render::TransformStack transforms;
     std::vector<render::BitmapCacheEntry> cache_entries;
     const DisplayObject stage = *request.root.display_stage;
+    avm2::Context cx{request.mc, request.root.strings, request.root.avm2};
+    const std::vector<Stage3DImage> stage3d_layers = avm2::globals::flash::display::stage3d::layers(cx);
     RenderContext context{.commands = commands,
                           .backend = backend,
                           .transforms = transforms,
@@ -165,7 +169,8 @@ RenderSeam render_seam(render::RenderBackend& backend, std::function<void(Render
                           .cache_entries = &cache_entries,
                           .mutation = &request.mc,
                           .quality = request.root.stage.quality,
-                          .clock = request.clock};
+                          .clock = request.clock,
+                          .stage3d_layers = stage3d_layers};
     backend.set_work_interrupt(request.work_interrupt);
     stage::render(context, request.root.stage, request.root.display);
     backend.set_work_interrupt({});

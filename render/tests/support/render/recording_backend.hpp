@@ -5,7 +5,8 @@
 // and failures can be switched on. Bitmap textures keep their pixels (RGBA
 // bytes): uploads write into them, offscreen renders and filters can paint
 // them with one colour, and read-backs copy them out with a padded row
-// stride, as a GPU does. dump_command_list prints a command list in a stable
+// stride, as a GPU does. Stage3D contexts are RecordingContext3Ds writing
+// to one log. dump_command_list prints a command list in a stable
 // text form for comparisons.
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "render/backend.hpp"
+#include "render/recording_context3d.hpp"
 
 namespace render::testing {
 
@@ -81,6 +83,10 @@ public:
   std::optional<Error> create_texture_failure;
   std::optional<Error> update_texture_failure;
   std::optional<Error> resolve_failure;
+  // When set, no Stage3D context is made and the request fails with this.
+  std::optional<Error> create_context3d_failure;
+  // What the Stage3D contexts made by this backend write, one line a call.
+  const std::shared_ptr<Context3DLog>& context3d_log() const { return context3d_log_; }
   // When set, offscreen renders and filters paint their region of the
   // destination texture with this RGBA word (red in the low byte), so that a
   // read-back has something to bring home.
@@ -137,6 +143,8 @@ private:
   std::vector<OffscreenRender> offscreen_;
   std::vector<PixelRegion> updates_;
   std::size_t resolved_ = 0;
+  std::uint32_t contexts_ = 0;
+  std::shared_ptr<Context3DLog> context3d_log_ = std::make_shared<Context3DLog>();
 };
 
 // One line per command, nested lists indented by two spaces, e.g.

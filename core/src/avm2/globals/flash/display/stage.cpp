@@ -251,10 +251,11 @@ Result<Value> get_allows_full_screen_interactive(Context& cx, Value, std::span<c
   return getter_stub(cx, "allowsFullScreenInteractive", Value(false));
 }
 
-// The stage keeps no Stage3D of its own yet: the list is empty.
+// A new vector of the stage's four Stage3D objects, in their order.
 Result<Value> get_stage3ds(Context& cx, Value receiver, std::span<const Value>) {
   return with_own_stage(cx, receiver, [&](DisplayContext&, StageState&) -> Result<Value> {
     VectorStorage storage = VectorStorage::of_type(cx.avm2.classes().stage3d->inner_class());
+    for (const Object stage3d : cx.avm2.stage3ds) storage.push(Value(stage3d));
     return Value(VectorObject::from_vector(cx, std::move(storage)));
   });
 }

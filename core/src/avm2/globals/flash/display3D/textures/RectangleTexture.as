@@ -1,5 +1,10 @@
 package flash.display3D.textures {
-  // Its members come with the natives of its package.
+  import flash.display.BitmapData;
+  import flash.utils.ByteArray;
+
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class RectangleTexture extends TextureBase {
+    public native function uploadFromBitmapData(source:BitmapData):void;
+    public native function uploadFromByteArray(data:ByteArray, byteArrayOffset:uint):void;
   }
 }

@@ -1,5 +1,7 @@
 #include "engine_support.hpp"
 
+#include "core/avm2/error_messages.hpp"
+
 #include "../../display/display_object_support.hpp"
 
 namespace kestrune::avm2::text_engine {

@@ -4,6 +4,7 @@
 // of the block's first formatted run.
 #include <cmath>
 
+#include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/text_engine.hpp"
 #include "render/numeric.hpp"
 #include "core/avm2/system_classes.hpp"
