@@ -1,5 +1,7 @@
 #include "content_tree.hpp"
 
+#include "core/avm2/error_messages.hpp"
+
 #include <atomic>
 #include <unordered_map>
 #include <unordered_set>

@@ -3,6 +3,8 @@
 // enumerations; `locked` is kept but never consulted.
 #include <cmath>
 
+#include "core/avm2/error_messages.hpp"
+#include "core/avm2/globals/args.hpp"
 #include "core/avm2/globals/text_engine.hpp"
 #include "core/avm2/text_engine_objects.hpp"
 #include "engine_support.hpp"
