@@ -24,7 +24,67 @@ struct LeafBlock {
   std::vector<Value> values;  // never past its first capacity: nodes do not move
 };
 
+// Nodes that hold handles (objects, arrays, object vectors, dictionaries)
+// carved side by side from chunks instead of one allocation each. Each
+// node's control block holds its chunk, so a chunk lives as long as any node
+// carved from it; a chunk holds no handle itself, so none can keep itself
+// alive. Chunks grow from small ones, so a small input stays small. Memory a
+// node leaves is not used again: a chunk goes as a whole.
+struct NodeChunk {
+  static constexpr std::size_t kFirst = 1024;
+  static constexpr std::size_t kMost = 32 * 1024;
+
+  explicit NodeChunk(std::size_t size) : bytes(new std::byte[size]), size(size) {}
+
+  // Room for `n` bytes aligned to `align`, or none.
+  void* carve(std::size_t n, std::size_t align) {
+    const std::size_t at = (used + align - 1) & ~(align - 1);
+    if (at > size || size - at < n) return nullptr;
+    used = at + n;
+    return bytes.get() + at;
+  }
+  bool holds(const void* p) const {
+    const auto* b = static_cast<const std::byte*>(p);
+    return b >= bytes.get() && b < bytes.get() + size;
+  }
+  std::size_t left() const { return size - used; }
+
+  std::unique_ptr<std::byte[]> bytes;
+  std::size_t size;
+  std::size_t used = 0;
+};
+
 namespace {
+
+// What allocate_shared carves a node and its control block with. Room is
+// made before each node; a request that does not fit (none should) is an
+// allocation of its own.
+template <class T>
+struct ChunkAllocator {
+  using value_type = T;
+
+  explicit ChunkAllocator(std::shared_ptr<NodeChunk> chunk) : chunk(std::move(chunk)) {}
+  template <class U>
+  ChunkAllocator(const ChunkAllocator<U>& other) : chunk(other.chunk) {}
+
+  T* allocate(std::size_t n) {
+    if (void* p = chunk->carve(n * sizeof(T), alignof(T))) return static_cast<T*>(p);
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (!chunk->holds(p)) std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const ChunkAllocator<U>& other) const {
+    return chunk == other.chunk;
+  }
+
+  std::shared_ptr<NodeChunk> chunk;
+};
+
+// Room enough for a node and its control block (two counts, a vtable and
+// the allocator).
+constexpr std::size_t kNodeRoom = sizeof(Value) + 64;
 
 std::unexpected<Error> truncated_at(std::string_view what) {
   return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
@@ -75,6 +135,15 @@ struct ReaderImpl {
     }
     Value& node = block->values.emplace_back(Value{std::move(payload)});
     return ValueRef(block, &node);
+  }
+
+  // A node that holds handles, carved from the reader's chunk.
+  template <class T>
+  ValueRef node(T payload) {
+    std::shared_ptr<NodeChunk>& chunk = r.chunk_;
+    if (!chunk || chunk->left() < kNodeRoom)
+      chunk = std::make_shared<NodeChunk>(chunk ? std::min(chunk->size * 2, NodeChunk::kMost) : NodeChunk::kFirst);
+    return std::allocate_shared<Value>(ChunkAllocator<Value>(chunk), Value{Payload(std::move(payload))});
   }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
@@ -155,7 +224,7 @@ struct ReaderImpl {
       }
       case amf0::kObject: {
         const ObjectId id = amf0_new_id();
-        return make(Object{id, OSTREL_TRY(amf0_members()), nullptr});
+        return node(Object{id, OSTREL_TRY(amf0_members()), nullptr});
       }
       case amf0::kTypedObject: {
         std::string class_name = OSTREL_TRY(amf0_name());
@@ -164,7 +233,7 @@ struct ReaderImpl {
         ClassRef def = class_name.empty() ? nullptr
                                           : std::make_shared<const ClassDefinition>(
                                                 ClassDefinition{std::move(class_name), false, false, {}});
-        return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
+        return node(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
       }
       case amf0::kNull: return constant(kNullNode);
       case amf0::kUndefined: return constant(kUndefinedNode);
@@ -180,7 +249,7 @@ struct ReaderImpl {
       case amf0::kEcmaArray: {
         const std::uint32_t length = OSTREL_TRY(u32("an array length"));
         const ObjectId id = amf0_new_id();
-        return make(EcmaArray{id, {}, OSTREL_TRY(amf0_members()), length});
+        return node(EcmaArray{id, {}, OSTREL_TRY(amf0_members()), length});
       }
       case amf0::kStrictArray: {
         const std::uint32_t count = OSTREL_TRY(u32("an array count"));
@@ -189,7 +258,7 @@ struct ReaderImpl {
         std::vector<ValueRef> values;
         reserve_ahead(values, count);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(OSTREL_TRY(amf0_value()));
-        return make(StrictArray{id, std::move(values)});
+        return node(StrictArray{id, std::move(values)});
       }
       case amf0::kDate: {
         const double millis = OSTREL_TRY(f64("a date"));
@@ -217,6 +286,19 @@ struct ReaderImpl {
 
   // A 29-bit unsigned integer in one to four bytes.
   Result<std::uint32_t> u29(std::string_view what) {
+    if (r.remaining() >= 4) [[likely]] {
+      const std::uint8_t* p = r.bytes_.data() + r.pos_;
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        value = value << 7 | (p[i] & 0x7F);
+        if ((p[i] & 0x80) == 0) {
+          r.pos_ += i + 1;
+          return value;
+        }
+      }
+      r.pos_ += 4;
+      return value << 8 | p[3];
+    }
     std::uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
       const std::uint8_t b = OSTREL_TRY(u8(what));
@@ -382,14 +464,14 @@ struct ReaderImpl {
         reserve_ahead(array.dense, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) array.dense.push_back(OSTREL_TRY(amf3_value()));
         array.length = h.value;
-        return make(std::move(array));
+        return node(std::move(array));
       }
       case amf3::kObject: {
         const Header h = OSTREL_TRY(object_header("an object header"));
         if (h.is_reference) return referenced(h.value);
         // Filled in place, the node made first.
-        ValueRef node = make(Object{});
-        Object& object = *node->as<Object>();
+        ValueRef made = node(Object{});
+        Object& object = *made->as<Object>();
         object.id = add_object();
         object.class_def = OSTREL_TRY(traits(h.value));
         if (object.class_def->externalizable)
@@ -403,7 +485,7 @@ struct ReaderImpl {
           object.elements.emplace_back(object.class_def->static_properties[i], std::move(value));
         }
         if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
-        return node;
+        return made;
       }
       case amf3::kByteArray: {
         const Header h = OSTREL_TRY(object_header("a byte array header"));
@@ -431,7 +513,7 @@ struct ReaderImpl {
         OSTREL_TRY(check_count(h.value, 1, "a vector"));
         reserve_ahead(vec.values, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) vec.values.push_back(OSTREL_TRY(amf3_value()));
-        return make(std::move(vec));
+        return node(std::move(vec));
       }
       case amf3::kDictionary: {
         const Header h = OSTREL_TRY(object_header("a dictionary header"));
@@ -446,7 +528,7 @@ struct ReaderImpl {
           ValueRef value = OSTREL_TRY(amf3_value());
           dict.pairs.emplace_back(std::move(key), std::move(value));
         }
-        return make(std::move(dict));
+        return node(std::move(dict));
       }
       default:
         return failure(Error::Kind::BadMarker, fmt::format("AMF3 marker {:#04x}", marker));

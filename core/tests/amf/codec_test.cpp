@@ -280,7 +280,7 @@ TEST(AmfCodec, WritingPastTheDepthLimitIsRefused) {
   auto written = writer.write_amf3(*node);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, Error::Kind::TooDeep);
-  EXPECT_EQ(writer.bytes(), Bytes{0xAA});  // nothing half-written stays
+  EXPECT_EQ(writer.take(), Bytes{0xAA});  // nothing half-written stays
 }
 
 }  // namespace

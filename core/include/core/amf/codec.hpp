@@ -53,6 +53,7 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
 }
 
 struct LeafBlock;
+struct NodeChunk;
 
 class Reader {
 public:
@@ -98,6 +99,8 @@ private:
   std::uint32_t last_pair_count_ = 0;
   // The block that number and integer nodes are placed in (read.cpp).
   std::shared_ptr<LeafBlock> leaves_;
+  // The chunk that nodes holding handles are carved from (read.cpp).
+  std::shared_ptr<NodeChunk> chunk_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
@@ -109,16 +112,27 @@ public:
   Result<void> write_amf3(const Value& value) { return write(value, Version::Amf3); }
   Result<void> write_amf3_string(std::string_view text);
   Result<void> write_amf0_name(std::string_view text);
-  void write_u8(std::uint8_t byte) { out_.push_back(byte); }
+  void write_u8(std::uint8_t byte) { *room(1) = byte; }
 
   // Forgets every reference table.
   void reset();
-  const std::vector<std::uint8_t>& bytes() const { return out_; }
-  std::vector<std::uint8_t> take() { return std::move(out_); }
+  std::span<const std::uint8_t> bytes() const { return {out_.data(), used_}; }
+  std::vector<std::uint8_t> take();
 
 private:
   friend struct WriterImpl;
+  // The next `n` bytes of the output, to be written.
+  std::uint8_t* room(std::size_t n) {
+    if (out_.size() - used_ < n) [[unlikely]]
+      grow(n);
+    std::uint8_t* at = out_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  void grow(std::size_t n);
+  // Written bytes are the first used_; the rest is room made ahead.
   std::vector<std::uint8_t> out_;
+  std::size_t used_ = 0;
   std::uint32_t depth_ = 0;
   // AMF0: the nodes written as complex values, and the ids they carried.
   absl::flat_hash_map<const Value*, std::uint16_t> amf0_nodes_;
