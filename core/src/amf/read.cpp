@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "amf/markers.hpp"
 #include "amf/utf8.hpp"
@@ -14,77 +15,51 @@
 
 namespace kestrune::amf {
 
-// Numbers and integers, side by side: one allocation for a block of them
-// instead of one per node. A node is an alias of its block, which lives as
-// long as any of its nodes is held. Blocks hold no handles, so none can keep
-// itself alive; they grow from a few nodes, so a small input stays small.
-struct LeafBlock {
+// Nodes side by side: one allocation for a block of them instead of one per
+// node. A node is an alias of its block, which lives as long as any of its
+// nodes is held; blocks grow from a few nodes, so a small input stays small.
+// A block must never come to hold a handle to itself, even through other
+// blocks: numbers and integers go in blocks that hold no handles, and the
+// nodes that hold handles (objects, arrays, object vectors, dictionaries) in
+// a block for their depth. Only its parent holds such a node (every other
+// place names it by its id), so handles only lead from a depth to the next.
+class NodeBlock {
+public:
   static constexpr std::size_t kFirst = 8;
   static constexpr std::size_t kMost = 256;
-  std::vector<Value> values;  // never past its first capacity: nodes do not move
-};
 
-// Nodes that hold handles (objects, arrays, object vectors, dictionaries)
-// carved side by side from chunks instead of one allocation each. Each
-// node's control block holds its chunk, so a chunk lives as long as any node
-// carved from it; a chunk holds no handle itself, so none can keep itself
-// alive. Chunks grow from small ones, so a small input stays small. Memory a
-// node leaves is not used again: a chunk goes as a whole.
-struct NodeChunk {
-  static constexpr std::size_t kFirst = 1024;
-  static constexpr std::size_t kMost = 32 * 1024;
-
-  explicit NodeChunk(std::size_t size) : bytes(new std::byte[size]), size(size) {}
-
-  // Room for `n` bytes aligned to `align`, or none.
-  void* carve(std::size_t n, std::size_t align) {
-    const std::size_t at = (used + align - 1) & ~(align - 1);
-    if (at > size || size - at < n) return nullptr;
-    used = at + n;
-    return bytes.get() + at;
+  // `trivial`: every node placed will be a number or an integer, which
+  // need no destruction, so freeing the block does not visit them.
+  NodeBlock(std::size_t capacity, bool trivial)
+      : nodes_(std::allocator<Value>().allocate(capacity)), capacity_(capacity), trivial_(trivial) {}
+  NodeBlock(const NodeBlock&) = delete;
+  NodeBlock& operator=(const NodeBlock&) = delete;
+  ~NodeBlock() {
+    if (!trivial_) std::destroy_n(nodes_, size_);
+    std::allocator<Value>().deallocate(nodes_, capacity_);
   }
-  bool holds(const void* p) const {
-    const auto* b = static_cast<const std::byte*>(p);
-    return b >= bytes.get() && b < bytes.get() + size;
-  }
-  std::size_t left() const { return size - used; }
 
-  std::unique_ptr<std::byte[]> bytes;
-  std::size_t size;
-  std::size_t used = 0;
+  bool full() const { return size_ == capacity_; }
+  std::size_t capacity() const { return capacity_; }
+  // Nodes never move: the block never grows.
+  Value& add(Payload payload) { return *std::construct_at(nodes_ + size_++, Value{std::move(payload)}); }
+
+private:
+  Value* nodes_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+  bool trivial_;
 };
 
 namespace {
 
-// What allocate_shared carves a node and its control block with. Room is
-// made before each node; a request that does not fit (none should) is an
-// allocation of its own.
-template <class T>
-struct ChunkAllocator {
-  using value_type = T;
-
-  explicit ChunkAllocator(std::shared_ptr<NodeChunk> chunk) : chunk(std::move(chunk)) {}
-  template <class U>
-  ChunkAllocator(const ChunkAllocator<U>& other) : chunk(other.chunk) {}
-
-  T* allocate(std::size_t n) {
-    if (void* p = chunk->carve(n * sizeof(T), alignof(T))) return static_cast<T*>(p);
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (!chunk->holds(p)) std::allocator<T>().deallocate(p, n);
-  }
-  template <class U>
-  bool operator==(const ChunkAllocator<U>& other) const {
-    return chunk == other.chunk;
-  }
-
-  std::shared_ptr<NodeChunk> chunk;
-};
-
-// Room enough for a node and its control block (two counts, a vtable and
-// the allocator).
-constexpr std::size_t kNodeRoom = sizeof(Value) + 64;
+// A node placed in `block`, which is replaced by a new one when full.
+ValueRef place(std::shared_ptr<NodeBlock>& block, bool trivial, Payload payload) {
+  if (!block || block->full())
+    block = std::make_shared<NodeBlock>(block ? std::min(block->capacity() * 2, NodeBlock::kMost) : NodeBlock::kFirst,
+                                        trivial);
+  return ValueRef(block, &block->add(std::move(payload)));
+}
 
 std::unexpected<Error> truncated_at(std::string_view what) {
   return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
@@ -126,24 +101,13 @@ struct ReaderImpl {
   }
   ValueRef boolean(bool value) { return constant(value ? kTrueNode : kFalseNode); }
 
-  ValueRef leaf(Payload payload) {
-    std::shared_ptr<LeafBlock>& block = r.leaves_;
-    if (!block || block->values.size() == block->values.capacity()) {
-      const std::size_t capacity = block ? std::min(block->values.capacity() * 2, LeafBlock::kMost) : LeafBlock::kFirst;
-      block = std::make_shared<LeafBlock>();
-      block->values.reserve(capacity);
-    }
-    Value& node = block->values.emplace_back(Value{std::move(payload)});
-    return ValueRef(block, &node);
-  }
-
-  // A node that holds handles, carved from the reader's chunk.
+  ValueRef leaf(Number number) { return place(r.leaves_, true, number); }
+  ValueRef leaf(Integer integer) { return place(r.leaves_, true, integer); }
+  // A node that holds handles, in the block of the depth it is read at.
   template <class T>
   ValueRef node(T payload) {
-    std::shared_ptr<NodeChunk>& chunk = r.chunk_;
-    if (!chunk || chunk->left() < kNodeRoom)
-      chunk = std::make_shared<NodeChunk>(chunk ? std::min(chunk->size * 2, NodeChunk::kMost) : NodeChunk::kFirst);
-    return std::allocate_shared<Value>(ChunkAllocator<Value>(chunk), Value{Payload(std::move(payload))});
+    if (r.nodes_.size() <= r.depth_) r.nodes_.resize(r.depth_ + 1);
+    return place(r.nodes_[r.depth_], false, Payload(std::move(payload)));
   }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {

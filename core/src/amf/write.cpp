@@ -248,14 +248,21 @@ struct WriterImpl {
       u8(0x01);
       return {};
     }
+    OSTREL_TRY(amf3_table_string(s));
+    return {};
+  }
+  // A string that is not empty, as a reference to its string-table entry or
+  // inline (then entered); its index in the table.
+  Result<std::uint32_t> amf3_table_string(std::string_view s) {
     if (auto it = w.strings_.find(absl::string_view(s.data(), s.size())); it != w.strings_.end()) {
       u29(it->second << 1);
-      return {};
+      return it->second;
     }
     OSTREL_TRY(inline_header(s.size(), "a string"));
     raw(s);
-    w.strings_.emplace(std::string(s), static_cast<std::uint32_t>(w.strings_.size()));
-    return {};
+    const auto index = static_cast<std::uint32_t>(w.strings_.size());
+    w.strings_.emplace(std::string(s), index);
+    return index;
   }
 
   // Writes the reference and answers true when the node was written before;
@@ -331,10 +338,28 @@ struct WriterImpl {
   Result<void> amf3_pairs(const std::vector<Element>& elements, std::size_t from) {
     for (std::size_t i = from; i < elements.size(); ++i) {
       if (elements[i].name.empty()) continue;
-      OSTREL_TRY(amf3_string(elements[i].name));
+      OSTREL_TRY(amf3_pair_name(i - from, elements[i].name));
       OSTREL_TRY(amf3_or_undefined(elements[i].value));
     }
     u8(0x01);
+    return {};
+  }
+
+  // The name of the pair at `place` of a run: objects in a row tend to have
+  // the same names in the same places, so the name the last run had there is
+  // compared first, before the string table is searched.
+  Result<void> amf3_pair_name(std::size_t place, const std::string& name) {
+    auto& recent = w.recent_pair_names_;
+    if (place < recent.size() && recent[place].first == name) {
+      u29(recent[place].second << 1);
+      return {};
+    }
+    const std::uint32_t index = OSTREL_TRY(amf3_table_string(name));
+    if (place < recent.size()) {
+      recent[place] = {name, index};
+    } else if (place == recent.size()) {
+      recent.emplace_back(name, index);
+    }
     return {};
   }
 
@@ -499,6 +524,7 @@ void Writer::reset() {
   trait_ptrs_.clear();
   trait_keys_.clear();
   last_trait_ = nullptr;
+  recent_pair_names_.clear();
 }
 
 Result<std::vector<std::uint8_t>> encode(const Value& value, Version version) {

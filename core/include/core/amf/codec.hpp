@@ -13,8 +13,10 @@
 //
 // What a reader gives is read, not changed in place: it shares the nodes
 // that carry no identity (undefined, null, the booleans, one node per AMF3
-// string-table entry), and places numbers and integers in shared blocks
-// that must never come to hold a handle.
+// string-table entry), and places its nodes in shared blocks (numbers and
+// integers in blocks that must never come to hold a handle, the nodes that
+// hold handles in one block per depth) that a handle stored into the tree
+// could make keep themselves alive.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -52,8 +54,7 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
-struct LeafBlock;
-struct NodeChunk;
+class NodeBlock;
 
 class Reader {
 public:
@@ -98,9 +99,9 @@ private:
   // The pairs of the last dynamic run read: room made ahead for the next.
   std::uint32_t last_pair_count_ = 0;
   // The block that number and integer nodes are placed in (read.cpp).
-  std::shared_ptr<LeafBlock> leaves_;
-  // The chunk that nodes holding handles are carved from (read.cpp).
-  std::shared_ptr<NodeChunk> chunk_;
+  std::shared_ptr<NodeBlock> leaves_;
+  // The blocks that nodes holding handles are placed in, by depth (read.cpp).
+  std::vector<std::shared_ptr<NodeBlock>> nodes_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
@@ -149,6 +150,9 @@ private:
   // class asks for it again and again.
   const ClassDefinition* last_trait_ = nullptr;
   std::uint32_t last_trait_index_ = 0;
+  // The names of the last dynamic run by their place, with their indices in
+  // the string table.
+  std::vector<std::pair<std::string, std::uint32_t>> recent_pair_names_;
 };
 
 // One top-level value with fresh tables; the whole input must be consumed.
