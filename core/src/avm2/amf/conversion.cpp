@@ -326,7 +326,11 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
       static_names->push_back(utf8_names[i]);
     }
   }
-  elements.reserve(elements.size() + 8);
+  // Room for as many enumerants as the last object had (objects in a row
+  // tend to look alike): at least a few, and no more than a small object
+  // holds, so that one large object does not make every later one large.
+  elements.reserve(elements.size() + std::clamp<std::size_t>(table.last_enumerant_count, 4, 64));
+  const std::size_t first_enumerant = elements.size();
   std::uint32_t index = 0;
   for (;;) {
     index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
@@ -350,6 +354,7 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
     ValueRef node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
     elements.push_back(tree::Element{std::move(element_name), std::move(node)});
   }
+  table.last_enumerant_count = elements.size() - first_enumerant;
   return {};
 }
 

@@ -63,6 +63,8 @@ struct WriteTable {
   // allocation for many nodes); they hold no handles.
   std::shared_ptr<std::vector<kestrune::amf::Value>> leaves;
   bool reported_repeat = false;
+  // How many enumerants the last object collected had.
+  std::size_t last_enumerant_count = 0;
 };
 
 // The objects read during one conversion from AMF, by the node's object id:
