@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "amf/markers.hpp"
 #include "amf/utf8.hpp"
@@ -14,17 +15,51 @@
 
 namespace kestrune::amf {
 
-// Numbers and integers, side by side: one allocation for a block of them
-// instead of one per node. A node is an alias of its block, which lives as
-// long as any of its nodes is held. Blocks hold no handles, so none can keep
-// itself alive; they grow from a few nodes, so a small input stays small.
-struct LeafBlock {
+// Nodes side by side: one allocation for a block of them instead of one per
+// node. A node is an alias of its block, which lives as long as any of its
+// nodes is held; blocks grow from a few nodes, so a small input stays small.
+// A block must never come to hold a handle to itself, even through other
+// blocks: numbers and integers go in blocks that hold no handles, and the
+// nodes that hold handles (objects, arrays, object vectors, dictionaries) in
+// a block for their depth. Only its parent holds such a node (every other
+// place names it by its id), so handles only lead from a depth to the next.
+class NodeBlock {
+public:
   static constexpr std::size_t kFirst = 8;
   static constexpr std::size_t kMost = 256;
-  std::vector<Value> values;  // never past its first capacity: nodes do not move
+
+  // `trivial`: every node placed will be a number or an integer, which
+  // need no destruction, so freeing the block does not visit them.
+  NodeBlock(std::size_t capacity, bool trivial)
+      : nodes_(std::allocator<Value>().allocate(capacity)), capacity_(capacity), trivial_(trivial) {}
+  NodeBlock(const NodeBlock&) = delete;
+  NodeBlock& operator=(const NodeBlock&) = delete;
+  ~NodeBlock() {
+    if (!trivial_) std::destroy_n(nodes_, size_);
+    std::allocator<Value>().deallocate(nodes_, capacity_);
+  }
+
+  bool full() const { return size_ == capacity_; }
+  std::size_t capacity() const { return capacity_; }
+  // Nodes never move: the block never grows.
+  Value& add(Payload payload) { return *std::construct_at(nodes_ + size_++, Value{std::move(payload)}); }
+
+private:
+  Value* nodes_;
+  std::size_t capacity_;
+  std::size_t size_ = 0;
+  bool trivial_;
 };
 
 namespace {
+
+// A node placed in `block`, which is replaced by a new one when full.
+ValueRef place(std::shared_ptr<NodeBlock>& block, bool trivial, Payload payload) {
+  if (!block || block->full())
+    block = std::make_shared<NodeBlock>(block ? std::min(block->capacity() * 2, NodeBlock::kMost) : NodeBlock::kFirst,
+                                        trivial);
+  return ValueRef(block, &block->add(std::move(payload)));
+}
 
 std::unexpected<Error> truncated_at(std::string_view what) {
   return failure(Error::Kind::Truncated, fmt::format("the input ends inside {}", what));
@@ -66,15 +101,13 @@ struct ReaderImpl {
   }
   ValueRef boolean(bool value) { return constant(value ? kTrueNode : kFalseNode); }
 
-  ValueRef leaf(Payload payload) {
-    std::shared_ptr<LeafBlock>& block = r.leaves_;
-    if (!block || block->values.size() == block->values.capacity()) {
-      const std::size_t capacity = block ? std::min(block->values.capacity() * 2, LeafBlock::kMost) : LeafBlock::kFirst;
-      block = std::make_shared<LeafBlock>();
-      block->values.reserve(capacity);
-    }
-    Value& node = block->values.emplace_back(Value{std::move(payload)});
-    return ValueRef(block, &node);
+  ValueRef leaf(Number number) { return place(r.leaves_, true, number); }
+  ValueRef leaf(Integer integer) { return place(r.leaves_, true, integer); }
+  // A node that holds handles, in the block of the depth it is read at.
+  template <class T>
+  ValueRef node(T payload) {
+    if (r.nodes_.size() <= r.depth_) r.nodes_.resize(r.depth_ + 1);
+    return place(r.nodes_[r.depth_], false, Payload(std::move(payload)));
   }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
@@ -155,7 +188,7 @@ struct ReaderImpl {
       }
       case amf0::kObject: {
         const ObjectId id = amf0_new_id();
-        return make(Object{id, OSTREL_TRY(amf0_members()), nullptr});
+        return node(Object{id, OSTREL_TRY(amf0_members()), nullptr});
       }
       case amf0::kTypedObject: {
         std::string class_name = OSTREL_TRY(amf0_name());
@@ -164,7 +197,7 @@ struct ReaderImpl {
         ClassRef def = class_name.empty() ? nullptr
                                           : std::make_shared<const ClassDefinition>(
                                                 ClassDefinition{std::move(class_name), false, false, {}});
-        return make(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
+        return node(Object{id, OSTREL_TRY(amf0_members()), std::move(def)});
       }
       case amf0::kNull: return constant(kNullNode);
       case amf0::kUndefined: return constant(kUndefinedNode);
@@ -180,7 +213,7 @@ struct ReaderImpl {
       case amf0::kEcmaArray: {
         const std::uint32_t length = OSTREL_TRY(u32("an array length"));
         const ObjectId id = amf0_new_id();
-        return make(EcmaArray{id, {}, OSTREL_TRY(amf0_members()), length});
+        return node(EcmaArray{id, {}, OSTREL_TRY(amf0_members()), length});
       }
       case amf0::kStrictArray: {
         const std::uint32_t count = OSTREL_TRY(u32("an array count"));
@@ -189,7 +222,7 @@ struct ReaderImpl {
         std::vector<ValueRef> values;
         reserve_ahead(values, count);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(OSTREL_TRY(amf0_value()));
-        return make(StrictArray{id, std::move(values)});
+        return node(StrictArray{id, std::move(values)});
       }
       case amf0::kDate: {
         const double millis = OSTREL_TRY(f64("a date"));
@@ -217,6 +250,19 @@ struct ReaderImpl {
 
   // A 29-bit unsigned integer in one to four bytes.
   Result<std::uint32_t> u29(std::string_view what) {
+    if (r.remaining() >= 4) [[likely]] {
+      const std::uint8_t* p = r.bytes_.data() + r.pos_;
+      std::uint32_t value = 0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        value = value << 7 | (p[i] & 0x7F);
+        if ((p[i] & 0x80) == 0) {
+          r.pos_ += i + 1;
+          return value;
+        }
+      }
+      r.pos_ += 4;
+      return value << 8 | p[3];
+    }
     std::uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
       const std::uint8_t b = OSTREL_TRY(u8(what));
@@ -382,14 +428,14 @@ struct ReaderImpl {
         reserve_ahead(array.dense, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) array.dense.push_back(OSTREL_TRY(amf3_value()));
         array.length = h.value;
-        return make(std::move(array));
+        return node(std::move(array));
       }
       case amf3::kObject: {
         const Header h = OSTREL_TRY(object_header("an object header"));
         if (h.is_reference) return referenced(h.value);
         // Filled in place, the node made first.
-        ValueRef node = make(Object{});
-        Object& object = *node->as<Object>();
+        ValueRef made = node(Object{});
+        Object& object = *made->as<Object>();
         object.id = add_object();
         object.class_def = OSTREL_TRY(traits(h.value));
         if (object.class_def->externalizable)
@@ -403,7 +449,7 @@ struct ReaderImpl {
           object.elements.emplace_back(object.class_def->static_properties[i], std::move(value));
         }
         if (object.class_def->dynamic) OSTREL_TRY(amf3_pairs(object.elements));
-        return node;
+        return made;
       }
       case amf3::kByteArray: {
         const Header h = OSTREL_TRY(object_header("a byte array header"));
@@ -431,7 +477,7 @@ struct ReaderImpl {
         OSTREL_TRY(check_count(h.value, 1, "a vector"));
         reserve_ahead(vec.values, h.value);
         for (std::uint32_t i = 0; i < h.value; ++i) vec.values.push_back(OSTREL_TRY(amf3_value()));
-        return make(std::move(vec));
+        return node(std::move(vec));
       }
       case amf3::kDictionary: {
         const Header h = OSTREL_TRY(object_header("a dictionary header"));
@@ -446,7 +492,7 @@ struct ReaderImpl {
           ValueRef value = OSTREL_TRY(amf3_value());
           dict.pairs.emplace_back(std::move(key), std::move(value));
         }
-        return make(std::move(dict));
+        return node(std::move(dict));
       }
       default:
         return failure(Error::Kind::BadMarker, fmt::format("AMF3 marker {:#04x}", marker));

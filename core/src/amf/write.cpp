@@ -3,8 +3,10 @@
 // trees stay small and end. The writers refuse what the readers would not
 // read back: nesting past kMaxDepth, lengths past what the format holds,
 // externalizable objects, and references to nodes not written.
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #include "amf/markers.hpp"
@@ -35,19 +37,27 @@ struct WriterImpl {
 
   bool take_sole() { return std::exchange(next_is_sole, false); }
 
-  void u8(std::uint8_t b) { w.out_.push_back(b); }
+  std::uint8_t* room(std::size_t n) { return w.room(n); }
+  void u8(std::uint8_t b) { *room(1) = b; }
   void u16(std::uint16_t v) {
-    u8(static_cast<std::uint8_t>(v >> 8));
-    u8(static_cast<std::uint8_t>(v));
+    std::uint8_t* p = room(2);
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
   }
   void u32(std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) u8(static_cast<std::uint8_t>(v >> shift));
+    const std::uint32_t big = std::byteswap(v);
+    std::memcpy(room(4), &big, 4);
   }
   void f64(double d) {
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    for (int shift = 56; shift >= 0; shift -= 8) u8(static_cast<std::uint8_t>(bits >> shift));
+    const std::uint64_t big = std::byteswap(std::bit_cast<std::uint64_t>(d));
+    std::memcpy(room(8), &big, 8);
   }
-  void raw(std::string_view s) { w.out_.insert(w.out_.end(), s.begin(), s.end()); }
+  void raw(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  }
+  void raw(std::string_view s) {
+    if (!s.empty()) std::memcpy(room(s.size()), s.data(), s.size());
+  }
 
 
   // ----- AMF0 -----
@@ -111,7 +121,7 @@ struct WriterImpl {
     Writer inner;
     inner.depth_ = w.depth_;
     OSTREL_TRY(inner.write_amf3(v));
-    w.out_.insert(w.out_.end(), inner.out_.begin(), inner.out_.end());
+    raw(inner.bytes());
     return {};
   }
 
@@ -211,17 +221,20 @@ struct WriterImpl {
     if (v < 0x80) {
       u8(static_cast<std::uint8_t>(v));
     } else if (v < 0x4000) {
-      u8(static_cast<std::uint8_t>(v >> 7 | 0x80));
-      u8(static_cast<std::uint8_t>(v & 0x7F));
+      std::uint8_t* p = room(2);
+      p[0] = static_cast<std::uint8_t>(v >> 7 | 0x80);
+      p[1] = static_cast<std::uint8_t>(v & 0x7F);
     } else if (v < 0x20'0000) {
-      u8(static_cast<std::uint8_t>(v >> 14 | 0x80));
-      u8(static_cast<std::uint8_t>((v >> 7 & 0x7F) | 0x80));
-      u8(static_cast<std::uint8_t>(v & 0x7F));
+      std::uint8_t* p = room(3);
+      p[0] = static_cast<std::uint8_t>(v >> 14 | 0x80);
+      p[1] = static_cast<std::uint8_t>((v >> 7 & 0x7F) | 0x80);
+      p[2] = static_cast<std::uint8_t>(v & 0x7F);
     } else {
-      u8(static_cast<std::uint8_t>(v >> 22 | 0x80));
-      u8(static_cast<std::uint8_t>((v >> 15 & 0x7F) | 0x80));
-      u8(static_cast<std::uint8_t>((v >> 8 & 0x7F) | 0x80));
-      u8(static_cast<std::uint8_t>(v & 0xFF));
+      std::uint8_t* p = room(4);
+      p[0] = static_cast<std::uint8_t>(v >> 22 | 0x80);
+      p[1] = static_cast<std::uint8_t>((v >> 15 & 0x7F) | 0x80);
+      p[2] = static_cast<std::uint8_t>((v >> 8 & 0x7F) | 0x80);
+      p[3] = static_cast<std::uint8_t>(v & 0xFF);
     }
   }
   Result<void> inline_header(std::size_t n, std::string_view what) {
@@ -235,14 +248,21 @@ struct WriterImpl {
       u8(0x01);
       return {};
     }
+    OSTREL_TRY(amf3_table_string(s));
+    return {};
+  }
+  // A string that is not empty, as a reference to its string-table entry or
+  // inline (then entered); its index in the table.
+  Result<std::uint32_t> amf3_table_string(std::string_view s) {
     if (auto it = w.strings_.find(absl::string_view(s.data(), s.size())); it != w.strings_.end()) {
       u29(it->second << 1);
-      return {};
+      return it->second;
     }
     OSTREL_TRY(inline_header(s.size(), "a string"));
     raw(s);
-    w.strings_.emplace(std::string(s), static_cast<std::uint32_t>(w.strings_.size()));
-    return {};
+    const auto index = static_cast<std::uint32_t>(w.strings_.size());
+    w.strings_.emplace(std::string(s), index);
+    return index;
   }
 
   // Writes the reference and answers true when the node was written before;
@@ -318,10 +338,28 @@ struct WriterImpl {
   Result<void> amf3_pairs(const std::vector<Element>& elements, std::size_t from) {
     for (std::size_t i = from; i < elements.size(); ++i) {
       if (elements[i].name.empty()) continue;
-      OSTREL_TRY(amf3_string(elements[i].name));
+      OSTREL_TRY(amf3_pair_name(i - from, elements[i].name));
       OSTREL_TRY(amf3_or_undefined(elements[i].value));
     }
     u8(0x01);
+    return {};
+  }
+
+  // The name of the pair at `place` of a run: objects in a row tend to have
+  // the same names in the same places, so the name the last run had there is
+  // compared first, before the string table is searched.
+  Result<void> amf3_pair_name(std::size_t place, const std::string& name) {
+    auto& recent = w.recent_pair_names_;
+    if (place < recent.size() && recent[place].first == name) {
+      u29(recent[place].second << 1);
+      return {};
+    }
+    const std::uint32_t index = OSTREL_TRY(amf3_table_string(name));
+    if (place < recent.size()) {
+      recent[place] = {name, index};
+    } else if (place == recent.size()) {
+      recent.emplace_back(name, index);
+    }
     return {};
   }
 
@@ -410,7 +448,7 @@ struct WriterImpl {
         u8(amf3::kByteArray);
         if (amf3_seen(v, kNoId, sole)) return {};
         OSTREL_TRY(inline_header(b.bytes.size(), "a byte array"));
-        w.out_.insert(w.out_.end(), b.bytes.begin(), b.bytes.end());
+        raw(b.bytes);
         return {};
       }
       case Kind::VectorInt:
@@ -455,10 +493,21 @@ struct WriterImpl {
 
 Result<void> Writer::write(const Value& value, Version version) {
   WriterImpl impl{*this};
-  const std::size_t start = out_.size();
+  const std::size_t start = used_;
   auto written = version == Version::Amf0 ? impl.amf0_value(value) : impl.amf3_value(value);
-  if (!written) out_.resize(start);  // no half-written value is left behind
+  if (!written) used_ = start;  // no half-written value is left behind
   return written;
+}
+
+void Writer::grow(std::size_t n) {
+  // Doubling: each byte is cleared once when its room is made.
+  out_.resize(std::max({out_.size() * 2, used_ + n, std::size_t{256}}));
+}
+
+std::vector<std::uint8_t> Writer::take() {
+  out_.resize(used_);
+  used_ = 0;
+  return std::move(out_);
 }
 
 Result<void> Writer::write_amf3_string(std::string_view text) { return WriterImpl{*this}.amf3_string(text); }
@@ -475,6 +524,7 @@ void Writer::reset() {
   trait_ptrs_.clear();
   trait_keys_.clear();
   last_trait_ = nullptr;
+  recent_pair_names_.clear();
 }
 
 Result<std::vector<std::uint8_t>> encode(const Value& value, Version version) {

@@ -170,6 +170,36 @@ TEST(AmfCodec, NodesTakenFromADecodedTreeOutliveTheTreeAndItsReader) {
   EXPECT_EQ(kept[5]->kind(), Kind::Null);
 }
 
+TEST(AmfCodec, ADecodedTreeIsFreedWholeOnceNoPartIsHeld) {
+  // 300 objects (more than one block of nodes at a depth), each holding an
+  // object that holds a number: a node held alone keeps what it holds, and
+  // once it goes too, nothing of the tree stays.
+  StrictArray records;
+  for (int i = 0; i < 300; ++i) {
+    ValueRef inner = make(Object{kNoId, {{"x", number(i + 0.5)}}, nullptr});
+    records.values.push_back(make(Object{kNoId, {{"child", inner}}, nullptr}));
+  }
+  for (Version version : {Version::Amf0, Version::Amf3}) {
+    SCOPED_TRACE(version == Version::Amf0 ? "AMF0" : "AMF3");
+    auto bytes = encode(*make(records), version);
+    ASSERT_TRUE(bytes) << bytes.error().message;
+    auto value = decode(*bytes, version);
+    ASSERT_TRUE(value) << value.error().message;
+    ValueRef root = std::move(*value);
+    // AMF3 has one array kind: a strict array reads back as its dense part.
+    const auto& values = version == Version::Amf0 ? root->as<StrictArray>()->values : root->as<EcmaArray>()->dense;
+    ASSERT_EQ(values.size(), 300u);
+    ValueRef kept = values[150]->as<Object>()->elements[0].value;
+    std::vector<std::weak_ptr<Value>> watched = {root, values[0], values[299], kept,
+                                                 values[299]->as<Object>()->elements[0].value,
+                                                 kept->as<Object>()->elements[0].value};
+    root.reset();
+    ASSERT_EQ(kept->as<Object>()->elements[0].value->as<Number>()->value, 150.5);
+    kept.reset();
+    for (std::size_t i = 0; i < watched.size(); ++i) EXPECT_TRUE(watched[i].expired()) << "node " << i;
+  }
+}
+
 // Node i holds node i+1 twice: thirty levels of doubling.
 ValueRef diamond_chain(int levels, Version version) {
   ValueRef node = string("leaf");
@@ -194,6 +224,22 @@ TEST(AmfCodec, SharedNodesAreWrittenAsReferences) {
     EXPECT_EQ(top->elements[0].value->kind(), Kind::Object);
     EXPECT_EQ(top->elements[1].value->kind(), Kind::Amf3ObjectReference);
   }
+}
+
+TEST(AmfCodec, PairNamesAreReferencedByTheirTableEntriesWhateverTheirPlace) {
+  // {a: 1, b: 2} then {b: 3, a: 4} and {c: 5}: the second object's names
+  // are the first's in the other order, the third's is new.
+  StrictArray array;
+  array.values = {make(Object{kNoId, {{"a", integer(1)}, {"b", integer(2)}}, anonymous()}),
+                  make(Object{kNoId, {{"b", integer(3)}, {"a", integer(4)}}, anonymous()}),
+                  make(Object{kNoId, {{"c", integer(5)}}, anonymous()})};
+  const Bytes expected = {0x09, 0x07, 0x01,                                                 // array of 3
+                          0x0A, 0x0B, 0x01, 0x03, 'a', 0x04, 0x01, 0x03, 'b', 0x04, 0x02, 0x01,
+                          0x0A, 0x01, 0x02, 0x04, 0x03, 0x00, 0x04, 0x04, 0x01,             // "b" is 1, "a" 0
+                          0x0A, 0x01, 0x03, 'c', 0x04, 0x05, 0x01};
+  auto bytes = encode(*make(std::move(array)), Version::Amf3);
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  EXPECT_EQ(*bytes, expected);
 }
 
 TEST(AmfCodec, ACycleEndsAsAReference) {
@@ -280,7 +326,7 @@ TEST(AmfCodec, WritingPastTheDepthLimitIsRefused) {
   auto written = writer.write_amf3(*node);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, Error::Kind::TooDeep);
-  EXPECT_EQ(writer.bytes(), Bytes{0xAA});  // nothing half-written stays
+  EXPECT_EQ(writer.take(), Bytes{0xAA});  // nothing half-written stays
 }
 
 }  // namespace

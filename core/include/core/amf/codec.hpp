@@ -13,8 +13,10 @@
 //
 // What a reader gives is read, not changed in place: it shares the nodes
 // that carry no identity (undefined, null, the booleans, one node per AMF3
-// string-table entry), and places numbers and integers in shared blocks
-// that must never come to hold a handle.
+// string-table entry), and places its nodes in shared blocks (numbers and
+// integers in blocks that must never come to hold a handle, the nodes that
+// hold handles in one block per depth) that a handle stored into the tree
+// could make keep themselves alive.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -52,7 +54,7 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
-struct LeafBlock;
+class NodeBlock;
 
 class Reader {
 public:
@@ -97,7 +99,9 @@ private:
   // The pairs of the last dynamic run read: room made ahead for the next.
   std::uint32_t last_pair_count_ = 0;
   // The block that number and integer nodes are placed in (read.cpp).
-  std::shared_ptr<LeafBlock> leaves_;
+  std::shared_ptr<NodeBlock> leaves_;
+  // The blocks that nodes holding handles are placed in, by depth (read.cpp).
+  std::vector<std::shared_ptr<NodeBlock>> nodes_;
 };
 
 // The nodes written stay in the tables by address until reset(): they must
@@ -109,16 +113,27 @@ public:
   Result<void> write_amf3(const Value& value) { return write(value, Version::Amf3); }
   Result<void> write_amf3_string(std::string_view text);
   Result<void> write_amf0_name(std::string_view text);
-  void write_u8(std::uint8_t byte) { out_.push_back(byte); }
+  void write_u8(std::uint8_t byte) { *room(1) = byte; }
 
   // Forgets every reference table.
   void reset();
-  const std::vector<std::uint8_t>& bytes() const { return out_; }
-  std::vector<std::uint8_t> take() { return std::move(out_); }
+  std::span<const std::uint8_t> bytes() const { return {out_.data(), used_}; }
+  std::vector<std::uint8_t> take();
 
 private:
   friend struct WriterImpl;
+  // The next `n` bytes of the output, to be written.
+  std::uint8_t* room(std::size_t n) {
+    if (out_.size() - used_ < n) [[unlikely]]
+      grow(n);
+    std::uint8_t* at = out_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  void grow(std::size_t n);
+  // Written bytes are the first used_; the rest is room made ahead.
   std::vector<std::uint8_t> out_;
+  std::size_t used_ = 0;
   std::uint32_t depth_ = 0;
   // AMF0: the nodes written as complex values, and the ids they carried.
   absl::flat_hash_map<const Value*, std::uint16_t> amf0_nodes_;
@@ -135,6 +150,9 @@ private:
   // class asks for it again and again.
   const ClassDefinition* last_trait_ = nullptr;
   std::uint32_t last_trait_index_ = 0;
+  // The names of the last dynamic run by their place, with their indices in
+  // the string table.
+  std::vector<std::pair<std::string, std::uint32_t>> recent_pair_names_;
 };
 
 // One top-level value with fresh tables; the whole input must be consumed.

@@ -289,15 +289,18 @@ Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, Wri
     return tree::make(tree::Amf3ObjectReference{entry->second.id});
   }
   const tree::ObjectId id = table.next_id++;
+  WriteTable::Entry* done = &entry->second;
+  const std::size_t capacity = table.objects.capacity();
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
   ValueRef node = OSTREL_TRY(object_node(cx, object, encoding, table, id));
-  // Found again: entries met while collecting may have moved the table.
-  WriteTable::Entry& done = table.objects.find(key)->second;
-  done.node = node;
+  // Entries met while collecting may have grown the table and moved the
+  // entry; it stays where it was unless the table grew.
+  if (table.objects.capacity() != capacity) done = &table.objects.find(key)->second;
+  done->node = node;
   // References to an object are made only while its members are collected,
   // so none can name it from here on. (Not under AMF0: a vector or
   // dictionary there carries the id of a table of its own.)
-  if (!done.referenced && encoding == Version::Amf3) forget_id(*node);
+  if (!done->referenced && encoding == Version::Amf3) forget_id(*node);
   return node;
 }
 
@@ -323,7 +326,11 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
       static_names->push_back(utf8_names[i]);
     }
   }
-  elements.reserve(elements.size() + 8);
+  // Room for as many enumerants as the last object had (objects in a row
+  // tend to look alike): at least a few, and no more than a small object
+  // holds, so that one large object does not make every later one large.
+  elements.reserve(elements.size() + std::clamp<std::size_t>(table.last_enumerant_count, 4, 64));
+  const std::size_t first_enumerant = elements.size();
   std::uint32_t index = 0;
   for (;;) {
     index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
@@ -347,6 +354,7 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
     ValueRef node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
     elements.push_back(tree::Element{std::move(element_name), std::move(node)});
   }
+  table.last_enumerant_count = elements.size() - first_enumerant;
   return {};
 }
 
@@ -361,8 +369,18 @@ namespace {
 
 Value string_value(Context& cx, const std::string& text) { return Value(AvmString::new_utf8(cx.mc, text)); }
 
+// How far past the ids met an id may lie and still index the vector.
+constexpr std::size_t kIdsAhead = 1024;
+
 void remember(ReadTable& table, tree::ObjectId id, Value value) {
-  if (id != tree::kNoId) table.objects.insert_or_assign(id, value);
+  if (id == tree::kNoId) return;
+  std::vector<Value>& by_index = table.objects_by_index;
+  if (id < by_index.size() + kIdsAhead) {
+    if (id >= by_index.size()) by_index.resize(id + 1);
+    by_index[id] = value;
+  } else {
+    table.objects.insert_or_assign(id, value);
+  }
 }
 
 Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
@@ -394,9 +412,6 @@ std::optional<std::uint32_t> array_index(std::string_view name) {
   return static_cast<std::uint32_t>(value);
 }
 
-// A member written on a read object. A refused write is logged (a thrown
-// value also traced) and the next member follows; an internal error, which
-// no script may see past, still ends the read.
 // A member name as a script string, made once per read.
 AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
   if (auto it = table.names.find(name); it != table.names.end()) return it->second;
@@ -405,9 +420,28 @@ AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
   return made;
 }
 
-Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, ReadTable& table) {
+// The name of the member at `place` of an object: the last object's name at
+// that place when it is the same, else through the table.
+AvmString member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
+  auto& recent = table.recent_names;
+  if (place < recent.size() && recent[place].first == name) return recent[place].second;
+  const AvmString made = name_of(cx, table, name);
+  if (place < recent.size()) {
+    recent[place] = {name, made};
+  } else if (place == recent.size()) {
+    recent.emplace_back(name, made);
+  }
+  return made;
+}
+
+// A member written on a read object. A refused write is logged (a thrown
+// value also traced) and the next member follows; an internal error, which
+// no script may see past, still ends the read.
+Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, std::size_t place,
+                        ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
-  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), name_of(cx, table, element.name));
+  const Multiname name =
+      Multiname::qualified(cx.avm2.namespaces.public_all(), member_name_of(cx, table, place, element.name));
   // An instance of Object itself has no traits to look through.
   auto written = plain ? tobject::set_property_local(cx, target, name, v) : Value(target).set_property(name, v, cx);
   if (written) return {};
@@ -442,7 +476,8 @@ Result<Value> read_object(Context& cx, const tree::Object& node, ReadTable& tabl
       plain ? Value(ScriptObject::new_object(cx)) : OSTREL_TRY(ClassObject::construct(cx, cls, {}));
   remember(table, node.id, instance);
   if (const auto target = instance.object())
-    for (const tree::Element& element : node.elements) OSTREL_TRY(set_member(cx, *target, plain, element, table));
+    for (std::size_t i = 0; i < node.elements.size(); ++i)
+      OSTREL_TRY(set_member(cx, *target, plain, node.elements[i], i, table));
   return instance;
 }
 
@@ -521,6 +556,8 @@ Result<Value> construct_with(Context& cx, ClassObject cls, Value argument) {
 }
 
 Value referenced(const ReadTable& table, tree::ObjectId id) {
+  if (id < table.objects_by_index.size() && !table.objects_by_index[id].is_undefined())
+    return table.objects_by_index[id];
   auto it = table.objects.find(id);
   if (it != table.objects.end()) return it->second;
   base::log::warn(kLogTarget, "AMF3 deserializer got an object reference {} to an object we've not seen yet", id);

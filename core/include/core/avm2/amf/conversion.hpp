@@ -63,14 +63,23 @@ struct WriteTable {
   // allocation for many nodes); they hold no handles.
   std::shared_ptr<std::vector<kestrune::amf::Value>> leaves;
   bool reported_repeat = false;
+  // How many enumerants the last object collected had.
+  std::size_t last_enumerant_count = 0;
 };
 
 // The objects read during one conversion from AMF, by the node's object id:
 // what an Amf3ObjectReference names; and what repeats from node to node.
 struct ReadTable {
+  // The ids a reader gives count up from 0, so they index a vector (an
+  // undefined entry: none read yet); an id far past the ids met goes in the
+  // map instead, so that no id makes the vector large.
+  std::vector<Value> objects_by_index;
   absl::flat_hash_map<kestrune::amf::ObjectId, Value> objects;
   // Member names as script strings, made once each.
   absl::flat_hash_map<std::string, AvmString> names;
+  // The names of the last object's members by their place: objects in a row
+  // tend to have the same members in the same order.
+  std::vector<std::pair<std::string, AvmString>> recent_names;
   // The class of each AMF3 class definition met.
   absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
   // The script string of each string node met in more than one place.
