@@ -16,10 +16,8 @@ Heap::~Heap() {
   // Everything is unreachable now; weak slots still held outside learn that
   // their targets are gone.
   phase_ = Phase::Sweeping;
-  while (Object* object = objects_) {
-    objects_ = object->gc_next_;
-    destroy(object);
-  }
+  for (Object* object : objects_) destroy(object);
+  objects_.clear();
   for (void* chunk : chunks_) ::operator delete(chunk);
   delete weak_;
 }
@@ -34,6 +32,8 @@ void Heap::release_unadopted(void* memory, std::size_t size, std::size_t align) 
     ::operator delete(memory);
   }
 }
+
+void Heap::grow_objects() { objects_.reserve(std::max<std::size_t>(1024, objects_.capacity() * 2)); }
 
 void* Heap::allocate_pooled_slow(std::size_t cls) {
   const std::size_t size = (cls + 1) * kPoolAlign;
@@ -92,16 +92,28 @@ void Heap::collect_with(void (*trace_roots)(const void*, Tracer&), const void* c
 }
 
 void Heap::sweep() {
-  Object** link = &objects_;
-  while (Object* object = *link) {
+  // The objects a few places ahead are fetched while this one is handled:
+  // their marks, and for a dead one what its destructor reads.
+  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kFetchedBytes = 256;
+  const std::size_t count = objects_.size();
+  Object** const all = objects_.data();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const char* ahead = reinterpret_cast<const char*>(all[i + kAhead]);
+      for (std::size_t offset = 0; offset < kFetchedBytes; offset += 64) __builtin_prefetch(ahead + offset);
+    }
+    Object* object = all[i];
     if (object->gc_marked_) {
       object->gc_marked_ = 0;
-      link = &object->gc_next_;
+      all[kept++] = object;
     } else {
-      *link = object->gc_next_;
       destroy(object);
     }
   }
+  // The array keeps its room, as the pools keep the slots of freed objects.
+  objects_.resize(kept);
 }
 
 void Heap::destroy(Object* object) {
@@ -123,7 +135,7 @@ void Heap::destroy(Object* object) {
   } else {
     ::operator delete(static_cast<void*>(object));
   }
-  live_bytes_ -= size;
+  live_bytes_ -= size + kEntryBytes;
   --live_objects_;
   ++freed_objects_;
 }

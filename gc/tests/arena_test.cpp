@@ -50,6 +50,43 @@ TEST(Arena, UnreachableObjectsAreDestroyedExactlyOnce) {
   EXPECT_EQ(metrics.freed_objects, 101u);
 }
 
+// Survivors interleaved with the dead, over collections that each free a
+// different share: every survivor stays whole, each dead object goes once,
+// and what is made after a sweep is swept in turn.
+TEST(Arena, SurvivorsAmongTheDeadStayWholeOverManyCollections) {
+  int destroyed = 0;
+  auto arena = make_node_arena();
+  arena.mutate([&](Mutation& mc, NodeRoot& root) {
+    auto holder = mc.make<Node>(&destroyed, -1);
+    for (int i = 0; i < 3000; ++i) {
+      auto node = mc.make<Node>(&destroyed, i);
+      if (i % 3 == 0) Gc<Node>::write(mc, holder).children.push_back(node);
+    }
+    root.node = holder;
+  });
+  arena.collect_all();
+  EXPECT_EQ(destroyed, 2000);
+  EXPECT_EQ(arena.metrics().live_objects, 1001u);
+  // Every second survivor let go, and new garbage made after the sweep.
+  arena.mutate([&](Mutation& mc, NodeRoot& root) {
+    auto& children = Gc<Node>::write(mc, *root.node).children;
+    std::vector<Gc<Node>> kept;
+    for (std::size_t i = 0; i < children.size(); i += 2) kept.push_back(children[i]);
+    children = kept;
+    for (int i = 0; i < 500; ++i) mc.make<Node>(&destroyed, -2);
+  });
+  arena.collect_all();
+  EXPECT_EQ(destroyed, 2000 + 500 + 500);
+  EXPECT_EQ(arena.metrics().live_objects, 501u);
+  arena.mutate([&](Mutation&, NodeRoot& root) {
+    const auto& children = (*root.node)->children;
+    ASSERT_EQ(children.size(), 500u);
+    for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->value, static_cast<int>(i * 6));
+  });
+  arena.collect_all();
+  EXPECT_EQ(destroyed, 3000);
+}
+
 TEST(Arena, CyclesAreCollected) {
   int destroyed = 0;
   auto arena = make_node_arena();

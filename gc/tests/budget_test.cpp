@@ -180,7 +180,8 @@ TEST(AllocatorSize, CountsTheAllocatorsBlockNotTheRequest) {
 }
 
 // An object too large for the pools takes a block of the system allocator,
-// and counts that block: a 300-byte object takes 320 bytes, not 300.
+// and counts that block (and its entry in the array of objects): a 300-byte
+// object takes 320 bytes, not 300.
 TEST(AllocatorSize, AnObjectPastThePoolsCountsItsAllocatorBlock) {
   struct Large final : Object {
     char payload[300] = {};
@@ -189,7 +190,7 @@ TEST(AllocatorSize, AnObjectPastThePoolsCountsItsAllocatorBlock) {
   Arena<BufferRoot> arena([](Mutation&) { return BufferRoot{}; });
   const std::size_t before = arena.metrics().live_bytes;
   arena.mutate([](Mutation& mc, BufferRoot&) { (void)mc.make<Large>(); });
-  EXPECT_EQ(arena.metrics().live_bytes - before, allocator_size(sizeof(Large)));
+  EXPECT_EQ(arena.metrics().live_bytes - before, allocator_size(sizeof(Large)) + Heap::kEntryBytes);
   EXPECT_GT(allocator_size(sizeof(Large)), sizeof(Large));
 }
 
@@ -204,15 +205,17 @@ TEST(AllocatorSize, ATailCountsWithItsObject) {
     std::uint64_t* values;
     std::size_t count;
   };
-  static_assert(sizeof(Row) == 40);
+  // A whole number of pool steps, so that a pool slot is exactly the size.
+  constexpr std::size_t row = sizeof(Row);
+  static_assert(row % 8 == 0);
   struct Case {
     std::size_t values;
     std::size_t taken;
   };
 #if defined(OSTREL_GC_PLAIN_ALLOCATION)
-  const Case cases[] = {{0, allocator_size(40)}, {2, allocator_size(56)}, {40, allocator_size(360)}};
+  const Case cases[] = {{0, allocator_size(row)}, {2, allocator_size(row + 16)}, {40, allocator_size(row + 320)}};
 #else
-  const Case cases[] = {{0, 40}, {2, 56}, {40, allocator_size(360)}};
+  const Case cases[] = {{0, row}, {2, row + 16}, {40, allocator_size(row + 320)}};
 #endif
   for (const Case c : cases) {
     Arena<BufferRoot> arena([](Mutation&) { return BufferRoot{}; });
@@ -222,7 +225,7 @@ TEST(AllocatorSize, ATailCountsWithItsObject) {
       EXPECT_EQ(static_cast<const void*>(row->values), reinterpret_cast<const std::byte*>(row.get()) + sizeof(Row));
       for (std::size_t i = 0; i < c.values; ++i) EXPECT_EQ(row->values[i], i * 3);
     });
-    EXPECT_EQ(arena.metrics().live_bytes - before, c.taken) << c.values;
+    EXPECT_EQ(arena.metrics().live_bytes - before, c.taken + Heap::kEntryBytes) << c.values;
     arena.collect_all();
     EXPECT_EQ(arena.metrics().live_bytes, before) << c.values;
   }

@@ -115,12 +115,16 @@ Result<gc::Gc<Script>> TranslationUnit::load_script(Context& cx, gc::Gc<Translat
 }
 
 void Domain::trace(gc::Tracer& tracer) const {
-  if (counts_its_names()) tracer.count_external(defs_.allocated_bytes() + classes_.allocated_bytes());
   tracer.trace(parent_);
   tracer.trace(domain_memory_);
   tracer.trace(default_domain_memory_);
-  defs_.trace(tracer);
-  classes_.trace(tracer);
+  if (counts_its_names()) {
+    defs_.trace_counting(tracer);
+    classes_.trace_counting(tracer);
+  } else {
+    defs_.trace(tracer);
+    classes_.trace(tracer);
+  }
 }
 
 std::optional<gc::Gc<Class>> Domain::get_class(Context& cx, const Multiname& name) const {

@@ -74,9 +74,9 @@ bool operator==(const DynamicKey& a, const DynamicKey& b) {
 }
 
 std::optional<std::uint32_t> DynamicMap::slot_of(const DynamicKey& key) const {
-  if (indexed_) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return std::nullopt;
+  if (index_) {
+    auto it = index_->find(key);
+    if (it == index_->end()) return std::nullopt;
     return it->second;
   }
   for (std::uint32_t s = 0; s < slots_.size(); ++s)
@@ -85,11 +85,11 @@ std::optional<std::uint32_t> DynamicMap::slot_of(const DynamicKey& key) const {
 }
 
 void DynamicMap::build_index() {
-  index_.clear();
-  index_.reserve(slots_.size() * 2);
+  if (index_) index_->clear();
+  else index_ = std::make_unique<Index>();
+  index_->reserve(slots_.size() * 2);
   for (std::uint32_t s = 0; s < slots_.size(); ++s)
-    if (slots_[s]) index_.emplace(slots_[s]->key, s);
-  indexed_ = true;
+    if (slots_[s]) index_->emplace(slots_[s]->key, s);
 }
 
 const Value* DynamicMap::get(const DynamicKey& key) const {
@@ -107,8 +107,8 @@ bool DynamicMap::insert(const DynamicKey& key, Value value) {
   if (slots_.empty()) slots_.reserve(4);
   slots_.emplace_back(Entry{key, value, true});
   ++live_;
-  if (indexed_) {
-    index_.emplace(key, slot);
+  if (index_) {
+    index_->emplace(key, slot);
   } else if (slots_.size() > kMostUnindexed) {
     build_index();
   }
@@ -119,7 +119,7 @@ std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
   const auto found = slot_of(key);
   if (!found) return std::nullopt;
   const std::uint32_t slot = *found;
-  if (indexed_) index_.erase(key);
+  if (index_) index_->erase(key);
   Removed removed{slots_[slot]->value, slots_[slot]->enumerable};
   slots_[slot].reset();
   --live_;
@@ -198,8 +198,7 @@ void DynamicMap::compact() {
   if (slots_.size() > kMostUnindexed) {
     build_index();
   } else {
-    index_.clear();
-    indexed_ = false;
+    index_.reset();
   }
   cursor_index_ = cursor_slot_ = 0;
 }

@@ -149,8 +149,10 @@ std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Obj
 
 void ScriptObject::install_bound_method(gc::Mutation& mc, Object o, std::uint32_t disp, Object function) {
   auto list = o->bound_methods_.borrow_mut(mc, o.ptr());
-  if (disp >= list->size()) list->resize(disp + 1);
-  (*list)[disp] = function;
+  if (!*list) *list = std::make_unique<std::vector<std::optional<Object>>>();
+  auto& methods = **list;
+  if (disp >= methods.size()) methods.resize(disp + 1);
+  methods[disp] = function;
 }
 
 void ScriptObject::set_prototype(gc::Mutation& mc, Object o, std::optional<Object> prototype) {

@@ -5,9 +5,8 @@
 namespace kestrune::avm2 {
 
 SlotStorage::SlotStorage(const std::vector<Value>& defaults)
-    : owned_(defaults.empty() ? nullptr : std::make_unique<Value[]>(defaults.size())),
-      values_(owned_.get()),
-      count_(checked_count(defaults)) {
+    : values_(nullptr), count_(checked_count(defaults)), owned_(!defaults.empty()) {
+  if (owned_) values_ = new Value[defaults.size()];
   std::copy(defaults.begin(), defaults.end(), values_);
 }
 

@@ -23,17 +23,18 @@ std::uint64_t VTable::new_shape() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::size_t VTable::external_bytes() const {
-  const auto list_bytes = [](std::size_t count, std::size_t size) { return gc::allocator_size(count * size); };
-  return resolved_traits_.allocated_bytes() + list_bytes(method_table_.capacity(), sizeof(ClassBoundMethod)) +
-         list_bytes(default_slots_.capacity(), sizeof(Value)) +
-         list_bytes(slot_classes_.capacity(), sizeof(PropertyClass));
+std::size_t VTable::external_bytes() const { return resolved_traits_.allocated_bytes() + list_bytes(); }
+
+std::size_t VTable::list_bytes() const {
+  const auto bytes = [](std::size_t count, std::size_t size) { return gc::allocator_size(count * size); };
+  return bytes(method_table_.capacity(), sizeof(ClassBoundMethod)) + bytes(default_slots_.capacity(), sizeof(Value)) +
+         bytes(slot_classes_.capacity(), sizeof(PropertyClass));
 }
 
 void VTable::trace(gc::Tracer& tracer) const {
-  tracer.count_external(external_bytes());
+  tracer.count_external(list_bytes());
   tracer.trace(protected_namespace_);
-  resolved_traits_.trace(tracer);
+  resolved_traits_.trace_counting(tracer);
   for (const auto& [id, list] : slot_metadata_) tracer.trace(list);
   for (const auto& [id, list] : disp_metadata_) tracer.trace(list);
   tracer.trace(method_table_);

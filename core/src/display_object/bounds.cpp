@@ -22,12 +22,12 @@ bool is_identity(const render::Matrix& m) { return only_translates(m) && m.tx.va
 // without a scroll rectangle has: the same arithmetic without the products
 // by 1 and 0 that cannot change a value and without rounding a translation
 // that a 32-bit float holds exactly (up to 2^24 twips).
-render::Matrix translation_times(const render::Matrix& l, const render::Matrix& r) {
+swf::Twips through_float(swf::Twips t) {
   constexpr std::int32_t exact = 1 << 24;
-  const auto through_float = [](swf::Twips t) {
-    if (t.value >= -exact && t.value <= exact) return t;
-    return render::round_to_twips(static_cast<float>(t.value));
-  };
+  if (t.value >= -exact && t.value <= exact) return t;
+  return render::round_to_twips(static_cast<float>(t.value));
+}
+render::Matrix translation_times(const render::Matrix& l, const render::Matrix& r) {
   render::Matrix out;
   out.a = r.a + 0.0f * r.b;
   out.b = 0.0f * r.a + r.b;
@@ -47,6 +47,13 @@ render::Matrix times_identity(const render::Matrix& l) {
   out.c = l.a * 0.0f + l.c;
   out.d = l.b * 0.0f + l.d;
   return out;
+}
+// Whether the products by 0 of the two shortcuts above give this matrix's
+// linear part back unchanged: x + 0·y is x when y is finite and x is not a
+// negative zero (-0 + +0 is +0; an infinite or NaN y gives NaN).
+bool products_by_zero_keep(const render::Matrix& m) {
+  const auto kept = [](float v) { return std::isfinite(v) && std::bit_cast<std::uint32_t>(v) != 0x80000000u; };
+  return kept(m.a) && kept(m.b) && kept(m.c) && kept(m.d);
 }
 }  // namespace
 
@@ -170,13 +177,23 @@ render::Matrix local_to_global_matrix(DisplayObject object) {
   const auto& own_rect = object.get().base.scroll_rect;
   render::Matrix result = own_rect ? detail::multiply(object.get().base.matrix, scroll_offset(*own_rect))
                                    : times_identity(object.get().base.matrix);
+  // A linear part the products by 0 keep stays kept through translating
+  // parents, which then change only the translation: the two products'
+  // float round trips of it and the parent's offset.
+  bool kept = products_by_zero_keep(result);
   auto parent = object.get().base.parent;
   while (parent && parent->kind != DisplayObjectKind::Stage) {
-    const auto& rect = parent->get().base.scroll_rect;
-    const render::Matrix offset_result =
-        rect ? detail::multiply(scroll_offset(*rect), result) : identity_times(result);
-    result = detail::multiply(parent->get().base.matrix, offset_result);
-    parent = parent->get().base.parent;
+    const auto& base = parent->get().base;
+    if (kept && !base.scroll_rect && only_translates(base.matrix)) {
+      result.tx = render::wrapping_add(through_float(through_float(result.tx)), base.matrix.tx);
+      result.ty = render::wrapping_add(through_float(through_float(result.ty)), base.matrix.ty);
+    } else {
+      const render::Matrix offset_result =
+          base.scroll_rect ? detail::multiply(scroll_offset(*base.scroll_rect), result) : identity_times(result);
+      result = detail::multiply(base.matrix, offset_result);
+      kept = products_by_zero_keep(result);
+    }
+    parent = base.parent;
   }
   return result;
 }

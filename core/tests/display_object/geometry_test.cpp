@@ -195,20 +195,30 @@ TEST_F(GeometryTest, ProductsWithTranslationsMatchTheGeneralArithmetic) {
       m(1, -0.0f, 0, 1, 10, 10),  // a negative zero: not a plain translation
       m(2, 0, 0, 2, 40, 40),
   };
+  // Three levels, so that what one parent's product leaves is what the
+  // next one starts from.
   fx.run([&](DisplayContext& ctx) {
+    const auto top = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "t");
     const auto outer = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "o");
     const auto inner = named(ctx, DisplayObjectKind::MovieClip, fx.avm1_movie, "i");
-    d::replace_at_depth(ctx, ctx.stage, outer, 0);
+    d::replace_at_depth(ctx, ctx.stage, top, 0);
+    d::replace_at_depth(ctx, top, outer, 0);
     d::replace_at_depth(ctx, outer, inner, 0);
-    for (std::size_t p = 0; p < std::size(parents); ++p) {
-      for (std::size_t c = 0; c < std::size(children); ++c) {
-        outer.write(ctx.mc).base.matrix = parents[p];
-        inner.write(ctx.mc).base.matrix = children[c];
-        // No scroll rectangles: the identity for both offsets.
-        const render::Matrix own = general_product(children[c], render::Matrix::identity());
-        const render::Matrix want = general_product(parents[p], general_product(render::Matrix::identity(), own));
-        expect_same_bits(d::local_to_global_matrix(inner), want,
-                         "parent " + std::to_string(p) + ", child " + std::to_string(c));
+    const render::Matrix identity = render::Matrix::identity();
+    for (std::size_t g = 0; g < std::size(parents); ++g) {
+      for (std::size_t p = 0; p < std::size(parents); ++p) {
+        for (std::size_t c = 0; c < std::size(children); ++c) {
+          top.write(ctx.mc).base.matrix = parents[g];
+          outer.write(ctx.mc).base.matrix = parents[p];
+          inner.write(ctx.mc).base.matrix = children[c];
+          // No scroll rectangles: the identity for every offset.
+          const render::Matrix own = general_product(children[c], identity);
+          const render::Matrix in_outer = general_product(parents[p], general_product(identity, own));
+          const render::Matrix want = general_product(parents[g], general_product(identity, in_outer));
+          expect_same_bits(d::local_to_global_matrix(inner), want,
+                           "grandparent " + std::to_string(g) + ", parent " + std::to_string(p) + ", child " +
+                               std::to_string(c));
+        }
       }
     }
   });

@@ -11,7 +11,10 @@
 //
 // Collection is a full, non-incremental mark and sweep run only between
 // mutations. Marking uses an explicit gray stack (no recursion); sweeping walks
-// the object list, destroys the unmarked objects and clears the marks.
+// the array of every object, destroys the unmarked objects and clears the
+// marks. An array rather than a list threaded through the objects: the sweep
+// knows the objects ahead of the one it is at and fetches them early, where a
+// list would wait for each object's memory to learn the next one.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -44,7 +47,7 @@ struct WeakSlot {
 
 // Counters for pacing, tests and benchmarks.
 struct Metrics {
-  std::size_t live_bytes = 0;  // bytes held by live objects (allocator sizes)
+  std::size_t live_bytes = 0;  // bytes held by live objects (allocator sizes and entries of the object array)
   std::size_t live_objects = 0;
   std::size_t debt_bytes = 0;      // allocated since the last collection (with external bytes)
   std::size_t external_bytes = 0;  // outside memory counted against the budget
@@ -62,6 +65,9 @@ public:
   // are not collected over and over.
   static constexpr std::size_t kMinThreshold = 1 << 20;
   static constexpr std::size_t kMaxPooledSize = 256;
+  // What each object's entry in the heap's array of objects takes; it
+  // counts with the object.
+  static constexpr std::size_t kEntryBytes = sizeof(Object*);
 
   Heap();
   ~Heap();  // destroys every object
@@ -72,11 +78,17 @@ public:
   // operator new); the object is constructed in it and then handed to adopt().
   // release_unadopted() gives it back if construction fails.
   void* allocate(std::size_t size, std::size_t align) {
+    // The object's place in the array of objects is taken first, so that a
+    // refusal comes before anything is constructed. (Only an object made
+    // inside another's constructor can still grow the array in adopt.)
+    if (objects_.size() == objects_.capacity()) [[unlikely]]
+      grow_objects();
 #if !defined(OSTREL_GC_PLAIN_ALLOCATION)
     if (size <= kMaxPooledSize && align <= kPoolAlign) [[likely]] {
       const std::size_t cls = size_class(size);
       if (FreeSlot* slot = free_[cls]) [[likely]] {
         free_[cls] = slot->next;
+        prefetch_slot(slot->next, cls);
         return slot;
       }
       return allocate_pooled_slow(cls);
@@ -85,13 +97,12 @@ public:
     return ::operator new(size);
   }
   void adopt(Object* object, std::size_t size, std::size_t align) {
+    objects_.push_back(object);
     const std::uint32_t taken = static_cast<std::uint32_t>(allocation_size(size, align));
     object->gc_size_ = taken;
     object->gc_flags_ = pooled(size, align) ? kFlagPooled : 0;
-    object->gc_next_ = objects_;
-    objects_ = object;
-    live_bytes_ += taken;
-    debt_ += taken;
+    live_bytes_ += taken + kEntryBytes;
+    debt_ += taken + kEntryBytes;
     ++live_objects_;
   }
   void release_unadopted(void* memory, std::size_t size, std::size_t align);
@@ -176,6 +187,16 @@ private:
   };
 
   static constexpr std::size_t size_class(std::size_t size) { return (size + kPoolAlign - 1) / kPoolAlign - 1; }
+  // The next free slot of a class is fetched when the one before it is
+  // taken: freed slots have left the cache by the time they are reused, and
+  // the next allocation would otherwise wait for the slot's link, and the
+  // constructor for each line it writes.
+  static void prefetch_slot(const FreeSlot* slot, std::size_t cls) {
+    if (slot == nullptr) return;
+    const char* start = reinterpret_cast<const char*>(slot);
+    const std::size_t bytes = (cls + 1) * kPoolAlign;
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset, 1);
+  }
   static constexpr bool pooled([[maybe_unused]] std::size_t size, [[maybe_unused]] std::size_t align) {
 #if defined(OSTREL_GC_PLAIN_ALLOCATION)
     return false;
@@ -194,11 +215,12 @@ private:
     return limit != Budget::kUnlimited && used_bytes() > limit - limit / 4 && debt_ >= limit / 16;
   }
   void* allocate_pooled_slow(std::size_t cls);
+  void grow_objects();
   void collect_with(void (*trace_roots)(const void*, Tracer&), const void* context);
   void sweep();
   void destroy(Object* object);
 
-  Object* objects_ = nullptr;
+  std::vector<Object*> objects_;  // every object of the heap
   FreeSlot* free_[kClassCount] = {};
   std::byte* bump_ = nullptr;
   std::byte* bump_end_ = nullptr;

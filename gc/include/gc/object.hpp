@@ -52,7 +52,6 @@ private:
   friend class Tracer;
 
   // The collector's bookkeeping; set by the heap after construction.
-  Object* gc_next_ = nullptr;  // every object of a heap, in one list
   std::uint32_t gc_size_ = 0;  // bytes taken from the allocator; 0: not in an arena
   mutable std::uint8_t gc_marked_ = 0;
   std::uint8_t gc_flags_ = 0;  // Heap::Flag bits

@@ -10,6 +10,7 @@
 // order, which costs less than hashing the key; the index is built once the
 // slots outgrow kMostUnindexed.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -134,11 +135,13 @@ private:
   std::optional<std::uint32_t> next_enumerable_slot(std::uint32_t from) const;
   void compact();
 
+  using Index = absl::flat_hash_map<DynamicKey, std::uint32_t, KeyHash>;
+
   std::vector<std::optional<Entry>> slots_;  // storage positions; nullopt: removed
-  // Key to slot, kept once the slots outgrow kMostUnindexed (indexed_).
-  absl::flat_hash_map<DynamicKey, std::uint32_t, KeyHash> index_;
+  // Key to slot, kept once the slots outgrow kMostUnindexed; on its own, so
+  // that the many small maps (one in every object) stay small.
+  std::unique_ptr<Index> index_;
   std::uint32_t live_ = 0;
-  bool indexed_ = false;
   std::uint32_t removed_ = 0;
   std::uint32_t cursor_index_ = 0;
   std::uint32_t cursor_slot_ = 0;

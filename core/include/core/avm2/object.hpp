@@ -5,6 +5,7 @@
 // from it. Operations on that shared data work for every kind; the per-kind
 // operations (TObject) are one switch on the kind tag (tobject.hpp).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -60,7 +61,7 @@ public:
   }
   std::optional<avm2::Object> get_bound_method(std::uint32_t disp) const {
     auto list = bound_methods_.borrow();
-    if (disp < list->size()) return (*list)[disp];
+    if (*list && disp < (*list)->size()) return (**list)[disp];
     return std::nullopt;
   }
 
@@ -72,7 +73,8 @@ private:
   gc::Gc<VTable> vtable_;
   std::optional<avm2::Object> prototype_;
   BorrowCell<DynamicMap> dynamic_;
-  BorrowCell<std::vector<std::optional<avm2::Object>>> bound_methods_;
+  // Made with the first method bound: most objects never bind one.
+  BorrowCell<std::unique_ptr<std::vector<std::optional<avm2::Object>>>> bound_methods_;
 };
 
 // The record of kinds without data of their own (plain objects, and the kinds

@@ -80,12 +80,7 @@ public:
   // What the map takes from the allocator: a node per local name, the
   // bucket array, and the lists of names with more than two entries. Maps
   // of many names are what a movie of many classes holds most of.
-  std::size_t allocated_bytes() const {
-    std::size_t bytes = map_.size() * node_bytes() +
-                        gc::allocator_size(map_.bucket_count() * sizeof(void*));
-    for (const auto& [name, entries] : map_) bytes += entries.allocated_bytes();
-    return bytes;
-  }
+  std::size_t allocated_bytes() const { return walk(nullptr); }
 
   // Replaces the value of an entry the new namespace matches (keeping the
   // entry's namespace) and returns the old value, or appends a new entry.
@@ -103,17 +98,29 @@ public:
     for (const auto& [name, entries] : map_) entries.for_each([&](const Entry& e) { f(name, e.first, e.second); });
   }
 
-  void trace(gc::Tracer& tracer) const {
-    for (const auto& [name, entries] : map_) {
-      tracer.trace(name);
-      entries.for_each([&](const Entry& e) {
-        tracer.trace(e.first);
-        tracer.trace(e.second);
-      });
-    }
-  }
+  void trace(gc::Tracer& tracer) const { walk(&tracer); }
+  // The trace, with allocated_bytes() reported to the tracer as outside
+  // memory: one walk over the names for both (a map of many names is slow
+  // to walk).
+  void trace_counting(gc::Tracer& tracer) const { tracer.count_external(walk(&tracer)); }
 
 private:
+  // allocated_bytes(), tracing every name and entry on the way when a tracer
+  // is given.
+  std::size_t walk(gc::Tracer* tracer) const {
+    std::size_t bytes = map_.size() * node_bytes() + gc::allocator_size(map_.bucket_count() * sizeof(void*));
+    for (const auto& [name, entries] : map_) {
+      bytes += entries.allocated_bytes();
+      if (!tracer) continue;
+      tracer->trace(name);
+      entries.for_each([&](const Entry& e) {
+        tracer->trace(e.first);
+        tracer->trace(e.second);
+      });
+    }
+    return bytes;
+  }
+
   static constexpr std::size_t node_bytes() {
     return gc::allocator_size(sizeof(void*) + sizeof(typename Map::value_type));
   }

@@ -23,10 +23,13 @@ public:
   // In `tail`, which holds tail_bytes(defaults.size()) bytes. (Inline: it
   // is on the path of every small object made.)
   SlotStorage(gc::Tail tail, const std::vector<Value>& defaults)
-      : values_(static_cast<Value*>(tail.memory)), count_(checked_count(defaults)) {
+      : values_(static_cast<Value*>(tail.memory)), count_(checked_count(defaults)), owned_(false) {
     if (tail.bytes < tail_bytes(defaults.size())) [[unlikely]]
       base::fatal("Slot tail too small");
     for (std::uint32_t i = 0; i < count_; ++i) ::new (&values_[i]) Value(defaults[i]);
+  }
+  ~SlotStorage() {
+    if (owned_) delete[] values_;
   }
   SlotStorage(const SlotStorage&) = delete;
   SlotStorage& operator=(const SlotStorage&) = delete;
@@ -47,9 +50,9 @@ private:
   }
   // Values in a tail need no destructor: they are trivially destructible.
   static_assert(std::is_trivially_copyable_v<Value>);
-  std::unique_ptr<Value[]> owned_;
   Value* values_;
   std::uint32_t count_;
+  bool owned_;  // values_ is an array of its own (else in a tail, or none)
 };
 
 }  // namespace kestrune::avm2

@@ -123,6 +123,8 @@ public:
 
 private:
   struct Builder;
+  // external_bytes() but for the traits: the method, slot and class lists.
+  std::size_t list_bytes() const;
   static std::uint64_t new_shape();
   // After every change of resolved_traits_.
   void traits_changed() { shape_ = new_shape(); }
