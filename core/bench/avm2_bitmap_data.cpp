@@ -3,11 +3,10 @@
 // Goal: one run under 150 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/avm2/context.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
-#include "core/player/wiring/avm2_context.hpp"
+#include "as3_document_run.hpp"
 #include "preload_fixture.hpp"
 
 namespace avm2_bitmap_data_bench {
@@ -28,20 +27,9 @@ void BM_As3SetGetPixel32(benchmark::State& state) {
   std::uint32_t expected = 0;
   for (auto _ : state) {
     player->with_context([&](UpdateContext& context) {
-      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      const auto root = context.display_stage->get().children->child_at_depth(0);
-      const auto object = root ? avm2::Object::from_handle(root->get().avm2_object) : std::nullopt;
-      if (!object) {
-        state.SkipWithError("the movie's document class was not made");
-        return;
-      }
-      const avm2::Value self(*object);
-      const auto run = self.get_public_property(cx.intern("run"), cx);
-      if (!run) {
-        state.SkipWithError("the movie has no run()");
-        return;
-      }
-      const auto sum = run->call(self, {}, cx);
+      const auto called = bench::call_document_run(context, state);
+      if (!called) return;
+      const auto& sum = *called;
       if (!sum || !sum->is_numeric()) {
         state.SkipWithError("run() failed");
         return;

@@ -4,11 +4,10 @@
 // context writing its line for each. Goal: one run under 2 ms.
 #include <benchmark/benchmark.h>
 
-#include "core/avm2/context.hpp"
 #include "core/player/builder.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
-#include "core/player/wiring/avm2_context.hpp"
+#include "as3_document_run.hpp"
 #include "preload_fixture.hpp"
 #include "render/recording_backend.hpp"
 
@@ -30,20 +29,9 @@ void BM_Context3DConstantsAndDraw(benchmark::State& state) {
   for (auto _ : state) {
     // One update, as a frame's script runs, with its collection debt paid.
     player->apply_update([&](UpdateContext& context) {
-      avm2::Context cx = avm2::player_context(context, context.avm2.stage_domain);
-      const auto root = context.display_stage->get().children->child_at_depth(0);
-      const auto object = root ? avm2::Object::from_handle(root->get().avm2_object) : std::nullopt;
-      if (!object) {
-        state.SkipWithError("the movie's document class was not made");
-        return;
-      }
-      const avm2::Value self(*object);
-      const auto run = self.get_public_property(cx.intern("run"), cx);
-      if (!run) {
-        state.SkipWithError("the movie has no run()");
-        return;
-      }
-      const auto pairs = run->call(self, {}, cx);
+      const auto called = bench::call_document_run(context, state);
+      if (!called) return;
+      const auto& pairs = *called;
       if (!pairs || !pairs->is_integer() || pairs->as_integer() != 1000) {
         state.SkipWithError("run() did not send its 1,000 pairs");
         return;
