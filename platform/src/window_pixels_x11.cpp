@@ -46,6 +46,26 @@ bool colours_share_bytes(Uint32 source, Uint32 target) {
 
 }  // namespace
 
+base::Result<void, Error> prepare_window_image(const Window& window, const WindowImageState& state) {
+  SDL_Window* toolkit_window = window.sdl_window();
+  if (toolkit_window == nullptr)
+    return std::unexpected(Error{ErrorKind::Framebuffer, "the window is not a toolkit window"});
+  SDL_Surface* target = SDL_GetWindowSurface(toolkit_window);
+  if (target == nullptr)
+    return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("no window surface: {}", SDL_GetError())});
+  if (target == state.surface && target->pixels == state.pixels && target->w == state.width &&
+      target->h == state.height) {
+    return {};
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0)
+    return std::unexpected(Error{ErrorKind::Framebuffer, fmt::format("cannot lock the window: {}", SDL_GetError())});
+  if (target->pixels != nullptr && target->h > 0 && target->pitch > 0) {
+    std::memset(target->pixels, 0, static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h));
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  return {};
+}
+
 base::Result<void, Error> show_pixel_areas(const Window& window, WindowImageState& state,
                                            std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row,
                                            PhysicalSize size, PixelOrder order, std::span<const PixelArea> areas) {

@@ -1,7 +1,7 @@
 // Areas of a picture shown in a window's own image, on the toolkit's
 // display-less video driver: a new image takes the whole picture, later ones
-// only the areas, each clipped to the picture and the window; a buffer too
-// short for its picture is refused.
+// only the areas, each clipped to the picture and the window; an image made
+// ready ahead of a show; a buffer too short for its picture is refused.
 #include "platform/window_pixels.hpp"
 
 #include <gtest/gtest.h>
@@ -120,6 +120,24 @@ TEST_F(WindowPixelsTest, AnImageMadeAfreshForANewSizeTakesTheWholePicture) {
     ASSERT_TRUE(show_pixel_areas(window, state, gradient(6, 3, 24, 50), 24, {6, 3}, PixelOrder::Bgra, one));
     for (int y = 0; y < 3; ++y) {
       for (int x = 0; x < 6; ++x) EXPECT_EQ(rgb_at(*resized, x, y), gradient_at(50, x, y)) << "at " << x << ", " << y;
+    }
+  });
+}
+
+TEST_F(WindowPixelsTest, PreparingMakesANewImageReadyAndLeavesAShownOneAlone) {
+  with_window([](const Window& window, SDL_Surface& surface) {
+    WindowImageState state;
+    SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 255, 255, 255));
+    // No picture was shown in this image: it is made ready (its memory
+    // written), and the next show still gives it the whole picture.
+    ASSERT_TRUE(prepare_window_image(window, state).has_value());
+    EXPECT_EQ(rgb_at(surface, 7, 3), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    const std::vector<PixelArea> one{{0, 0, 1, 1}};
+    ASSERT_TRUE(show_pixel_areas(window, state, gradient(8, 4, 32, 10), 32, {8, 4}, PixelOrder::Bgra, one));
+    // The image now shows a picture that later shows only update in part.
+    ASSERT_TRUE(prepare_window_image(window, state).has_value());
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(rgb_at(surface, x, y), gradient_at(10, x, y)) << "at " << x << ", " << y;
     }
   });
 }

@@ -35,6 +35,14 @@ struct WindowImageState {
   int height = 0;
 };
 
+// Makes the window system's image of the window, when the image `state`
+// names is not the current one (the first show, or a new window size), and
+// touches its memory, so that the next show only copies into it: on X11 a new
+// image is a shared segment of fresh pages and a round trip to the server.
+// Meant for a wait, while the next picture is still being drawn elsewhere.
+// An image that `state` names, which shows a picture, is left alone.
+[[nodiscard]] base::Result<void, Error> prepare_window_image(const Window& window, const WindowImageState& state);
+
 // Shows the areas of `pixels` (`size` pixels of 4 bytes in `order`, rows of
 // `bytes_per_row` from the top) at the same place in the window; each area is
 // clipped to the picture and to the window. The alpha byte is not shown. When

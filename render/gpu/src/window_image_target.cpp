@@ -85,6 +85,7 @@ base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
   }
   buffers.push_back(OSTREL_TRY(encoder.finish()));
   const ::gpu::SubmissionIndex index = OSTREL_TRY(queue.submit(std::move(buffers)));
+  presenter_->prepare();
   std::optional<std::string> refused;
   OSTREL_TRY(utils::read_buffer(device, buffer_, dimensions_, index,
                                 [&](std::span<const std::uint8_t> pixels, std::uint32_t bytes_per_row) {

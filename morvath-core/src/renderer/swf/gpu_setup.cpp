@@ -33,6 +33,9 @@ public:
     return {};
   }
 
+  // A failure here is met again, and reported, by the present.
+  void prepare() override { (void)platform::prepare_window_image(*window_, image_); }
+
 private:
   std::shared_ptr<platform::Window> window_;
   platform::PixelOrder order_;

@@ -26,6 +26,10 @@ public:
                                                                 std::uint32_t bytes_per_row, std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::span<const ::gpu::PixelRect> areas) = 0;
+  // Called once a frame has been submitted, while the device still draws it:
+  // whatever the next present needs that does not depend on the pixels (the
+  // window's own image) can be made here instead of after the wait.
+  virtual void prepare() {}
 };
 
 class WindowImageTarget final : public RenderTarget {
