@@ -197,6 +197,18 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::
                                   globals->whole_target_bind_group, globals->bind_group, 1, command_encoder_);
 }
 
+void GpuRenderBackend::prepare_frames() {
+  auto prepared = [&]() -> base::Result<void, ::gpu::Error> {
+    OSTREL_TRY(draw_into_kept_frame(swf::Color{0, 0, 0, 0}, CommandList{}, std::nullopt));
+    OSTREL_TRY(flush_upload_batch());
+    return {};
+  }();
+  // The kept image holds no frame of the movie.
+  forget_kept_frame();
+  last_redrawn_areas_.reset();
+  if (!prepared) base::log::warn(LOG_TARGET_BACKEND, "Frame images could not be prepared: {}", prepared.error().message);
+}
+
 void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
                                     std::vector<BitmapCacheEntry> cache_entries) {
   base::log::debug(LOG_TARGET_BACKEND, "submit_frame");

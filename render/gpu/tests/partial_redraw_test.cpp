@@ -208,6 +208,20 @@ TEST_F(PartialRedrawTest, AreasStartFromTheKeptSamplesOfTheDrawsBelowTheChange) 
   EXPECT_EQ(backend_->kept_bottom_builds(), 2u);
 }
 
+TEST_F(PartialRedrawTest, PreparedFrameImagesGiveTheSamePicturesAndTheNextFrameIsDrawnWhole) {
+  // Before the first frame, and again over a kept frame of the movie.
+  backend_->prepare_frames();
+  clock_like_frame(2);
+  clock_like_frame(12);
+  ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
+  backend_->prepare_frames();
+  EXPECT_FALSE(backend_->has_kept_frame());
+  clock_like_frame(13);
+  EXPECT_FALSE(backend_->last_redrawn_areas().has_value());
+  clock_like_frame(14);
+  EXPECT_TRUE(backend_->last_redrawn_areas().has_value());
+}
+
 TEST_F(PartialRedrawTest, AnUpdatedBitmapRedrawsEverything) {
   const BitmapHandle bitmap = rgba_bitmap(2, 2, std::vector<std::uint8_t>(16, 255));
   auto with_bitmap = [&] {
@@ -381,6 +395,14 @@ TEST_F(WindowImageRedrawTest, TheWindowTakesTheWholeFrameFirstThenOnlyTheAreasTh
   ASSERT_TRUE(backend_->last_redrawn_areas().has_value());
   EXPECT_EQ(window_.presents[2], *backend_->last_redrawn_areas());
   for (const ::gpu::PixelRect& r : window_.presents[2]) EXPECT_LT(std::uint64_t{r.width} * r.height, kWidth * kHeight / 2);
+}
+
+TEST_F(WindowImageRedrawTest, PreparedFrameImagesShowNothingAndTheFirstFrameIsShownWhole) {
+  backend_->prepare_frames();
+  EXPECT_TRUE(window_.presents.empty());
+  clock_like_frame(2);
+  ASSERT_EQ(window_.presents.size(), 1u);
+  EXPECT_EQ(window_.presents[0], std::vector<::gpu::PixelRect>{kWhole});
 }
 
 TEST_F(WindowImageRedrawTest, AFrameShownAgainIsShownWhole) {

@@ -12,6 +12,7 @@
 #include "morvath/clock_grid.hpp"
 #include "morvath/renderer/swf/player.hpp"
 #include "morvath/timing.hpp"
+#include "render/gpu/backend.hpp"
 
 namespace morvath::renderer::swf {
 namespace {
@@ -91,6 +92,13 @@ RendererResult<std::unique_ptr<SwfRenderer>> SwfRenderer::create(const SwfInput&
                                                std::make_shared<const kestrune::SwfMovie>(std::move(movie)), clock,
                                                std::move(run_end), &filter, std::move(navigator));
   timing.phase("player build");
+  // The device makes and clears the frame's images while the first frame is
+  // recorded, at the size and quality the build set.
+  if (auto* gpu_backend = filter != nullptr ? render::backend_as<render::gpu::GpuRenderBackend>(filter->inner())
+                                            : nullptr) {
+    gpu_backend->prepare_frames();
+    timing.phase("frame images");
+  }
   timing.total();
   const bool built_in_face = std::holds_alternative<std::span<const std::uint8_t>>(input);
   return std::unique_ptr<SwfRenderer>(

@@ -91,6 +91,14 @@ public:
   // The samples per pixel of the window's frames at high quality (the
   // default); the other qualities keep theirs.
   void set_high_quality_samples(std::uint32_t samples);
+  // Makes the images a whole frame at the current size and quality is drawn
+  // through (the kept image and the samples it is resolved from) and draws an
+  // empty frame into them, submitted on its own and shown nowhere, so that the
+  // device takes their memory and builds what clearing and resolving need
+  // while the first frame is still being recorded: on a software driver that
+  // is tens of milliseconds of one thread, most of it first touches of fresh
+  // pages. The next frame is drawn whole.
+  void prepare_frames();
   // Makes every later frame redraw everything, as after a resize.
   void set_partial_redraw(bool enabled) {
     partial_redraw_ = enabled;
