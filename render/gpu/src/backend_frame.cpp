@@ -122,16 +122,22 @@ base::Result<std::size_t, ::gpu::Error> GpuRenderBackend::update_kept_bottom(swf
   return bottom_ ? bottom_->commands : 0;
 }
 
+base::Result<void, ::gpu::Error> GpuRenderBackend::ensure_kept_image() {
+  const ::gpu::Extent3d size = surface_.size();
+  if (kept_ && kept_->width() == size.width && kept_->height() == size.height && kept_->format() == surface_.format()) {
+    return {};
+  }
+  kept_.reset();
+  kept_record_.reset();
+  kept_ = OSTREL_TRY(descriptors_->device.create_texture(
+      {"kept frame", size, 1, 1, ::gpu::TextureDimension::D2, surface_.format(), kKeptFrameUsage, {}}));
+  return {};
+}
+
 base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Color clear, CommandList commands,
                                                                         std::optional<FrameRecord> record) {
   const ::gpu::Extent3d size = surface_.size();
-  if (!kept_ || kept_->width() != size.width || kept_->height() != size.height ||
-      kept_->format() != surface_.format()) {
-    kept_.reset();
-    kept_record_.reset();
-    kept_ = OSTREL_TRY(descriptors_->device.create_texture(
-        {"kept frame", size, 1, 1, ::gpu::TextureDimension::D2, surface_.format(), kKeptFrameUsage, {}}));
-  }
+  OSTREL_TRY(ensure_kept_image());
   std::optional<std::vector<::gpu::PixelRect>> areas;
   if (partial_redraw_ && kept_record_ && record) {
     areas = damaged_areas(*kept_record_, *record, size.width, size.height);
@@ -198,8 +204,16 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::
 }
 
 void GpuRenderBackend::prepare_frames() {
+  // A corner is resolved, enough for the device to build the resolve.
+  constexpr std::uint32_t kResolvedSide = 16;
   auto prepared = [&]() -> base::Result<void, ::gpu::Error> {
-    OSTREL_TRY(draw_into_kept_frame(swf::Color{0, 0, 0, 0}, CommandList{}, std::nullopt));
+    OSTREL_TRY(ensure_kept_image());
+    const ::gpu::Extent3d size = surface_.size();
+    CommandTarget target = OSTREL_TRY(CommandTarget::create(
+        *descriptors_, texture_pool_, size, surface_.format(), surface_.sample_count(),
+        ExistingWithColor{*kept_, ::gpu::Color::transparent()}, command_encoder_));
+    OSTREL_TRY(target.clear_ahead(command_encoder_, {0, 0, std::min(size.width, kResolvedSide),
+                                                     std::min(size.height, kResolvedSide)}));
     OSTREL_TRY(flush_upload_batch());
     return {};
   }();

@@ -185,6 +185,18 @@ base::Result<void, ::gpu::Error> CommandTarget::ensure_cleared(::gpu::CommandEnc
   return resolve_by_draw(encoder);
 }
 
+base::Result<void, ::gpu::Error> CommandTarget::clear_ahead(::gpu::CommandEncoder& encoder,
+                                                             ::gpu::PixelRect resolved) {
+  if (color_pending_ && !starts_from_texture(mode_)) {
+    ::gpu::RenderPass pass = OSTREL_TRY(encoder.begin_render_pass({"clear", {color_attachment()}, std::nullopt, area_}));
+    pass.end();
+  }
+  const std::optional<::gpu::PixelRect> area = std::exchange(area_, resolved);
+  auto resolved_now = resolve_by_draw(encoder);
+  area_ = area;
+  return resolved_now;
+}
+
 base::Result<void, ::gpu::Error> CommandTarget::resolve_by_draw(::gpu::CommandEncoder& encoder) {
   if (!unresolved_) return {};
   unresolved_ = false;

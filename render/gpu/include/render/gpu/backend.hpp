@@ -92,12 +92,12 @@ public:
   // default); the other qualities keep theirs.
   void set_high_quality_samples(std::uint32_t samples);
   // Makes the images a whole frame at the current size and quality is drawn
-  // through (the kept image and the samples it is resolved from) and draws an
-  // empty frame into them, submitted on its own and shown nowhere, so that the
-  // device takes their memory and builds what clearing and resolving need
-  // while the first frame is still being recorded: on a software driver that
-  // is tens of milliseconds of one thread, most of it first touches of fresh
-  // pages. The next frame is drawn whole.
+  // through (the kept image and the samples it is resolved from) and clears
+  // them, resolving only a corner, in a submission of its own that shows
+  // nothing: the device takes their memory and builds what clearing and
+  // resolving need while the first frame is still being recorded. On a
+  // software driver that is tens of milliseconds of one thread, most of it
+  // first touches of fresh pages. The next frame is drawn whole.
   void prepare_frames();
   // Makes every later frame redraw everything, as after a resize.
   void set_partial_redraw(bool enabled) {
@@ -147,6 +147,9 @@ private:
   // let go); the number of top-level commands they hold, 0 without them.
   base::Result<std::size_t, ::gpu::Error> update_kept_bottom(swf::Color clear, const CommandList& commands,
                                                              const FrameRecord& before, const FrameRecord& after);
+  // The kept image at the surface's size and format, made afresh (with no
+  // frame kept) when it has another.
+  base::Result<void, ::gpu::Error> ensure_kept_image();
   // Draws the frame into the kept image, only the areas that changed since the
   // last one when the difference bounds them.
   base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,

@@ -64,6 +64,11 @@ public:
   // (not for a target started from a texture), then brings the resolve buffer
   // up to date where the device resolves by a draw.
   base::Result<void, ::gpu::Error> ensure_cleared(::gpu::CommandEncoder& encoder);
+  // Clears the whole frame buffer in an empty pass, as ensure_cleared does,
+  // but brings the resolve buffer up to date only within `resolved`: the
+  // target's images made and written ahead of its first frame, which draws
+  // over them, without the cost of resolving all of it.
+  base::Result<void, ::gpu::Error> clear_ahead(::gpu::CommandEncoder& encoder, ::gpu::PixelRect resolved);
   // The blend buffer, holding a copy of the colour drawn so far.
   base::Result<const TextureEntry*, ::gpu::Error> update_blend_buffer(::gpu::CommandEncoder& encoder);
   // The colour attachment of the next pass: load op clear while the colour is
