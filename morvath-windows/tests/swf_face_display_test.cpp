@@ -5,7 +5,8 @@
 // made smaller and given its size back, and in a
 // preview inside a foreign window; real movies given on the command line; a
 // movie whose frame rate is 0 and one whose script never ends; and the message
-// card when no Vulkan driver can be found.
+// card when no Vulkan driver can be found. The screensaver runs where the
+// dialog toolkit or the SVG library cannot be loaded.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -345,6 +346,30 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheDialogToolkitCannotBeLoaded
   EXPECT_NE(dialog->output().find("Cannot load the dialog toolkit " + (folder / "ostrel_dialog_toolkit.so").string()),
             std::string::npos)
       << dialog->output();
+}
+
+TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheSvgLibraryCannotBeLoaded) {
+  // The library search path starts with a folder whose SVG library is not a
+  // library: the built-in face never opens it and runs as usual; an SVG face
+  // cannot be read and the run ends saying why.
+  const std::filesystem::path folder = config_home_ / "without-svg";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "librsvg-2.so.2") << "not a library\n";
+  const std::map<std::string, std::string> broken{{"LD_LIBRARY_PATH", folder.string()}};
+  auto process = run(OSTREL_EXECUTABLE, {"/s"}, broken);
+  ASSERT_TRUE(process.has_value());
+  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+  auto window = wait_for_window();
+  ASSERT_TRUE(window.has_value()) << process->output();
+  EXPECT_TRUE(wait_for_face(*window).has_value());
+  end_with_key(*process);
+
+  auto svg = run(OSTREL_EXECUTABLE, {std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg"}, broken);
+  ASSERT_TRUE(svg.has_value());
+  auto status = svg->wait(60s);
+  ASSERT_TRUE(status.has_value()) << svg->output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(svg->output().find("Cannot load the SVG library librsvg-2.so.2"), std::string::npos) << svg->output();
 }
 
 TEST_F(SwfFaceDisplayTest, TheSettingsHideTheSecondHandAndTheGlass) {

@@ -8,6 +8,7 @@
 #include <librsvg/rsvg.h>
 
 #include "morvath/metadata/text_values.hpp"
+#include "morvath/svg/rsvg_library.hpp"
 
 namespace morvath::svg {
 
@@ -100,14 +101,15 @@ void remove_metadata(const SourceIndex& source, std::vector<Edit>& edits) {
 }
 
 Result<Drawing::Handle> load(std::string_view text) {
+  const RsvgLibrary& library = *OSTREL_TRY(open_rsvg());
   GError* error = nullptr;
-  RsvgHandle* raw = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+  RsvgHandle* raw = library.new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
   if (raw == nullptr) {
     std::string message = error != nullptr ? error->message : "unknown error";
     if (error != nullptr) g_error_free(error);
     return std::unexpected(Error{ErrorKind::Svg, std::move(message)});
   }
-  rsvg_handle_set_dpi(raw, kDpi);
+  library.set_dpi(raw, kDpi);
   return Drawing::Handle(raw);
 }
 
@@ -157,7 +159,7 @@ Result<Drawing> Drawing::from_index(std::string_view text, std::shared_ptr<const
   gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
   RsvgLength width{}, height{};
   RsvgRectangle view_box{};
-  rsvg_handle_get_intrinsic_dimensions(raw, &has_width, &width, &has_height, &height, &has_view_box, &view_box);
+  rsvg().get_intrinsic_dimensions(raw, &has_width, &width, &has_height, &height, &has_view_box, &view_box);
   double base_width = has_view_box ? view_box.width : 100.0;
   double base_height = has_view_box ? view_box.height : 100.0;
   double w = side_length(has_width, width, base_width);
@@ -198,18 +200,19 @@ Result<_RsvgHandle*> Drawing::isolate(const SourceNode& element) const {
 }
 
 bool Drawing::has_node(std::string_view id) const {
-  return rsvg_handle_has_sub(handle_.get(), id_reference(id).c_str()) != FALSE;
+  return rsvg().has_sub(handle_.get(), id_reference(id).c_str()) != FALSE;
 }
 
 namespace {
 
 std::optional<Box> geometry(RsvgHandle* handle, float width, float height, std::string_view id, bool ink) {
   std::string reference = id_reference(id);
-  if (!rsvg_handle_has_sub(handle, reference.c_str())) return std::nullopt;
+  const RsvgLibrary& library = rsvg();
+  if (!library.has_sub(handle, reference.c_str())) return std::nullopt;
   RsvgRectangle viewport{0, 0, width, height};
   RsvgRectangle ink_rect{}, logical_rect{};
   GError* error = nullptr;
-  if (!rsvg_handle_get_geometry_for_layer(handle, reference.c_str(), &viewport, &ink_rect, &logical_rect, &error)) {
+  if (!library.get_geometry_for_layer(handle, reference.c_str(), &viewport, &ink_rect, &logical_rect, &error)) {
     if (error != nullptr) g_error_free(error);
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "morvath/metadata/text_values.hpp"
+#include "morvath/svg/rsvg_library.hpp"
 
 namespace morvath::svg::raster {
 
@@ -65,10 +66,10 @@ bool draw(const Drawing& drawing, RsvgHandle* tree, std::string_view id, Image& 
   GError* error = nullptr;
   gboolean drawn = FALSE;
   if (id.empty()) {
-    drawn = rsvg_handle_render_document(tree, cr.get(), &viewport, &error);
+    drawn = rsvg().render_document(tree, cr.get(), &viewport, &error);
   } else {
     std::string reference = fmt::format("#{}", id);
-    drawn = rsvg_handle_render_layer(tree, cr.get(), reference.c_str(), &viewport, &error);
+    drawn = rsvg().render_layer(tree, cr.get(), reference.c_str(), &viewport, &error);
   }
   if (error != nullptr) g_error_free(error);
   if (!drawn || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;

@@ -14,6 +14,7 @@
 #include "morvath/renderer/message/card_painter.hpp"
 #include "morvath/renderer/message/logo.hpp"
 #include "morvath/svg/raster.hpp"
+#include "morvath/svg/rsvg_library.hpp"
 
 namespace morvath::renderer::message {
 namespace {
@@ -85,7 +86,7 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
   RsvgRectangle ink{};
   RsvgRectangle logical{};
   GError* error = nullptr;
-  if (!rsvg_handle_get_geometry_for_layer(drawing->handle(), nullptr, &viewport, &ink, &logical, &error)) {
+  if (!svg::rsvg().get_geometry_for_layer(drawing->handle(), nullptr, &viewport, &ink, &logical, &error)) {
     base::log::warn(kCardPainterLog, "Could not lay out the message: {}", take_message(error, "no size for the text"));
     return;
   }
@@ -96,7 +97,7 @@ void draw_text(cairo_t* cr, const CardLayout& layout, std::string_view title, st
   cairo_translate(cr, layout.centre_x, layout.title_baseline);
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, -layout.centre_x, -layout.title_baseline);
-  bool drawn = rsvg_handle_render_document(drawing->handle(), cr, &viewport, &error);
+  bool drawn = svg::rsvg().render_document(drawing->handle(), cr, &viewport, &error);
   cairo_restore(cr);
   if (!drawn)
     base::log::warn(kCardPainterLog, "Could not lay out the message: {}",
