@@ -197,6 +197,15 @@ protected:
     EXPECT_EQ(*status, 0) << process.output();
     EXPECT_NE(process.output().find("Exiting: key pressed"), std::string::npos) << process.output();
   }
+  // A screensaver run that draws the face and ends on a key.
+  void screensaver_shows_the_face(std::optional<ChildProcess> process) {
+    ASSERT_TRUE(process.has_value());
+    ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
+    auto window = wait_for_window();
+    ASSERT_TRUE(window.has_value()) << process->output();
+    EXPECT_TRUE(wait_for_face(*window).has_value());
+    end_with_key(*process);
+  }
   // The output's records of error level.
   static std::vector<std::string> error_lines(const std::string& output) {
     std::vector<std::string> lines;
@@ -330,13 +339,7 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheDialogToolkitCannotBeLoaded
   const std::filesystem::path program = folder / "ostrel";
   std::filesystem::copy_file(OSTREL_EXECUTABLE, program, std::filesystem::copy_options::overwrite_existing);
   ASSERT_FALSE(std::filesystem::exists(folder / "ostrel_dialog_toolkit.so"));
-  auto process = run(program.string(), {"/s"});
-  ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
-  auto window = wait_for_window();
-  ASSERT_TRUE(window.has_value()) << process->output();
-  EXPECT_TRUE(wait_for_face(*window).has_value());
-  end_with_key(*process);
+  screensaver_shows_the_face(run(program.string(), {"/s"}));
 
   auto dialog = run(program.string(), {"/c"});
   ASSERT_TRUE(dialog.has_value());
@@ -356,13 +359,7 @@ TEST_F(SwfFaceDisplayTest, TheScreensaverRunsWhereTheSvgLibraryCannotBeLoaded) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "librsvg-2.so.2") << "not a library\n";
   const std::map<std::string, std::string> broken{{"LD_LIBRARY_PATH", folder.string()}};
-  auto process = run(OSTREL_EXECUTABLE, {"/s"}, broken);
-  ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
-  auto window = wait_for_window();
-  ASSERT_TRUE(window.has_value()) << process->output();
-  EXPECT_TRUE(wait_for_face(*window).has_value());
-  end_with_key(*process);
+  screensaver_shows_the_face(run(OSTREL_EXECUTABLE, {"/s"}, broken));
 
   auto svg = run(OSTREL_EXECUTABLE, {std::string(OSTREL_SOURCE_DIR) + "/faces/classic.svg"}, broken);
   ASSERT_TRUE(svg.has_value());
