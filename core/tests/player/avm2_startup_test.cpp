@@ -105,6 +105,21 @@ TEST(Avm2StartupTest, TheClockFacesPlayerLoadsEverySystemClassOnItsFirstAvm2Cont
   });
 }
 
+// Releasing the face's player flushes shared objects; with no AVM2 context
+// ever made there are no AS3 ones, and the library stays unloaded.
+TEST(Avm2StartupTest, FlushingTheClockFacesSharedObjectsLeavesTheLibraryUnloaded) {
+  auto movie = movie_file(OSTREL_CLOCK_FACE_SWF);
+  ASSERT_TRUE(movie);
+  PlayerHandle handle = PlayerBuilder().with_movie(movie).build();
+  auto player = lock_player_or_die(*handle);
+  player->run_frame();
+  player->flush_shared_objects();
+  player->with_context([](UpdateContext& context) {
+    EXPECT_TRUE(context.avm2.library_deferred);
+    EXPECT_FALSE(context.avm2.system_classes.has_value());
+  });
+}
+
 TEST(Avm2StartupTest, AnAs3ClipInAnAvm1PlayerGetsItsObject) {
   test::Tags avm1;
   avm1.show_frame().end();

@@ -196,7 +196,9 @@ base::Result<bool, std::string> call_avm2_timer(UpdateContext& context, const Ti
 
 // Both machines' shared objects, at the player's release.
 void flush_shared_objects(UpdateContext& context) {
-  {
+  // A library never loaded has made no AS3 shared objects: loading it only
+  // to find none would cost an AVM1 movie's release the whole library.
+  if (!context.avm2.library_deferred) {
     Context cx = player_context(context, context.avm2.stage_domain);
     globals::flash::net::shared_object::flush_all(cx);
   }
