@@ -67,6 +67,7 @@ struct FrameSetUp {
   std::uint8_t version;
   gc::Gc<Scope> parent_scope;
   DisplayHandle base;
+  const ClipObjectLink* base_link;
   Value frame_this;
   Object callee;
 };
@@ -103,7 +104,7 @@ private:
                                                      bool locals_made = false) {
   // (`this` by words: the set-up has just stored it in parts.)
   Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base,
-                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
+                        frame.base_link, Value::copied_by_words(frame.frame_this), frame.callee, registers);
   if (!locals_made) activation.defer_local_scope();
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
@@ -227,9 +228,12 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
   // first can have an effect, so the others are looked at only when it
   // gives nothing.) Each answer is read out of its result in place: an
   // optional handle copied whole stalls on its read-back.
+  const ClipObjectLink* base_link = nullptr;
   const DisplayHandle base = [&] {
-    if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip)
-      if (const auto resolved = function.base_clip->resolve(caller)) return resolved->display;
+    DisplayHandle resolved = caller.base_clip();
+    if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip &&
+        function.base_clip->resolve_base(caller, resolved, base_link))
+      return resolved;
     if (this_value.is_object())
       if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
     return caller.target_clip_or_root();
@@ -248,7 +252,9 @@ Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Va
   const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
   // (The counts are all set by callee_identifier: a value-initialised
   // set-up would be cleared with a block store first.)
-  FrameSetUp frame{cx, ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0}, version, parent_scope, base,
+  FrameSetUp frame{cx,        ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0},
+                   version,   parent_scope,
+                   base,      base_link,
                    this_flagged ? caller.this_value() : this_value, callee};
   OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.call));
   if (function.registers_only) [[likely]]

@@ -170,9 +170,11 @@ public:
   // A call's frame: its identifier and callee are made in place, since
   // copying them whole would read back, with wide loads, fields just stored
   // one by one, which stalls each call.
+  // `base_link` is the link the base clip was resolved through
+  // (MovieClipReference::resolve_base), or null.
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
-             ConstantPool constant_pool, DisplayHandle base_clip, Value this_value, Object callee,
-             std::span<Value> local_registers)
+             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link, Value this_value,
+             Object callee, std::span<Value> local_registers)
       : context_(context),
         id_(call),
         swf_version_(swf_version),
@@ -180,6 +182,7 @@ public:
         constant_pool_(constant_pool),
         base_clip_(base_clip),
         target_clip_(base_clip),
+        base_link_(base_link),
         this_(this_value),
         callee_(callee),
         local_registers_(local_registers) {}
@@ -198,6 +201,10 @@ public:
   SystemPrototypes& prototypes() const { return environment().prototypes; }
 
   DisplayHandle base_clip() const { return base_clip_; }
+  // The cached link of a function frame's base clip, when the clip was found
+  // through it (for calls made here to skip their own resolution); null in
+  // other frames.
+  const ClipObjectLink* base_link() const { return base_link_; }
   std::optional<DisplayHandle> target_clip() const { return target_clip_; }
   void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
   DisplayHandle target_clip_or_root() const;
@@ -372,6 +379,7 @@ private:
   ConstantPool constant_pool_;
   DisplayHandle base_clip_;
   std::optional<DisplayHandle> target_clip_;
+  const ClipObjectLink* base_link_ = nullptr;
   Value this_;
   std::optional<Object> callee_;
   std::span<Value> local_registers_;
