@@ -1,6 +1,7 @@
 // Function definitions, calls, Try and With.
 #include "action_handlers.hpp"
 #include "base/log.hpp"
+#include "call_frame.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
@@ -92,11 +93,15 @@ Result<std::optional<MethodOperands>> method_operands(Activation& activation, Po
 }
 
 // Object::call of a value called as a function; a function object is run
-// here, without the general call's layers.
+// here, without the general call's layers, and a bytecode one in a frame
+// set up here.
 [[gnu::always_inline]] inline Result<Value> call_as_function(Activation& activation, Object function, AvmString name,
                                                              Value this_value, std::span<const Value> args) {
-  if (const FunctionData* data = function_data_of(function)) [[likely]]
+  if (const FunctionData* data = function_data_of(function)) [[likely]] {
+    if (const Avm1Function* bytecode = data->call.bytecode()) [[likely]]
+      return call_frame::exec(*bytecode, activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
     return data->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
+  }
   return function.call(activation, name, this_value, args);
 }
 
