@@ -335,7 +335,7 @@ public:
   static void skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count);
 
   // The operand stack, as the action handlers use it.
-  Value pop() { return context_.avm1.pop(); }
+  [[gnu::always_inline]] Value pop() { return context_.avm1.pop(); }
   [[gnu::always_inline]] void push(Value v) { context_.avm1.push(v); }
 
   // An engine string from action bytes, decoded for this code's version.
