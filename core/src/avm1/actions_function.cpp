@@ -97,7 +97,7 @@ Result<std::optional<MethodOperands>> method_operands(Activation& activation, Po
 // set up here.
 [[gnu::always_inline]] inline Result<Value> call_as_function(Activation& activation, Object function, AvmString name,
                                                              Value this_value, std::span<const Value> args) {
-  if (const FunctionData* data = function_data_of(function)) [[likely]] {
+  if (const FunctionData* data = call_frame::function_data_inline(function)) [[likely]] {
     if (const Avm1Function* bytecode = data->call.bytecode()) [[likely]]
       return call_frame::exec(*bytecode, activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
     return data->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);

@@ -12,6 +12,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/avm1_function.hpp"
+#include "core/avm1/script_object.hpp"
 
 namespace kestrune::avm1::call_frame {
 
@@ -122,6 +123,39 @@ private:
   return run_body(function, frame, frame.parent_scope, registers);
 }
 
+// The clip a reference resolves to, for the base clip of a new frame below
+// `caller`, into `clip` and the link it came through into `link`. When the
+// caller's own base came through a link to the same clip object, that clip
+// is the answer unless removed since: nothing is collected while frames run,
+// so the object and its clip are still the ones resolution found, and the
+// chain of loads a resolution takes is skipped. False when the reference
+// resolves to nothing.
+[[gnu::always_inline]] inline bool resolve_base(const MovieClipReference& reference, Activation& caller,
+                                                DisplayHandle& clip, const ClipObjectLink*& link) {
+  const ClipObjectLink& cached = reference.data()->cached_object;
+  // (A link emptied since the caller began never matches: resolution empties
+  // a link when it finds the clip gone.)
+  if (const ClipObjectLink* caller_link = caller.base_link();
+      caller_link != nullptr && !cached.is_empty() && ClipObjectLink::ptr_eq(cached, *caller_link) &&
+      caller.swf_version() > 5 && !caller.context().display.is_removed(caller.base_clip())) [[likely]] {
+    clip = caller.base_clip();
+    link = &cached;
+    return true;
+  }
+  return reference.resolve_linked(caller, clip, link);
+}
+
+// The function payload of a function object, as function_data_of gives it,
+// with the common case (the object itself a function) inline.
+[[gnu::always_inline]] inline const FunctionData* function_data_inline(Object object) {
+  {
+    const auto data = object.cell().borrow();
+    if (const auto* f = data->native.get<native::Function>()) [[likely]]
+      return f->function.get();
+  }
+  return function_data_of(object);
+}
+
 // Any function that run_with_registers_only does not serve: the preloads
 // its flags ask for, the arguments object, super, and parameters that are
 // locals (avm1_function.cpp).
@@ -145,7 +179,7 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   const DisplayHandle base = [&] {
     DisplayHandle resolved = caller.base_clip();
     if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip &&
-        function.base_clip->resolve_base(caller, resolved, base_link))
+        resolve_base(*function.base_clip, caller, resolved, base_link))
       return resolved;
     if (this_value.is_object())
       if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;

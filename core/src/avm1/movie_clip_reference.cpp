@@ -106,20 +106,8 @@ std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activati
   return Resolved{avm1_object_or_new(activation.context(), current), false, current};
 }
 
-bool MovieClipReference::resolve_base(Activation& activation, DisplayHandle& clip,
-                                      const ClipObjectLink*& link) const {
-  const ClipObjectLink& cached = data_->cached_object;
-  // (A link emptied since the frame began never matches: a cleared link
-  // means resolution found the clip gone.)
-  if (const ClipObjectLink* frame_link = activation.base_link();
-      frame_link != nullptr && !cached.is_empty() && ClipObjectLink::ptr_eq(cached, *frame_link) &&
-      activation.swf_version() > 5) [[likely]] {
-    if (!activation.context().display.is_removed(activation.base_clip())) [[likely]] {
-      clip = activation.base_clip();
-      link = &cached;
-      return true;
-    }
-  }
+bool MovieClipReference::resolve_linked(Activation& activation, DisplayHandle& clip,
+                                        const ClipObjectLink*& link) const {
   const auto resolved = resolve(activation);
   if (!resolved) return false;
   clip = resolved->display;

@@ -171,7 +171,7 @@ public:
   // copying them whole would read back, with wide loads, fields just stored
   // one by one, which stalls each call.
   // `base_link` is the link the base clip was resolved through
-  // (MovieClipReference::resolve_base), or null.
+  // (call_frame::resolve_base), or null.
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
              ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link, Value this_value,
              Object callee, std::span<Value> local_registers)

@@ -64,15 +64,10 @@ public:
     DisplayHandle display;
   };
   std::optional<Resolved> resolve(Activation& activation) const;
-  // The clip resolve(activation) gives, for the base clip of a new frame,
-  // into `clip`; `link` is set to the cached link it came through (null when
-  // it did not come from the cache, or by the rule of old versions). When the
-  // running frame's base came through a link to the same object, that clip
-  // is the answer unless removed since: nothing is collected while frames
-  // run, so the object and its clip are still the ones resolution found,
-  // and the chain of loads a resolution takes is skipped. False when the
-  // reference resolves to nothing.
-  bool resolve_base(Activation& activation, DisplayHandle& clip, const ClipObjectLink*& link) const;
+  // resolve(activation)'s clip into `clip`, and into `link` the cached link
+  // it came through (null when it did not come from the cache, or came by
+  // the rule of old versions). False when the reference resolves to nothing.
+  bool resolve_linked(Activation& activation, DisplayHandle& clip, const ClipObjectLink*& link) const;
   AvmString to_path_string(Activation& activation) const;
 
   const MovieClipPath& path() const { return data_->path; }
