@@ -1,9 +1,9 @@
 #pragma once
 // The frame of a bytecode function's call: its identifier and recursion
 // limits, the clip it runs on, its registers and preloads. exec_bytecode
-// runs a call through it; the call actions run it inline, so a script's
-// call costs one host frame fewer (each host frame of a deep recursion is
-// one more return the processor may mispredict on the way back).
+// runs a call through it; CallFunction and CallMethod run it inline, so a
+// script's call costs one host frame fewer and the common set-up is not
+// passed through eight parameters.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -24,8 +24,9 @@ inline constexpr std::size_t kInlineRegisters = 8;
 
 // The counts of the new frame into `call`, or the limit the call would
 // pass.
-[[gnu::always_inline]] inline Result<void> callee_identifier(const Activation& caller, ExecutionReason reason, std::uint32_t property_id,
-                               ActivationIdentifier::Call& call) {
+[[gnu::always_inline]] inline Result<void> callee_identifier(const Activation& caller, ExecutionReason reason,
+                                                             std::uint32_t property_id,
+                                                             ActivationIdentifier::Call& call) {
   const ActivationIdentifier& parent = caller.id();
   const std::uint16_t limit = caller.avm1().max_recursion_depth();
   // parent.child("[Anonymous]") with the call's reason.
@@ -97,8 +98,8 @@ private:
                                                      gc::Gc<Scope> scope, std::span<Value> registers,
                                                      bool locals_made = false) {
   // (`this` by words: the set-up has just stored it in parts.)
-  Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base,
-                        frame.base_link, Value::copied_by_words(frame.frame_this), frame.callee, registers);
+  Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base, frame.base_link,
+                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
   if (!locals_made) activation.defer_local_scope();
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
@@ -112,8 +113,9 @@ private:
 // A function whose parameters all live in registers and that preloads
 // nothing but `this` (Avm1Function::registers_only): the general steps
 // below, for what such a function asks of them.
-[[gnu::always_inline]] inline Result<Value> run_with_registers_only(const Avm1Function& function, const FrameSetUp& frame, Value this_value,
-                                      std::span<const Value> args) {
+[[gnu::always_inline]] inline Result<Value> run_with_registers_only(const Avm1Function& function,
+                                                                    const FrameSetUp& frame, Value this_value,
+                                                                    std::span<const Value> args) {
   const RegisterWindow window(function.register_count);
   const std::span<Value> registers = window.registers();
   if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
@@ -162,7 +164,7 @@ private:
 Result<Value> run_with_preloads(const Avm1Function& function, const Activation& caller, const FrameSetUp& frame,
                                 Value this_value, std::uint8_t depth, std::span<const Value> args);
 
-// exec_bytecode's steps.
+// exec_bytecode: the body run in a new frame below `caller`.
 [[gnu::always_inline]] inline Result<Value> exec(const Avm1Function& function, Activation& caller, Value this_value,
                                                  std::uint8_t depth, std::span<const Value> args,
                                                  ExecutionReason reason, std::uint32_t property_id,
@@ -199,10 +201,14 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
   // (The counts are all set by callee_identifier: a value-initialised
   // set-up would be cleared with a block store first.)
-  FrameSetUp frame{cx,        ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0},
-                   version,   parent_scope,
-                   base,      base_link,
-                   this_flagged ? caller.this_value() : this_value, callee};
+  FrameSetUp frame{cx,
+                   ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0},
+                   version,
+                   parent_scope,
+                   base,
+                   base_link,
+                   this_flagged ? caller.this_value() : this_value,
+                   callee};
   OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.call));
   if (function.registers_only) [[likely]]
     return run_with_registers_only(function, frame, this_value, args);
