@@ -307,15 +307,17 @@ Result<Value> replace_clip_a(Activation& activation, Object, std::span<const Val
   return Value();
 }
 
-TEST(Calls, AFrameBasedOnARemovedClipLetsItsCallsFindTheirClipAgain) {
+TEST(Calls, EachCallRunsOnItsFunctionsClipWhateverTheCallersClip) {
   // g, defined on clip a, is called by f (also a's) before and after a
   // getter read removes a and puts another clip named "a" in its place:
   // the second call finds its clip by path, as any call does once the clip
-  // is gone, though f's frame still runs on the removed one.
+  // is gone, though f's frame still runs on the removed one. Between them f
+  // calls h, defined on clip b, which runs on b.
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {
     g_base_clips = {};
     const auto a = h.new_clip(cx, root, "a", h.level0(), 7);
+    const auto b = h.new_clip(cx, root, "b", h.level0(), 7);
     auto replacement = cx.mc.make<testing::FakeClip>();
     {
       testing::FakeClip& c = gc::Gc<testing::FakeClip>::write(cx.mc, replacement);
@@ -335,8 +337,14 @@ TEST(Calls, AFrameBasedOnARemovedClipLetsItsCallsFindTheirClipAgain) {
 
     const std::uint16_t registers_only = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
     const Code g = Code().push_int(0).push_str("where").op(Op::CallFunction).op(Op::Pop);
+    // h is b's, and also on _global (a frame of a sees no name of b's).
+    Code on_b;
+    on_b.define_function2("h", 1, registers_only, {}, g);
+    on_b.push_str("_global").op(Op::GetVariable).push_str("h").push_str("h").op(Op::GetVariable).op(Op::SetMember);
+    run_stack_frame_for_action(cx, testing::handle_of(b), "[Frame]", on_b.slice(7));
     Code f;
     f.push_int(0).push_str("g").op(Op::CallFunction).op(Op::Pop);
+    f.push_int(0).push_str("h").op(Op::CallFunction).op(Op::Pop);
     f.push_str("swapper").op(Op::GetVariable).push_str("x").op(Op::GetMember).op(Op::Pop);
     f.push_int(0).push_str("g").op(Op::CallFunction).op(Op::Pop);
     Code frame;
@@ -346,9 +354,10 @@ TEST(Calls, AFrameBasedOnARemovedClipLetsItsCallsFindTheirClipAgain) {
     frame.push_int(0).push_str("f").op(Op::CallFunction).op(Op::Pop);
     run_stack_frame_for_action(cx, testing::handle_of(a), "[Frame]", frame.slice(7));
 
-    ASSERT_EQ(g_base_clips.seen.size(), 2u);
+    ASSERT_EQ(g_base_clips.seen.size(), 3u);
     EXPECT_TRUE(g_base_clips.seen[0] == testing::handle_of(a));
-    EXPECT_TRUE(g_base_clips.seen[1] == testing::handle_of(replacement));
+    EXPECT_TRUE(g_base_clips.seen[1] == testing::handle_of(b));
+    EXPECT_TRUE(g_base_clips.seen[2] == testing::handle_of(replacement));
     g_base_clips = {};
   });
 }
