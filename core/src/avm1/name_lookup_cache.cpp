@@ -7,12 +7,11 @@
 namespace kestrune::avm1 {
 
 std::size_t NameLookupCache::slot_of(gc::Gc<Scope> scope, AvmString name) {
-  // By the name's identity, as entries answer (the names of code are the
-  // constant pool's, the same string each time): its text is not read, so
-  // the entry's address waits on no load of the string.
+  const wstr::WStr units = name.as_wstr();
   std::size_t h = reinterpret_cast<std::uintptr_t>(scope.get()) >> 4;
-  h ^= (reinterpret_cast<std::uintptr_t>(name.as_gc().get()) >> 4) * 0x9E3779B97F4A7C15u;
-  h ^= h >> 29;
+  h ^= std::size_t{units.len()} * 0x9E37u;
+  if (!units.is_empty()) h ^= std::size_t{units.unit(0)} * 0x45D9F3Bu;
+  h ^= h >> 7;
   return h % kEntries;
 }
 
