@@ -2,6 +2,7 @@
 #include "action_handlers.hpp"
 #include "base/log.hpp"
 #include "call_frame.hpp"
+#include "name_lookup_cache_find.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
@@ -136,8 +137,14 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
   CallArguments args;
   OSTREL_TRY(activation.pop_call_arguments(count, args));
   // Read in place: the found value copied out whole (an optional object
-  // in it) would be read back as one word over the parts just stored.
-  const Result<CallableValue> looked_up = activation.get_variable(name);
+  // in it) would be read back as one word over the parts just stored. The
+  // look-up cache is asked here, inline; what it does not answer takes the
+  // full read.
+  Result<CallableValue> looked_up(std::in_place);
+  bool refused = false;
+  if (!activation.avm1().name_lookup_cache().find_inline(activation, activation.scope_for_reads(), name, refused,
+                                                         *looked_up)) [[unlikely]]
+    looked_up = activation.get_variable(name);
   if (!looked_up) [[unlikely]]
     return std::unexpected(looked_up.error());
   const CallableValue& found = *looked_up;

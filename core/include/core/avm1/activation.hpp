@@ -220,6 +220,9 @@ public:
       make_local_scope();
     return scope_;
   }
+  // The innermost scope as it stands, a deferred local scope left unmade:
+  // reads see the same through either (get_variable reads through this).
+  gc::Gc<Scope> scope_for_reads() const { return scope_; }
   // The frame's local scope is the scope given at construction plus a local
   // link over an empty locals object, made only when something needs it:
   // walks that read or store names see the same as with an empty link.
