@@ -1,6 +1,8 @@
 // Function definitions, calls, Try and With.
 #include "action_handlers.hpp"
 #include "base/log.hpp"
+#include "call_frame.hpp"
+#include "name_lookup_cache_find.hpp"
 #include "core/avm1/avm1_function.hpp"
 #include "core/avm1/coercion.hpp"
 #include "core/runtime/decode.hpp"
@@ -92,11 +94,15 @@ Result<std::optional<MethodOperands>> method_operands(Activation& activation, Po
 }
 
 // Object::call of a value called as a function; a function object is run
-// here, without the general call's layers.
+// here, without the general call's layers, and a bytecode one in a frame
+// set up here.
 [[gnu::always_inline]] inline Result<Value> call_as_function(Activation& activation, Object function, AvmString name,
                                                              Value this_value, std::span<const Value> args) {
-  if (const FunctionData* data = function_data_of(function)) [[likely]]
+  if (const FunctionData* data = call_frame::function_data_inline(function)) [[likely]] {
+    if (const Avm1Function* bytecode = data->call.bytecode()) [[likely]]
+      return call_frame::exec(*bytecode, activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
     return data->call.exec(activation, this_value, 0, args, ExecutionReason::FunctionCall, 0, function);
+  }
   return function.call(activation, name, this_value, args);
 }
 
@@ -131,8 +137,14 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
   CallArguments args;
   OSTREL_TRY(activation.pop_call_arguments(count, args));
   // Read in place: the found value copied out whole (an optional object
-  // in it) would be read back as one word over the parts just stored.
-  const Result<CallableValue> looked_up = activation.get_variable(name);
+  // in it) would be read back as one word over the parts just stored. The
+  // look-up cache is asked here, inline; what it does not answer takes the
+  // full read.
+  Result<CallableValue> looked_up(std::in_place);
+  bool refused = false;
+  if (!activation.avm1().name_lookup_cache().find_inline(activation, activation.scope_for_reads(), name, refused,
+                                                         *looked_up)) [[unlikely]]
+    looked_up = activation.get_variable(name);
   if (!looked_up) [[unlikely]]
     return std::unexpected(looked_up.error());
   const CallableValue& found = *looked_up;

@@ -2,11 +2,7 @@
 // `this`, registers and preloads, and the recursion limits.
 #include "core/avm1/avm1_function.hpp"
 
-#include <array>
-#include <cstddef>
-#include <memory>
-#include <type_traits>
-
+#include "call_frame.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_object.hpp"
 #include "core/runtime/decode.hpp"
@@ -17,119 +13,15 @@ namespace kestrune::avm1 {
 
 namespace {
 
-using Flags = swf::avm1::types::FunctionFlags;
-
-constexpr std::uint8_t kSpecialRecursionLimit = 65;
-constexpr int kPropertyRecursionBudget = 65;
-constexpr std::size_t kInlineRegisters = 8;
-
 AvmString intern_swf_string(Activation& activation, swf::SwfStr bytes) {
   return activation.context().strings.interner.intern_wstr(activation.mc(),
                                                            decode_swf_string(bytes.bytes(), activation.swf_version()));
 }
 
-// The counts of the new frame into `call`, or the limit the call would
-// pass.
-Result<void> callee_identifier(const Activation& caller, ExecutionReason reason, std::uint32_t property_id,
-                               ActivationIdentifier::Call& call) {
-  const ActivationIdentifier& parent = caller.id();
-  const std::uint16_t limit = caller.avm1().max_recursion_depth();
-  // parent.child("[Anonymous]") with the call's reason.
-  call.parent = &parent;
-  call.reason = reason;
-  call.property_id = property_id;
-  call.function_count = parent.function_count;
-  call.special_count = parent.special_count;
-  if (reason == ExecutionReason::Special) {
-    if (parent.special_count == kSpecialRecursionLimit) return std::unexpected(Error::special_recursion_limit());
-    if (parent.function_count >= limit) return std::unexpected(Error::function_recursion_limit(limit));
-    call.special_count = static_cast<std::uint8_t>(parent.special_count + 1);
-    return {};
-  }
-  if (reason == ExecutionReason::Accessor) {
-    // The same property's accessor nested too often in the recent frames.
-    int budget = kPropertyRecursionBudget;
-    for (const ActivationIdentifier* at = &parent; at != nullptr; at = at->parent) {
-      if (at->depth < budget || at->parent == nullptr) break;
-      if (at->reason == ExecutionReason::Accessor && at->property_id == property_id && --budget == 0)
-        return std::unexpected(Error::property_recursion_limit());
-    }
-  }
-  if (parent.function_count + 1 >= limit) return std::unexpected(Error::function_recursion_limit(limit));
-  call.function_count = static_cast<std::uint16_t>(parent.function_count + 1);
-  return {};
-}
+}  // namespace
 
-// What every call's frame is made of, found before its registers are.
-struct FrameSetUp {
-  Context& cx;
-  ActivationIdentifier::Call call;
-  std::uint8_t version;
-  gc::Gc<Scope> parent_scope;
-  DisplayHandle base;
-  Value frame_this;
-  Object callee;
-};
+namespace call_frame {
 
-// The frame's registers: on the host stack for the common counts. Only the
-// registers in use are made (a whole array would be cleared on every call).
-class RegisterWindow {
-public:
-  explicit RegisterWindow(std::uint8_t count) {
-    static_assert(std::is_trivially_destructible_v<Value>);
-    if (count <= kInlineRegisters) [[likely]] {
-      Value* first = reinterpret_cast<Value*>(inline_storage_.data());
-      std::uninitialized_default_construct_n(first, count);
-      registers_ = std::span<Value>(first, count);
-    } else {
-      heap_ = std::make_unique<Value[]>(count);
-      registers_ = std::span<Value>(heap_.get(), count);
-    }
-  }
-  RegisterWindow(const RegisterWindow&) = delete;
-  RegisterWindow& operator=(const RegisterWindow&) = delete;
-  std::span<Value> registers() const { return registers_; }
-
-private:
-  alignas(Value) std::array<std::byte, kInlineRegisters * sizeof(Value)> inline_storage_;
-  std::unique_ptr<Value[]> heap_;
-  std::span<Value> registers_;
-};
-
-// Runs the body in its frame over `scope`; without `locals_made` the frame
-// makes its locals object on first need.
-[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
-                                                     gc::Gc<Scope> scope, std::span<Value> registers,
-                                                     bool locals_made = false) {
-  // (`this` by words: the set-up has just stored it in parts.)
-  Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base,
-                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
-  if (!locals_made) activation.defer_local_scope();
-  // The control is read in place, and its value by words: the run loop
-  // has just stored both in parts.
-  Result<FrameControl> control = activation.run_actions(function.body, function.decoded_body);
-  if (!control) [[unlikely]]
-    return std::unexpected(std::move(control).error());
-  if (control->kind == FrameControl::Kind::ReturnExplicit) return Value::copied_by_words(control->value);
-  return Value();
-}
-
-// A function whose parameters all live in registers and that preloads
-// nothing but `this` (Avm1Function::registers_only): the general steps
-// below, for what such a function asks of them.
-Result<Value> run_with_registers_only(const Avm1Function& function, const FrameSetUp& frame, Value this_value,
-                                      std::span<const Value> args) {
-  const RegisterWindow window(function.register_count);
-  const std::span<Value> registers = window.registers();
-  if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
-    registers[1] = function.has(Flags::SUPPRESS_THIS) ? Value() : this_value;
-  for (std::size_t i = 0; i < function.params.size(); ++i)
-    registers[function.params[i].register_number] = i < args.size() ? args[i] : Value();
-  return run_body(function, frame, frame.parent_scope, registers);
-}
-
-// Any other function: the preloads its flags ask for, the arguments object,
-// super, and parameters that are locals.
 [[gnu::noinline]] Result<Value> run_with_preloads(const Avm1Function& function, const Activation& caller,
                                                   const FrameSetUp& frame, Value this_value, std::uint8_t depth,
                                                   std::span<const Value> args) {
@@ -202,7 +94,7 @@ Result<Value> run_with_registers_only(const Avm1Function& function, const FrameS
   return run_body(function, frame, cx.mc.make<Scope>(*locals, frame.parent_scope, ScopeClass::Local), registers, true);
 }
 
-}  // namespace
+}  // namespace call_frame
 
 gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf::avm1::types::DefineFunction2& action,
                                                SwfSlice body, std::optional<MovieClipReference> base_clip) {
@@ -219,41 +111,7 @@ gc::Gc<Avm1Function> Avm1Function::from_action(Activation& activation, const swf
 Result<Value> exec_bytecode(const Avm1Function& function, Activation& caller, Value this_value, std::uint8_t depth,
                             std::span<const Value> args, ExecutionReason reason, std::uint32_t property_id,
                             avm1::Object callee) {
-  Context& cx = caller.context();
-  DisplayHost& display = cx.display;
-
-  // The clip the body runs on: the function's own clip when it still
-  // resolves, else a clip called on, else the caller's target. (Only the
-  // first can have an effect, so the others are looked at only when it
-  // gives nothing.) Each answer is read out of its result in place: an
-  // optional handle copied whole stalls on its read-back.
-  const DisplayHandle base = [&] {
-    if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip)
-      if (const auto resolved = function.base_clip->resolve(caller)) return resolved->display;
-    if (this_value.is_object())
-      if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
-    return caller.target_clip_or_root();
-  }();
-
-  // Old callers run the body over the clip it is called on, not the one the
-  // function was defined on.
-  std::uint8_t version = function.swf_version;
-  gc::Gc<Scope> parent_scope = function.scope;
-  if (caller.swf_version() < 6) {
-    const std::uint8_t clip_version = display.swf_version(base);
-    version = clip_version >= 6 ? clip_version : 5;
-    parent_scope = cx.mc.make<Scope>(avm1_object_or_new(cx, base), caller.environment().global_scope,
-                                     ScopeClass::Target);
-  }
-  const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
-  // (The counts are all set by callee_identifier: a value-initialised
-  // set-up would be cleared with a block store first.)
-  FrameSetUp frame{cx, ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0}, version, parent_scope, base,
-                   this_flagged ? caller.this_value() : this_value, callee};
-  OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.call));
-  if (function.registers_only) [[likely]]
-    return run_with_registers_only(function, frame, this_value, args);
-  return run_with_preloads(function, caller, frame, this_value, depth, args);
+  return call_frame::exec(function, caller, this_value, depth, args, reason, property_id, callee);
 }
 
 }  // namespace kestrune::avm1

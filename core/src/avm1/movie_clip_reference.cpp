@@ -106,6 +106,15 @@ std::optional<MovieClipReference::Resolved> MovieClipReference::resolve(Activati
   return Resolved{avm1_object_or_new(activation.context(), current), false, current};
 }
 
+bool MovieClipReference::resolve_linked(Activation& activation, DisplayHandle& clip,
+                                        const ClipObjectLink*& link) const {
+  const auto resolved = resolve(activation);
+  if (!resolved) return false;
+  clip = resolved->display;
+  link = resolved->from_cache && activation.swf_version() > 5 ? &data_->cached_object : nullptr;
+  return true;
+}
+
 AvmString MovieClipReference::to_path_string(Activation& activation) const {
   auto resolved = resolve(activation);
   if (!resolved) return activation.common().empty_string();

@@ -286,6 +286,82 @@ TEST(Calls, SuperCallsReachTheBaseConstructorAndMethods) {
   });
 }
 
+// The base clip of each frame the native is called from, and the clip swap
+// the getter makes: the clip `a` is removed and a new clip takes its name.
+struct BaseClips {
+  std::vector<DisplayHandle> seen;
+  std::optional<gc::Gc<testing::FakeClip>> removed;
+  std::optional<gc::Gc<testing::FakeClip>> replacement;
+};
+BaseClips g_base_clips;
+
+Result<Value> note_base_clip(Activation& activation, Object, std::span<const Value>) {
+  g_base_clips.seen.push_back(activation.base_clip());
+  return Value();
+}
+Result<Value> replace_clip_a(Activation& activation, Object, std::span<const Value>) {
+  gc::Mutation& mc = activation.mc();
+  gc::Gc<testing::FakeClip>::write(mc, *g_base_clips.removed).removed = true;
+  const auto parent = *(*g_base_clips.removed)->parent;
+  gc::Gc<testing::FakeClip>::write(mc, parent).children = {*g_base_clips.replacement};
+  return Value();
+}
+
+TEST(Calls, EachCallRunsOnItsFunctionsClipWhateverTheCallersClip) {
+  // g, defined on clip a, is called by f (also a's) before and after a
+  // getter read removes a and puts another clip named "a" in its place:
+  // the second call finds its clip by path, as any call does once the clip
+  // is gone, though f's frame still runs on the removed one. Between them f
+  // calls h, defined on clip b, which runs on b.
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    g_base_clips = {};
+    const auto a = h.new_clip(cx, root, "a", h.level0(), 7);
+    const auto b = h.new_clip(cx, root, "b", h.level0(), 7);
+    auto replacement = cx.mc.make<testing::FakeClip>();
+    {
+      testing::FakeClip& c = gc::Gc<testing::FakeClip>::write(cx.mc, replacement);
+      c.name = "a";
+      c.parent = h.level0();
+      c.object = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object),
+                              NativeObject(native::MovieClip{testing::handle_of(replacement)}));
+    }
+    root.clips.push_back(replacement);
+    g_base_clips.removed = a;
+    g_base_clips.replacement = replacement;
+    const Object global = cx.avm1.environment(7).global();
+    global.define_value(cx.mc, str(cx, "where"), Value(testing::native_fn(cx, note_base_clip)), Attribute::None);
+    const Object swapper = plain(cx);
+    swapper.add_property(cx.mc, str(cx, "x"), testing::native_fn(cx, replace_clip_a), std::nullopt, Attribute::None);
+    global.define_value(cx.mc, str(cx, "swapper"), Value(swapper), Attribute::None);
+
+    const std::uint16_t registers_only = flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER;
+    const Code g = Code().push_int(0).push_str("where").op(Op::CallFunction).op(Op::Pop);
+    // h is b's, and also on _global (a frame of a sees no name of b's).
+    Code on_b;
+    on_b.define_function2("h", 1, registers_only, {}, g);
+    on_b.push_str("_global").op(Op::GetVariable).push_str("h").push_str("h").op(Op::GetVariable).op(Op::SetMember);
+    run_stack_frame_for_action(cx, testing::handle_of(b), "[Frame]", on_b.slice(7));
+    Code f;
+    f.push_int(0).push_str("g").op(Op::CallFunction).op(Op::Pop);
+    f.push_int(0).push_str("h").op(Op::CallFunction).op(Op::Pop);
+    f.push_str("swapper").op(Op::GetVariable).push_str("x").op(Op::GetMember).op(Op::Pop);
+    f.push_int(0).push_str("g").op(Op::CallFunction).op(Op::Pop);
+    Code frame;
+    frame.define_function2("g", 1, registers_only, {}, g).define_function("f", {}, f);
+    // Also on _global: a removed clip's object hides its own properties.
+    frame.push_str("_global").op(Op::GetVariable).push_str("g").push_str("g").op(Op::GetVariable).op(Op::SetMember);
+    frame.push_int(0).push_str("f").op(Op::CallFunction).op(Op::Pop);
+    run_stack_frame_for_action(cx, testing::handle_of(a), "[Frame]", frame.slice(7));
+
+    ASSERT_EQ(g_base_clips.seen.size(), 3u);
+    EXPECT_TRUE(g_base_clips.seen[0] == testing::handle_of(a));
+    EXPECT_TRUE(g_base_clips.seen[1] == testing::handle_of(b));
+    EXPECT_TRUE(g_base_clips.seen[2] == testing::handle_of(replacement));
+    g_base_clips = {};
+  });
+}
+
 TEST(Calls, CallMethodOnUndefinedPopsEverythingAndPushesUndefined) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {

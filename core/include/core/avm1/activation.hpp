@@ -170,9 +170,11 @@ public:
   // A call's frame: its identifier and callee are made in place, since
   // copying them whole would read back, with wide loads, fields just stored
   // one by one, which stalls each call.
+  // `base_link` is the link the base clip was resolved through
+  // (call_frame::resolve_base), or null.
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
-             ConstantPool constant_pool, DisplayHandle base_clip, Value this_value, Object callee,
-             std::span<Value> local_registers)
+             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link, Value this_value,
+             Object callee, std::span<Value> local_registers)
       : context_(context),
         id_(call),
         swf_version_(swf_version),
@@ -180,6 +182,7 @@ public:
         constant_pool_(constant_pool),
         base_clip_(base_clip),
         target_clip_(base_clip),
+        base_link_(base_link),
         this_(this_value),
         callee_(callee),
         local_registers_(local_registers) {}
@@ -198,6 +201,10 @@ public:
   SystemPrototypes& prototypes() const { return environment().prototypes; }
 
   DisplayHandle base_clip() const { return base_clip_; }
+  // The cached link of a function frame's base clip, when the clip was found
+  // through it (for calls made here to skip their own resolution); null in
+  // other frames.
+  const ClipObjectLink* base_link() const { return base_link_; }
   std::optional<DisplayHandle> target_clip() const { return target_clip_; }
   void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
   DisplayHandle target_clip_or_root() const;
@@ -213,6 +220,9 @@ public:
       make_local_scope();
     return scope_;
   }
+  // The innermost scope as it stands, a deferred local scope left unmade:
+  // reads see the same through either (get_variable reads through this).
+  gc::Gc<Scope> scope_for_reads() const { return scope_; }
   // The frame's local scope is the scope given at construction plus a local
   // link over an empty locals object, made only when something needs it:
   // walks that read or store names see the same as with an empty link.
@@ -328,7 +338,7 @@ public:
   static void skip_actions(swf::avm1::read::Reader& reader, std::uint8_t count);
 
   // The operand stack, as the action handlers use it.
-  Value pop() { return context_.avm1.pop(); }
+  [[gnu::always_inline]] Value pop() { return context_.avm1.pop(); }
   [[gnu::always_inline]] void push(Value v) { context_.avm1.push(v); }
 
   // An engine string from action bytes, decoded for this code's version.
@@ -372,6 +382,7 @@ private:
   ConstantPool constant_pool_;
   DisplayHandle base_clip_;
   std::optional<DisplayHandle> target_clip_;
+  const ClipObjectLink* base_link_ = nullptr;
   Value this_;
   std::optional<Object> callee_;
   std::span<Value> local_registers_;

@@ -50,6 +50,11 @@ public:
     return f ? *f : nullptr;
   }
 
+  // The function of a bytecode executable (kind 2); null for the others.
+  const Avm1Function* bytecode() const {
+    const auto* f = std::get_if<gc::Gc<Avm1Function>>(&target_);
+    return f ? f->get() : nullptr;
+  }
   // Bytecode is tested first: script calls are mostly of script functions.
   Result<Value> exec(Activation& activation, Value this_value, std::uint8_t depth, std::span<const Value> args,
                      ExecutionReason reason, std::uint32_t property_id, Object callee) const {

@@ -32,16 +32,19 @@ struct MovieClipPath {
 // "_level", 0 when none) and the instance names after it.
 MovieClipPath resolve_level_prefix(AvmString path);
 
+// The weak link a reference keeps to its clip's script object.
+using ClipObjectLink = gc::GcWeak<gc::CellObject<ObjectData>>;
+
 class MovieClipReferenceData final : public gc::Object {
 public:
-  MovieClipReferenceData(MovieClipPath path, gc::GcWeak<gc::CellObject<ObjectData>> cached)
+  MovieClipReferenceData(MovieClipPath path, ClipObjectLink cached)
       : path(std::move(path)), cached_object(std::move(cached)) {}
   void trace(gc::Tracer& tracer) const override { tracer.trace(path); }
 
   MovieClipPath path;
   // The clip's own script object, set when the reference is made; cleared by
   // resolution once stale.
-  gc::GcWeak<gc::CellObject<ObjectData>> cached_object;
+  ClipObjectLink cached_object;
 };
 
 class MovieClipReference {
@@ -61,6 +64,10 @@ public:
     DisplayHandle display;
   };
   std::optional<Resolved> resolve(Activation& activation) const;
+  // resolve(activation)'s clip into `clip`, and into `link` the cached link
+  // it came through (null when it did not come from the cache, or came by
+  // the rule of old versions). False when the reference resolves to nothing.
+  bool resolve_linked(Activation& activation, DisplayHandle& clip, const ClipObjectLink*& link) const;
   AvmString to_path_string(Activation& activation) const;
 
   const MovieClipPath& path() const { return data_->path; }

@@ -42,6 +42,10 @@ public:
   // The answer is written into `out` field by field, where the caller reads
   // it (built apart and copied, it would be read back over its parts' stores).
   bool find(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, CallableValue& out) const;
+  // find, inline where a call site reads the function it calls
+  // (name_lookup_cache_find.hpp).
+  [[gnu::always_inline]] inline bool find_inline(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                                 bool& refused, CallableValue& out) const;
   // The object a store of `name` from `scope` goes to, when an entry answers
   // for the chain and the store's walk would stop at its holder: every link
   // passed is a plain one (not a target link) and the holder is no clip's.
@@ -73,9 +77,9 @@ private:
     // The chain was found unable to answer for the name: the entry only
     // spares the examination on later reads.
     bool refused = false;
-    bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
+    inline bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
   };
-  static std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
+  static inline std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
   // The holder and value an entry answers with. Plain fields, no optionals:
   // an optional object copied as a whole is read back as one 16-byte word
   // just after its parts were stored apart, which stalls the load.
@@ -88,8 +92,8 @@ private:
   };
   // Into `out`; false when no entry answers. `test_removed`: whether to test
   // the holder's clip for removal.
-  bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool& refused, bool test_removed,
-                 Holder& out) const;
+  [[gnu::always_inline]] inline bool holder_of(Activation& activation, gc::Gc<Scope> scope, AvmString name,
+                                               bool& refused, bool test_removed, Holder& out) const;
 
   std::array<Entry, kEntries> entries_{};
 };
