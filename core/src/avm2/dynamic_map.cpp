@@ -58,21 +58,6 @@ std::uint64_t DynamicKey::hash() const {
   return h.finish();
 }
 
-bool operator==(const DynamicKey& a, const DynamicKey& b) {
-  if (a.form() != b.form()) return false;
-  switch (a.form()) {
-    case DynamicKey::Form::String: {
-      const AvmString x = a.as_string(), y = b.as_string();
-      if (AvmString::ptr_eq(x, y)) return true;
-      if (x.is_interned() && y.is_interned()) return false;
-      return x.as_wstr() == y.as_wstr();
-    }
-    case DynamicKey::Form::Uint: return a.as_index() == b.as_index();
-    case DynamicKey::Form::Object: return a.as_object() == b.as_object();
-  }
-  return false;
-}
-
 std::optional<std::uint32_t> DynamicMap::slot_of(const DynamicKey& key) const {
   if (index_) {
     auto it = index_->find(key);

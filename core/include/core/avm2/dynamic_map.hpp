@@ -43,7 +43,19 @@ public:
   Value to_value() const;
 
   std::uint64_t hash() const;
-  friend bool operator==(const DynamicKey& a, const DynamicKey& b);
+  // Inline: a small map compares the key with each of its keys in turn.
+  friend bool operator==(const DynamicKey& a, const DynamicKey& b) {
+    if (a.v_.index() != b.v_.index()) return false;
+    if (const AvmString* x = std::get_if<AvmString>(&a.v_)) {
+      const AvmString y = *std::get_if<AvmString>(&b.v_);
+      if (AvmString::ptr_eq(*x, y)) return true;
+      // Equal interned strings are one string.
+      if (x->is_interned() && y.is_interned()) return false;
+      return x->as_wstr() == y.as_wstr();
+    }
+    if (a.form() == Form::Uint) return a.as_index() == b.as_index();
+    return a.as_object() == b.as_object();
+  }
 
   void trace(gc::Tracer& tracer) const {
     std::visit([&](const auto& x) { tracer.trace(x); }, v_);

@@ -66,20 +66,19 @@ std::optional<std::uint32_t> array_index(std::string_view name) {
   return static_cast<std::uint32_t>(value);
 }
 
-// A member name as a script string, made once per read.
-AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
+// A member name as a script string and a key, made once per read.
+const ReadTable::Name& name_of(Context& cx, ReadTable& table, const std::string& name) {
   if (auto it = table.names.find(name); it != table.names.end()) return it->second;
-  const AvmString made = AvmString::new_utf8(cx.mc, name);
-  table.names.emplace(name, made);
-  return made;
+  const AvmString made = cx.interner.intern(cx.mc, AvmString::new_utf8(cx.mc, name));
+  return table.names.emplace(name, ReadTable::Name{made, DynamicKey::from_name(made)}).first->second;
 }
 
 // The name of the member at `place` of an object: the last object's name at
 // that place when it is the same, else through the table.
-AvmString member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
+ReadTable::Name member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
   auto& recent = table.recent_names;
   if (place < recent.size() && recent[place].first == name) return recent[place].second;
-  const AvmString made = name_of(cx, table, name);
+  const ReadTable::Name made = name_of(cx, table, name);
   if (place < recent.size()) {
     recent[place] = {name, made};
   } else if (place == recent.size()) {
@@ -94,10 +93,15 @@ AvmString member_name_of(Context& cx, ReadTable& table, std::size_t place, const
 Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, std::size_t place,
                         ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
-  const Multiname name =
-      Multiname::qualified(cx.avm2.namespaces.public_all(), member_name_of(cx, table, place, element.name));
-  // An instance of Object itself has no traits to look through.
-  auto written = plain ? tobject::set_property_local(cx, target, name, v) : Value(target).set_property(name, v, cx);
+  const ReadTable::Name member = member_name_of(cx, table, place, element.name);
+  // An instance of Object itself has no traits to look through, and every
+  // public name is a dynamic property of it.
+  if (plain) {
+    ScriptObject::set_dynamic_property(cx.mc, target, member.key, v);
+    return {};
+  }
+  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), member.string);
+  auto written = Value(target).set_property(name, v, cx);
   if (written) return {};
   Error error = std::move(written.error());
   if (error.is_internal()) return std::unexpected(std::move(error));
@@ -118,7 +122,7 @@ ClassObject class_of(Context& cx, const tree::Object& node, ReadTable& table) {
   if (!node.class_def) return cx.avm2.classes().object;
   auto it = table.classes.find(node.class_def.get());
   if (it == table.classes.end())
-    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name))).first;
+    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name).string)).first;
   return it->second;
 }
 
@@ -157,7 +161,7 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
     if (const auto index = array_index(element.name)) {
       OSTREL_TRY(array_object::set_element(cx, array, *index, named[k]));
     } else {
-      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), named[k], cx));
+      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name).string), named[k], cx));
     }
   }
   return Value(Object(array));
