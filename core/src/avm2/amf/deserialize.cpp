@@ -1,6 +1,7 @@
 #include "core/avm2/amf/conversion.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
@@ -37,8 +38,29 @@ void remember(ReadTable& table, tree::ObjectId id, Value value) {
   }
 }
 
-Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
+// The value of a node that holds no other node and makes no object; none
+// for the other kinds.
+[[gnu::always_inline]] inline std::optional<Value> leaf_value(const tree::Value& node) {
+  switch (node.kind()) {
+    case tree::Kind::Number: return Value(node.as<tree::Number>()->value);
+    case tree::Kind::Bool: return Value(node.as<tree::Bool>()->value);
+    case tree::Kind::Integer: return Value(node.as<tree::Integer>()->value);
+    case tree::Kind::Null: return Value::null();
+    case tree::Kind::Undefined:
+    case tree::Kind::Unsupported: return Value();
+    default: return std::nullopt;
+  }
+}
+
+// Inline, as members and elements are mostly leaves: their value is made
+// here, without a call that returns it through memory.
+[[gnu::always_inline]] inline Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
   if (!node) return Value();
+  if (const std::optional<Value> leaf = leaf_value(*node)) {
+    // A leaf counts as a level, as every value read does.
+    OSTREL_TRY(NestingLevel::check(cx));
+    return *leaf;
+  }
   // A string node held in several places (the reader gives one node per
   // string-table entry) becomes one script string.
   if (node.use_count() > 1 && node->kind() == tree::Kind::String) {
@@ -226,15 +248,16 @@ Value referenced(const ReadTable& table, tree::ObjectId id) {
 
 Result<Value> deserialize_value(Context& cx, const tree::Value& node, ReadTable& table) {
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+  if (const std::optional<Value> leaf = leaf_value(node)) return *leaf;
   const SystemClassDefs& defs = cx.avm2.class_defs();
   switch (node.kind()) {
-    case tree::Kind::Number: return Value(node.as<tree::Number>()->value);
-    case tree::Kind::Bool: return Value(node.as<tree::Bool>()->value);
-    case tree::Kind::String: return string_value(cx, node.as<tree::String>()->value);
-    case tree::Kind::Integer: return Value(node.as<tree::Integer>()->value);
-    case tree::Kind::Null: return Value::null();
+    case tree::Kind::Number:
+    case tree::Kind::Bool:
+    case tree::Kind::Integer:
+    case tree::Kind::Null:
     case tree::Kind::Undefined:
-    case tree::Kind::Unsupported: return Value();
+    case tree::Kind::Unsupported: return Value();  // leaves, made above
+    case tree::Kind::String: return string_value(cx, node.as<tree::String>()->value);
     case tree::Kind::Amf3: {
       // The switch to AMF3 started object ids of its own: its references
       // name objects inside it only.
