@@ -96,11 +96,12 @@ const ReadTable::Name& name_of(Context& cx, ReadTable& table, const std::string&
 }
 
 // The name of the member at `place` of an object: the last object's name at
-// that place when it is the same, else through the table.
-ReadTable::Name member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
+// that place when it is the same, else through the table. What it refers to
+// holds until the next name is asked for.
+const ReadTable::Name& member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
   auto& recent = table.recent_names;
   if (place < recent.size() && recent[place].first == name) return recent[place].second;
-  const ReadTable::Name made = name_of(cx, table, name);
+  const ReadTable::Name& made = name_of(cx, table, name);
   if (place < recent.size()) {
     recent[place] = {name, made};
   } else if (place == recent.size()) {
@@ -115,7 +116,7 @@ ReadTable::Name member_name_of(Context& cx, ReadTable& table, std::size_t place,
 Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, std::size_t place,
                         ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
-  const ReadTable::Name member = member_name_of(cx, table, place, element.name);
+  const ReadTable::Name& member = member_name_of(cx, table, place, element.name);
   // An instance of Object itself has no traits to look through, and every
   // public name is a dynamic property of it.
   if (plain) {
