@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include "amf/markers.hpp"
 #include "amf/utf8.hpp"
@@ -41,8 +44,13 @@ public:
 
   bool full() const { return size_ == capacity_; }
   std::size_t capacity() const { return capacity_; }
-  // Nodes never move: the block never grows.
-  Value& add(Payload payload) { return *std::construct_at(nodes_ + size_++, Value{std::move(payload)}); }
+  // Nodes never move: the block never grows. The payload is made in its
+  // place, not moved there.
+  template <class T>
+  Value& add(T&& payload) {
+    return *::new (static_cast<void*>(nodes_ + size_++))
+        Value{Payload(std::in_place_type<std::decay_t<T>>, std::forward<T>(payload))};
+  }
 
 private:
   Value* nodes_;
@@ -54,11 +62,12 @@ private:
 namespace {
 
 // A node placed in `block`, which is replaced by a new one when full.
-ValueRef place(std::shared_ptr<NodeBlock>& block, bool trivial, Payload payload) {
+template <class T>
+ValueRef place(std::shared_ptr<NodeBlock>& block, bool trivial, T&& payload) {
   if (!block || block->full())
     block = std::make_shared<NodeBlock>(block ? std::min(block->capacity() * 2, NodeBlock::kMost) : NodeBlock::kFirst,
                                         trivial);
-  return ValueRef(block, &block->add(std::move(payload)));
+  return ValueRef(block, &block->add(std::forward<T>(payload)));
 }
 
 std::unexpected<Error> truncated_at(std::string_view what) {
@@ -107,7 +116,7 @@ struct ReaderImpl {
   template <class T>
   ValueRef node(T payload) {
     if (r.nodes_.size() <= r.depth_) r.nodes_.resize(r.depth_ + 1);
-    return place(r.nodes_[r.depth_], false, Payload(std::move(payload)));
+    return place(r.nodes_[r.depth_], false, std::move(payload));
   }
 
   Result<std::span<const std::uint8_t>> take(std::size_t n, std::string_view what) {
@@ -377,13 +386,16 @@ struct ReaderImpl {
     out.reserve(out.size() + std::min<std::size_t>(r.last_pair_count_, kMostReservedAhead));
     const std::size_t first = out.size();
     for (;;) {
-      std::string name = OSTREL_TRY(amf3_string());
-      if (name.empty()) {
+      // The name is copied once, from its table entry into its element.
+      const Reader::TableString* name = OSTREL_TRY(amf3_table_string());
+      if (!name) {
         r.last_pair_count_ = static_cast<std::uint32_t>(out.size() - first);
         return {};
       }
+      // The entry's place: reading the value may add entries, which moves them.
+      const std::size_t entry = static_cast<std::size_t>(name - r.strings_.data());
       ValueRef value = OSTREL_TRY(amf3_value());
-      out.emplace_back(std::move(name), std::move(value));
+      out.emplace_back(r.strings_[entry].text, std::move(value));
     }
   }
 

@@ -58,30 +58,15 @@ std::uint64_t DynamicKey::hash() const {
   return h.finish();
 }
 
-bool operator==(const DynamicKey& a, const DynamicKey& b) {
-  if (a.form() != b.form()) return false;
-  switch (a.form()) {
-    case DynamicKey::Form::String: {
-      const AvmString x = a.as_string(), y = b.as_string();
-      if (AvmString::ptr_eq(x, y)) return true;
-      if (x.is_interned() && y.is_interned()) return false;
-      return x.as_wstr() == y.as_wstr();
-    }
-    case DynamicKey::Form::Uint: return a.as_index() == b.as_index();
-    case DynamicKey::Form::Object: return a.as_object() == b.as_object();
-  }
-  return false;
-}
-
-std::optional<std::uint32_t> DynamicMap::slot_of(const DynamicKey& key) const {
+std::uint32_t DynamicMap::slot_of(const DynamicKey& key) const {
   if (index_) {
     auto it = index_->find(key);
-    if (it == index_->end()) return std::nullopt;
+    if (it == index_->end()) return kNoSlot;
     return it->second;
   }
   for (std::uint32_t s = 0; s < slots_.size(); ++s)
     if (slots_[s] && slots_[s]->key == key) return s;
-  return std::nullopt;
+  return kNoSlot;
 }
 
 void DynamicMap::build_index() {
@@ -93,19 +78,19 @@ void DynamicMap::build_index() {
 }
 
 const Value* DynamicMap::get(const DynamicKey& key) const {
-  const auto slot = slot_of(key);
-  if (!slot) return nullptr;
-  return &slots_[*slot]->value;
+  const std::uint32_t slot = slot_of(key);
+  if (slot == kNoSlot) return nullptr;
+  return &slots_[slot]->value;
 }
 
 bool DynamicMap::insert(const DynamicKey& key, Value value) {
-  if (const auto slot = slot_of(key)) {
-    slots_[*slot]->value = value;
+  if (const std::uint32_t slot = slot_of(key); slot != kNoSlot) {
+    slots_[slot]->value = value;
     return false;
   }
   const auto slot = static_cast<std::uint32_t>(slots_.size());
   if (slots_.empty()) slots_.reserve(4);
-  slots_.emplace_back(Entry{key, value, true});
+  slots_.emplace_back(std::in_place, key, value, true);
   ++live_;
   if (index_) {
     index_->emplace(key, slot);
@@ -116,9 +101,8 @@ bool DynamicMap::insert(const DynamicKey& key, Value value) {
 }
 
 std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
-  const auto found = slot_of(key);
-  if (!found) return std::nullopt;
-  const std::uint32_t slot = *found;
+  const std::uint32_t slot = slot_of(key);
+  if (slot == kNoSlot) return std::nullopt;
   if (index_) index_->erase(key);
   Removed removed{slots_[slot]->value, slots_[slot]->enumerable};
   slots_[slot].reset();
@@ -131,15 +115,15 @@ std::optional<DynamicMap::Removed> DynamicMap::remove(const DynamicKey& key) {
 }
 
 bool DynamicMap::set_enumerable(const DynamicKey& key, bool enumerable) {
-  const auto slot = slot_of(key);
-  if (!slot) return false;
-  slots_[*slot]->enumerable = enumerable;
+  const std::uint32_t slot = slot_of(key);
+  if (slot == kNoSlot) return false;
+  slots_[slot]->enumerable = enumerable;
   return true;
 }
 
 bool DynamicMap::is_enumerable(const DynamicKey& key) const {
-  const auto slot = slot_of(key);
-  return slot && slots_[*slot]->enumerable;
+  const std::uint32_t slot = slot_of(key);
+  return slot != kNoSlot && slots_[slot]->enumerable;
 }
 
 std::optional<std::uint32_t> DynamicMap::next_enumerable_slot(std::uint32_t from) const {

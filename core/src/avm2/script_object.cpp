@@ -135,9 +135,12 @@ void require_dynamic(Object o) {
 }  // namespace
 
 void ScriptObject::set_dynamic_property(gc::Mutation& mc, Object o, AvmString name, Value value) {
+  set_dynamic_property(mc, o, DynamicKey::from_name(name), value);
+}
+
+void ScriptObject::set_dynamic_property(gc::Mutation& mc, Object o, const DynamicKey& key, Value value) {
   require_dynamic(o);
-  if (o->dynamic_values().borrow_mut(mc, o.ptr())->insert(DynamicKey::from_name(name), value))
-    mc.add_external_debt(DynamicMap::kEntryBytes);
+  if (o->dynamic_values().borrow_mut(mc, o.ptr())->insert(key, value)) mc.add_external_debt(DynamicMap::kEntryBytes);
 }
 
 std::optional<Value> ScriptObject::delete_dynamic_property(gc::Mutation& mc, Object o, AvmString name) {

@@ -166,5 +166,51 @@ TEST_F(Avm2Test, LookupsAgreeWhetherSearchedOrIndexed) {
   });
 }
 
+// Interned names compare by identity, others by their units: an interned
+// key and an equal string of its own are one key either way round, two
+// interned strings two keys. Each flag and removal reaches the entry in
+// the first slot as well as a later one.
+TEST_F(Avm2Test, InternedAndPlainNamesFindOneEntry) {
+  run([&](Context& cx, testing::TestRoot&) {
+    const AvmString interned_a = cx.intern("a");
+    const AvmString plain_b = testing::str(cx, "b");
+    ASSERT_TRUE(interned_a.is_interned());
+    ASSERT_FALSE(plain_b.is_interned());
+    DynamicMap map;
+    EXPECT_TRUE(map.insert(DynamicKey::string(interned_a), Value(1)));
+    EXPECT_TRUE(map.insert(DynamicKey::string(cx.intern("c")), Value(3)));
+    EXPECT_TRUE(map.insert(DynamicKey::string(plain_b), Value(2)));
+    EXPECT_FALSE(map.insert(DynamicKey::string(testing::str(cx, "a")), Value(10)));  // replaces a
+    EXPECT_FALSE(map.insert(DynamicKey::string(cx.intern("b")), Value(20)));         // replaces b
+    ASSERT_EQ(map.size(), 3u);
+    struct Case {
+      const char* name;
+      std::int32_t value;
+    };
+    for (const Case c : {Case{"a", 10}, Case{"c", 3}, Case{"b", 20}}) {
+      for (const AvmString name : {cx.intern(c.name), testing::str(cx, c.name)}) {
+        const DynamicKey key = DynamicKey::string(name);
+        ASSERT_TRUE(map.contains_key(key)) << c.name;
+        EXPECT_EQ(map.get(key)->as_integer(), c.value) << c.name;
+        EXPECT_TRUE(map.is_enumerable(key)) << c.name;
+        EXPECT_TRUE(map.set_enumerable(key, false)) << c.name;
+        EXPECT_FALSE(map.is_enumerable(key)) << c.name;
+        EXPECT_TRUE(map.set_enumerable(key, true)) << c.name;
+      }
+    }
+    const DynamicKey absent = DynamicKey::string(cx.intern("d"));
+    EXPECT_FALSE(map.contains_key(absent));
+    EXPECT_FALSE(map.set_enumerable(absent, false));
+    EXPECT_FALSE(map.is_enumerable(absent));
+    EXPECT_FALSE(map.remove(absent));
+    // The first slot's entry goes; the others stay where they were.
+    const auto removed = map.remove(DynamicKey::string(testing::str(cx, "a")));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->value.as_integer(), 10);
+    EXPECT_FALSE(map.contains_key(DynamicKey::string(interned_a)));
+    EXPECT_EQ(map.get(DynamicKey::string(plain_b))->as_integer(), 20);
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm2

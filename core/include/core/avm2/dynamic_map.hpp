@@ -43,7 +43,19 @@ public:
   Value to_value() const;
 
   std::uint64_t hash() const;
-  friend bool operator==(const DynamicKey& a, const DynamicKey& b);
+  // Inline: a small map compares the key with each of its keys in turn.
+  friend bool operator==(const DynamicKey& a, const DynamicKey& b) {
+    if (a.v_.index() != b.v_.index()) return false;
+    if (const AvmString* x = std::get_if<AvmString>(&a.v_)) {
+      const AvmString y = *std::get_if<AvmString>(&b.v_);
+      if (AvmString::ptr_eq(*x, y)) return true;
+      // Equal interned strings are one string.
+      if (x->is_interned() && y.is_interned()) return false;
+      return x->as_wstr() == y.as_wstr();
+    }
+    if (a.form() == Form::Uint) return a.as_index() == b.as_index();
+    return a.as_object() == b.as_object();
+  }
 
   void trace(gc::Tracer& tracer) const {
     std::visit([&](const auto& x) { tracer.trace(x); }, v_);
@@ -72,7 +84,7 @@ public:
     bool enumerable;
   };
 
-  bool contains_key(const DynamicKey& key) const { return slot_of(key).has_value(); }
+  bool contains_key(const DynamicKey& key) const { return slot_of(key) != kNoSlot; }
   const Value* get(const DynamicKey& key) const;
   // What one entry takes outside the arena, about, as the memory budget
   // counts it: its slot and its node of the index.
@@ -129,7 +141,10 @@ private:
   };
   // The most slots searched in order before the map keeps an index.
   static constexpr std::size_t kMostUnindexed = 8;
-  std::optional<std::uint32_t> slot_of(const DynamicKey& key) const;
+  // The slot of a key, kNoSlot when it has none. (A plain number comes back
+  // in a register; an optional one made in memory costs a stall on return.)
+  static constexpr std::uint32_t kNoSlot = 0xFFFF'FFFFu;
+  std::uint32_t slot_of(const DynamicKey& key) const;
   void build_index();
   std::optional<std::uint32_t> nth_enumerable_slot(std::uint32_t n) const;
   std::optional<std::uint32_t> next_enumerable_slot(std::uint32_t from) const;

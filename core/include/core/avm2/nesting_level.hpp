@@ -15,11 +15,17 @@ namespace kestrune::avm2 {
 class NestingLevel {
 public:
   static Result<NestingLevel> enter(Context& cx) {
+    OSTREL_TRY(check(cx));
+    return NestingLevel(cx);
+  }
+  // What entering a level and leaving it at once comes to, for a value that
+  // holds no other: the same error, without a level to carry back.
+  [[gnu::always_inline]] static Result<void> check(Context& cx) {
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     const std::uintptr_t origin = cx.avm2.stack_origin;
     if (cx.avm2.call_depth >= kMaxCallDepth || (origin > here && origin - here > kMaxNativeStackBytes))
-      return std::unexpected(function::stack_overflow(cx));
-    return NestingLevel(cx);
+      [[unlikely]] return std::unexpected(function::stack_overflow(cx));
+    return {};
   }
   NestingLevel(NestingLevel&& other) noexcept : cx_(std::exchange(other.cx_, nullptr)) {}
   NestingLevel& operator=(NestingLevel&&) = delete;

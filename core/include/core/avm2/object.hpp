@@ -401,6 +401,8 @@ public:
   static bool has_own_dynamic_property(Object o, const Multiname& name);
   // String-named write and delete, for natives filling objects of dynamic classes.
   static void set_dynamic_property(gc::Mutation& mc, Object o, AvmString name, Value value);
+  // The same with the key made already (a reader that meets one name many times).
+  static void set_dynamic_property(gc::Mutation& mc, Object o, const DynamicKey& key, Value value);
   static std::optional<Value> delete_dynamic_property(gc::Mutation& mc, Object o, AvmString name);
   static void set_slot(gc::Mutation& mc, Object o, std::uint32_t id, Value value);
   static void install_bound_method(gc::Mutation& mc, Object o, std::uint32_t disp, Object function);

@@ -1,6 +1,7 @@
 #include "core/avm2/amf/conversion.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
@@ -37,8 +38,29 @@ void remember(ReadTable& table, tree::ObjectId id, Value value) {
   }
 }
 
-Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
+// The value of a node that holds no other node and makes no object; none
+// for the other kinds.
+[[gnu::always_inline]] inline std::optional<Value> leaf_value(const tree::Value& node) {
+  switch (node.kind()) {
+    case tree::Kind::Number: return Value(node.as<tree::Number>()->value);
+    case tree::Kind::Bool: return Value(node.as<tree::Bool>()->value);
+    case tree::Kind::Integer: return Value(node.as<tree::Integer>()->value);
+    case tree::Kind::Null: return Value::null();
+    case tree::Kind::Undefined:
+    case tree::Kind::Unsupported: return Value();
+    default: return std::nullopt;
+  }
+}
+
+// Inline, as members and elements are mostly leaves: their value is made
+// here, without a call that returns it through memory.
+[[gnu::always_inline]] inline Result<Value> read_or_undefined(Context& cx, const ValueRef& node, ReadTable& table) {
   if (!node) return Value();
+  if (const std::optional<Value> leaf = leaf_value(*node)) {
+    // A leaf counts as a level, as every value read does.
+    OSTREL_TRY(NestingLevel::check(cx));
+    return *leaf;
+  }
   // A string node held in several places (the reader gives one node per
   // string-table entry) becomes one script string.
   if (node.use_count() > 1 && node->kind() == tree::Kind::String) {
@@ -66,20 +88,20 @@ std::optional<std::uint32_t> array_index(std::string_view name) {
   return static_cast<std::uint32_t>(value);
 }
 
-// A member name as a script string, made once per read.
-AvmString name_of(Context& cx, ReadTable& table, const std::string& name) {
+// A member name as a script string and a key, made once per read.
+const ReadTable::Name& name_of(Context& cx, ReadTable& table, const std::string& name) {
   if (auto it = table.names.find(name); it != table.names.end()) return it->second;
-  const AvmString made = AvmString::new_utf8(cx.mc, name);
-  table.names.emplace(name, made);
-  return made;
+  const AvmString made = cx.interner.intern(cx.mc, AvmString::new_utf8(cx.mc, name));
+  return table.names.emplace(name, ReadTable::Name{made, DynamicKey::from_name(made)}).first->second;
 }
 
 // The name of the member at `place` of an object: the last object's name at
-// that place when it is the same, else through the table.
-AvmString member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
+// that place when it is the same, else through the table. What it refers to
+// holds until the next name is asked for.
+const ReadTable::Name& member_name_of(Context& cx, ReadTable& table, std::size_t place, const std::string& name) {
   auto& recent = table.recent_names;
   if (place < recent.size() && recent[place].first == name) return recent[place].second;
-  const AvmString made = name_of(cx, table, name);
+  const ReadTable::Name& made = name_of(cx, table, name);
   if (place < recent.size()) {
     recent[place] = {name, made};
   } else if (place == recent.size()) {
@@ -94,10 +116,15 @@ AvmString member_name_of(Context& cx, ReadTable& table, std::size_t place, const
 Result<void> set_member(Context& cx, Object target, bool plain, const tree::Element& element, std::size_t place,
                         ReadTable& table) {
   const Value v = OSTREL_TRY(read_or_undefined(cx, element.value, table));
-  const Multiname name =
-      Multiname::qualified(cx.avm2.namespaces.public_all(), member_name_of(cx, table, place, element.name));
-  // An instance of Object itself has no traits to look through.
-  auto written = plain ? tobject::set_property_local(cx, target, name, v) : Value(target).set_property(name, v, cx);
+  const ReadTable::Name& member = member_name_of(cx, table, place, element.name);
+  // An instance of Object itself has no traits to look through, and every
+  // public name is a dynamic property of it.
+  if (plain) {
+    ScriptObject::set_dynamic_property(cx.mc, target, member.key, v);
+    return {};
+  }
+  const Multiname name = Multiname::qualified(cx.avm2.namespaces.public_all(), member.string);
+  auto written = Value(target).set_property(name, v, cx);
   if (written) return {};
   Error error = std::move(written.error());
   if (error.is_internal()) return std::unexpected(std::move(error));
@@ -118,7 +145,7 @@ ClassObject class_of(Context& cx, const tree::Object& node, ReadTable& table) {
   if (!node.class_def) return cx.avm2.classes().object;
   auto it = table.classes.find(node.class_def.get());
   if (it == table.classes.end())
-    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name))).first;
+    it = table.classes.emplace(node.class_def.get(), class_for_alias(cx, name_of(cx, table, node.class_def->name).string)).first;
   return it->second;
 }
 
@@ -157,7 +184,7 @@ Result<Value> read_array(Context& cx, tree::ObjectId id, const std::vector<Value
     if (const auto index = array_index(element.name)) {
       OSTREL_TRY(array_object::set_element(cx, array, *index, named[k]));
     } else {
-      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name)), named[k], cx));
+      OSTREL_TRY(Value(Object(array)).set_property(cx.public_name(name_of(cx, table, element.name).string), named[k], cx));
     }
   }
   return Value(Object(array));
@@ -222,15 +249,16 @@ Value referenced(const ReadTable& table, tree::ObjectId id) {
 
 Result<Value> deserialize_value(Context& cx, const tree::Value& node, ReadTable& table) {
   NestingLevel level = OSTREL_TRY(NestingLevel::enter(cx));
+  if (const std::optional<Value> leaf = leaf_value(node)) return *leaf;
   const SystemClassDefs& defs = cx.avm2.class_defs();
   switch (node.kind()) {
-    case tree::Kind::Number: return Value(node.as<tree::Number>()->value);
-    case tree::Kind::Bool: return Value(node.as<tree::Bool>()->value);
-    case tree::Kind::String: return string_value(cx, node.as<tree::String>()->value);
-    case tree::Kind::Integer: return Value(node.as<tree::Integer>()->value);
-    case tree::Kind::Null: return Value::null();
+    case tree::Kind::Number:
+    case tree::Kind::Bool:
+    case tree::Kind::Integer:
+    case tree::Kind::Null:
     case tree::Kind::Undefined:
-    case tree::Kind::Unsupported: return Value();
+    case tree::Kind::Unsupported: return Value();  // leaves, made above
+    case tree::Kind::String: return string_value(cx, node.as<tree::String>()->value);
     case tree::Kind::Amf3: {
       // The switch to AMF3 started object ids of its own: its references
       // name objects inside it only.

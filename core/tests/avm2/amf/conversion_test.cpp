@@ -10,6 +10,7 @@
 #include "core/avm2/amf/conversion.hpp"
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/globals/byte_array.hpp"
+#include "core/avm2/tobject.hpp"
 
 namespace kestrune::avm2::testing {
 namespace {
@@ -63,6 +64,47 @@ TEST_F(AmfConversionTest, AnAmf0ReferenceAfterASwitchNamesTheAmf0Object) {
     EXPECT_EQ(third.as_object(), array.as_object());
     EXPECT_EQ(member(cx, member(cx, array, "0"), "a").as_number(), 1.0);
     EXPECT_EQ(member(cx, member(cx, array, "1"), "b").as_integer(), 2);
+  });
+}
+
+// Objects in a row mostly repeat their member names: each object still gets
+// its own members, in the order read, a name read twice is one member with
+// the last value, and names that read as indices are index keys. The names
+// are looked up here by strings of the test's own, not the read's.
+TEST_F(AmfConversionTest, ObjectsInARowKeepTheirOwnMembersInTheOrderRead) {
+  run([](Context& cx, TestRoot&) {
+    const Bytes bytes = {
+        0x09, 0x09, 0x01,                                                 // a dense array of 4
+        0x0A, 0x0B, 0x01, 0x03, 'a', 0x04, 0x01, 0x03, 'b', 0x04, 0x02, 0x01,  // {a: 1, b: 2}, traits 0
+        0x0A, 0x01, 0x02, 0x04, 0x03, 0x00, 0x04, 0x04, 0x01,             // {b: 3, a: 4}
+        0x0A, 0x01, 0x00, 0x04, 0x05, 0x00, 0x04, 0x06, 0x01,             // {a: 5, a: 6}
+        0x0A, 0x01, 0x03, '0', 0x04, 0x07, 0x05, '+', '1', 0x04, 0x08, 0x01,  // {"0": 7, "+1": 8}
+    };
+    auto node = tree::decode(bytes, tree::Version::Amf3);
+    ASSERT_TRUE(node) << node.error().message;
+    const Value array = read(cx, **node).value();
+    struct Expected {
+      std::vector<std::string> names;  // in enumeration order
+      std::vector<std::int32_t> values;
+    };
+    const Expected expected[] = {
+        {{"a", "b"}, {1, 2}},
+        {{"b", "a"}, {3, 4}},
+        {{"a"}, {6}},
+        {{"0", "1"}, {7, 8}},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+      const Value object = member(cx, array, std::to_string(i));
+      ASSERT_TRUE(object.is_object()) << i;
+      std::vector<std::string> names;
+      for (std::uint32_t at = tobject::get_next_enumerant(cx, object.as_object(), 0).value(); at != 0;
+           at = tobject::get_next_enumerant(cx, object.as_object(), at).value())
+        names.push_back(
+            tobject::get_enumerant_name(cx, object.as_object(), at).value().coerce_to_string(cx).value().display());
+      EXPECT_EQ(names, expected[i].names) << i;
+      for (std::size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(member(cx, object, names[k]).as_integer(), expected[i].values[k]) << i << " " << names[k];
+    }
   });
 }
 

@@ -19,6 +19,7 @@
 #include "absl/container/flat_hash_map.h"
 #include "core/amf/codec.hpp"
 #include "core/avm2/date/date_time.hpp"
+#include "core/avm2/dynamic_map.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/object.hpp"
 #include "core/avm2/value.hpp"
@@ -75,11 +76,17 @@ struct ReadTable {
   // map instead, so that no id makes the vector large.
   std::vector<Value> objects_by_index;
   absl::flat_hash_map<kestrune::amf::ObjectId, Value> objects;
-  // Member names as script strings, made once each.
-  absl::flat_hash_map<std::string, AvmString> names;
+  // A member name as a script string, interned (so that the dynamic map
+  // tells two names apart by their pointers), and as a dynamic-property key.
+  struct Name {
+    AvmString string;
+    DynamicKey key;
+  };
+  // Member names, made once each.
+  absl::flat_hash_map<std::string, Name> names;
   // The names of the last object's members by their place: objects in a row
   // tend to have the same members in the same order.
-  std::vector<std::pair<std::string, AvmString>> recent_names;
+  std::vector<std::pair<std::string, Name>> recent_names;
   // The class of each AMF3 class definition met.
   absl::flat_hash_map<const kestrune::amf::ClassDefinition*, ClassObject> classes;
   // The script string of each string node met in more than one place.
