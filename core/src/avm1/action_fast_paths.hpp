@@ -84,6 +84,56 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
+// The values of a decoded Push, sorted when it was decoded: the same values
+// push_value gives, without testing each value's type. They are written into
+// room made for them all and committed at once; before anything else runs
+// (an object's clip value, the full rule) those written so far are
+// committed, and the rest follow the new top. Registers and pool entries are
+// read word by word: a register just stored by StoreRegister is two pending
+// word stores, which one wide load would wait for.
+[[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
+  using Kind = ReadyPushValue::Kind;
+  const ReadyPushValue* value = decoded.ready_push.data();
+  const ReadyPushValue* const end = value + decoded.ready_push.size();
+  Value* out = avm1.stack_room_for(decoded.ready_push.size());
+  std::span<Value> registers = activation.local_registers();
+  for (; value != end; ++value) {
+    switch (value->kind) {
+      case Kind::Constant: *out++ = value->constant; continue;
+      case Kind::Register:
+        if (value->number < registers.size()) {
+          const Value held = Value::copied_by_words(registers[value->number]);
+          if (!held.is_object()) [[likely]] {
+            *out++ = held;
+            continue;
+          }
+          avm1.commit_stack_to(out);
+          avm1.push(activation.clip_value(held));
+          out = avm1.top(0);
+          continue;
+        }
+        break;
+      case Kind::Pool: {
+        const auto pool = activation.constant_pool().borrow();
+        if (value->number < pool->size()) {
+          if (const Value entry = Value::copied_by_words((*pool)[value->number]); !entry.is_object()) {
+            *out++ = entry;
+            continue;
+          }
+        }
+        break;
+      }
+      case Kind::Other: break;
+    }
+    avm1.commit_stack_to(out);
+    const auto index = static_cast<std::size_t>(value - decoded.ready_push.data());
+    actions::push_value(activation, std::get_if<types::Push>(&decoded.action.payload)->values[index]);
+    out = avm1.top(0);
+    registers = activation.local_registers();
+  }
+  avm1.commit_stack_to(out);
+}
+
 // What run did: ran the action (the next one follows), ran a branch (the
 // reader is at its target), met a Return (the run loop returns the top
 // value as its handler would), or left the action to its handler.
@@ -97,28 +147,27 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return Step::Branched;
 }
 
-// Runs the action when a form here applies to it; `kind` is the action's
+// Runs the decoded action when a form here applies to it; `kind` is its
 // kind (a constant where the run loop has one block per kind, so only that
-// kind's form is left), `next` the position after it, `avm1` the
-// activation's machine (read once by the run loop).
+// kind's form is left), `avm1` the activation's machine (read once by the
+// run loop).
 [[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ActionKind kind,
-                                       const types::Action& action, CodeCursor& cursor, std::uint32_t next) {
+                                       const DecodedAction& decoded, CodeCursor& cursor) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
+  const types::Action& action = decoded.action;
   switch (kind) {
-    case ActionKind::Push:
-      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, avm1, value);
-      return Step::Ran;
+    case ActionKind::Push: push_ready(activation, avm1, decoded); return Step::Ran;
     case ActionKind::Pop:
       if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
       return Step::Ran;
     case ActionKind::Return: return Step::Returned;
-    case ActionKind::Jump: return branch_from(cursor, next, std::get_if<types::Jump>(&action.payload)->offset);
+    case ActionKind::Jump: return branch_from(cursor, decoded.next, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) return branch_from(cursor, next, std::get_if<types::If>(&action.payload)->offset);
+      if (taken) return branch_from(cursor, decoded.next, std::get_if<types::If>(&action.payload)->offset);
       return Step::Ran;
     }
     case ActionKind::Not: {
@@ -127,10 +176,16 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
       *top = Value(!truth(*top, activation.swf_version()));
       return Step::Ran;
     }
-    case ActionKind::StoreRegister:
+    case ActionKind::StoreRegister: {
       if (avm1.stack_len() == 0) return Step::Declined;
-      activation.set_register(std::get_if<types::StoreRegister>(&action.payload)->register_number, *avm1.top(1));
+      const std::uint8_t number = std::get_if<types::StoreRegister>(&action.payload)->register_number;
+      const Value top = Value::copied_by_words(*avm1.top(1));
+      if (const std::span<Value> registers = activation.local_registers(); number < registers.size()) [[likely]]
+        registers[number] = top;
+      else
+        activation.set_register(number, top);
       return Step::Ran;
+    }
     case ActionKind::PushDuplicate: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const Value top = *avm1.top(1);
