@@ -147,12 +147,47 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return Step::Branched;
 }
 
+// A comparison of two numbers followed by the test that branches on it, as
+// compilers write a loop's or an if's condition: Less2 or Greater, then
+// (Not and) If, all linked. Run as one step when the counter passes no
+// check within it (the check then comes at the same action as one by one);
+// `last` is then the If. Nothing is done when the form does not apply.
+template <class Compare>
+[[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+                                                      const DecodedAction& decoded, CodeCursor& cursor,
+                                                      const DecodedAction*& last, bool& branched, Compare compare) {
+  const DecodedAction* test = decoded.after;
+  if (test == nullptr) return false;
+  std::uint32_t steps = 1;
+  bool negated = false;
+  if (test->action.kind == ActionKind::Not) {
+    test = test->after;
+    if (test == nullptr) return false;
+    negated = true;
+    steps = 2;
+  }
+  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck ||
+      avm1.stack_len() < 2)
+    return false;
+  const Value* top = avm1.top(2);
+  if (!top[0].is_number() || !top[1].is_number()) return false;
+  const Value result = compare(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  avm1.drop(2);
+  timing.action_count += steps;
+  last = test;
+  const bool truth_of_result = truth(result, activation.swf_version());
+  branched = negated ? !truth_of_result : truth_of_result;
+  if (branched) branch_from(cursor, test->next, std::get_if<types::If>(&test->action.payload)->offset);
+  return true;
+}
+
 // Runs the decoded action when a form here applies to it; `kind` is its
 // kind (a constant where the run loop has one block per kind, so only that
-// kind's form is left), `avm1` the activation's machine (read once by the
-// run loop).
-[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ActionKind kind,
-                                       const DecodedAction& decoded, CodeCursor& cursor) {
+// kind's form is left), `avm1` the activation's machine and `timing` its
+// clock (read once by the run loop). `last` is left as the action run last
+// (the decoded one, or the last of a step that ran several).
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ScriptTiming& timing, ActionKind kind,
+                                       const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
   const types::Action& action = decoded.action;
   switch (kind) {
@@ -200,8 +235,18 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
-    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
-    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
+    case ActionKind::Less2: {
+      const auto less = [](double l, double r) { return less_than(l, r); };
+      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, less))
+        return branched ? Step::Branched : Step::Ran;
+      return ran(numbers(avm1, less));
+    }
+    case ActionKind::Greater: {
+      const auto greater = [](double l, double r) { return less_than(r, l); };
+      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, greater))
+        return branched ? Step::Branched : Step::Ran;
+      return ran(numbers(avm1, greater));
+    }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
     case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));

@@ -135,12 +135,17 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
 #define OSTREL_AVM1_RUN_BLOCK(name, ...)                                                                     \
   run_##name : {                                                                                             \
     const DecodedAction& current = *previous;                                                                \
-    switch (actions::fast::run(*this, avm1, actions::ActionKind::name, current, cursor)) {       \
+    const DecodedAction* last = previous;                                                                    \
+    switch (actions::fast::run(*this, avm1, timing, actions::ActionKind::name, current, cursor, last)) {     \
       case actions::fast::Step::Ran:                                                                         \
-        decoded = current.after;                                                                             \
-        if (decoded == nullptr) reader.seek(current.next);                                                   \
+        previous = last;                                                                                     \
+        decoded = last->after;                                                                               \
+        if (decoded == nullptr) reader.seek(last->next);                                                     \
         OSTREL_AVM1_NEXT();                                                                                  \
-      case actions::fast::Step::Branched: decoded = nullptr; OSTREL_AVM1_NEXT();                             \
+      case actions::fast::Step::Branched:                                                                    \
+        previous = last;                                                                                     \
+        decoded = nullptr;                                                                                   \
+        OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
         return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, pop());               \
