@@ -13,8 +13,7 @@ namespace types = swf::avm1::types;
 std::size_t payload_bytes(const DecodedAction& decoded) {
   const types::Action& action = decoded.action;
   if (const auto* push = std::get_if<types::Push>(&action.payload))
-    return push->values.capacity() * sizeof(types::PushValue) +
-           decoded.ready_push.capacity() * sizeof(ReadyPushValue);
+    return push->values.capacity() * sizeof(types::PushValue) + decoded.ready_push.capacity() * sizeof(ReadyPushValue);
   if (const auto* pool = std::get_if<types::ConstantPool>(&action.payload))
     return pool->strings.capacity() * sizeof(swf::SwfStr);
   if (const auto* f2 = std::get_if<types::DefineFunction2>(&action.payload))
@@ -76,8 +75,7 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     else decoded.error = read.error().message();
     if (const auto* push = std::get_if<types::Push>(&decoded.action.payload)) decoded.ready_push = ready_values(*push);
     decoded.next = static_cast<std::uint32_t>(reader.position());
-    const std::size_t cost = kActionOverhead + payload_bytes(decoded) +
-                             (decoded.error ? decoded.error->size() : 0);
+    const std::size_t cost = kActionOverhead + payload_bytes(decoded) + (decoded.error ? decoded.error->size() : 0);
     if (!cache.reserve(cost)) return nullptr;
     found = &actions_.emplace_back(std::move(decoded));
     by_position_.emplace(key, found);

@@ -73,8 +73,7 @@ bool NameLookupCache::store(Activation& activation, gc::Gc<Scope> scope, AvmStri
   if (!entry.answers(scope, name, version) || entry.refused) return false;
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
-    if (at->scope_class == ScopeClass::Target ||
-        at->values.cell().borrow()->properties.shape() != entry.shapes[i])
+    if (at->scope_class == ScopeClass::Target || at->values.cell().borrow()->properties.shape() != entry.shapes[i])
       return false;
     at = *at->parent;
   }

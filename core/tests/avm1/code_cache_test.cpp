@@ -127,8 +127,8 @@ TEST(CodeCache, ComparisonsTestedByIfBranchAsEachActionWould) {
       Code head;
       head.push_register(1).push_int(5).op(Op::Less2).op(Op::Not);
       const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
-      const std::size_t loop_size =
-          head.size() + kBranch + condition.size() + kBranch + fell.size() + kBranch + taken.size() + step.size() + kBranch;
+      const std::size_t loop_size = head.size() + kBranch + condition.size() + kBranch + fell.size() + kBranch +
+                                    taken.size() + step.size() + kBranch;
       Code body;
       body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
       body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));
