@@ -193,6 +193,7 @@ struct ScriptTiming {
   void begin_update(base::Clock::Monotonic now) {
     update_started = now;
     get_time_count = 0;
+    action_count = actions_since_check();
     timed_out = false;
     interrupted = false;
   }
