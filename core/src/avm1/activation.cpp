@@ -148,7 +148,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
         OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
-        return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());               \
+        return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \
