@@ -84,6 +84,56 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
+// The values of a decoded Push, sorted when it was decoded: the same values
+// push_value gives, without testing each value's type. They are written into
+// room made for them all and committed at once; before anything else runs
+// (an object's clip value, the full rule) those written so far are
+// committed, and the rest follow the new top. Registers and pool entries are
+// read word by word: a register just stored by StoreRegister is two pending
+// word stores, which one wide load would wait for.
+[[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
+  using Kind = ReadyPushValue::Kind;
+  const ReadyPushValue* value = decoded.ready_push.data();
+  const ReadyPushValue* const end = value + decoded.ready_push.size();
+  Value* out = avm1.stack_room_for(decoded.ready_push.size());
+  std::span<Value> registers = activation.local_registers();
+  for (; value != end; ++value) {
+    switch (value->kind) {
+      case Kind::Constant: *out++ = value->constant; continue;
+      case Kind::Register:
+        if (value->number < registers.size()) {
+          const Value held = Value::copied_by_words(registers[value->number]);
+          if (!held.is_object()) [[likely]] {
+            *out++ = held;
+            continue;
+          }
+          avm1.commit_stack_to(out);
+          avm1.push(activation.clip_value(held));
+          out = avm1.top(0);
+          continue;
+        }
+        break;
+      case Kind::Pool: {
+        const auto pool = activation.constant_pool().borrow();
+        if (value->number < pool->size()) {
+          if (const Value entry = Value::copied_by_words((*pool)[value->number]); !entry.is_object()) {
+            *out++ = entry;
+            continue;
+          }
+        }
+        break;
+      }
+      case Kind::Other: break;
+    }
+    avm1.commit_stack_to(out);
+    const auto index = static_cast<std::size_t>(value - decoded.ready_push.data());
+    actions::push_value(activation, std::get_if<types::Push>(&decoded.action.payload)->values[index]);
+    out = avm1.top(0);
+    registers = activation.local_registers();
+  }
+  avm1.commit_stack_to(out);
+}
+
 // What run did: ran the action (the next one follows), ran a branch (the
 // reader is at its target), met a Return (the run loop returns the top
 // value as its handler would), or left the action to its handler.
@@ -97,28 +147,62 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
   return Step::Branched;
 }
 
-// Runs the action when a form here applies to it; `kind` is the action's
+// A comparison of two numbers followed by the test that branches on it, as
+// compilers write a loop's or an if's condition: Less2 or Greater, then
+// (Not and) If, all linked. Run as one step when the counter passes no
+// check within it (the check then comes at the same action as one by one);
+// `last` is then the If. Nothing is done when the form does not apply.
+template <class Compare>
+[[gnu::always_inline]] inline bool compare_and_branch(Activation& activation, Avm1& avm1, ScriptTiming& timing,
+                                                      const DecodedAction& decoded, CodeCursor& cursor,
+                                                      const DecodedAction*& last, bool& branched, Compare compare) {
+  const DecodedAction* test = decoded.after;
+  if (test == nullptr) return false;
+  std::uint32_t steps = 1;
+  bool negated = false;
+  if (test->action.kind == ActionKind::Not) {
+    test = test->after;
+    if (test == nullptr) return false;
+    negated = true;
+    steps = 2;
+  }
+  if (test->action.kind != ActionKind::If || timing.action_count + steps >= ScriptTiming::kActionsPerClockCheck ||
+      avm1.stack_len() < 2)
+    return false;
+  const Value* top = avm1.top(2);
+  if (!top[0].is_number() || !top[1].is_number()) return false;
+  const Value result = compare(top[0].as_number_unchecked(), top[1].as_number_unchecked());
+  avm1.drop(2);
+  timing.action_count += steps;
+  last = test;
+  const bool truth_of_result = truth(result, activation.swf_version());
+  branched = negated ? !truth_of_result : truth_of_result;
+  if (branched) branch_from(cursor, test->next, std::get_if<types::If>(&test->action.payload)->offset);
+  return true;
+}
+
+// Runs the decoded action when a form here applies to it; `kind` is its
 // kind (a constant where the run loop has one block per kind, so only that
-// kind's form is left), `next` the position after it, `avm1` the
-// activation's machine (read once by the run loop).
-[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ActionKind kind,
-                                       const types::Action& action, CodeCursor& cursor, std::uint32_t next) {
+// kind's form is left), `avm1` the activation's machine and `timing` its
+// clock (read once by the run loop). `last` is left as the action run last
+// (the decoded one, or the last of a step that ran several).
+[[gnu::always_inline]] inline Step run(Activation& activation, Avm1& avm1, ScriptTiming& timing, ActionKind kind,
+                                       const DecodedAction& decoded, CodeCursor& cursor, const DecodedAction*& last) {
   const auto ran = [](bool applied) { return applied ? Step::Ran : Step::Declined; };
+  const types::Action& action = decoded.action;
   switch (kind) {
-    case ActionKind::Push:
-      for (const auto& value : std::get_if<types::Push>(&action.payload)->values) push_value(activation, avm1, value);
-      return Step::Ran;
+    case ActionKind::Push: push_ready(activation, avm1, decoded); return Step::Ran;
     case ActionKind::Pop:
       if (avm1.stack_len() == 0) return Step::Declined;
       avm1.drop(1);
       return Step::Ran;
     case ActionKind::Return: return Step::Returned;
-    case ActionKind::Jump: return branch_from(cursor, next, std::get_if<types::Jump>(&action.payload)->offset);
+    case ActionKind::Jump: return branch_from(cursor, decoded.next, std::get_if<types::Jump>(&action.payload)->offset);
     case ActionKind::If: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const bool taken = truth(*avm1.top(1), activation.swf_version());
       avm1.drop(1);
-      if (taken) return branch_from(cursor, next, std::get_if<types::If>(&action.payload)->offset);
+      if (taken) return branch_from(cursor, decoded.next, std::get_if<types::If>(&action.payload)->offset);
       return Step::Ran;
     }
     case ActionKind::Not: {
@@ -127,10 +211,16 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
       *top = Value(!truth(*top, activation.swf_version()));
       return Step::Ran;
     }
-    case ActionKind::StoreRegister:
+    case ActionKind::StoreRegister: {
       if (avm1.stack_len() == 0) return Step::Declined;
-      activation.set_register(std::get_if<types::StoreRegister>(&action.payload)->register_number, *avm1.top(1));
+      const std::uint8_t number = std::get_if<types::StoreRegister>(&action.payload)->register_number;
+      const Value top = Value::copied_by_words(*avm1.top(1));
+      if (const std::span<Value> registers = activation.local_registers(); number < registers.size()) [[likely]]
+        registers[number] = top;
+      else
+        activation.set_register(number, top);
       return Step::Ran;
+    }
     case ActionKind::PushDuplicate: {
       if (avm1.stack_len() == 0) return Step::Declined;
       const Value top = *avm1.top(1);
@@ -145,8 +235,18 @@ inline Step branch_from(CodeCursor& cursor, std::uint32_t next, std::int16_t off
     case ActionKind::Divide:
       if (activation.swf_version() <= 4) return Step::Declined;
       return ran(numbers(avm1, [](double l, double r) { return Value(l / r); }));
-    case ActionKind::Less2: return ran(numbers(avm1, [](double l, double r) { return less_than(l, r); }));
-    case ActionKind::Greater: return ran(numbers(avm1, [](double l, double r) { return less_than(r, l); }));
+    case ActionKind::Less2: {
+      const auto less = [](double l, double r) { return less_than(l, r); };
+      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, less))
+        return branched ? Step::Branched : Step::Ran;
+      return ran(numbers(avm1, less));
+    }
+    case ActionKind::Greater: {
+      const auto greater = [](double l, double r) { return less_than(r, l); };
+      if (bool branched; compare_and_branch(activation, avm1, timing, decoded, cursor, last, branched, greater))
+        return branched ? Step::Branched : Step::Ran;
+      return ran(numbers(avm1, greater));
+    }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
     case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));

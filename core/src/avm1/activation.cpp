@@ -58,10 +58,12 @@ AvmString Activation::decode_string(swf::SwfStr bytes) const {
   return AvmString::new_cow_wstr(context_.mc, decode_swf_string(bytes.bytes(), swf_version_));
 }
 
-// On every action: kept to a counter increment and a flag test.
+// On every action: kept to a counter increment and test. A timed-out update
+// holds the counter at its check (ScriptTiming::time_out), so the flag needs
+// no test of its own.
 [[gnu::always_inline]] inline Result<void> Activation::count_action() {
   ScriptTiming& timing = context_.timing;
-  if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+  if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]
     return check_time();
   return {};
 }
@@ -121,7 +123,7 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   // linked action's block, or the look-up by the reader's position.
 #define OSTREL_AVM1_NEXT()                                                                            \
   do {                                                                                                \
-    if (timing.timed_out || ++timing.action_count == ScriptTiming::kActionsPerClockCheck) [[unlikely]] \
+    if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]                     \
       goto check_time;                                                                                \
     if (decoded == nullptr) goto look_up;                                                             \
     previous = decoded;                                                                               \
@@ -133,15 +135,20 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
 #define OSTREL_AVM1_RUN_BLOCK(name, ...)                                                                     \
   run_##name : {                                                                                             \
     const DecodedAction& current = *previous;                                                                \
-    switch (actions::fast::run(*this, avm1, actions::ActionKind::name, current.action, cursor, current.next)) {       \
+    const DecodedAction* last = previous;                                                                    \
+    switch (actions::fast::run(*this, avm1, timing, actions::ActionKind::name, current, cursor, last)) {     \
       case actions::fast::Step::Ran:                                                                         \
-        decoded = current.after;                                                                             \
-        if (decoded == nullptr) reader.seek(current.next);                                                   \
+        previous = last;                                                                                     \
+        decoded = last->after;                                                                               \
+        if (decoded == nullptr) reader.seek(last->next);                                                     \
         OSTREL_AVM1_NEXT();                                                                                  \
-      case actions::fast::Step::Branched: decoded = nullptr; OSTREL_AVM1_NEXT();                             \
+      case actions::fast::Step::Branched:                                                                    \
+        previous = last;                                                                                     \
+        decoded = nullptr;                                                                                   \
+        OSTREL_AVM1_NEXT();                                                                                  \
       case actions::fast::Step::Returned:                                                                    \
         /* Made in the result: a control made apart and copied in whole stalls on its read-back. */          \
-        return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, pop());               \
+        return Result<FrameControl>(std::in_place, FrameControl::Kind::ReturnExplicit, avm1.pop());          \
       case actions::fast::Step::Declined: break;                                                             \
     }                                                                                                        \
     reader.seek(current.next);                                                                               \

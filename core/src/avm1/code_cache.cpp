@@ -10,9 +10,10 @@ namespace {
 namespace types = swf::avm1::types;
 
 // The heap an action's own lists take besides the record.
-std::size_t payload_bytes(const types::Action& action) {
+std::size_t payload_bytes(const DecodedAction& decoded) {
+  const types::Action& action = decoded.action;
   if (const auto* push = std::get_if<types::Push>(&action.payload))
-    return push->values.capacity() * sizeof(types::PushValue);
+    return push->values.capacity() * sizeof(types::PushValue) + decoded.ready_push.capacity() * sizeof(ReadyPushValue);
   if (const auto* pool = std::get_if<types::ConstantPool>(&action.payload))
     return pool->strings.capacity() * sizeof(swf::SwfStr);
   if (const auto* f2 = std::get_if<types::DefineFunction2>(&action.payload))
@@ -20,6 +21,26 @@ std::size_t payload_bytes(const types::Action& action) {
   if (const auto* f = std::get_if<types::DefineFunction>(&action.payload))
     return f->params.capacity() * sizeof(swf::SwfStr);
   return 0;
+}
+
+struct ReadyValueOf {
+  using Kind = ReadyPushValue::Kind;
+  ReadyPushValue operator()(types::PushUndefined) const { return {Value(), Kind::Constant}; }
+  ReadyPushValue operator()(types::PushNull) const { return {Value::null(), Kind::Constant}; }
+  ReadyPushValue operator()(bool b) const { return {Value(b), Kind::Constant}; }
+  ReadyPushValue operator()(std::int32_t i) const { return {Value(static_cast<double>(i)), Kind::Constant}; }
+  ReadyPushValue operator()(float f) const { return {Value(static_cast<double>(f)), Kind::Constant}; }
+  ReadyPushValue operator()(double d) const { return {Value(d), Kind::Constant}; }
+  ReadyPushValue operator()(const swf::SwfStr&) const { return {Value(), Kind::Other}; }
+  ReadyPushValue operator()(types::PushRegister r) const { return {Value(), Kind::Register, r.number}; }
+  ReadyPushValue operator()(types::PushConstant c) const { return {Value(), Kind::Pool, c.index}; }
+};
+
+std::vector<ReadyPushValue> ready_values(const types::Push& push) {
+  std::vector<ReadyPushValue> ready;
+  ready.reserve(push.values.size());
+  for (const types::PushValue& value : push.values) ready.push_back(std::visit(ReadyValueOf{}, value));
+  return ready;
 }
 
 // A record, its map node and its share of the deque.
@@ -52,9 +73,9 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     DecodedAction decoded;
     if (read) decoded.action = *std::move(read);
     else decoded.error = read.error().message();
+    if (const auto* push = std::get_if<types::Push>(&decoded.action.payload)) decoded.ready_push = ready_values(*push);
     decoded.next = static_cast<std::uint32_t>(reader.position());
-    const std::size_t cost = kActionOverhead + payload_bytes(decoded.action) +
-                             (decoded.error ? decoded.error->size() : 0);
+    const std::size_t cost = kActionOverhead + payload_bytes(decoded) + (decoded.error ? decoded.error->size() : 0);
     if (!cache.reserve(cost)) return nullptr;
     found = &actions_.emplace_back(std::move(decoded));
     by_position_.emplace(key, found);

@@ -27,6 +27,29 @@ const Object* NameLookupCache::find_for_store(Activation& activation, gc::Gc<Sco
   return found.holder;
 }
 
+bool NameLookupCache::store(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) const {
+  const std::uint8_t version = activation.swf_version();
+  const Entry& entry = entries_[slot_of(scope, name)];
+  if (!entry.answers(scope, name, version) || entry.refused) return false;
+  gc::Gc<Scope> at = scope;
+  for (std::uint8_t i = 0; i < entry.passed; ++i) {
+    if (at->scope_class == ScopeClass::Target || at->values.cell().borrow()->properties.shape() != entry.shapes[i])
+      return false;
+    at = *at->parent;
+  }
+  auto data = at->values.cell().borrow_mut(activation.mc());
+  if (data->properties.shape() != entry.shapes[entry.passed]) return false;
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super || kind == NativeKind::Array || is_display_kind(kind) ||
+      data->native.display_object_in() != nullptr)
+    return false;
+  Property& p = data->properties.value_at_mut(entry.position);
+  if (p.getter || p.setter || p.is_hidden(version)) return false;
+  if (!data->watchers.empty() && data->watchers.contains(name.as_wstr(), activation.is_case_sensitive())) return false;
+  p.overwrite(value);
+  return true;
+}
+
 void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
   const bool case_sensitive = activation.is_case_sensitive();
   const std::uint8_t version = activation.swf_version();

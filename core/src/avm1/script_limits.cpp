@@ -12,14 +12,13 @@ Result<void> check_script_limits(Context& context) {
   OSTREL_TRY(check_memory_budget(context));
   const std::chrono::nanoseconds running = timing.running(context.clock);
   if (running >= timing.max_execution_duration) {
-    timing.timed_out = true;
+    timing.time_out();
     return std::unexpected(Error::execution_timeout());
   }
   // A host that must end the run (a key, a close) is not a script that ran
   // too long: it ends with its own error, which is not the time limit's.
   if (timing.interrupt != nullptr && *timing.interrupt && (*timing.interrupt)(running)) {
-    timing.timed_out = true;
-    timing.interrupted = true;
+    timing.time_out(true);
     return std::unexpected(Error::host_interrupt());
   }
   return {};

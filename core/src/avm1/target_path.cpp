@@ -226,11 +226,14 @@ Result<void> Activation::set_variable(AvmString path, Value value) {
   }
   // A plain name whose read from this chain is remembered is stored where
   // the read finds it (the walk below would stop there).
-  if (is_plain_name(w))
-    if (const Object* holder = context_.avm1.name_lookup_cache().find_for_store(*this, scope_, path)) {
+  if (is_plain_name(w)) {
+    NameLookupCache& cache = context_.avm1.name_lookup_cache();
+    if (cache.store(*this, scope_, path, value)) return {};
+    if (const Object* holder = cache.find_for_store(*this, scope_, path)) {
       const Object target = *holder;
       return target.set(*this, path, value);
     }
+  }
   if (const auto separator = last_separator(w, swf_version_, true)) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
     const AvmString target = AvmString::new_wstr(mc(), w.slice_to(*separator));

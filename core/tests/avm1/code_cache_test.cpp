@@ -1,5 +1,8 @@
 #include "core/avm1/code_cache.hpp"
 
+#include <cmath>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
@@ -81,6 +84,66 @@ TEST(CodeCache, BranchesTakenBothWaysInALoop) {
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0].as_number_unchecked(), 33);
   });
+}
+
+// A comparison followed by the If that tests it (with or without a Not
+// between), run many times from kept code: each round branches as the
+// actions one by one would, for numbers, NaN and operands that are no
+// numbers. Taken rounds add 1 to r2, the others 100.
+TEST(CodeCache, ComparisonsTestedByIfBranchAsEachActionWould) {
+  struct Case {
+    const char* what;
+    std::function<void(Code&)> operands;
+    Op compare;
+    bool with_not;
+    double expected;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"1 < 2, not", [](Code& c) { c.push_int(1).push_int(2); }, Op::Less2, true, 500},
+      {"2 < 1, not", [](Code& c) { c.push_int(2).push_int(1); }, Op::Less2, true, 5},
+      {"NaN < 1, not", [nan](Code& c) { c.push_num(nan).push_int(1); }, Op::Less2, true, 5},
+      {"1 < 2", [](Code& c) { c.push_int(1).push_int(2); }, Op::Less2, false, 5},
+      {"2 > 1", [](Code& c) { c.push_int(2).push_int(1); }, Op::Greater, false, 5},
+      {"NaN > 1", [nan](Code& c) { c.push_num(nan).push_int(1); }, Op::Greater, false, 500},
+      {"1 > NaN, not", [nan](Code& c) { c.push_int(1).push_num(nan); }, Op::Greater, true, 5},
+      {"\"1\" < 2, not", [](Code& c) { c.push_str("1").push_int(2); }, Op::Less2, true, 500},
+      {"r1 < 3 (the round), not", [](Code& c) { c.push_register(1).push_int(3); }, Op::Less2, true, 302},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      constexpr std::size_t kBranch = 5;  // an If or a Jump
+      Code taken;
+      taken.push_register(2).push_int(1).op(Op::Add2).store_register(2).op(Op::Pop);
+      Code fell;
+      fell.push_register(2).push_int(100).op(Op::Add2).store_register(2).op(Op::Pop);
+      Code condition;
+      c.operands(condition);
+      condition.op(c.compare);
+      if (c.with_not) condition.op(Op::Not);
+      Code step;
+      step.push_register(1).op(Op::Increment).store_register(1).op(Op::Pop);
+      Code head;
+      head.push_register(1).push_int(5).op(Op::Less2).op(Op::Not);
+      const auto offset = [](std::size_t n) { return static_cast<std::int16_t>(n); };
+      const std::size_t loop_size = head.size() + kBranch + condition.size() + kBranch + fell.size() + kBranch +
+                                    taken.size() + step.size() + kBranch;
+      Code body;
+      body.push_int(0).store_register(1).op(Op::Pop).push_int(0).store_register(2).op(Op::Pop);
+      body.append_code(head).if_true(offset(loop_size - head.size() - kBranch));
+      body.append_code(condition).if_true(offset(fell.size() + kBranch));
+      body.append_code(fell).jump(offset(taken.size()));
+      body.append_code(taken).append_code(step).jump(static_cast<std::int16_t>(-static_cast<int>(loop_size)));
+      body.push_register(2).op(Op::Return);
+      Code define;
+      define.define_function2("g", 3, 0x2A, {}, body).push_int(0).push_str("g").op(Op::CallFunction);
+      const auto values = testing::run_and_take(h, cx, define, 7);
+      ASSERT_EQ(values.size(), 1u) << c.what;
+      ASSERT_TRUE(values[0].is_number()) << c.what;
+      EXPECT_EQ(values[0].as_number_unchecked(), c.expected) << c.what;
+    });
+  }
 }
 
 // Past its bound the cache keeps nothing more; it empties once no run

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/avm1/array_object.hpp"
 #include "core/avm1/name_lookup_cache.hpp"
 #include "core/avm1/property.hpp"
 #include "harness.hpp"
@@ -152,6 +153,79 @@ TEST(NameLookupCache, AStoreOfARememberedNameGoesWhereTheWalkStoresIt) {
       const Result<Value> held = holder.get(act, x);
       ASSERT_TRUE(held);
       EXPECT_EQ(held->as_number_unchecked(), into_passed ? 1 : 2);
+    });
+  }
+}
+
+Result<Value> watcher_times_10(Activation&, Object, std::span<const Value> args) {
+  return Value(args[2].as_number_unchecked() * 10);
+}
+
+// A store of a remembered name into its holder's own entry keeps every rule
+// of the object's own store: read-only entries, watchers, an array's length.
+TEST(NameLookupCache, AStoreIntoTheHolderKeepsTheObjectsOwnRules) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<Object(Context&, Activation&)> holder;
+    double expected;  // the name's value after storing 2
+  };
+  const auto plain = [](Context& cx, Activation&) {
+    const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    o.define_value(cx.mc, interned(cx, "x"), Value(1), Attribute::None);
+    return o;
+  };
+  const Case cases[] = {
+      {"a plain entry", "x", plain, 2},
+      {"a read-only entry", "x",
+       [&](Context& cx, Activation& act) {
+         const Object o = plain(cx, act);
+         o.set_attributes(cx.mc, interned(cx, "x"), Attribute::READ_ONLY, Attribute::None);
+         return o;
+       },
+       1},
+      {"a watched entry", "x",
+       [&](Context& cx, Activation& act) {
+         const Object o = plain(cx, act);
+         o.watch(act, interned(cx, "x"), native_fn(cx, watcher_times_10), Value());
+         return o;
+       },
+       20},
+      {"an array's length", "length",
+       [](Context& cx, Activation&) {
+         const Value values[] = {Value(1), Value(2), Value(3)};
+         return array_object::from_values(cx.strings, cx.avm1.environment(7).prototypes.array, values);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.mutate([&](Context& cx, testing::TestRoot&) {
+      Environment& env = cx.avm1.environment(7);
+      const Object locals = Object::make(cx.strings, std::nullopt);
+      const AvmString name = interned(cx, c.name);
+      // The holder is made after the activation, which a watcher needs.
+      const Object placeholder = Object::make(cx.strings, std::nullopt);
+      Activation maker(cx, ActivationIdentifier::root("[Test]"), 7, env.global_scope, cx.avm1.constant_pool(),
+                       testing::handle_of(h.level0()), Value(placeholder));
+      const Object holder = c.holder(cx, maker);
+      const auto outer = cx.mc.make<Scope>(holder, env.global_scope, ScopeClass::Local);
+      const auto scope = cx.mc.make<Scope>(locals, outer, ScopeClass::Local);
+      Activation act(cx, ActivationIdentifier::root("[Test]"), 7, scope, cx.avm1.constant_pool(),
+                     testing::handle_of(h.level0()), Value(holder));
+      const double before = number_of(act.get_variable(name));
+      ASSERT_EQ(number_of(act.get_variable(name)), before) << c.what;  // remembered
+      ASSERT_TRUE(act.set_variable(name, Value(2))) << c.what;
+      EXPECT_FALSE(locals.has_own_property(act, name)) << c.what;
+      EXPECT_EQ(number_of(act.get_variable(name)), c.expected) << c.what;
+      const Result<Value> held = holder.get(act, name);
+      ASSERT_TRUE(held && held->is_number()) << c.what;
+      EXPECT_EQ(held->as_number_unchecked(), c.expected) << c.what;
+      if (std::string_view(c.name) == "length") {
+        const Result<Value> third = holder.get(act, interned(cx, "2"));
+        ASSERT_TRUE(third) << c.what;
+        EXPECT_TRUE(third->is_undefined()) << c.what << ": the element past the new length is gone";
+      }
     });
   }
 }

@@ -19,13 +19,28 @@
 #include <unordered_map>
 
 #include "common/swf_movie.hpp"
+#include "core/avm1/value.hpp"
 #include "swf/avm1/types.hpp"
 
 namespace kestrune::avm1 {
 
+// One value of a Push, sorted when the action is decoded so a run need not
+// test the value's type: a value known from the code alone (undefined, null,
+// a boolean or a number, as it is pushed), a register or constant-pool entry
+// by number, or a value left to the full rule (a string written in the
+// action, which is made anew on each push).
+struct ReadyPushValue {
+  enum class Kind : std::uint8_t { Constant, Register, Pool, Other };
+  Value constant;
+  Kind kind = Kind::Other;
+  std::uint16_t number = 0;
+};
+
 // One action of a code slice as first read there.
 struct DecodedAction {
   swf::avm1::types::Action action;
+  // A Push's values in the order of its own, sorted (empty for other kinds).
+  std::vector<ReadyPushValue> ready_push;
   // The reader's position after the action (within the code slice).
   std::uint32_t next = 0;
   // The reader's message when the action could not be read.

@@ -161,6 +161,20 @@ struct ScriptTiming {
   bool timed_out = false;
   // Whether it was the host's interrupt, not the time, that ended the update.
   bool interrupted = false;
+  // Ends the update's scripts: sets timed_out (and interrupted for the
+  // host's interrupt), and the action counter to its check, so the run
+  // loop's one counter test meets the flag on every later action. The
+  // count the next run starts from is kept apart meanwhile.
+  void time_out(bool by_host = false) {
+    if (!timed_out) count_at_time_out = action_count;
+    timed_out = true;
+    interrupted = interrupted || by_host;
+    action_count = kActionsPerClockCheck;
+  }
+  // The actions counted since the last clock check, for the next run:
+  // none are counted once the scripts were ended.
+  std::uint32_t actions_since_check() const { return timed_out ? count_at_time_out : action_count; }
+  std::uint32_t count_at_time_out = 0;
   std::uint32_t get_time_count = 0;
   std::uint32_t time_offset_ms = 0;
   base::Clock::Monotonic player_created{};
@@ -179,6 +193,7 @@ struct ScriptTiming {
   void begin_update(base::Clock::Monotonic now) {
     update_started = now;
     get_time_count = 0;
+    action_count = actions_since_check();
     timed_out = false;
     interrupted = false;
   }

@@ -52,6 +52,11 @@ public:
   // (A pointer to the holder in its scope link, null for none: an optional
   // made here would be read back over its parts' stores.)
   const Object* find_for_store(Activation& activation, gc::Gc<Scope> scope, AvmString name) const;
+  // The store of `value` into `name` from `scope`, made in the holder's
+  // entry where find_for_store would give a holder and Object::set would
+  // store into its own plain property at once (no setter, no watcher, a
+  // plain object); false, with nothing done, otherwise.
+  bool store(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
   // objects let an entry answer for it; else that they do not.
   void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);

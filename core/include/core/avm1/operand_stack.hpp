@@ -40,6 +40,16 @@ public:
       grow();
     *top_++ = value;
   }
+  // Room for `n` more values: the first free slot, from which the caller
+  // writes up to `n` values and then gives the new top to commit_to. Nothing
+  // written there is traced before the commit, so the caller commits before
+  // any call that could collect or use the stack.
+  [[gnu::always_inline]] Value* room_for(std::size_t n) {
+    if (static_cast<std::size_t>(limit_ - top_) < n) [[unlikely]]
+      grow_for(n);
+    return top_;
+  }
+  [[gnu::always_inline]] void commit_to(Value* top) { top_ = top; }
   // The caller checks that the stack is not empty.
   [[gnu::always_inline]] Value pop_unchecked() { return *--top_; }
   // The top `n` values, oldest first; the caller checks that there are `n`.
@@ -60,9 +70,12 @@ public:
   }
 
 private:
-  void grow() {
+  void grow() { grow_for(1); }
+  void grow_for(std::size_t more) {
     const std::size_t n = size();
-    slots_.resize(slots_.empty() ? 64 : slots_.size() * 2);
+    std::size_t capacity = slots_.empty() ? 64 : slots_.size() * 2;
+    while (capacity - n < more) capacity *= 2;
+    slots_.resize(capacity);
     top_ = slots_.data() + n;
     limit_ = slots_.data() + slots_.size();
   }

@@ -79,6 +79,9 @@ public:
     return entries_;
   }
   std::uint64_t shape() const { return shape_; }
+  // The value at a position below the map's size, for a change of the value
+  // alone (the keys, and so the shape, stay).
+  V& value_at_mut(std::size_t position) { return entries_[position].value; }
 
   // The position of the first entry (in insertion order) that matches.
   std::optional<std::size_t> find(wstr::WStr key, bool case_sensitive) const {

@@ -149,6 +149,9 @@ public:
     return stack_.pop_unchecked();
   }
   [[gnu::always_inline]] void push(Value value) { stack_.push(value); }
+  // OperandStack::room_for and commit_to, for the run loop's Push.
+  [[gnu::always_inline]] Value* stack_room_for(std::size_t n) { return stack_.room_for(n); }
+  [[gnu::always_inline]] void commit_stack_to(Value* top) { stack_.commit_to(top); }
   std::size_t stack_len() const { return stack_.size(); }
   // Cuts the stack back to `len` values; a shorter stack stays as it is.
   void truncate_stack(std::size_t len) { stack_.truncate(len); }

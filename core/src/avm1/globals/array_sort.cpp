@@ -140,7 +140,7 @@ Result<Value> run_sort(Activation& activation, Object self, const Comparison& co
   const std::int32_t length = std::max(0, OSTREL_TRY(avm1::length(activation, self)));
   if (length > kMaxSortEntries) {
     base::log::warn(kTarget, "Array sort of {} elements refused: more than {}", length, kMaxSortEntries);
-    activation.context().timing.timed_out = true;
+    activation.context().timing.time_out();
     return std::unexpected(Error::execution_timeout());
   }
   std::vector<Entry> entries;

@@ -7,7 +7,7 @@ namespace kestrune::avm1::globals {
 
 Result<void> count_step(Activation& activation) {
   ScriptTiming& timing = activation.context().timing;
-  if (timing.timed_out || ++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]
+  if (++timing.action_count >= ScriptTiming::kActionsPerClockCheck) [[unlikely]]
     return check_script_limits(activation.context());
   return {};
 }

@@ -166,7 +166,7 @@ PlayerContext::PlayerContext(UpdateContext& update)
 }
 
 PlayerContext::~PlayerContext() {
-  update_.actions_since_time_check = timing_.action_count;
+  update_.actions_since_time_check = timing_.actions_since_check();
   update_.get_time_calls = timing_.get_time_count;
   update_.faked_time = timing_.time_offset_ms;
   update_.rng = rng_.state();
