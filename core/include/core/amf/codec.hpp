@@ -115,6 +115,58 @@ public:
   Result<void> write_amf0_name(std::string_view text);
   void write_u8(std::uint8_t byte) { *room(1) = byte; }
 
+  // ----- AMF3 written piece by piece -----
+  // For a caller that writes straight from values of its own rather than
+  // from a tree. The pieces share the tables of write(), so nodes written
+  // with write() may sit among them. The caller keeps the order write()
+  // follows (an object: its traits, its sealed values, its pairs and their
+  // end; an array: its dense count, its pairs and their end, its dense
+  // values; a vector: its count, fixed flag, type name and values), holds a
+  // Level for every value it writes, and tells each repeat of an object-table
+  // kind apart itself.
+  class Level {
+  public:
+    explicit Level(Writer& writer) : depth_(writer.depth_), ok_(depth_ < kMaxDepth) {
+      if (ok_) ++depth_;
+    }
+    ~Level() {
+      if (ok_) --depth_;
+    }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    // False past kMaxDepth: the value is refused, as write() refuses it.
+    bool ok() const { return ok_; }
+    Result<void> check() const;
+
+  private:
+    std::uint32_t& depth_;
+    bool ok_;
+  };
+  void write_amf3_undefined();
+  void write_amf3_null();
+  void write_amf3_bool(bool value);
+  // Within the 29-bit range as an integer, else as a double.
+  void write_amf3_integer(std::int32_t value);
+  void write_amf3_double(double value);
+  // A string value: its marker, then the string through the string table.
+  Result<void> write_amf3_string_value(std::string_view text);
+  // The marker of an Object, EcmaArray, VectorObject or Dictionary, and the
+  // index in the object table the value takes.
+  std::uint32_t begin_amf3_entry(Kind kind);
+  // A value of that kind written before, by its index.
+  void write_amf3_repeat(Kind kind, std::uint32_t index);
+  // Lets Amf3ObjectReference{id} in nodes written later name the entry at
+  // `index`.
+  void name_amf3_entry(ObjectId id, std::uint32_t index);
+  Result<void> write_amf3_traits(const ClassRef& class_def);
+  // The count of an array's dense part, a vector or a dictionary, with the
+  // inline flag.
+  Result<void> write_amf3_count(std::size_t count, std::string_view what);
+  // The name of the pair at `place` of an object's or array's pairs (an
+  // empty name cannot be written: leave its pair out, keep its place).
+  Result<void> write_amf3_pair_name(std::size_t place, std::string_view name);
+  void end_amf3_pairs() { write_u8(0x01); }
+
   // Forgets every reference table.
   void reset();
   std::span<const std::uint8_t> bytes() const { return {out_.data(), used_}; }
