@@ -94,12 +94,40 @@ struct Enumerant {
 // Each enumerant in order. An array element and a plain object's entry are
 // read in place rather than looked up again by their name; an index name is
 // not made into a script string.
+// A plain object's enumerants are the enumerable entries of its dynamic
+// map: read where the step left its cursor, the key and value at once. A
+// string key is its own name, an index key named by its digits (as the
+// number it reads as would be); none when the entry is not a plain one.
+std::optional<Enumerant> plain_enumerant(Object object, std::uint32_t index) {
+  auto map = object->dynamic_values().borrow();
+  const DynamicMap::Entry* entry = map->entry_at(index);
+  if (!entry) return std::nullopt;
+  Enumerant e;
+  switch (entry->key.form()) {
+    case DynamicKey::Form::String: e.name = entry->key.as_string(); break;
+    case DynamicKey::Form::Uint: e.index = entry->key.as_index(); break;
+    case DynamicKey::Form::Object: return std::nullopt;
+  }
+  e.value = entry->value;
+  return e;
+}
+
 template <class F>
 Result<void> for_each_enumerant(Context& cx, Object object, F&& f) {
+  const bool plain = object.kind() == ObjectKind::ScriptObject;
   std::uint32_t index = 0;
   for (;;) {
-    index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
-    if (index == 0) return {};
+    if (plain) {
+      index = ScriptObject::next_index(cx.mc, object, index);
+      if (index == 0) return {};
+      if (std::optional<Enumerant> e = plain_enumerant(object, index)) {
+        if (!e->value.is_kind(ObjectKind::FunctionObject)) OSTREL_TRY(f(*e));
+        continue;
+      }
+    } else {
+      index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
+      if (index == 0) return {};
+    }
     const Value name = OSTREL_TRY(tobject::get_enumerant_name(cx, object, index));
     Enumerant e;
     if (name.is_integer() && object.kind() == ObjectKind::ArrayObject) {
@@ -446,6 +474,20 @@ Result<void> stream_plain_object(Stream& s, Object object) {
   return {};
 }
 
+// How many elements ahead of the one written an array's objects are fetched.
+constexpr std::size_t kFetchAhead = 8;
+
+// Fetches what writing an element will read first, its record and its place
+// in the table: the elements of a large array are far apart in memory, and
+// writing each would otherwise wait for them.
+void fetch_ahead(const WriteTable& table, const Value& value) {
+  if (!value.is_object()) return;
+  const void* record = value.as_object().ptr().get();
+  table.objects.prefetch(record);
+  for (std::size_t offset = 0; offset < sizeof(ObjectBase); offset += 64)
+    __builtin_prefetch(static_cast<const char*>(record) + offset);
+}
+
 // The bytes carry an array's named part before its dense part (the leading
 // run of elements 0, 1, ...), so every element is read before any is written.
 Result<void> stream_array(Stream& s, ArrayObject array) {
@@ -459,6 +501,11 @@ Result<void> stream_array(Stream& s, ArrayObject array) {
          (elements[dense].name ? name_of(s.table, *elements[dense].name) == std::to_string(dense)
                                : elements[dense].index == dense))
     ++dense;
+  // Room in the table for every object the array holds, made once rather
+  // than by growing it again and again.
+  std::size_t objects = 0;
+  for (const Enumerant& e : elements) objects += e.value.is_object();
+  s.table.objects.reserve(s.table.objects.size() + objects);
   s.refuse(s.out.write_amf3_count(dense, "an array"));
   for (std::size_t i = dense; i < elements.size(); ++i) {
     const Enumerant& e = elements[i];
@@ -468,7 +515,10 @@ Result<void> stream_array(Stream& s, ArrayObject array) {
       OSTREL_TRY(stream_pair(s, i - dense, std::to_string(e.index), e.value));
   }
   s.out.end_amf3_pairs();
-  for (std::size_t i = 0; i < dense; ++i) OSTREL_TRY(stream_value(s, elements[i].value));
+  for (std::size_t i = 0; i < dense; ++i) {
+    if (i + kFetchAhead < dense) fetch_ahead(s.table, elements[i + kFetchAhead].value);
+    OSTREL_TRY(stream_value(s, elements[i].value));
+  }
   return {};
 }
 
