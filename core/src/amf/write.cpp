@@ -348,11 +348,11 @@ struct WriterImpl {
   // The name of the pair at `place` of a run: objects in a row tend to have
   // the same names in the same places, so the name the last run had there is
   // compared first, before the string table is searched.
-  Result<void> amf3_pair_name(std::size_t place, std::string_view name) {
+  Result<std::uint32_t> amf3_pair_name(std::size_t place, std::string_view name) {
     auto& recent = w.recent_pair_names_;
     if (place < recent.size() && recent[place].first == name) {
       u29(recent[place].second << 1);
-      return {};
+      return recent[place].second;
     }
     const std::uint32_t index = OSTREL_TRY(amf3_table_string(name));
     if (place < recent.size()) {
@@ -360,7 +360,7 @@ struct WriterImpl {
     } else if (place == recent.size()) {
       recent.emplace_back(std::string(name), index);
     }
-    return {};
+    return index;
   }
 
   static std::uint8_t amf3_entry_marker(Kind kind) {
@@ -573,9 +573,11 @@ Result<void> Writer::write_amf3_count(std::size_t count, std::string_view what) 
   return WriterImpl{*this}.inline_header(count, what);
 }
 
-Result<void> Writer::write_amf3_pair_name(std::size_t place, std::string_view name) {
+Result<std::uint32_t> Writer::write_amf3_pair_name(std::size_t place, std::string_view name) {
   return WriterImpl{*this}.amf3_pair_name(place, name);
 }
+
+void Writer::write_amf3_string_reference(std::uint32_t index) { WriterImpl{*this}.u29(index << 1); }
 Result<void> Writer::write_amf0_name(std::string_view text) { return WriterImpl{*this}.amf0_name(text); }
 
 void Writer::reset() {

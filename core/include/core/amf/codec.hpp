@@ -163,8 +163,11 @@ public:
   // inline flag.
   Result<void> write_amf3_count(std::size_t count, std::string_view what);
   // The name of the pair at `place` of an object's or array's pairs (an
-  // empty name cannot be written: leave its pair out, keep its place).
-  Result<void> write_amf3_pair_name(std::size_t place, std::string_view name);
+  // empty name cannot be written: leave its pair out, keep its place); its
+  // index in the string table.
+  Result<std::uint32_t> write_amf3_pair_name(std::size_t place, std::string_view name);
+  // A string (not empty) written before, by its index in the string table.
+  void write_amf3_string_reference(std::uint32_t index);
   void end_amf3_pairs() { write_u8(0x01); }
 
   // Forgets every reference table.

@@ -454,7 +454,31 @@ Result<void> collect_only(Stream& s, Value value) {
 // cannot be: its value is only collected).
 Result<void> stream_pair(Stream& s, std::size_t place, const std::string& name, Value value) {
   if (name.empty()) return collect_only(s, value);
-  s.refuse(s.out.write_amf3_pair_name(place, name));
+  auto index = s.out.write_amf3_pair_name(place, name);
+  if (!index) s.refused = s.refused.value_or(std::move(index.error()));
+  return stream_value(s, value);
+}
+
+// The same under a script string's name. A name met at the same place as in
+// the last object is the same string-table entry, written by its index
+// without making its text again.
+Result<void> stream_named_pair(Stream& s, std::size_t place, AvmString name, Value value) {
+  auto& recent = s.table.recent_pair_names;
+  const void* key = name.as_gc().get();
+  if (place < recent.size() && recent[place].first == key) {
+    s.out.write_amf3_string_reference(recent[place].second);
+    return stream_value(s, value);
+  }
+  const std::string& text = name_of(s.table, name);
+  if (text.empty()) return collect_only(s, value);
+  auto index = s.out.write_amf3_pair_name(place, text);
+  if (!index) {
+    s.refused = s.refused.value_or(std::move(index.error()));
+  } else if (place < recent.size()) {
+    recent[place] = {key, *index};
+  } else if (place == recent.size()) {
+    recent.emplace_back(key, *index);
+  }
   return stream_value(s, value);
 }
 
@@ -467,7 +491,7 @@ Result<void> stream_plain_object(Stream& s, Object object) {
   std::size_t place = 0;
   OSTREL_TRY(for_each_enumerant(s.cx, object, [&](const Enumerant& e) -> Result<void> {
     if (!dynamic) return collect_only(s, e.value);
-    if (e.name) return stream_pair(s, place++, name_of(s.table, *e.name), e.value);
+    if (e.name) return stream_named_pair(s, place++, *e.name, e.value);
     return stream_pair(s, place++, std::to_string(e.index), e.value);
   }));
   if (dynamic) s.out.end_amf3_pairs();
@@ -510,7 +534,7 @@ Result<void> stream_array(Stream& s, ArrayObject array) {
   for (std::size_t i = dense; i < elements.size(); ++i) {
     const Enumerant& e = elements[i];
     if (e.name)
-      OSTREL_TRY(stream_pair(s, i - dense, name_of(s.table, *e.name), e.value));
+      OSTREL_TRY(stream_named_pair(s, i - dense, *e.name, e.value));
     else
       OSTREL_TRY(stream_pair(s, i - dense, std::to_string(e.index), e.value));
   }

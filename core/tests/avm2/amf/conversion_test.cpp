@@ -182,9 +182,22 @@ TEST_F(AmfWritingTest, WriteObjectGivesTheBytesOfTheValuesTree) {
     const Value byte_array = Value(Object(make_bytes(cx, {1, 2, 3})));
     const Value objects = with(cx, made(cx, cx.avm2.classes().object_vector), {{"0", shared}, {"1", self}});
     const Value dictionary = with(cx, made(cx, cx.avm2.classes().dictionary), {{"k", shared}, {"v", objects}});
-    Members records;
-    for (int i = 0; i < 4; ++i)
-      records.emplace_back(std::to_string(i), object(cx, {{"name", Value(str(cx, "r"))}, {"id", Value(i)}}));
+    // Records whose member names are the same strings, as parsed ones are
+    // (interned), in the same places or moved.
+    const AvmString name = str(cx, "name");
+    const AvmString id = str(cx, "id");
+    const auto record = [&](std::initializer_list<std::pair<AvmString, Value>> members) {
+      const Value r(ScriptObject::new_object(cx));
+      for (const auto& [key, value] : members) EXPECT_TRUE(r.set_property(cx.public_name(key), value, cx));
+      return r;
+    };
+    const Members records = {
+        {"0", record({{name, Value(str(cx, "a"))}, {id, Value(0)}})},
+        {"1", record({{name, Value(str(cx, "b"))}, {id, Value(1)}})},
+        {"2", record({{id, Value(2)}, {name, Value(str(cx, "c"))}})},
+        {"3", record({{name, Value(str(cx, "d"))}, {str(cx, "id"), Value(3)}, {str(cx, "x"), Value(4)}})},
+        {"4", record({{name, Value(str(cx, "e"))}, {id, Value(5)}})},
+    };
     struct Case {
       const char* name;
       Value value;

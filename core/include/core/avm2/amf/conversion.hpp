@@ -67,6 +67,11 @@ struct WriteTable {
   // The writer that write_amf3 writes to, which names its streamed entries
   // for the object references of nodes made among them.
   kestrune::amf::Writer* stream = nullptr;
+  // The member names write_amf3 wrote last by their place in the pairs, by
+  // the identity of the script string, with their index in the writer's
+  // string table: objects in a row tend to have the same names in the same
+  // places.
+  std::vector<std::pair<const void*, std::uint32_t>> recent_pair_names;
   // Member names as UTF-8, by the identity of the script string.
   absl::flat_hash_map<const void*, std::string> names;
   // Undefined, null, false and true: made once, shared by every place.
