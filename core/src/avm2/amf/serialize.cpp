@@ -95,12 +95,14 @@ struct Enumerant {
 // read in place rather than looked up again by their name; an index name is
 // not made into a script string.
 // A plain object's enumerants are the enumerable entries of its dynamic
-// map: read where the step left its cursor, the key and value at once. A
-// string key is its own name, an index key named by its digits (as the
-// number it reads as would be); none when the entry is not a plain one.
-std::optional<Enumerant> plain_enumerant(Object object, std::uint32_t index) {
-  auto map = object->dynamic_values().borrow();
-  const DynamicMap::Entry* entry = map->entry_at(index);
+// map: the for-in step and the entry it stands on, key and value, read at
+// once. A string key is its own name, an index key named by its digits (as
+// the number it reads as would be); no entry when the step ended (`index`
+// then 0) or the entry is not a plain one.
+std::optional<Enumerant> plain_enumerant(Context& cx, Object object, std::uint32_t& index) {
+  auto map = object->dynamic_values().borrow_mut(cx.mc, object.ptr());
+  index = map->next_index(index).value_or(0);
+  const DynamicMap::Entry* entry = index ? map->entry_at(index) : nullptr;
   if (!entry) return std::nullopt;
   Enumerant e;
   switch (entry->key.form()) {
@@ -118,9 +120,9 @@ Result<void> for_each_enumerant(Context& cx, Object object, F&& f) {
   std::uint32_t index = 0;
   for (;;) {
     if (plain) {
-      index = ScriptObject::next_index(cx.mc, object, index);
+      std::optional<Enumerant> e = plain_enumerant(cx, object, index);
       if (index == 0) return {};
-      if (std::optional<Enumerant> e = plain_enumerant(object, index)) {
+      if (e) {
         if (!e->value.is_kind(ObjectKind::FunctionObject)) OSTREL_TRY(f(*e));
         continue;
       }
@@ -651,7 +653,8 @@ Result<void> stream_value(Stream& s, Value value) {
     else
       s.out.write_amf3_double(n);
   } else if (value.is_string()) {
-    s.refuse(s.out.write_amf3_string_value(utf8_of(value.as_string())));
+    // Read in place where the string is ASCII already.
+    s.refuse(s.out.write_amf3_string_value(value.as_string().as_wstr().to_utf8_lossy().view()));
   } else {
     const Object object = value.as_object();
     if (object.kind() == ObjectKind::FunctionObject || object.kind() == ObjectKind::StageObject) {
