@@ -523,7 +523,7 @@ std::vector<std::uint8_t> Writer::take() {
 Result<void> Writer::write_amf3_string(std::string_view text) { return WriterImpl{*this}.amf3_string(text); }
 
 Result<void> Writer::Level::check() const {
-  if (ok_) return {};
+  if (ok()) return {};
   return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
 }
 

@@ -54,6 +54,25 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
+// One level of nesting, held while a value's members are read or written;
+// refused (ok false) at the limit.
+class DepthGuard {
+public:
+  DepthGuard(std::uint32_t& depth, std::uint32_t limit) : depth_(depth), ok_(depth < limit) {
+    if (ok_) ++depth_;
+  }
+  ~DepthGuard() {
+    if (ok_) --depth_;
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  std::uint32_t& depth_;
+  bool ok_;
+};
+
 class NodeBlock;
 
 class Reader {
@@ -124,23 +143,11 @@ public:
   // values; a vector: its count, fixed flag, type name and values), holds a
   // Level for every value it writes, and tells each repeat of an object-table
   // kind apart itself.
-  class Level {
+  class Level : public DepthGuard {
   public:
-    explicit Level(Writer& writer) : depth_(writer.depth_), ok_(depth_ < kMaxDepth) {
-      if (ok_) ++depth_;
-    }
-    ~Level() {
-      if (ok_) --depth_;
-    }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
-    // False past kMaxDepth: the value is refused, as write() refuses it.
-    bool ok() const { return ok_; }
+    explicit Level(Writer& writer) : DepthGuard(writer.depth_, kMaxDepth) {}
+    // Refused (ok() false) past kMaxDepth, as write() refuses the value.
     Result<void> check() const;
-
-  private:
-    std::uint32_t& depth_;
-    bool ok_;
   };
   void write_amf3_undefined();
   void write_amf3_null();

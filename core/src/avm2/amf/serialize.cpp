@@ -199,18 +199,23 @@ Result<ValueRef> array_node(Context& cx, ArrayObject array, Version encoding, Wr
   return tree::make(std::move(out));
 }
 
-Result<ValueRef> vector_node(Context& cx, VectorObject vector, Version encoding, WriteTable& table,
-                             tree::ObjectId id) {
+// A vector's element type, elements and fixed flag, copied out: writing an
+// element may run script.
+struct VectorCopy {
   std::optional<gc::Gc<Class>> type;
   std::vector<Value> values;
   bool fixed = false;
-  {
-    // Copied out: writing an element may run script.
-    auto storage = vector.storage_ref();
-    type = storage->value_type();
-    fixed = storage->is_fixed();
-    values.assign(storage->elements().begin(), storage->elements().end());
-  }
+};
+
+VectorCopy copied(VectorObject vector) {
+  auto storage = vector.storage_ref();
+  return VectorCopy{storage->value_type(), {storage->elements().begin(), storage->elements().end()},
+                    storage->is_fixed()};
+}
+
+Result<ValueRef> vector_node(Context& cx, VectorObject vector, Version encoding, WriteTable& table,
+                             tree::ObjectId id) {
+  const auto [type, values, fixed] = copied(vector);
   const SystemClassDefs& defs = cx.avm2.class_defs();
   if (type && type->get() == defs.int_.get()) {
     tree::VectorInt out{{}, fixed};
@@ -549,16 +554,7 @@ Result<void> stream_array(Stream& s, ArrayObject array) {
 }
 
 Result<void> stream_object_vector(Stream& s, VectorObject vector) {
-  std::optional<gc::Gc<Class>> type;
-  std::vector<Value> values;
-  bool fixed = false;
-  {
-    // Copied out: writing an element may run script.
-    auto storage = vector.storage_ref();
-    type = storage->value_type();
-    fixed = storage->is_fixed();
-    values.assign(storage->elements().begin(), storage->elements().end());
-  }
+  const auto [type, values, fixed] = copied(vector);
   const std::string type_name = alias_for_class(s.cx, type ? *type : s.cx.avm2.class_defs().object);
   s.refuse(s.out.write_amf3_count(values.size(), "a vector"));
   s.out.write_u8(fixed ? 1 : 0);
