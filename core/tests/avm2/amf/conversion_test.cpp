@@ -211,6 +211,14 @@ TEST_F(AmfWritingTest, WriteObjectGivesTheBytesOfTheValuesTree) {
         {"leaves met twice", array(cx, {{"0", when}, {"1", when}, {"2", byte_array}, {"3", byte_array}})},
         {"vector and dictionary", array(cx, {{"0", dictionary}, {"1", objects}, {"2", shared}})},
         {"records of one shape", array(cx, records)},
+        // A member with an empty name is collected, not written; met again
+        // it is written whole, naming the object still being written.
+        {"an empty name's value met again", [&] {
+           const Value root = object(cx, {});
+           const Value child = object(cx, {{"back", root}});
+           with(cx, root, {{"", child}, {"other", child}});
+           return root;
+         }()},
         {"an array holding itself from its named part", [&] {
            const Value a = array(cx, {{"0", shared}});
            EXPECT_TRUE(a.set_property(cx.public_name(str(cx, "me")), a, cx));
