@@ -507,6 +507,7 @@ Result<void> stream_plain_object(Stream& s, Object object) {
 
 // How many elements ahead of the one written an array's objects are fetched.
 constexpr std::size_t kFetchAhead = 8;
+constexpr std::size_t kMostReservedEntries = 1 << 17;
 
 // Fetches what writing an element will read first, its record and its place
 // in the table: the elements of a large array are far apart in memory, and
@@ -532,11 +533,12 @@ Result<void> stream_array(Stream& s, ArrayObject array) {
          (elements[dense].name ? name_of(s.table, *elements[dense].name) == std::to_string(dense)
                                : elements[dense].index == dense))
     ++dense;
-  // Room in the table for every object the array holds, made once rather
-  // than by growing it again and again.
+  // Room in the table for the objects the array holds, made once rather
+  // than by growing it again and again; no more than a large array of
+  // distinct records needs, since one object held many times takes one entry.
   std::size_t objects = 0;
   for (const Enumerant& e : elements) objects += e.value.is_object();
-  s.table.objects.reserve(s.table.objects.size() + objects);
+  s.table.objects.reserve(s.table.objects.size() + std::min(objects, kMostReservedEntries));
   s.refuse(s.out.write_amf3_count(dense, "an array"));
   for (std::size_t i = dense; i < elements.size(); ++i) {
     const Enumerant& e = elements[i];
