@@ -3,7 +3,8 @@
 // error), and what those values write is a fixed point: decoded, converted
 // and written again, it decodes to the same tree. (The bytes may differ: a
 // reference back into an object still being written and one to a finished
-// object carry different markers.)
+// object carry different markers.) Under AMF3 the value written straight,
+// as writeObject writes it, gives the same bytes as its tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +68,15 @@ std::optional<std::vector<std::uint8_t>> written(avm2::Context& cx, avm2::Value 
   return std::move(*bytes);
 }
 
+// What writeObject writes under AMF3, straight from the value.
+std::optional<std::vector<std::uint8_t>> streamed(avm2::Context& cx, avm2::Value value) {
+  amf::Writer writer;
+  auto written = avm2::amf::write_amf3(cx, value, writer);
+  if (!written || !*written) return std::nullopt;
+  const auto bytes = writer.bytes();
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 std::optional<avm2::Value> converted(avm2::Context& cx, const amf::Value& node) {
   avm2::amf::ReadTable table;
   auto value = avm2::amf::deserialize_value(cx, node, table);
@@ -81,6 +91,14 @@ void check_version(avm2::Context& cx, std::span<const std::uint8_t> bytes, amf::
   const auto value = converted(cx, **first);
   if (!value) return;
   const auto once = written(cx, *value, version);
+  if (version == amf::Version::Amf3) {
+    // Written straight, the same bytes as through the tree; where the tree
+    // names an object not yet written (a cycle entered from an array's
+    // dense part), bytes that still decode.
+    const auto direct = streamed(cx, *value);
+    if (once) check(direct && *direct == *once);
+    if (!once && direct) check(amf::decode(*direct, version).has_value());
+  }
   if (!once) return;
   auto again = amf::decode(*once, version);
   check(again.has_value());

@@ -52,23 +52,4 @@ inline constexpr std::int32_t kIntegerMax = (1 << 28) - 1;
 inline constexpr std::uint32_t kMaxInline = (1u << 28) - 1;
 }  // namespace amf3
 
-// One level of nesting, held while a value's members are read or written;
-// refused (ok false) at the limit.
-class DepthGuard {
-public:
-  DepthGuard(std::uint32_t& depth, std::uint32_t limit) : depth_(depth), ok_(depth < limit) {
-    if (ok_) ++depth_;
-  }
-  ~DepthGuard() {
-    if (ok_) --depth_;
-  }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-  bool ok() const { return ok_; }
-
-private:
-  std::uint32_t& depth_;
-  bool ok_;
-};
-
 }  // namespace kestrune::amf

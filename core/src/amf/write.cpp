@@ -348,19 +348,29 @@ struct WriterImpl {
   // The name of the pair at `place` of a run: objects in a row tend to have
   // the same names in the same places, so the name the last run had there is
   // compared first, before the string table is searched.
-  Result<void> amf3_pair_name(std::size_t place, const std::string& name) {
+  Result<std::uint32_t> amf3_pair_name(std::size_t place, std::string_view name) {
     auto& recent = w.recent_pair_names_;
     if (place < recent.size() && recent[place].first == name) {
       u29(recent[place].second << 1);
-      return {};
+      return recent[place].second;
     }
     const std::uint32_t index = OSTREL_TRY(amf3_table_string(name));
     if (place < recent.size()) {
-      recent[place] = {name, index};
+      recent[place] = {std::string(name), index};
     } else if (place == recent.size()) {
-      recent.emplace_back(name, index);
+      recent.emplace_back(std::string(name), index);
     }
-    return {};
+    return index;
+  }
+
+  static std::uint8_t amf3_entry_marker(Kind kind) {
+    switch (kind) {
+      case Kind::EcmaArray:
+      case Kind::StrictArray: return amf3::kArray;
+      case Kind::VectorObject: return amf3::kVectorObject;
+      case Kind::Dictionary: return amf3::kDictionary;
+      default: return amf3::kObject;
+    }
   }
 
   template <class T, class Put>
@@ -511,6 +521,63 @@ std::vector<std::uint8_t> Writer::take() {
 }
 
 Result<void> Writer::write_amf3_string(std::string_view text) { return WriterImpl{*this}.amf3_string(text); }
+
+Result<void> Writer::Level::check() const {
+  if (ok()) return {};
+  return failure(Error::Kind::TooDeep, fmt::format("values nest deeper than {}", kMaxDepth));
+}
+
+void Writer::write_amf3_undefined() { write_u8(amf3::kUndefined); }
+void Writer::write_amf3_null() { write_u8(amf3::kNull); }
+void Writer::write_amf3_bool(bool value) { write_u8(value ? amf3::kTrue : amf3::kFalse); }
+
+void Writer::write_amf3_integer(std::int32_t value) {
+  WriterImpl impl{*this};
+  if (value < amf3::kIntegerMin || value > amf3::kIntegerMax) {
+    impl.u8(amf3::kDouble);
+    impl.f64(value);
+    return;
+  }
+  impl.u8(amf3::kInteger);
+  impl.u29(static_cast<std::uint32_t>(value) & 0x1FFF'FFFFu);
+}
+
+void Writer::write_amf3_double(double value) {
+  WriterImpl impl{*this};
+  impl.u8(amf3::kDouble);
+  impl.f64(value);
+}
+
+Result<void> Writer::write_amf3_string_value(std::string_view text) {
+  WriterImpl impl{*this};
+  impl.u8(amf3::kString);
+  return impl.amf3_string(text);
+}
+
+std::uint32_t Writer::begin_amf3_entry(Kind kind) {
+  write_u8(WriterImpl::amf3_entry_marker(kind));
+  return object_count_++;
+}
+
+void Writer::write_amf3_repeat(Kind kind, std::uint32_t index) {
+  WriterImpl impl{*this};
+  impl.u8(WriterImpl::amf3_entry_marker(kind));
+  impl.u29(index << 1);
+}
+
+void Writer::name_amf3_entry(ObjectId id, std::uint32_t index) { object_ids_.emplace(id, index); }
+
+Result<void> Writer::write_amf3_traits(const ClassRef& class_def) { return WriterImpl{*this}.amf3_traits(class_def); }
+
+Result<void> Writer::write_amf3_count(std::size_t count, std::string_view what) {
+  return WriterImpl{*this}.inline_header(count, what);
+}
+
+Result<std::uint32_t> Writer::write_amf3_pair_name(std::size_t place, std::string_view name) {
+  return WriterImpl{*this}.amf3_pair_name(place, name);
+}
+
+void Writer::write_amf3_string_reference(std::uint32_t index) { WriterImpl{*this}.u29(index << 1); }
 Result<void> Writer::write_amf0_name(std::string_view text) { return WriterImpl{*this}.amf0_name(text); }
 
 void Writer::reset() {

@@ -54,6 +54,25 @@ inline std::unexpected<Error> failure(Error::Kind kind, std::string message) {
   return std::unexpected(Error{kind, std::move(message)});
 }
 
+// One level of nesting, held while a value's members are read or written;
+// refused (ok false) at the limit.
+class DepthGuard {
+public:
+  DepthGuard(std::uint32_t& depth, std::uint32_t limit) : depth_(depth), ok_(depth < limit) {
+    if (ok_) ++depth_;
+  }
+  ~DepthGuard() {
+    if (ok_) --depth_;
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool ok() const { return ok_; }
+
+private:
+  std::uint32_t& depth_;
+  bool ok_;
+};
+
 class NodeBlock;
 
 class Reader {
@@ -114,6 +133,49 @@ public:
   Result<void> write_amf3_string(std::string_view text);
   Result<void> write_amf0_name(std::string_view text);
   void write_u8(std::uint8_t byte) { *room(1) = byte; }
+
+  // ----- AMF3 written piece by piece -----
+  // For a caller that writes straight from values of its own rather than
+  // from a tree. The pieces share the tables of write(), so nodes written
+  // with write() may sit among them. The caller keeps the order write()
+  // follows (an object: its traits, its sealed values, its pairs and their
+  // end; an array: its dense count, its pairs and their end, its dense
+  // values; a vector: its count, fixed flag, type name and values), holds a
+  // Level for every value it writes, and tells each repeat of an object-table
+  // kind apart itself.
+  class Level : public DepthGuard {
+  public:
+    explicit Level(Writer& writer) : DepthGuard(writer.depth_, kMaxDepth) {}
+    // Refused (ok() false) past kMaxDepth, as write() refuses the value.
+    Result<void> check() const;
+  };
+  void write_amf3_undefined();
+  void write_amf3_null();
+  void write_amf3_bool(bool value);
+  // Within the 29-bit range as an integer, else as a double.
+  void write_amf3_integer(std::int32_t value);
+  void write_amf3_double(double value);
+  // A string value: its marker, then the string through the string table.
+  Result<void> write_amf3_string_value(std::string_view text);
+  // The marker of an Object, EcmaArray, VectorObject or Dictionary, and the
+  // index in the object table the value takes.
+  std::uint32_t begin_amf3_entry(Kind kind);
+  // A value of that kind written before, by its index.
+  void write_amf3_repeat(Kind kind, std::uint32_t index);
+  // Lets Amf3ObjectReference{id} in nodes written later name the entry at
+  // `index`.
+  void name_amf3_entry(ObjectId id, std::uint32_t index);
+  Result<void> write_amf3_traits(const ClassRef& class_def);
+  // The count of an array's dense part, a vector or a dictionary, with the
+  // inline flag.
+  Result<void> write_amf3_count(std::size_t count, std::string_view what);
+  // The name of the pair at `place` of an object's or array's pairs (an
+  // empty name cannot be written: leave its pair out, keep its place); its
+  // index in the string table.
+  Result<std::uint32_t> write_amf3_pair_name(std::size_t place, std::string_view name);
+  // A string (not empty) written before, by its index in the string table.
+  void write_amf3_string_reference(std::uint32_t index);
+  void end_amf3_pairs() { write_u8(0x01); }
 
   // Forgets every reference table.
   void reset();

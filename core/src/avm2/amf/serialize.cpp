@@ -83,14 +83,77 @@ const std::string& name_of(WriteTable& table, AvmString name) {
 
 double numeric(const Value& v) { return v.is_integer() ? static_cast<double>(v.as_integer()) : v.as_number(); }
 
+// An enumerant of an object whose value is no function: an array element
+// by its index, anything else by its name.
+struct Enumerant {
+  std::optional<AvmString> name;  // none: an array element
+  std::uint32_t index = 0;        // the array element's
+  Value value;
+};
+
+// Each enumerant in order. An array element and a plain object's entry are
+// read in place rather than looked up again by their name; an index name is
+// not made into a script string.
+// A plain object's enumerants are the enumerable entries of its dynamic
+// map: the for-in step and the entry it stands on, key and value, read at
+// once. A string key is its own name, an index key named by its digits (as
+// the number it reads as would be); no entry when the step ended (`index`
+// then 0) or the entry is not a plain one.
+std::optional<Enumerant> plain_enumerant(Context& cx, Object object, std::uint32_t& index) {
+  auto map = object->dynamic_values().borrow_mut(cx.mc, object.ptr());
+  index = map->next_index(index).value_or(0);
+  const DynamicMap::Entry* entry = index ? map->entry_at(index) : nullptr;
+  if (!entry) return std::nullopt;
+  Enumerant e;
+  switch (entry->key.form()) {
+    case DynamicKey::Form::String: e.name = entry->key.as_string(); break;
+    case DynamicKey::Form::Uint: e.index = entry->key.as_index(); break;
+    case DynamicKey::Form::Object: return std::nullopt;
+  }
+  e.value = entry->value;
+  return e;
+}
+
+template <class F>
+Result<void> for_each_enumerant(Context& cx, Object object, F&& f) {
+  const bool plain = object.kind() == ObjectKind::ScriptObject;
+  std::uint32_t index = 0;
+  for (;;) {
+    if (plain) {
+      std::optional<Enumerant> e = plain_enumerant(cx, object, index);
+      if (index == 0) return {};
+      if (e) {
+        if (!e->value.is_kind(ObjectKind::FunctionObject)) OSTREL_TRY(f(*e));
+        continue;
+      }
+    } else {
+      index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
+      if (index == 0) return {};
+    }
+    const Value name = OSTREL_TRY(tobject::get_enumerant_name(cx, object, index));
+    Enumerant e;
+    if (name.is_integer() && object.kind() == ObjectKind::ArrayObject) {
+      e.index = static_cast<std::uint32_t>(name.as_integer());
+      e.value = array_object::get_element(*ArrayObject::from(object), e.index).value_or(Value());
+    } else {
+      e.name = OSTREL_TRY(name.coerce_to_string(cx));
+      e.value = object.kind() == ObjectKind::ScriptObject ? ScriptObject::value_at(object, index)
+                                                          : OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
+    }
+    if (e.value.is_kind(ObjectKind::FunctionObject)) continue;
+    OSTREL_TRY(f(e));
+  }
+}
+
 // The public slots, constants and read-write accessors of a class, sorted by
 // their names' code units, with the class definition an AMF3 object of the
 // class carries.
 const WriteTable::Sealed& sealed_members(Context& cx, Object object, WriteTable& table) {
   const gc::Gc<VTable> vtable = object->vtable();
   auto [it, added] = table.classes.try_emplace(vtable.get());
-  WriteTable::Sealed& sealed = it->second;
-  if (!added) return sealed;
+  if (!added) return *it->second;
+  it->second = std::make_unique<WriteTable::Sealed>();
+  WriteTable::Sealed& sealed = *it->second;
   vtable->resolved_traits().for_each([&](AvmString name, Namespace ns, const Property& p) {
     if (!ns.is_public()) return;
     const bool data = p.kind == Property::Kind::Slot || p.kind == Property::Kind::ConstSlot;
@@ -136,18 +199,23 @@ Result<ValueRef> array_node(Context& cx, ArrayObject array, Version encoding, Wr
   return tree::make(std::move(out));
 }
 
-Result<ValueRef> vector_node(Context& cx, VectorObject vector, Version encoding, WriteTable& table,
-                             tree::ObjectId id) {
+// A vector's element type, elements and fixed flag, copied out: writing an
+// element may run script.
+struct VectorCopy {
   std::optional<gc::Gc<Class>> type;
   std::vector<Value> values;
   bool fixed = false;
-  {
-    // Copied out: writing an element may run script.
-    auto storage = vector.storage_ref();
-    type = storage->value_type();
-    fixed = storage->is_fixed();
-    values.assign(storage->elements().begin(), storage->elements().end());
-  }
+};
+
+VectorCopy copied(VectorObject vector) {
+  auto storage = vector.storage_ref();
+  return VectorCopy{storage->value_type(), {storage->elements().begin(), storage->elements().end()},
+                    storage->is_fixed()};
+}
+
+Result<ValueRef> vector_node(Context& cx, VectorObject vector, Version encoding, WriteTable& table,
+                             tree::ObjectId id) {
+  const auto [type, values, fixed] = copied(vector);
   const SystemClassDefs& defs = cx.avm2.class_defs();
   if (type && type->get() == defs.int_.get()) {
     tree::VectorInt out{{}, fixed};
@@ -270,6 +338,9 @@ Result<ValueRef> serialize_value(Context& cx, Value value, Version encoding, Wri
     report_repeat(cx, table);
     if (entry->second.node) return entry->second.node;
     entry->second.referenced = true;
+    // An object written straight is named in the writer only when a node
+    // comes to refer to it.
+    if (entry->second.streamed && table.stream) table.stream->name_amf3_entry(entry->second.id, entry->second.index);
     return tree::make(tree::Amf3ObjectReference{entry->second.id});
   }
   const tree::ObjectId id = table.next_id++;
@@ -301,13 +372,10 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
                                  std::vector<std::string>* static_names, Version encoding, WriteTable& table) {
   if (static_names) {
     const WriteTable::Sealed& sealed = sealed_members(cx, object, table);
-    // Copied: the table may grow while the members are written.
-    const std::vector<AvmString> names = sealed.names;
-    const std::vector<std::string> utf8_names = sealed.utf8_names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      const Value v = OSTREL_TRY(Value(object).get_property(cx.public_name(names[i]), cx));
-      elements.push_back(tree::Element{utf8_names[i], OSTREL_TRY(serialize_value_ref(cx, v, table, encoding))});
-      static_names->push_back(utf8_names[i]);
+    for (std::size_t i = 0; i < sealed.names.size(); ++i) {
+      const Value v = OSTREL_TRY(Value(object).get_property(cx.public_name(sealed.names[i]), cx));
+      elements.push_back(tree::Element{sealed.utf8_names[i], OSTREL_TRY(serialize_value_ref(cx, v, table, encoding))});
+      static_names->push_back(sealed.utf8_names[i]);
     }
   }
   // Room for as many enumerants as the last object had (objects in a row
@@ -315,29 +383,12 @@ Result<void> recursive_serialize(Context& cx, Object object, std::vector<tree::E
   // holds, so that one large object does not make every later one large.
   elements.reserve(elements.size() + std::clamp<std::size_t>(table.last_enumerant_count, 4, 64));
   const std::size_t first_enumerant = elements.size();
-  std::uint32_t index = 0;
-  for (;;) {
-    index = OSTREL_TRY(tobject::get_next_enumerant(cx, object, index));
-    if (index == 0) break;
-    const Value name = OSTREL_TRY(tobject::get_enumerant_name(cx, object, index));
-    // An array element and a plain object's entry are read in place rather
-    // than looked up again by their name; an index name is written without
-    // making its script string.
-    Value value;
-    std::string element_name;
-    if (name.is_integer() && object.kind() == ObjectKind::ArrayObject) {
-      element_name = std::to_string(name.as_integer());
-      value = array_object::get_element(*ArrayObject::from(object), static_cast<std::uint32_t>(name.as_integer()))
-                  .value_or(Value());
-    } else {
-      element_name = name_of(table, OSTREL_TRY(name.coerce_to_string(cx)));
-      value = object.kind() == ObjectKind::ScriptObject ? ScriptObject::value_at(object, index)
-                                                        : OSTREL_TRY(tobject::get_enumerant_value(cx, object, index));
-    }
-    if (value.is_kind(ObjectKind::FunctionObject)) continue;
-    ValueRef node = OSTREL_TRY(serialize_value_ref(cx, value, table, encoding));
+  OSTREL_TRY(for_each_enumerant(cx, object, [&](const Enumerant& e) -> Result<void> {
+    std::string element_name = e.name ? name_of(table, *e.name) : std::to_string(e.index);
+    ValueRef node = OSTREL_TRY(serialize_value_ref(cx, e.value, table, encoding));
     elements.push_back(tree::Element{std::move(element_name), std::move(node)});
-  }
+    return {};
+  }));
   table.last_enumerant_count = elements.size() - first_enumerant;
   return {};
 }
@@ -347,6 +398,281 @@ Result<std::vector<tree::Element>> serialize_properties(Context& cx, Object obje
   std::vector<tree::Element> out;
   OSTREL_TRY(recursive_serialize(cx, object, out, nullptr, encoding, table));
   return out;
+}
+
+namespace {
+
+// ----- Writing straight to AMF3 -----
+//
+// The same walk as the conversion to a tree, writing each piece as it is
+// collected. Dates, XML, byte arrays and number vectors (which hold no
+// script values) are still made as nodes and written through the writer,
+// which then tells their repeats apart by the node; objects, arrays, object
+// vectors and dictionaries are written in place and their repeats told apart
+// here. What is collected but not written (the enumerants of a sealed
+// object, a member with an empty name, whatever lies past the writer's
+// nesting limit) is still converted, as a tree, so that the same getters run
+// and the same errors come out.
+
+struct Stream {
+  Context& cx;
+  WriteTable& table;
+  tree::Writer& out;
+  std::optional<tree::Error> refused;  // the codec's first refusal
+
+  void refuse(tree::Result<void> written) {
+    if (!written && !refused) refused = std::move(written.error());
+  }
+};
+
+Result<void> stream_value(Stream& s, Value value);
+
+// Whether an object is made as a node and written through the writer.
+bool written_as_node(Context& cx, Object object) {
+  switch (object.kind()) {
+    case ObjectKind::DateObject:
+    case ObjectKind::XmlObject:
+    case ObjectKind::ByteArrayObject: return true;
+    case ObjectKind::VectorObject: {
+      const auto type = VectorObject::from(object)->storage_ref()->value_type();
+      const SystemClassDefs& defs = cx.avm2.class_defs();
+      return type && (type->get() == defs.int_.get() || type->get() == defs.uint.get() || type->get() == defs.number.get());
+    }
+    default: return false;
+  }
+}
+
+tree::Kind entry_kind(Object object) {
+  switch (object.kind()) {
+    case ObjectKind::ArrayObject: return tree::Kind::EcmaArray;
+    case ObjectKind::VectorObject: return tree::Kind::VectorObject;
+    case ObjectKind::DictionaryObject: return tree::Kind::Dictionary;
+    default: return tree::Kind::Object;
+  }
+}
+
+// Collected as a tree and not written.
+Result<void> collect_only(Stream& s, Value value) {
+  OSTREL_TRY(serialize_value(s.cx, value, Version::Amf3, s.table));
+  return {};
+}
+
+// A pair of an object or an array, written under its name (an empty name
+// cannot be: its value is only collected).
+Result<void> stream_pair(Stream& s, std::size_t place, const std::string& name, Value value) {
+  if (name.empty()) return collect_only(s, value);
+  auto index = s.out.write_amf3_pair_name(place, name);
+  if (!index) s.refused = s.refused.value_or(std::move(index.error()));
+  return stream_value(s, value);
+}
+
+// The same under a script string's name. A name met at the same place as in
+// the last object is the same string-table entry, written by its index
+// without making its text again.
+Result<void> stream_named_pair(Stream& s, std::size_t place, AvmString name, Value value) {
+  auto& recent = s.table.recent_pair_names;
+  const void* key = name.as_gc().get();
+  if (place < recent.size() && recent[place].first == key) {
+    s.out.write_amf3_string_reference(recent[place].second);
+    return stream_value(s, value);
+  }
+  const std::string& text = name_of(s.table, name);
+  if (text.empty()) return collect_only(s, value);
+  auto index = s.out.write_amf3_pair_name(place, text);
+  if (!index) {
+    s.refused = s.refused.value_or(std::move(index.error()));
+  } else if (place < recent.size()) {
+    recent[place] = {key, *index};
+  } else if (place == recent.size()) {
+    recent.emplace_back(key, *index);
+  }
+  return stream_value(s, value);
+}
+
+Result<void> stream_plain_object(Stream& s, Object object) {
+  const WriteTable::Sealed& sealed = sealed_members(s.cx, object, s.table);
+  s.refuse(s.out.write_amf3_traits(sealed.amf3_definition));
+  for (AvmString name : sealed.names)
+    OSTREL_TRY(stream_value(s, OSTREL_TRY(Value(object).get_property(s.cx.public_name(name), s.cx))));
+  const bool dynamic = sealed.amf3_definition->dynamic;
+  std::size_t place = 0;
+  OSTREL_TRY(for_each_enumerant(s.cx, object, [&](const Enumerant& e) -> Result<void> {
+    if (!dynamic) return collect_only(s, e.value);
+    if (e.name) return stream_named_pair(s, place++, *e.name, e.value);
+    return stream_pair(s, place++, std::to_string(e.index), e.value);
+  }));
+  if (dynamic) s.out.end_amf3_pairs();
+  return {};
+}
+
+// How many elements ahead of the one written an array's objects are fetched.
+constexpr std::size_t kFetchAhead = 8;
+constexpr std::size_t kMostReservedEntries = 1 << 17;
+
+// Fetches what writing an element will read first, its record and its place
+// in the table: the elements of a large array are far apart in memory, and
+// writing each would otherwise wait for them.
+void fetch_ahead(const WriteTable& table, const Value& value) {
+  if (!value.is_object()) return;
+  const void* record = value.as_object().ptr().get();
+  table.objects.prefetch(record);
+  for (std::size_t offset = 0; offset < sizeof(ObjectBase); offset += 64)
+    __builtin_prefetch(static_cast<const char*>(record) + offset);
+}
+
+// The bytes carry an array's named part before its dense part (the leading
+// run of elements 0, 1, ...), so every element is read before any is written.
+Result<void> stream_array(Stream& s, ArrayObject array) {
+  std::vector<Enumerant> elements;
+  OSTREL_TRY(for_each_enumerant(s.cx, Object(array), [&](const Enumerant& e) -> Result<void> {
+    elements.push_back(e);
+    return {};
+  }));
+  std::size_t dense = 0;
+  while (dense < elements.size() &&
+         (elements[dense].name ? name_of(s.table, *elements[dense].name) == std::to_string(dense)
+                               : elements[dense].index == dense))
+    ++dense;
+  // Room in the table for the objects the array holds, made once rather
+  // than by growing it again and again; no more than a large array of
+  // distinct records needs, since one object held many times takes one entry.
+  std::size_t objects = 0;
+  for (const Enumerant& e : elements) objects += e.value.is_object();
+  s.table.objects.reserve(s.table.objects.size() + std::min(objects, kMostReservedEntries));
+  s.refuse(s.out.write_amf3_count(dense, "an array"));
+  for (std::size_t i = dense; i < elements.size(); ++i) {
+    const Enumerant& e = elements[i];
+    if (e.name)
+      OSTREL_TRY(stream_named_pair(s, i - dense, *e.name, e.value));
+    else
+      OSTREL_TRY(stream_pair(s, i - dense, std::to_string(e.index), e.value));
+  }
+  s.out.end_amf3_pairs();
+  for (std::size_t i = 0; i < dense; ++i) {
+    if (i + kFetchAhead < dense) fetch_ahead(s.table, elements[i + kFetchAhead].value);
+    OSTREL_TRY(stream_value(s, elements[i].value));
+  }
+  return {};
+}
+
+Result<void> stream_object_vector(Stream& s, VectorObject vector) {
+  const auto [type, values, fixed] = copied(vector);
+  const std::string type_name = alias_for_class(s.cx, type ? *type : s.cx.avm2.class_defs().object);
+  s.refuse(s.out.write_amf3_count(values.size(), "a vector"));
+  s.out.write_u8(fixed ? 1 : 0);
+  s.refuse(s.out.write_amf3_string(type_name));
+  for (const Value& v : values) OSTREL_TRY(stream_value(s, v));
+  return {};
+}
+
+Result<void> stream_dictionary(Stream& s, Object dictionary) {
+  std::vector<std::pair<Value, Value>> pairs;
+  std::uint32_t index = 0;
+  for (;;) {
+    index = OSTREL_TRY(tobject::get_next_enumerant(s.cx, dictionary, index));
+    if (index == 0) break;
+    const Value key = OSTREL_TRY(tobject::get_enumerant_name(s.cx, dictionary, index));
+    pairs.emplace_back(key, OSTREL_TRY(tobject::get_enumerant_value(s.cx, dictionary, index)));
+  }
+  s.refuse(s.out.write_amf3_count(pairs.size(), "a dictionary"));
+  s.out.write_u8(0);  // weak keys are not written
+  for (const auto& [key, value] : pairs) {
+    OSTREL_TRY(stream_value(s, key));
+    OSTREL_TRY(stream_value(s, value));
+  }
+  return {};
+}
+
+// An object met for the first time, entered before its members are written.
+Result<void> stream_new_object(Stream& s, Object object) {
+  WriteTable& table = s.table;
+  const void* key = object.ptr().get();
+  const tree::Kind kind = entry_kind(object);
+  const auto [entry, added] = table.objects.try_emplace(key, WriteTable::Entry{nullptr, table.next_id});
+  if (!added) {
+    report_repeat(s.cx, table);
+    const WriteTable::Entry& seen = entry->second;
+    if (seen.node) {
+      s.refuse(s.out.write(*seen.node, Version::Amf3));
+    } else if (!seen.streamed) {
+      // Made into a node that is still being collected: only a tree can
+      // refer to it.
+      s.refuse(tree::failure(tree::Error::Kind::BadReference, "an object referred to before it is written"));
+    } else {
+      // A cycle back to an object still being written is an object reference.
+      s.out.write_amf3_repeat(seen.open ? tree::Kind::Object : seen.kind, seen.index);
+    }
+    return {};
+  }
+  ++table.next_id;
+  WriteTable::Entry* open = &entry->second;
+  open->streamed = true;
+  open->open = true;
+  open->kind = kind;
+  open->index = s.out.begin_amf3_entry(kind);
+  const std::size_t capacity = table.objects.capacity();
+  NestingLevel level = OSTREL_TRY(NestingLevel::enter(s.cx));
+  switch (object.kind()) {
+    case ObjectKind::ArrayObject: OSTREL_TRY(stream_array(s, *ArrayObject::from(object))); break;
+    case ObjectKind::VectorObject: OSTREL_TRY(stream_object_vector(s, *VectorObject::from(object))); break;
+    case ObjectKind::DictionaryObject: OSTREL_TRY(stream_dictionary(s, object)); break;
+    default: OSTREL_TRY(stream_plain_object(s, object)); break;
+  }
+  // Entries met while writing may have grown the table and moved the entry;
+  // it stays where it was unless the table grew.
+  if (table.objects.capacity() != capacity) open = &table.objects.find(key)->second;
+  open->open = false;
+  return {};
+}
+
+Result<void> stream_value(Stream& s, Value value) {
+  if (value.is_object() && written_as_node(s.cx, value.as_object())) {
+    const ValueRef node = OSTREL_TRY(serialize_value(s.cx, value, Version::Amf3, s.table));
+    s.refuse(s.out.write(*node, Version::Amf3));
+    return {};
+  }
+  const tree::Writer::Level level(s.out);
+  if (!level.ok()) {
+    s.refuse(level.check());
+    return value.is_object() ? collect_only(s, value) : Result<void>();
+  }
+  if (value.is_undefined()) {
+    s.out.write_amf3_undefined();
+  } else if (value.is_null()) {
+    s.out.write_amf3_null();
+  } else if (value.is_bool()) {
+    s.out.write_amf3_bool(value.as_bool());
+  } else if (value.is_integer()) {
+    s.out.write_amf3_integer(value.as_integer());
+  } else if (value.is_number()) {
+    const double n = value.as_number();
+    if (fits_amf3_integer(n))
+      s.out.write_amf3_integer(static_cast<std::int32_t>(n));
+    else
+      s.out.write_amf3_double(n);
+  } else if (value.is_string()) {
+    // Read in place where the string is ASCII already.
+    s.refuse(s.out.write_amf3_string_value(value.as_string().as_wstr().to_utf8_lossy().view()));
+  } else {
+    const Object object = value.as_object();
+    if (object.kind() == ObjectKind::FunctionObject || object.kind() == ObjectKind::StageObject) {
+      s.out.write_amf3_undefined();
+      return {};
+    }
+    return stream_new_object(s, object);
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<tree::Result<void>> write_amf3(Context& cx, Value value, tree::Writer& out) {
+  WriteTable table;
+  table.stream = &out;
+  Stream s{cx, table, out, std::nullopt};
+  OSTREL_TRY(stream_value(s, value));
+  if (s.refused) return tree::Result<void>(std::unexpected(std::move(*s.refused)));
+  return tree::Result<void>();
 }
 
 }  // namespace kestrune::avm2::amf

@@ -45,17 +45,34 @@ struct WriteTable {
     ValueRef node;  // none while the members are being collected
     kestrune::amf::ObjectId id = kestrune::amf::kNoId;
     bool referenced = false;  // an object reference to the id was made
+    // Written straight by write_amf3, without a node: its kind, its index
+    // in the writer's object table, and whether its members are still
+    // being written (a cycle back to it is then an object reference).
+    bool streamed = false;
+    bool open = false;
+    kestrune::amf::Kind kind = kestrune::amf::Kind::Object;
+    std::uint32_t index = 0;
   };
   absl::flat_hash_map<const void*, Entry> objects;
   kestrune::amf::ObjectId next_id = 0;
   // The sealed members of each class written, by its vtable, and its class
   // definition (made once, so the writer meets one definition per class).
+  // Held apart from the map, so that a class met while the members of
+  // another are written does not move them.
   struct Sealed {
     std::vector<AvmString> names;  // sorted by code units
     std::vector<std::string> utf8_names;
     kestrune::amf::ClassRef amf3_definition;
   };
-  absl::flat_hash_map<const void*, Sealed> classes;
+  absl::flat_hash_map<const void*, std::unique_ptr<Sealed>> classes;
+  // The writer that write_amf3 writes to, which names its streamed entries
+  // for the object references of nodes made among them.
+  kestrune::amf::Writer* stream = nullptr;
+  // The member names write_amf3 wrote last by their place in the pairs, by
+  // the identity of the script string, with their index in the writer's
+  // string table: objects in a row tend to have the same names in the same
+  // places.
+  std::vector<std::pair<const void*, std::uint32_t>> recent_pair_names;
   // Member names as UTF-8, by the identity of the script string.
   absl::flat_hash_map<const void*, std::string> names;
   // Undefined, null, false and true: made once, shared by every place.
@@ -101,6 +118,14 @@ Result<ValueRef> serialize_alone(Context& cx, Value value, Version encoding);
 // The same node for an object met before in this table (reporting the
 // repeat once); a new one otherwise.
 Result<ValueRef> serialize_value_ref(Context& cx, Value value, WriteTable& table, Version encoding);
+// One value written straight to AMF3 with a table of its own, without its
+// tree (what writeObject writes under AMF3): the same bytes as
+// serialize_alone and the writer give. Objects are read in the order the
+// bytes take (an array's named part before its dense part). A codec
+// refusal (nesting, sizes) is the inner error, given once every member has
+// been collected, so that a script error among them is still the result;
+// the writer's bytes are then of no use.
+Result<kestrune::amf::Result<void>> write_amf3(Context& cx, Value value, kestrune::amf::Writer& out);
 // The members of an object as elements: with `static_names`, first its
 // public slots, constants and read-write accessors (their names appended
 // there, sorted); then every enumerant whose value is no function. The

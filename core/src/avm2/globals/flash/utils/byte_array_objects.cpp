@@ -16,6 +16,12 @@ kestrune::amf::Version version_of(std::uint8_t object_encoding) {
   return object_encoding == 3 ? kestrune::amf::Version::Amf3 : kestrune::amf::Version::Amf0;
 }
 
+// The bytes of one value at the position, within the write limit.
+Result<Value> write_all(Context& cx, ByteArrayObject array, std::span<const std::uint8_t> bytes) {
+  OSTREL_TRY(avm2::byte_array::check(cx, storage_mut(cx, array)->write_bytes(bytes, avm2::byte_array::growth(cx))));
+  return Value();
+}
+
 }  // namespace
 
 Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
@@ -42,11 +48,16 @@ Result<Value> read_object(Context& cx, Value receiver, std::span<const Value>) {
 Result<Value> write_object(Context& cx, Value receiver, std::span<const Value> args) {
   const ByteArrayObject array = self(receiver);
   const kestrune::amf::Version version = version_of(array->storage().borrow()->object_encoding);
+  if (version == kestrune::amf::Version::Amf3) {
+    kestrune::amf::Writer writer;
+    const auto written = OSTREL_TRY(amf::write_amf3(cx, arg(args, 0), writer));
+    if (!written) return std::unexpected(Error::internal_from_str("Failed to serialize object"));
+    return write_all(cx, array, writer.bytes());
+  }
   const kestrune::amf::ValueRef node = OSTREL_TRY(amf::serialize_alone(cx, arg(args, 0), version));
   auto bytes = kestrune::amf::encode(*node, version);
   if (!bytes) return std::unexpected(Error::internal_from_str("Failed to serialize object"));
-  OSTREL_TRY(avm2::byte_array::check(cx, storage_mut(cx, array)->write_bytes(*bytes, avm2::byte_array::growth(cx))));
-  return Value();
+  return write_all(cx, array, *bytes);
 }
 
 }  // namespace kestrune::avm2::globals::flash::utils::byte_array
