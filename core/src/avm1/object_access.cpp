@@ -205,6 +205,7 @@ std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::
   // What examine finds, without gathering what only the full read needs.
   const AvmString proto_name = activation.common().str_dunder_proto();
   const std::uint64_t proto_hash = proto_key_hash();
+  const AvmString length_name = activation.common().str_length();
   const bool case_sensitive = activation.is_case_sensitive();
   const bool by_identity = case_sensitive && identity;
   const std::uint8_t version = activation.swf_version();
@@ -214,6 +215,11 @@ std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::
     const NativeKind kind = data->native.kind();
     if (kind == NativeKind::Super) return std::nullopt;
     const Property* p = by_identity ? data->properties.get_identical(*identity) : nullptr;
+    // An array large enough to be indexed keeps its "length" where the
+    // identity finds it without a hash; with case, that entry is the one
+    // holding these units.
+    if (p == nullptr && by_identity && kind == NativeKind::Array && AvmString::ptr_eq(*identity, length_name))
+      p = data->properties.get_identical_at_or_last(*identity, 1);
     if (p == nullptr) {
       if (!hashed) {
         hash = identity ? activation.avm1().key_hash_memo().hash(*identity) : property_key_hash(name);

@@ -188,6 +188,61 @@ TEST(ArrayActions, ElementReadsByNumber) {
   });
 }
 
+Result<Value> length_getter(Activation&, Object, std::span<const Value>) { return Value(77); }
+
+// A read of "length" by its pooled (interned) name finds an array's length
+// where arrays keep it, also in an array large enough to be indexed; wherever
+// else it is found, and whatever holds it, the read gives what the full read
+// gives.
+TEST(ArrayActions, LengthReadsByPooledName) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    auto read = [&](Object target, std::string_view name, std::uint8_t version) {
+      cx.avm1.environment(version).global().define_value(cx.mc, str(cx, "t"), Value(target), Attribute::None);
+      const auto s = run_and_take(h, cx,
+                                  Code()
+                                      .constant_pool({"t", std::string(name)})
+                                      .push_constant(0)
+                                      .op(Op::GetVariable)
+                                      .push_constant(1)
+                                      .op(Op::GetMember),
+                                  version);
+      return s.size() == 1 && s[0].is_number() ? s[0].as_number_unchecked() : -1.0;
+    };
+    std::vector<Value> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back(Value(100 + i));
+    const Object built = array_of(cx, twenty);  // "length" after the elements
+    const Object grown = array_of(cx, {});      // "length" just past "__proto__"
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(set_element(act, grown, i, Value(i)));
+    const Object small = array_of(cx, {Value(1), Value(2)});
+    const Object followed = array_of(cx, twenty);  // "length" neither first nor last
+    followed.set_local_value(act, str(cx, "extra"), Value(5));
+    const Object accessor = array_of(cx, twenty);
+    accessor.add_property(cx.mc, str(cx, "length"), testing::native_fn(cx, length_getter), std::nullopt,
+                          Attribute::None);
+    const Object plain_object = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+    for (int i = 0; i < 20; ++i) plain_object.set_local_value(act, element_name(cx.strings, i), Value(i));
+    plain_object.set_local_value(act, str(cx, "length"), Value(3));
+    struct Case {
+      const char* what;
+      Object target;
+      std::string_view name;
+      std::uint8_t version;
+      double expected;
+    };
+    for (const Case& c : {Case{"built at once", built, "length", 7, 20},
+                          Case{"grown one by one", grown, "length", 7, 20},
+                          Case{"a small array", small, "length", 7, 2},
+                          Case{"a member stored after it", followed, "length", 7, 20},
+                          Case{"a getter from addProperty", accessor, "length", 7, 77},
+                          Case{"a plain object's own", plain_object, "length", 7, 3},
+                          Case{"another case without case rules", built, "LENGTH", 6, 20},
+                          Case{"another case with case rules", built, "LENGTH", 7, -1}})
+      EXPECT_EQ(read(c.target, c.name, c.version), c.expected) << c.what;
+  });
+}
+
 TEST(ArrayActions, InitArrayPastTheStackBottomLeavesHoles) {
   Harness h;
   base::log::Capture log;

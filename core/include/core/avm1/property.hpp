@@ -30,10 +30,12 @@ constexpr std::uint16_t bits(Attribute a) { return static_cast<std::uint16_t>(a)
 constexpr Attribute attribute_bits(std::uint16_t bits) { return static_cast<Attribute>(bits); }
 
 // The attribute bits that hide a property from a movie of a SWF version.
+// At namespace scope so a read indexes one table instead of building the
+// array on the stack at each call (every property read asks it).
+inline constexpr std::array<std::uint16_t, 10> kVersionMasks = {0x7FF8, 0x7FF8, 0x7FF8, 0x7FF8, 0x7FF8,
+                                                                0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
 constexpr std::uint16_t version_mask(std::uint8_t swf_version) {
-  constexpr std::array<std::uint16_t, 10> masks = {0x7FF8, 0x7FF8, 0x7FF8, 0x7FF8, 0x7FF8,
-                                                   0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
-  return swf_version < masks.size() ? masks[swf_version] : 0;
+  return swf_version < kVersionMasks.size() ? kVersionMasks[swf_version] : 0;
 }
 constexpr bool hidden_in(Attribute attributes, std::uint8_t swf_version) {
   return (bits(attributes) & version_mask(swf_version)) != 0;

@@ -110,6 +110,14 @@ public:
       if (AvmString::ptr_eq(entries_[i].key, key)) return &entries_[i].value;
     return nullptr;
   }
+  // The entry at `hint` or the last entry, if it holds this very string: an
+  // array's "length" sits just past "__proto__" when the array grew from
+  // empty, or after its elements when it was made from values.
+  const V* get_identical_at_or_last(AvmString key, std::size_t hint) const {
+    if (hint < entries_.size() && AvmString::ptr_eq(entries_[hint].key, key)) return &entries_[hint].value;
+    if (!entries_.empty() && AvmString::ptr_eq(entries_.back().key, key)) return &entries_.back().value;
+    return nullptr;
+  }
   // A case-sensitive look-up by the key string's identity, in a small map
   // (a scan of pointers, no hash): inserting replaces an entry of the same
   // units, so an entry holding this very string is the one exact match.
