@@ -72,7 +72,7 @@ AvmString AvmStringInterner::intern_wstr(gc::Mutation& mc, wstr::MaybeOwned unit
   return string;
 }
 
-AvmString AvmStringInterner::index_name(gc::Mutation& mc, std::uint32_t index) {
+AvmString AvmStringInterner::make_index_names(gc::Mutation& mc, std::uint32_t index) {
   if (index >= kIndexNames) [[unlikely]]
     base::fatal("index name out of range");
   while (index_names_.size() <= index) {

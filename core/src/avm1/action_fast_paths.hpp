@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "action_handlers.hpp"
+#include "own_member.hpp"
 
 namespace kestrune::avm1::actions::fast {
 
@@ -134,6 +135,25 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   avm1.commit_stack_to(out);
 }
 
+// GetMember of an object's own stored element or member found where the
+// object keeps its name (own_member.hpp), as the handler would read it: the
+// two operands replaced by the value pushed.
+[[gnu::always_inline]] inline bool own_member(Activation& activation, Avm1& avm1) {
+  if (avm1.stack_len() < 2) return false;
+  Value* top = avm1.top(2);
+  if (!top[0].is_object()) return false;
+  const Object object = top[0].as_object_unchecked();
+  Value found;
+  if (std::uint32_t index; small_index(top[1], index)) {
+    if (!own_stored_element(activation, object, index, found)) return false;
+  } else if (!top[1].is_string() || !own_stored_identical(activation, object, top[1].as_string_unchecked(), found)) {
+    return false;
+  }
+  top[0] = activation.clip_value(found);
+  avm1.drop(1);
+  return true;
+}
+
 // What run did: ran the action (the next one follows), ran a branch (the
 // reader is at its target), met a Return (the run loop returns the top
 // value as its handler would), or left the action to its handler.
@@ -248,6 +268,7 @@ template <class Compare>
       return ran(numbers(avm1, greater));
     }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
+    case ActionKind::GetMember: return ran(own_member(activation, avm1));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
     case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
     default: return Step::Declined;

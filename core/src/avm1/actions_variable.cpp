@@ -8,6 +8,7 @@
 #include "core/avm1/property.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm1/value_debug.hpp"
+#include "own_member.hpp"
 #include "unboxed_string.hpp"
 #include "base/log.hpp"
 
@@ -105,14 +106,6 @@ std::optional<wstr::WStr> plain_member_name(Value name, std::array<char, 10>& di
   return wstr::WStr::from_latin1(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
-// A whole number below the count of interned index names.
-std::optional<std::uint32_t> small_index(Value name) {
-  if (!name.is_number()) return std::nullopt;
-  const double n = name.as_number_unchecked();
-  if (!(n >= 0 && n < AvmStringInterner::kIndexNames) || n != std::trunc(n)) return std::nullopt;
-  return static_cast<std::uint32_t>(n);
-}
-
 }  // namespace
 
 template <>
@@ -121,8 +114,8 @@ Result<FrameControl> handle<ActionKind::GetMember>(Activation& activation, const
   // converting the name or walking with the full read's bookkeeping.
   if (activation.avm1().stack_len() >= 2) {
     const Value* top = activation.avm1().top(2);
-    if (const auto index = small_index(top[1]); index && top[0].is_object()) {
-      if (const auto value = plain_stored_element(activation, top[0].as_object_unchecked(), *index)) {
+    if (std::uint32_t index; small_index(top[1], index) && top[0].is_object()) {
+      if (const auto value = plain_stored_element(activation, top[0].as_object_unchecked(), index)) {
         activation.avm1().drop(2);
         activation.push(activation.clip_value(*value));
         return FrameControl::next();

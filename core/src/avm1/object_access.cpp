@@ -12,6 +12,7 @@
 #include "core/avm1/number.hpp"
 #include "core/avm1/script_object.hpp"
 #include "core/avm1/super_object.hpp"
+#include "own_member.hpp"
 
 namespace kestrune::avm1 {
 
@@ -250,14 +251,8 @@ std::optional<Value> plain_stored_on_chain(Activation& activation, Value start, 
 }
 
 std::optional<Value> plain_stored_element(Activation& activation, Object object, std::uint32_t index) {
+  if (Value value; own_stored_element(activation, object, index, value)) return value;
   const AvmString name = activation.strings().interner.index_name(activation.mc(), index);
-  {
-    auto data = object.cell().borrow();
-    if (data->native.kind() != NativeKind::Super)
-      if (const Property* p = data->properties.get_identical_near(name, std::size_t{index} + 1);
-          p && !p->getter && !p->is_hidden(activation.swf_version()))
-        return p->value;
-  }
   return plain_stored_on_chain(activation, Value(object), name.as_wstr(), property_key_hash(name.as_wstr()));
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,89 @@ TEST(ArrayActions, LengthReadsByPooledName) {
                           Case{"another case without case rules", built, "LENGTH", 6, 20},
                           Case{"another case with case rules", built, "LENGTH", 7, -1}})
       EXPECT_EQ(read(c.target, c.name, c.version), c.expected) << c.what;
+  });
+}
+
+// GetMember reads an own stored member without a search where the object
+// keeps its name; whatever the key and wherever the member is found (a hole
+// or a key past the length read through the prototype, a getter, a member
+// hidden from the version, names without case, keys that are no index),
+// the read gives what the full read gives.
+TEST(ArrayActions, MemberReadsByKeyGiveWhatTheFullReadGives) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    Activation act = make_activation(cx, h, 7);
+    const Object getter = testing::native_fn(cx, length_getter);
+    const Attribute hidden = attribute_bits(0x1000);  // hidden from SWF 6 and 7
+    const Object below = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.array));
+    below.set_local_value(act, element_name(cx.strings, 3), Value(30));
+    below.set_local_value(act, str(cx, "x"), Value(31));
+    const auto array_over = [&](Object prototype, int count) {
+      std::vector<Value> values;
+      for (int i = 0; i < count; ++i) values.push_back(Value(100 + i));
+      return array_object::from_values(cx.strings, prototype, values);
+    };
+    const Object built = array_over(cx.avm1.environment(7).prototypes.array, 20);
+    const Object grown = array_of(cx, {});
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(set_element(act, grown, i, Value(i)));
+    const Object short_one = array_over(below, 2);  // 3 past its length, found below
+    const Object with_getter = array_over(below, 4);
+    with_getter.add_property(cx.mc, element_name(cx.strings, 1), getter, std::nullopt, Attribute::None);
+    const Object with_hidden = array_over(below, 4);
+    with_hidden.define_value(cx.mc, element_name(cx.strings, 3), Value(5), hidden);
+    // Pooled names are interned: members stored under the interned string are
+    // the ones found by identity.
+    const AvmString x = testing::interned(cx, "x");
+    const Object plain = Object::make(cx.strings, Value(below));
+    plain.set_local_value(act, x, Value(1));
+    plain.set_local_value(act, str(cx, "1.5"), Value(2));
+    plain.set_local_value(act, str(cx, "-1"), Value(3));
+    plain.set_local_value(act, str(cx, "NaN"), Value(4));
+    plain.set_local_value(act, element_name(cx.strings, 2), Value(6));
+    const Object plain_getter = Object::make(cx.strings, Value(below));
+    plain_getter.add_property(cx.mc, x, getter, std::nullopt, Attribute::None);
+    const Object plain_hidden = Object::make(cx.strings, Value(below));
+    plain_hidden.define_value(cx.mc, x, Value(8), hidden);
+    const Object two_cases = Object::make(cx.strings, Value(below));  // "X" first, then "x"
+    two_cases.set_local_value(act, testing::interned(cx, "X"), Value(9));
+    two_cases.set_local_value(act, x, Value(1));
+    struct Case {
+      const char* what;
+      Object target;
+      std::variant<double, const char*> key;
+      std::uint8_t version;
+      double expected;  // -1: undefined
+    };
+    for (const Case& c : {Case{"an element of an array built at once", built, 7.0, 7, 107},
+                          Case{"an element of an array grown one by one", grown, 7.0, 7, 7},
+                          Case{"the same without case rules", grown, 7.0, 6, 7},
+                          Case{"a key past the length", built, 25.0, 7, -1},
+                          Case{"a key past the length found below", short_one, 3.0, 7, 30},
+                          Case{"an element behind a getter", with_getter, 1.0, 7, 77},
+                          Case{"a hidden element", with_hidden, 3.0, 7, 30},
+                          Case{"a plain object's element", plain, 2.0, 7, 6},
+                          Case{"a fractional key", plain, 1.5, 7, 2},
+                          Case{"a negative key", plain, -1.0, 7, 3},
+                          Case{"a NaN key", plain, std::nan(""), 7, 4},
+                          Case{"a member by its pooled name", plain, "x", 7, 1},
+                          Case{"a member in another case without case rules", plain, "X", 6, 1},
+                          Case{"a member in another case with case rules", plain, "X", 7, -1},
+                          Case{"the first of two cases without case rules", two_cases, "x", 6, 9},
+                          Case{"the same with case rules", two_cases, "x", 7, 1},
+                          Case{"a member behind a getter", plain_getter, "x", 7, 77},
+                          Case{"a hidden member", plain_hidden, "x", 7, 31}}) {
+      cx.avm1.environment(c.version).global().define_value(cx.mc, str(cx, "t"), Value(c.target), Attribute::None);
+      Code code;
+      if (const auto* name = std::get_if<const char*>(&c.key)) {
+        code.constant_pool({"t", *name}).push_constant(0).op(Op::GetVariable).push_constant(1);
+      } else {
+        code.constant_pool({"t"}).push_constant(0).op(Op::GetVariable).push_num(std::get<double>(c.key));
+      }
+      const auto s = run_and_take(h, cx, code.op(Op::GetMember), c.version);
+      ASSERT_EQ(s.size(), 1u) << c.what;
+      EXPECT_EQ(s[0].is_undefined() ? -1.0 : s[0].is_number() ? s[0].as_number_unchecked() : -2.0, c.expected)
+          << c.what;
+    }
   });
 }
 

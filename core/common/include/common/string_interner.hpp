@@ -45,8 +45,13 @@ public:
   // The interned decimal name of a small index ("0" … "1023"), kept alive
   // from its first use: every array, arguments object and element read names
   // its elements by these, so they are made once per player, not per array.
+  // Inline for the names made already: element reads ask one a read.
   static constexpr std::uint32_t kIndexNames = 1024;
-  AvmString index_name(gc::Mutation& mc, std::uint32_t index);
+  AvmString index_name(gc::Mutation& mc, std::uint32_t index) {
+    if (index < index_names_.size()) [[likely]]
+      return index_names_[index];
+    return make_index_names(mc, index);
+  }
 
   // Entries in the table, alive or dead but not yet dropped.
   std::size_t entry_count() const { return count_; }
@@ -72,6 +77,8 @@ private:
   // The live interned string equal to `key` or, when there is none, its hash.
   Found lookup(const gc::Mutation& mc, wstr::WStr key);
   AvmString insert_static(gc::Mutation& mc, std::string_view constant_bytes);
+  // index_name past the names made so far: makes them up to `index`.
+  AvmString make_index_names(gc::Mutation& mc, std::uint32_t index);
   void raw_insert(gc::Mutation& mc, std::uint64_t hash, AvmString string);
   void make_room(const gc::Mutation& mc);
   void remove_at(std::size_t index);

@@ -1,0 +1,55 @@
+#pragma once
+// The reads of an object's own stored member that need neither a hash nor a
+// search: by the identity of the name's string, where the object keeps that
+// string. A read that finds nothing here is not an answer (the member may
+// sit elsewhere in the map, on a prototype, behind a getter or be hidden):
+// the caller goes on to the full rule. Inline for the run loop and the
+// member actions, which ask one a read.
+#include "core/avm1/activation.hpp"
+#include "core/avm1/property.hpp"
+#include "core/avm1/script_object.hpp"
+
+namespace kestrune::avm1 {
+
+// The element `index` (below AvmStringInterner::kIndexNames) where arrays keep
+// it, by its interned name: just past "__proto__", or past "length" too when
+// the array grew. Element names have no letters, so the entry holding the
+// interned name is the one match with or without case. Into `out`.
+[[gnu::always_inline]] inline bool own_stored_element(Activation& activation, Object object, std::uint32_t index,
+                                                      Value& out) {
+  const AvmString name = activation.strings().interner.index_name(activation.mc(), index);
+  auto data = object.cell().borrow();
+  if (data->native.kind() == NativeKind::Super) return false;
+  const Property* p = data->properties.get_identical_near(name, std::size_t{index} + 1);
+  if (p == nullptr || p->getter || p->is_hidden(activation.swf_version())) return false;
+  out = p->value;
+  return true;
+}
+
+// The member `name` held by this very string: in a small map, any entry; in
+// an array, its "length" where arrays keep it. Only where names have case
+// (without, another entry could match first). Into `out`.
+[[gnu::always_inline]] inline bool own_stored_identical(Activation& activation, Object object, AvmString name,
+                                                        Value& out) {
+  if (!activation.is_case_sensitive()) return false;
+  auto data = object.cell().borrow();
+  const NativeKind kind = data->native.kind();
+  if (kind == NativeKind::Super) return false;
+  const Property* p = data->properties.get_identical(name);
+  if (p == nullptr && kind == NativeKind::Array && AvmString::ptr_eq(name, activation.common().str_length()))
+    p = data->properties.get_identical_at_or_last(name, 1);
+  if (p == nullptr || p->getter || p->is_hidden(activation.swf_version())) return false;
+  out = p->value;
+  return true;
+}
+
+// A whole number below the count of interned index names, into `index`.
+inline bool small_index(Value name, std::uint32_t& index) {
+  if (!name.is_number()) return false;
+  const double n = name.as_number_unchecked();
+  if (!(n >= 0 && n < AvmStringInterner::kIndexNames) || n != std::trunc(n)) return false;
+  index = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+}  // namespace kestrune::avm1
