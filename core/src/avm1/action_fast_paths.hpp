@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "action_handlers.hpp"
+#include "name_lookup_cache_find.hpp"
 #include "own_member.hpp"
 
 namespace kestrune::avm1::actions::fast {
@@ -137,8 +138,10 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
 
 // GetMember of an object's own stored element or member found where the
 // object keeps its name (own_member.hpp), as the handler would read it: the
-// two operands replaced by the value pushed.
-[[gnu::always_inline]] inline bool own_member(Activation& activation, Avm1& avm1) {
+// two operands replaced by the value pushed. Kept out of the run loop, like
+// remembered_variable: inline, its body took registers from every other
+// block and the loop ran slower for all its fewer instructions.
+[[gnu::noinline]] inline bool own_member(Activation& activation, Avm1& avm1) {
   if (avm1.stack_len() < 2) return false;
   Value* top = avm1.top(2);
   if (!top[0].is_object()) return false;
@@ -151,6 +154,36 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   }
   top[0] = activation.clip_value(found);
   avm1.drop(1);
+  return true;
+}
+
+// GetVariable of a name the look-up cache answers for from this chain: the
+// whole read, as get_variable gives it (SWF 4's rule on clips left to the
+// handler).
+[[gnu::noinline]] inline bool remembered_variable(Activation& activation, Avm1& avm1) {
+  if (avm1.stack_len() < 1 || activation.swf_version() <= 4) return false;
+  Value* top = avm1.top(1);
+  if (!top->is_string()) return false;
+  bool refused = false;
+  CallableValue found;
+  if (!avm1.name_lookup_cache().find_inline(activation, activation.scope_for_reads(), top->as_string_unchecked(),
+                                            refused, found))
+    return false;
+  *top = activation.clip_value(found.value);
+  return true;
+}
+
+// SetVariable of a name the look-up cache stores for from this chain
+// (NameLookupCache::store): the whole store.
+[[gnu::always_inline]] inline bool remembered_store(Activation& activation, Avm1& avm1) {
+  if (avm1.stack_len() < 2) return false;
+  const Value* top = avm1.top(2);
+  // The value is most often an arithmetic result just stored word by word.
+  if (!top[0].is_string() ||
+      !avm1.name_lookup_cache().store(activation, activation.scope_for_reads(), top[0].as_string_unchecked(),
+                                      Value::copied_by_words(top[1])))
+    return false;
+  avm1.drop(2);
   return true;
 }
 
@@ -269,6 +302,8 @@ template <class Compare>
     }
     case ActionKind::Less: return ran(numbers(avm1, [](double l, double r) { return Value(l < r); }));
     case ActionKind::GetMember: return ran(own_member(activation, avm1));
+    case ActionKind::GetVariable: return ran(remembered_variable(activation, avm1));
+    case ActionKind::SetVariable: return ran(remembered_store(activation, avm1));
     case ActionKind::Increment: return ran(number(avm1, [](double n) { return n + 1; }));
     case ActionKind::Decrement: return ran(number(avm1, [](double n) { return n - 1; }));
     default: return Step::Declined;

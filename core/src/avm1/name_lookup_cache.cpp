@@ -30,7 +30,7 @@ const Object* NameLookupCache::find_for_store(Activation& activation, gc::Gc<Sco
 bool NameLookupCache::store(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) const {
   const std::uint8_t version = activation.swf_version();
   const Entry& entry = entries_[slot_of(scope, name)];
-  if (!entry.answers(scope, name, version) || entry.refused) return false;
+  if (!entry.answers(scope, name, version) || entry.refused || !entry.storable) return false;
   gc::Gc<Scope> at = scope;
   for (std::uint8_t i = 0; i < entry.passed; ++i) {
     if (at->scope_class == ScopeClass::Target || at->values.cell().borrow()->properties.shape() != entry.shapes[i])
@@ -50,7 +50,7 @@ bool NameLookupCache::store(Activation& activation, gc::Gc<Scope> scope, AvmStri
   return true;
 }
 
-void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmString name) {
+void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool storable) {
   const bool case_sensitive = activation.is_case_sensitive();
   const std::uint8_t version = activation.swf_version();
   Entry& slot = entries_[slot_of(scope, name)];
@@ -61,6 +61,7 @@ void NameLookupCache::remember(Activation& activation, gc::Gc<Scope> scope, AvmS
   made.name = name;
   made.swf_version = version;
   made.refused = true;
+  made.storable = storable;
   const auto refuse = [&] { slot = made; };
   gc::Gc<Scope> at = scope;
   for (std::uint8_t passed = 0;; ++passed) {

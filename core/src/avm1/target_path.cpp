@@ -189,7 +189,8 @@ Result<CallableValue> Activation::get_variable(AvmString path) {
 Result<CallableValue> Activation::walk_variable(AvmString path, bool refused) {
   NameLookupCache& cache = context_.avm1.name_lookup_cache();
   const wstr::WStr w = path.as_wstr();
-  if (!is_plain_name(w)) {
+  const bool plain = is_plain_name(w);
+  if (!plain) {
     const DisplayHandle root = context_.display.avm1_root(target_clip_or_root()).value_or(target_clip_or_root());
     if (const auto separator = last_separator(w, swf_version_, false)) {
       if (*separator == 0) return CallableValue{Value(), std::nullopt};
@@ -213,22 +214,24 @@ Result<CallableValue> Activation::walk_variable(AvmString path, bool refused) {
   }
   if (names_this(path)) return CallableValue{this_, std::nullopt};
   const CallableValue found = OSTREL_TRY(Scope::resolve(*this, scope_, path));
-  if (found.holder && !refused) cache.remember(*this, scope_, path);
+  // ("this" is never remembered, from SWF 5 where a store of it is no variable's.)
+  if (found.holder && !refused) cache.remember(*this, scope_, path, plain && !w.is_empty());
   return found;
 }
 
 Result<void> Activation::set_variable(AvmString path, Value value) {
+  // A name remembered as storable (plain, not empty, not "this") whose read
+  // from this chain is remembered is stored where the read finds it (the
+  // walk below would stop there).
+  NameLookupCache& cache = context_.avm1.name_lookup_cache();
+  if (cache.store(*this, scope_, path, value)) return {};
   const wstr::WStr w = path.as_wstr();
   if (w.is_empty()) return {};
   if (swf_version_ >= 5 && w == kThis) {
     this_ = value;
     return {};
   }
-  // A plain name whose read from this chain is remembered is stored where
-  // the read finds it (the walk below would stop there).
   if (is_plain_name(w)) {
-    NameLookupCache& cache = context_.avm1.name_lookup_cache();
-    if (cache.store(*this, scope_, path, value)) return {};
     if (const Object* holder = cache.find_for_store(*this, scope_, path)) {
       const Object target = *holder;
       return target.set(*this, path, value);

@@ -362,6 +362,72 @@ TEST(ArrayActions, InitObjectPopsValueThenName) {
   });
 }
 
+// A closure reads and stores its function's variable by name, the second
+// time from where the first read found it: what it reads and stores is what
+// the first read and the full store give (a clip's object as a clip value).
+TEST(VariableActions, ClosureVariablesReadAndStoredAgain) {
+  const Code read_twice =
+      Code().push_constant(0).op(Op::GetVariable).op(Op::Pop).push_constant(0).op(Op::GetVariable);
+  const Code read = Code(read_twice).op(Op::Return);
+  const Code store = Code(read_twice)
+                         .op(Op::Pop)
+                         .push_constant(0)
+                         .push_int(5)
+                         .op(Op::SetVariable)
+                         .push_constant(0)
+                         .op(Op::GetVariable)
+                         .op(Op::Return);
+  for (const std::uint8_t version : {6, 7}) {
+    for (const bool stores : {false, true}) {
+      for (const bool clip : {false, true}) {
+        Harness h;
+        h.mutate([&](Context& cx, testing::TestRoot&) {
+          const Value held = clip ? Value(*h.level0()->object) : Value(3);
+          cx.avm1.environment(version).global().define_value(cx.mc, str(cx, "g"), held, Attribute::None);
+          // main: var v = g; function inner() {...}; return [v after inner(), inner()]
+          const Code main = Code()
+                                .push_constant(0)
+                                .push_constant(1)
+                                .op(Op::GetVariable)
+                                .op(Op::DefineLocal)
+                                .define_function("inner", {}, stores ? store : read)
+                                .push_int(0)
+                                .push_constant(2)
+                                .op(Op::CallFunction)
+                                .push_constant(0)
+                                .op(Op::GetVariable)
+                                .push_int(2)
+                                .op(Op::InitArray)
+                                .op(Op::Return);
+          const auto s = run_and_take(h, cx,
+                                      Code()
+                                          .constant_pool({"v", "g", "inner", "main"})
+                                          .define_function("main", {}, main)
+                                          .push_int(0)
+                                          .push_constant(3)
+                                          .op(Op::CallFunction),
+                                      version);
+          const std::string what = fmt::format("SWF {}, {}, {}", version, stores ? "stored" : "read",
+                                               clip ? "a clip" : "a number");
+          ASSERT_EQ(s.size(), 1u) << what;
+          ASSERT_TRUE(s[0].is_object()) << what;
+          Activation act = make_activation(cx, h, version);
+          for (const int i : {0, 1}) {
+            const Value v = get_element(act, s[0].as_object_unchecked(), i);
+            if (stores) {
+              EXPECT_TRUE(v.is_number() && v.as_number_unchecked() == 5) << what << ", element " << i;
+            } else if (clip) {
+              EXPECT_TRUE(v.is_movie_clip()) << what << ", element " << i;
+            } else {
+              EXPECT_TRUE(v.is_number() && v.as_number_unchecked() == 3) << what << ", element " << i;
+            }
+          }
+        });
+      }
+    }
+  }
+}
+
 TEST(VariableActions, NamesAndVersions) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot& root) {

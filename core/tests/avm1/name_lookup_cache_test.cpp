@@ -191,6 +191,14 @@ TEST(NameLookupCache, AStoreIntoTheHolderKeepsTheObjectsOwnRules) {
          return o;
        },
        20},
+      // A store of the empty name is no variable's: nothing is stored.
+      {"the empty name", "",
+       [](Context& cx, Activation&) {
+         const Object o = Object::make(cx.strings, Value(cx.avm1.environment(7).prototypes.object));
+         o.define_value(cx.mc, interned(cx, ""), Value(1), Attribute::None);
+         return o;
+       },
+       1},
       {"an array's length", "length",
        [](Context& cx, Activation&) {
          const Value values[] = {Value(1), Value(2), Value(3)};
@@ -232,6 +240,30 @@ TEST(NameLookupCache, AStoreIntoTheHolderKeepsTheObjectsOwnRules) {
 
 // An entry keeps its chain alive: a collection cannot free a link and let
 // another object take its place under the entry.
+// The run loop's read of a remembered name pushes what GetVariable pushes: a
+// clip's script object held in a variable as a clip value, also the second
+// time, when the entry answers.
+TEST(NameLookupCache, ARememberedClipObjectIsPushedAsAClip) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot&) {
+    const Chain chain = chain_of(cx, 7);
+    chain.holder.define_value(cx.mc, interned(cx, "x"), Value(*h.level0()->object), Attribute::None);
+    Activation act = activation_on(cx, h, chain, 7);
+    const std::size_t before = cx.avm1.stack_len();
+    const testing::Code code = testing::Code()
+                                   .constant_pool({"x"})
+                                   .push_constant(0)
+                                   .op(swf::avm1::ActionCode::GetVariable)
+                                   .push_constant(0)
+                                   .op(swf::avm1::ActionCode::GetVariable);
+    ASSERT_TRUE(act.run_actions(code.slice(7)));
+    ASSERT_EQ(cx.avm1.stack_len(), before + 2);
+    EXPECT_TRUE(cx.avm1.stack()[before].is_movie_clip());
+    EXPECT_TRUE(cx.avm1.stack()[before + 1].is_movie_clip());
+    cx.avm1.truncate_stack(before);
+  });
+}
+
 TEST(NameLookupCache, EntriesHoldTheirChain) {
   Harness h;
   std::optional<gc::GcWeak<gc::CellObject<ObjectData>>> weak_holder;

@@ -55,11 +55,15 @@ public:
   // The store of `value` into `name` from `scope`, made in the holder's
   // entry where find_for_store would give a holder and Object::set would
   // store into its own plain property at once (no setter, no watcher, a
-  // plain object); false, with nothing done, otherwise.
+  // plain object); false, with nothing done, otherwise. Only a name
+  // remembered as storable is stored here: the whole of SetVariable's
+  // store for it is then this one.
   bool store(Activation& activation, gc::Gc<Scope> scope, AvmString name, Value value) const;
   // Remembers where the walk from `scope` finds `name`, when the chain's
-  // objects let an entry answer for it; else that they do not.
-  void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name);
+  // objects let an entry answer for it; else that they do not. `storable`:
+  // a store of the name is a store of a variable by that name and nothing
+  // else (a plain name, not empty, not "this").
+  void remember(Activation& activation, gc::Gc<Scope> scope, AvmString name, bool storable);
 
   // Forgets every entry, and with them the chains they keep alive.
   void clear() { entries_ = {}; }
@@ -82,6 +86,7 @@ private:
     // The chain was found unable to answer for the name: the entry only
     // spares the examination on later reads.
     bool refused = false;
+    bool storable = false;  // as remember was told
     inline bool answers(gc::Gc<Scope> at, AvmString read, std::uint8_t version) const;
   };
   static inline std::size_t slot_of(gc::Gc<Scope> scope, AvmString name);
