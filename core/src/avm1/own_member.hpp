@@ -44,11 +44,15 @@ namespace kestrune::avm1 {
 }
 
 // A whole number below the count of interned index names, into `index`.
+// Whole is tested by converting back (std::trunc is a library call here);
+// the range test comes first, so the conversion is always defined.
 inline bool small_index(Value name, std::uint32_t& index) {
   if (!name.is_number()) return false;
   const double n = name.as_number_unchecked();
-  if (!(n >= 0 && n < AvmStringInterner::kIndexNames) || n != std::trunc(n)) return false;
-  index = static_cast<std::uint32_t>(n);
+  if (!(n >= 0 && n < AvmStringInterner::kIndexNames)) return false;
+  const auto whole = static_cast<std::uint32_t>(n);
+  if (static_cast<double>(whole) != n) return false;
+  index = whole;
   return true;
 }
 
