@@ -1,8 +1,10 @@
 // A frame: the bitmap caches redrawn, the command list drawn over the
 // background into the backend's kept image (only where it changed when the
 // difference from the last frame bounds the change), that image copied into
-// the target's next image (by an image copy where the target takes one), everything recorded since the last submission
-// submitted at once, then presented.
+// the target's next image (by an image copy where the target takes one; a
+// target that only reads its frames back reads the kept image itself),
+// everything recorded since the last submission submitted at once, then
+// presented.
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
 #include "render/gpu/log_targets.hpp"
@@ -179,9 +181,16 @@ base::Result<void, ::gpu::Error> GpuRenderBackend::draw_into_kept_frame(swf::Col
   return {};
 }
 
-base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(const ::gpu::TextureView& destination) {
+base::Result<void, ::gpu::Error> GpuRenderBackend::show_kept_frame(RenderTargetFrame& frame) {
   const ::gpu::Extent3d size = surface_.size();
-  const ::gpu::Texture image = destination.texture();
+  const ::gpu::Texture image = frame.view.texture();
+  if (target_->reads_back_only() && kept_->width() == image.width() && kept_->height() == image.height() &&
+      ::gpu::remove_srgb(image.format()) == ::gpu::remove_srgb(kept_->format())) {
+    // The target reads the kept image itself: no copy of the frame on the way.
+    frame.source = *kept_;
+    return {};
+  }
+  const ::gpu::TextureView& destination = frame.view;
   if (::gpu::contains(image.usage(), ::gpu::TextureUsage::CopyDst) && image.sample_count() == 1 &&
       image.width() == size.width && image.height() == size.height &&
       ::gpu::remove_srgb(image.format()) == ::gpu::remove_srgb(kept_->format())) {
@@ -242,7 +251,7 @@ void GpuRenderBackend::submit_frame(swf::Color clear, CommandList commands,
   for (BitmapCacheEntry& entry : cache_entries) draw_cache_entry(std::move(entry));
   auto drawn = [&]() -> base::Result<void, ::gpu::Error> {
     OSTREL_TRY(draw_into_kept_frame(clear, std::move(commands), std::move(record)));
-    return show_kept_frame(frame->view);
+    return show_kept_frame(*frame);
   }();
   if (!drawn) {
     // Out of GPU memory, most likely: the frame is not shown, the offscreen

@@ -13,10 +13,14 @@
 namespace render::gpu {
 namespace {
 
-float srgb_to_linear_byte(float byte) {
+float srgb_to_linear(float byte) {
   const float c = byte / 255.0f;
-  const float linear = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-  return linear * 255.0f;
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float linear_to_srgb_byte(float linear) {
+  const float c = std::clamp(linear, 0.0f, 1.0f);
+  return 255.0f * (c < 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f);
 }
 
 // Why a mesh could not be built; each is logged once and the mesh has no draws.
@@ -180,7 +184,6 @@ TextureTransforms texture_transforms(const tessellator::TextureMatrix& m) {
 Gradient gradient_record(const tessellator::Gradient& gradient) {
   Gradient out;
   out.focal_point = std::clamp(gradient.focal_point.to_f32(), -0.98f, 0.98f);
-  out.interpolation = gradient.interpolation == swf::GradientInterpolation::LinearRgb ? 1 : 0;
   switch (gradient.gradient_type) {
     case tessellator::GradientType::Linear: out.shape = 1; break;
     case tessellator::GradientType::Radial: out.shape = 2; break;
@@ -203,7 +206,7 @@ std::array<std::uint8_t, 1024> gradient_ramp(const tessellator::Gradient& gradie
   auto channels = [&](const swf::GradientRecord& r) {
     std::array<float, 4> c = {float(r.color.r), float(r.color.g), float(r.color.b), float(r.color.a)};
     if (linear) {
-      for (int i = 0; i < 3; ++i) c[i] = srgb_to_linear_byte(c[i]);
+      for (int i = 0; i < 3; ++i) c[i] = srgb_to_linear(c[i]);
     }
     return c;
   };
@@ -220,7 +223,12 @@ std::array<std::uint8_t, 1024> gradient_ramp(const tessellator::Gradient& gradie
     const std::array<float, 4> a = channels(records[last]);
     const std::array<float, 4> b = channels(records[next]);
     for (int i = 0; i < 4; ++i) {
-      ramp[t * 4 + i] = static_cast<std::uint8_t>(std::clamp(a[i] + f * (b[i] - a[i]), 0.0f, 255.0f));
+      const float mixed = a[i] + f * (b[i] - a[i]);
+      if (linear && i < 3) {
+        ramp[t * 4 + i] = static_cast<std::uint8_t>(std::lround(linear_to_srgb_byte(mixed)));
+      } else {
+        ramp[t * 4 + i] = static_cast<std::uint8_t>(std::clamp(mixed, 0.0f, 255.0f));
+      }
     }
   }
   return ramp;

@@ -32,12 +32,6 @@ vec3 common__unpremultiply(vec4 c) {
   return c.a > 0.0 ? c.rgb / c.a : vec3(0.0);
 }
 
-vec4 common__linear_to_srgb(vec4 linear) {
-  vec3 c = common__unpremultiply(linear);
-  vec3 srgb = mix(1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, 12.92 * c, lessThan(c, vec3(0.0031308)));
-  return vec4(srgb * linear.a, linear.a);
-}
-
 vec4 common__srgb_to_linear(vec4 srgb) {
   vec3 c = common__unpremultiply(srgb);
   vec3 linear = mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, lessThan(c, vec3(0.04045)));
@@ -145,7 +139,7 @@ void main_fragment() {
 )";
 
 constexpr const char* kGradientBody = R"(
-struct Gradient { float focal_point; int interpolation; int shape; int repeat_mode; };
+struct Gradient { float focal_point; int shape; int repeat_mode; int padding; };
 layout(set = 2, binding = 0, std140) uniform TextureTransformsBlock { common__TextureTransforms textureTransforms; };
 layout(set = 2, binding = 1, std140) uniform GradientBlock { Gradient gradient; };
 layout(set = 2, binding = 2) uniform texture2D texture_view;
@@ -188,7 +182,6 @@ void main_fragment() {
     t = fract(t);
   }
   vec4 color = texture(sampler2D(texture_view, texture_sampler), vec2(t, 0.0));
-  if (gradient.interpolation != 0) color = common__linear_to_srgb(color);
   vec4 o = clamp(color * transforms.mult_color + transforms.add_color, 0.0, 1.0);
   float a = clamp(o.a, 0.0, 1.0);
   out_color = vec4(o.rgb * a, a);

@@ -88,7 +88,7 @@ base::Result<RenderTargetFrame, ::gpu::Error> SwapChainTarget::get_next_texture(
   ::gpu::SurfaceTexture image = OSTREL_TRY(window_.get_current_texture());
   // Frames are drawn in the linear format; an sRGB window is viewed through its twin.
   ::gpu::TextureView view = OSTREL_TRY(image.texture().create_view(linear_view(configuration_.format)));
-  return RenderTargetFrame{std::move(view), std::move(image), std::nullopt};
+  return RenderTargetFrame{std::move(view), std::move(image), std::nullopt, std::nullopt};
 }
 
 base::Result<::gpu::SubmissionIndex, ::gpu::Error> SwapChainTarget::submit(const ::gpu::Device&,
@@ -121,7 +121,7 @@ base::Result<void, ::gpu::Error> TextureTarget::resize(const ::gpu::Device& devi
 }
 
 base::Result<RenderTargetFrame, ::gpu::Error> TextureTarget::get_next_texture() {
-  return RenderTargetFrame{OSTREL_TRY(texture_.create_view()), std::nullopt, std::nullopt};
+  return RenderTargetFrame{OSTREL_TRY(texture_.create_view()), std::nullopt, std::nullopt, std::nullopt};
 }
 
 base::Result<::gpu::SubmissionIndex, ::gpu::Error> TextureTarget::submit(const ::gpu::Device& device,

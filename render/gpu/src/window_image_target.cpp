@@ -56,7 +56,7 @@ base::Result<void, ::gpu::Error> WindowImageTarget::resize(const ::gpu::Device& 
 }
 
 base::Result<RenderTargetFrame, ::gpu::Error> WindowImageTarget::get_next_texture() {
-  return RenderTargetFrame{OSTREL_TRY(texture_.create_view()), std::nullopt, std::nullopt};
+  return RenderTargetFrame{OSTREL_TRY(texture_.create_view()), std::nullopt, std::nullopt, std::nullopt};
 }
 
 base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
@@ -64,6 +64,16 @@ base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
     RenderTargetFrame frame) {
   base::log::debug(LOG_TARGET_TARGET, "submit");
   const ::gpu::PixelRect whole{0, 0, texture_.width(), texture_.height()};
+  // A frame given as a texture is read from it; the bytes go to the buffer as
+  // they stand, so it must be the image's twin.
+  const ::gpu::Texture& from = frame.source ? *frame.source : texture_;
+  if (from.width() != whole.width || from.height() != whole.height || from.sample_count() != 1 ||
+      ::gpu::remove_srgb(from.format()) != ::gpu::remove_srgb(texture_.format())) {
+    return std::unexpected(::gpu::Error(
+        ::gpu::ErrorKind::Validation, fmt::format("a frame of {}x{} in {} cannot be read back as the window's {}x{}",
+                                                  from.width(), from.height(), ::gpu::format_name(from.format()),
+                                                  whole.width, whole.height)));
+  }
   std::vector<::gpu::PixelRect> areas;
   if (frame.changed && !frame.changed->empty()) {
     for (const ::gpu::PixelRect& area : *frame.changed) {
@@ -79,7 +89,7 @@ base::Result<::gpu::SubmissionIndex, ::gpu::Error> WindowImageTarget::submit(
   ::gpu::CommandEncoder encoder = OSTREL_TRY(device.create_command_encoder("window image read-back"));
   for (const ::gpu::PixelRect& area : areas) {
     const std::uint64_t offset = std::uint64_t{area.y} * dimensions_.padded_bytes_per_row + std::uint64_t{area.x} * 4;
-    OSTREL_TRY(encoder.copy_texture_to_buffer(utils::copy_at(texture_, area.x, area.y), buffer_,
+    OSTREL_TRY(encoder.copy_texture_to_buffer(utils::copy_at(from, area.x, area.y), buffer_,
                                               {offset, dimensions_.padded_bytes_per_row, std::nullopt},
                                               {area.width, area.height, 1}));
   }

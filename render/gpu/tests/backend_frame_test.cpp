@@ -48,6 +48,35 @@ TEST_F(FrameTest, TheFrameDrawsOverTheBackgroundAtEitherSampleCount) {
   }
 }
 
+// Draws outside every mask go in chunks without the stencil; masks one after
+// the other share one chunk.
+TEST_F(FrameTest, DrawsOutsideEveryMaskAreRecordedWithoutTheStencil) {
+  const ShapeHandle square = solid_rect(0, 0, 4, 4, swf::Color{255, 0, 0, 255});
+  auto masked = [&](CommandList& list) {
+    list.push_mask();
+    list.render_shape(square, Transform{});
+    list.activate_mask();
+    list.render_shape(square, Transform{});
+    list.deactivate_mask();
+    list.render_shape(square, Transform{});
+    list.pop_mask();
+  };
+  auto stencils = [&](CommandList list) {
+    DrawContext context = backend_->draw_context(backend_->texture_pool());
+    std::vector<bool> out;
+    for (const Chunk& chunk : chunk_blends(std::move(list), context, {StageQuality::Best, 8, 4}, LayerParentNone{})) {
+      out.push_back(std::get<DrawChunk>(chunk).needs_stencil);
+    }
+    return out;
+  };
+  CommandList list;
+  list.render_shape(square, Transform{});
+  masked(list);
+  masked(list);
+  list.render_shape(square, Transform{});
+  EXPECT_EQ(stencils(std::move(list)), (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(FrameTest, CacheEntriesAreDrawnBeforeTheFrameThatShowsThem) {
   const BitmapHandle cache = *backend_->create_empty_texture(4, 4);
   CommandList cache_commands;

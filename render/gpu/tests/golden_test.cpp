@@ -229,5 +229,30 @@ TEST_F(GoldenTest, FramesMatchTheirImages) {
   }
 }
 
+// A gradient in linear RGB as drawn: mixed in linear light, its translucent
+// stops composited with their own colour (not taken as premultiplied).
+TEST_F(GoldenTest, LinearRgbGradientsAreMixedInLinearLight) {
+  struct Case {
+    const char* what;
+    std::vector<swf::GradientRecord> records;
+    std::uint8_t middle;  // the red channel half way, over white
+  };
+  for (const Case& c : {Case{"black to white", {{0, swf::Color{0, 0, 0, 255}}, {255, swf::Color{255, 255, 255, 255}}}, 188},
+                        Case{"translucent grey", {{0, swf::Color{128, 128, 128, 128}}}, 191}}) {
+    SCOPED_TRACE(c.what);
+    make_backend(64, 4);
+    backend_->set_quality(StageQuality::Low);
+    swf::Gradient g = gradient(swf::GradientSpread::Pad, 64, 32, 2, c.records);
+    g.interpolation = swf::GradientInterpolation::LinearRgb;
+    CommandList list;
+    list.render_shape(rect_shape(0, 0, 64, 4, swf::LinearGradientFill{g}), Transform{});
+    backend_->submit_frame(swf::Color{255, 255, 255, 255}, std::move(list), {});
+    const std::vector<std::uint8_t> frame = target_->read_back();
+    ASSERT_EQ(frame.size(), 64u * 4 * 4);
+    const int red = frame[(64 * 2 + 32) * 4];
+    EXPECT_NEAR(red, c.middle, 3);
+  }
+}
+
 }  // namespace
 }  // namespace render::gpu

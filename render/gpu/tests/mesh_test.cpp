@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/log.hpp"
 #include "render/gpu/backend.hpp"
 #include "render/gpu/log_targets.hpp"
@@ -54,11 +56,28 @@ TEST(GradientRamp, OneRecordFillsEveryTexelAndNoneGivesZeros) {
   EXPECT_EQ(texel(none, 100), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }
 
-TEST(GradientRamp, LinearRgbRampsHoldLinearLight) {
-  auto g = gradient_of({record(0, 128, 128, 128, 128)});
+TEST(GradientRamp, LinearRgbRampsMixInLinearLightAndHoldSrgb) {
+  auto g = gradient_of({record(0, 0, 0, 0, 0), record(255, 255, 255, 255)});
   g.interpolation = swf::GradientInterpolation::LinearRgb;
-  // sRGB 128 is 21.6% linear light: 55 of 255. Alpha is never converted.
-  EXPECT_EQ(texel(gradient_ramp(g), 0), (std::array<std::uint8_t, 4>{55, 55, 55, 128}));
+  const auto ramp = gradient_ramp(g);
+  // Half way is half the light, sRGB 188 (not 128); the stops stay as they
+  // are, and alpha is never converted.
+  EXPECT_EQ(texel(ramp, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(texel(ramp, 128), (std::array<std::uint8_t, 4>{188, 188, 188, 128}));
+  EXPECT_EQ(texel(ramp, 255), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  // A dark ramp keeps sRGB precision: every step from 0 to 64 is there;
+  // mixed light cut to whole bytes of linear light would leave 14 of them
+  // (and 42 half way).
+  auto dark = gradient_of({record(0, 0, 0, 0), record(255, 64, 64, 64)});
+  dark.interpolation = swf::GradientInterpolation::LinearRgb;
+  const auto dark_ramp = gradient_ramp(dark);
+  EXPECT_EQ(texel(dark_ramp, 128)[0], 45);
+  std::set<std::uint8_t> steps;
+  for (std::size_t t = 0; t < 256; ++t) steps.insert(texel(dark_ramp, t)[0]);
+  EXPECT_EQ(steps.size(), 65u);
+  // A translucent stop keeps its colour: the ramp is not premultiplied.
+  EXPECT_EQ(texel(gradient_ramp(gradient_of({record(0, 128, 64, 32, 128)})), 0),
+            (std::array<std::uint8_t, 4>{128, 64, 32, 128}));
 }
 
 TEST(GradientRecord, FieldsFollowTheGradient) {
@@ -67,7 +86,7 @@ TEST(GradientRecord, FieldsFollowTheGradient) {
   g.focal_point = swf::Fixed8::from_raw(255);
   g.repeat_mode = swf::GradientSpread::Reflect;
   g.interpolation = swf::GradientInterpolation::LinearRgb;
-  EXPECT_EQ(gradient_record(g), (Gradient{0.98f, 1, 3, 2}));
+  EXPECT_EQ(gradient_record(g), (Gradient{0.98f, 3, 2, 0}));
   g.focal_point = swf::Fixed8::from_raw(-300);
   EXPECT_FLOAT_EQ(gradient_record(g).focal_point, -0.98f);
 }

@@ -452,6 +452,32 @@ TEST_F(WindowImageRedrawTest, AfterThePictureIsLostAChangedFrameIsShownWhole) {
   EXPECT_NE(window_.presents.back(), std::vector<::gpu::PixelRect>{kWhole});
 }
 
+TEST_F(WindowImageRedrawTest, AFrameGivenAsATextureThatIsNotTheWindowsTwinIsRefused) {
+  const testing::SharedDevice& shared = testing::shared_device();
+  auto target = WindowImageTarget::create(*shared.device, kWidth, kHeight, ::gpu::TextureFormat::Rgba8Unorm,
+                                          std::make_unique<FakePresenter>(window_));
+  ASSERT_TRUE(target.has_value()) << target.error().message;
+  const ::gpu::TextureUsage usage = ::gpu::TextureUsage::CopySrc | ::gpu::TextureUsage::RenderAttachment;
+  struct Case {
+    const char* what;
+    ::gpu::Extent3d size;
+    std::uint32_t samples;
+    ::gpu::TextureFormat format;
+  };
+  for (const Case& c : {Case{"smaller", {kWidth / 2, kHeight, 1}, 1, ::gpu::TextureFormat::Rgba8Unorm},
+                        Case{"multisampled", {kWidth, kHeight, 1}, 4, ::gpu::TextureFormat::Rgba8Unorm},
+                        Case{"another order", {kWidth, kHeight, 1}, 1, ::gpu::TextureFormat::Bgra8Unorm}}) {
+    SCOPED_TRACE(c.what);
+    RenderTargetFrame frame = OSTREL_GPU_OK(target->get_next_texture());
+    frame.source = OSTREL_GPU_OK(shared.device->create_texture(
+        {"not the window's twin", c.size, 1, c.samples, ::gpu::TextureDimension::D2, c.format, usage, {}}));
+    auto submitted = target->submit(*shared.device, *shared.queue, {}, std::move(frame));
+    ASSERT_FALSE(submitted.has_value());
+    EXPECT_EQ(submitted.error().kind, ::gpu::ErrorKind::Validation);
+  }
+  EXPECT_TRUE(window_.presents.empty());
+}
+
 TEST_F(WindowImageRedrawTest, OnlyFourByteColourFormatsAreTaken) {
   auto target = WindowImageTarget::create(*testing::shared_device().device, 8, 8, ::gpu::TextureFormat::Rgba16Float,
                                           std::make_unique<FakePresenter>(window_));

@@ -192,7 +192,7 @@ TEST_F(ShaderTest, GradientSpreadsMapTBeforeTheRamp) {
   for (const Case c : {Case{2, 1.5f, 0.5f}, Case{2, -0.25f, 0.25f}, Case{3, 1.25f, 0.25f}, Case{1, 1.5f, 1.0f}}) {
     // u is t everywhere: the matrix's third column alone.
     TextureTransforms matrix = texture_transforms({0, 0, 0, 0, 0, 0, c.t, 0, 1});
-    Gradient record{0, 0, 1, c.repeat};
+    Gradient record{0, 1, c.repeat, 0};
     ::gpu::BindGroup group = OSTREL_GPU_OK(
         device().create_bind_group({"gradient",
                                     descriptors().bind_layouts.gradient,

@@ -10,6 +10,10 @@
 // encoded, one submission) in the thread's CPU time, the wait for the
 // driver's execution after each frame left out and shown (wall clock) as the
 // "wait" counter.
+// BM_ClockFaceWholeFrameAtScreenSize: what the first frame of a full-screen
+// clock costs, by the wall clock: the face at 1280x800 drawn whole (partial
+// redraw off) at the device's samples, each frame waited for; the
+// "process_cpu_ms" counter is the CPU of all its threads per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,20 +34,25 @@ namespace {
 using namespace kestrune;
 using Clock = std::chrono::steady_clock;
 
-// The calling thread's CPU time: the engine's own work, without the time it
-// spends blocked while a loaded machine or the driver's threads run.
-struct ThreadCpuClock {
+// A CPU-time clock: the calling thread's (the engine's own work, without the
+// time it spends blocked while a loaded machine or the driver's threads run)
+// or the whole process's (the driver's threads included).
+template <clockid_t Id>
+struct CpuClock {
   using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<ThreadCpuClock, duration>;
+  using time_point = std::chrono::time_point<CpuClock, duration>;
   static time_point now() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(Id, &t);
     return time_point(duration(std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec));
   }
 };
+using ThreadCpuClock = CpuClock<CLOCK_THREAD_CPUTIME_ID>;
+using ProcessCpuClock = CpuClock<CLOCK_PROCESS_CPUTIME_ID>;
 
 constexpr int kFrames = 1000;
 constexpr std::uint32_t kWidth = 550, kHeight = 400;
+constexpr std::uint32_t kScreenWidth = 1280, kScreenHeight = 800;
 
 std::shared_ptr<const SwfMovie> clock_face() {
   auto bytes = base::read_file_bounded(OSTREL_CLOCK_FACE_SWF, swf::read::MAX_DECOMPRESSED_LEN);
@@ -144,13 +153,14 @@ struct Bench {
 
 // The face played to its third frame, drawn by the GPU backend itself or
 // only recorded.
-bool open(Bench& b, benchmark::State& state, bool record_only) {
+bool open(Bench& b, benchmark::State& state, bool record_only, std::uint32_t width = kWidth,
+          std::uint32_t height = kHeight) {
   const auto movie = clock_face();
   if (!movie) {
     state.SkipWithError("the built-in clock face cannot be read");
     return false;
   }
-  auto gpu = swfrender::GpuFrame::create(kWidth, kHeight, false);
+  auto gpu = swfrender::GpuFrame::create(width, height, false);
   if (!gpu) {
     state.SkipWithError(gpu.error().c_str());
     return false;
@@ -168,7 +178,7 @@ bool open(Bench& b, benchmark::State& state, bool record_only) {
   b.player = PlayerBuilder()
                  .with_clock(b.clock)
                  .with_movie(movie)
-                 .with_viewport_dimensions(kWidth, kHeight, 1.0)
+                 .with_viewport_dimensions(width, height, 1.0)
                  .with_quality(StageQuality::High)
                  .with_renderer(display_object::render_seam(*backend, {}, inspect))
                  .build();
@@ -222,5 +232,24 @@ void BM_ClockFaceGpuFrame(benchmark::State& state) {
   state.counters["wait"] = per_frame(wait, state);
 }
 BENCHMARK(BM_ClockFaceGpuFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ClockFaceWholeFrameAtScreenSize(benchmark::State& state) {
+  Bench b;
+  if (!open(b, state, false, kScreenWidth, kScreenHeight)) return;
+  b.gpu->gpu_backend().set_partial_redraw(false);
+  auto player = lock_player_or_die(**b.player);
+  const auto cpu_start = ProcessCpuClock::now();
+  for (auto _ : state) {
+    player->render();
+    (void)b.gpu->device().poll(::gpu::Maintain::wait());
+  }
+  // The driver's threads included: on a loaded machine the wall clock also
+  // counts the time they waited for a core.
+  state.counters["process_cpu_ms"] =
+      std::chrono::duration<double, std::milli>(ProcessCpuClock::now() - cpu_start).count() /
+      static_cast<double>(state.iterations());
+  state.counters["commands"] = static_cast<double>(b.commands);
+}
+BENCHMARK(BM_ClockFaceWholeFrameAtScreenSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

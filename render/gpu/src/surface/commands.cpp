@@ -291,6 +291,20 @@ void CommandRecorder::render_alpha_mask(RenderAlphaMask command) {
 }
 
 void CommandRecorder::execute(Command command) {
+  // Draws outside every mask go in passes without the stencil: a pass that has
+  // one tests it at every sample of every draw, which costs a software device
+  // dearly over a whole frame's shapes for a few small masks.
+  const CommandVariant& kind = command;
+  const bool marker = std::holds_alternative<PushMask>(kind) || std::holds_alternative<ActivateMask>(kind) ||
+                      std::holds_alternative<DeactivateMask>(kind) || std::holds_alternative<PopMask>(kind);
+  if (!marker && masks_closed_) {
+    if (!draws_.empty()) close_draw_chunk();
+    needs_stencil_ = false;
+  }
+  if (std::holds_alternative<PushMask>(kind) && mask_count_ == 0 && !needs_stencil_ && !draws_.empty()) {
+    close_draw_chunk();
+  }
+  masks_closed_ = false;
   std::visit(base::Overloaded{
                  [&](RenderBitmap& c) { render_bitmap(std::move(c)); },
                  [&](RenderStage3D& c) { render_stage3d(std::move(c)); },
@@ -317,6 +331,7 @@ void CommandRecorder::execute(Command command) {
                    if (mask_count_ <= 0) return;
                    needs_stencil_ = true;
                    --mask_count_;
+                   masks_closed_ = mask_count_ == 0;
                    draws_.emplace_back(recorded::PopMask{});
                  },
                  [&](Blend& c) { blend(std::move(c)); },

@@ -154,9 +154,10 @@ private:
   // last one when the difference bounds them.
   base::Result<void, ::gpu::Error> draw_into_kept_frame(swf::Color clear, CommandList commands,
                                                         std::optional<FrameRecord> record);
-  // Puts the kept image into the frame's image: a plain copy where the image
-  // takes one, else a drawing pass over it.
-  base::Result<void, ::gpu::Error> show_kept_frame(const ::gpu::TextureView& destination);
+  // Puts the kept image into the frame: as its source where the target only
+  // reads frames back, else into its image by a plain copy where the image
+  // takes one, else by a drawing pass over it.
+  base::Result<void, ::gpu::Error> show_kept_frame(RenderTargetFrame& frame);
   // Submits the batch with the frame's image and presents it.
   base::Result<void, ::gpu::Error> submit_with_frame(RenderTargetFrame frame);
   void finish_frame();

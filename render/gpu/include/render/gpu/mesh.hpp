@@ -48,19 +48,22 @@ struct TextureTransforms {
 };
 static_assert(sizeof(TextureTransforms) == 64);
 
-// The gradient shader's record.
+// The gradient shader's record. Colours mixed in linear light are mixed when
+// the ramp is made: the shader has no step that only some gradients take (a
+// software device runs every branch of it for every pixel).
 struct Gradient {
   float focal_point = 0;
-  std::int32_t interpolation = 0;  // 1: linear RGB
-  std::int32_t shape = 1;          // 1 linear, 2 radial, 3 focal
-  std::int32_t repeat = 1;         // 1 pad, 2 reflect, 3 repeat
+  std::int32_t shape = 1;   // 1 linear, 2 radial, 3 focal
+  std::int32_t repeat = 1;  // 1 pad, 2 reflect, 3 repeat
+  std::int32_t padding = 0;
   bool operator==(const Gradient&) const = default;
 };
 static_assert(sizeof(Gradient) == 16);
 
 TextureTransforms texture_transforms(const tessellator::TextureMatrix& matrix);
 Gradient gradient_record(const tessellator::Gradient& gradient);
-// 256 RGBA texels.
+// 256 RGBA texels of straight (not premultiplied) sRGB colour; a gradient in
+// linear RGB is mixed in linear light and each texel brought back to sRGB.
 std::array<std::uint8_t, 1024> gradient_ramp(const tessellator::Gradient& gradient);
 
 struct BitmapBinds {

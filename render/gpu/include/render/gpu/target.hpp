@@ -20,6 +20,10 @@ struct RenderTargetFrame {
   std::optional<::gpu::SurfaceTexture> window_image;
   // The areas that differ from the frame submitted before; none: all of it.
   std::optional<std::vector<::gpu::PixelRect>> changed;
+  // A texture of the target's size and format that holds the whole frame: a
+  // target that only reads its frames back (see `reads_back_only`) reads this
+  // one, and the view above is left undrawn.
+  std::optional<::gpu::Texture> source;
 };
 
 class RenderTarget {
@@ -39,6 +43,9 @@ public:
   // True when the image of the next frame is the one submitted last, still
   // holding that frame (one image rather than a chain of them).
   virtual bool keeps_its_image() const { return false; }
+  // True when the device never shows the target's image, only copies it out:
+  // a frame may then be given as a `source` texture instead of being drawn.
+  virtual bool reads_back_only() const { return false; }
 };
 
 // The window's configuration for these capabilities: rgba8unorm or bgra8unorm

@@ -1,7 +1,7 @@
 #pragma once
 // A window shown from the processor's memory: each frame is drawn into a
-// texture of the target's own, the areas that changed are read back, and a
-// presenter puts those areas into the window. For a GPU that is the processor
+// texture of the target's own (or given as a texture that holds it), the areas
+// that changed are read back, and a presenter puts those areas into the window. For a GPU that is the processor
 // itself (a software driver), whose own present sends the whole window at
 // every frame.
 #include <cstdint>
@@ -51,6 +51,7 @@ public:
                                                             std::vector<::gpu::CommandBuffer> buffers,
                                                             RenderTargetFrame frame) override;
   bool keeps_its_image() const override { return true; }
+  bool reads_back_only() const override { return true; }
 
 private:
   WindowImageTarget(::gpu::Texture texture, ::gpu::Buffer buffer, BufferDimensions dimensions,

@@ -175,6 +175,8 @@ private:
   BufferBuilder transforms_;
   std::int32_t mask_count_ = 0;
   bool needs_stencil_ = false;
+  // The last mask marker popped the last mask: what follows draws unmasked.
+  bool masks_closed_ = false;
 };
 
 // Records the list's commands, in order.
