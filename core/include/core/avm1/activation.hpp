@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -42,15 +43,27 @@ public:
   // `n` slots; those past the old size are undefined.
   void resize(std::size_t n) {
     if (n > kInline) [[unlikely]] {
-      if (size_ <= kInline) heap_.assign(inline_values(), inline_values() + size_);
-      heap_.resize(n);
+      if (n > heap_capacity_) {
+        auto grown = std::make_unique<Value[]>(n);
+        std::copy_n(data(), std::min(size_, n), grown.get());
+        heap_ = std::move(grown);
+        heap_capacity_ = n;
+      } else if (size_ <= kInline) {
+        std::copy_n(inline_values(), size_, heap_.get());
+      }
+      for (std::size_t i = size_; i < n; ++i) heap_[i] = Value();
     } else if (size_ > kInline) [[unlikely]] {
-      std::copy_n(heap_.data(), n, inline_values());
-      heap_.clear();
+      std::copy_n(heap_.get(), n, inline_values());
     } else {
       for (std::size_t i = size_; i < n; ++i) ::new (inline_values() + i) Value();
     }
     size_ = n;
+  }
+  // `n` slots, at most kInline, of arguments that are still empty or
+  // inline; none read before the caller writes it.
+  [[gnu::always_inline]] Value* inline_for_overwrite(std::size_t n) {
+    size_ = n;
+    return inline_values();
   }
   // `n` slots, none read before the caller writes it.
   [[gnu::always_inline]] void resize_for_overwrite(std::size_t n) {
@@ -61,8 +74,8 @@ public:
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  Value* data() { return size_ > kInline ? heap_.data() : inline_values(); }
-  const Value* data() const { return size_ > kInline ? heap_.data() : inline_values(); }
+  Value* data() { return size_ > kInline ? heap_.get() : inline_values(); }
+  const Value* data() const { return size_ > kInline ? heap_.get() : inline_values(); }
   Value& operator[](std::size_t i) { return data()[i]; }
   const Value& operator[](std::size_t i) const { return data()[i]; }
   Value* begin() { return data(); }
@@ -77,14 +90,16 @@ private:
   const Value* inline_values() const { return reinterpret_cast<const Value*>(inline_); }
   void assign(const CallArguments& other) {
     size_ = 0;
-    heap_.clear();
     resize_for_overwrite(other.size_);
     std::copy_n(other.data(), other.size_, data());
   }
 
   std::size_t size_ = 0;
   alignas(Value) std::byte inline_[kInline * sizeof(Value)];
-  std::vector<Value> heap_;
+  // Past the inline room (a pointer, not a vector: every call makes and
+  // drops one of these, mostly without using it).
+  std::unique_ptr<Value[]> heap_;
+  std::size_t heap_capacity_ = 0;
 };
 
 // The chain of running frames, for the recursion limits and diagnostics. A
@@ -285,14 +300,20 @@ public:
         Avm1& avm1 = context_.avm1;
         const std::size_t wanted = std::min(static_cast<std::size_t>(n), avm1.stack_len());
         const Value* top = avm1.top(wanted);
+        // Copied and tested in one pass; a clip among them takes the full
+        // rule over the values still on the stack.
+        Value* out = args.inline_for_overwrite(wanted);
         bool plain = true;
-        for (std::size_t i = 0; i < wanted; ++i) plain &= !top[i].is_movie_clip();
+        for (std::size_t i = 0; i < wanted; ++i) {
+          const Value v = top[wanted - 1 - i];
+          plain &= !v.is_movie_clip();
+          out[i] = v;
+        }
         if (plain) [[likely]] {
-          args.resize_for_overwrite(wanted);
-          for (std::size_t i = 0; i < wanted; ++i) args[i] = top[wanted - 1 - i];
           avm1.drop(wanted);
           return {};
         }
+        args.inline_for_overwrite(0);
       }
     }
     return pop_any_call_arguments(count, args);
