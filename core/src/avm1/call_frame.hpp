@@ -66,6 +66,7 @@ struct FrameSetUp {
   gc::Gc<Scope> parent_scope;
   DisplayHandle base;
   const ClipObjectLink* base_link;
+  std::uint64_t base_kept_at;
   Value frame_this;
   Object callee;
 };
@@ -100,10 +101,11 @@ private:
 [[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, Context& cx,
                                                      const ActivationIdentifier::Call& call, std::uint8_t version,
                                                      gc::Gc<Scope> scope, DisplayHandle base,
-                                                     const ClipObjectLink* base_link, Value frame_this, Object callee,
-                                                     std::span<Value> registers, bool locals_made = false) {
-  Activation activation(cx, call, version, scope, function.constant_pool, base, base_link, frame_this, callee,
-                        registers);
+                                                     const ClipObjectLink* base_link, std::uint64_t base_kept_at,
+                                                     Value frame_this, Object callee, std::span<Value> registers,
+                                                     bool locals_made = false) {
+  Activation activation(cx, call, version, scope, function.constant_pool, base, base_link, base_kept_at, frame_this,
+                        callee, registers);
   if (!locals_made) activation.defer_local_scope();
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
@@ -120,7 +122,7 @@ private:
                                                      bool locals_made = false) {
   // (`this` by words: the set-up has just stored it in parts.)
   return run_body(function, frame.cx, frame.call, frame.version, scope, frame.base, frame.base_link,
-                  Value::copied_by_words(frame.frame_this), frame.callee, registers, locals_made);
+                  frame.base_kept_at, Value::copied_by_words(frame.frame_this), frame.callee, registers, locals_made);
 }
 
 // A function whose parameters all live in registers and that preloads
@@ -128,15 +130,16 @@ private:
 // below, for what such a function asks of them.
 [[gnu::always_inline]] inline Result<Value> run_with_registers_only(
     const Avm1Function& function, Context& cx, const ActivationIdentifier::Call& call, std::uint8_t version,
-    gc::Gc<Scope> parent_scope, DisplayHandle base, const ClipObjectLink* base_link, Value frame_this, Object callee,
-    Value this_value, std::span<const Value> args) {
+    gc::Gc<Scope> parent_scope, DisplayHandle base, const ClipObjectLink* base_link, std::uint64_t base_kept_at,
+    Value frame_this, Object callee, Value this_value, std::span<const Value> args) {
   const RegisterWindow window(function.register_count);
   const std::span<Value> registers = window.registers();
   if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
     registers[1] = function.has(Flags::SUPPRESS_THIS) ? Value() : this_value;
   for (std::size_t i = 0; i < function.params.size(); ++i)
     registers[function.params[i].register_number] = i < args.size() ? args[i] : Value();
-  return run_body(function, cx, call, version, parent_scope, base, base_link, frame_this, callee, registers);
+  return run_body(function, cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee,
+                  registers);
 }
 
 // The clip a reference resolves to, for the base clip of a new frame below
@@ -144,18 +147,21 @@ private:
 // caller's own base came through a link to the same clip object, that clip
 // is the answer unless removed since: nothing is collected while frames run,
 // so the object and its clip are still the ones resolution found, and the
-// chain of loads a resolution takes is skipped. False when the reference
-// resolves to nothing.
+// chain of loads a resolution takes is skipped; the new frame then also
+// knows its clip in place as the caller did (`kept_at`). False when the
+// reference resolves to nothing.
 [[gnu::always_inline]] inline bool resolve_base(const MovieClipReference& reference, Activation& caller,
-                                                DisplayHandle& clip, const ClipObjectLink*& link) {
+                                                DisplayHandle& clip, const ClipObjectLink*& link,
+                                                std::uint64_t& kept_at) {
   const ClipObjectLink& cached = reference.data()->cached_object;
   // (A link emptied since the caller began never matches: resolution empties
   // a link when it finds the clip gone.)
   if (const ClipObjectLink* caller_link = caller.base_link();
       caller_link != nullptr && !cached.is_empty() && ClipObjectLink::ptr_eq(cached, *caller_link) &&
-      caller.swf_version() > 5 && !caller.context().display.is_removed(caller.base_clip())) [[likely]] {
+      caller.swf_version() > 5 && caller.base_clip_kept()) [[likely]] {
     clip = caller.base_clip();
     link = &cached;
+    kept_at = caller.base_kept_at();
     return true;
   }
   return reference.resolve_linked(caller, clip, link);
@@ -192,10 +198,11 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   // gives nothing.) Each answer is read out of its result in place: an
   // optional handle copied whole stalls on its read-back.
   const ClipObjectLink* base_link = nullptr;
-  const DisplayHandle base = [&] {
+  std::uint64_t base_kept_at = Activation::kNotKept;
+  const DisplayHandle base = [&] [[gnu::always_inline]] {
     DisplayHandle resolved = caller.base_clip();
     if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip &&
-        resolve_base(*function.base_clip, caller, resolved, base_link))
+        resolve_base(*function.base_clip, caller, resolved, base_link, base_kept_at))
       return resolved;
     if (this_value.is_object())
       if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
@@ -219,9 +226,9 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   ActivationIdentifier::Call call{nullptr, reason, property_id, 0, 0};
   OSTREL_TRY(callee_identifier(caller, reason, property_id, call));
   if (function.registers_only) [[likely]]
-    return run_with_registers_only(function, cx, call, version, parent_scope, base, base_link, frame_this, callee,
-                                   this_value, args);
-  const FrameSetUp frame{cx, call, version, parent_scope, base, base_link, frame_this, callee};
+    return run_with_registers_only(function, cx, call, version, parent_scope, base, base_link, base_kept_at,
+                                   frame_this, callee, this_value, args);
+  const FrameSetUp frame{cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee};
   return run_with_preloads(function, caller, frame, this_value, depth, args);
 }
 

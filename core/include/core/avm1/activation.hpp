@@ -186,10 +186,11 @@ public:
   // copying them whole would read back, with wide loads, fields just stored
   // one by one, which stalls each call.
   // `base_link` is the link the base clip was resolved through
-  // (call_frame::resolve_base), or null.
+  // (call_frame::resolve_base), or null; `base_kept_at` as base_kept_at()
+  // of a frame on the same clip, or kNotKept.
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
-             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link, Value this_value,
-             Object callee, std::span<Value> local_registers)
+             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link,
+             std::uint64_t base_kept_at, Value this_value, Object callee, std::span<Value> local_registers)
       : context_(context),
         id_(call),
         swf_version_(swf_version),
@@ -198,6 +199,7 @@ public:
         base_clip_(base_clip),
         target_clip_(base_clip),
         base_link_(base_link),
+        base_kept_at_(base_kept_at),
         this_(this_value),
         callee_(callee),
         local_registers_(local_registers) {}
@@ -220,6 +222,21 @@ public:
   // through it (for calls made here to skip their own resolution); null in
   // other frames.
   const ClipObjectLink* base_link() const { return base_link_; }
+  // Whether the base clip is neither removed nor pending removal. The host
+  // is asked only when it has marked some object since this frame last
+  // found its clip in place.
+  [[gnu::always_inline]] bool base_clip_kept() {
+    const std::uint64_t* marks = context_.display.removal_marks();
+    if (marks != nullptr && *marks == base_kept_at_) [[likely]]
+      return true;
+    if (context_.display.is_removed(base_clip_)) return false;
+    if (marks != nullptr) base_kept_at_ = *marks;
+    return true;
+  }
+  // The host's removal marks when base_clip_kept() last answered true, or
+  // kNotKept.
+  static constexpr std::uint64_t kNotKept = ~std::uint64_t{0};
+  std::uint64_t base_kept_at() const { return base_kept_at_; }
   std::optional<DisplayHandle> target_clip() const { return target_clip_; }
   void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
   DisplayHandle target_clip_or_root() const;
@@ -404,6 +421,7 @@ private:
   DisplayHandle base_clip_;
   std::optional<DisplayHandle> target_clip_;
   const ClipObjectLink* base_link_ = nullptr;
+  std::uint64_t base_kept_at_ = kNotKept;
   Value this_;
   std::optional<Object> callee_;
   std::span<Value> local_registers_;
