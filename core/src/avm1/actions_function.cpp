@@ -63,10 +63,20 @@ Result<FrameControl> define_function(Activation& activation, const types::Define
 
 }  // namespace
 
-FrameControl after_call(Activation& activation) {
-  if (activation.context().display.is_avm1_removed(activation.base_clip())) return FrameControl::return_implicit();
+namespace {
+
+// after_call, inline in the call actions.
+[[gnu::always_inline]] inline FrameControl continue_after_call(Activation& activation) {
+  // (A clip in place is not removed: the host is asked only when it may be.)
+  if (!activation.base_clip_kept() && activation.context().display.is_avm1_removed(activation.base_clip()))
+    [[unlikely]]
+    return FrameControl::return_implicit();
   return FrameControl::next();
 }
+
+}  // namespace
+
+FrameControl after_call(Activation& activation) { return continue_after_call(activation); }
 
 namespace {
 
@@ -160,7 +170,7 @@ Result<FrameControl> handle<ActionKind::CallFunction>(Activation& activation, co
     result = OSTREL_TRY(call_as_function(activation, function, name, this_value, args));
   }
   activation.push(activation.clip_value(result));
-  return after_call(activation);
+  return continue_after_call(activation);
 }
 
 template <>
@@ -178,7 +188,7 @@ Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, cons
     if (const auto result = OSTREL_TRY(call_unboxed_string_method(activation, receiver.as_string_unchecked(),
                                                                   method.as_string_unchecked(), args))) {
       activation.push(activation.clip_value(*result));
-      return after_call(activation);
+      return continue_after_call(activation);
     }
   }
   if (receiver.is_nullish()) {
@@ -195,7 +205,7 @@ Result<FrameControl> handle<ActionKind::CallMethod>(Activation& activation, cons
     result = OSTREL_TRY(object.call_method(activation, name, args, ExecutionReason::FunctionCall));
   }
   activation.push(activation.clip_value(result));
-  return after_call(activation);
+  return continue_after_call(activation);
 }
 
 namespace {

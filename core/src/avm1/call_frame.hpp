@@ -56,6 +56,9 @@ inline constexpr std::size_t kInlineRegisters = 8;
 }
 
 // What every call's frame is made of, found before its registers are.
+// Only the calls that take the preloads' path hold it in one record: the
+// common path hands the parts on one by one, so that they go from registers
+// straight into the new frame instead of into a record and then out of it.
 struct FrameSetUp {
   Context& cx;
   ActivationIdentifier::Call call;
@@ -63,6 +66,7 @@ struct FrameSetUp {
   gc::Gc<Scope> parent_scope;
   DisplayHandle base;
   const ClipObjectLink* base_link;
+  std::uint64_t base_kept_at;
   Value frame_this;
   Object callee;
 };
@@ -94,12 +98,14 @@ private:
 
 // Runs the body in its frame over `scope`; without `locals_made` the frame
 // makes its locals object on first need.
-[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
-                                                     gc::Gc<Scope> scope, std::span<Value> registers,
+[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, Context& cx,
+                                                     const ActivationIdentifier::Call& call, std::uint8_t version,
+                                                     gc::Gc<Scope> scope, DisplayHandle base,
+                                                     const ClipObjectLink* base_link, std::uint64_t base_kept_at,
+                                                     Value frame_this, Object callee, std::span<Value> registers,
                                                      bool locals_made = false) {
-  // (`this` by words: the set-up has just stored it in parts.)
-  Activation activation(frame.cx, frame.call, frame.version, scope, function.constant_pool, frame.base, frame.base_link,
-                        Value::copied_by_words(frame.frame_this), frame.callee, registers);
+  Activation activation(cx, call, version, scope, function.constant_pool, base, base_link, base_kept_at, frame_this,
+                        callee, registers);
   if (!locals_made) activation.defer_local_scope();
   // The control is read in place, and its value by words: the run loop
   // has just stored both in parts.
@@ -110,19 +116,30 @@ private:
   return Value();
 }
 
+// run_body for a frame set up in one record.
+[[gnu::always_inline]] inline Result<Value> run_body(const Avm1Function& function, const FrameSetUp& frame,
+                                                     gc::Gc<Scope> scope, std::span<Value> registers,
+                                                     bool locals_made = false) {
+  // (`this` by words: the set-up has just stored it in parts.)
+  return run_body(function, frame.cx, frame.call, frame.version, scope, frame.base, frame.base_link,
+                  frame.base_kept_at, Value::copied_by_words(frame.frame_this), frame.callee, registers, locals_made);
+}
+
 // A function whose parameters all live in registers and that preloads
 // nothing but `this` (Avm1Function::registers_only): the general steps
 // below, for what such a function asks of them.
-[[gnu::always_inline]] inline Result<Value> run_with_registers_only(const Avm1Function& function,
-                                                                    const FrameSetUp& frame, Value this_value,
-                                                                    std::span<const Value> args) {
+[[gnu::always_inline]] inline Result<Value> run_with_registers_only(
+    const Avm1Function& function, Context& cx, const ActivationIdentifier::Call& call, std::uint8_t version,
+    gc::Gc<Scope> parent_scope, DisplayHandle base, const ClipObjectLink* base_link, std::uint64_t base_kept_at,
+    Value frame_this, Object callee, Value this_value, std::span<const Value> args) {
   const RegisterWindow window(function.register_count);
   const std::span<Value> registers = window.registers();
   if (function.has(Flags::PRELOAD_THIS) && registers.size() > 1)
     registers[1] = function.has(Flags::SUPPRESS_THIS) ? Value() : this_value;
   for (std::size_t i = 0; i < function.params.size(); ++i)
     registers[function.params[i].register_number] = i < args.size() ? args[i] : Value();
-  return run_body(function, frame, frame.parent_scope, registers);
+  return run_body(function, cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee,
+                  registers);
 }
 
 // The clip a reference resolves to, for the base clip of a new frame below
@@ -130,18 +147,21 @@ private:
 // caller's own base came through a link to the same clip object, that clip
 // is the answer unless removed since: nothing is collected while frames run,
 // so the object and its clip are still the ones resolution found, and the
-// chain of loads a resolution takes is skipped. False when the reference
-// resolves to nothing.
+// chain of loads a resolution takes is skipped; the new frame then also
+// knows its clip in place as the caller did (`kept_at`). False when the
+// reference resolves to nothing.
 [[gnu::always_inline]] inline bool resolve_base(const MovieClipReference& reference, Activation& caller,
-                                                DisplayHandle& clip, const ClipObjectLink*& link) {
+                                                DisplayHandle& clip, const ClipObjectLink*& link,
+                                                std::uint64_t& kept_at) {
   const ClipObjectLink& cached = reference.data()->cached_object;
   // (A link emptied since the caller began never matches: resolution empties
   // a link when it finds the clip gone.)
   if (const ClipObjectLink* caller_link = caller.base_link();
       caller_link != nullptr && !cached.is_empty() && ClipObjectLink::ptr_eq(cached, *caller_link) &&
-      caller.swf_version() > 5 && !caller.context().display.is_removed(caller.base_clip())) [[likely]] {
+      caller.swf_version() > 5 && caller.base_clip_kept()) [[likely]] {
     clip = caller.base_clip();
     link = &cached;
+    kept_at = caller.base_kept_at();
     return true;
   }
   return reference.resolve_linked(caller, clip, link);
@@ -178,10 +198,11 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
   // gives nothing.) Each answer is read out of its result in place: an
   // optional handle copied whole stalls on its read-back.
   const ClipObjectLink* base_link = nullptr;
-  const DisplayHandle base = [&] {
+  std::uint64_t base_kept_at = Activation::kNotKept;
+  const DisplayHandle base = [&] [[gnu::always_inline]] {
     DisplayHandle resolved = caller.base_clip();
     if ((caller.swf_version() >= 6 || reason == ExecutionReason::Special) && function.base_clip &&
-        resolve_base(*function.base_clip, caller, resolved, base_link))
+        resolve_base(*function.base_clip, caller, resolved, base_link, base_kept_at))
       return resolved;
     if (this_value.is_object())
       if (const auto shown = this_value.as_object_unchecked().as_display_object()) return *shown;
@@ -199,19 +220,15 @@ Result<Value> run_with_preloads(const Avm1Function& function, const Activation& 
                                      ScopeClass::Target);
   }
   const bool this_flagged = function.has(Flags::PRELOAD_THIS) || function.has(Flags::SUPPRESS_THIS);
+  const Value frame_this = this_flagged ? caller.this_value() : this_value;
   // (The counts are all set by callee_identifier: a value-initialised
-  // set-up would be cleared with a block store first.)
-  FrameSetUp frame{cx,
-                   ActivationIdentifier::Call{nullptr, reason, property_id, 0, 0},
-                   version,
-                   parent_scope,
-                   base,
-                   base_link,
-                   this_flagged ? caller.this_value() : this_value,
-                   callee};
-  OSTREL_TRY(callee_identifier(caller, reason, property_id, frame.call));
+  // identifier would be cleared with a block store first.)
+  ActivationIdentifier::Call call{nullptr, reason, property_id, 0, 0};
+  OSTREL_TRY(callee_identifier(caller, reason, property_id, call));
   if (function.registers_only) [[likely]]
-    return run_with_registers_only(function, frame, this_value, args);
+    return run_with_registers_only(function, cx, call, version, parent_scope, base, base_link, base_kept_at,
+                                   frame_this, callee, this_value, args);
+  const FrameSetUp frame{cx, call, version, parent_scope, base, base_link, base_kept_at, frame_this, callee};
   return run_with_preloads(function, caller, frame, this_value, depth, args);
 }
 

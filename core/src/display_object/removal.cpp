@@ -67,6 +67,7 @@ void mark_pending_removal(DisplayContext& ctx, DisplayObject object) {
         auto& base = target.write(ctx.mc).base;
         base.depth = ~base.depth;
         base.set(display_flags::avm1_pending_removal, true);
+        ++ctx.state.removal_marks;
         if (target.kind == DisplayObjectKind::MovieClip && ctx.hooks.dispatch_unload)
           ctx.hooks.dispatch_unload(ctx, target);
       },
@@ -125,6 +126,7 @@ void unload_one(DisplayContext& ctx, DisplayObject object) {
       ctx.hooks.dispatch_unload(ctx, object);
   }
   object.write(ctx.mc).base.set(display_flags::avm1_removed, true);
+  ++ctx.state.removal_marks;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -42,15 +43,27 @@ public:
   // `n` slots; those past the old size are undefined.
   void resize(std::size_t n) {
     if (n > kInline) [[unlikely]] {
-      if (size_ <= kInline) heap_.assign(inline_values(), inline_values() + size_);
-      heap_.resize(n);
+      if (n > heap_capacity_) {
+        auto grown = std::make_unique<Value[]>(n);
+        std::copy_n(data(), std::min(size_, n), grown.get());
+        heap_ = std::move(grown);
+        heap_capacity_ = n;
+      } else if (size_ <= kInline) {
+        std::copy_n(inline_values(), size_, heap_.get());
+      }
+      for (std::size_t i = size_; i < n; ++i) heap_[i] = Value();
     } else if (size_ > kInline) [[unlikely]] {
-      std::copy_n(heap_.data(), n, inline_values());
-      heap_.clear();
+      std::copy_n(heap_.get(), n, inline_values());
     } else {
       for (std::size_t i = size_; i < n; ++i) ::new (inline_values() + i) Value();
     }
     size_ = n;
+  }
+  // `n` slots, at most kInline, of arguments that are still empty or
+  // inline; none read before the caller writes it.
+  [[gnu::always_inline]] Value* inline_for_overwrite(std::size_t n) {
+    size_ = n;
+    return inline_values();
   }
   // `n` slots, none read before the caller writes it.
   [[gnu::always_inline]] void resize_for_overwrite(std::size_t n) {
@@ -61,8 +74,8 @@ public:
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  Value* data() { return size_ > kInline ? heap_.data() : inline_values(); }
-  const Value* data() const { return size_ > kInline ? heap_.data() : inline_values(); }
+  Value* data() { return size_ > kInline ? heap_.get() : inline_values(); }
+  const Value* data() const { return size_ > kInline ? heap_.get() : inline_values(); }
   Value& operator[](std::size_t i) { return data()[i]; }
   const Value& operator[](std::size_t i) const { return data()[i]; }
   Value* begin() { return data(); }
@@ -77,14 +90,16 @@ private:
   const Value* inline_values() const { return reinterpret_cast<const Value*>(inline_); }
   void assign(const CallArguments& other) {
     size_ = 0;
-    heap_.clear();
     resize_for_overwrite(other.size_);
     std::copy_n(other.data(), other.size_, data());
   }
 
   std::size_t size_ = 0;
   alignas(Value) std::byte inline_[kInline * sizeof(Value)];
-  std::vector<Value> heap_;
+  // Past the inline room (a pointer, not a vector: every call makes and
+  // drops one of these, mostly without using it).
+  std::unique_ptr<Value[]> heap_;
+  std::size_t heap_capacity_ = 0;
 };
 
 // The chain of running frames, for the recursion limits and diagnostics. A
@@ -171,10 +186,11 @@ public:
   // copying them whole would read back, with wide loads, fields just stored
   // one by one, which stalls each call.
   // `base_link` is the link the base clip was resolved through
-  // (call_frame::resolve_base), or null.
+  // (call_frame::resolve_base), or null; `base_kept_at` as base_kept_at()
+  // of a frame on the same clip, or kNotKept.
   Activation(Context& context, const ActivationIdentifier::Call& call, std::uint8_t swf_version, gc::Gc<Scope> scope,
-             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link, Value this_value,
-             Object callee, std::span<Value> local_registers)
+             ConstantPool constant_pool, DisplayHandle base_clip, const ClipObjectLink* base_link,
+             std::uint64_t base_kept_at, Value this_value, Object callee, std::span<Value> local_registers)
       : context_(context),
         id_(call),
         swf_version_(swf_version),
@@ -183,6 +199,7 @@ public:
         base_clip_(base_clip),
         target_clip_(base_clip),
         base_link_(base_link),
+        base_kept_at_(base_kept_at),
         this_(this_value),
         callee_(callee),
         local_registers_(local_registers) {}
@@ -205,6 +222,21 @@ public:
   // through it (for calls made here to skip their own resolution); null in
   // other frames.
   const ClipObjectLink* base_link() const { return base_link_; }
+  // Whether the base clip is neither removed nor pending removal. The host
+  // is asked only when it has marked some object since this frame last
+  // found its clip in place.
+  [[gnu::always_inline]] bool base_clip_kept() {
+    const std::uint64_t* marks = context_.display.removal_marks();
+    if (marks != nullptr && *marks == base_kept_at_) [[likely]]
+      return true;
+    if (context_.display.is_removed(base_clip_)) return false;
+    if (marks != nullptr) base_kept_at_ = *marks;
+    return true;
+  }
+  // The host's removal marks when base_clip_kept() last answered true, or
+  // kNotKept.
+  static constexpr std::uint64_t kNotKept = ~std::uint64_t{0};
+  std::uint64_t base_kept_at() const { return base_kept_at_; }
   std::optional<DisplayHandle> target_clip() const { return target_clip_; }
   void set_target_clip(std::optional<DisplayHandle> clip) { target_clip_ = clip; }
   DisplayHandle target_clip_or_root() const;
@@ -285,14 +317,20 @@ public:
         Avm1& avm1 = context_.avm1;
         const std::size_t wanted = std::min(static_cast<std::size_t>(n), avm1.stack_len());
         const Value* top = avm1.top(wanted);
+        // Copied and tested in one pass; a clip among them takes the full
+        // rule over the values still on the stack.
+        Value* out = args.inline_for_overwrite(wanted);
         bool plain = true;
-        for (std::size_t i = 0; i < wanted; ++i) plain &= !top[i].is_movie_clip();
+        for (std::size_t i = 0; i < wanted; ++i) {
+          const Value v = top[wanted - 1 - i];
+          plain &= !v.is_movie_clip();
+          out[i] = v;
+        }
         if (plain) [[likely]] {
-          args.resize_for_overwrite(wanted);
-          for (std::size_t i = 0; i < wanted; ++i) args[i] = top[wanted - 1 - i];
           avm1.drop(wanted);
           return {};
         }
+        args.inline_for_overwrite(0);
       }
     }
     return pop_any_call_arguments(count, args);
@@ -383,6 +421,7 @@ private:
   DisplayHandle base_clip_;
   std::optional<DisplayHandle> target_clip_;
   const ClipObjectLink* base_link_ = nullptr;
+  std::uint64_t base_kept_at_ = kNotKept;
   Value this_;
   std::optional<Object> callee_;
   std::span<Value> local_registers_;

@@ -32,6 +32,8 @@ struct DisplayHandle {
 
 class DisplayHost {
 public:
+  DisplayHost() = default;
+  explicit DisplayHost(const std::uint64_t* removal_marks) : removal_marks_(removal_marks) {}
   virtual ~DisplayHost() = default;
 
   virtual DisplayObjectKind kind(DisplayHandle object) const = 0;
@@ -41,6 +43,10 @@ public:
   virtual AvmString path(gc::Mutation& mc, DisplayHandle object) const = 0;
   // Removed or pending removal (queued frame actions of such a clip are dropped).
   virtual bool is_removed(DisplayHandle object) const = 0;
+  // A count the host raises whenever it marks any object removed or pending
+  // removal: while it reads the same, an object found neither is still
+  // neither. Null for hosts that keep none (ask is_removed each time).
+  const std::uint64_t* removal_marks() const { return removal_marks_; }
   // The flag that makes method calls on the clip's object answer undefined.
   virtual bool is_avm1_removed(DisplayHandle object) const = 0;
   virtual std::optional<DisplayHandle> avm1_parent(DisplayHandle object) const = 0;
@@ -158,6 +164,9 @@ public:
                                                             const std::optional<Object>& init_object) {
     return std::nullopt;
   }
+
+private:
+  const std::uint64_t* removal_marks_ = nullptr;
 };
 
 }  // namespace kestrune::avm1

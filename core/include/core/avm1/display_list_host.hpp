@@ -71,7 +71,12 @@ class DisplayListHost final : public DisplayHost {
 public:
   DisplayListHost(DisplayContext& display, StringContext& strings, DisplayListState& state, StageState& stage,
                   RenderSeam& renderer)
-      : display_(display), strings_(strings), state_(state), stage_(stage), renderer_(renderer) {}
+      : DisplayHost(&display.state.removal_marks),
+        display_(display),
+        strings_(strings),
+        state_(state),
+        stage_(stage),
+        renderer_(renderer) {}
 
   DisplayObjectKind kind(DisplayHandle object) const override;
   std::optional<Object> avm1_object(DisplayHandle object) const override;

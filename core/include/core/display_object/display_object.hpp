@@ -336,6 +336,10 @@ struct DisplayState {
   // frame began, and whether one skipped since has been warned of.
   std::uint32_t button_frame_passes = 0;
   bool button_pass_skip_warned = false;
+  // Grows each time an object is marked removed or pending removal, so that
+  // a script frame that found its clip in place may skip asking again while
+  // it stays the same (nothing else sets those marks).
+  std::uint64_t removal_marks = 0;
 
   void trace(gc::Tracer& tracer) const;
 };
