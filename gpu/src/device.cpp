@@ -394,8 +394,6 @@ base::Result<std::pair<Device, Queue>, Error> Adapter::request_device(const Devi
   shared->features = descriptor.required_features;
   shared->cache_folder = descriptor.cache_folder;
   shared->load_pipeline_cache();
-  if (impl_->properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU)
-    shared->prefault = std::make_unique<detail::PagePrefault>();
 
   VkSemaphoreTypeCreateInfo timeline_type{VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO};
   timeline_type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;

@@ -14,7 +14,6 @@ namespace detail {
 
 TextureImpl::~TextureImpl() {
   if (memory == VK_NULL_HANDLE) return;  // window images belong to their swap chain
-  if (device->prefault) device->prefault->forget(this);
   if (image != VK_NULL_HANDLE) vkDestroyImage(device->device, image, nullptr);
   vkFreeMemory(device->device, memory, nullptr);
 }
@@ -318,8 +317,7 @@ base::Result<Texture, Error> Device::create_texture(const TextureDescriptor& des
   }
   VkMemoryRequirements requirements;
   vkGetImageMemoryRequirements(shared_->device, impl->image, &requirements);
-  VkMemoryPropertyFlags memory_kind = 0;
-  auto memory = shared_->allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &memory_kind);
+  auto memory = shared_->allocate(requirements, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, nullptr);
   if (!memory) {
     vkDestroyImage(shared_->device, impl->image, nullptr);
     impl->image = VK_NULL_HANDLE;
@@ -327,13 +325,6 @@ base::Result<Texture, Error> Device::create_texture(const TextureDescriptor& des
   }
   impl->memory = *memory;
   vkBindImageMemory(shared_->device, impl->image, impl->memory, 0);
-  if (shared_->prefault && (memory_kind & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT)) {
-    // Memory of a CPU device maps to the image's own storage.
-    void* host = nullptr;
-    if (vkMapMemory(shared_->device, impl->memory, 0, VK_WHOLE_SIZE, 0, &host) == VK_SUCCESS) {
-      shared_->prefault->request(impl.get(), host, requirements.size);
-    }
-  }
 
   {
     std::lock_guard lock(shared_->queue_mutex);

@@ -31,7 +31,6 @@
 #include "gpu/limits.hpp"
 #include "gpu/texture.hpp"
 #include "gpu/types.hpp"
-#include "page_prefault.hpp"
 
 namespace gpu::detail {
 
@@ -130,10 +129,6 @@ struct DeviceShared {
   std::optional<std::uint64_t> loaded_cache_hash;  // of the data read, when a file was read
   void load_pipeline_cache();
   void save_pipeline_cache();
-
-  // On a CPU device, makes new textures' pages resident off the driver's queue
-  // thread (see page_prefault.hpp); absent on other devices.
-  std::unique_ptr<PagePrefault> prefault;
 
   ~DeviceShared();
 
