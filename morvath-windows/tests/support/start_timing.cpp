@@ -11,6 +11,8 @@
 // The CPU share is measured --runs times; each gives the whole process, its
 // main thread (the engine, the backend and the driver's front end) and the
 // software driver's rasteriser threads, and the frames presented a second.
+// With a baseline, the second starts are also given as the median of the
+// ratios of runs in turn, the figure that load drifts least.
 // --starts sets how many start-ups are timed (--runs by default; 0 for none),
 // --server gives the X server more options ("-extension MIT-SHM").
 //
@@ -286,6 +288,12 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double median_since_spawn(const std::vector<Run>& runs) {
+  std::vector<double> values;
+  for (const Run& run : runs) values.push_back(run.since_spawn_ms);
+  return values.empty() ? 0 : median(values);
+}
+
 void report(const char* title, const std::vector<Run>& runs) {
   std::printf("%s\n  %10s %12s %10s %12s\n", title, "first ms", "since spawn", "cpu ms", "main cpu ms");
   std::vector<double> first, spawn, cpu, main_cpu;
@@ -340,11 +348,17 @@ int run(const Options& options) {
   for (std::size_t p = 0; p < programs.size() && options.starts > 0; ++p) {
     session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)));
   }
+  // The program's time over the baseline's, run by run: both met the same
+  // moment's load, which a ratio of the two medians does not promise.
+  std::vector<double> second_ratios;
   for (int i = 0; i < options.starts; ++i) {
+    std::vector<std::optional<Run>> turn(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
-      if (auto run = session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)))) {
-        second[p].push_back(*run);
-      }
+      turn[p] = session.measure(programs[p].second, session.folder() / ("warm-" + std::to_string(p)));
+      if (turn[p]) second[p].push_back(*turn[p]);
+    }
+    if (turn.size() == 2 && turn[0] && turn[1] && turn[1]->since_spawn_ms > 0) {
+      second_ratios.push_back(turn[0]->since_spawn_ms / turn[1]->since_spawn_ms);
     }
   }
   bool complete = true;
@@ -353,6 +367,12 @@ int run(const Options& options) {
     report(("second start (warmed cache folder)" + programs[p].first + ":").c_str(), second[p]);
     complete = complete && first[p].size() == static_cast<std::size_t>(options.starts) &&
                second[p].size() == static_cast<std::size_t>(options.starts);
+  }
+  if (!second_ratios.empty()) {
+    std::printf("second start, program / baseline: %.2fx (median of %zu ratios of runs in turn; ratio of the medians "
+                "%.2fx)\n",
+                median(second_ratios), second_ratios.size(),
+                median_since_spawn(second[0]) / median_since_spawn(second[1]));
   }
   if (options.cpu_seconds > 0) {
     // In turn, as the start-ups are: the machine's load drifts over minutes,

@@ -1,15 +1,21 @@
 #include "morvath/renderer/gpu_context/context.hpp"
 
 #include "gpu/disk_cache.hpp"
+#include "morvath/renderer/gpu_context/driver_preload.hpp"
 
 namespace morvath::renderer::gpu_context {
 
 std::string cache_folder() { return gpu::user_cache_folder("ostrel"); }
 
-gpu::Instance create_instance(gpu::Backends backends) {
+gpu::Instance create_own_instance(gpu::Backends backends) {
   gpu::InstanceDescriptor descriptor;
   descriptor.backends = backends;
   return gpu::Instance(descriptor);
+}
+
+gpu::Instance create_instance(gpu::Backends backends) {
+  if (auto preloaded = DriverPreload::instance_for(backends)) return std::move(*preloaded);
+  return create_own_instance(backends);
 }
 
 RendererResult<void> probe_adapter(const gpu::Instance& instance) {

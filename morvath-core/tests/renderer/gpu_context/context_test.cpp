@@ -6,6 +6,7 @@
 
 #include "gpu/gpu.hpp"
 #include "morvath/renderer/gpu_context/context.hpp"
+#include "morvath/renderer/gpu_context/driver_preload.hpp"
 #include "morvath/renderer/gpu_context/texture_binding.hpp"
 #include "support/virtual_display.hpp"
 
@@ -67,6 +68,28 @@ TEST_F(GpuContextTest, DeviceRequestBeyondTheAdaptersLimitsEndsTheRun) {
 }
 
 // Back-end sets without Vulkan have no adapter, as a machine without a driver.
+TEST_F(GpuContextTest, FacesTakeThePreloadedInstanceOfTheirBackends) {
+  namespace gc = renderer::gpu_context;
+  const gpu::Instance alone = gc::create_instance(gpu::Backends::primary());
+  {
+    gc::DriverPreload preload;
+    const gpu::Instance first = gc::create_instance(gpu::Backends::primary());
+    const gpu::Instance second = gc::create_instance(gpu::Backends::primary());
+    EXPECT_EQ(first.shared(), second.shared());
+    EXPECT_NE(first.shared(), alone.shared());
+    // Other back-ends are not what the preload made.
+    EXPECT_NE(gc::create_instance(gpu::Backends::all()).shared(), first.shared());
+    // The taken instance draws like any other.
+    auto context = gc::create_context(gpu::Backends::primary(), window_);
+    ASSERT_TRUE(context) << context.error().message;
+    EXPECT_EQ(context->instance.shared(), first.shared());
+    EXPECT_TRUE(context->adapter.is_surface_supported(context->surface));
+  }
+  // With the preload gone, each face makes its own again.
+  EXPECT_NE(gc::create_instance(gpu::Backends::primary()).shared(),
+            gc::create_instance(gpu::Backends::primary()).shared());
+}
+
 TEST(GpuContextWithoutAdapter, ProbeFailsBeforeAnySurfaceIsMade) {
   gpu::Instance instance = renderer::gpu_context::create_instance(gpu::Backends(gpu::Backend::Gl));
   auto probed = renderer::gpu_context::probe_adapter(instance);

@@ -18,8 +18,11 @@
 
 namespace morvath::renderer::gpu_context {
 
-// An instance with these back-ends and every other option at its default.
+// An instance with these back-ends and every other option at its default: the
+// running DriverPreload's when it made one over them.
 gpu::Instance create_instance(gpu::Backends backends);
+// The same, always a new instance of its own.
+gpu::Instance create_own_instance(gpu::Backends backends);
 
 // Succeeds when the instance can give any adapter at all; the adapter is released
 // at once. No adapter: NoAdapter "Failed to find adapter: {}".
