@@ -65,7 +65,10 @@ private:
   Display* display_;
 };
 
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// Tests `condition` every `interval` until it holds or `timeout` passes. A
+// timing taken when the condition holds is late by up to one interval.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds interval = std::chrono::milliseconds(20));
 // User plus system time, in milliseconds, from a /proc stat file (a process's
 // or one of its threads').
 std::optional<double> cpu_milliseconds(const std::string& stat_path);

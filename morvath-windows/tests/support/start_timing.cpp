@@ -43,6 +43,7 @@ using namespace std::chrono_literals;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr std::string_view kFirstFrame = "First frame rendered ";
+constexpr auto kLineInterval = 2ms;
 
 struct Options {
   int runs = 5;
@@ -193,7 +194,11 @@ public:
           }
           return true;
         },
-        60s);
+        // The time is taken when the line is seen: a short interval keeps it
+        // within a few milliseconds of the line's writing (the default 20 ms
+        // would put every start in steps of 20 ms), for a few reads of two
+        // small files a step.
+        60s, kLineInterval);
     if (!run) std::fprintf(stderr, "no first frame:\n%s\n", process->output().c_str());
     // The last phase is logged just after the first frame's line.
     if (run && wait_until([&] { return !phases_of(process->output()).empty(); }, 2s)) {
