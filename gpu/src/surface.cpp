@@ -1,89 +1,18 @@
-// Window surfaces over SDL2 windows: capabilities, the swap chain, acquiring
-// images (remaking an out-of-date swap chain) and presenting them.
+// Window surfaces: capabilities, the swap chain, acquiring images (remaking
+// an out-of-date swap chain) and presenting them. Making a surface for a
+// window is in window_surface.cpp, so that programs that never open a
+// window do not link the windowing library.
 #include "gpu/surface.hpp"
 
-#include <SDL.h>
-#include <SDL_vulkan.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <deque>
 
 #include "base/log.hpp"
-#include "gpu/device.hpp"
-#include "vulkan_shared.hpp"
+#include "surface_state.hpp"
 
 namespace gpu {
 namespace detail {
-
-// The Vulkan surface itself, shared by the surface and its swap chains so that it
-// is destroyed after the last of them.
-struct SurfaceHandle {
-  std::shared_ptr<InstanceShared> instance;
-  VkSurfaceKHR surface = VK_NULL_HANDLE;
-  std::shared_ptr<void> keep_alive;
-  ~SurfaceHandle() {
-    if (surface != VK_NULL_HANDLE) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
-  }
-};
-
-struct SwapchainShared {
-  std::shared_ptr<DeviceShared> device;
-  std::shared_ptr<SurfaceHandle> surface;
-  VkSwapchainKHR swapchain = VK_NULL_HANDLE;
-  std::vector<VkImage> images;
-  std::vector<VkSemaphore> present_semaphores;  // one per image
-  VkFormat vk_format = VK_FORMAT_UNDEFINED;
-  Extent3d size;
-  SurfaceConfiguration configuration;
-
-  ~SwapchainShared() {
-    {
-      std::lock_guard lock(device->queue_mutex);
-      std::lock_guard queue(device->vk_queue_mutex);
-      vkQueueWaitIdle(device->queue);
-    }
-    for (VkSemaphore semaphore : present_semaphores) vkDestroySemaphore(device->device, semaphore, nullptr);
-    if (swapchain != VK_NULL_HANDLE) vkDestroySwapchainKHR(device->device, swapchain, nullptr);
-  }
-};
-
-struct SurfaceImpl {
-  std::shared_ptr<SurfaceHandle> handle;
-  SDL_Window* window = nullptr;
-
-  std::mutex mutex;
-  std::shared_ptr<DeviceShared> device;
-  std::optional<SurfaceConfiguration> configuration;
-  std::shared_ptr<SwapchainShared> swapchain;
-  bool outdated = false;
-  std::vector<VkSemaphore> free_acquire;
-  std::deque<std::pair<std::uint64_t, VkSemaphore>> used_acquire;  // (consuming submission, semaphore)
-  std::deque<std::uint64_t> presented;                             // submissions of recent presents
-
-  ~SurfaceImpl() {
-    swapchain.reset();
-    if (device) {
-      {
-        std::lock_guard lock(device->queue_mutex);
-        std::lock_guard queue(device->vk_queue_mutex);
-        vkQueueWaitIdle(device->queue);
-      }
-      for (VkSemaphore semaphore : free_acquire) vkDestroySemaphore(device->device, semaphore, nullptr);
-      for (auto& [index, semaphore] : used_acquire) vkDestroySemaphore(device->device, semaphore, nullptr);
-    }
-  }
-};
-
-struct SurfaceFrame {
-  std::shared_ptr<SurfaceImpl> surface;
-  std::shared_ptr<SwapchainShared> swapchain;
-  std::uint32_t image_index = 0;
-  Texture texture{nullptr};
-  bool suboptimal = false;
-  bool presented = false;
-};
-
 namespace {
 
 std::optional<PresentMode> present_mode(VkPresentModeKHR mode) {
@@ -243,24 +172,6 @@ base::Result<VkSemaphore, Error> acquire_semaphore_locked(SurfaceImpl& surface) 
 }  // namespace detail
 
 using detail::SurfaceImpl;
-
-base::Result<Surface, Error> Instance::create_surface(SDL_Window* window, std::shared_ptr<void> keep_alive) const {
-  if (shared_->instance == VK_NULL_HANDLE) {
-    return std::unexpected(Error(ErrorKind::Surface, fmt::format("no surface: {}", shared_->unavailable)));
-  }
-  if (!window) return std::unexpected(Error(ErrorKind::Surface, "no window was given"));
-  auto handle = std::make_shared<detail::SurfaceHandle>();
-  handle->instance = shared_;
-  handle->keep_alive = std::move(keep_alive);
-  if (SDL_Vulkan_CreateSurface(window, shared_->instance, &handle->surface) != SDL_TRUE) {
-    handle->surface = VK_NULL_HANDLE;
-    return std::unexpected(Error(ErrorKind::Surface, fmt::format("SDL_Vulkan_CreateSurface: {}", SDL_GetError())));
-  }
-  auto impl = std::make_shared<SurfaceImpl>();
-  impl->handle = std::move(handle);
-  impl->window = window;
-  return Surface(std::move(impl));
-}
 
 bool Adapter::is_surface_supported(const Surface& surface) const {
   const auto& handle = surface.impl()->handle;
