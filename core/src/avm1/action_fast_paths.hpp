@@ -86,18 +86,20 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
   actions::push_value(activation, value);
 }
 
-// The values of a decoded Push, sorted when it was decoded: the same values
-// push_value gives, without testing each value's type. They are written into
-// room made for them all and committed at once; before anything else runs
-// (an object's clip value, the full rule) those written so far are
-// committed, and the rest follow the new top. Registers and pool entries are
-// read word by word: a register just stored by StoreRegister is two pending
-// word stores, which one wide load would wait for.
-[[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
+// The values of a decoded Push from the `first`th on, sorted when it was
+// decoded: the same values push_value gives, without testing each value's
+// type. They are written into room made for them all and committed at once;
+// before anything else runs (an object's clip value, the full rule) those
+// written so far are committed, and the rest follow the new top. Registers
+// and pool entries are read word by word: a register just stored by
+// StoreRegister is two pending word stores, which one wide load would wait
+// for.
+[[gnu::noinline]] inline void push_ready_from(Activation& activation, Avm1& avm1, const DecodedAction& decoded,
+                                              std::size_t first) {
   using Kind = ReadyPushValue::Kind;
-  const ReadyPushValue* value = decoded.ready_push.data();
-  const ReadyPushValue* const end = value + decoded.ready_push.size();
-  Value* out = avm1.stack_room_for(decoded.ready_push.size());
+  const ReadyPushValue* value = decoded.ready_push.data() + first;
+  const ReadyPushValue* const end = decoded.ready_push.data() + decoded.ready_count;
+  Value* out = avm1.stack_room_for(decoded.ready_count - first);
   std::span<Value> registers = activation.local_registers();
   for (; value != end; ++value) {
     switch (value->kind) {
@@ -132,6 +134,47 @@ inline bool truth(const Value& v, std::uint8_t swf_version) {
     actions::push_value(activation, std::get_if<types::Push>(&decoded.action.payload)->values[index]);
     out = avm1.top(0);
     registers = activation.local_registers();
+  }
+  avm1.commit_stack_to(out);
+}
+
+// push_ready_from the first value, in the run loop: the values that need no
+// call are pushed here, and at the first other one the rest is left to
+// push_ready_from. With no call in it, the loop keeps its state in the
+// registers a call would clobber, instead of spilling the run loop's own.
+[[gnu::always_inline]] inline void push_ready(Activation& activation, Avm1& avm1, const DecodedAction& decoded) {
+  using Kind = ReadyPushValue::Kind;
+  const ReadyPushValue* const first = decoded.ready_push.data();
+  const ReadyPushValue* const end = first + decoded.ready_count;
+  Value* out = avm1.stack_room_for(decoded.ready_count);
+  const std::span<Value> registers = activation.local_registers();
+  for (const ReadyPushValue* value = first; value != end; ++value) {
+    if (value->kind == Kind::Constant) {
+      *out++ = value->constant;
+      continue;
+    }
+    // Each is stored first and tested where it stands: a value that takes
+    // the full rule is written again there.
+    if (value->kind == Kind::Register && value->number < registers.size()) {
+      // (An object is pushed as it is unless it is a clip's: clip_value's test.)
+      Value::copy_by_words(registers[value->number], out);
+      if (!out->is_object() || !holds_display_payload(out->as_object_unchecked())) [[likely]] {
+        ++out;
+        continue;
+      }
+    } else if (value->kind == Kind::Pool) {
+      const auto pool = activation.constant_pool().borrow();
+      if (value->number < pool->size()) {
+        Value::copy_by_words((*pool)[value->number], out);
+        if (!out->is_object()) {
+          ++out;
+          continue;
+        }
+      }
+    }
+    avm1.commit_stack_to(out);
+    push_ready_from(activation, avm1, decoded, static_cast<std::size_t>(value - first));
+    return;
   }
   avm1.commit_stack_to(out);
 }

@@ -2,8 +2,10 @@
 // of errors that leave a top-level run.
 #include "core/avm1/activation.hpp"
 
+#include <cstddef>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "action_fast_paths.hpp"
 #include "action_handlers.hpp"
@@ -113,6 +115,12 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
   const DecodedAction* decoded = nullptr;   // the next one, when a link gave it
   Avm1& avm1 = context_.avm1;
   ScriptTiming& timing = context_.timing;
+  // Where every block's handler leaves its result. Declared in each block,
+  // the results would each take their own room (the blocks' lifetimes are
+  // not seen to be apart across the jumps), making the frame of every
+  // nested run several kilobytes, most of it never touched.
+  static_assert(std::is_trivially_destructible_v<Result<FrameControl>>);
+  alignas(Result<FrameControl>) std::byte handler_result[sizeof(Result<FrameControl>)];
 
 #define OSTREL_AVM1_BLOCK_OF(name, ...) &&run_##name,
   static const void* const kBlocks[] = {OSTREL_AVM1_ACTIONS(OSTREL_AVM1_BLOCK_OF) &&run_Unknown};
@@ -153,7 +161,8 @@ Result<FrameControl> Activation::run_guarded(const SwfSlice& code, const CodeCac
     }                                                                                                        \
     reader.seek(current.next);                                                                               \
     /* The result is tested in place: copied whole, its read-back stalls on the handler's stores. */        \
-    Result<FrameControl> ran = actions::handle<actions::ActionKind::name>(*this, current.action, cursor);    \
+    Result<FrameControl>& ran = *::new (static_cast<void*>(handler_result))                                  \
+        Result<FrameControl>(actions::handle<actions::ActionKind::name>(*this, current.action, cursor));     \
     if (!ran || !ran->is_continue()) [[unlikely]]                                                            \
       return ran;                                                                                            \
     decoded = reader.position() == current.next ? current.after : nullptr;                                   \

@@ -73,7 +73,10 @@ const DecodedAction* DecodedCode::action_at(CodeCache& cache, std::size_t positi
     DecodedAction decoded;
     if (read) decoded.action = *std::move(read);
     else decoded.error = read.error().message();
-    if (const auto* push = std::get_if<types::Push>(&decoded.action.payload)) decoded.ready_push = ready_values(*push);
+    if (const auto* push = std::get_if<types::Push>(&decoded.action.payload)) {
+      decoded.ready_push = ready_values(*push);
+      decoded.ready_count = static_cast<std::uint32_t>(decoded.ready_push.size());
+    }
     decoded.next = static_cast<std::uint32_t>(reader.position());
     const std::size_t cost = kActionOverhead + payload_bytes(decoded) + (decoded.error ? decoded.error->size() : 0);
     if (!cache.reserve(cost)) return nullptr;

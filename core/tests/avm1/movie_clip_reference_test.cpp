@@ -97,5 +97,46 @@ TEST(PushAction, ClipObjectsFromRegistersBecomeClipValues) {
   });
 }
 
+// One Push of a function's registers, pool entries and literals mixed: each
+// value as the full rule gives it, in order, whether it is pushed by the run
+// loop's own steps or, from the first clip or literal on, by the general ones.
+TEST(PushAction, MixedValuesOfAFunctionFrameKeepTheirOrder) {
+  Harness h;
+  h.mutate([&](Context& cx, testing::TestRoot& root) {
+    h.new_clip(cx, root, "a", h.level0(), 7);
+    // f(a, b, c): a clip, a number and a plain object in registers 1 to 3;
+    // register 7 is past the frame's registers.
+    testing::Code body;
+    body.constant_pool({"k"});
+    body.raw(0x96, {4, 2, 4, 1, 0, 'l', 'i', 't', 0, 8, 0, 4, 7, 4, 3, 4, 2});
+    body.raw(0x96, {4, 3, 4, 2, 8, 0});
+    namespace flags = swf::avm1::types;
+    testing::Code frame;
+    frame.define_function2("f", 4, flags::SUPPRESS_THIS | flags::SUPPRESS_ARGUMENTS | flags::SUPPRESS_SUPER,
+                           {{1, "a"}, {2, "b"}, {3, "c"}}, body);
+    frame.push_int(0).op(swf::avm1::ActionCode::InitObject).push_int(5).push_str("a");
+    frame.op(swf::avm1::ActionCode::GetVariable).push_int(3).push_str("f");
+    frame.op(swf::avm1::ActionCode::CallFunction);
+    const std::vector<Value> values = testing::run_and_take(h, cx, frame);
+    ASSERT_EQ(values.size(), 11u);
+    const auto is_five = [](const Value& v) { return v.is_number() && v.as_number_unchecked() == 5; };
+    const auto is_text = [](const Value& v, std::string_view t) { return v.is_string() && text(v.as_string_unchecked()) == t; };
+    const auto is_plain_object = [](const Value& v) { return v.is_object() && !v.is_movie_clip(); };
+    EXPECT_TRUE(is_five(values[0]));
+    ASSERT_TRUE(values[1].is_movie_clip());
+    EXPECT_EQ(text(values[1].as_clip_unchecked().path().full_path), "_level0.a");
+    EXPECT_TRUE(is_text(values[2], "lit"));
+    EXPECT_TRUE(is_text(values[3], "k"));
+    EXPECT_TRUE(values[4].is_undefined());
+    EXPECT_TRUE(is_plain_object(values[5]));
+    EXPECT_TRUE(is_five(values[6]));
+    // The second Push: all of it by the run loop's steps.
+    EXPECT_TRUE(is_plain_object(values[7]));
+    EXPECT_TRUE(is_five(values[8]));
+    EXPECT_TRUE(is_text(values[9], "k"));
+    EXPECT_TRUE(values[10].is_undefined());  // f's result
+  });
+}
+
 }  // namespace
 }  // namespace kestrune::avm1

@@ -41,6 +41,9 @@ struct DecodedAction {
   swf::avm1::types::Action action;
   // A Push's values in the order of its own, sorted (empty for other kinds).
   std::vector<ReadyPushValue> ready_push;
+  // ready_push's length, kept apart: the vector's own size is a division
+  // by the record's width on every Push.
+  std::uint32_t ready_count = 0;
   // The reader's position after the action (within the code slice).
   std::uint32_t next = 0;
   // The reader's message when the action could not be read.

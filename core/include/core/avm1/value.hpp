@@ -116,6 +116,17 @@ public:
     __builtin_memcpy(reinterpret_cast<unsigned char*>(static_cast<void*>(&out)) + 8, &tag_word, 8);
     return out;
   }
+  // copied_by_words(v) stored at `to`, without the value made in between
+  // (which a call nearby would have the compiler keep in memory).
+  [[gnu::always_inline]] static void copy_by_words(const Value& v, Value* to) {
+    std::uint64_t payload;
+    std::uint64_t tag_word;
+    __builtin_memcpy(&payload, &v, 8);
+    __builtin_memcpy(&tag_word, reinterpret_cast<const unsigned char*>(&v) + 8, 8);
+    asm("" : "+r"(payload), "+r"(tag_word));
+    __builtin_memcpy(static_cast<void*>(to), &payload, 8);
+    __builtin_memcpy(reinterpret_cast<unsigned char*>(static_cast<void*>(to)) + 8, &tag_word, 8);
+  }
 
 private:
   union {
