@@ -9,7 +9,9 @@
 namespace kestrune {
 
 namespace {
-constexpr std::size_t kInitialSlots = 1024;  // room for the common strings and then some
+// Room for the common strings and the names of a player's two global
+// environments, so that building them never grows the table.
+constexpr std::size_t kInitialSlots = 2048;
 // At most three quarters of the slots are used, keeping linear probes short.
 constexpr bool over_load(std::size_t count, std::size_t slots) { return 4 * count > 3 * slots; }
 }  // namespace
@@ -33,8 +35,7 @@ AvmString AvmStringInterner::insert_static(gc::Mutation& mc, std::string_view co
   return string;
 }
 
-AvmStringInterner::Found AvmStringInterner::lookup(const gc::Mutation& mc, wstr::WStr key) {
-  const std::uint64_t h = hash(key);
+AvmStringInterner::Found AvmStringInterner::lookup_hashed(const gc::Mutation& mc, wstr::WStr key, std::uint64_t h) {
   const std::size_t mask = entries_.size() - 1;
 restart:
   for (std::size_t i = h & mask; !entries_[i].string.is_empty(); i = (i + 1) & mask) {
@@ -89,7 +90,12 @@ AvmString AvmStringInterner::make_index_names(gc::Mutation& mc, std::uint32_t in
 }
 
 AvmString AvmStringInterner::intern_static(gc::Mutation& mc, std::string_view constant_bytes) {
-  Found found = lookup(mc, wstr::WStr::from_latin1(constant_bytes));
+  const wstr::WStr units = wstr::WStr::from_latin1(constant_bytes);
+  return intern_static(mc, constant_bytes, hash(units));
+}
+
+AvmString AvmStringInterner::intern_static(gc::Mutation& mc, std::string_view constant_bytes, std::uint64_t hash) {
+  Found found = lookup_hashed(mc, wstr::WStr::from_latin1(constant_bytes), hash);
   if (found.string) return *found.string;
   AvmString string = AvmString::new_static(mc, constant_bytes);
   gc::Gc<AvmStringRepr>::write(mc, string.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;

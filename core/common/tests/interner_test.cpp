@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/testing/fatal.hpp"
 #include "common/string_interner.hpp"
@@ -175,6 +177,34 @@ TEST(AvmStringInterner, HashIsFnv1aOverTheLengthAndUnits) {
   EXPECT_EQ(AvmStringInterner::hash(latin1("")), expected);
   const std::uint16_t wide_a[] = {0x61};
   EXPECT_EQ(AvmStringInterner::hash(latin1("a")), AvmStringInterner::hash(WStr::from_wide(wide_a)));
+}
+
+// The constant form that tables of names are hashed with agrees with the
+// hash of the string, narrow or wide.
+TEST(AvmStringInterner, HashOfLatin1BytesIsTheStringsHash) {
+  static_assert(AvmStringInterner::hash_of_latin1("x") != AvmStringInterner::hash_of_latin1("y"));
+  const std::string long_name(300, 'q');  // a length word with two bytes set
+  for (std::string_view bytes : {std::string_view(""), std::string_view("toString"), std::string_view("caf\xE9"),
+                                 std::string_view(long_name)}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(AvmStringInterner::hash_of_latin1(bytes), AvmStringInterner::hash(latin1(bytes)));
+    std::vector<std::uint16_t> units(bytes.begin(), bytes.end());
+    for (auto& u : units) u &= 0xFF;
+    EXPECT_EQ(AvmStringInterner::hash_of_latin1(bytes), AvmStringInterner::hash(WStr::from_wide(units)));
+  }
+}
+
+// Interning with a hash worked out beforehand finds the same string as
+// interning the text, and a new one is found by the text afterwards.
+TEST(AvmStringInterner, InterningWithAGivenHashMeetsTheOtherForms) {
+  auto arena = make_string_arena();
+  with_strings(arena, [](StringContext& cx, StringRoot& root) {
+    const AvmString first = root.interner.intern_wstr(cx.mc, latin1("alpha"));
+    EXPECT_TRUE(AvmString::ptr_eq(
+        root.interner.intern_static(cx.mc, "alpha", AvmStringInterner::hash_of_latin1("alpha")), first));
+    const AvmString second = root.interner.intern_static(cx.mc, "beta", AvmStringInterner::hash_of_latin1("beta"));
+    EXPECT_TRUE(AvmString::ptr_eq(root.interner.intern_wstr(cx.mc, latin1("beta")), second));
+  });
 }
 
 }  // namespace

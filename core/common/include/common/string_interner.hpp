@@ -39,6 +39,9 @@ public:
   AvmString intern_wstr(gc::Mutation& mc, wstr::MaybeOwned units);
   // The interned string of constant ASCII bytes (not copied when new).
   AvmString intern_static(gc::Mutation& mc, std::string_view constant_bytes);
+  // The same for bytes whose hash_of_latin1 was worked out beforehand
+  // (names in the program's tables, hashed when it was compiled).
+  AvmString intern_static(gc::Mutation& mc, std::string_view constant_bytes, std::uint64_t hash);
 
   const CommonStrings& common() const { return common_; }
 
@@ -58,6 +61,16 @@ public:
 
   // The interner's string hash: 64-bit FNV-1a of WStr::hash's byte sequence.
   static std::uint64_t hash(wstr::WStr units) { return wstr::fnv1a_hash(units); }
+  // hash of the narrow string of these bytes, as a constant expression: the
+  // length word's four bytes, low first, then the bytes.
+  static constexpr std::uint64_t hash_of_latin1(std::string_view bytes) {
+    constexpr std::uint64_t kPrime = 0x100000001b3ull;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto n = static_cast<std::uint32_t>(bytes.size());
+    for (int shift = 0; shift < 32; shift += 8) h = (h ^ ((n >> shift) & 0xFF)) * kPrime;
+    for (const char c : bytes) h = (h ^ static_cast<std::uint8_t>(c)) * kPrime;
+    return h;
+  }
 
   void trace(gc::Tracer& tracer) const {
     tracer.trace(common_);
@@ -75,7 +88,8 @@ private:
   };
 
   // The live interned string equal to `key` or, when there is none, its hash.
-  Found lookup(const gc::Mutation& mc, wstr::WStr key);
+  Found lookup(const gc::Mutation& mc, wstr::WStr key) { return lookup_hashed(mc, key, hash(key)); }
+  Found lookup_hashed(const gc::Mutation& mc, wstr::WStr key, std::uint64_t hash);
   AvmString insert_static(gc::Mutation& mc, std::string_view constant_bytes);
   // index_name past the names made so far: makes them up to `index`.
   AvmString make_index_names(gc::Mutation& mc, std::uint32_t index);

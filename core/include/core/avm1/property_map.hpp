@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,31 @@
 namespace kestrune::avm1 {
 
 std::uint64_t property_key_hash(wstr::WStr key);
+
+namespace key_hash {
+inline constexpr std::uint64_t kBasis = 0xcbf29ce484222325ull;
+inline constexpr std::uint64_t kPrime = 0x100000001b3ull;
+// An ASCII unit lower-cased has a high byte of 0, whose step (h ^ 0) * prime
+// is a plain multiply: the two steps of a unit are one multiply by prime².
+constexpr std::uint64_t ascii_step(std::uint64_t h, std::uint8_t unit) {
+  const std::uint8_t lower = (unit >= 'A' && unit <= 'Z') ? unit + 32 : unit;
+  return (h ^ lower) * (kPrime * kPrime);
+}
+constexpr std::uint64_t finish(std::uint64_t h) { return (h ^ 0xFF) * kPrime; }
+constexpr bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace key_hash
+
+// property_key_hash of an ASCII text, for names known when the program is
+// compiled (a constant's hash costs nothing at run time).
+constexpr std::uint64_t ascii_property_key_hash(std::string_view ascii) {
+  std::uint64_t h = key_hash::kBasis;
+  for (const char c : ascii) h = key_hash::ascii_step(h, static_cast<std::uint8_t>(c));
+  return key_hash::finish(h);
+}
 
 inline bool property_key_eq(wstr::WStr a, wstr::WStr b, bool case_sensitive) {
   return case_sensitive ? a == b : a.eq_ignore_case(b);
@@ -141,7 +167,10 @@ public:
 
   // Replaces a matching entry's value in place, or appends. Returns the position.
   std::size_t insert(AvmString key, V value, bool case_sensitive) {
-    const std::uint64_t hash = property_key_hash(key.as_wstr());
+    return insert_hashed(key, property_key_hash(key.as_wstr()), std::move(value), case_sensitive);
+  }
+  // The same with the key's property_key_hash given.
+  std::size_t insert_hashed(AvmString key, std::uint64_t hash, V value, bool case_sensitive) {
     if (auto i = find_hashed(key.as_wstr(), hash, case_sensitive)) {
       entries_[*i].value = std::move(value);
       return *i;
