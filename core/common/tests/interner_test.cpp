@@ -135,9 +135,8 @@ TEST(AvmStringInterner, DeadEntriesMakeRoomInsteadOfGrowing) {
     arena.collect_all();  // none of them is kept
   }
   with_strings(arena, [&](StringContext& cx, StringRoot& root) {
-    // Dead entries are dropped whenever the table fills up, so it holds at most
-    // about one round's worth.
-    EXPECT_LE(root.interner.entry_count(), CommonStrings::kCount + 2 * kRound);
+    // Each collection drops the entries of the strings it frees.
+    EXPECT_EQ(root.interner.entry_count(), CommonStrings::kCount);
     // Lookups still find live strings and never dead ones.
     AvmString kept = root.interner.intern_wstr(cx.mc, latin1("kept"));
     EXPECT_TRUE(AvmString::ptr_eq(root.interner.intern_static(cx.mc, "kept"), kept));
@@ -157,6 +156,9 @@ TEST(AvmStringInterner, LiveStringsSurviveManyRemovalsAndRebuilds) {
   });
   arena.collect_all();
   with_strings(arena, [&](StringContext& cx, StringRoot& root) {
+    // The collection dropped every dead entry, across runs of the table that
+    // wrap around its end, before anything was looked up.
+    EXPECT_EQ(root.interner.entry_count(), CommonStrings::kCount + root.kept.size());
     for (int i = 0; i < 4000; ++i) {
       const std::string text = fmt::format("s{}", i);
       AvmString s = root.interner.intern_wstr(cx.mc, WString::from_utf8_parts(text));
