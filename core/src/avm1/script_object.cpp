@@ -11,6 +11,10 @@
 
 namespace kestrune::avm1 {
 
+// Every object is one cell; its first property inline keeps it in the heap's
+// pools, not in a block of its own.
+static_assert(sizeof(gc::CellObject<ObjectData>) <= gc::Heap::kMaxPooledSize);
+
 namespace {
 constexpr std::string_view kScriptObjectLog = "kestrune_core::avm1::object::script_object";
 std::atomic<std::uint32_t> g_next_property_id{1};
@@ -105,6 +109,15 @@ void Object::define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_h
                           Attribute attributes) const {
   if (is_super()) return;
   insert_counted(mc, cell_.borrow_mut(mc)->properties, name, name_hash, Property::stored(value, attributes), true);
+}
+
+void Object::reserve_properties(gc::Mutation& mc, std::size_t more) const {
+  if (is_super()) return;
+  auto data = cell_.borrow_mut(mc);
+  PropertyMap<Property>& map = data->properties;
+  const std::size_t before = map.storage_bytes();
+  map.reserve(map.size() + more);
+  if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
 }
 
 void Object::set_local_value(Activation& activation, AvmString name, Value value) const {

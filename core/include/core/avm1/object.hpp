@@ -56,6 +56,8 @@ public:
   // The same with the name's property_key_hash given (a constant name's).
   void define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Value value,
                     Attribute attributes) const;
+  // Room for `more` properties past those held (a table about to be applied).
+  void reserve_properties(gc::Mutation& mc, std::size_t more) const;
   // Store by the version case rule: appends when absent, leaves READ_ONLY
   // alone, else replaces the value and clears the version bits.
   void set_local_value(Activation& activation, AvmString name, Value value) const;

@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "core/avm1/inline_vector.hpp"
 #include "gc/budget.hpp"
 #include "wstr/wstr.hpp"
 
@@ -60,6 +62,15 @@ inline bool property_key_eq(wstr::WStr a, wstr::WStr b, bool case_sensitive) {
   return case_sensitive ? a == b : a.eq_ignore_case(b);
 }
 
+struct Property;
+// How many entries a map of V keeps in its own storage before it allocates.
+// An object's properties keep one: most objects (every function object, the
+// built-in ones above all) hold "__proto__" alone.
+template <class V>
+inline constexpr std::size_t kInlineEntries = 0;
+template <>
+inline constexpr std::size_t kInlineEntries<Property> = 1;
+
 template <class V>
 class PropertyMap {
 public:
@@ -72,6 +83,8 @@ public:
       tracer.trace(value);
     }
   };
+  using Entries = std::conditional_t<(kInlineEntries<V> > 0),
+                                     InlineVector<Entry, std::max<std::size_t>(kInlineEntries<V>, 1)>, std::vector<Entry>>;
 
   PropertyMap() = default;
   PropertyMap(const PropertyMap&) = default;
@@ -95,12 +108,14 @@ public:
   std::size_t size() const { return entries_.size(); }
   // The bytes of the map's own storage (its entries and index).
   std::size_t storage_bytes() const {
-    return gc::allocator_size(entries_.capacity() * sizeof(Entry)) +
-           gc::allocator_size(index_.capacity() * sizeof(std::uint32_t));
+    const std::size_t entry_bytes = kInlineEntries<V> > 0 && entries_.capacity() <= kInlineEntries<V>
+                                        ? 0
+                                        : gc::allocator_size(entries_.capacity() * sizeof(Entry));
+    return entry_bytes + gc::allocator_size(index_.capacity() * sizeof(std::uint32_t));
   }
   bool empty() const { return entries_.empty(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  std::vector<Entry>& entries_mut() {
+  const Entries& entries() const { return entries_; }
+  Entries& entries_mut() {
     ++shape_;
     return entries_;
   }
@@ -175,14 +190,25 @@ public:
       entries_[*i].value = std::move(value);
       return *i;
     }
-    // Most objects hold a handful of properties ("__proto__" and a few
-    // more): one allocation for them instead of a growth step per property.
-    if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
+    // Most objects that hold more than their inline entries hold a handful
+    // ("__proto__" and a few more): one allocation for them instead of a
+    // growth step per property.
+    if (entries_.size() == entries_.capacity() && entries_.capacity() < kFirstCapacity)
+      entries_.reserve(kFirstCapacity);
     ++shape_;
     entries_.push_back(Entry{key, std::move(value), hash});
     const std::size_t pos = entries_.size() - 1;
     if (!index_.empty() || entries_.size() >= kIndexedFrom) index_add(pos);
     return pos;
+  }
+
+  // Room for `count` entries in all, and an index sized for them: a table of
+  // members applied at once grows the storage once instead of step by step.
+  // No entry moves, so the shape stays.
+  void reserve(std::size_t count) {
+    if (count <= entries_.capacity()) return;
+    entries_.reserve(count);
+    if (count >= kIndexedFrom) rebuild_index(count);
   }
 
   std::optional<V> remove(wstr::WStr key, bool case_sensitive) {
@@ -257,18 +283,20 @@ private:
     while (index_[slot] != kEmptySlot) slot = (slot + 1) & mask;
     index_[slot] = static_cast<std::uint32_t>(pos);
   }
-  void rebuild_index() {
-    if (entries_.size() < kIndexedFrom) {
+  // An index for the entries, with room for `room` of them in all.
+  void rebuild_index(std::size_t room = 0) {
+    const std::size_t count = std::max(room, entries_.size());
+    if (count < kIndexedFrom) {
       index_.clear();
       return;
     }
     std::size_t capacity = 32;
-    while (capacity < entries_.size() * 2 + 2) capacity *= 2;
+    while (capacity < count * 2 + 2) capacity *= 2;
     index_.assign(capacity, kEmptySlot);
     for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
   }
 
-  std::vector<Entry> entries_;
+  Entries entries_;
   std::vector<std::uint32_t> index_;  // empty while the map is small
   std::uint64_t shape_ = 0;
 };

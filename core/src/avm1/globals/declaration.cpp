@@ -77,6 +77,7 @@ Value define_declaration(const GlobalsBuilder& b, Object object, const Declarati
 }
 
 void define_properties_on(const GlobalsBuilder& b, Object object, std::span<const Declaration> declarations) {
+  object.reserve_properties(b.sc.mc, declarations.size());
   for (const Declaration& d : declarations) define_declaration(b, object, d);
 }
 
