@@ -72,21 +72,6 @@ TEST(GcWeak, SeveralDowngradesShareOneSlot) {
   });
 }
 
-TEST(GcWeak, OutlivesTheArena) {
-  int destroyed = 0;
-  GcWeak<Node> weak;
-  {
-    auto arena = make_node_arena();
-    weak = arena.mutate([&](Mutation& mc, NodeRoot& root) {
-      root.node = mc.make<Node>(&destroyed);
-      return root.node->downgrade(mc);
-    });
-  }
-  EXPECT_EQ(destroyed, 1);
-  // Dropping `weak` now must release its slot without touching the arena (ASan
-  // and LeakSanitizer check both).
-}
-
 // Holds weak handles to other nodes, and is bigger than the pools' objects.
 class WeakHolder final : public Object {
 public:
@@ -100,8 +85,10 @@ public:
 
 // The arena's destructor frees every object at once: slots whose last handle
 // goes with an object, slots held outside and slots no handle holds any more
-// all end without a leak or a use after free (ASan and LeakSanitizer check).
-TEST(GcWeak, TheArenasEndReleasesEverySlot) {
+// all end without a leak or a use after free. Dropping `outside` after the
+// arena must release its slot without touching the arena (ASan and
+// LeakSanitizer check both).
+TEST(GcWeak, OutlivesTheArena) {
   int destroyed = 0;
   GcWeak<Node> outside;
   {
