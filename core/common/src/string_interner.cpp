@@ -16,8 +16,7 @@ constexpr std::size_t kInitialSlots = 2048;
 constexpr bool over_load(std::size_t count, std::size_t slots) { return 4 * count > 3 * slots; }
 }  // namespace
 
-AvmStringInterner::AvmStringInterner(gc::Mutation& mc)
-    : table_(make_table(mc)), common_(make_common(mc, *this)) {}
+AvmStringInterner::AvmStringInterner(gc::Mutation& mc) : table_(make_table(mc)), common_(make_common(mc, *this)) {}
 
 gc::Gc<AvmStringInterner::Table> AvmStringInterner::make_table(gc::Mutation& mc) {
   const gc::Gc<Table> table = mc.make<Table>();

@@ -186,8 +186,8 @@ TEST(AvmStringInterner, HashIsFnv1aOverTheLengthAndUnits) {
 TEST(AvmStringInterner, HashOfLatin1BytesIsTheStringsHash) {
   static_assert(AvmStringInterner::hash_of_latin1("x") != AvmStringInterner::hash_of_latin1("y"));
   const std::string long_name(300, 'q');  // a length word with two bytes set
-  for (std::string_view bytes : {std::string_view(""), std::string_view("toString"), std::string_view("caf\xE9"),
-                                 std::string_view(long_name)}) {
+  for (std::string_view bytes :
+       {std::string_view(""), std::string_view("toString"), std::string_view("caf\xE9"), std::string_view(long_name)}) {
     SCOPED_TRACE(bytes);
     EXPECT_EQ(AvmStringInterner::hash_of_latin1(bytes), AvmStringInterner::hash(latin1(bytes)));
     std::vector<std::uint16_t> units(bytes.begin(), bytes.end());

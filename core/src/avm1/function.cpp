@@ -73,11 +73,6 @@ Result<Value> Executable::construct(Activation& activation, Object function, std
 namespace function_object {
 
 namespace {
-// The links every function and class is made with hash the same each time.
-constexpr std::uint64_t kConstructorHash = ascii_property_key_hash("constructor");
-constexpr std::uint64_t kPrototypeHash = ascii_property_key_hash("prototype");
-constexpr std::uint64_t kProtoHash = ascii_property_key_hash("__proto__");
-
 Object make_function(StringContext& sc, std::optional<Value> proto, Executable call,
                      std::optional<NativeFunction> native_constructor) {
   auto data = sc.mc.make<FunctionData>(call, native_constructor);
@@ -88,8 +83,9 @@ Object make_function(StringContext& sc, std::optional<Value> proto, Executable c
 Object make(StringContext& sc, Executable call, Value function_proto, std::optional<Object> prototype) {
   const Object f = make_function(sc, function_proto, call, std::nullopt);
   if (prototype) {
-    prototype->define_value(sc.mc, sc.common().str_constructor(), kConstructorHash, Value(f), Attribute::DONT_ENUM);
-    f.define_value(sc.mc, sc.common().str_prototype(), kPrototypeHash, Value(*prototype),
+    prototype->define_value(sc.mc, sc.common().str_constructor(), key_hash::kConstructor, Value(f),
+                            Attribute::DONT_ENUM);
+    f.define_value(sc.mc, sc.common().str_prototype(), key_hash::kPrototype, Value(*prototype),
                    Attribute::DONT_ENUM | Attribute::DONT_DELETE);
   }
   return f;
@@ -101,12 +97,14 @@ Object constructor(StringContext& sc, Executable call, std::optional<NativeFunct
   const Attribute attrs = Attribute::DONT_ENUM | Attribute::DONT_DELETE;
   const CommonStrings& common = sc.common();
   auto own_constructor = [&] {
-    f.define_value(sc.mc, common.str_constructor(), kConstructorHash, constructor_value, attrs);
+    f.define_value(sc.mc, common.str_constructor(), key_hash::kConstructor, constructor_value, attrs);
   };
-  auto own_proto = [&] { f.define_value(sc.mc, common.str_dunder_proto(), kProtoHash, function_proto, attrs); };
-  auto back_link = [&] { prototype.define_value(sc.mc, common.str_constructor(), kConstructorHash, Value(f), attrs); };
+  auto own_proto = [&] { f.define_value(sc.mc, common.str_dunder_proto(), key_hash::kProto, function_proto, attrs); };
+  auto back_link = [&] {
+    prototype.define_value(sc.mc, common.str_constructor(), key_hash::kConstructor, Value(f), attrs);
+  };
   auto prototype_link = [&] {
-    f.define_value(sc.mc, common.str_prototype(), kPrototypeHash, Value(prototype), attrs);
+    f.define_value(sc.mc, common.str_prototype(), key_hash::kPrototype, Value(prototype), attrs);
   };
   if (links_first) {
     own_constructor();

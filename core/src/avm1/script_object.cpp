@@ -42,8 +42,8 @@ namespace {
 // Inserts a property, counting the map's growth against the arena's budget: a
 // script can add properties without end, and every object's first
 // property takes the table's first block.
-void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, std::uint64_t hash,
-                    Property property, bool case_sensitive) {
+void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, std::uint64_t hash, Property property,
+                    bool case_sensitive) {
   const std::size_t before = map.storage_bytes();
   note_property_name(name.as_wstr());
   map.insert_hashed(name, hash, std::move(property), case_sensitive);
@@ -54,7 +54,6 @@ void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name
   insert_counted(mc, map, name, property_key_hash(name.as_wstr()), std::move(property), case_sensitive);
 }
 
-constexpr std::uint64_t kProtoHash = ascii_property_key_hash("__proto__");
 }  // namespace
 
 Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject native) {
@@ -66,7 +65,7 @@ Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject 
     // The first property of a new map: no search, and not a mouse method.
     if (proto && !is_super) {
       PropertyMap<Property>& map = data->properties;
-      map.insert_hashed(sc.common().str_dunder_proto(), kProtoHash,
+      map.insert_hashed(sc.common().str_dunder_proto(), key_hash::kProto,
                         Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
       sc.mc.add_external_debt(map.storage_bytes());
     }

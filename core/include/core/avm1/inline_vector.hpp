@@ -98,7 +98,8 @@ public:
     ++size_;
   }
   T* erase(T* position) {
-    std::memmove(static_cast<void*>(position), position + 1, static_cast<std::size_t>(end() - position - 1) * sizeof(T));
+    std::memmove(static_cast<void*>(position), position + 1,
+                 static_cast<std::size_t>(end() - position - 1) * sizeof(T));
     --size_;
     return position;
   }

@@ -54,8 +54,7 @@ public:
   // exactly matching one in place. No setter, watcher or prototype consulted.
   void define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const;
   // The same with the name's property_key_hash given (a constant name's).
-  void define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Value value,
-                    Attribute attributes) const;
+  void define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Value value, Attribute attributes) const;
   // Room for `more` properties past those held (a table about to be applied).
   void reserve_properties(gc::Mutation& mc, std::size_t more) const;
   // Store by the version case rule: appends when absent, leaves READ_ONLY

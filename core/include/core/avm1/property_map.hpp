@@ -58,6 +58,13 @@ constexpr std::uint64_t ascii_property_key_hash(std::string_view ascii) {
   return key_hash::finish(h);
 }
 
+namespace key_hash {
+// The links every object, function and class is made with.
+inline constexpr std::uint64_t kProto = ascii_property_key_hash("__proto__");
+inline constexpr std::uint64_t kConstructor = ascii_property_key_hash("constructor");
+inline constexpr std::uint64_t kPrototype = ascii_property_key_hash("prototype");
+}  // namespace key_hash
+
 inline bool property_key_eq(wstr::WStr a, wstr::WStr b, bool case_sensitive) {
   return case_sensitive ? a == b : a.eq_ignore_case(b);
 }
@@ -83,8 +90,9 @@ public:
       tracer.trace(value);
     }
   };
-  using Entries = std::conditional_t<(kInlineEntries<V> > 0),
-                                     InlineVector<Entry, std::max<std::size_t>(kInlineEntries<V>, 1)>, std::vector<Entry>>;
+  using Entries =
+      std::conditional_t<(kInlineEntries<V> > 0), InlineVector<Entry, std::max<std::size_t>(kInlineEntries<V>, 1)>,
+                         std::vector<Entry>>;
 
   PropertyMap() = default;
   PropertyMap(const PropertyMap&) = default;

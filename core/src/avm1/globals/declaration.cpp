@@ -36,7 +36,7 @@ ClassPair make_class(const GlobalsBuilder& b, Executable call, std::optional<Nat
   const Object prototype = Object::bare(b.sc.mc);
   const Object constructor = function_object::constructor(b.sc, call, construct, Value(b.function_proto), prototype,
                                                           b.constructor, links_first);
-  prototype.define_value(b.sc.mc, b.sc.common().str_dunder_proto(), Value(super), DE_DD);
+  prototype.define_value(b.sc.mc, b.sc.common().str_dunder_proto(), key_hash::kProto, Value(super), DE_DD);
   return {prototype, constructor};
 }
 

@@ -24,10 +24,8 @@ Result<Value> forty_two(Activation&, Object, std::span<const Value>) { return Va
 std::vector<Declaration> table() {
   std::vector<Declaration> t = {
       decl::value("__proto__", Value(7), DE_DD),  // replaces the object's own in place
-      decl::method("toString", forty_two, DE),
-      decl::string("label", "Some Text"),
-      decl::property("Size", forty_two),
-      decl::value("caf\xE9", Value(5)),
+      decl::method("toString", forty_two, DE),   decl::string("label", "Some Text"),
+      decl::property("Size", forty_two),         decl::value("caf\xE9", Value(5)),
   };
   for (int i = 0; i < 14; ++i) t.push_back(decl::value(i % 2 ? "MixedCase" : "lower", Value(i)));
   static const char* const kMore[] = {"a1", "B2", "c3", "D4", "e5", "F6", "g7", "H8", "i9", "J10", "k11", "L12"};
@@ -39,8 +37,7 @@ TEST(Declarations, DefineNamesThatLookUpsHashedAtRunTimeFind) {
   Harness h;
   h.mutate([&](Context& cx, testing::TestRoot&) {
     const Environment& env = cx.avm1.environment(7);
-    const GlobalsBuilder b{cx.strings, env.prototypes.object, env.prototypes.function,
-                           Value(env.prototypes.object)};
+    const GlobalsBuilder b{cx.strings, env.prototypes.object, env.prototypes.function, Value(env.prototypes.object)};
     const Object o = Object::make(cx.strings, Value(env.prototypes.object));
     const std::vector<Declaration> t = table();
     property_decl::define_properties_on(b, o, t);
@@ -59,12 +56,13 @@ TEST(Declarations, DefineNamesThatLookUpsHashedAtRunTimeFind) {
     std::vector<std::string> keys;
     for (const auto& entry : o.cell().borrow()->properties.entries()) {
       keys.push_back(text(entry.key));
-      EXPECT_TRUE(AvmString::ptr_eq(entry.key, interned(cx, text(entry.key) == "caf\xC3\xA9" ? "caf\xE9" : text(entry.key))))
+      EXPECT_TRUE(
+          AvmString::ptr_eq(entry.key, interned(cx, text(entry.key) == "caf\xC3\xA9" ? "caf\xE9" : text(entry.key))))
           << keys.back();
     }
-    const std::vector<std::string> expected = {"__proto__", "toString", "label", "Size", "caf\xC3\xA9", "lower",
-                                               "MixedCase", "a1", "B2", "c3", "D4", "e5", "F6", "g7", "H8", "i9",
-                                               "J10", "k11", "L12"};
+    const std::vector<std::string> expected = {
+        "__proto__", "toString", "label", "Size", "caf\xC3\xA9", "lower", "MixedCase", "a1",  "B2", "c3",
+        "D4",        "e5",       "F6",    "g7",   "H8",          "i9",    "J10",       "k11", "L12"};
     EXPECT_EQ(keys, expected);
   });
 }

@@ -84,8 +84,11 @@ constexpr Declaration indexed_property(std::string_view name, NativeMethod m, st
 }
 constexpr Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
                                Attribute attributes = Attribute::None) {
-  return with_hashes(
-      {.name = name, .kind = DeclarationKind::AccessorProperty, .attributes = attributes, .native = get, .setter = set});
+  return with_hashes({.name = name,
+                      .kind = DeclarationKind::AccessorProperty,
+                      .attributes = attributes,
+                      .native = get,
+                      .setter = set});
 }
 constexpr Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
                                      Attribute attributes = Attribute::None) {
