@@ -7,7 +7,8 @@
 // Its data pointer always points at the elements, in place or on the heap, so
 // reading an element costs what it costs in a std::vector. (absl's inlined
 // vector decodes where its elements are and how many there are on every
-// access, which the property look-ups of every script pay.)
+// access: in its place the property look-ups of scripts' calls ran one or
+// two percent more instructions.)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
