@@ -13,10 +13,25 @@ struct Heap::WeakTable {
 Heap::Heap() : weak_(new WeakTable) {}
 
 Heap::~Heap() {
-  // Everything is unreachable now; weak slots still held outside learn that
-  // their targets are gone.
+  // Everything is unreachable now. The whole heap goes at once: weak slots
+  // still held outside learn in one pass over the table that their targets
+  // are gone (the rest go with it), and no object is given back to a pool,
+  // since the chunks themselves are freed, nor looked up in the table.
   phase_ = Phase::Sweeping;
-  for (Object* object : objects_) destroy(object);
+  for (const auto& [object, slot] : weak_->slots) {
+    slot->target = nullptr;
+    if (slot->handles == 0) delete slot;
+  }
+  weak_->slots.clear();
+  const std::size_t count = objects_.size();
+  Object** const all = objects_.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    prefetch_ahead(all, i, count);
+    Object* object = all[i];
+    const bool is_pooled = (object->gc_flags_ & kFlagPooled) != 0;
+    object->~Object();
+    if (!is_pooled) ::operator delete(static_cast<void*>(object));
+  }
   objects_.clear();
   for (void* chunk : chunks_) ::operator delete(chunk);
   delete weak_;
@@ -85,25 +100,32 @@ void Heap::collect_with(void (*trace_roots)(const void*, Tracer&), const void* c
   sweep();
   phase_ = Phase::Idle;
   ++collections_;
-  debt_ = 0;
+  settle_debt();
+}
+
+void Heap::settle_debt() {
   // The next collection comes after as much has been allocated as is alive now,
   // so the collector's work stays proportional to the allocation.
+  debt_ = 0;
   threshold_ = std::max(kMinThreshold, live_bytes_);
 }
 
-void Heap::sweep() {
+void Heap::prefetch_ahead(Object* const* all, std::size_t i, std::size_t count) {
   // The objects a few places ahead are fetched while this one is handled:
   // their marks, and for a dead one what its destructor reads.
   constexpr std::size_t kAhead = 8;
   constexpr std::size_t kFetchedBytes = 256;
+  if (i + kAhead >= count) return;
+  const char* ahead = reinterpret_cast<const char*>(all[i + kAhead]);
+  for (std::size_t offset = 0; offset < kFetchedBytes; offset += 64) __builtin_prefetch(ahead + offset);
+}
+
+void Heap::sweep() {
   const std::size_t count = objects_.size();
   Object** const all = objects_.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      const char* ahead = reinterpret_cast<const char*>(all[i + kAhead]);
-      for (std::size_t offset = 0; offset < kFetchedBytes; offset += 64) __builtin_prefetch(ahead + offset);
-    }
+    prefetch_ahead(all, i, count);
     Object* object = all[i];
     if (object->gc_marked_) {
       object->gc_marked_ = 0;

@@ -163,6 +163,37 @@ TEST(Arena, CollectDebtWaitsForEnoughAllocation) {
   EXPECT_LE(peak, 2 * Heap::kMinThreshold);
 }
 
+TEST(Arena, SettledDebtWaitsForAsMuchAgainAsIsAlive) {
+  int destroyed = 0;
+  auto arena = make_node_arena();
+  // Past the minimum threshold, all of it alive (as a player's globals are).
+  arena.mutate([&](Mutation& mc, NodeRoot& root) {
+    root.node = mc.make<Node>(&destroyed);
+    for (int i = 0; i < 40'000; ++i) Gc<Node>::write(mc, *root.node).children.push_back(mc.make<Node>(&destroyed));
+  });
+  ASSERT_GT(arena.metrics().debt_bytes, Heap::kMinThreshold);
+  arena.settle_debt();
+  const Metrics settled = arena.metrics();
+  EXPECT_EQ(settled.debt_bytes, 0u);
+  EXPECT_EQ(settled.threshold_bytes, settled.live_bytes);
+  arena.collect_debt();
+  EXPECT_EQ(arena.metrics().collections, 0u);
+
+  // Garbage up to the live size brings the first collection.
+  while (arena.metrics().debt_bytes < settled.live_bytes) {
+    arena.mutate([&](Mutation& mc, NodeRoot&) {
+      for (int i = 0; i < 1000; ++i) mc.make<Node>(&destroyed);
+    });
+    if (arena.metrics().debt_bytes < settled.live_bytes) {
+      arena.collect_debt();
+      ASSERT_EQ(arena.metrics().collections, 0u);
+    }
+  }
+  arena.collect_debt();
+  EXPECT_EQ(arena.metrics().collections, 1u);
+  EXPECT_EQ(arena.metrics().live_objects, settled.live_objects);
+}
+
 TEST(Arena, ExternalDebtBringsTheCollectionForward) {
   int destroyed = 0;
   auto arena = make_node_arena();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gc/arena.hpp"
 #include "test_objects.hpp"
 
@@ -70,19 +72,44 @@ TEST(GcWeak, SeveralDowngradesShareOneSlot) {
   });
 }
 
+// Holds weak handles to other nodes, and is bigger than the pools' objects.
+class WeakHolder final : public Object {
+public:
+  explicit WeakHolder(int* destroyed) : destroyed_(destroyed) {}
+  ~WeakHolder() override { ++*destroyed_; }
+  void trace(Tracer&) const override {}
+  int* destroyed_;
+  std::vector<GcWeak<Node>> weak;
+  char padding[Heap::kMaxPooledSize] = {};
+};
+
+// The arena's destructor frees every object at once: slots whose last handle
+// goes with an object, slots held outside and slots no handle holds any more
+// all end without a leak or a use after free. Dropping `outside` after the
+// arena must release its slot without touching the arena (ASan and
+// LeakSanitizer check both).
 TEST(GcWeak, OutlivesTheArena) {
   int destroyed = 0;
-  GcWeak<Node> weak;
+  GcWeak<Node> outside;
   {
     auto arena = make_node_arena();
-    weak = arena.mutate([&](Mutation& mc, NodeRoot& root) {
+    outside = arena.mutate([&](Mutation& mc, NodeRoot& root) {
       root.node = mc.make<Node>(&destroyed);
+      auto holder = mc.make<WeakHolder>(&destroyed);
+      for (int i = 0; i < 100; ++i) {
+        auto node = mc.make<Node>(&destroyed, i);
+        Gc<Node>::write(mc, *root.node).children.push_back(node);
+        Gc<WeakHolder>::write(mc, holder).weak.push_back(node.downgrade(mc));
+        if (i % 2 == 0) Gc<WeakHolder>::write(mc, holder).weak.push_back(node.downgrade(mc));
+        { const GcWeak<Node> dropped = node.downgrade(mc); }  // a slot no handle holds
+      }
       return root.node->downgrade(mc);
     });
   }
-  EXPECT_EQ(destroyed, 1);
-  // Dropping `weak` now must release its slot without touching the arena (ASan
-  // and LeakSanitizer check both).
+  EXPECT_EQ(destroyed, 102);
+  GcWeak<Node> copy = outside;
+  EXPECT_FALSE(copy.is_empty());
+  EXPECT_TRUE(GcWeak<Node>::ptr_eq(copy, outside));
 }
 
 TEST(GcWeak, ConvertsToAWeakHandleOfTheBase) {

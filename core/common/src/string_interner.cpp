@@ -9,12 +9,21 @@
 namespace kestrune {
 
 namespace {
-constexpr std::size_t kInitialSlots = 1024;  // room for the common strings and then some
+// Room for the common strings and the names of a player's two global
+// environments, so that building them never grows the table.
+constexpr std::size_t kInitialSlots = 2048;
 // At most three quarters of the slots are used, keeping linear probes short.
 constexpr bool over_load(std::size_t count, std::size_t slots) { return 4 * count > 3 * slots; }
 }  // namespace
 
-AvmStringInterner::AvmStringInterner(gc::Mutation& mc) : entries_(kInitialSlots), common_(make_common(mc, *this)) {}
+AvmStringInterner::AvmStringInterner(gc::Mutation& mc) : table_(make_table(mc)), common_(make_common(mc, *this)) {}
+
+gc::Gc<AvmStringInterner::Table> AvmStringInterner::make_table(gc::Mutation& mc) {
+  const gc::Gc<Table> table = mc.make<Table>();
+  gc::Gc<Table>::write(mc, table).entries.resize(kInitialSlots);
+  mc.add_weak_sweeper(*table, &Table::drop_unmarked);
+  return table;
+}
 
 CommonStrings AvmStringInterner::make_common(gc::Mutation& mc, AvmStringInterner& interner) {
   std::vector<AvmString> strings;
@@ -29,46 +38,38 @@ CommonStrings AvmStringInterner::make_common(gc::Mutation& mc, AvmStringInterner
 AvmString AvmStringInterner::insert_static(gc::Mutation& mc, std::string_view constant_bytes) {
   AvmString string = AvmString::new_static(mc, constant_bytes);
   gc::Gc<AvmStringRepr>::write(mc, string.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;
-  raw_insert(mc, hash(string.as_wstr()), string);
+  raw_insert(hash(string.as_wstr()), string);
   return string;
 }
 
-AvmStringInterner::Found AvmStringInterner::lookup(const gc::Mutation& mc, wstr::WStr key) {
-  const std::uint64_t h = hash(key);
-  const std::size_t mask = entries_.size() - 1;
-restart:
-  for (std::size_t i = h & mask; !entries_[i].string.is_empty(); i = (i + 1) & mask) {
-    if (entries_[i].hash != h) continue;
-    std::optional<gc::Gc<AvmStringRepr>> live = entries_[i].string.upgrade(mc);
-    if (!live) {
-      // Freed (or about to be): drop the entry; the shift may move entries
-      // behind it forward, so probe again from the start.
-      remove_at(i);
-      goto restart;
-    }
-    if ((*live)->as_wstr() == key) return Found{AvmString(*live), h};
+AvmStringInterner::Found AvmStringInterner::lookup_hashed(wstr::WStr key, std::uint64_t h) const {
+  const std::vector<Entry>& entries = table_->entries;
+  const std::size_t mask = entries.size() - 1;
+  for (std::size_t i = h & mask; entries[i].string != nullptr; i = (i + 1) & mask) {
+    if (entries[i].hash == h && entries[i].string->as_wstr() == key)
+      return Found{AvmString(gc::Gc<AvmStringRepr>::from_raw(entries[i].string)), h};
   }
   return Found{std::nullopt, h};
 }
 
 AvmString AvmStringInterner::intern(gc::Mutation& mc, AvmString string) {
   if (string.is_interned()) return string;
-  Found found = lookup(mc, string.as_wstr());
+  Found found = lookup(string.as_wstr());
   if (found.string) return *found.string;
   AvmString detached = AvmString::detach(mc, string);
   if (detached.owner()) [[unlikely]]
     base::fatal("bug: we interned a dependent string");
   gc::Gc<AvmStringRepr>::write(mc, detached.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;
-  raw_insert(mc, found.hash, detached);
+  raw_insert(found.hash, detached);
   return detached;
 }
 
 AvmString AvmStringInterner::intern_wstr(gc::Mutation& mc, wstr::MaybeOwned units) {
-  Found found = lookup(mc, units.view());
+  Found found = lookup(units.view());
   if (found.string) return *found.string;  // an owned buffer goes with `units`
   AvmString string = AvmString::new_cow_wstr(mc, std::move(units));
   gc::Gc<AvmStringRepr>::write(mc, string.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;
-  raw_insert(mc, found.hash, string);
+  raw_insert(found.hash, string);
   return string;
 }
 
@@ -89,61 +90,73 @@ AvmString AvmStringInterner::make_index_names(gc::Mutation& mc, std::uint32_t in
 }
 
 AvmString AvmStringInterner::intern_static(gc::Mutation& mc, std::string_view constant_bytes) {
-  Found found = lookup(mc, wstr::WStr::from_latin1(constant_bytes));
+  const wstr::WStr units = wstr::WStr::from_latin1(constant_bytes);
+  return intern_static(mc, constant_bytes, hash(units));
+}
+
+AvmString AvmStringInterner::intern_static(gc::Mutation& mc, std::string_view constant_bytes, std::uint64_t hash) {
+  Found found = lookup_hashed(wstr::WStr::from_latin1(constant_bytes), hash);
   if (found.string) return *found.string;
   AvmString string = AvmString::new_static(mc, constant_bytes);
   gc::Gc<AvmStringRepr>::write(mc, string.as_gc()).capacity_word_ |= AvmStringRepr::kInternedFlag;
-  raw_insert(mc, found.hash, string);
+  raw_insert(found.hash, string);
   return string;
 }
 
-void AvmStringInterner::raw_insert(gc::Mutation& mc, std::uint64_t hash, AvmString string) {
-  if (over_load(count_ + 1, entries_.size())) make_room(mc);
-  place(Entry{hash, string.downgrade(mc)});
+void AvmStringInterner::raw_insert(std::uint64_t hash, AvmString string) {
+  if (over_load(table_->count + 1, table_->entries.size())) grow();
+  place(*table_, Entry{hash, string.as_gc().get()});
 }
 
-void AvmStringInterner::place(Entry&& entry) {
-  const std::size_t mask = entries_.size() - 1;
+void AvmStringInterner::place(const Table& table, Entry entry) {
+  const std::size_t mask = table.entries.size() - 1;
   std::size_t i = entry.hash & mask;
-  while (!entries_[i].string.is_empty()) i = (i + 1) & mask;
-  entries_[i] = std::move(entry);
-  ++count_;
+  while (table.entries[i].string != nullptr) i = (i + 1) & mask;
+  table.entries[i] = entry;
+  ++table.count;
 }
 
-void AvmStringInterner::make_room(const gc::Mutation& mc) {
-  // Drop every dead entry first. Grow only when at least half of the entries
-  // were alive; otherwise the freed room is enough.
-  const std::size_t before = count_;
-  std::vector<Entry> live;
-  live.reserve(count_);
-  for (Entry& entry : entries_) {
-    if (!entry.string.is_empty() && entry.string.upgrade(mc)) live.push_back(std::move(entry));
-  }
-  std::size_t slots = entries_.size();
-  if (2 * live.size() >= before) {
-    while (over_load(before + 1, slots)) slots *= 2;
-  }
-  while (over_load(live.size() + 1, slots)) slots *= 2;
-  entries_.clear();
-  entries_.resize(slots);
-  count_ = 0;
-  for (Entry& entry : live) place(std::move(entry));
+void AvmStringInterner::grow() {
+  // Every entry is alive (the collections drop the others), so a full table
+  // doubles.
+  std::vector<Entry> old(table_->entries.size() * 2);
+  old.swap(table_->entries);
+  table_->count = 0;
+  for (const Entry& entry : old)
+    if (entry.string != nullptr) place(*table_, entry);
 }
 
-void AvmStringInterner::remove_at(std::size_t index) {
+void AvmStringInterner::Table::drop_unmarked(const gc::Object& owner) {
+  // Removal shifts later entries of a run back over the hole, never past the
+  // slot being looked at: every entry behind it has been seen alive, so one
+  // pass sees each entry once it has settled. (No allocation: the sweep's
+  // rule.)
+  const auto& table = static_cast<const Table&>(owner);
+  for (std::size_t i = 0; i < table.entries.size();) {
+    const AvmStringRepr* string = table.entries[i].string;
+    if (string != nullptr && !gc::Heap::is_marked(*string)) {
+      remove_at(table, i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void AvmStringInterner::remove_at(const Table& table, std::size_t index) {
   // Backward-shift deletion keeps every probe sequence unbroken without
   // tombstones.
-  const std::size_t mask = entries_.size() - 1;
+  std::vector<Entry>& entries = table.entries;
+  const std::size_t mask = entries.size() - 1;
   std::size_t hole = index;
-  entries_[hole] = Entry{};
-  --count_;
-  for (std::size_t i = (hole + 1) & mask; !entries_[i].string.is_empty(); i = (i + 1) & mask) {
-    const std::size_t home = entries_[i].hash & mask;
+  entries[hole] = Entry{};
+  --table.count;
+  for (std::size_t i = (hole + 1) & mask; entries[i].string != nullptr; i = (i + 1) & mask) {
+    const std::size_t home = entries[i].hash & mask;
     // The entry at i may fill the hole unless its home lies cyclically in (hole, i].
     const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
     if (stays) continue;
-    entries_[hole] = std::move(entries_[i]);
-    entries_[i] = Entry{};
+    entries[hole] = entries[i];
+    entries[i] = Entry{};
     hole = i;
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/testing/fatal.hpp"
 #include "common/string_interner.hpp"
@@ -133,9 +135,8 @@ TEST(AvmStringInterner, DeadEntriesMakeRoomInsteadOfGrowing) {
     arena.collect_all();  // none of them is kept
   }
   with_strings(arena, [&](StringContext& cx, StringRoot& root) {
-    // Dead entries are dropped whenever the table fills up, so it holds at most
-    // about one round's worth.
-    EXPECT_LE(root.interner.entry_count(), CommonStrings::kCount + 2 * kRound);
+    // Each collection drops the entries of the strings it frees.
+    EXPECT_EQ(root.interner.entry_count(), CommonStrings::kCount);
     // Lookups still find live strings and never dead ones.
     AvmString kept = root.interner.intern_wstr(cx.mc, latin1("kept"));
     EXPECT_TRUE(AvmString::ptr_eq(root.interner.intern_static(cx.mc, "kept"), kept));
@@ -155,6 +156,9 @@ TEST(AvmStringInterner, LiveStringsSurviveManyRemovalsAndRebuilds) {
   });
   arena.collect_all();
   with_strings(arena, [&](StringContext& cx, StringRoot& root) {
+    // The collection dropped every dead entry, across runs of the table that
+    // wrap around its end, before anything was looked up.
+    EXPECT_EQ(root.interner.entry_count(), CommonStrings::kCount + root.kept.size());
     for (int i = 0; i < 4000; ++i) {
       const std::string text = fmt::format("s{}", i);
       AvmString s = root.interner.intern_wstr(cx.mc, WString::from_utf8_parts(text));
@@ -175,6 +179,34 @@ TEST(AvmStringInterner, HashIsFnv1aOverTheLengthAndUnits) {
   EXPECT_EQ(AvmStringInterner::hash(latin1("")), expected);
   const std::uint16_t wide_a[] = {0x61};
   EXPECT_EQ(AvmStringInterner::hash(latin1("a")), AvmStringInterner::hash(WStr::from_wide(wide_a)));
+}
+
+// The constant form that tables of names are hashed with agrees with the
+// hash of the string, narrow or wide.
+TEST(AvmStringInterner, HashOfLatin1BytesIsTheStringsHash) {
+  static_assert(AvmStringInterner::hash_of_latin1("x") != AvmStringInterner::hash_of_latin1("y"));
+  const std::string long_name(300, 'q');  // a length word with two bytes set
+  for (std::string_view bytes :
+       {std::string_view(""), std::string_view("toString"), std::string_view("caf\xE9"), std::string_view(long_name)}) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(AvmStringInterner::hash_of_latin1(bytes), AvmStringInterner::hash(latin1(bytes)));
+    std::vector<std::uint16_t> units(bytes.begin(), bytes.end());
+    for (auto& u : units) u &= 0xFF;
+    EXPECT_EQ(AvmStringInterner::hash_of_latin1(bytes), AvmStringInterner::hash(WStr::from_wide(units)));
+  }
+}
+
+// Interning with a hash worked out beforehand finds the same string as
+// interning the text, and a new one is found by the text afterwards.
+TEST(AvmStringInterner, InterningWithAGivenHashMeetsTheOtherForms) {
+  auto arena = make_string_arena();
+  with_strings(arena, [](StringContext& cx, StringRoot& root) {
+    const AvmString first = root.interner.intern_wstr(cx.mc, latin1("alpha"));
+    EXPECT_TRUE(AvmString::ptr_eq(
+        root.interner.intern_static(cx.mc, "alpha", AvmStringInterner::hash_of_latin1("alpha")), first));
+    const AvmString second = root.interner.intern_static(cx.mc, "beta", AvmStringInterner::hash_of_latin1("beta"));
+    EXPECT_TRUE(AvmString::ptr_eq(root.interner.intern_wstr(cx.mc, latin1("beta")), second));
+  });
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ Object make_function(StringContext& sc, std::optional<Value> proto, Executable c
 Object make(StringContext& sc, Executable call, Value function_proto, std::optional<Object> prototype) {
   const Object f = make_function(sc, function_proto, call, std::nullopt);
   if (prototype) {
-    prototype->define_value(sc.mc, sc.common().str_constructor(), Value(f), Attribute::DONT_ENUM);
-    f.define_value(sc.mc, sc.common().str_prototype(), Value(*prototype),
+    prototype->define_value(sc.mc, sc.common().str_constructor(), key_hash::kConstructor, Value(f),
+                            Attribute::DONT_ENUM);
+    f.define_value(sc.mc, sc.common().str_prototype(), key_hash::kPrototype, Value(*prototype),
                    Attribute::DONT_ENUM | Attribute::DONT_DELETE);
   }
   return f;
@@ -95,10 +96,16 @@ Object constructor(StringContext& sc, Executable call, std::optional<NativeFunct
   const Object f = make_function(sc, std::nullopt, call, native_constructor);
   const Attribute attrs = Attribute::DONT_ENUM | Attribute::DONT_DELETE;
   const CommonStrings& common = sc.common();
-  auto own_constructor = [&] { f.define_value(sc.mc, common.str_constructor(), constructor_value, attrs); };
-  auto own_proto = [&] { f.define_value(sc.mc, common.str_dunder_proto(), function_proto, attrs); };
-  auto back_link = [&] { prototype.define_value(sc.mc, common.str_constructor(), Value(f), attrs); };
-  auto prototype_link = [&] { f.define_value(sc.mc, common.str_prototype(), Value(prototype), attrs); };
+  auto own_constructor = [&] {
+    f.define_value(sc.mc, common.str_constructor(), key_hash::kConstructor, constructor_value, attrs);
+  };
+  auto own_proto = [&] { f.define_value(sc.mc, common.str_dunder_proto(), key_hash::kProto, function_proto, attrs); };
+  auto back_link = [&] {
+    prototype.define_value(sc.mc, common.str_constructor(), key_hash::kConstructor, Value(f), attrs);
+  };
+  auto prototype_link = [&] {
+    f.define_value(sc.mc, common.str_prototype(), key_hash::kPrototype, Value(prototype), attrs);
+  };
   if (links_first) {
     own_constructor();
     own_proto();

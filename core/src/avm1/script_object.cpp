@@ -11,6 +11,10 @@
 
 namespace kestrune::avm1 {
 
+// Every object is one cell; its first property inline keeps it in the heap's
+// pools, not in a block of its own.
+static_assert(sizeof(gc::CellObject<ObjectData>) <= gc::Heap::kMaxPooledSize);
+
 namespace {
 constexpr std::string_view kScriptObjectLog = "kestrune_core::avm1::object::script_object";
 std::atomic<std::uint32_t> g_next_property_id{1};
@@ -38,13 +42,18 @@ namespace {
 // Inserts a property, counting the map's growth against the arena's budget: a
 // script can add properties without end, and every object's first
 // property takes the table's first block.
-void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
+void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, std::uint64_t hash, Property property,
                     bool case_sensitive) {
   const std::size_t before = map.storage_bytes();
   note_property_name(name.as_wstr());
-  map.insert(name, std::move(property), case_sensitive);
+  map.insert_hashed(name, hash, std::move(property), case_sensitive);
   if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
 }
+void insert_counted(gc::Mutation& mc, PropertyMap<Property>& map, AvmString name, Property property,
+                    bool case_sensitive) {
+  insert_counted(mc, map, name, property_key_hash(name.as_wstr()), std::move(property), case_sensitive);
+}
+
 }  // namespace
 
 Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject native) {
@@ -53,9 +62,13 @@ Object Object::make(StringContext& sc, std::optional<Value> proto, NativeObject 
   {
     auto data = cell.borrow_mut(sc.mc);
     data->native = std::move(native);
-    if (proto && !is_super)
-      insert_counted(sc.mc, data->properties, sc.common().str_dunder_proto(),
-                     Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
+    // The first property of a new map: no search, and not a mouse method.
+    if (proto && !is_super) {
+      PropertyMap<Property>& map = data->properties;
+      map.insert_hashed(sc.common().str_dunder_proto(), key_hash::kProto,
+                        Property::stored(*proto, Attribute::DONT_ENUM | Attribute::DONT_DELETE), true);
+      sc.mc.add_external_debt(map.storage_bytes());
+    }
   }
   return Object(cell);
 }
@@ -88,8 +101,22 @@ Object Object::followed() const {
 }
 
 void Object::define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const {
+  define_value(mc, name, property_key_hash(name.as_wstr()), value, attributes);
+}
+
+void Object::define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Value value,
+                          Attribute attributes) const {
   if (is_super()) return;
-  insert_counted(mc, cell_.borrow_mut(mc)->properties, name, Property::stored(value, attributes), true);
+  insert_counted(mc, cell_.borrow_mut(mc)->properties, name, name_hash, Property::stored(value, attributes), true);
+}
+
+void Object::reserve_properties(gc::Mutation& mc, std::size_t more) const {
+  if (is_super()) return;
+  auto data = cell_.borrow_mut(mc);
+  PropertyMap<Property>& map = data->properties;
+  const std::size_t before = map.storage_bytes();
+  map.reserve(map.size() + more);
+  if (const std::size_t after = map.storage_bytes(); after > before) mc.add_external_debt(after - before);
 }
 
 void Object::set_local_value(Activation& activation, AvmString name, Value value) const {
@@ -103,29 +130,36 @@ void Object::set_local_value(Activation& activation, AvmString name, Value value
 }
 
 namespace {
-void put_accessor(gc::Mutation& mc, gc::GcCell<ObjectData> cell, AvmString name, Object getter,
+void put_accessor(gc::Mutation& mc, gc::GcCell<ObjectData> cell, AvmString name, std::uint64_t hash, Object getter,
                   std::optional<Object> setter, Attribute attributes, bool case_sensitive) {
   auto data = cell.borrow_mut(mc);
-  if (Property* p = data->properties.get_mut(name, case_sensitive)) {
-    p->getter = getter;
-    p->setter = setter;
+  if (const auto at = data->properties.find_hashed(name.as_wstr(), hash, case_sensitive)) {
+    Property& p = data->properties.value_at_mut(*at);
+    p.getter = getter;
+    p.setter = setter;
     return;
   }
-  insert_counted(mc, data->properties, name, Property{Value(), getter, setter, next_property_id(), attributes},
+  insert_counted(mc, data->properties, name, hash, Property{Value(), getter, setter, next_property_id(), attributes},
                  case_sensitive);
 }
 }  // namespace
 
 void Object::add_property(gc::Mutation& mc, AvmString name, Object getter, std::optional<Object> setter,
                           Attribute attributes) const {
+  add_property(mc, name, property_key_hash(name.as_wstr()), getter, setter, attributes);
+}
+
+void Object::add_property(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Object getter,
+                          std::optional<Object> setter, Attribute attributes) const {
   if (is_super()) return;
-  put_accessor(mc, cell_, name, getter, setter, attributes, false);
+  put_accessor(mc, cell_, name, name_hash, getter, setter, attributes, false);
 }
 
 void Object::add_script_property(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
                                  Attribute attributes) const {
   if (is_super()) return;
-  put_accessor(activation.mc(), cell_, name, getter, setter, attributes, activation.is_case_sensitive());
+  put_accessor(activation.mc(), cell_, name, property_key_hash(name.as_wstr()), getter, setter, attributes,
+               activation.is_case_sensitive());
 }
 
 void Object::set_attributes(gc::Mutation& mc, std::optional<AvmString> name, Attribute set, Attribute clear) const {

@@ -143,6 +143,9 @@ PlayerHandle PlayerBuilder::build() {
   });
 
   arena->set_budget(memory_budget_);
+  // Both global environments live as long as the player: a collection
+  // paced from an empty arena would only trace them in the first frame.
+  arena->settle_debt();
 
   const bool frame_rate_forced = frame_rate_.has_value();
   // 7. Every field into the cell.

@@ -2,6 +2,7 @@
 // lower-cased, two bytes low first, then one 0xFF byte.
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,14 @@ TEST(PropertyKeyHash, NarrowAndWideUnitsHashByDefinition) {
     }
     const auto wide = wstr::WStr::from_wide(std::span<const std::uint16_t>(units));
     EXPECT_EQ(property_key_hash(wide), by_definition(units));
+  }
+}
+
+TEST(PropertyKeyHash, ConstantsOfAsciiNamesHashAsAtRunTime) {
+  for (const char* name : {"", "__proto__", "constructor", "Prototype", "ASSetPropFlags", "_x", "@[`{~", "A1z9"}) {
+    SCOPED_TRACE(name);
+    const std::string_view text(name);
+    EXPECT_EQ(ascii_property_key_hash(text), property_key_hash(wstr::WStr::from_latin1(text)));
   }
 }
 

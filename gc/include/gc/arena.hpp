@@ -80,6 +80,14 @@ public:
     heap_.collect(RootTracer{root_});
   }
 
+  // Counts what the arena holds now as its starting set (Heap::settle_debt):
+  // an owner that has just built its long-lived objects calls this, so the
+  // first collection does not come before anything could be garbage.
+  void settle_debt() {
+    check_idle();
+    heap_.settle_debt();
+  }
+
   Metrics metrics() const { return heap_.metrics(); }
 
   // The memory budget (gc/budget.hpp): unlimited until set.

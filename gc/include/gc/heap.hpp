@@ -144,6 +144,12 @@ public:
                  &trace_roots);
   }
 
+  // Takes everything allocated so far as the starting set, as a collection
+  // would that found it all alive: the next collection comes once as much
+  // again has been allocated. For an owner that has just built what lives
+  // as long as it does, which a collection now would only trace.
+  void settle_debt();
+
   Phase phase() const { return phase_; }
   // Whether the object was made by Mutation::make (and its constructor finished).
   static bool in_arena(const Object& object) { return object.gc_size_ != 0; }
@@ -218,6 +224,7 @@ private:
   void grow_objects();
   void collect_with(void (*trace_roots)(const void*, Tracer&), const void* context);
   void sweep();
+  static void prefetch_ahead(Object* const* all, std::size_t i, std::size_t count);
   void destroy(Object* object);
 
   std::vector<Object*> objects_;  // every object of the heap

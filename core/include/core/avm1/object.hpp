@@ -53,12 +53,18 @@ public:
   // Whole new property by exact name whatever the SWF version, replacing an
   // exactly matching one in place. No setter, watcher or prototype consulted.
   void define_value(gc::Mutation& mc, AvmString name, Value value, Attribute attributes) const;
+  // The same with the name's property_key_hash given (a constant name's).
+  void define_value(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Value value, Attribute attributes) const;
+  // Room for `more` properties past those held (a table about to be applied).
+  void reserve_properties(gc::Mutation& mc, std::size_t more) const;
   // Store by the version case rule: appends when absent, leaves READ_ONLY
   // alone, else replaces the value and clears the version bits.
   void set_local_value(Activation& activation, AvmString name, Value value) const;
   // The engine's accessor form: the name matched without case in every version.
   void add_property(gc::Mutation& mc, AvmString name, Object getter, std::optional<Object> setter,
                     Attribute attributes) const;
+  void add_property(gc::Mutation& mc, AvmString name, std::uint64_t name_hash, Object getter,
+                    std::optional<Object> setter, Attribute attributes) const;
   // Object.addProperty's form: the version case rule.
   void add_script_property(Activation& activation, AvmString name, Object getter, std::optional<Object> setter,
                            Attribute attributes) const;

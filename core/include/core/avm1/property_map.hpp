@@ -19,10 +19,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/avm_string.hpp"
+#include "core/avm1/inline_vector.hpp"
 #include "gc/budget.hpp"
 #include "wstr/wstr.hpp"
 
@@ -30,9 +33,50 @@ namespace kestrune::avm1 {
 
 std::uint64_t property_key_hash(wstr::WStr key);
 
+namespace key_hash {
+inline constexpr std::uint64_t kBasis = 0xcbf29ce484222325ull;
+inline constexpr std::uint64_t kPrime = 0x100000001b3ull;
+// An ASCII unit lower-cased has a high byte of 0, whose step (h ^ 0) * prime
+// is a plain multiply: the two steps of a unit are one multiply by prime².
+constexpr std::uint64_t ascii_step(std::uint64_t h, std::uint8_t unit) {
+  const std::uint8_t lower = (unit >= 'A' && unit <= 'Z') ? unit + 32 : unit;
+  return (h ^ lower) * (kPrime * kPrime);
+}
+constexpr std::uint64_t finish(std::uint64_t h) { return (h ^ 0xFF) * kPrime; }
+constexpr bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace key_hash
+
+// property_key_hash of an ASCII text, for names known when the program is
+// compiled (a constant's hash costs nothing at run time).
+constexpr std::uint64_t ascii_property_key_hash(std::string_view ascii) {
+  std::uint64_t h = key_hash::kBasis;
+  for (const char c : ascii) h = key_hash::ascii_step(h, static_cast<std::uint8_t>(c));
+  return key_hash::finish(h);
+}
+
+namespace key_hash {
+// The links every object, function and class is made with.
+inline constexpr std::uint64_t kProto = ascii_property_key_hash("__proto__");
+inline constexpr std::uint64_t kConstructor = ascii_property_key_hash("constructor");
+inline constexpr std::uint64_t kPrototype = ascii_property_key_hash("prototype");
+}  // namespace key_hash
+
 inline bool property_key_eq(wstr::WStr a, wstr::WStr b, bool case_sensitive) {
   return case_sensitive ? a == b : a.eq_ignore_case(b);
 }
+
+struct Property;
+// How many entries a map of V keeps in its own storage before it allocates.
+// An object's properties keep one: most objects (every function object, the
+// built-in ones above all) hold "__proto__" alone.
+template <class V>
+inline constexpr std::size_t kInlineEntries = 0;
+template <>
+inline constexpr std::size_t kInlineEntries<Property> = 1;
 
 template <class V>
 class PropertyMap {
@@ -46,6 +90,9 @@ public:
       tracer.trace(value);
     }
   };
+  using Entries =
+      std::conditional_t<(kInlineEntries<V> > 0), InlineVector<Entry, std::max<std::size_t>(kInlineEntries<V>, 1)>,
+                         std::vector<Entry>>;
 
   PropertyMap() = default;
   PropertyMap(const PropertyMap&) = default;
@@ -69,12 +116,14 @@ public:
   std::size_t size() const { return entries_.size(); }
   // The bytes of the map's own storage (its entries and index).
   std::size_t storage_bytes() const {
-    return gc::allocator_size(entries_.capacity() * sizeof(Entry)) +
-           gc::allocator_size(index_.capacity() * sizeof(std::uint32_t));
+    const std::size_t entry_bytes = kInlineEntries<V> > 0 && entries_.capacity() <= kInlineEntries<V>
+                                        ? 0
+                                        : gc::allocator_size(entries_.capacity() * sizeof(Entry));
+    return entry_bytes + gc::allocator_size(index_.capacity() * sizeof(std::uint32_t));
   }
   bool empty() const { return entries_.empty(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  std::vector<Entry>& entries_mut() {
+  const Entries& entries() const { return entries_; }
+  Entries& entries_mut() {
     ++shape_;
     return entries_;
   }
@@ -141,19 +190,33 @@ public:
 
   // Replaces a matching entry's value in place, or appends. Returns the position.
   std::size_t insert(AvmString key, V value, bool case_sensitive) {
-    const std::uint64_t hash = property_key_hash(key.as_wstr());
+    return insert_hashed(key, property_key_hash(key.as_wstr()), std::move(value), case_sensitive);
+  }
+  // The same with the key's property_key_hash given.
+  std::size_t insert_hashed(AvmString key, std::uint64_t hash, V value, bool case_sensitive) {
     if (auto i = find_hashed(key.as_wstr(), hash, case_sensitive)) {
       entries_[*i].value = std::move(value);
       return *i;
     }
-    // Most objects hold a handful of properties ("__proto__" and a few
-    // more): one allocation for them instead of a growth step per property.
-    if (entries_.capacity() == 0) entries_.reserve(kFirstCapacity);
+    // Most objects that hold more than their inline entries hold a handful
+    // ("__proto__" and a few more): one allocation for them instead of a
+    // growth step per property.
+    if (entries_.size() == entries_.capacity() && entries_.capacity() < kFirstCapacity)
+      entries_.reserve(kFirstCapacity);
     ++shape_;
     entries_.push_back(Entry{key, std::move(value), hash});
     const std::size_t pos = entries_.size() - 1;
     if (!index_.empty() || entries_.size() >= kIndexedFrom) index_add(pos);
     return pos;
+  }
+
+  // Room for `count` entries in all, and an index sized for them: a table of
+  // members applied at once grows the storage once instead of step by step.
+  // No entry moves, so the shape stays.
+  void reserve(std::size_t count) {
+    if (count <= entries_.capacity()) return;
+    entries_.reserve(count);
+    if (count >= kIndexedFrom) rebuild_index(count);
   }
 
   std::optional<V> remove(wstr::WStr key, bool case_sensitive) {
@@ -228,18 +291,20 @@ private:
     while (index_[slot] != kEmptySlot) slot = (slot + 1) & mask;
     index_[slot] = static_cast<std::uint32_t>(pos);
   }
-  void rebuild_index() {
-    if (entries_.size() < kIndexedFrom) {
+  // An index for the entries, with room for `room` of them in all.
+  void rebuild_index(std::size_t room = 0) {
+    const std::size_t count = std::max(room, entries_.size());
+    if (count < kIndexedFrom) {
       index_.clear();
       return;
     }
     std::size_t capacity = 32;
-    while (capacity < entries_.size() * 2 + 2) capacity *= 2;
+    while (capacity < count * 2 + 2) capacity *= 2;
     index_.assign(capacity, kEmptySlot);
     for (std::size_t i = 0; i < entries_.size(); ++i) place(i);
   }
 
-  std::vector<Entry> entries_;
+  Entries entries_;
   std::vector<std::uint32_t> index_;  // empty while the map is small
   std::uint64_t shape_ = 0;
 };

@@ -8,9 +8,23 @@ namespace kestrune::avm1 {
 
 namespace {
 
+// Names and texts of the tables are static narrow text: interned without a
+// copy, and a name with the hash its maker worked out.
 AvmString intern(StringContext& sc, std::string_view text) {
   if (text.size() > 0x7FFF'FFFFu) base::fatal("declaration name longer than the string limit");
-  return sc.interner.intern_wstr(sc.mc, wstr::WStr::from_latin1(text));
+  return sc.interner.intern_static(sc.mc, text);
+}
+
+struct Name {
+  AvmString string;
+  std::uint64_t key_hash;
+};
+Name name_of(StringContext& sc, const Declaration& d) {
+  if (!d.hashed) {
+    const AvmString string = intern(sc, d.name);
+    return {string, property_key_hash(string.as_wstr())};
+  }
+  return {sc.interner.intern_static(sc.mc, d.name, d.intern_hash), d.key_hash};
 }
 
 Object function_of(const GlobalsBuilder& b, Executable call) {
@@ -22,7 +36,7 @@ ClassPair make_class(const GlobalsBuilder& b, Executable call, std::optional<Nat
   const Object prototype = Object::bare(b.sc.mc);
   const Object constructor = function_object::constructor(b.sc, call, construct, Value(b.function_proto), prototype,
                                                           b.constructor, links_first);
-  prototype.define_value(b.sc.mc, b.sc.common().str_dunder_proto(), Value(super), DE_DD);
+  prototype.define_value(b.sc.mc, b.sc.common().str_dunder_proto(), key_hash::kProto, Value(super), DE_DD);
   return {prototype, constructor};
 }
 
@@ -32,21 +46,21 @@ namespace property_decl {
 
 Value define_declaration(const GlobalsBuilder& b, Object object, const Declaration& d) {
   gc::Mutation& mc = b.sc.mc;
-  const AvmString name = intern(b.sc, d.name);
+  const auto [name, name_hash] = name_of(b.sc, d);
   Value value;
   switch (d.kind) {
     case DeclarationKind::IndexedProperty: {
       const Object getter = function_of(b, Executable(d.indexed, d.index_a));
       std::optional<Object> setter;
       if (d.has_setter) setter = function_of(b, Executable(d.indexed, d.index_b));
-      object.add_property(mc, name, getter, setter, d.attributes);
+      object.add_property(mc, name, name_hash, getter, setter, d.attributes);
       return Value();
     }
     case DeclarationKind::AccessorProperty: {
       const Object getter = function_of(b, Executable(d.native));
       std::optional<Object> setter;
       if (d.setter) setter = function_of(b, Executable(d.setter));
-      object.add_property(mc, name, getter, setter, d.attributes);
+      object.add_property(mc, name, name_hash, getter, setter, d.attributes);
       return Value();
     }
     case DeclarationKind::IndexedMethod:
@@ -58,11 +72,12 @@ Value define_declaration(const GlobalsBuilder& b, Object object, const Declarati
     case DeclarationKind::StringConstant: value = Value(intern(b.sc, d.text)); break;
     case DeclarationKind::ValueConstant: value = d.value; break;
   }
-  object.define_value(mc, name, value, d.attributes);
+  object.define_value(mc, name, name_hash, value, d.attributes);
   return value;
 }
 
 void define_properties_on(const GlobalsBuilder& b, Object object, std::span<const Declaration> declarations) {
+  object.reserve_properties(b.sc.mc, declarations.size());
   for (const Declaration& d : declarations) define_declaration(b, object, d);
 }
 

@@ -8,7 +8,9 @@
 #include <span>
 #include <string_view>
 
+#include "common/string_interner.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/avm1/property.hpp"
 #include "core/avm1/value.hpp"
 
@@ -49,42 +51,61 @@ struct Declaration {
   NativeFunction setter = nullptr;
   std::string_view text = {};
   Value value = {};
+  // The name's hashes, worked out by the makers (for the static tables, when
+  // the program is compiled): the interner's and the property map's. Only
+  // for ASCII names; `hashed` is false otherwise and the step hashes it.
+  bool hashed = false;
+  std::uint64_t intern_hash = 0;
+  std::uint64_t key_hash = 0;
 };
 
 // The makers name the fields they set, so that the others keep their defaults
 // without a list of placeholder values (and without a warning per table).
+// They are constant expressions, so a static table of them holds its names'
+// hashes from the start.
 namespace decl {
-inline Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
-                                    std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
-  return {.name = name,
-          .kind = DeclarationKind::IndexedProperty,
-          .attributes = attributes,
-          .indexed = m,
-          .index_a = get,
-          .has_setter = set.has_value(),
-          .index_b = set.value_or(0)};
+// The record with its name's hashes filled in.
+constexpr Declaration with_hashes(Declaration d) {
+  if (!key_hash::is_ascii(d.name)) return d;
+  d.hashed = true;
+  d.intern_hash = AvmStringInterner::hash_of_latin1(d.name);
+  d.key_hash = ascii_property_key_hash(d.name);
+  return d;
 }
-inline Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
-                            Attribute attributes = Attribute::None) {
-  return {
-      .name = name, .kind = DeclarationKind::AccessorProperty, .attributes = attributes, .native = get, .setter = set};
+constexpr Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
+                                       std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name,
+                      .kind = DeclarationKind::IndexedProperty,
+                      .attributes = attributes,
+                      .indexed = m,
+                      .index_a = get,
+                      .has_setter = set.has_value(),
+                      .index_b = set.value_or(0)});
 }
-inline Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
-                                  Attribute attributes = Attribute::None) {
-  return {
-      .name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index};
+constexpr Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
+                               Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name,
+                      .kind = DeclarationKind::AccessorProperty,
+                      .attributes = attributes,
+                      .native = get,
+                      .setter = set});
 }
-inline Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::NativeMethod, .attributes = attributes, .native = f};
+constexpr Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
+                                     Attribute attributes = Attribute::None) {
+  return with_hashes(
+      {.name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index});
 }
-inline Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::NativeFunction, .attributes = attributes, .native = f};
+constexpr Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name, .kind = DeclarationKind::NativeMethod, .attributes = attributes, .native = f});
 }
-inline Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::StringConstant, .attributes = attributes, .text = text};
+constexpr Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name, .kind = DeclarationKind::NativeFunction, .attributes = attributes, .native = f});
 }
-inline Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
-  return {.name = name, .kind = DeclarationKind::ValueConstant, .attributes = attributes, .value = v};
+constexpr Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name, .kind = DeclarationKind::StringConstant, .attributes = attributes, .text = text});
+}
+constexpr Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
+  return with_hashes({.name = name, .kind = DeclarationKind::ValueConstant, .attributes = attributes, .value = v});
 }
 }  // namespace decl
 
