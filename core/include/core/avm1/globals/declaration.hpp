@@ -62,18 +62,26 @@ struct Declaration {
 // The makers name the fields they set, so that the others keep their defaults
 // without a list of placeholder values (and without a warning per table).
 // They are constant expressions, so a static table of them holds its names'
-// hashes from the start.
+// hashes from the start. (Clang takes Value's anonymous union for a type that
+// is not literal and refuses them as such: built with it, the tables work
+// their hashes out when they are first made.)
+#if defined(__clang__)
+#define OSTREL_DECLARATION_MAKER inline
+#else
+#define OSTREL_DECLARATION_MAKER constexpr
+#endif
 namespace decl {
 // The record with its name's hashes filled in.
-constexpr Declaration with_hashes(Declaration d) {
+OSTREL_DECLARATION_MAKER Declaration with_hashes(Declaration d) {
   if (!key_hash::is_ascii(d.name)) return d;
   d.hashed = true;
   d.intern_hash = AvmStringInterner::hash_of_latin1(d.name);
   d.key_hash = ascii_property_key_hash(d.name);
   return d;
 }
-constexpr Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
-                                       std::optional<std::uint16_t> set, Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration indexed_property(std::string_view name, NativeMethod m, std::uint16_t get,
+                                                      std::optional<std::uint16_t> set,
+                                                      Attribute attributes = Attribute::None) {
   return with_hashes({.name = name,
                       .kind = DeclarationKind::IndexedProperty,
                       .attributes = attributes,
@@ -82,32 +90,36 @@ constexpr Declaration indexed_property(std::string_view name, NativeMethod m, st
                       .has_setter = set.has_value(),
                       .index_b = set.value_or(0)});
 }
-constexpr Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
-                               Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration property(std::string_view name, NativeFunction get, NativeFunction set = nullptr,
+                                              Attribute attributes = Attribute::None) {
   return with_hashes({.name = name,
                       .kind = DeclarationKind::AccessorProperty,
                       .attributes = attributes,
                       .native = get,
                       .setter = set});
 }
-constexpr Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
-                                     Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration indexed_method(std::string_view name, NativeMethod m, std::uint16_t index,
+                                                    Attribute attributes = Attribute::None) {
   return with_hashes(
       {.name = name, .kind = DeclarationKind::IndexedMethod, .attributes = attributes, .indexed = m, .index_a = index});
 }
-constexpr Declaration method(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration method(std::string_view name, NativeFunction f,
+                                            Attribute attributes = Attribute::None) {
   return with_hashes({.name = name, .kind = DeclarationKind::NativeMethod, .attributes = attributes, .native = f});
 }
-constexpr Declaration function(std::string_view name, NativeFunction f, Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration function(std::string_view name, NativeFunction f,
+                                              Attribute attributes = Attribute::None) {
   return with_hashes({.name = name, .kind = DeclarationKind::NativeFunction, .attributes = attributes, .native = f});
 }
-constexpr Declaration string(std::string_view name, std::string_view text, Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration string(std::string_view name, std::string_view text,
+                                            Attribute attributes = Attribute::None) {
   return with_hashes({.name = name, .kind = DeclarationKind::StringConstant, .attributes = attributes, .text = text});
 }
-constexpr Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
+OSTREL_DECLARATION_MAKER Declaration value(std::string_view name, Value v, Attribute attributes = Attribute::None) {
   return with_hashes({.name = name, .kind = DeclarationKind::ValueConstant, .attributes = attributes, .value = v});
 }
 }  // namespace decl
+#undef OSTREL_DECLARATION_MAKER
 
 // What the class makers and every declaration step are handed.
 struct GlobalsBuilder {
