@@ -90,13 +90,8 @@ struct WalkKey {
         version(activation.swf_version()) {}
 };
 
-std::uint64_t proto_key_hash() {
-  static const std::uint64_t hash = property_key_hash(wstr::WStr::from_latin1("__proto__"));
-  return hash;
-}
-
 Examined examine(const WalkKey& key, Object object) {
-  const std::uint64_t proto_hash = proto_key_hash();
+  const std::uint64_t proto_hash = key_hash::kProto;
   Examined e;
   auto data = object.cell().borrow();
   if (data->native.is(NativeKind::Super)) {
@@ -205,7 +200,7 @@ std::optional<Value> stored_on_chain(Activation& activation, Value start, wstr::
                                      std::optional<AvmString> identity, std::uint64_t hash, bool hashed) {
   // What examine finds, without gathering what only the full read needs.
   const AvmString proto_name = activation.common().str_dunder_proto();
-  const std::uint64_t proto_hash = proto_key_hash();
+  const std::uint64_t proto_hash = key_hash::kProto;
   const AvmString length_name = activation.common().str_length();
   const bool case_sensitive = activation.is_case_sensitive();
   const bool by_identity = case_sensitive && identity;
@@ -336,7 +331,7 @@ Value Object::proto(Activation& activation) const {
     if (auto* s = data->native.get<native::Super>()) {
       super = *s;
     } else {
-      const Property* p = data->properties.get_first_or_hashed(activation.common().str_dunder_proto(), proto_key_hash(),
+      const Property* p = data->properties.get_first_or_hashed(activation.common().str_dunder_proto(), key_hash::kProto,
                                                                activation.is_case_sensitive());
       return p ? p->value : Value();
     }
@@ -537,7 +532,7 @@ bool Object::has_property(Activation& activation, AvmString name, std::uint64_t 
       {
         auto data = object.cell().borrow();
         if (data->properties.get_hashed(name, hash, cs)) return true;
-        const Property* proto = data->properties.get_first_or_hashed(proto_name, proto_key_hash(), cs);
+        const Property* proto = data->properties.get_first_or_hashed(proto_name, key_hash::kProto, cs);
         if (proto) p = proto->value;
       }
       if (!p.is_object()) break;

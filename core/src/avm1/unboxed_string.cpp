@@ -49,9 +49,8 @@ Result<std::optional<Value>> call_unboxed_string_method(Activation& activation, 
   const auto constructor = builtin_string_constructor(activation);
   if (!constructor) return std::nullopt;
   // The box's "__proto__" is what String.prototype holds when it is made.
-  static const std::uint64_t prototype_hash = property_key_hash(wstr::WStr::from_latin1("prototype"));
   const auto prototype = plain_stored_on_chain(activation, Value(*constructor), activation.common().str_prototype(),
-                                               prototype_hash);
+                                               key_hash::kPrototype);
   if (!prototype) return std::nullopt;
   const auto method = plain_stored_on_chain(activation, *prototype, name);
   if (!method || !method->is_object()) return std::nullopt;
