@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Times the AVM1 benchmarks against small ECMAScript interpreters.
+"""Times both script machines' benchmarks against small ECMAScript interpreters.
 
-Each program of tools/swfrun/bench/ is run as a movie (its .swfasm form,
-assembled with swfasm, through `swfrun --frames 1`) and as ECMAScript (its .js
-form) through each peer: Duktape (`duk`), MuJS (`mujs`) and `node --jitless`.
+Each program of tools/swfrun/bench/ is run as an AVM1 movie (its .swfasm form,
+assembled with swfasm), as an AVM2 movie (its .as form, which the build
+compiles to <build>/tools/swfrun/bench/<Program>.swf), each through
+`swfrun --frames 1`, and as ECMAScript (its .js form) through each peer:
+Duktape (`duk`), MuJS (`mujs`) and `node --jitless`. Each program gives one
+row per machine.
 Runs alternate ours and the peer (A B A B ...), every run pinned to one core;
 the table gives the median wall time of each and the ratio ours / peer
 (below 1.0: ours is faster). Every run's output must be the trace the
 movie's header names ("Prints ..."); a run that prints anything else stops
 the script.
 
-Usage: run.py [--build DIR] [--runs N] [--cpu N] [--script-limit S] [--peer NAME ...] [program ...]
+Usage: run.py [--build DIR] [--runs N] [--cpu N] [--script-limit S] [--peer NAME ...]
+              [--machine avm1|avm2 ...] [program ...]
 """
 import argparse
 import os
@@ -64,6 +68,8 @@ def main():
     parser.add_argument("--script-limit", type=float, default=300,
                         help="swfrun's script time limit in seconds (default 300: a loaded machine must not end a run)")
     parser.add_argument("--peer", action="append", choices=sorted(PEERS), help="peers to run (default: all)")
+    parser.add_argument("--machine", action="append", choices=["avm1", "avm2"],
+                        help="script machines to run (default: both)")
     parser.add_argument("programs", nargs="*", help="programs (default: every .swfasm of the bench folder)")
     args = parser.parse_args()
     cpu = None if args.cpu < 0 else args.cpu
@@ -75,6 +81,7 @@ def main():
             sys.exit(f"{tool} is not built (build the swfrun and swfasm targets, or give --build)")
 
     programs = args.programs or programs_in(BENCH)
+    machines = args.machine or ["avm1", "avm2"]
     peers = []
     for name in args.peer or sorted(PEERS):
         if shutil.which(PEERS[name][0]) is None:
@@ -84,7 +91,7 @@ def main():
     if not peers:
         sys.exit("no peer is installed (duk, mujs, node): nothing to compare with")
 
-    print("%-9s" % "program" + "".join("%9s%16s%8s" % ("ours s", p + " s", "ratio") for p in peers))
+    print("%-14s" % "program" + "".join("%9s%16s%8s" % ("ours s", p + " s", "ratio") for p in peers))
     with tempfile.TemporaryDirectory() as work:
         for program in programs:
             source = os.path.join(BENCH, program + ".swfasm")
@@ -92,18 +99,24 @@ def main():
             if not os.path.exists(source) or not os.path.exists(script):
                 sys.exit(f"{program}: needs both {source} and {script}")
             expected = expected_trace(source)
-            movie = os.path.join(work, program + ".swf")
-            subprocess.run([swfasm, "-o", movie, source], check=True)
-            row = "%-9s" % program
-            for peer in peers:
-                ours, theirs = [], []
-                for _ in range(args.runs):
-                    ours.append(timed([swfrun, "--frames", "1", "--script-limit", str(args.script_limit), movie], cpu, expected, f"{program} (swfrun)"))
-                    theirs.append(timed(PEERS[peer] + [script], cpu, expected, f"{program} ({peer})"))
-                a, b = statistics.median(ours), statistics.median(theirs)
-                row += "%9.3f%16.3f%8.2f" % (a, b, a / b)
-            print(row, flush=True)
-
+            for machine in machines:
+                if machine == "avm1":
+                    movie = os.path.join(work, program + ".swf")
+                    subprocess.run([swfasm, "-o", movie, source], check=True)
+                else:
+                    movie = os.path.join(args.build, "tools", "swfrun", "bench", program.capitalize() + ".swf")
+                    if not os.path.exists(movie):
+                        sys.exit(f"{movie} is not built (build the swfrun_bench_{program.capitalize()} target)")
+                row = "%-14s" % f"{program} {machine}"
+                for peer in peers:
+                    ours, theirs = [], []
+                    for _ in range(args.runs):
+                        ours.append(timed([swfrun, "--frames", "1", "--script-limit", str(args.script_limit), movie],
+                                          cpu, expected, f"{program} {machine} (swfrun)"))
+                        theirs.append(timed(PEERS[peer] + [script], cpu, expected, f"{program} ({peer})"))
+                    a, b = statistics.median(ours), statistics.median(theirs)
+                    row += "%9.3f%16.3f%8.2f" % (a, b, a / b)
+                print(row, flush=True)
 
 if __name__ == "__main__":
     main()

@@ -1,7 +1,7 @@
 package {
   import flash.display.Sprite;
 
-  // 20 million turns of an arithmetic loop. Traces "loop 665946".
+  // 20 million turns of an arithmetic loop. Traces "loop 5490".
   public class Loop extends Sprite {
     public function Loop() {
       var s:Number = 0;
