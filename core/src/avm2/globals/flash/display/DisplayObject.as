@@ -7,6 +7,7 @@ package flash.display {
 
   // Class types of the natives are written in full: written bare, they
   // compile to names that find no class when the signatures are resolved.
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function get x():Number;
     public native function set x(value:Number):void;

@@ -1,5 +1,6 @@
 package flash.display {
   import flash.errors.IllegalOperationError;
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public class Stage extends DisplayObjectContainer {
     public native function get align():String;
     public native function set align(value:String):void;
@@ -67,6 +68,6 @@ package flash.display {
     override public function set tabIndex(value:int):void { unsupported(); }
     override public function set focusRect(value:Object):void { unsupported(); }
     override public function set mouseEnabled(value:Boolean):void { unsupported(); }
-    override public function set contextMenu(value:Object):void { unsupported(); }
+    override public function set contextMenu(value:NativeMenu):void { unsupported(); }
   }
 }

@@ -1,4 +1,5 @@
 package flash.ui {
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Keyboard {
     public static const BACKSPACE:uint = 8;
     public static const TAB:uint = 9;
