@@ -1,8 +1,9 @@
 // The built-in library's public classes and constants, checked by a movie
 // against the lists under tests/as3/public_api/: classes/<package>.txt (one
 // qualified class name a line) and constants/<package>.txt (one
-// "pkg.Class.NAME<TAB>value" a line, strings quoted). Every file of both
-// folders is read, so a package's list joins by being added there.
+// "pkg.Class.NAME<TAB>value" a line, strings quoted, escaping a character as
+// a backslash and n, t, or u and four hex digits). Every file of both folders
+// is read, so a package's list joins by being added there.
 #include <gtest/gtest.h>
 
 #include <algorithm>

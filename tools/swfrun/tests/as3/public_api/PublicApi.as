@@ -173,8 +173,14 @@ package {
         var c:String = text.charAt(i);
         if (c == "\\" && i + 1 < text.length) {
           c = text.charAt(++i);
-          if (c == "n") c = "\n";
-          else if (c == "t") c = "\t";
+          if (c == "n") {
+            c = "\n";
+          } else if (c == "t") {
+            c = "\t";
+          } else if (c == "u" && i + 4 < text.length) {
+            c = String.fromCharCode(parseInt(text.substr(i + 1, 4), 16));
+            i += 4;
+          }
         }
         out += c;
       }

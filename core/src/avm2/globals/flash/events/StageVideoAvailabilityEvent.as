@@ -13,6 +13,10 @@ package flash.events {
 
     public function get availability():String { return _availability; }
 
+    // Stage video is never available here: no driver, no reason to give.
+    public function get driver():String { return null; }
+    public function get reason():String { return null; }
+
     override public function clone():Event {
       return new StageVideoAvailabilityEvent(type, bubbles, cancelable, _availability);
     }

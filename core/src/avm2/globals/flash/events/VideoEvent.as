@@ -15,6 +15,9 @@ package flash.events {
 
     public function get status():String { return _status; }
 
+    // No video is ever decoded here, so there is no codec to name.
+    public function get codecInfo():String { return null; }
+
     override public function clone():Event {
       return new VideoEvent(type, bubbles, cancelable, _status);
     }

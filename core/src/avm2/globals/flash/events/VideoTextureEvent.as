@@ -16,6 +16,9 @@ package flash.events {
     public function get status():String { return _status; }
     public function get colorSpace():String { return _colorSpace; }
 
+    // No video is ever decoded here, so there is no codec to name.
+    public function get codecInfo():String { return null; }
+
     override public function clone():Event {
       return new VideoTextureEvent(type, bubbles, cancelable, _status, _colorSpace);
     }
