@@ -127,10 +127,10 @@ TEST_F(PublicApi, EveryListedClassResolvesAndConstructsAndEveryConstantHoldsItsV
   EXPECT_EQ(checked, static_cast<int>(constants.lines.size()));
 }
 
-// The event classes, the context menus on sprites and the classes that
-// refuse construction, against their expected text.
+// The event classes, the context menus on sprites, the classes that refuse
+// construction and the filters' clones, against their expected text.
 TEST(PublicApiFamilies, TracesMatchTheirExpectedText) {
-  for (const char* movie : {"EventClasses", "ContextMenus", "Uninstantiable"}) {
+  for (const char* movie : {"EventClasses", "ContextMenus", "Uninstantiable", "FilterClones"}) {
     const fs::path path = fs::path(OSTREL_SWFRUN_PUBLIC_API_MOVIES) / (std::string(movie) + ".swf");
     const auto run = tool_support::run_tool(OSTREL_SWFRUN_PATH, "--frames 2 '" + path.string() + "'");
     EXPECT_EQ(run.status, 0) << movie;
