@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
   if (!write_file(out_dir / "builtins.swf", movie.data(), movie.size())) {
     return fail("as3pack: cannot write " + (out_dir / "builtins.swf").string());
   }
+  // The library's size, for comparing its surface with the API it stands for.
+  std::printf("as3pack: the library holds %zu classes and %zu methods, %zu of them native\n",
+              library->abc.instances.size(), library->abc.methods.size(), library->natives.size());
   for (const auto& [name, text] : as3pack::generate_tables(*library, movie)) {
     if (!write_file(out_dir / name, text.data(), text.size())) {
       return fail("as3pack: cannot write " + (out_dir / name).string());

@@ -6,6 +6,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/function.hpp"
 #include "core/avm2/object.hpp"
+#include "swf/avm2/opcodes.hpp"
 
 namespace kestrune::avm2 {
 
@@ -25,6 +26,17 @@ const VTable* class_instance_vtable(Context& cx) {
   const gc::Gc<Class> cls = class_class(cx);
   if (auto object = ClassObject::of(cls)) return object->ptr->instance_vtable().get();
   return cls->instance_vtable().get();
+}
+
+// The built-in library's compiler leaves most class initializers a lone
+// returnvoid. Calling one would verify and optimise it only to do nothing,
+// for each class of the library at every start; a movie's own initializers
+// still take the full path, so a broken one is refused as before.
+bool is_empty_library_initializer(const Method& init) {
+  const auto tu = init.translation_unit();
+  const swf::avm2::types::MethodBody* body = init.body();
+  return tu && (*tu)->is_builtins() && body && body->exceptions.empty() && body->traits.empty() &&
+         body->code.size() == 1 && body->code[0] == swf::avm2::op_info(swf::avm2::OpKind::ReturnVoid).opcode;
 }
 
 std::optional<gc::Gc<ClassObjectData>> record_of(std::optional<ClassObject> object) {
@@ -154,6 +166,7 @@ Result<void> ClassObject::run_class_initializer(Context& cx, ClassObject class_o
   const gc::Gc<Class> c_class = c_class_of(class_object->inner_class());
   auto init = c_class->instance_init();
   if (!init) base::fatal("c_classes should always have initializer methods");
+  if (is_empty_library_initializer(**init)) return {};
   const BoundMethod bound{*init, Value(Object(class_object)), class_object->class_scope(),
                           record_of(ClassObject::of(class_class(cx))), c_class};
   OSTREL_TRY(function::exec(cx, bound, Value(Object(class_object)), {}));

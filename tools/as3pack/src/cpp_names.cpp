@@ -17,8 +17,14 @@ constexpr std::array<std::string_view, 12> MORE_KEYWORDS = {"try",   "typedef", 
                                                             "union", "unsigned", "using",  "virtual",
                                                             "void",  "volatile", "while",  "xor"};
 
+// Lower-case macros of the C and C++ standard headers: a slot named after one
+// (AccessibilityImplementation.errno) would be rewritten by the preprocessor.
+constexpr std::array<std::string_view, 7> STANDARD_MACROS = {"assert", "errno",  "offsetof", "setjmp",
+                                                             "stderr", "stdin", "stdout"};
+
 bool is_keyword(std::string_view s) {
-  return std::ranges::find(KEYWORDS, s) != KEYWORDS.end() || std::ranges::find(MORE_KEYWORDS, s) != MORE_KEYWORDS.end();
+  return std::ranges::find(KEYWORDS, s) != KEYWORDS.end() || std::ranges::find(MORE_KEYWORDS, s) != MORE_KEYWORDS.end() ||
+         std::ranges::find(STANDARD_MACROS, s) != STANDARD_MACROS.end();
 }
 
 bool is_upper(char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; }

@@ -275,6 +275,7 @@ TEST(CppNames, FollowTheEnginesNaming) {
       {"gotoAndPlay", "goto_and_play"}, {"XMLList", "xml_list"},   {"QName", "q_name"},
       {"Vector$int", "vector_int"},     {"int", "int_"},           {"Class", "class_"},
       {"_toString", "_to_string"},      {"URIError", "uri_error"}, {"x", "x"},
+      {"errno", "errno_"},
   };
   for (const Case& c : cases) EXPECT_EQ(snake_case(c.as3), c.cpp) << c.as3;
   EXPECT_EQ(package_path(""), "toplevel");

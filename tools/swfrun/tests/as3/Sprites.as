@@ -3,6 +3,7 @@ package {
   import flash.display.Sprite;
   import flash.geom.Rectangle;
   import flash.media.SoundTransform;
+  import flash.ui.ContextMenu;
 
   // The interactive switches of a sprite, the sprite's own fields, its
   // Graphics object, sound transform and drag; a shape's Graphics object.
@@ -46,7 +47,7 @@ package {
       s.doubleClickEnabled = true;
       s.mouseEnabled = false;
       trace("mouseEnabled = false", s.mouseEnabled, "doubleClickEnabled", s.doubleClickEnabled);
-      var menu:Object = {};
+      var menu:ContextMenu = new ContextMenu();
       trace("contextMenu", s.contextMenu);
       s.contextMenu = menu;
       trace("contextMenu kept", s.contextMenu == menu);

@@ -56,6 +56,11 @@ namespace slots = as3_builtins::slots::flash::events::gesture_event;
 inline constexpr NativeMethod get_stage_x = &stage_coordinate<slots::_local_x, slots::_local_y, false>;
 inline constexpr NativeMethod get_stage_y = &stage_coordinate<slots::_local_x, slots::_local_y, true>;
 }  // namespace gesture_event
+namespace touch_event {
+namespace slots = as3_builtins::slots::flash::events::touch_event;
+inline constexpr NativeMethod get_stage_x = &stage_coordinate<slots::_local_x, slots::_local_y, false>;
+inline constexpr NativeMethod get_stage_y = &stage_coordinate<slots::_local_x, slots::_local_y, true>;
+}  // namespace touch_event
 namespace press_and_tap_gesture_event {
 namespace slots = as3_builtins::slots::flash::events::press_and_tap_gesture_event;
 inline constexpr NativeMethod get_tap_stage_x = &stage_coordinate<slots::_tap_local_x, slots::_tap_local_y, false>;

@@ -4,9 +4,12 @@ package flash.display {
   import flash.geom.Point;
   import flash.geom.Rectangle;
   import flash.geom.Transform;
+  import flash.geom.Vector3D;
+  import __kestrune__.stub_method;
 
   // Class types of the natives are written in full: written bare, they
   // compile to names that find no class when the signatures are resolved.
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function get x():Number;
     public native function set x(value:Number):void;
@@ -62,6 +65,14 @@ package flash.display {
     public native function get mouseY():Number;
     public native function localToGlobal(point:flash.geom.Point):flash.geom.Point;
     public native function globalToLocal(point:flash.geom.Point):flash.geom.Point;
+    public function globalToLocal3D(point:flash.geom.Point):flash.geom.Vector3D {
+      stub_method("flash.display.DisplayObject", "globalToLocal3D");
+      return new flash.geom.Vector3D();
+    }
+    public function local3DToGlobal(point3d:flash.geom.Vector3D):flash.geom.Point {
+      stub_method("flash.display.DisplayObject", "local3DToGlobal");
+      return new flash.geom.Point();
+    }
     public native function getBounds(targetCoordinateSpace:flash.display.DisplayObject):flash.geom.Rectangle;
     public native function getRect(targetCoordinateSpace:flash.display.DisplayObject):flash.geom.Rectangle;
     public native function hitTestObject(obj:flash.display.DisplayObject):Boolean;

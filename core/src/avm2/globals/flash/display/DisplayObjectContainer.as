@@ -1,6 +1,8 @@
 package flash.display {
   import flash.geom.Point;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
+
   public class DisplayObjectContainer extends InteractiveObject {
     public native function addChild(child:flash.display.DisplayObject):flash.display.DisplayObject;
     public native function addChildAt(child:flash.display.DisplayObject, index:int):flash.display.DisplayObject;

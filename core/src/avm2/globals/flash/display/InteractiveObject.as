@@ -1,6 +1,8 @@
 package flash.display {
   import flash.geom.Rectangle;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
+
   public class InteractiveObject extends DisplayObject {
     public native function get tabIndex():int;
     public native function set tabIndex(value:int):void;
@@ -14,9 +16,9 @@ package flash.display {
     public native function set doubleClickEnabled(value:Boolean):void;
 
     // The menu is only kept, as given: the engine shows no menu of a script's.
-    private var _contextMenu:Object = null;
-    public function get contextMenu():Object { return _contextMenu; }
-    public function set contextMenu(value:Object):void { _contextMenu = value; }
+    private var _contextMenu:NativeMenu = null;
+    public function get contextMenu():NativeMenu { return _contextMenu; }
+    public function set contextMenu(value:NativeMenu):void { _contextMenu = value; }
 
     // No soft keyboard and no screen reader are served.
     private var _needsSoftKeyboard:Boolean = false;

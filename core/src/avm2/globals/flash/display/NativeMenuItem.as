@@ -1,7 +1,14 @@
 package flash.display {
   import flash.events.EventDispatcher;
 
-  // Its members come with the natives of its package.
+  // The base of ContextMenuItem: whether the item can be chosen.
   public class NativeMenuItem extends EventDispatcher {
+    private var _enabled:Boolean = true;
+
+    public function NativeMenuItem() {
+    }
+
+    public function get enabled():Boolean { return _enabled; }
+    public function set enabled(value:Boolean):void { _enabled = value; }
   }
 }

@@ -1,5 +1,8 @@
 package flash.display {
+  import __kestrune__.stub_setter;
+  import __kestrune__.stub_getter;
   import flash.errors.IllegalOperationError;
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public class Stage extends DisplayObjectContainer {
     public native function get align():String;
     public native function set align(value:String):void;
@@ -67,6 +70,28 @@ package flash.display {
     override public function set tabIndex(value:int):void { unsupported(); }
     override public function set focusRect(value:Object):void { unsupported(); }
     override public function set mouseEnabled(value:Boolean):void { unsupported(); }
-    override public function set contextMenu(value:Object):void { unsupported(); }
-  }
+    override public function set contextMenu(value:NativeMenu):void { unsupported(); }
+  
+    // Members of hosts this one is not: no colour correction, no stage
+    // video, no soft keyboard, no mouse lock, no GPU window mode.
+    public function get colorCorrection():String { return "default"; }
+    public function set colorCorrection(value:String):void { stub_setter("flash.display.Stage", "colorCorrection"); }
+    public function get colorCorrectionSupport():String { return "unsupported"; }
+    public function get displayContextInfo():String {
+      stub_getter("flash.display.Stage", "displayContextInfo");
+      return null;
+    }
+    private var _fullScreenSourceRect:flash.geom.Rectangle = null;
+    public function get fullScreenSourceRect():flash.geom.Rectangle { return _fullScreenSourceRect; }
+    public function set fullScreenSourceRect(value:flash.geom.Rectangle):void {
+      stub_setter("flash.display.Stage", "fullScreenSourceRect");
+      _fullScreenSourceRect = value;
+    }
+    public function isFocusInaccessible():Boolean { return false; }
+    public function get mouseLock():Boolean { return false; }
+    public function set mouseLock(value:Boolean):void { stub_setter("flash.display.Stage", "mouseLock"); }
+    public function get softKeyboardRect():flash.geom.Rectangle { return new flash.geom.Rectangle(0, 0, 0, 0); }
+    public function get stageVideos():Vector.<Object> { return new Vector.<Object>(); }
+    public function get wmodeGPU():Boolean { return false; }
+}
 }

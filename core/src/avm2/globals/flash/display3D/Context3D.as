@@ -109,5 +109,10 @@ package flash.display3D {
                                      destPoint:flash.geom.Point = null):void {
       stub_method("flash.display3D.Context3D", "drawToBitmapData");
     }
-  }
+  
+    public function get totalGPUMemory():Number {
+      stub_getter("flash.display3D.Context3D", "totalGPUMemory");
+      return 0;
+    }
+}
 }

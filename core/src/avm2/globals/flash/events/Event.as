@@ -31,6 +31,21 @@ package flash.events {
     public static const TAB_ENABLED_CHANGE:String = "tabEnabledChange";
     public static const TAB_INDEX_CHANGE:String = "tabIndexChange";
     public static const UNLOAD:String = "unload";
+    public static const BROWSER_ZOOM_CHANGE:String = "browserZoomChange";
+    public static const CHANNEL_MESSAGE:String = "channelMessage";
+    public static const CHANNEL_STATE:String = "channelState";
+    public static const CLEAR:String = "clear";
+    public static const CONTEXT3D_CREATE:String = "context3DCreate";
+    public static const COPY:String = "copy";
+    public static const CUT:String = "cut";
+    public static const FRAME_LABEL:String = "frameLabel";
+    public static const PASTE:String = "paste";
+    public static const SELECT_ALL:String = "selectAll";
+    public static const SUSPEND:String = "suspend";
+    public static const TEXTURE_READY:String = "textureReady";
+    public static const TEXT_INTERACTION_MODE_CHANGE:String = "textInteractionModeChange";
+    public static const VIDEO_FRAME:String = "videoFrame";
+    public static const WORKER_STATE:String = "workerState";
 
     public function Event(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {
       init(type, bubbles, cancelable);

@@ -10,6 +10,13 @@ package flash.events {
     public static const TOUCH_ROLL_OUT:String = "touchRollOut";
     public static const TOUCH_ROLL_OVER:String = "touchRollOver";
     public static const TOUCH_TAP:String = "touchTap";
+    public static const PROXIMITY_BEGIN:String = "proximityBegin";
+    public static const PROXIMITY_END:String = "proximityEnd";
+    public static const PROXIMITY_MOVE:String = "proximityMove";
+    public static const PROXIMITY_OUT:String = "proximityOut";
+    public static const PROXIMITY_OVER:String = "proximityOver";
+    public static const PROXIMITY_ROLL_OUT:String = "proximityRollOut";
+    public static const PROXIMITY_ROLL_OVER:String = "proximityRollOver";
 
     private var _touchPointID:int;
     private var _isPrimaryTouchPoint:Boolean;
@@ -58,6 +65,11 @@ package flash.events {
     public function set pressure(value:Number):void { _pressure = value; }
     public function get relatedObject():InteractiveObject { return _relatedObject; }
     public function set relatedObject(value:InteractiveObject):void { _relatedObject = value; }
+    public native function get stageX():Number;
+    public native function get stageY():Number;
+    // Whether the related object belongs to a movie this one may not see.
+    public function get isRelatedObjectInaccessible():Boolean { return false; }
+    public function set isRelatedObjectInaccessible(value:Boolean):void {}
     public function get ctrlKey():Boolean { return _ctrlKey; }
     public function set ctrlKey(value:Boolean):void { _ctrlKey = value; }
     public function get altKey():Boolean { return _altKey; }

@@ -31,5 +31,10 @@ package flash.filters {
       this.type = type;
       this.knockout = knockout;
     }
+
+    override public function clone():BitmapFilter {
+      return new BevelFilter(distance, angle, highlightColor, highlightAlpha, shadowColor, shadowAlpha, blurX, blurY,
+                             strength, quality, type, knockout);
+    }
   }
 }

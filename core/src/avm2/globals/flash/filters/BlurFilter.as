@@ -10,5 +10,9 @@ package flash.filters {
       this.blurY = blurY;
       this.quality = quality;
     }
+
+    override public function clone():BitmapFilter {
+      return new BlurFilter(blurX, blurY, quality);
+    }
   }
 }

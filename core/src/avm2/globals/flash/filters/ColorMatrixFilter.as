@@ -9,5 +9,9 @@ package flash.filters {
 
     public function get matrix():Array { return _matrix; }
     public function set matrix(value:Array):void { _matrix = value; }
+
+    override public function clone():BitmapFilter {
+      return new ColorMatrixFilter(matrix);
+    }
   }
 }

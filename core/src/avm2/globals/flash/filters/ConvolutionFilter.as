@@ -24,5 +24,9 @@ package flash.filters {
       this.color = color;
       this.alpha = alpha;
     }
+
+    override public function clone():BitmapFilter {
+      return new ConvolutionFilter(matrixX, matrixY, matrix, divisor, bias, preserveAlpha, clamp, color, alpha);
+    }
   }
 }

@@ -28,5 +28,9 @@ package flash.filters {
       this.color = color;
       this.alpha = alpha;
     }
+
+    override public function clone():BitmapFilter {
+      return new DisplacementMapFilter(mapBitmap, mapPoint, componentX, componentY, scaleX, scaleY, mode, color, alpha);
+    }
   }
 }

@@ -28,5 +28,10 @@ package flash.filters {
       this.knockout = knockout;
       this.hideObject = hideObject;
     }
+
+    override public function clone():BitmapFilter {
+      return new DropShadowFilter(distance, angle, color, alpha, blurX, blurY, strength, quality, inner, knockout,
+                                  hideObject);
+    }
   }
 }

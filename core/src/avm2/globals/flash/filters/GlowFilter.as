@@ -22,5 +22,9 @@ package flash.filters {
       this.inner = inner;
       this.knockout = knockout;
     }
+
+    override public function clone():BitmapFilter {
+      return new GlowFilter(color, alpha, blurX, blurY, strength, quality, inner, knockout);
+    }
   }
 }

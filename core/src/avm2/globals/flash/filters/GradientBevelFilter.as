@@ -52,5 +52,10 @@ package flash.filters {
     public function set strength(value:Number):void { _strength = value; }
     public function get type():String { return _type; }
     public function set type(value:String):void { _type = value; }
+
+    override public function clone():BitmapFilter {
+      return new GradientBevelFilter(distance, angle, colors, alphas, ratios, blurX, blurY, strength, quality, type,
+                                     knockout);
+    }
   }
 }

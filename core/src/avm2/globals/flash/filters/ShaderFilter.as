@@ -21,5 +21,14 @@ package flash.filters {
     public function set topExtension(value:int):void { _topExtension = value; }
     public function get shader():Object { return _shader; }
     public function set shader(value:Object):void { _shader = value; }
+
+    override public function clone():BitmapFilter {
+      var copy:ShaderFilter = new ShaderFilter(_shader);
+      copy._bottomExtension = _bottomExtension;
+      copy._leftExtension = _leftExtension;
+      copy._rightExtension = _rightExtension;
+      copy._topExtension = _topExtension;
+      return copy;
+    }
   }
 }

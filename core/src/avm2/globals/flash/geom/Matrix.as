@@ -96,5 +96,60 @@ package flash.geom {
     public function toString():String {
       return "(a=" + a + ", b=" + b + ", c=" + c + ", d=" + d + ", tx=" + tx + ", ty=" + ty + ")";
     }
-  }
+  
+    // The matrix as rows (a c tx), (b d ty), (0 0 1) and its columns.
+    public function copyColumnFrom(column:uint, vector3D:Vector3D):void {
+      if (column == 0) {
+        a = vector3D.x;
+        b = vector3D.y;
+      } else if (column == 1) {
+        c = vector3D.x;
+        d = vector3D.y;
+      } else if (column == 2) {
+        tx = vector3D.x;
+        ty = vector3D.y;
+      }
+    }
+    public function copyColumnTo(column:uint, vector3D:Vector3D):void {
+      if (column == 0) {
+        vector3D.x = a;
+        vector3D.y = b;
+        vector3D.z = 0;
+      } else if (column == 1) {
+        vector3D.x = c;
+        vector3D.y = d;
+        vector3D.z = 0;
+      } else if (column == 2) {
+        vector3D.x = tx;
+        vector3D.y = ty;
+        vector3D.z = 1;
+      }
+    }
+    public function copyRowFrom(row:uint, vector3D:Vector3D):void {
+      if (row == 0) {
+        a = vector3D.x;
+        c = vector3D.y;
+        tx = vector3D.z;
+      } else if (row == 1) {
+        b = vector3D.x;
+        d = vector3D.y;
+        ty = vector3D.z;
+      }
+    }
+    public function copyRowTo(row:uint, vector3D:Vector3D):void {
+      if (row == 0) {
+        vector3D.x = a;
+        vector3D.y = c;
+        vector3D.z = tx;
+      } else if (row == 1) {
+        vector3D.x = b;
+        vector3D.y = d;
+        vector3D.z = ty;
+      } else if (row == 2) {
+        vector3D.x = 0;
+        vector3D.y = 0;
+        vector3D.z = 1;
+      }
+    }
+}
 }

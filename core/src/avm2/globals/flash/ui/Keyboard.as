@@ -1,4 +1,5 @@
 package flash.ui {
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
   public final class Keyboard {
     public static const BACKSPACE:uint = 8;
     public static const TAB:uint = 9;
@@ -99,6 +100,202 @@ package flash.ui {
     public static const BACKSLASH:uint = 220;
     public static const RIGHTBRACKET:uint = 221;
     public static const QUOTE:uint = 222;
+    // The names and the private-use characters of the function keys, and the
+    // key codes of a television remote control.
+    public static const KEYNAME_UPARROW:String = "Up";
+    public static const KEYNAME_DOWNARROW:String = "Down";
+    public static const KEYNAME_LEFTARROW:String = "Left";
+    public static const KEYNAME_RIGHTARROW:String = "Right";
+    public static const KEYNAME_F1:String = "F1";
+    public static const KEYNAME_F2:String = "F2";
+    public static const KEYNAME_F3:String = "F3";
+    public static const KEYNAME_F4:String = "F4";
+    public static const KEYNAME_F5:String = "F5";
+    public static const KEYNAME_F6:String = "F6";
+    public static const KEYNAME_F7:String = "F7";
+    public static const KEYNAME_F8:String = "F8";
+    public static const KEYNAME_F9:String = "F9";
+    public static const KEYNAME_F10:String = "F10";
+    public static const KEYNAME_F11:String = "F11";
+    public static const KEYNAME_F12:String = "F12";
+    public static const KEYNAME_F13:String = "F13";
+    public static const KEYNAME_F14:String = "F14";
+    public static const KEYNAME_F15:String = "F15";
+    public static const KEYNAME_F16:String = "F16";
+    public static const KEYNAME_F17:String = "F17";
+    public static const KEYNAME_F18:String = "F18";
+    public static const KEYNAME_F19:String = "F19";
+    public static const KEYNAME_F20:String = "F20";
+    public static const KEYNAME_F21:String = "F21";
+    public static const KEYNAME_F22:String = "F22";
+    public static const KEYNAME_F23:String = "F23";
+    public static const KEYNAME_F24:String = "F24";
+    public static const KEYNAME_F25:String = "F25";
+    public static const KEYNAME_F26:String = "F26";
+    public static const KEYNAME_F27:String = "F27";
+    public static const KEYNAME_F28:String = "F28";
+    public static const KEYNAME_F29:String = "F29";
+    public static const KEYNAME_F30:String = "F30";
+    public static const KEYNAME_F31:String = "F31";
+    public static const KEYNAME_F32:String = "F32";
+    public static const KEYNAME_F33:String = "F33";
+    public static const KEYNAME_F34:String = "F34";
+    public static const KEYNAME_F35:String = "F35";
+    public static const KEYNAME_INSERT:String = "Insert";
+    public static const KEYNAME_DELETE:String = "Delete";
+    public static const KEYNAME_HOME:String = "Home";
+    public static const KEYNAME_BEGIN:String = "Begin";
+    public static const KEYNAME_END:String = "End";
+    public static const KEYNAME_PAGEUP:String = "PgUp";
+    public static const KEYNAME_PAGEDOWN:String = "PgDn";
+    public static const KEYNAME_PRINTSCREEN:String = "PrntScrn";
+    public static const KEYNAME_SCROLLLOCK:String = "ScrlLck";
+    public static const KEYNAME_PAUSE:String = "Pause";
+    public static const KEYNAME_SYSREQ:String = "SysReq";
+    public static const KEYNAME_BREAK:String = "Break";
+    public static const KEYNAME_RESET:String = "Reset";
+    public static const KEYNAME_STOP:String = "Stop";
+    public static const KEYNAME_MENU:String = "Menu";
+    public static const KEYNAME_USER:String = "User";
+    public static const KEYNAME_SYSTEM:String = "Sys";
+    public static const KEYNAME_PRINT:String = "Print";
+    public static const KEYNAME_CLEARLINE:String = "ClrLn";
+    public static const KEYNAME_CLEARDISPLAY:String = "ClrDsp";
+    public static const KEYNAME_INSERTLINE:String = "InsLn";
+    public static const KEYNAME_DELETELINE:String = "DelLn";
+    public static const KEYNAME_INSERTCHAR:String = "InsChr";
+    public static const KEYNAME_DELETECHAR:String = "DelChr";
+    public static const KEYNAME_PREV:String = "Prev";
+    public static const KEYNAME_NEXT:String = "Next";
+    public static const KEYNAME_SELECT:String = "Select";
+    public static const KEYNAME_EXECUTE:String = "Exec";
+    public static const KEYNAME_UNDO:String = "Undo";
+    public static const KEYNAME_REDO:String = "Redo";
+    public static const KEYNAME_FIND:String = "Find";
+    public static const KEYNAME_HELP:String = "Help";
+    public static const KEYNAME_MODESWITCH:String = "ModeSw";
+    public static const KEYNAME_PLAYPAUSE:String = "PlayPause";
+    public static const STRING_UPARROW:String = "\uF700";
+    public static const STRING_DOWNARROW:String = "\uF701";
+    public static const STRING_LEFTARROW:String = "\uF702";
+    public static const STRING_RIGHTARROW:String = "\uF703";
+    public static const STRING_F1:String = "\uF704";
+    public static const STRING_F2:String = "\uF705";
+    public static const STRING_F3:String = "\uF706";
+    public static const STRING_F4:String = "\uF707";
+    public static const STRING_F5:String = "\uF708";
+    public static const STRING_F6:String = "\uF709";
+    public static const STRING_F7:String = "\uF70A";
+    public static const STRING_F8:String = "\uF70B";
+    public static const STRING_F9:String = "\uF70C";
+    public static const STRING_F10:String = "\uF70D";
+    public static const STRING_F11:String = "\uF70E";
+    public static const STRING_F12:String = "\uF70F";
+    public static const STRING_F13:String = "\uF710";
+    public static const STRING_F14:String = "\uF711";
+    public static const STRING_F15:String = "\uF712";
+    public static const STRING_F16:String = "\uF713";
+    public static const STRING_F17:String = "\uF714";
+    public static const STRING_F18:String = "\uF715";
+    public static const STRING_F19:String = "\uF716";
+    public static const STRING_F20:String = "\uF717";
+    public static const STRING_F21:String = "\uF718";
+    public static const STRING_F22:String = "\uF719";
+    public static const STRING_F23:String = "\uF71A";
+    public static const STRING_F24:String = "\uF71B";
+    public static const STRING_F25:String = "\uF71C";
+    public static const STRING_F26:String = "\uF71D";
+    public static const STRING_F27:String = "\uF71E";
+    public static const STRING_F28:String = "\uF71F";
+    public static const STRING_F29:String = "\uF720";
+    public static const STRING_F30:String = "\uF721";
+    public static const STRING_F31:String = "\uF722";
+    public static const STRING_F32:String = "\uF723";
+    public static const STRING_F33:String = "\uF724";
+    public static const STRING_F34:String = "\uF725";
+    public static const STRING_F35:String = "\uF726";
+    public static const STRING_INSERT:String = "\uF727";
+    public static const STRING_DELETE:String = "\uF728";
+    public static const STRING_HOME:String = "\uF729";
+    public static const STRING_BEGIN:String = "\uF72A";
+    public static const STRING_END:String = "\uF72B";
+    public static const STRING_PAGEUP:String = "\uF72C";
+    public static const STRING_PAGEDOWN:String = "\uF72D";
+    public static const STRING_PRINTSCREEN:String = "\uF72E";
+    public static const STRING_SCROLLLOCK:String = "\uF72F";
+    public static const STRING_PAUSE:String = "\uF730";
+    public static const STRING_SYSREQ:String = "\uF731";
+    public static const STRING_BREAK:String = "\uF732";
+    public static const STRING_RESET:String = "\uF733";
+    public static const STRING_STOP:String = "\uF734";
+    public static const STRING_MENU:String = "\uF735";
+    public static const STRING_USER:String = "\uF736";
+    public static const STRING_SYSTEM:String = "\uF737";
+    public static const STRING_PRINT:String = "\uF738";
+    public static const STRING_CLEARLINE:String = "\uF739";
+    public static const STRING_CLEARDISPLAY:String = "\uF73A";
+    public static const STRING_INSERTLINE:String = "\uF73B";
+    public static const STRING_DELETELINE:String = "\uF73C";
+    public static const STRING_INSERTCHAR:String = "\uF73D";
+    public static const STRING_DELETECHAR:String = "\uF73E";
+    public static const STRING_PREV:String = "\uF73F";
+    public static const STRING_NEXT:String = "\uF740";
+    public static const STRING_SELECT:String = "\uF741";
+    public static const STRING_EXECUTE:String = "\uF742";
+    public static const STRING_UNDO:String = "\uF743";
+    public static const STRING_REDO:String = "\uF744";
+    public static const STRING_FIND:String = "\uF745";
+    public static const STRING_HELP:String = "\uF746";
+    public static const STRING_MODESWITCH:String = "\uF747";
+    public static const RED:uint = 0x01000000;
+    public static const GREEN:uint = 0x01000001;
+    public static const YELLOW:uint = 0x01000002;
+    public static const BLUE:uint = 0x01000003;
+    public static const CHANNEL_UP:uint = 0x01000004;
+    public static const CHANNEL_DOWN:uint = 0x01000005;
+    public static const RECORD:uint = 0x01000006;
+    public static const PLAY:uint = 0x01000007;
+    public static const PAUSE:uint = 0x01000008;
+    public static const STOP:uint = 0x01000009;
+    public static const FAST_FORWARD:uint = 0x0100000A;
+    public static const REWIND:uint = 0x0100000B;
+    public static const SKIP_FORWARD:uint = 0x0100000C;
+    public static const SKIP_BACKWARD:uint = 0x0100000D;
+    public static const NEXT:uint = 0x0100000E;
+    public static const PREVIOUS:uint = 0x0100000F;
+    public static const LIVE:uint = 0x01000010;
+    public static const LAST:uint = 0x01000011;
+    public static const MENU:uint = 0x01000012;
+    public static const INFO:uint = 0x01000013;
+    public static const GUIDE:uint = 0x01000014;
+    public static const EXIT:uint = 0x01000015;
+    public static const BACK:uint = 0x01000016;
+    public static const AUDIO:uint = 0x01000017;
+    public static const SUBTITLE:uint = 0x01000018;
+    public static const DVR:uint = 0x01000019;
+    public static const VOD:uint = 0x0100001A;
+    public static const INPUT:uint = 0x0100001B;
+    public static const SETUP:uint = 0x0100001C;
+    public static const HELP:uint = 0x0100001D;
+    public static const MASTER_SHELL:uint = 0x0100001E;
+    public static const SEARCH:uint = 0x0100001F;
+    public static const PLAY_PAUSE:uint = 0x01000020;
+    public static const CharCodeStrings:Array = [STRING_UPARROW, STRING_DOWNARROW, STRING_LEFTARROW, STRING_RIGHTARROW,
+                                                 STRING_F1, STRING_F2, STRING_F3, STRING_F4, STRING_F5, STRING_F6,
+                                                 STRING_F7, STRING_F8, STRING_F9, STRING_F10, STRING_F11, STRING_F12,
+                                                 STRING_F13, STRING_F14, STRING_F15, STRING_F16, STRING_F17,
+                                                 STRING_F18, STRING_F19, STRING_F20, STRING_F21, STRING_F22,
+                                                 STRING_F23, STRING_F24, STRING_F25, STRING_F26, STRING_F27,
+                                                 STRING_F28, STRING_F29, STRING_F30, STRING_F31, STRING_F32,
+                                                 STRING_F33, STRING_F34, STRING_F35, STRING_INSERT, STRING_DELETE,
+                                                 STRING_HOME, STRING_BEGIN, STRING_END, STRING_PAGEUP, STRING_PAGEDOWN,
+                                                 STRING_PRINTSCREEN, STRING_SCROLLLOCK, STRING_PAUSE, STRING_SYSREQ,
+                                                 STRING_BREAK, STRING_RESET, STRING_STOP, STRING_MENU, STRING_USER,
+                                                 STRING_SYSTEM, STRING_PRINT, STRING_CLEARLINE, STRING_CLEARDISPLAY,
+                                                 STRING_INSERTLINE, STRING_DELETELINE, STRING_INSERTCHAR,
+                                                 STRING_DELETECHAR, STRING_PREV, STRING_NEXT, STRING_SELECT,
+                                                 STRING_EXECUTE, STRING_UNDO, STRING_REDO, STRING_FIND, STRING_HELP,
+                                                 STRING_MODESWITCH];
 
     public static native function get capsLock():Boolean;
     public static native function get numLock():Boolean;

@@ -3,6 +3,8 @@ package flash.ui {
   import __kestrune__.stub_method;
   import __kestrune__.stub_setter;
 
+  [NativeHooks(instance_allocator="class_::refuse_instantiation")]
+
   public final class Mouse {
     private static var _cursor:String = "auto";
 

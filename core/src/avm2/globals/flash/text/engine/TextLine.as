@@ -1,6 +1,7 @@
 package flash.text.engine {
   import flash.display.DisplayObject;
   import flash.display.DisplayObjectContainer;
+  import flash.display.NativeMenu;
   import flash.errors.IllegalOperationError;
   import flash.geom.Rectangle;
   import __kestrune__.stub_getter;
@@ -109,7 +110,7 @@ package flash.text.engine {
     public function flushAtomData():void {
     }
 
-    override public function set contextMenu(value:Object):void {
+    override public function set contextMenu(value:NativeMenu):void {
       unsupported();
     }
     override public function set focusRect(value:Object):void {

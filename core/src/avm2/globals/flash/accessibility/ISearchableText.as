@@ -1,0 +1,6 @@
+package flash.accessibility {
+  // Text an accessibility client may search.
+  public interface ISearchableText {
+    function get searchText():String;
+  }
+}
