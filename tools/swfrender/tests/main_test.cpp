@@ -156,6 +156,28 @@ TEST(DrawingApiTest, EveryPrimitiveMatchesItsGoldenPicture) {
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "drawing_primitives_s4.png");
 }
 
+// Script bitmaps in a frame: a displacement filter's map shifts the left
+// square's source 4 pixels to the left, so (10, 8) shows the red half and
+// (13, 8) the blue; the right square shows its green bitmap fill. Without
+// the map both pixels are blue; without the fill's texture the right
+// square is background.
+TEST(DrawingApiTest, ScriptBitmapsFillAndDisplaceInAFrame) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "bitmaps_on_stage.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_STAR) / "BitmapsOnStage.swf") + " --frame 1 --out " +
+                             quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto picture = render::gpu::testing::read_png(made.string());
+  ASSERT_TRUE(picture);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t{y} * picture->width + x) * 4;
+    return std::array<int, 3>{picture->rgba[i], picture->rgba[i + 1], picture->rgba[i + 2]};
+  };
+  EXPECT_EQ(pixel(10, 8), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(pixel(13, 8), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(pixel(32, 8), (std::array<int, 3>{0, 255, 0}));
+}
+
 // A square through an inverting shader filter and a square blended by an
 // adding shader over a blue one: the picture within the tolerance.
 TEST(ShaderPicturesTest, AShaderFilterAndAShaderBlendMatchTheirGoldenPicture) {
