@@ -1,6 +1,10 @@
 #include "core/avm2/bitmap_data_object.hpp"
 
+#include <string_view>
+
+#include "base/log.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/player_services.hpp"
 
 namespace kestrune::avm2 {
 
@@ -34,6 +38,19 @@ BitmapDataObject BitmapDataObject::allocate(Context& cx, gc::Gc<ClassObjectData>
 void BitmapDataObject::attach(Context& cx, BitmapDataWrapper store) const {
   store.write(cx.mc)->set_avm2_object(Object(*this));
   BitmapDataObjectData::set_bitmap_data(cx.mc, ptr, store);
+}
+
+std::optional<render::BitmapHandle> BitmapDataObject::texture(Context& cx) const {
+  const std::optional<BitmapDataWrapper>& store = ptr->bitmap_data();
+  render::RenderBackend* backend = cx.player ? cx.player->render_backend() : nullptr;
+  if (!store || !backend || store->read()->disposed()) return std::nullopt;
+  auto handle = store->bitmap_handle(*backend);
+  if (!handle) {
+    base::log::warn(std::string_view("kestrune_core::avm2::bitmap_data_object"), "BitmapData without a texture: {}",
+                    handle.error().message());
+    return std::nullopt;
+  }
+  return std::move(*handle);
 }
 
 }  // namespace kestrune::avm2

@@ -8,11 +8,26 @@
 #include "core/avm2/byte_array.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/e4x/serialize.hpp"
+#include "core/avm2/e4x/xml_object.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/globals/string.hpp"
 #include "ops.hpp"
 
 namespace kestrune::avm2 {
+
+namespace {
+
+bool is_xml_or_list(const Value& v) { return v.is_kind(ObjectKind::XmlObject) || v.is_kind(ObjectKind::XmlListObject); }
+
+// E4X addition: a new list of the left operand's items, then the right's.
+XmlListObject xml_sum(Context& cx, const Value& a, const Value& b) {
+  const XmlListObject list = XmlListObject::new_with_children(cx, {}, std::nullopt, std::nullopt);
+  list.append(cx, a);
+  list.append(cx, b);
+  return list;
+}
+
+}  // namespace
 
 namespace arith {
 
@@ -36,6 +51,7 @@ Result<Value> add(Context& cx, Value a, Value b) {
     const AvmString right = OSTREL_TRY(b.coerce_to_string(cx));
     return Value(OSTREL_TRY(string_build::concat(cx, left, right)));
   }
+  if (is_xml_or_list(a) && is_xml_or_list(b)) return Value(Object(xml_sum(cx, a, b)));
   const Value pa = OSTREL_TRY(a.coerce_to_primitive(Hint::None, cx));
   const Value pb = OSTREL_TRY(b.coerce_to_primitive(Hint::None, cx));
   if (pa.is_string() || pb.is_string()) {

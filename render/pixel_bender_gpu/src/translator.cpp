@@ -65,8 +65,15 @@ Translated<TranslatedShader> Translator::run() {
   add_sampler_wrapper();
   OSTREL_TRY(declare_parameters());
   OSTREL_TRY(prologue());
-  for (const Operation& o : shader_.operations) OSTREL_TRY(operation(o));
+  OSTREL_TRY(within_expression_bound());
+  // Checked after every operation, so a kernel over the bound stops growing
+  // the arena at once.
+  for (const Operation& o : shader_.operations) {
+    OSTREL_TRY(operation(o));
+    OSTREL_TRY(within_expression_bound());
+  }
   OSTREL_TRY(epilogue());
+  OSTREL_TRY(within_expression_bound());
 
   // Every If must be closed: the builder's only open block is then the body.
   if (!open_ifs_.empty())
@@ -81,6 +88,11 @@ Translated<TranslatedShader> Translator::run() {
   out.float_parameters_size = 16ull * std::max<std::uint32_t>(float_slots_, 1);
   out.int_parameters_size = 16ull * std::max<std::uint32_t>(int_slots_, 1);
   return out;
+}
+
+Translated<void> Translator::within_expression_bound() const {
+  if (main_.expressions.size() <= kMaxExpressions) return {};
+  return translation_error(fmt::format("Too many expressions: more than {}", kMaxExpressions));
 }
 
 void Translator::add_sampler_wrapper() {

@@ -68,6 +68,7 @@ private:
   Translated<void> declare_parameters();
   Translated<void> prologue();
   Translated<void> epilogue();
+  Translated<void> within_expression_bound() const;
   std::string block_text(const shader_ir::Block& block) const;
   std::string if_text(const IfElseBlock& block) const;
 

@@ -8,6 +8,7 @@
 #include "assembler.hpp"
 #include "render/pixel_bender/parser.hpp"
 #include "render/shader_ir/debug_form.hpp"
+#include "render/shader_ir/validator.hpp"
 #include "shader_drawing.hpp"
 
 namespace render::pixel_bender {
@@ -159,6 +160,49 @@ TEST_F(PixelBenderTranslateTest, TheDeepestIfsWithASampleInsideCompile) {
   auto t = translate_pixel_bender(parsed(a));
   ASSERT_TRUE(t) << t.error().message;
   EXPECT_TRUE(compiles(*t));
+}
+
+// As many operations as the translator takes, of the four-channel
+// arithmetic that fills common kernels: register 2 holds 2^-14 in each
+// channel and register 1 adds it up once per remaining operation, so the
+// pixel shows how many of them ran.
+TEST_F(PixelBenderTranslateTest, AKernelAtTheOperationLimitValidatesAndRuns) {
+  Assembler a;
+  a.output(T::TFloat4, f(1));
+  for (const char* channel : {"x", "y", "z", "w"}) a.load_float(f(2, channel), 1.0f / 16384);
+  const std::size_t adds = kMaxOperations - 4;
+  for (std::size_t k = 0; k < adds; ++k) a.op(Opcode::Add, f(1), f(2));
+  const PixelBenderShader shader = parsed(a);
+  ASSERT_EQ(shader.operations.size(), kMaxOperations);
+  auto t = translate_pixel_bender(shader);
+  ASSERT_TRUE(t) << t.error().message;
+  const auto checked = shader_ir::validate(t->fragment);
+  ASSERT_TRUE(checked) << checked.error().message();
+  const auto pixels = draw(*t, {});
+  ASSERT_EQ(pixels.size(), 1u);
+  const float sum = static_cast<float>(adds) / 16384;
+  EXPECT_EQ(pixels[0], (testing::Pixel{sum, sum, sum, sum}));
+}
+
+// Copies of a 4 x 4 matrix make about three times the expressions of the
+// arithmetic above: 7,000 of them still validate, while a kernel of them at
+// the operation bound fails its translation, never its validation.
+TEST_F(PixelBenderTranslateTest, KernelsNeedingMoreExpressionsThanTheValidatorTakesFailTheirTranslation) {
+  const auto matrix_copies = [](std::size_t n) {
+    Assembler a;
+    a.output(T::TFloat4, f(1));
+    for (std::size_t k = 0; k < n; ++k) a.matrix_op(Opcode::Mov, f(4, ""), f(8), 4);
+    return parsed(a);
+  };
+  auto fits = translate_pixel_bender(matrix_copies(7000));
+  ASSERT_TRUE(fits) << fits.error().message;
+  EXPECT_GT(fits->fragment.entry_points[0].function.expressions.size(), kMaxExpressions * 3 / 4);
+  const auto checked = shader_ir::validate(fits->fragment);
+  EXPECT_TRUE(checked) << checked.error().message();
+
+  auto over = translate_pixel_bender(matrix_copies(kMaxOperations));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "Too many expressions: more than 524288");
 }
 
 }  // namespace

@@ -55,6 +55,12 @@ void expect_within_tolerance(const fs::path& made, const fs::path& wanted) {
   EXPECT_EQ(off, 0u) << made << " differs from " << wanted << " in " << off << " channels";
 }
 
+// Red, green and blue of the picture's pixel (x, y).
+std::array<int, 3> rgb_at(const render::gpu::testing::PngImage& picture, std::uint32_t x, std::uint32_t y) {
+  const std::size_t i = (std::size_t{y} * picture.width + x) * 4;
+  return {picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]};
+}
+
 void expect_same_picture(const fs::path& made, const fs::path& golden) {
   if (updating()) {
     fs::copy_file(made, golden, fs::copy_options::overwrite_existing);
@@ -136,13 +142,9 @@ TEST(DrawingApiTest, AScriptStarMatchesTheShapeOfTheFixture) {
 
   const auto even_odd = render::gpu::testing::read_png((out / "star_evenodd.png").string());
   ASSERT_TRUE(even_odd);
-  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t{y} * even_odd->width + x) * 4;
-    return std::array<int, 3>{even_odd->rgba[i], even_odd->rgba[i + 1], even_odd->rgba[i + 2]};
-  };
   // The centre of the star, and a point inside its top point, in stage pixels.
-  EXPECT_EQ(pixel(278, 200), (std::array<int, 3>{255, 255, 255}));
-  EXPECT_EQ(pixel(277, 100), (std::array<int, 3>{249, 243, 140}));
+  EXPECT_EQ(rgb_at(*even_odd, 278, 200), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(rgb_at(*even_odd, 277, 100), (std::array<int, 3>{249, 243, 140}));
 }
 
 // Every primitive of the drawing API, both windings, gradient fills, each
@@ -154,6 +156,24 @@ TEST(DrawingApiTest, EveryPrimitiveMatchesItsGoldenPicture) {
                              " --frame 1 --samples 4 --out " + quoted(made));
   ASSERT_EQ(run.status, 0) << run.out;
   expect_same_picture(made, fs::path(OSTREL_SWFRENDER_GOLDEN) / "drawing_primitives_s4.png");
+}
+
+// Script bitmaps in a frame: a displacement filter's map shifts the left
+// square's source 4 pixels to the left, so (10, 8) shows the red half and
+// (13, 8) the blue; the right square shows its green bitmap fill. Without
+// the map both pixels are blue; without the fill's texture the right
+// square is background.
+TEST(DrawingApiTest, ScriptBitmapsFillAndDisplaceInAFrame) {
+  fs::create_directories(OSTREL_SWFRENDER_OUTPUT);
+  const fs::path made = fs::path(OSTREL_SWFRENDER_OUTPUT) / "bitmaps_on_stage.png";
+  const auto run = swfrender(quoted(fs::path(OSTREL_SWFRENDER_STAR) / "BitmapsOnStage.swf") + " --frame 1 --out " +
+                             quoted(made));
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto picture = render::gpu::testing::read_png(made.string());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(rgb_at(*picture, 10, 8), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb_at(*picture, 13, 8), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(rgb_at(*picture, 32, 8), (std::array<int, 3>{0, 255, 0}));
 }
 
 // A square through an inverting shader filter and a square blended by an

@@ -67,5 +67,15 @@ TEST(SwfrunBitmapData, ASizeTheBudgetRefusesIsAnInvalidBitmapData) {
   EXPECT_NE(run.out.find("8192 x 1 made"), std::string::npos) << "later sizes are still made";
 }
 
+// On the GPU: script bitmaps as fills of shapes and strokes (through the
+// drawing API and through drawGraphicsData), a bitmap changed after a fill
+// used it, and a displacement filter's map through applyFilter and on a
+// drawn shape, each read back from the bitmap it was drawn into.
+TEST(SwfrunBitmapData, ScriptBitmapsFillAndDisplaceOnTheGpu) {
+  const auto run = run_movie("BitmapFillsAndMaps", false, "--renderer gpu ");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, text_of(fs::path(OSTREL_SWFRUN_AS3_DIR) / "BitmapFillsAndMaps.txt"));
+}
+
 }  // namespace
 }  // namespace swfrun_bitmap_data_test

@@ -246,6 +246,18 @@ TEST(Swfrun, TheOptimizerKeepsClosuresMadeUnderOtherObjectsApart) {
   }
 }
 
+// XML and XMLList operands of + make a new list of both, in the interpreter
+// and under the optimizer, which types the sum of two known XML values.
+TEST(Swfrun, AddingXmlValuesMakesAListWithAndWithoutTheOptimizer) {
+  const fs::path movie = fs::path(OSTREL_SWFRUN_AS3_MOVIES) / "XmlAddition.swf";
+  const std::string expected = read_text(fs::path(OSTREL_SWFRUN_AS3_DIR) / "XmlAddition.txt");
+  for (const char* flag : {"", "--no-optimize "}) {
+    const ToolRun run = run_swfrun(flag + quoted(movie));
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_EQ(run.out, expected) << flag;
+  }
+}
+
 // Every AS3 movie of the tests and every real movie traces the same with the
 // optimizer's rewrites and without them.
 TEST(Swfrun, EveryMovieTracesTheSameWithAndWithoutTheOptimizer) {

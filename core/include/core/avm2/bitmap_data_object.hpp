@@ -41,6 +41,12 @@ public:
   static BitmapDataObject allocate(Context& cx, gc::Gc<ClassObjectData> class_object);
   // Makes `store` the object's store and the object the store's object.
   void attach(Context& cx, BitmapDataWrapper store) const;
+  // The store's texture on the player's render backend, registered or
+  // brought up to date with the CPU pixels first, for the consumers that
+  // keep only a handle (bitmap fills, displacement maps). None without a
+  // backend, for a disposed store, or when the backend refuses the store
+  // (logged).
+  std::optional<render::BitmapHandle> texture(Context& cx) const;
 };
 
 }  // namespace kestrune::avm2

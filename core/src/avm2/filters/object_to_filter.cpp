@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/bitmap_data_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/filters/conversions.hpp"
@@ -171,9 +172,8 @@ Result<render::Filter> displacement_map(const Slots& s) {
   f.scale_x = OSTREL_TRY(s.single(d::scale_x));
   f.scale_y = OSTREL_TRY(s.single(d::scale_y));
   f.viewscale_x = f.viewscale_y = 1.0f;
-  // The map bitmap's backend handle needs the renderer, which the script
-  // side does not reach yet: the filter is kept without its map.
-  f.map_bitmap = std::nullopt;
+  // Without a map texture the filter passes its input through.
+  if (const auto map = BitmapDataObject::from(s.at(d::map_bitmap))) f.map_bitmap = map->texture(s.cx);
   return f;
 }
 

@@ -46,6 +46,8 @@ KnownClasses KnownClasses::of(Context& cx) {
   k.function = raw(&SystemClassDefs::function);
   k.namespace_ = raw(&SystemClassDefs::namespace_);
   k.void_ = raw(&SystemClassDefs::void_);
+  k.xml = raw(&SystemClassDefs::xml);
+  k.xml_list = raw(&SystemClassDefs::xml_list);
   return k;
 }
 

@@ -196,6 +196,8 @@ inline Result<Pass::Produced> Pass::type_rule(Op& op, std::span<const OptValue> 
       if (k.is_numeric(a.cls) && k.is_numeric(b.cls)) return OptValue::of(k.number);
       if ((a.cls && a.cls == k.string && a.not_null) || (b.cls && b.cls == k.string && b.not_null))
         return OptValue::of(k.string, true);
+      // Two XML values make a new list; a null one is added as a primitive.
+      if (k.is_xml(a.cls) && a.not_null && k.is_xml(b.cls) && b.not_null) return OptValue::of(k.xml_list, true);
       return OptValue();
     }
     case OpCode::Subtract:

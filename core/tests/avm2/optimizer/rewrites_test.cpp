@@ -206,6 +206,33 @@ TEST_F(LibraryRewritesTest, AFastNativeGetterOfAFinalClassIsCallNative) {
   EXPECT_EQ(off.second, on.second);
 }
 
+// The sum of two XML values known not to be null is a new XMLList, so its
+// coercion to XMLList goes; a null operand makes the sum a string join, and
+// the coercion stays. Either way both runs give the same answer.
+TEST_F(LibraryRewritesTest, TheSumOfTwoXmlValuesNeedsNoCoercionToXmlList) {
+  const auto sum = [](bool null_right) {
+    return [null_right](Program& p, BodySpec& s) {
+      s.code.op(OpKind::FindPropStrict, p.name("XML")).op(OpKind::PushString, p.str("<a/>"));
+      s.code.op(OpKind::ConstructProp, p.name("XML"), 1);
+      if (null_right) {
+        s.code.op(OpKind::PushNull).op(OpKind::Coerce, p.name("XML"));
+      } else {
+        s.code.op(OpKind::FindPropStrict, p.name("XML")).op(OpKind::PushString, p.str("<b/>"));
+        s.code.op(OpKind::ConstructProp, p.name("XML"), 1);
+      }
+      s.code.op(OpKind::Add).op(OpKind::Coerce, p.name("XMLList")).op(OpKind::ReturnValue);
+    };
+  };
+  for (const bool null_right : {false, true}) {
+    const auto on = verify_and_call(true, sum(null_right), Value());
+    const auto off = verify_and_call(false, sum(null_right), Value());
+    EXPECT_NE(off.first.find("Coerce XMLList"), std::string::npos) << off.first;
+    EXPECT_EQ(on.first.find("Coerce XMLList") != std::string::npos, null_right) << on.first;
+    EXPECT_EQ(on.second, off.second) << null_right;
+  }
+  EXPECT_EQ(verify_and_call(true, sum(false), Value()).second, "object");
+}
+
 // A null receiver of a rewritten call fails as the name-based call does
 // (a receiver that may be null gets no direct native call).
 TEST_F(LibraryRewritesTest, ANullReceiverOfARewrittenCallIsError1009) {

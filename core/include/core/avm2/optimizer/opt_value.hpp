@@ -27,11 +27,14 @@ struct KnownClasses {
   const Class* function = nullptr;
   const Class* namespace_ = nullptr;
   const Class* void_ = nullptr;
+  const Class* xml = nullptr;
+  const Class* xml_list = nullptr;
 
   static KnownClasses of(Context& cx);
   bool is_numeric(const Class* c) const { return c && (c == int_ || c == uint || c == number); }
   // int, uint, Number or Boolean: values that are never null.
   bool is_primitive(const Class* c) const { return is_numeric(c) || (c && c == boolean); }
+  bool is_xml(const Class* c) const { return c && (c == xml || c == xml_list); }
 };
 
 // A class whose values may be null: Object, String, a script's globals and

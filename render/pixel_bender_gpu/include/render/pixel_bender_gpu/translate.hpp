@@ -25,6 +25,10 @@ namespace render::pixel_bender {
 
 // Bounds on what one shader may hold; beyond them the translation fails.
 inline constexpr std::size_t kMaxOperations = 16384;
+// The fragment function's expressions, which the module's validator bounds
+// too: a kernel whose parameters and operations need more (matrix operands
+// throughout, say) fails its translation rather than its validation.
+inline constexpr std::size_t kMaxExpressions = shader_ir::kMaxExpressions;
 // A sample inside the innermost If opens one block more (its zeroing test),
 // so Ifs leave that level of the module's nesting bound free.
 inline constexpr std::size_t kMaxIfNesting = shader_ir::kMaxBlockDepth - 1;

@@ -45,14 +45,6 @@ Result<swf::Matrix> gradient_matrix_arg(Context& cx, const Value& matrix) {
   return styles::gradient_matrix(OSTREL_TRY(geom::transform::matrix_from_object(cx, matrix)));
 }
 
-// The texture of a store for a bitmap fill. Script code does not reach the
-// render backend yet, so the entry carries the store's size and the fill
-// draws without a texture until one is given.
-DrawingBitmap fill_bitmap(const BitmapDataWrapper& store) {
-  const auto data = store.read();
-  return DrawingBitmap{render::BitmapHandle(), data->width(), data->height()};
-}
-
 GradientArgs gradient_args(std::span<const Value> args) {
   GradientArgs g;
   g.type = arg(args, 0);
@@ -136,7 +128,11 @@ Result<std::optional<swf::FillStyle>> bitmap_fill_from_args(Context& cx, Drawing
   if (!drawing) return std::optional<swf::FillStyle>();
   const auto& store = (*object)->bitmap_data();
   if (!store) return std::optional<swf::FillStyle>();
-  const auto id = drawing->add_bitmap(fill_bitmap(*store));
+  // Without a texture the entry still takes its place in the list, and the
+  // fill draws nothing.
+  render::BitmapHandle texture = object->texture(cx).value_or(render::BitmapHandle());
+  const auto data = store->read();
+  const auto id = drawing->add_bitmap(DrawingBitmap{std::move(texture), data->width(), data->height()});
   if (!id) return std::optional<swf::FillStyle>();
   return std::optional<swf::FillStyle>(swf::BitmapFill{*id, m, smooth, repeat});
 }
