@@ -281,7 +281,7 @@ TEST_F(ConfigDialogDisplayTest, ChooserOpensOnBlackAndItsColourFillsTheField) {
   auto status = process->wait(5s);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
-  EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{true, true, Rgb{0, 0, 0}}));
+  EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{true, true, Rgb{0, 0, 0}})) << process->output();
 }
 
 TEST_F(ConfigDialogDisplayTest, EnterOnAFocusedButtonIsItsClickAndClosingGivesNoResult) {
