@@ -737,8 +737,9 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
     EXPECT_EQ(*status, 0) << process->output();
     EXPECT_NE(process->output().find(c.reason), std::string::npos) << process->output();
     std::printf("%s: the run ended %.2f s after the input\n", c.name, seconds);
-    // Without the hand-over the run would end some 14 seconds later.
-    EXPECT_LT(seconds, 8.0) << process->output();
+    // Without the hand-over the input would wait for the script's time limit,
+    // which cuts the script off with this line first.
+    EXPECT_EQ(process->output().find("has taken too long to execute"), std::string::npos) << process->output();
   }
 }
 
