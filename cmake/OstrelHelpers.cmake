@@ -73,16 +73,17 @@ function(ostrel_test_code target)
   endif()
 endfunction()
 
-# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
+# ostrel_test(<target> SOURCES <files...> LIBS <libs...> [LABELS <labels...>]
+#             [RESOURCE_LOCK <resources...>])
 # A GoogleTest program registered with CTest. Label slow suites "slow": the
-# default run leaves them out. Its files compile in batches of
+# default run leaves them out; RESOURCE_LOCK as for ostrel_discover_test_suites. Its files compile in batches of
 # OSTREL_UNITY_TEST_BATCH: a test file's own code is small beside the headers
 # it shares with its neighbours (GoogleTest, the libraries' records).
 function(ostrel_test target)
   if(NOT OSTREL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${OSTREL_UNITY_TEST_BATCH})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -91,7 +92,7 @@ function(ostrel_test target)
     OSTREL_FIXTURES_DIR "${OSTREL_FIXTURES_DIR}"
     OSTREL_SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     OSTREL_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-  ostrel_discover_test_suites(${target} LABELS ${ARG_LABELS})
+  ostrel_discover_test_suites(${target} LABELS ${ARG_LABELS} RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
 endfunction()
 
 # ostrel_benchmark(<target> SOURCES <files...> LIBS <libs...>)

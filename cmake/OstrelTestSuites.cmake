@@ -13,9 +13,14 @@
 
 set(_ostrel_suites_script "${CMAKE_CURRENT_LIST_FILE}")
 
-# ostrel_discover_test_suites(<target> [LABELS <labels...>] [TIMEOUT <seconds>])
+# ostrel_discover_test_suites(<target> [LABELS <labels...>] [TIMEOUT <seconds>]
+#                             [RESOURCE_LOCK <resources...>])
+# RESOURCE_LOCK: suites that must not run beside another holder of the same
+# resource (such as tests that drive windows and input on a private X server
+# with the software GPU driver) take it, so that ctest's parallel jobs do not
+# run two of them at once.
 function(ostrel_discover_test_suites target)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_TIMEOUT)
     # A suite holds many tests: generous, but it still ends a hung run.
     set(ARG_TIMEOUT 900)
@@ -35,6 +40,7 @@ else()
     set(_ostrel_name [==[${name}]==])
     set(_ostrel_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(_ostrel_labels [==[${ARG_LABELS}]==])
+    set(_ostrel_resource_lock [==[${ARG_RESOURCE_LOCK}]==])
     set(_ostrel_timeout ${ARG_TIMEOUT})
     include([==[${_ostrel_suites_script}]==])
     ostrel_write_test_suites()
@@ -68,6 +74,9 @@ macro(ostrel_write_test_suites)
           " TIMEOUT ${_ostrel_timeout}")
         if(_ostrel_labels)
           string(APPEND _ostrel_script " LABELS [==[${_ostrel_labels}]==]")
+        endif()
+        if(_ostrel_resource_lock)
+          string(APPEND _ostrel_script " RESOURCE_LOCK [==[${_ostrel_resource_lock}]==]")
         endif()
         if(_ostrel_suite MATCHES "(^|/)DISABLED_")
           string(APPEND _ostrel_script " DISABLED TRUE")

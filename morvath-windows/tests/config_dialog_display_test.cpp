@@ -23,6 +23,8 @@ using dialog::Control;
 
 constexpr int kDialogScreenWidth = 1024;
 constexpr int kDialogScreenHeight = 768;
+// Each wait is for a window or an exit; this only ends a hung test.
+constexpr auto kHung = 60s;
 
 class ConfigDialogDisplayTest : public XvfbTest<kDialogScreenWidth, kDialogScreenHeight> {
 protected:
@@ -68,12 +70,35 @@ protected:
           found = find_window(x().display(), title);
           return found.has_value();
         },
-        10s);
-    if (found) std::this_thread::sleep_for(300ms);  // let it draw
+        kHung);
     return found;
   }
   bool closed(const std::string& title) {
-    return wait_until([&] { return !find_window(x().display(), title).has_value(); }, 5s);
+    return wait_until([&] { return !find_window(x().display(), title).has_value(); }, kHung);
+  }
+  // The window's picture once the toolkit has drawn it: something besides
+  // the background, and the same picture again a moment later.
+  std::optional<Image> drawn(const WindowInfo& window) {
+    std::optional<Image> shot;
+    const bool settled = wait_until(
+        [&] {
+          auto first = capture_window(x().display(), window.id);
+          if (!first || !shows_anything(*first)) return false;
+          std::this_thread::sleep_for(100ms);
+          shot = capture_window(x().display(), window.id);
+          return shot && shot->rgb == first->rgb;
+        },
+        kHung);
+    return settled ? shot : std::nullopt;
+  }
+  static bool shows_anything(const Image& image) {
+    const auto background = image.at(2, 2);
+    for (unsigned y = 0; y < image.height; ++y) {
+      for (unsigned x = 0; x < image.width; ++x) {
+        if (image.at(x, y) != background) return true;
+      }
+    }
+    return false;
   }
 
   // Clicks the middle of a control of the dialog at `window`.
@@ -127,7 +152,7 @@ TEST_F(ConfigDialogDisplayTest, WindowAndControlsAreWhereTheLayoutPutsThem) {
   EXPECT_EQ(window->x, (kDialogScreenWidth - 366) / 2);
   EXPECT_EQ(window->y, (kDialogScreenHeight - 300) / 2);
 
-  auto image = capture_window(x().display(), window->id);
+  auto image = drawn(*window);
   ASSERT_TRUE(image.has_value());
   auto background = image->at(2, 2);
   constexpr int kTolerance = 2;
@@ -168,7 +193,7 @@ TEST_F(ConfigDialogDisplayTest, WindowAndControlsAreWhereTheLayoutPutsThem) {
 
   // Escape closes it without touching the store.
   ASSERT_TRUE(x().xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "Escape"}));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_FALSE(std::filesystem::exists(config_home_ / "Software"));
@@ -181,7 +206,7 @@ TEST_F(ConfigDialogDisplayTest, PlacesScaleWithTheScreenResolution) {
   ASSERT_TRUE(window.has_value()) << process->output();
   EXPECT_EQ(window->width, 549u);
   EXPECT_EQ(window->height, 288u);
-  auto image = capture_window(x().display(), window->id);
+  auto image = drawn(*window);
   ASSERT_TRUE(image.has_value());
   // "OK": 75 by 23 at 185, 138 becomes 113 by 35 at 278, 207.
   Box ok = drawn_box(*image, image->at(2, 2), 272, 201, 396, 247);
@@ -190,7 +215,7 @@ TEST_F(ConfigDialogDisplayTest, PlacesScaleWithTheScreenResolution) {
   EXPECT_NEAR(ok.right, 278 + 113 - 1, 2);
   EXPECT_NEAR(ok.bottom, 207 + 35 - 1, 2);
   ASSERT_TRUE(x().xdotool({"windowfocus", "--sync", std::to_string(window->id), "key", "Escape"}));
-  EXPECT_TRUE(process->wait(5s).has_value());
+  EXPECT_TRUE(process->wait(kHung).has_value());
 }
 
 TEST_F(ConfigDialogDisplayTest, OkWithDefaultsSavesBothFlagsAndDeletesTheColour) {
@@ -202,7 +227,7 @@ TEST_F(ConfigDialogDisplayTest, OkWithDefaultsSavesBothFlagsAndDeletesTheColour)
   ASSERT_TRUE(click(*window, Control::Glass));    // was off
   ASSERT_TRUE(click(*window, Control::Default));  // back to the clock's own colour
   ASSERT_TRUE(click(*window, Control::Ok));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{true, true, std::nullopt}));
@@ -233,7 +258,7 @@ TEST_F(ConfigDialogDisplayTest, InvalidColourShowsTheMessageAndTheDialogStaysOpe
   ASSERT_TRUE(click(*window, Control::ColorText));
   ASSERT_TRUE(x().xdotool({"key", "ctrl+a", "type", "##ABCDEF"}));
   ASSERT_TRUE(x().xdotool({"key", "Return"}));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{false, true, Rgb{0xab, 0xcd, 0xef}}));
@@ -259,7 +284,7 @@ TEST_F(ConfigDialogDisplayTest, AFailedSaveSaysWhyAndKeepsTheDialogOpenWithTheEd
   // The edit is still there: with the way cleared, OK saves it.
   std::filesystem::remove(config_home_ / "Software");
   ASSERT_TRUE(click(*window, Control::Ok));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{false, true, std::nullopt}));
@@ -278,10 +303,10 @@ TEST_F(ConfigDialogDisplayTest, ChooserOpensOnBlackAndItsColourFillsTheField) {
   ASSERT_TRUE(x().xdotool({"windowfocus", "--sync", std::to_string(chooser->id), "key", "alt+s"}));
   ASSERT_TRUE(closed("Color"));
   ASSERT_TRUE(click(*window, Control::Ok));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
-  EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{true, true, Rgb{0, 0, 0}}));
+  EXPECT_EQ(windows::load_settings("Ostrel"), (Settings{true, true, Rgb{0, 0, 0}})) << process->output();
 }
 
 TEST_F(ConfigDialogDisplayTest, EnterOnAFocusedButtonIsItsClickAndClosingGivesNoResult) {
@@ -298,7 +323,7 @@ TEST_F(ConfigDialogDisplayTest, EnterOnAFocusedButtonIsItsClickAndClosingGivesNo
   EXPECT_TRUE(process->running());
 
   ASSERT_TRUE(request_close(x().display(), window->id));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_FALSE(std::filesystem::exists(config_home_ / "Software"));
@@ -307,7 +332,7 @@ TEST_F(ConfigDialogDisplayTest, EnterOnAFocusedButtonIsItsClickAndClosingGivesNo
 TEST_F(ConfigDialogDisplayTest, WithoutADisplayTheFailureIsLoggedAndNothingSaved) {
   auto process = start_dialog({{"DISPLAY", ""}});
   ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_NE(process->output().find("Cannot show settings dialog: cannot start the dialog toolkit"), std::string::npos)
       << process->output();

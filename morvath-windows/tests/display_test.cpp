@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "support/display_harness.hpp"
 
@@ -20,6 +19,8 @@ using namespace std::chrono_literals;
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+// Each wait is for a window or an exit; this only ends a hung test.
+constexpr auto kHung = 60s;
 
 class DisplayTest : public XvfbTest<kScreenWidth, kScreenHeight> {
 protected:
@@ -44,7 +45,7 @@ protected:
           found = find_window(x().display(), "Morvath");
           return found && found->width == width && found->height == height;
         },
-        10s);
+        kHung);
     return found;
   }
 };
@@ -57,25 +58,36 @@ TEST_F(DisplayTest, FullScreenWindowEndsOnKey) {
   EXPECT_EQ(window->x, 0);
   EXPECT_EQ(window->y, 0);
   ASSERT_TRUE(x().xdotool({"key", "a"}));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_NE(process->output().find("Exiting: key pressed"), std::string::npos) << process->output();
 }
 
 TEST_F(DisplayTest, FullScreenEndsWhenThePointerMovesMoreThanTenPixels) {
-  ASSERT_TRUE(x().xdotool({"mousemove", "200", "200"}));
-  auto process = host({"/s"});
-  ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(wait_for_window(kScreenWidth, kScreenHeight)) << process->output();
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(x().xdotool({"mousemove", "210", "200"}));  // 10 pixels from where it was first seen
-  EXPECT_FALSE(process->wait(700ms).has_value()) << process->output();
-  ASSERT_TRUE(x().xdotool({"mousemove", "211", "200"}));  // 11
-  auto status = process->wait(5s);
-  ASSERT_TRUE(status.has_value()) << process->output();
-  EXPECT_EQ(*status, 0);
-  EXPECT_NE(process->output().find("Exiting: mouse moved"), std::string::npos) << process->output();
+  // The window is mapped under the pointer, which it first sees there. The
+  // server hands the program its input in order, so a key pressed after a
+  // move that must not end the run is what ends it.
+  const struct {
+    const char* to_x;  // from 200, 200
+    bool then_key;
+    const char* reason;
+  } cases[] = {{"210", true, "Exiting: key pressed"}, {"211", false, "Exiting: mouse moved"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to_x);
+    ASSERT_TRUE(x().xdotool({"mousemove", "200", "200"}));
+    auto process = host({"/s"});
+    ASSERT_TRUE(process.has_value());
+    ASSERT_TRUE(wait_for_window(kScreenWidth, kScreenHeight)) << process->output();
+    ASSERT_TRUE(x().xdotool({"mousemove", c.to_x, "200"}));
+    if (c.then_key) {
+      ASSERT_TRUE(x().xdotool({"key", "a"}));
+    }
+    auto status = process->wait(kHung);
+    ASSERT_TRUE(status.has_value()) << process->output();
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(process->output().find(c.reason), std::string::npos) << process->output();
+  }
 }
 
 TEST_F(DisplayTest, FullScreenEndsOnButton) {
@@ -83,7 +95,7 @@ TEST_F(DisplayTest, FullScreenEndsOnButton) {
   ASSERT_TRUE(process.has_value());
   ASSERT_TRUE(wait_for_window(kScreenWidth, kScreenHeight)) << process->output();
   ASSERT_TRUE(x().xdotool({"click", "1"}));
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0);
   EXPECT_NE(process->output().find("Exiting: mouse or touch input"), std::string::npos) << process->output();
@@ -104,7 +116,7 @@ TEST_F(DisplayTest, PreviewIsAChildOfTheHostWindowAndIgnoresInput) {
         if (children.size() == 1 && children[0].viewable) child = children[0];
         return child.has_value();
       },
-      10s);
+      kHung);
   ASSERT_TRUE(child.has_value()) << process->output();
   EXPECT_EQ(child->width, 320u);
   EXPECT_EQ(child->height, 240u);
@@ -115,12 +127,13 @@ TEST_F(DisplayTest, PreviewIsAChildOfTheHostWindowAndIgnoresInput) {
   ASSERT_TRUE(x().xdotool({"mousemove", "300", "250"}));
   ASSERT_TRUE(x().xdotool({"key", "a"}));
   ASSERT_TRUE(x().xdotool({"click", "1"}));
-  EXPECT_FALSE(process->wait(700ms).has_value()) << process->output();
 
-  // The host closing its window ends the preview.
+  // The host closing its window ends the preview. The input came first, in
+  // the order the server delivers it: had it ended the run, the log would
+  // say so.
   XDestroyWindow(display, parent);
   XSync(display, False);
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0) << process->output();
   EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
@@ -132,13 +145,13 @@ TEST_F(DisplayTest, InvalidPreviewHandleRunsInItsOwnWindowUntilClosed) {
   ASSERT_TRUE(process.has_value());
   ASSERT_TRUE(wait_for_window(800, 600)) << process->output();
   ASSERT_TRUE(x().xdotool({"key", "a"}));
-  EXPECT_FALSE(process->wait(500ms).has_value());
   kill(process->pid(), SIGTERM);  // the toolkit turns it into a close request
-  auto status = process->wait(5s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 0);
   EXPECT_NE(process->output().find("Invalid preview window handle: 12a"), std::string::npos) << process->output();
   EXPECT_NE(process->output().find("Window closed"), std::string::npos) << process->output();
+  EXPECT_EQ(process->output().find("Exiting:"), std::string::npos) << process->output();
 }
 
 TEST_F(DisplayTest, PreviewForAWindowThatDoesNotExistEndsWithStatusOne) {
@@ -148,7 +161,7 @@ TEST_F(DisplayTest, PreviewForAWindowThatDoesNotExistEndsWithStatusOne) {
   XSync(display, False);
   auto process = host({"/p", std::to_string(gone)});
   ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value()) << process->output();
   EXPECT_EQ(*status, 1);
   EXPECT_NE(process->output().find("Invalid preview window handle: " + std::to_string(gone)), std::string::npos)
@@ -163,7 +176,7 @@ TEST_F(DisplayTest, UnsupportedFaceFileFails) {
   { std::ofstream(face) << "x"; }
   auto process = run(OSTREL_EXECUTABLE, {face.string()});
   ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);
   EXPECT_NE(process->output().find("Error: Unsupported file format: " + face.string() + ". Supported: .svg, .swf"),
@@ -175,7 +188,7 @@ TEST_F(DisplayTest, PreviewWithoutHandleExitsWithStatusOne) {
   auto process = run(OSTREL_EXECUTABLE, {"/P"},
                      {{"MORVATH_LOG_FILE", (config_home_ / "missing" / "log.txt").string()}});
   ASSERT_TRUE(process.has_value());
-  auto status = process->wait(10s);
+  auto status = process->wait(kHung);
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 1);
   std::string output = process->output();
@@ -189,7 +202,7 @@ TEST_F(DisplayTest, LogFileReceivesTheRecords) {
   auto log = config_home_ / "ostrel.log";
   auto process = run(OSTREL_EXECUTABLE, {"-p"}, {{"MORVATH_LOG_FILE", log.string()}});
   ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(process->wait(10s).has_value());
+  ASSERT_TRUE(process->wait(kHung).has_value());
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();

@@ -69,12 +69,12 @@ protected:
           shot = screenshot(x().display(), found->id);
           return shot && logo_in_place(*shot, expected);
         },
-        10s);
+        60s);
     return shot;
   }
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
-    auto status = process.wait(5s);
+    auto status = process.wait(60s);
     ASSERT_TRUE(status.has_value()) << process.output();
     EXPECT_EQ(*status, 0) << process.output();
   }

@@ -190,6 +190,13 @@ protected:
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
+  // The frames the view has drawn so far (with morvath_core::view=debug in
+  // the log filter).
+  static std::size_t frames_drawn(const ChildProcess& process) { return occurrences(process.output(), "] Time: "); }
+  // Waits until the view has drawn `count` more frames than `from`.
+  static bool wait_for_frames(const ChildProcess& process, std::size_t from, std::size_t count) {
+    return wait_until([&] { return frames_drawn(process) >= from + count; }, 120s);
+  }
   void end_with_key(ChildProcess& process) {
     ASSERT_TRUE(x().xdotool({"key", "a"}));
     auto status = process.wait(60s);
@@ -594,12 +601,13 @@ TEST_F(SwfFaceDisplayTest, RealMoviesPlayWithoutErrors) {
     SCOPED_TRACE(movie);
     const std::string path = std::string(OSTREL_FIXTURES_DIR) + "/real/" + movie;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    auto process = run(OSTREL_EXECUTABLE, {path});
+    auto process = run(OSTREL_EXECUTABLE, {path}, {{"MORVATH_LOG", "info,morvath_core::view=debug"}});
     ASSERT_TRUE(process.has_value());
     ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
     ASSERT_TRUE(wait_for_window().has_value()) << process->output();
-    // A second of frames (the slowest of them runs at one frame a second).
-    std::this_thread::sleep_for(1500ms);
+    // Two frames more once the window is shown (the slowest of them runs at
+    // one frame a second).
+    ASSERT_TRUE(wait_for_frames(*process, frames_drawn(*process), 2)) << process->output();
     EXPECT_TRUE(process->running()) << process->output();
     EXPECT_NE(process->output().find("Loading SWF file: " + path), std::string::npos) << process->output();
     EXPECT_TRUE(error_lines(process->output()).empty()) << process->output();
@@ -619,28 +627,27 @@ TEST_F(SwfFaceDisplayTest, AMovieWithAFrameRateOfZeroWaitsBetweenFrames) {
   auto process = run(OSTREL_EXECUTABLE, {movie.string()}, {{"MORVATH_LOG", "info,morvath_core::view=debug"}});
   ASSERT_TRUE(process.has_value());
   ASSERT_TRUE(wait_for_output(*process, "First frame rendered")) << process->output();
-  std::this_thread::sleep_for(2s);
-  const auto count_frames = [&] {
-    const std::string out = process->output();
-    std::size_t frames = 0;
-    for (std::size_t at = out.find("] Time: "); at != std::string::npos; at = out.find("] Time: ", at + 1)) ++frames;
-    return frames;
-  };
+  // Past the start (two seconds of frames), then some ten seconds of frames
+  // measured: on a loaded machine they take longer, which only lowers both
+  // figures below.
+  ASSERT_TRUE(wait_for_frames(*process, 0, 24)) << process->output();
   const std::string stat = "/proc/" + std::to_string(process->pid()) + "/stat";
-  const std::size_t frames_before = count_frames();
+  const std::size_t frames_before = frames_drawn(*process);
   const auto cpu_before = cpu_milliseconds(stat);
   const auto from = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(10s);
+  ASSERT_TRUE(wait_for_frames(*process, frames_before, 120)) << process->output();
   const auto cpu_after = cpu_milliseconds(stat);
   const double wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-  const std::size_t frames = count_frames() - frames_before;
+  const std::size_t frames = frames_drawn(*process) - frames_before;
   ASSERT_TRUE(cpu_before && cpu_after);
   const double share = (*cpu_after - *cpu_before) * 100.0 / wall_ms;
+  const double rate = frames * 1000.0 / wall_ms;
   RecordProperty("cpu_percent_of_a_core", std::to_string(share));
-  RecordProperty("frames_in_10s", std::to_string(frames));
+  RecordProperty("frames_a_second", std::to_string(rate));
   std::printf("frame rate 0: %zu frames and %.1f %% of a core in %.1f s\n", frames, share, wall_ms / 1000);
-  // 12 movie frames and one clock update a second, with room for a late wake.
-  EXPECT_LE(frames, 150u);
+  // 12 movie frames and one clock update a second, with room for a late
+  // wake; a loop that drew on every pass would make hundreds.
+  EXPECT_LE(rate, 15.0);
   // The still movie's frames show nothing new, so they reach the driver once
   // a second at most: the wake-ups and the engine's walk of the stage are
   // what is left.
@@ -737,8 +744,9 @@ TEST_F(SwfFaceDisplayTest, InputEndsTheRunWhileAScriptNeverEnds) {
     EXPECT_EQ(*status, 0) << process->output();
     EXPECT_NE(process->output().find(c.reason), std::string::npos) << process->output();
     std::printf("%s: the run ended %.2f s after the input\n", c.name, seconds);
-    // Without the hand-over the run would end some 14 seconds later.
-    EXPECT_LT(seconds, 8.0) << process->output();
+    // Without the hand-over the input would wait for the script's time limit,
+    // which cuts the script off with this line first.
+    EXPECT_EQ(process->output().find("has taken too long to execute"), std::string::npos) << process->output();
   }
 }
 

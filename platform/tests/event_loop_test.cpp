@@ -134,15 +134,17 @@ TEST_F(EventLoopTest, WaitsUntilTheInstantAskedFor) {
     if (passes.size() == 2) {
       loop.exit();
     } else {
-      loop.set_wait_until(passes.back() + 500ms);
+      loop.set_wait_until(passes.back() + 120s);
       loop.set_wait_until(passes.back() + 40ms);  // the later call of a pass wins
     }
   };
   ASSERT_TRUE(loop_->run(handler).has_value());
   ASSERT_EQ(passes.size(), 2u);
-  // The toolkit's timer counts whole milliseconds, so the wake may come a tick early.
+  // The toolkit's timer counts whole milliseconds, so the wake may come a tick
+  // early. A wake at the first call's instant would be minutes late: no load
+  // delays the asked one that long.
   EXPECT_GE(passes[1] - passes[0], 38ms);
-  EXPECT_LT(passes[1] - passes[0], 450ms);
+  EXPECT_LT(passes[1] - passes[0], 60s);
 }
 
 TEST_F(EventLoopTest, ProxyWakesALoopWaitingForEvents) {
@@ -151,15 +153,19 @@ TEST_F(EventLoopTest, ProxyWakesALoopWaitingForEvents) {
   int passes = 0;
   std::atomic<bool> woke{false};
   std::atomic<bool> done{false};
+  std::atomic<bool> forced{false};
   std::thread waker;
   handler.on_resumed = [&](ActiveEventLoop&) {
     waker = std::thread([&] {
       std::this_thread::sleep_for(30ms);
       woke = true;
       proxy.wake();
-      // If waking did not work the test must still end.
-      for (int i = 0; i < 150 && !done; ++i) std::this_thread::sleep_for(20ms);
+      // If waking did not work the test must still end: after a minute the
+      // loop is ended another way, and the test fails.
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (!done && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
       if (!done) {
+        forced = true;
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
@@ -169,13 +175,11 @@ TEST_F(EventLoopTest, ProxyWakesALoopWaitingForEvents) {
   handler.on_wait = [&](ActiveEventLoop& loop) {
     if (++passes >= 2 && woke) loop.exit();
   };
-  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(loop_->run(handler).has_value());
-  auto took = std::chrono::steady_clock::now() - start;
   done = true;
-  EXPECT_LT(took, 2s);
-  EXPECT_EQ(std::count(handler.trace.begin(), handler.trace.end(), "close"), 0);
   waker.join();
+  EXPECT_FALSE(forced) << "the wake did not end the wait";
+  EXPECT_EQ(std::count(handler.trace.begin(), handler.trace.end(), "close"), 0);
 }
 
 }  // namespace

@@ -41,7 +41,11 @@ struct PrivateDisplay {
       int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
       posix_spawn_file_actions_destroy(&actions);
       if (rc != 0) return false;
-      for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i) std::this_thread::sleep_for(20ms);
+      // A generous deadline: on a loaded machine the server can take seconds.
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+      }
       if (std::filesystem::exists(socket)) {
         number = n;
         return true;
@@ -77,8 +81,11 @@ TEST(MessageBox, FailsWithoutADisplayAndClosesOnEnter) {
   // The user: wait for the box, give it the focus, press Enter.
   std::thread user([display, &server] {
     std::string command = "DISPLAY=" + display +
-                          " timeout 20 xdotool search --sync --name '^Background color$' windowfocus --sync key Return";
-    for (int attempt = 0; attempt < 3; ++attempt) {
+                          " timeout 60 xdotool search --sync --name '^Background color$' windowfocus --sync key Return";
+    // A window found before it can take the focus fails the command: it is
+    // tried again until one generous deadline.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
       if (std::system(command.c_str()) == 0) return;
     }
     // The box never closed: ending the server ends the toolkit (and the test) loudly.

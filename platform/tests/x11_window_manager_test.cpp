@@ -52,7 +52,9 @@ protected:
       const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv, environ);
       posix_spawn_file_actions_destroy(&actions);
       if (spawned != 0) GTEST_SKIP() << "Xvfb is not installed";
-      for (int attempt = 0; attempt < 250 && display_ == nullptr; ++attempt) {
+      // A generous deadline: on a loaded machine the server can take seconds.
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (display_ == nullptr && std::chrono::steady_clock::now() < deadline) {
         if (waitpid(server_, nullptr, WNOHANG) == server_) {
           server_ = -1;
           break;

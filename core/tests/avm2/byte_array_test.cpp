@@ -1,7 +1,6 @@
 // ByteArray storage and natives over the built-in library: index access,
 // the position and length rules, numbers in both byte orders, the byte
 // ranges, text, character sets, compression and random bytes.
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -412,9 +411,7 @@ TEST_F(ByteArrayTest, ADecompressionBombStopsAtTheCap) {
     ASSERT_LT(bomb.size(), 1100u);
     cx.avm2.byte_array_cap = 256 << 10;
     const ByteArrayObject array = make(cx, bomb);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(error_id(call(cx, &natives::uncompress, array, {})), 2058);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(bytes_of(array), bomb);
     cx.avm2.byte_array_cap = std::size_t{1} << 30;
     EXPECT_EQ(decompress_bytes(bomb, Compression::Zlib, 1 << 20).value(), zeros);

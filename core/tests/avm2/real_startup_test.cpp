@@ -54,7 +54,9 @@ MovieOutcome run_movie(const swf::testing::RealFixture& fixture, const std::vect
   arena.mutate([&](gc::Mutation& mc, TestRoot& root) {
     Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
     root.avm2.root_swf_version = fixture.swf.header.header.version;
-    root.avm2.time_limit.max_duration = std::chrono::seconds(1);
+    // The limit counts wall-clock time: it only ends a script that never
+    // returns, and no load delays a real initialiser that long.
+    root.avm2.time_limit.max_duration = std::chrono::seconds(60);
     root.avm2.time_limit.begin_update();
     globals::load_builtins(cx);
     const gc::Gc<Domain> stage = *root.avm2.stage_domain;

@@ -42,7 +42,9 @@ public:
         return;
       }
       bool lost = false;
-      for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait) {
+      // A generous deadline: on a loaded machine the server can take seconds.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {  // another server took the number

@@ -185,7 +185,7 @@ std::optional<Xvfb> Xvfb::start(int width, int height, const std::vector<std::st
           display = XOpenDisplay(name.c_str());
           return display != nullptr;
         },
-        5000ms);
+        60s);
     if (display != nullptr) return Xvfb(n, std::move(server), display);
   }
   return std::nullopt;
@@ -209,7 +209,7 @@ Xvfb::~Xvfb() {
 bool Xvfb::xdotool(const std::vector<std::string>& arguments) {
   auto tool = ChildProcess::start("xdotool", arguments, {{"DISPLAY", display_name()}});
   if (!tool) return false;
-  auto status = tool->wait(5000ms);
+  auto status = tool->wait(60s);
   return status && *status == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include <fmt/format.h>
@@ -77,6 +78,8 @@ struct Window::Impl {
   double factor = 1.0;
   GMainLoop* loop = nullptr;
   const std::function<Reply(const Event&)>* handler = nullptr;
+  bool dispatching = false;
+  std::deque<Event> deferred;
 
   ~Impl() {
     if (window != nullptr) {
@@ -87,10 +90,27 @@ struct Window::Impl {
   }
 
   // Events that arrive once the loop has ended (while the window is taken
-  // down) have no handler and are dropped.
+  // down) have no handler and are dropped. A handler can run a loop of the
+  // toolkit's own (the colour chooser, a message box, the drain after them):
+  // input that reaches the window meanwhile waits until the handler returns,
+  // so that each action is handled on what the one before it left (an OK
+  // clicked as soon as the chooser closes sees the chosen colour in the field).
   void dispatch(const Event& event) {
     if (handler == nullptr || loop == nullptr) return;
-    if ((*handler)(event) == Reply::Stop) g_main_loop_quit(loop);
+    if (dispatching) {
+      deferred.push_back(event);
+      return;
+    }
+    dispatching = true;
+    Reply reply = (*handler)(event);
+    while (reply != Reply::Stop && !deferred.empty()) {
+      const Event next = deferred.front();
+      deferred.pop_front();
+      reply = (*handler)(next);
+    }
+    deferred.clear();
+    dispatching = false;
+    if (reply == Reply::Stop) g_main_loop_quit(loop);
   }
 
   ControlId place(GtkWidget* control, Rect at_96_dpi) {

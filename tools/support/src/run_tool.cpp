@@ -69,7 +69,6 @@ LimitedRun run_tool_limited(const std::string& program, const std::string& args,
   int raw = 0;
   rusage usage{};
   ::wait4(child, &raw, 0, &usage);
-  run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   // Linux gives the peak in kilobytes.
   run.peak_resident_bytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;

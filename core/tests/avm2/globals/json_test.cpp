@@ -26,7 +26,8 @@ protected:
     arena_.mutate([&](gc::Mutation& mc, TestRoot& root) {
       root.avm2.error_hook = [&root](const ConstructedError& e) { root.errors.push_back(e); };
       Context cx{mc, root.strings, root.avm2, root.avm2.builtins_domain, false, false};
-      root.avm2.time_limit.max_duration = std::chrono::seconds(10);
+      // Wall-clock time: it only ends a test that never returns.
+      root.avm2.time_limit.max_duration = std::chrono::seconds(60);
       root.avm2.time_limit.begin_update();
       globals::load_builtins(cx);
       f(cx, root);

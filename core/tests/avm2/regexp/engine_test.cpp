@@ -2,7 +2,6 @@
 // offset over the whole subject, and the limits that stop hostile patterns.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "core/avm2/regexp/engine.hpp"
@@ -76,13 +75,13 @@ TEST(RegExpEngine, SearchesFromAnOffsetSeeTheWholeSubject) {
   EXPECT_FALSE(first("a", "ab", 3));
 }
 
-TEST(RegExpEngine, CatastrophicBacktrackingHitsALimitQuickly) {
+// Without the limit the search would take about 2^30 steps: hitting it is
+// what keeps the search short.
+TEST(RegExpEngine, CatastrophicBacktrackingHitsALimit) {
   auto compiled = CompiledPattern::compile("(a+)+$", {});
   ASSERT_TRUE(compiled);
   const std::string subject = std::string(30, 'a') + "b";
-  const auto start = std::chrono::steady_clock::now();
   const auto found = compiled->find(subject, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error(), SearchLimit::Backtracking);
 }

@@ -34,13 +34,17 @@ protected:
     return FaceGpu{device(), queue(), std::nullopt, configuration};
   }
 
+  // The preparation's worker runs when the machine lets it: this only ends
+  // a hung test.
+  static constexpr auto kHung = 60s;
+
   // Polls like the view does, every few milliseconds, until the preparation gives a result.
   std::variant<std::string, std::unique_ptr<SvgClockRenderer>> prepare(
       const std::string& svg, const Settings& settings, std::uint32_t width, std::uint32_t height,
       const base::Clock& clock = base::SystemClock::instance()) {
     auto preparation = SvgPreparation::start_on(svg, settings, face_gpu(width, height), clock);
     if (!preparation) return preparation.error().message;
-    for (int i = 0; i < 2000; ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + kHung; std::chrono::steady_clock::now() < deadline;) {
       auto polled = (*preparation)->poll();
       if (auto* error = std::get_if<RendererError>(&polled)) return error->message;
       if (auto* made = std::get_if<std::unique_ptr<ClockRenderer>>(&polled)) {
@@ -66,7 +70,8 @@ protected:
     gpu::Texture out = target(renderer.width(), renderer.height());
     auto view = *out.create_view();
     EXPECT_TRUE(renderer.draw_to(time, view));
-    for (int i = 0; i < 2000 && renderer.full_size_pending(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kHung;
+    while (renderer.full_size_pending() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(5ms);
       EXPECT_TRUE(renderer.draw_to(time, view));
     }

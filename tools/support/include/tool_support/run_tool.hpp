@@ -18,7 +18,6 @@ ToolRun run_tool(const std::string& program, const std::string& args, bool with_
 // A run under a cap on the program's address space, with what it cost.
 struct LimitedRun : ToolRun {
   std::uint64_t peak_resident_bytes = 0;
-  double wall_seconds = 0;
   bool timed_out = false;
 };
 

@@ -153,12 +153,13 @@ TEST(XmlSocketEvents, ABufferOverTheLimitClosesTheSocket) {
   EXPECT_TRUE(scene.navigator().connects[0].outgoing->closed());
 }
 
-// Ticks until the traces hold `count` lines, at most 200 ticks or 2 s.
+// Ticks until the traces hold `count` lines. The loopback peer's threads
+// answer when the machine lets them: the deadline only ends a hung test.
 template <class Scene>
 Traces tick_until(Scene& scene, std::size_t count) {
   Traces heard;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (int i = 0; i < 200 && heard.size() < count && std::chrono::steady_clock::now() < deadline; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (heard.size() < count && std::chrono::steady_clock::now() < deadline) {
     const Traces more = scene.tick();
     heard.insert(heard.end(), more.begin(), more.end());
     if (heard.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));

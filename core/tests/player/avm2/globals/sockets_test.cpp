@@ -76,10 +76,11 @@ public:
   }
   // One tick: the socket pump runs.
   void tick() { player_.lock()->tick(0.0); }
-  // Ticks until `done`, at most 200 ticks or 2 s; whether it came true.
+  // Ticks until `done`; whether it came true. The loopback peer's threads
+  // answer when the machine lets them: the deadline only ends a hung test.
   bool tick_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int i = 0; i < 200 && std::chrono::steady_clock::now() < deadline; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       tick();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
