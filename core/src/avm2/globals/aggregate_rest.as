@@ -29,6 +29,7 @@ include "flash/events/FocusEvent.as";
 include "flash/events/ProgressEvent.as";
 include "flash/events/HTTPStatusEvent.as";
 include "flash/events/TextEvent.as";
+include "flash/events/DataEvent.as";
 include "flash/events/ErrorEvent.as";
 include "flash/events/IOErrorEvent.as";
 include "flash/events/SecurityErrorEvent.as";
